@@ -1,0 +1,222 @@
+#include "app/Startup.h"
+
+#include "app/SingleInstanceGuard.h"
+#include "app/TerminationSignalWatcher.h"
+#include "features/booster/ExecutableIconProvider.h"
+#include "features/cleaning/WindowsCleanup.h"
+#include "features/core/Backend.h"
+#include "features/quick/ExternalActivityRelay.h"
+#include "leftovers/GameLeftovers.h"
+#include "platform/HostProcesses.h"
+#include "platform/Machine.h"
+#include "tools/AutoClicker.h"
+#include "tools/InputTools.h"
+#include "tools/NetTools.h"
+#include "tools/OverlayWindowHelper.h"
+#include "tools/WindowsTools.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QMessageBox>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+
+namespace {
+
+// Shared with the Start-menu shortcut, which carries the same identifier.
+const QString kAppUserModelId = QStringLiteral("app.pacefire.Pacefire");
+
+QString lowerFileName(const QString &path)
+{
+    return QFileInfo(path).fileName().toLower();
+}
+
+// Waits for the instance named by the first usable "--wait-for-pid=" argument. False only when
+// a wait ran for its whole time and the process did not end.
+bool waitForPreviousInstance(const QStringList &arguments)
+{
+    const QString option = QStringLiteral("--wait-for-pid=");
+    const quint32 ownPid = platform::HostProcesses::currentProcessId();
+    for (const QString &argument : arguments) {
+        if (!argument.startsWith(option))
+            continue;
+        const QString digits = argument.mid(option.size());
+        if (digits.isEmpty() || !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+            continue;
+        bool ok = false;
+        const qulonglong pid = digits.toULongLong(&ok, 10);
+        if (!ok || pid == 0 || pid > 4294967295ULL || pid == ownPid)
+            continue;
+        const QString otherImage = platform::HostProcesses::imagePath(quint32(pid));
+        if (otherImage.isEmpty())
+            return true; // nothing to wait for
+        const QString ownName = lowerFileName(QCoreApplication::applicationFilePath());
+        if (ownName.isEmpty() || lowerFileName(otherImage) != ownName)
+            return true;
+        return platform::HostProcesses::waitForExit(quint32(pid), 30000);
+    }
+    return true;
+}
+
+void showMessage(QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, QStringLiteral("Pacefire"), text, QMessageBox::Ok);
+    box.exec();
+}
+
+} // namespace
+
+int qMain(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Pacefire"));
+    QApplication::setApplicationName(QStringLiteral("Pacefire"));
+    QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Pacefire/logo.png")));
+    QGuiApplication::setDesktopFileName(kAppUserModelId);
+
+    const QStringList arguments = QCoreApplication::arguments();
+
+    // The Windows machine everything below works on.
+    QString machineError;
+    std::shared_ptr<platform::Machine> machine = platform::openMachine(arguments, &machineError);
+    if (!machine) {
+        showMessage(QMessageBox::Critical,
+                    QStringLiteral("Nie można otworzyć maszyny Windows: %1\n\nCould not open the Windows machine: %1").arg(machineError));
+        return 1;
+    }
+    platform::Machine::install(machine);
+    machine->applyProcessEnvironment();
+
+    if (arguments.contains(QStringLiteral("--register-shortcut")))
+        return registerStartMenuShortcut() ? 0 : 1;
+
+    const bool previousInstanceEnded = waitForPreviousInstance(arguments);
+
+    SingleInstanceGuard guard(QStringLiteral("Pacefire"));
+    switch (guard.outcome()) {
+    case SingleInstanceGuard::AlreadyRunning:
+        if (!previousInstanceEnded) {
+            showMessage(QMessageBox::Warning,
+                        QStringLiteral("Pacefire wciąż się zamyka. Uruchom go ponownie za chwilę.\n\n"
+                                       "Pacefire is still closing. Start it again in a moment."));
+        }
+        return 0;
+    case SingleInstanceGuard::CheckFailed:
+        showMessage(QMessageBox::Critical,
+                    QStringLiteral("Nie można sprawdzić działającej instancji Pacefire. Spróbuj ponownie.\n\n"
+                                   "Could not check for a running Pacefire instance. Please try again."));
+        return 1;
+    case SingleInstanceGuard::FirstInstance:
+        break;
+    }
+
+    QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Pacefire/MaterialIcons.otf"));
+
+    // The services live until the function returns and are destroyed in reverse order.
+    Backend backend;
+    const auto gameCheck = [&backend] { return backend.gameOrFullScreenAppActive(); };
+    WindowsCleanup windowsCleanup;
+    GameLeftovers gameLeftovers;
+    gameLeftovers.setGameActiveCheck(gameCheck);
+    WindowsTools windowsTools([&] {
+        return backend.systemChangeRunning() || backend.proOptimizing() || backend.benchmarkRunning()
+            || backend.gameModeStatus() == QLatin1String("boosting") || gameCheck() || windowsCleanup.purgeAlive()
+            || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning"));
+    });
+    windowsTools.setGameActiveCheck(gameCheck);
+    NetTools netTools;
+    InputTools inputTools;
+    gameLeftovers.setOtherWorkCheck([&] {
+        return backend.systemChangeRunning() || backend.proOptimizing() || backend.benchmarkRunning()
+            || backend.gameModeStatus() == QLatin1String("boosting") || windowsTools.mutating() || windowsCleanup.purgeAlive();
+    });
+    windowsCleanup.setBlockerCheck([&]() -> QString {
+        if (gameCheck())
+            return QStringLiteral("game");
+        if (backend.cleanWorking() || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning")))
+            return QStringLiteral("cleaning");
+        if (windowsTools.busy())
+            return QStringLiteral("windowsTools");
+        if (backend.systemChangeRunning() || backend.proOptimizing() || backend.benchmarkRunning())
+            return QStringLiteral("systemChange");
+        return {};
+    });
+
+    // Context of the relays: destroyed before the services, so a signal a service's destructor
+    // emits reaches no relay.
+    QObject relayContext;
+    const auto relay = [&] { externalActivityRelay(&windowsTools, &windowsCleanup, &gameLeftovers, &backend); };
+    QObject::connect(&windowsTools, &WindowsTools::changed, &relayContext, relay);
+    QObject::connect(&windowsCleanup, &WindowsCleanup::stateChanged, &relayContext, relay);
+    QObject::connect(&gameLeftovers, &GameLeftovers::changed, &relayContext, relay);
+    bool wasCleaning = false;
+    QObject::connect(&gameLeftovers, &GameLeftovers::changed, &relayContext, [&] {
+        if (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning")) {
+            wasCleaning = true;
+            return;
+        }
+        if (!wasCleaning)
+            return;
+        const QVariantMap result = gameLeftovers.lastResult();
+        if (result.value(QStringLiteral("cleaned")).toDouble() >= 1)
+            backend.trackEvent(QStringLiteral("game_leftovers_cleaned"), result.value(QStringLiteral("state")).toString());
+        wasCleaning = false;
+    });
+    QObject::connect(&windowsCleanup, &WindowsCleanup::purgeFinished, &relayContext, [&] {
+        const QVariantMap result = windowsCleanup.lastResult();
+        if (result.value(QStringLiteral("purged")).toDouble() < 1)
+            return;
+        const bool cancelled = result.value(QStringLiteral("wasCancelled")).toBool();
+        backend.relayUsageEvent(QStringLiteral("windows_leftovers_cleaned"), cancelled ? QStringLiteral("cancelled") : QStringLiteral("done"));
+    });
+    QObject::connect(&netTools, &NetTools::usageEvent, &backend, &Backend::relayUsageEvent);
+
+    OverlayWindowHelper overlayHelper;
+    AutoClicker autoClicker;
+
+    QQmlApplicationEngine engine;
+    engine.addImageProvider(QStringLiteral("exeicon"), new ExecutableIconProvider);
+    QQmlContext *context = engine.rootContext();
+    context->setContextProperty(QStringLiteral("backend"), &backend);
+    context->setContextProperty(QStringLiteral("windowsTools"), &windowsTools);
+    context->setContextProperty(QStringLiteral("netTools"), &netTools);
+    context->setContextProperty(QStringLiteral("inputTools"), &inputTools);
+    context->setContextProperty(QStringLiteral("windowsCleanup"), &windowsCleanup);
+    context->setContextProperty(QStringLiteral("gameLeftovers"), &gameLeftovers);
+    context->setContextProperty(QStringLiteral("overlayHelper"), &overlayHelper);
+    context->setContextProperty(QStringLiteral("autoClicker"), &autoClicker);
+    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app, [] { QCoreApplication::exit(-1); },
+                     Qt::QueuedConnection);
+    // Qt 6.4 neither looks in the module's resource prefix by default nor loads by module name.
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Pacefire/Main.qml")));
+
+    QQuickWindow *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (window) {
+        guard.armActivation(window, [window] {
+            if (window->visibility() == QWindow::Minimized)
+                window->showNormal();
+            else
+                window->show();
+            window->raise();
+            window->requestActivate();
+        });
+        const auto updateUiActivity = [window, &backend] {
+            const QWindow::Visibility v = window->visibility();
+            backend.setUiActive(window->isVisible() && v != QWindow::Hidden && v != QWindow::Minimized);
+        };
+        QObject::connect(window, &QWindow::visibilityChanged, &backend, updateUiActivity);
+        QObject::connect(window, &QWindow::visibleChanged, &backend, updateUiActivity);
+        updateUiActivity();
+    }
+
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &backend, &Backend::saveOptimizationLog);
+    backend.loadOptimizationLog();
+
+    TerminationSignalWatcher terminationWatcher;
+    return QApplication::exec();
+}

@@ -1,0 +1,6 @@
+#include "features/cleaning/WindowsCleanup.h"
+
+WindowsCleanup::WindowsCleanup(QObject *parent)
+    : QObject(parent)
+{
+}

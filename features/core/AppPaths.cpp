@@ -1,0 +1,48 @@
+#include "features/core/AppPaths.h"
+
+#include "platform/Machine.h"
+#include "platform/SystemInfo.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+QString appDataDir()
+{
+    QString dir;
+    const QString appData = qEnvironmentVariable("APPDATA");
+    if (!appData.isEmpty())
+        dir = QDir(appData).filePath(QStringLiteral("Pacefire"));
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (dir.isEmpty())
+        dir = QDir::home().filePath(QStringLiteral("AppData/Roaming/Pacefire"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString windowsDir()
+{
+    const QString dir = platform::systemInfo().knownFolder(platform::KnownFolder::Windows);
+    if (dir.isEmpty())
+        return QStringLiteral("C:/Windows");
+    return QString(dir).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+QString systemDriveRoot()
+{
+    QString root = platform::systemInfo().knownFolder(platform::KnownFolder::SystemDrive);
+    if (root.isEmpty())
+        return QStringLiteral("C:/");
+    root.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+}
+
+QString gamesCachePath()
+{
+    return QDir(appDataDir()).filePath(QStringLiteral("games-cache.json"));
+}
+
+QString sessionHistoryPath()
+{
+    return QDir(appDataDir()).filePath(QStringLiteral("session-history.json"));
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// The folders and files every service derives its own files from. Callable from any thread.
+
+// The per-user application-data folder of the program, created when missing.
+QString appDataDir();
+// The Windows folder, with forward slashes.
+QString windowsDir();
+// The root of the system drive, ending in a slash.
+QString systemDriveRoot();
+QString gamesCachePath();
+QString sessionHistoryPath();

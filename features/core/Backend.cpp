@@ -1,0 +1,222 @@
+#include "features/core/Backend.h"
+
+#include "features/booster/FrameCapture.h"
+#include "features/booster/GameSessionReport.h"
+#include "features/booster/ProcessTuner.h"
+#include "features/core/AppPaths.h"
+#include "features/core/NvmlSessions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QStandardPaths>
+#include <QTimer>
+
+namespace {
+
+// The snapshot store is opened before anything else, in the same folder as appDataDir(), but
+// without its last fallback: with no APPDATA it is the toolkit's location as it stands.
+QString snapshotStoreFolder()
+{
+    const QString appData = qEnvironmentVariable("APPDATA");
+    const QString dir = appData.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                          : QDir(appData).filePath(QStringLiteral("Pacefire"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QTimer *makeTimer(QObject *owner, int intervalMs, bool singleShot)
+{
+    auto *timer = new QTimer(owner);
+    if (intervalMs > 0)
+        timer->setInterval(intervalMs);
+    timer->setSingleShot(singleShot);
+    return timer;
+}
+
+} // namespace
+
+Backend::Backend(QObject *parent)
+    : QObject(parent)
+    , m_settings(QDir(appDataDir()).filePath(QStringLiteral("settings.ini")), QSettings::IniFormat)
+{
+    m_scanCancel = std::make_shared<std::atomic<bool>>(false);
+
+    m_engine.setSnapshotsPath(QDir(snapshotStoreFolder()).filePath(QStringLiteral("playbook_snapshots.json")));
+    m_engine.loadSnapshots();
+
+    m_probeClock.start();
+    m_nvml = std::make_unique<NvmlSessions>();
+    m_network = new QNetworkAccessManager(this);
+
+    importOlderSettingsStore();
+
+    m_stepTimer = makeTimer(this, 0, true);
+    connect(m_stepTimer, &QTimer::timeout, this, &Backend::onOptimizationStep);
+    m_proStepTimer = makeTimer(this, 500, false);
+    connect(m_proStepTimer, &QTimer::timeout, this, &Backend::onProOptStep);
+    m_statsTimer = makeTimer(this, 15000, false);
+    connect(m_statsTimer, &QTimer::timeout, this, &Backend::sampleStats);
+    m_slowProbeTimer = makeTimer(this, 10000, false);
+    connect(m_slowProbeTimer, &QTimer::timeout, this, [this] { maybeStartSlowProbe(false); });
+    m_gameDetectTimer = makeTimer(this, 3000, false);
+    connect(m_gameDetectTimer, &QTimer::timeout, this, &Backend::detectRunningGame);
+    m_cleanStepTimer = makeTimer(this, 200, false);
+    connect(m_cleanStepTimer, &QTimer::timeout, this, &Backend::onCleanStep);
+
+    applyStartupSettingsEarly();
+
+    m_feedbackTimer = makeTimer(this, 3000, true);
+    connect(m_feedbackTimer, &QTimer::timeout, this, [this] { maybeRequestFeedbackPrompt(false); });
+    connect(this, &Backend::quickOptimizationFinished, this, [this](const QVariantMap &result) {
+        if (result.value(QStringLiteral("reason")).toString() == QLatin1String("done"))
+            m_feedbackTimer->start();
+    });
+
+    QTimer::singleShot(4000, this, &Backend::checkUpdateOutcome);
+
+    m_updateTimer = makeTimer(this, 21600000, false);
+    connect(m_updateTimer, &QTimer::timeout, this, &Backend::checkForUpdates);
+    m_updateTimer->start();
+
+    m_updateRetryTimer = makeTimer(this, 30000, true);
+    connect(m_updateRetryTimer, &QTimer::timeout, this, &Backend::retryUpdateInstall);
+    QTimer::singleShot(1200, this, &Backend::syncAutostartAtStart);
+    m_statsRefreshTimer = makeTimer(this, 1500, true);
+    connect(m_statsRefreshTimer, &QTimer::timeout, this, [this] {
+        if (!m_statsRefreshPending)
+            return;
+        m_statsRefreshPending = false;
+        sampleStats();
+        maybeStartSlowProbe(true);
+    });
+    m_schedulerTimer = makeTimer(this, 60000, false);
+    connect(m_schedulerTimer, &QTimer::timeout, this, &Backend::schedulerTick);
+
+    applyStartupSettingsSchedule();
+
+    // Prime the CPU counters so that the first sample a second later has a baseline.
+    sampleSystemCpu(nullptr);
+    m_selfCpuTime = ownProcessCpuTime();
+    m_selfCpuClock.start();
+    m_statsTimer->start();
+    QTimer::singleShot(1000, this, &Backend::sampleStats);
+
+    m_processTuner = std::make_unique<ProcessTuner>(QDir(appDataDir()).filePath(QStringLiteral("game-priorities.json")));
+    m_processTuner->recoverJournal();
+
+    // Game booster state.
+    m_ecoHelpersEnabled = m_settings.value(QStringLiteral("boosterEcoHelpers"), true).toBool();
+    m_gameSessionReport = m_settings.value(QStringLiteral("gameSessionReport")).toMap();
+    {
+        QFile cache(gamesCachePath());
+        if (cache.open(QIODevice::ReadOnly)) {
+            m_scannedGames = QJsonDocument::fromJson(cache.readAll()).object().value(QStringLiteral("games")).toArray().toVariantList();
+            m_gameDataChanged = true;
+        }
+    }
+    loadGameProfiles();
+    connect(this, &Backend::scannedGamesChanged, this, [this] { m_gameDataChanged = true; });
+    connect(this, &Backend::gameProfilesChanged, this, [this] { m_gameDataChanged = true; });
+    loadSessionHistory();
+    m_gpuPreferenceBackups = m_settings.value(QStringLiteral("gpuPreferenceBackups")).toMap();
+    refreshGpuPreferenceStates();
+    connect(this, &Backend::scannedGamesChanged, this, &Backend::refreshGpuPreferenceStates);
+    connect(this, &Backend::gameProfilesChanged, this, &Backend::refreshGpuPreferenceStates);
+
+    for (auto changed : {&Backend::isOptimizingChanged, &Backend::optimizationPreflightChanged, &Backend::undoStateChanged,
+                         &Backend::cleanWorkingChanged, &Backend::advancedOptimizingChanged, &Backend::restoreWorkingChanged,
+                         &Backend::repairRunningChanged, &Backend::boostingRamChanged, &Backend::gameModeStatusChanged,
+                         &Backend::quickOptimizationChanged}) {
+        connect(this, changed, this, &Backend::updateSystemChangeRunning);
+    }
+
+    loadKillList();
+
+    m_pacefirePowerPlanReady = false; // set once the power plans of the game booster land
+    syncPCoreAcValues(false);
+
+    // Connected before the start-up function connects its own handler, so this one runs first.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Backend::onAboutToQuit);
+
+    QTimer::singleShot(750, this, &Backend::runStartupRecovery);
+
+    m_tweakGuardTimer = makeTimer(this, 900000, false);
+    connect(m_tweakGuardTimer, &QTimer::timeout, this, &Backend::tweakGuardTimerTick);
+    m_tweakGuardTimer->start();
+    connect(this, &Backend::systemChangeRunningChanged, this, &Backend::onSystemChangeRunningChangedForGuard,
+            Qt::QueuedConnection);
+
+    loadQuickState();
+
+    const QJsonDocument pro = QJsonDocument::fromJson(m_settings.value(QStringLiteral("proReport")).toByteArray());
+    if (pro.isObject())
+        m_proReport = pro.object().toVariantMap();
+}
+
+Backend::~Backend()
+{
+    if (std::unique_ptr<FrameCapture> capture = std::move(m_frameCapture))
+        capture->stop();
+    endBoostSession();
+    m_scanCancel->store(true);
+    if (m_cleanCancel)
+        m_cleanCancel->store(true);
+
+    // Background tasks are awaited here, in a fixed order, as the features that start them
+    // land; results are discarded.
+
+    m_nvml->statistics.unload();
+    m_nvml->insight.unload();
+}
+
+void Backend::onAboutToQuit()
+{
+    ++m_fpsGeneration;
+    if (m_frameCapture)
+        m_frameCapture->stop();
+    if (m_fpsMeasuring) {
+        m_fpsMeasuring = false;
+        m_fpsPaused = false;
+        emit fpsMeasuringChanged();
+        emit fpsSampleChanged();
+    }
+    endBoostSession();
+    m_scanCancel->store(true);
+    if (m_cleanCancel)
+        m_cleanCancel->store(true);
+}
+
+void Backend::onSystemChangeRunningChangedForGuard()
+{
+    if (!m_tweakGuardCheckPending)
+        return;
+    if (m_isOptimizing || m_optimizationStepInFlight || m_optimizationPreflight || m_undoWorking || m_advancedOptimizing
+        || m_advancedPreflight || m_advancedStepInFlight || m_restoreWorking) {
+        return;
+    }
+    requestTweakGuardCheck(false);
+}
+
+void Backend::loadSessionHistory()
+{
+    static constexpr qint64 maxBytes = 1048576;
+    static constexpr int maxSessions = 20;
+    QFile file(sessionHistoryPath());
+    if (!file.exists() || file.size() > maxBytes || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return;
+    const QJsonArray sessions = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("sessions")).toArray();
+    for (const QJsonValue &session : sessions) {
+        const QVariantMap report = buildGameSessionReport(session.toObject().toVariantMap());
+        if (!report.isEmpty())
+            m_sessionHistory.append(report);
+        if (m_sessionHistory.size() >= maxSessions)
+            break;
+    }
+}

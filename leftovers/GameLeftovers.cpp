@@ -1,0 +1,6 @@
+#include "leftovers/GameLeftovers.h"
+
+GameLeftovers::GameLeftovers(QObject *parent)
+    : QObject(parent)
+{
+}

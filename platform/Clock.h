@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+
+namespace platform {
+
+// Wall clock and tick count, so that rules about elapsed time (back-off, 24-hour rules,
+// sleep gaps) can be tested with a clock the test moves.
+class Clock
+{
+public:
+    virtual ~Clock() = default;
+
+    virtual qint64 currentMSecsSinceEpoch() = 0;
+    // Milliseconds since the machine started (GetTickCount64).
+    virtual quint64 tickCount() = 0;
+
+    QDateTime currentDateTimeUtc() { return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch(), Qt::UTC); }
+    QDateTime currentDateTime() { return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch()); }
+};
+
+} // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace platform {
+
+class Clock;
+class Registry;
+class SystemInfo;
+
+// The Windows machine the program works on: its registry, its facts about system and user,
+// its clock and its drives. One is installed per process before any service exists; code
+// reaches it through the accessors below and never through a concrete machine type.
+class Machine
+{
+public:
+    virtual ~Machine() = default;
+
+    virtual Registry &registry() = 0;
+    virtual SystemInfo &system() = 0;
+    virtual Clock &clock() = 0;
+
+    // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
+    // machine does not have.
+    virtual QString driveRoot(QChar letter) const = 0;
+
+    // Points this process's environment (APPDATA, LOCALAPPDATA, ProgramData, SystemRoot,
+    // TEMP…) at the machine, so that code reading them and the programs it starts use the
+    // machine's folders.
+    virtual void applyProcessEnvironment() = 0;
+
+    static Machine &current();
+    static bool isInstalled();
+    static void install(std::shared_ptr<Machine> machine);
+};
+
+// Opens the machine this process runs on, as the command line and the environment say.
+// Returns null with a message in *error when it cannot be opened.
+std::shared_ptr<Machine> openMachine(const QStringList &arguments, QString *error);
+
+inline Registry &registry() { return Machine::current().registry(); }
+inline SystemInfo &systemInfo() { return Machine::current().system(); }
+inline Clock &clock() { return Machine::current().clock(); }
+
+} // namespace platform

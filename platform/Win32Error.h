@@ -1,0 +1,30 @@
+#pragma once
+
+// The Win32 error codes the program reads from the platform. The simulated machine answers
+// with the same numbers Windows gives, so every caller's error path is reachable here too.
+namespace platform::win32 {
+
+constexpr long Success = 0;
+constexpr long FileNotFound = 2;
+constexpr long PathNotFound = 3;
+constexpr long AccessDenied = 5;
+constexpr long InvalidHandle = 6;
+constexpr long NotEnoughMemory = 8;
+constexpr long InvalidData = 13;
+constexpr long NotReady = 21;
+constexpr long SharingViolation = 32;
+constexpr long NotSupported = 50;
+constexpr long InvalidParameter = 87;
+constexpr long InsufficientBuffer = 122;
+constexpr long ModuleNotFound = 126;
+constexpr long ProcNotFound = 127;
+constexpr long MoreData = 234;
+constexpr long WaitTimeout = 258;
+constexpr long NoMoreItems = 259;
+constexpr long KeyDeleted = 1018;
+constexpr long ServiceDoesNotExist = 1060;
+constexpr long ServiceMarkedForDelete = 1072;
+constexpr long Cancelled = 1223;
+constexpr long Timeout = 1460;
+
+} // namespace platform::win32

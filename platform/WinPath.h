@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// Windows paths ("C:\Windows", "c:/users/x", "\\server\share") are text the program reads from
+// the registry, documents and scripts. They pass through here, never through QDir, which takes
+// "C:/x" for a relative path outside Windows.
+namespace platform::WinPath {
+
+// "C:\x", "C:/x" and "\\server\share\x" are absolute; "C:x", "\x" and "x" are not.
+bool isAbsolute(const QString &path);
+bool isUnc(const QString &path);
+// The upper-case drive letter, or a null QChar when the path names none.
+QChar driveLetter(const QString &path);
+// Backslashes only, runs of separators collapsed (not the UNC prefix), drive letter upper case,
+// no trailing separator except after "C:".
+QString normalise(const QString &path);
+QString join(const QString &base, const QString &relative);
+QString fileName(const QString &path);
+QString parent(const QString &path);
+// Letter case is ignored, as on Windows.
+bool equals(const QString &a, const QString &b);
+bool startsWith(const QString &path, const QString &folder);
+
+// The local file or folder that stands for a Windows path on the installed machine. Existing
+// components are matched without regard to letter case, as Windows does; the rest keep the
+// case given. A path that is not a Windows absolute path is returned unchanged.
+QString toLocal(const QString &windowsPath);
+// The Windows path of a local path inside the machine's drives; empty for a path outside them.
+QString toWindows(const QString &localPath);
+
+} // namespace platform::WinPath

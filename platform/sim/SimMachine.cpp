@@ -1,0 +1,202 @@
+#include "platform/sim/SimMachine.h"
+
+#include "platform/WinPath.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+namespace platform::sim {
+
+SimMachine::SimMachine(const QString &root, const QString &standin)
+    : m_root(root)
+    , m_standin(standin)
+    , m_system(root, root + QStringLiteral("/machine.json"))
+    , m_faults(root + QStringLiteral("/faults.json"))
+    , m_commands(root + QStringLiteral("/commands.json"))
+    , m_registry(root + QStringLiteral("/registry.json"), m_system, m_faults)
+{
+}
+
+std::shared_ptr<SimMachine> SimMachine::open(const QString &root, const QString &standin, const Options &options,
+                                             QString *error)
+{
+    const QString absoluteRoot = QDir::cleanPath(QDir(root).absolutePath());
+    if (!QDir().mkpath(absoluteRoot)) {
+        if (error)
+            *error = QStringLiteral("cannot create the simulated machine's folder %1").arg(absoluteRoot);
+        return nullptr;
+    }
+    std::shared_ptr<SimMachine> machine(new SimMachine(absoluteRoot, standin));
+    if (!QFile::exists(absoluteRoot + QStringLiteral("/machine.json")) && !machine->create(options, error))
+        return nullptr;
+    if (!standin.isEmpty() && !machine->linkPrograms(error))
+        return nullptr;
+    return machine;
+}
+
+bool SimMachine::create(const Options &options, QString *error)
+{
+    seedDefaultMachine(*this, options);
+    // machine.json is written last: a folder without it is set up again from the start.
+    const bool written = updateMachineFile([&](QJsonObject &m) {
+        m = QJsonObject{
+            {QStringLiteral("schemaVersion"), 1},
+            {QStringLiteral("windows"), QJsonObject{
+                 {QStringLiteral("major"), 10},
+                 {QStringLiteral("minor"), 0},
+                 {QStringLiteral("build"), qint64(options.build)},
+                 {QStringLiteral("ubr"), qint64(options.ubr)},
+                 {QStringLiteral("productName"), options.build >= 22000 ? QStringLiteral("Windows 11 Pro") : QStringLiteral("Windows 10 Pro")},
+                 {QStringLiteral("displayVersion"), options.build >= 22631 ? QStringLiteral("23H2") : QStringLiteral("22H2")},
+                 {QStringLiteral("editionId"), QStringLiteral("Professional")},
+             }},
+            {QStringLiteral("architecture"), options.architecture},
+            {QStringLiteral("locale"), options.locale},
+            {QStringLiteral("hostName"), options.hostName},
+            {QStringLiteral("user"), QJsonObject{{QStringLiteral("name"), options.userName}, {QStringLiteral("sid"), options.userSid}}},
+            {QStringLiteral("session"), QJsonObject{{QStringLiteral("elevated"), options.elevated}}},
+        };
+        return true;
+    });
+    if (!written && error)
+        *error = QStringLiteral("cannot write %1/machine.json").arg(m_root);
+    return written;
+}
+
+bool SimMachine::updateMachineFile(const std::function<bool(QJsonObject &)> &change)
+{
+    return m_system.file().update(change);
+}
+
+QString SimMachine::driveRoot(QChar letter) const
+{
+    if (letter.toUpper() == QLatin1Char('C'))
+        return m_root + QStringLiteral("/C");
+    return {};
+}
+
+QStringList SimMachine::windowsPrograms()
+{
+    return {
+        QStringLiteral("C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe"),
+        QStringLiteral("C:\\Windows\\System32\\cmd.exe"),
+        QStringLiteral("C:\\Windows\\System32\\schtasks.exe"),
+        QStringLiteral("C:\\Windows\\System32\\reg.exe"),
+        QStringLiteral("C:\\Windows\\System32\\sc.exe"),
+        QStringLiteral("C:\\Windows\\System32\\ipconfig.exe"),
+        QStringLiteral("C:\\Windows\\System32\\powercfg.exe"),
+        QStringLiteral("C:\\Windows\\System32\\winsat.exe"),
+        QStringLiteral("C:\\Windows\\System32\\Dism.exe"),
+        QStringLiteral("C:\\Windows\\System32\\sfc.exe"),
+        QStringLiteral("C:\\Windows\\System32\\netsh.exe"),
+        QStringLiteral("C:\\Windows\\System32\\lodctr.exe"),
+        QStringLiteral("C:\\Windows\\System32\\bcdedit.exe"),
+        QStringLiteral("C:\\Windows\\System32\\fsutil.exe"),
+        QStringLiteral("C:\\Windows\\System32\\cleanmgr.exe"),
+        QStringLiteral("C:\\Windows\\System32\\wbem\\winmgmt.exe"),
+        QStringLiteral("C:\\Windows\\explorer.exe"),
+    };
+}
+
+bool SimMachine::linkPrograms(QString *error)
+{
+    // Each Windows program is a link to the stand-in, which tells from the name it was started
+    // under which program it answers for. Links are renewed on every open, so a moved build
+    // still finds its stand-in.
+    const QString target = QFileInfo(m_standin).absoluteFilePath();
+    for (const QString &program : windowsPrograms()) {
+        const QString rest = QString(program).mid(3).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString link = m_root + QStringLiteral("/C/") + rest;
+        const QFileInfo info(link);
+        if (info.isSymLink() && info.symLinkTarget() == target)
+            continue;
+        QDir().mkpath(info.path());
+        QFile::remove(link);
+        if (!QFile::link(target, link)) {
+            if (error)
+                *error = QStringLiteral("cannot link %1 to the stand-in %2").arg(link, target);
+            return false;
+        }
+    }
+    return true;
+}
+
+void SimMachine::applyProcessEnvironment()
+{
+    const auto set = [](const char *name, const QString &value, bool makeFolder) {
+        if (makeFolder)
+            QDir().mkpath(value);
+        qputenv(name, QFile::encodeName(value));
+    };
+    set("PACEFIRE_MACHINE_ROOT", m_root, false);
+    set("SystemRoot", m_system.knownFolder(KnownFolder::Windows), true);
+    set("windir", m_system.knownFolder(KnownFolder::Windows), true);
+    set("ProgramData", m_system.knownFolder(KnownFolder::ProgramData), true);
+    set("ALLUSERSPROFILE", m_system.knownFolder(KnownFolder::ProgramData), true);
+    set("ProgramFiles", m_system.knownFolder(KnownFolder::ProgramFiles), true);
+    set("USERPROFILE", m_system.knownFolder(KnownFolder::UserProfile), true);
+    set("APPDATA", m_system.knownFolder(KnownFolder::RoamingAppData), true);
+    set("LOCALAPPDATA", m_system.knownFolder(KnownFolder::LocalAppData), true);
+    const QString temp = m_system.knownFolder(KnownFolder::Temp);
+    set("TEMP", temp, true);
+    set("TMP", temp, true);
+    set("TMPDIR", temp, true);
+    // The trash of QFile::moveToTrash is the machine's Recycle Bin.
+    set("XDG_DATA_HOME", m_root + QStringLiteral("/C/$Recycle.Bin/") + m_system.userSid(), true);
+    set("USERNAME", m_system.userName(), false);
+    set("COMPUTERNAME", m_system.hostName(), false);
+    qputenv("SystemDrive", "C:");
+}
+
+namespace {
+
+QString defaultRoot()
+{
+    // Computed before the environment is pointed at the machine, which moves XDG_DATA_HOME.
+    QString data = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return data + QStringLiteral("/Pacefire/SimulatedWindows");
+}
+
+QString standinBesideProgram()
+{
+    QString dir;
+    if (QCoreApplication::instance())
+        dir = QCoreApplication::applicationDirPath();
+    else
+        dir = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path();
+    return dir + QStringLiteral("/pacefire-winstub");
+}
+
+} // namespace
+
+} // namespace platform::sim
+
+namespace platform {
+
+std::shared_ptr<Machine> openMachine(const QStringList &arguments, QString *error)
+{
+    QString root;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QLatin1String("--machine-root=")))
+            root = argument.mid(int(qstrlen("--machine-root=")));
+    }
+    if (root.isEmpty())
+        root = QString::fromLocal8Bit(qgetenv("PACEFIRE_MACHINE_ROOT"));
+    if (root.isEmpty())
+        root = sim::defaultRoot();
+
+    sim::SimMachine::Options options;
+    // A new machine speaks the language of the desktop it is simulated on.
+    options.locale = QLocale::system().name().replace(QLatin1Char('_'), QLatin1Char('-'));
+    if (options.locale == QLatin1String("C"))
+        options.locale = QStringLiteral("en-US");
+    return sim::SimMachine::open(root, sim::standinBesideProgram(), options, error);
+}
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/Machine.h"
+#include "platform/sim/SimClock.h"
+#include "platform/sim/SimCommands.h"
+#include "platform/sim/SimFaults.h"
+#include "platform/sim/SimRegistry.h"
+#include "platform/sim/SimSystemInfo.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace platform::sim {
+
+// A Windows machine simulated in one folder: its drives as folders ("C/Windows", "C/Users/…")
+// and its state as files beside them ("machine.json", "registry.json", "faults.json"…). It
+// outlives the program: a restart, an undo and a second process see the same machine.
+class SimMachine final : public Machine
+{
+public:
+    // How a new machine is set up.
+    struct Options
+    {
+        QString userName = QStringLiteral("Player");
+        QString userSid = QStringLiteral("S-1-5-21-3623811015-3361044348-30300820-1001");
+        QString hostName = QStringLiteral("GAMING-PC");
+        QString locale = QStringLiteral("en-US");
+        QString architecture = QStringLiteral("x64");
+        quint32 build = 22631;
+        quint32 ubr = 2861;
+        bool elevated = false;
+        bool lightTheme = false;
+    };
+
+    // Opens the machine kept in root, setting up a new default machine when the folder holds
+    // none. standin is the program that answers for the Windows programs the machine has.
+    static std::shared_ptr<SimMachine> open(const QString &root, const QString &standin, const Options &options,
+                                            QString *error);
+
+    QString root() const { return m_root; }
+    QString standinPath() const { return m_standin; }
+
+    Registry &registry() override { return m_registry; }
+    SystemInfo &system() override { return m_system; }
+    Clock &clock() override { return m_clock; }
+    QString driveRoot(QChar letter) const override;
+    void applyProcessEnvironment() override;
+
+    SimRegistry &simRegistry() { return m_registry; }
+    SimSystemInfo &simSystem() { return m_system; }
+    SimClock &simClock() { return m_clock; }
+    SimFaults &faults() { return m_faults; }
+    SimCommands &commands() { return m_commands; }
+    // Changes "machine.json" (the session's elevation, the Windows build…).
+    bool updateMachineFile(const std::function<bool(QJsonObject &)> &change);
+
+    // The Windows programs the stand-in answers for, as Windows paths.
+    static QStringList windowsPrograms();
+
+private:
+    SimMachine(const QString &root, const QString &standin);
+    bool create(const Options &options, QString *error);
+    bool linkPrograms(QString *error);
+
+    QString m_root;
+    QString m_standin;
+    SimSystemInfo m_system;
+    SimFaults m_faults;
+    SimCommands m_commands;
+    SimRegistry m_registry;
+    SimClock m_clock;
+};
+
+// Fills a new machine with what a fresh Windows installation holds.
+void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options);
+
+} // namespace platform::sim

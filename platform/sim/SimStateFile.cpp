@@ -1,0 +1,101 @@
+#include "platform/sim/SimStateFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+namespace platform::sim {
+
+struct SimStateFile::Lock::Private
+{
+    explicit Private(const QString &path)
+        : file(path + QStringLiteral(".lock"))
+    {
+    }
+    QLockFile file;
+};
+
+SimStateFile::Lock::Lock(const QString &path)
+    : d(new Private(path))
+{
+    // A lock left by a killed process is taken over once its owner is gone.
+    d->file.setStaleLockTime(30000);
+    m_locked = d->file.tryLock(20000);
+}
+
+SimStateFile::Lock::~Lock()
+{
+    if (m_locked)
+        d->file.unlock();
+    delete d;
+}
+
+SimStateFile::SimStateFile(const QString &path)
+    : m_path(path)
+{
+}
+
+SimStateFile::Stamp SimStateFile::currentStamp() const
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, qint64(st.st_size)};
+}
+
+QByteArray SimStateFile::readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool SimStateFile::writeBytes(const QString &path, const QByteArray &bytes, Stamp *stamp)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    if (stamp)
+        *stamp = SimStateFile(path).currentStamp();
+    return true;
+}
+
+QJsonObject SimStateFile::read()
+{
+    QMutexLocker locker(&m_mutex);
+    const Stamp now = currentStamp();
+    if (now.size < 0) {
+        m_cache = {};
+        m_stamp = now;
+    } else if (!(now == m_stamp)) {
+        m_cache = QJsonDocument::fromJson(readBytes(m_path)).object();
+        m_stamp = now;
+    }
+    return m_cache;
+}
+
+bool SimStateFile::update(const std::function<bool(QJsonObject &)> &change)
+{
+    QMutexLocker locker(&m_mutex);
+    Lock lock(m_path);
+    if (!lock.isLocked())
+        return false;
+    QJsonObject content = QJsonDocument::fromJson(readBytes(m_path)).object();
+    if (!change(content))
+        return true;
+    Stamp stamp;
+    if (!writeBytes(m_path, QJsonDocument(content).toJson(QJsonDocument::Indented), &stamp))
+        return false;
+    m_cache = content;
+    m_stamp = stamp;
+    return true;
+}
+
+} // namespace platform::sim

@@ -1,0 +1,81 @@
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+// Starts the real program, as a user would, on a fresh simulated machine under the offscreen
+// platform, and asks it to quit the way the desktop session does.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void startsAndQuitsCleanly();
+    void defaultMachineStaysInsideTheDataFolder();
+};
+
+namespace {
+
+bool waitForFile(const QString &path, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!QFile::exists(path) && timer.elapsed() < timeoutMs)
+        QTest::qWait(50);
+    return QFile::exists(path);
+}
+
+void quitAndCheck(QProcess &program)
+{
+    QCOMPARE(program.state(), QProcess::Running);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(20000));
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, errors.constData());
+    // The interface loaded without a single QML warning.
+    QVERIFY2(!errors.contains("qrc:/"), errors.constData());
+}
+
+} // namespace
+
+void TestStartup::startsAndQuitsCleanly()
+{
+    QTemporaryDir root;
+    QProcess program;
+    program.start(QStringLiteral(PACEFIRE_PROGRAM), {QStringLiteral("--machine-root=") + root.path()});
+    QVERIFY(program.waitForStarted());
+    const QString settings = root.path() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini");
+    QVERIFY(waitForFile(root.path() + QStringLiteral("/machine.json"), 20000));
+    QTest::qWait(1500); // past the start-up single-shots
+    quitAndCheck(program);
+    // Settings are saved at exit, inside the simulated user's profile.
+    QVERIFY(QFile::exists(settings));
+}
+
+void TestStartup::defaultMachineStaysInsideTheDataFolder()
+{
+    const QString home = QDir::homePath();
+    QProcess program;
+    program.start(QStringLiteral(PACEFIRE_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
+    const QString root = dataHome + QStringLiteral("/Pacefire/SimulatedWindows");
+    QVERIFY(waitForFile(root + QStringLiteral("/machine.json"), 20000));
+    QTest::qWait(1000);
+    quitAndCheck(program);
+    // Everything the program wrote below the home lies in the machine's folder.
+    QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.contains(QLatin1String("/.cache/")) || file.contains(QLatin1String("/fontconfig/")))
+            continue; // the toolkit's own caches
+        QVERIFY2(file.startsWith(root + QLatin1Char('/')), qPrintable(file));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"

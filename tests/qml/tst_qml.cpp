@@ -1,0 +1,23 @@
+#include "FakeBackend.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+// Qt Quick Test over the files tst_*.qml in this folder, with fake services in the root context
+// under the names the real program uses.
+class Setup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("backend"), new FakeBackend(engine));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(pacefire, Setup)
+
+#include "tst_qml.moc"

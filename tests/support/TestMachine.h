@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/sim/SimMachine.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh simulated Windows machine in a temporary folder, installed as the machine of the test
+// process, with the process environment (APPDATA, TEMP…) pointed at it. Gone with the object.
+class TestMachine
+{
+public:
+    explicit TestMachine(const platform::sim::SimMachine::Options &options = {});
+    ~TestMachine();
+
+    bool isValid() const { return m_machine != nullptr; }
+    QString root() const { return m_dir.path(); }
+    platform::sim::SimMachine &sim() { return *m_machine; }
+    std::shared_ptr<platform::sim::SimMachine> shared() { return m_machine; }
+
+    // Makes the test process elevated or not, whatever the machine's session says.
+    void setElevated(bool elevated) { m_machine->simSystem().setElevationOverride(elevated ? 1 : 0); }
+    // The local path of a Windows path on this machine.
+    QString local(const QString &windowsPath) const;
+    // The stand-in for Windows programs, built beside the tests.
+    static QString standinPath();
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<platform::sim::SimMachine> m_machine;
+};

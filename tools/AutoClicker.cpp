@@ -1,0 +1,6 @@
+#include "tools/AutoClicker.h"
+
+AutoClicker::AutoClicker(QObject *parent)
+    : QObject(parent)
+{
+}

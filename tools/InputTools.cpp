@@ -1,0 +1,6 @@
+#include "tools/InputTools.h"
+
+InputTools::InputTools(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "tools/NetTools.h"
+
+NetTools::NetTools(QObject *parent)
+    : QObject(parent)
+{
+}

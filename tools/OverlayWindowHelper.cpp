@@ -1,0 +1,6 @@
+#include "tools/OverlayWindowHelper.h"
+
+OverlayWindowHelper::OverlayWindowHelper(QObject *parent)
+    : QObject(parent)
+{
+}
