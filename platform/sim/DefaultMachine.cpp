@@ -78,7 +78,9 @@ void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
         return true;
     });
     seedFolders(machine);
+    machine.simRegistry().beginBatch();
     seedWindowsBasics(machine, options);
+    machine.simRegistry().endBatch();
     machine.simSystem().setElevationOverride(-1);
 }
 

@@ -182,14 +182,28 @@ void SimRegistry::refreshLocked()
         m_roots.insert(QLatin1String(name), Node::fromJson(rootsJson.value(QLatin1String(name)).toObject()));
 }
 
+QByteArray SimRegistry::contentLocked() const
+{
+    QJsonObject rootsJson;
+    for (auto it = m_roots.cbegin(); it != m_roots.cend(); ++it)
+        rootsJson.insert(it.key(), it.value()->toJson());
+    return QJsonDocument(QJsonObject{{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("roots"), rootsJson}})
+        .toJson(QJsonDocument::Indented);
+}
+
 QByteArray SimRegistry::serialised()
 {
     QMutexLocker locker(&m_mutex);
     refreshLocked();
-    QJsonObject rootsJson;
-    for (auto it = m_roots.cbegin(); it != m_roots.cend(); ++it)
-        rootsJson.insert(it.key(), it.value()->toJson());
-    return QJsonDocument(QJsonObject{{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("roots"), rootsJson}}).toJson(QJsonDocument::Indented);
+    return contentLocked();
+}
+
+bool SimRegistry::writeLocked()
+{
+    if (SimStateFile::writeBytes(m_path, contentLocked(), &m_stamp))
+        return true;
+    m_roots.clear(); // the change did not reach the disk: forget it
+    return false;
 }
 
 long SimRegistry::mutate(const Location &where, const std::function<long(Node *, bool *)> &change)
@@ -197,23 +211,39 @@ long SimRegistry::mutate(const Location &where, const std::function<long(Node *,
     if (where.needsElevation && !m_system.isElevated())
         return win32::AccessDenied;
     QMutexLocker locker(&m_mutex);
-    SimStateFile::Lock lock(m_path);
-    if (!lock.isLocked())
-        return RegistryIoFailed;
-    refreshLocked();
+    std::unique_ptr<SimStateFile::Lock> lock;
+    if (!m_batchLock) {
+        lock = std::make_unique<SimStateFile::Lock>(m_path);
+        if (!lock->isLocked())
+            return RegistryIoFailed;
+        refreshLocked();
+    }
     bool changed = false;
     const long result = change(root(where.root), &changed);
     if (!changed)
         return result;
-    QJsonObject rootsJson;
-    for (auto it = m_roots.cbegin(); it != m_roots.cend(); ++it)
-        rootsJson.insert(it.key(), it.value()->toJson());
-    const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("roots"), rootsJson}}).toJson(QJsonDocument::Indented);
-    if (!SimStateFile::writeBytes(m_path, bytes, &m_stamp)) {
-        m_roots.clear(); // the change did not reach the disk: forget it
-        return RegistryIoFailed;
+    if (m_batchLock) {
+        m_batchDirty = true;
+        return result;
     }
-    return result;
+    return writeLocked() ? result : RegistryIoFailed;
+}
+
+void SimRegistry::beginBatch()
+{
+    QMutexLocker locker(&m_mutex);
+    m_batchLock = std::make_unique<SimStateFile::Lock>(m_path);
+    refreshLocked();
+    m_batchDirty = false;
+}
+
+bool SimRegistry::endBatch()
+{
+    QMutexLocker locker(&m_mutex);
+    const bool ok = !m_batchDirty || writeLocked();
+    m_batchLock.reset();
+    m_batchDirty = false;
+    return ok;
 }
 
 long SimRegistry::openKey(RegHive hive, const QString &subKey, quint32 access, RegView view)

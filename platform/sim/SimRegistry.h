@@ -36,6 +36,12 @@ public:
     // The whole registry as stored, for tests that compare a machine before and after.
     QByteArray serialised();
 
+    // Between these two calls the changes of this process are kept in memory under one held
+    // lock and written once at the end: for setting up a new machine, never for the program's
+    // own changes, each of which must be on disk when the call returns.
+    void beginBatch();
+    bool endBatch();
+
     struct Node;
 
 private:
@@ -51,6 +57,8 @@ private:
     void refreshLocked();
     long mutate(const Location &where, const std::function<long(Node *root, bool *changed)> &change);
     Node *root(const QString &name);
+    bool writeLocked();
+    QByteArray contentLocked() const;
 
     QString m_path;
     SimSystemInfo &m_system;
@@ -58,6 +66,8 @@ private:
     QMutex m_mutex;
     SimStateFile::Stamp m_stamp;
     QMap<QString, std::shared_ptr<Node>> m_roots;
+    std::unique_ptr<SimStateFile::Lock> m_batchLock;
+    bool m_batchDirty = false;
 };
 
 } // namespace platform::sim

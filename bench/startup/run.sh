@@ -1,0 +1,36 @@
+#!/bin/sh
+# Start-up and idle benchmark: Pacefire on a fresh simulated machine against a bare Qt Quick window,
+# run alternately in the same session so both see the same machine load.
+#   bench/startup/run.sh <build folder> [runs] [idle seconds]
+set -eu
+build=${1:?build folder}
+runs=${2:-7}
+idle=${3:-60}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+
+median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
+
+for i in $(seq "$runs"); do
+    root="$work/machine-$i"
+    PACEFIRE_BENCH_MODE=frame "$build/bin/bench_pacefire_startup" --machine-root="$root" 2>/dev/null | tail -1 >> "$work/pacefire"
+    PACEFIRE_BENCH_MODE=frame "$build/bin/bench_bare_window" 2>/dev/null | tail -1 >> "$work/bare"
+done
+
+pf_frame=$(field first_frame_ms < "$work/pacefire" | median)
+bare_frame=$(field first_frame_ms < "$work/bare" | median)
+pf_rss=$(field rss_kb < "$work/pacefire" | median)
+bare_rss=$(field rss_kb < "$work/bare" | median)
+echo "start-up to first frame (median of $runs): pacefire ${pf_frame} ms, bare window ${bare_frame} ms, ratio $(echo "$pf_frame $bare_frame" | awk '{printf "%.2f", $1/$2}') (goal <= 1.5)"
+echo "resident memory once idle (median of $runs): pacefire ${pf_rss} kB, bare window ${bare_rss} kB, ratio $(echo "$pf_rss $bare_rss" | awk '{printf "%.2f", $1/$2}') (goal <= 1.5)"
+
+if [ "$idle" -gt 0 ]; then
+    for mode in idle idle-minimised; do
+        pf=$(PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$idle "$build/bin/bench_pacefire_startup" --machine-root="$work/idle-$mode" 2>/dev/null | tail -1 | field idle_cpu_ms)
+        bare=$(PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$idle "$build/bin/bench_bare_window" 2>/dev/null | tail -1 | field idle_cpu_ms)
+        shown=shown; [ "$mode" = idle ] || shown=minimised
+        echo "CPU time over ${idle} s, window ${shown}: pacefire ${pf} ms, bare window ${bare} ms, ratio $(echo "$pf $bare" | awk '{printf "%.2f", ($2 > 0) ? $1/$2 : 0}')"
+    done
+fi
