@@ -289,6 +289,25 @@ TestCase {
         }
     }
 
+    // The toast shows a text as an error when it holds one of these words, whatever the type the
+    // service sent; only the failure notifications may hold one.
+    function test_onlyFailureNotificationsReadAsErrors() {
+        const errorWords = ["błąd", "blad", "error", "failed", "nie udało"]
+        const expected = ["notif.error (pl)", "notif.error (en)", "notif.protectionEnableFailed (pl)",
+                          "notif.restoreFail (pl)", "notif.restoreFail (en)"]
+        const reading = []
+        for (const row of Catalogue.rows) {
+            if (!row[0].startsWith("notif."))
+                continue
+            for (const [lang, value] of [["pl", row[1]], ["en", row[2]]]) {
+                const lower = value.toLowerCase()
+                if (errorWords.some(word => lower.indexOf(word) >= 0))
+                    reading.push(row[0] + " (" + lang + ")")
+            }
+        }
+        compare(reading.sort(), expected.sort())
+    }
+
     function test_labelsShownInCapitalsAreStoredInCapitals() {
         const keys = [
             "lbl.pending", "lbl.tasks", "lbl.boostModes", "lbl.gameProfiles", "lbl.diskSpace", "lbl.itemsToClean",
