@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 
 namespace {
 
@@ -44,7 +45,7 @@ void recordStart(bool elevated)
 void driveStartup()
 {
     auto *poll = new QTimer(QCoreApplication::instance());
-    auto *tries = new int(0);
+    auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, tries] {
         QObject *backend = nullptr;
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
