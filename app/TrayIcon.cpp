@@ -37,7 +37,7 @@ TrayIcon::TrayIcon(Backend &backend, QQuickWindow *window)
     m_openOptimization = new QAction(m_menu.get());
     m_openCleaning = new QAction(m_menu.get());
     m_exit = new QAction(m_menu.get());
-    updateTexts();
+    updateTrayTexts();
     m_menu->addAction(m_showHide);
     m_menu->addSeparator();
     m_menu->addAction(m_openOptimization);
@@ -46,7 +46,7 @@ TrayIcon::TrayIcon(Backend &backend, QQuickWindow *window)
     m_menu->addAction(m_exit);
     m_icon->setContextMenu(m_menu.get());
 
-    QObject::connect(&backend, &Backend::appLanguageChanged, m_icon.get(), [this] { updateTexts(); });
+    QObject::connect(&backend, &Backend::appLanguageChanged, m_icon.get(), [this] { updateTrayTexts(); });
 
     if (window) {
         QObject::connect(m_icon.get(), &QSystemTrayIcon::activated, window, [window](QSystemTrayIcon::ActivationReason reason) {
@@ -102,7 +102,7 @@ QList<QAction *> TrayIcon::entries() const
     return {m_showHide, m_openOptimization, m_openCleaning, m_exit};
 }
 
-void TrayIcon::updateTexts()
+void TrayIcon::updateTrayTexts()
 {
     const bool english = m_backend.appLanguage() == QLatin1String("en");
     m_showHide->setText(english ? QStringLiteral("Show / Hide") : QStringLiteral("Pokaż / Ukryj"));

@@ -33,7 +33,7 @@ public:
     QList<QAction *> entries() const;
 
 private:
-    void updateTexts();
+    void updateTrayTexts();
 
     Backend &m_backend;
     std::unique_ptr<QSystemTrayIcon> m_icon;

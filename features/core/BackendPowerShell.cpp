@@ -25,6 +25,30 @@ struct PowerShellRun
     bool completed = false;
 };
 
+// Ends a run once: reads its output, writes the audit line, calls back and lets the process go.
+// signalError is the process's error description when the error signal ended the run.
+void completePowerShellRun(Backend &backend, PowerShellRun &run, const QString &signalError)
+{
+    if (run.completed)
+        return;
+    run.completed = true;
+    run.timeout->stop();
+    const QString output = QString::fromUtf8(run.process->readAllStandardOutput()).trimmed();
+    QString errorText = QString::fromUtf8(run.process->readAllStandardError()).trimmed();
+    if (!signalError.isEmpty())
+        errorText = signalError;
+    if (run.audit) {
+        const bool exited = run.process->exitStatus() == QProcess::NormalExit && signalError.isEmpty();
+        const QString status = exited ? QString::number(run.process->exitCode()) : QStringLiteral("killed/failed");
+        const QString excerpt = errorText.isEmpty() ? output.left(kAuditExcerpt)
+                                                    : QStringLiteral("ERR: ") + errorText.left(kAuditExcerpt);
+        backend.appendAuditLog(run.script, QStringLiteral("%1 ms, exit %2 | %3").arg(run.elapsed.elapsed()).arg(status, excerpt));
+    }
+    if (run.callback)
+        run.callback(output, errorText);
+    run.process->deleteLater();
+}
+
 } // namespace
 
 void Backend::runPowerShellAsync(const QString &script, const PowerShellCallback &callback, int timeoutMs, bool audit)
@@ -37,29 +61,9 @@ void Backend::runPowerShellAsync(const QString &script, const PowerShellCallback
     run->callback = callback;
     run->script = script;
     run->audit = audit;
-
-    const auto complete = [this, run](const QString &signalError) {
-        if (run->completed)
-            return;
-        run->completed = true;
-        run->timeout->stop();
-        const QString output = QString::fromUtf8(run->process->readAllStandardOutput()).trimmed();
-        QString errorText = QString::fromUtf8(run->process->readAllStandardError()).trimmed();
-        if (!signalError.isEmpty())
-            errorText = signalError;
-        if (run->audit) {
-            const bool exited = run->process->exitStatus() == QProcess::NormalExit && signalError.isEmpty();
-            const QString status = exited ? QString::number(run->process->exitCode()) : QStringLiteral("killed/failed");
-            const QString excerpt = errorText.isEmpty() ? output.left(kAuditExcerpt)
-                                                        : QStringLiteral("ERR: ") + errorText.left(kAuditExcerpt);
-            appendAuditLog(run->script, QStringLiteral("%1 ms, exit %2 | %3").arg(run->elapsed.elapsed()).arg(status, excerpt));
-        }
-        if (run->callback)
-            run->callback(output, errorText);
-        run->process->deleteLater();
-    };
-    connect(run->process, &QProcess::finished, this, [complete] { complete(QString()); });
-    connect(run->process, &QProcess::errorOccurred, this, [complete, run] { complete(run->process->errorString()); });
+    connect(run->process, &QProcess::finished, this, [this, run] { completePowerShellRun(*this, *run, QString()); });
+    connect(run->process, &QProcess::errorOccurred, this,
+            [this, run] { completePowerShellRun(*this, *run, run->process->errorString()); });
 
     run->elapsed.start();
     run->timeout->start(timeoutMs);
