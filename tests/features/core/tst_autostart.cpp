@@ -155,6 +155,9 @@ void TestAutostart::registryFailures_data()
                             << "Nie udało się dodać Pacefire do autostartu Windows.";
     QTest::newRow("removing") << false << "deleteValue" << "Could not remove Pacefire from Windows startup."
                               << "Nie udało się usunąć Pacefire z autostartu Windows.";
+    // A value that cannot even be read may still be there: not reported as removed.
+    QTest::newRow("removing, unreadable") << false << "queryValue" << "Could not remove Pacefire from Windows startup."
+                                          << "Nie udało się usunąć Pacefire z autostartu Windows.";
 }
 
 void TestAutostart::registryFailures()
