@@ -1,13 +1,169 @@
 #include "app/SingleInstanceGuard.h"
 
-// Placeholder until the single-instance guard lands: every start is the first instance.
+#include "platform/Machine.h"
+#include "platform/SystemInfo.h"
 
-SingleInstanceGuard::SingleInstanceGuard(const QString &)
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kActivateMessage = QByteArrayLiteral("activate\n");
+
+// A first instance holds the lock for a moment before it listens, and keeps listening until
+// just before it lets go of the lock at exit: a later start retries for this long.
+constexpr int kHandOverMs = 2000;
+constexpr int kRetryPauseMs = 25;
+
+// The folder must be this user's alone, as the objects' security descriptor admits only the
+// user (and the system).
+bool prepareSessionFolder(const QString &folder)
 {
+    if (folder.isEmpty())
+        return false;
+    QFileInfo info(folder);
+    if (!info.exists()) {
+        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+        info.refresh();
+    }
+    const QFile::Permissions foreign = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+        | QFile::WriteOther | QFile::ExeOther;
+    return info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid() && !(info.permissions() & foreign);
 }
 
-SingleInstanceGuard::~SingleInstanceGuard() = default;
-
-void SingleInstanceGuard::armActivation(QWindow *, std::function<void()>)
+// Signals the first instance's activation event; false when nobody listens.
+bool signalActivation(const QString &serverPath)
 {
+    QLocalSocket socket;
+    socket.connectToServer(serverPath);
+    if (!socket.waitForConnected(kHandOverMs))
+        return false;
+    socket.write(kActivateMessage);
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(kHandOverMs))
+            return false;
+    }
+    socket.disconnectFromServer();
+    return true;
+}
+
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(const QString &appName, const QString &sessionFolder)
+{
+    const QString sid = platform::systemInfo().userSid();
+    if (sid.isEmpty() || !prepareSessionFolder(sessionFolder))
+        return;
+
+    // The names a Windows session would use, made short enough for a socket path and kept apart
+    // per simulated machine (each is a computer of its own).
+    const QString baseName = QStringLiteral("Local\\%1.%2").arg(appName, sid);
+    const QString machine = platform::Machine::current().driveRoot(QLatin1Char('C'));
+    const QByteArray key = QCryptographicHash::hash((baseName + QLatin1Char('\n') + machine).toUtf8(),
+                                                    QCryptographicHash::Sha256)
+                               .toHex()
+                               .left(16);
+    const QString stem = QDir(sessionFolder).filePath(appName + QLatin1Char('-') + QString::fromLatin1(key));
+    const QString serverPath = stem + QStringLiteral(".Activate");
+
+    m_mutex = std::make_unique<QLockFile>(stem + QStringLiteral(".Instance"));
+    // Only a holder that died counts as stale, never an old one that still runs.
+    m_mutex->setStaleLockTime(0);
+
+    const QDeadlineTimer deadline(kHandOverMs);
+    for (;;) {
+        if (m_mutex->tryLock(0)) {
+            m_state = becomeFirstInstance(serverPath) ? FirstInstance : CheckFailed;
+            if (m_state == CheckFailed)
+                m_mutex->unlock();
+            return;
+        }
+        if (m_mutex->error() != QLockFile::LockFailedError)
+            return;
+        if (signalActivation(serverPath)) {
+            m_state = AlreadyRunning;
+            return;
+        }
+        // The holder is between taking the lock and listening, or between closing and letting go.
+        if (deadline.hasExpired())
+            return;
+        QThread::msleep(kRetryPauseMs);
+    }
+}
+
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    // The activation event goes first, then the instance mutex: a start in between retries
+    // until the mutex is free and becomes the first instance.
+    m_event.reset();
+    if (m_mutex && m_mutex->isLocked())
+        m_mutex->unlock();
+}
+
+bool SingleInstanceGuard::becomeFirstInstance(const QString &serverPath)
+{
+    // A socket left by an instance that died is ours to replace: we hold the lock.
+    QLocalServer::removeServer(serverPath);
+    m_event = std::make_unique<QLocalServer>();
+    m_event->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_event->listen(serverPath)) {
+        m_event.reset();
+        return false;
+    }
+    QObject::connect(m_event.get(), &QLocalServer::newConnection, m_event.get(), [this] {
+        while (QLocalSocket *socket = m_event->nextPendingConnection()) {
+            auto received = std::make_shared<QByteArray>();
+            const auto read = [this, socket, received] {
+                received->append(socket->readAll());
+                if (received->contains(kActivateMessage)) {
+                    received->clear();
+                    onActivationRequested();
+                }
+            };
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, read);
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            read();
+        }
+    });
+    return true;
+}
+
+void SingleInstanceGuard::onActivationRequested()
+{
+    // Like an auto-reset event: signals before arming fold into one, delivered on arming.
+    if (!m_armed) {
+        m_pendingActivation = true;
+        return;
+    }
+    if (m_action)
+        m_action();
+}
+
+void SingleInstanceGuard::armActivation(QWindow *, std::function<void()> action)
+{
+    if (m_state != FirstInstance || m_armed)
+        return;
+    m_action = std::move(action);
+    m_armed = true;
+    if (m_pendingActivation) {
+        m_pendingActivation = false;
+        QMetaObject::invokeMethod(m_event.get(), [this] { onActivationRequested(); }, Qt::QueuedConnection);
+    }
+}
+
+QString SingleInstanceGuard::defaultSessionFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return runtime;
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("pacefire-%1").arg(::getuid()));
 }

@@ -1,7 +1,10 @@
 #include "app/Startup.h"
 
+#include "app/NativeSplash.h"
 #include "app/SingleInstanceGuard.h"
 #include "app/TerminationSignalWatcher.h"
+#include "app/TrayIcon.h"
+#include "app/WindowActivation.h"
 #include "features/booster/ExecutableIconProvider.h"
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
@@ -16,13 +19,16 @@
 #include "tools/WindowsTools.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QScreen>
 
 namespace {
 
@@ -67,6 +73,25 @@ void showMessage(QMessageBox::Icon icon, const QString &text)
     box.exec();
 }
 
+// Shows the native splash and gives it up to 500 ms to appear on screen.
+NativeSplash *showNativeSplash()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    auto *splash = new NativeSplash(paintSplashPixmap(screen ? screen->devicePixelRatio() : 1.0), Qt::WindowStaysOnTopHint);
+    splash->setAttribute(Qt::WA_TranslucentBackground);
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    if (QWindow *native = splash->windowHandle()) {
+        QElapsedTimer shown;
+        shown.start();
+        while (!native->isExposed() && shown.elapsed() < 500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    splash->repaint();
+    QCoreApplication::processEvents();
+    return splash;
+}
+
 } // namespace
 
 int qMain(int argc, char **argv)
@@ -79,6 +104,9 @@ int qMain(int argc, char **argv)
     QGuiApplication::setDesktopFileName(kAppUserModelId);
 
     const QStringList arguments = QCoreApplication::arguments();
+    // Where the single-instance objects live: the user's own runtime folder, taken before the
+    // environment points at the simulated machine.
+    const QString sessionFolder = SingleInstanceGuard::defaultSessionFolder();
 
     // The Windows machine everything below works on.
     QString machineError;
@@ -96,8 +124,8 @@ int qMain(int argc, char **argv)
 
     const bool previousInstanceEnded = waitForPreviousInstance(arguments);
 
-    SingleInstanceGuard guard(QStringLiteral("Pacefire"));
-    switch (guard.outcome()) {
+    SingleInstanceGuard guard(QStringLiteral("Pacefire"), sessionFolder);
+    switch (guard.state()) {
     case SingleInstanceGuard::AlreadyRunning:
         if (!previousInstanceEnded) {
             showMessage(QMessageBox::Warning,
@@ -113,6 +141,8 @@ int qMain(int argc, char **argv)
     case SingleInstanceGuard::FirstInstance:
         break;
     }
+
+    const QPointer<NativeSplash> splash = showNativeSplash();
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Pacefire/MaterialIcons.otf"));
 
@@ -197,14 +227,9 @@ int qMain(int argc, char **argv)
 
     QQuickWindow *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window) {
-        guard.armActivation(window, [window] {
-            if (window->visibility() == QWindow::Minimized)
-                window->showNormal();
-            else
-                window->show();
-            window->raise();
-            window->requestActivate();
-        });
+        guard.armActivation(window, [window] { bringWindowForward(window); });
+        if (splash)
+            QObject::connect(window, &QQuickWindow::frameSwapped, splash, &QWidget::close, Qt::SingleShotConnection);
         const auto updateUiActivity = [window, &backend] {
             const QWindow::Visibility v = window->visibility();
             backend.setUiActive(window->isVisible() && v != QWindow::Hidden && v != QWindow::Minimized);
@@ -212,11 +237,16 @@ int qMain(int argc, char **argv)
         QObject::connect(window, &QWindow::visibilityChanged, &backend, updateUiActivity);
         QObject::connect(window, &QWindow::visibleChanged, &backend, updateUiActivity);
         updateUiActivity();
+    } else if (splash) {
+        splash->close();
     }
+
+    TrayIcon tray(backend, window);
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &backend, &Backend::saveOptimizationLog);
     backend.loadOptimizationLog();
 
     TerminationSignalWatcher terminationWatcher;
+    tray.show();
     return QApplication::exec();
 }

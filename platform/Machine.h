@@ -9,6 +9,7 @@ namespace platform {
 
 class Clock;
 class Registry;
+class Shell;
 class SystemInfo;
 
 // The Windows machine the program works on: its registry, its facts about system and user,
@@ -22,6 +23,7 @@ public:
     virtual Registry &registry() = 0;
     virtual SystemInfo &system() = 0;
     virtual Clock &clock() = 0;
+    virtual Shell &shell() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -44,5 +46,6 @@ std::shared_ptr<Machine> openMachine(const QStringList &arguments, QString *erro
 inline Registry &registry() { return Machine::current().registry(); }
 inline SystemInfo &systemInfo() { return Machine::current().system(); }
 inline Clock &clock() { return Machine::current().clock(); }
+inline Shell &shell() { return Machine::current().shell(); }
 
 } // namespace platform

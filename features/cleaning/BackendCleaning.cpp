@@ -6,3 +6,8 @@
 void Backend::onCleanStep()
 {
 }
+
+bool Backend::requestClean(const QStringList &, bool)
+{
+    return false;
+}

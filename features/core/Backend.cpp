@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -159,6 +160,13 @@ Backend::Backend(QObject *parent)
 
 Backend::~Backend()
 {
+    // PowerShell runs still going end with Backend, without calling back.
+    for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
+        process->disconnect(this);
+        process->kill();
+        process->waitForFinished(2000);
+    }
+
     if (std::unique_ptr<FrameCapture> capture = std::move(m_frameCapture))
         capture->stop();
     endBoostSession();

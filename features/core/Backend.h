@@ -12,14 +12,21 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 
+class QFile;
 class QNetworkAccessManager;
 class QTimer;
 
 class FrameCapture;
 class ProcessTuner;
 struct NvmlSessions;
+
+// Called once on the GUI thread when an asynchronous PowerShell run ends: its standard output
+// and its error text, both trimmed.
+using PowerShellCallback = std::function<void(const QString &output, const QString &errorText)>;
 
 // The central service of the program: one instance for the process's life, published to the
 // interface as "backend". Its properties are read-only for the interface; invokable methods
@@ -31,8 +38,28 @@ class Backend : public QObject
 
     // Settings store (features/core/BackendSettings.cpp)
     Q_PROPERTY(QVariantMap settingsMap READ settingsMap NOTIFY settingsChanged)
+    Q_PROPERTY(bool minimizeToTray READ minimizeToTray NOTIFY settingsChanged)
     Q_PROPERTY(QString appLanguage READ appLanguage NOTIFY appLanguageChanged)
     Q_PROPERTY(QString appTheme READ appTheme NOTIFY appThemeChanged)
+
+    // Application core interface (features/core/BackendInterface.cpp)
+    Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
+    Q_PROPERTY(QString currentVersion READ currentVersion CONSTANT)
+
+    // Live statistics (features/core/BackendStats.cpp)
+    Q_PROPERTY(double systemHealth READ systemHealth NOTIFY systemHealthChanged)
+    Q_PROPERTY(double cpuUsage READ cpuUsage NOTIFY statsUpdated)
+    Q_PROPERTY(double ramUsage READ ramUsage NOTIFY statsUpdated)
+    Q_PROPERTY(double ramUsedGb READ ramUsedGb NOTIFY statsUpdated)
+    Q_PROPERTY(double ramTotalGb READ ramTotalGb NOTIFY statsUpdated)
+    Q_PROPERTY(double gpuTemp READ gpuTemp NOTIFY statsUpdated)
+    Q_PROPERTY(bool gpuTempAvailable READ gpuTempAvailable NOTIFY statsUpdated)
+    Q_PROPERTY(double networkLatency READ networkLatency NOTIFY statsUpdated)
+    Q_PROPERTY(bool latencyAvailable READ latencyAvailable NOTIFY statsUpdated)
+    Q_PROPERTY(bool cpuSampleValid READ cpuSampleValid NOTIFY statsUpdated)
+    Q_PROPERTY(double selfCpuPercent READ selfCpuPercent NOTIFY statsUpdated)
+    Q_PROPERTY(double selfMemoryMb READ selfMemoryMb NOTIFY statsUpdated)
+    Q_PROPERTY(bool uiActive READ uiActive NOTIFY uiActiveChanged)
 
     // Notifications and busy state (features/core/BackendNotifications.cpp)
     Q_PROPERTY(QString lastNotification READ lastNotification NOTIFY notificationReady)
@@ -78,12 +105,33 @@ public:
 
     // --- Settings store ---
     QVariantMap settingsMap() const;
+    // The settings key "minimizeToTray", true when absent; read on each access.
+    bool minimizeToTray() const;
     QString appLanguage() const { return m_appLanguage; }
     QString appTheme() const { return m_appTheme; }
     Q_INVOKABLE void setSetting(const QString &key, bool value);
     Q_INVOKABLE void resetAllSettings();
     Q_INVOKABLE void setSelection(const QString &group, const QString &name, bool selected);
     Q_INVOKABLE void setSelections(const QString &group, const QStringList &selectedNames);
+
+    // --- Application core interface ---
+    QString lastError() const { return m_lastError; }
+    QString currentVersion() const { return QStringLiteral("1.1.0"); }
+    Q_INVOKABLE void refreshStats();
+    Q_INVOKABLE void setAppLanguage(const QString &lang);
+    Q_INVOKABLE void setAppTheme(const QString &theme);
+    // The page to open again after the restart as administrator.
+    Q_INVOKABLE void saveReturnPage(int page);
+    Q_INVOKABLE int takeReturnPage();
+    // Whether this process runs elevated; asked anew on every call.
+    Q_INVOKABLE bool isAdmin() const;
+    // Restarts the program elevated, through the busy gates and the elevation prompt.
+    Q_INVOKABLE void requestAdminElevation();
+    // Quits unless the system is being changed; returns whether the program is quitting.
+    Q_INVOKABLE bool requestQuit();
+    Q_INVOKABLE QString formatSize(double mb) const;
+    Q_INVOKABLE void copyTextToClipboard(const QString &text);
+    Q_INVOKABLE void trackScreenView(int page);
 
     // --- Notifications and busy state ---
     QString lastNotification() const { return m_lastNotification; }
@@ -100,12 +148,26 @@ public:
     // Set by the external-activity relay while another component changes the system.
     void setExternalWork(bool active, const QString &kind);
 
+    // --- Process and PowerShell runners ---
+    // Runs a PowerShell script on the GUI thread's event loop: killed when it passes timeoutMs,
+    // callback (may be empty) called once with its output and error text, one audit line when
+    // audit is on. The blocking form for worker threads is runPowerShellBlocking
+    // (features/core/ProcessRunner.h).
+    void runPowerShellAsync(const QString &script, const PowerShellCallback &callback, int timeoutMs, bool audit);
+
+    // --- Audit log ---
+    // One line per system change, written only while the setting "auditLog" is on.
+    void appendAuditLog(const QString &category, const QString &message);
+    Q_INVOKABLE void exportAuditLog();
+
     // --- Scheduler ---
     QString scheduleInterval() const { return m_scheduleInterval; }
     bool scheduleEnabled() const { return m_scheduleEnabled; }
     QString scheduleNextRun() const { return m_scheduleNextRun; }
     QString scheduleLastRun() const { return m_scheduleLastRun; }
     QStringList scheduleCleanItems() const { return m_scheduleCleanItems; }
+    Q_INVOKABLE void setScheduleInterval(const QString &interval);
+    Q_INVOKABLE void setScheduleCleanItem(const QString &name, bool enabled);
 
     // --- Optimization runs ---
     bool isOptimizing() const { return m_isOptimizing; }
@@ -135,6 +197,8 @@ public:
     bool benchmarkRunning() const { return m_benchmarkRunning; }
     // Whether a game or a full-screen program is in front.
     bool gameOrFullScreenAppActive() const;
+    // The name of what holds automatic work (a game, a full-screen program); empty when nothing.
+    QString blockingAppName() const;
 
     // --- System tools ---
     bool repairRunning() const { return m_repairRunning; }
@@ -144,9 +208,26 @@ public:
     void scheduleAnalyticsFlush(int delayMs);
     Q_INVOKABLE void relayUsageEvent(const QString &eventName, const QString &item);
 
+    // --- Live statistics ---
+    double systemHealth() const { return m_systemHealth; }
+    double cpuUsage() const { return m_cpuUsage; }
+    double ramUsage() const { return m_ramUsage; }
+    double ramUsedGb() const { return m_ramUsedGb; }
+    double ramTotalGb() const { return m_ramTotalGb; }
+    double gpuTemp() const { return m_gpuTemp; }
+    bool gpuTempAvailable() const { return m_gpuTempAvailable; }
+    double networkLatency() const { return m_networkLatency; }
+    bool latencyAvailable() const { return m_latencyAvailable; }
+    bool cpuSampleValid() const { return m_cpuSampleValid; }
+    double selfCpuPercent() const { return m_selfCpuPercent; }
+    double selfMemoryMb() const { return m_selfMemoryMb; }
+    bool uiActive() const { return m_uiActive; }
+    Q_INVOKABLE void setUiActive(bool active);
+    // The tray icon's tooltip of the moment.
+    QString trayTooltipText() const;
+
     // --- Start-up wiring read by the other services ---
     bool proOptimizing() const { return m_proOptimizing; }
-    void setUiActive(bool active);
 
     PlaybookEngine &engine() { return m_engine; }
     QSettings &settings() { return m_settings; }
@@ -155,6 +236,16 @@ signals:
     void settingsChanged();
     void appLanguageChanged();
     void appThemeChanged();
+    void lastErrorChanged();
+    void systemHealthChanged();
+    void statsUpdated();
+    void uiActiveChanged();
+    void trayTooltipUpdated(const QString &tip);
+    void trayMessageRequested(const QString &title, const QString &message);
+    // The window shell shows, raises and activates the window.
+    void showWindowRequested();
+    // An operation needs administrator rights; the window shell offers the restart.
+    void adminRequired(const QString &operation);
     void notificationReady(const QString &message, const QString &type);
     void systemChangeRunningChanged();
     void scheduleIntervalChanged();
@@ -202,6 +293,13 @@ private:
     QString systemLanguageSetting() const;
     QString windowsThemeSetting() const;
 
+    // Application core interface (features/core/BackendInterface.cpp)
+    void setLastError(const QString &text);
+    // Stores a choice of the interface (language, theme) and queues its usage event; false when
+    // value is not one of the allowed ones or is the current one.
+    bool switchChoice(QString &current, const QString &value, const QStringList &allowed, const QString &key,
+                      const QString &usageEvent);
+
     // Notifications and busy state (features/core/BackendNotifications.cpp)
     void updateSystemChangeRunning();
     void postExternalWorkWarning(bool quitting, bool fromBusyGate);
@@ -211,12 +309,16 @@ private:
     bool autostartDisabledInWindows() const;
     void syncAutostartAtStart();
 
+    // Deferral of automatic tasks (features/core/BackendDeferral.cpp)
+    void warnTasksHeldLong(const QString &name);
+
     // Scheduler (features/core/BackendScheduler.cpp)
     void schedulerTick();
     void computeScheduleNextRun();
 
     // Audit log (features/core/BackendAuditLog.cpp)
     void openAuditLog();
+    void rotateAuditLog();
 
     // Live statistics and slow probe (features/core/BackendStats.cpp)
     void sampleStats();
@@ -232,6 +334,7 @@ private:
     void onOptimizationStep();
     void onProOptStep();
     void updateSchedulerTimer();
+    void runAutoOptimizeIfDue();
 
     // Quick optimization and tweak guard (features/quick)
     void loadQuickState();
@@ -240,6 +343,7 @@ private:
 
     // Cleaning (features/cleaning)
     void onCleanStep();
+    bool requestClean(const QStringList &items, bool scheduled);
 
     // Game booster (features/booster)
     void detectRunningGame();
@@ -290,13 +394,32 @@ private:
     qint64 m_selfCpuTime = 0;
     bool m_statsRefreshPending = false;
     bool m_uiActive = false;
+    double m_systemHealth = 0.0;
+    double m_cpuUsage = 0.0;
+    double m_ramUsage = 0.0;
+    double m_ramUsedGb = 0.0;
+    double m_ramTotalGb = 0.0;
+    double m_gpuTemp = 0.0;
+    bool m_gpuTempAvailable = false;
+    double m_networkLatency = 0.0;
+    bool m_latencyAvailable = false;
+    bool m_cpuSampleValid = false;
+    double m_selfCpuPercent = 0.0;
+    double m_selfMemoryMb = 0.0;
 
     // Settings mirrored in members
     QString m_appLanguage;
     QString m_appTheme;
     QString m_lastNotification;
+    QString m_lastError;
     bool m_systemChangeRunning = false;
+
+    // Audit log
     bool m_auditLogEnabled = false;
+    std::unique_ptr<QFile> m_auditFile;
+    // Started (the machine's tick count) when a rotation failed; none is tried again for a
+    // minute after one. Empty while no rotation has failed.
+    std::optional<quint64> m_auditRotateClock;
     // Another component (Disk Cleanup handlers, game-leftover removal, a Windows-tools task)
     // changes the system; set by the external-activity relay.
     bool m_externalWorkActive = false;
@@ -331,6 +454,8 @@ private:
 
     // Cleaning
     bool m_cleanWorking = false;
+    // A cleaning request waits for the user to confirm the Downloads folder.
+    bool m_cleanConfirmPending = false;
     int m_cleanItemIndex = -1;
 
     // Game booster

@@ -1,8 +1,109 @@
-// The audit log of system changes.
-// Placeholder until the audit log lands: nothing is written.
+// The audit log of system changes: "audit.log" in the application-data folder, one line per
+// change, secrets masked, rotated above 2 MiB keeping three older generations.
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Machine.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QUrl>
+
+namespace {
+
+constexpr qint64 kRotateAboveBytes = 2097152;
+constexpr quint64 kRotateRetryMs = 60000;
+constexpr qsizetype kFieldLimit = 300;
+const QString kAuditFileName = QStringLiteral("audit.log");
+
+QString maskedField(QString text)
+{
+    static const QRegularExpression bearer(QStringLiteral("(?i)(bearer\\s+)[^\\s;]+"));
+    static const QRegularExpression secretPair(
+        QStringLiteral("(?i)\"?(token|code_verifier|session)\"?\\s*[:=]\\s*['\"]?[^\\s;,'\"]+"));
+    text.replace(bearer, QStringLiteral("\\1[REDACTED]"));
+    text.replace(secretPair, QStringLiteral("\\1=[REDACTED]"));
+    return text.left(kFieldLimit);
+}
+
+bool openForAppending(QFile &file)
+{
+    return file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
+}
+
+} // namespace
+
 void Backend::openAuditLog()
 {
+    if (m_auditFile)
+        return;
+    const QString dir = appDataDir();
+    QDir().mkpath(dir);
+    auto file = std::make_unique<QFile>(QDir(dir).filePath(kAuditFileName));
+    if (openForAppending(*file))
+        m_auditFile = std::move(file);
+}
+
+void Backend::appendAuditLog(const QString &category, const QString &message)
+{
+    if (!m_auditLogEnabled)
+        return;
+    if (!m_auditFile)
+        openAuditLog();
+    if (!m_auditFile || !m_auditFile->isOpen())
+        return;
+
+    const quint64 now = platform::clock().tickCount();
+    if (m_auditFile->size() > kRotateAboveBytes
+        && (!m_auditRotateClock || now - *m_auditRotateClock > kRotateRetryMs)) {
+        rotateAuditLog();
+        if (!m_auditFile)
+            return;
+    }
+
+    QTextStream out(m_auditFile.get());
+    out << platform::clock().currentDateTime().toString(Qt::ISODate) << " | " << maskedField(category) << " | "
+        << maskedField(message) << '\n';
+    out.flush();
+}
+
+void Backend::rotateAuditLog()
+{
+    m_auditFile->close();
+    const QString name = m_auditFile->fileName();
+    const QString rotating = name + QStringLiteral(".rotating");
+    const auto generation = [&name](int n) { return name + QLatin1Char('.') + QString::number(n); };
+
+    if (QFile::exists(rotating))
+        QFile::remove(rotating);
+    if (!QFile::rename(name, rotating)) {
+        // Locked by another program, or something in the way: keep writing to the big file and
+        // try again in a minute.
+        m_auditRotateClock = platform::clock().tickCount();
+    } else {
+        QFile::remove(generation(3));
+        QFile::rename(generation(2), generation(3));
+        QFile::rename(generation(1), generation(2));
+        if (QFile::rename(rotating, generation(1))) {
+            m_auditRotateClock.reset();
+        } else {
+            QFile::rename(rotating, name);
+            m_auditRotateClock = platform::clock().tickCount();
+        }
+    }
+
+    if (!openForAppending(*m_auditFile))
+        m_auditFile.reset();
+}
+
+void Backend::exportAuditLog()
+{
+    const QString path = QDir(appDataDir()).filePath(kAuditFileName);
+    if (QFile::exists(path))
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

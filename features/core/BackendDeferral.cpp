@@ -7,3 +7,12 @@ bool Backend::gameOrFullScreenAppActive() const
 {
     return false;
 }
+
+QString Backend::blockingAppName() const
+{
+    return {};
+}
+
+void Backend::warnTasksHeldLong(const QString &)
+{
+}

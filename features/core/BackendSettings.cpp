@@ -37,6 +37,11 @@ QVariantMap Backend::settingsMap() const
     return map;
 }
 
+bool Backend::minimizeToTray() const
+{
+    return m_settings.value(QStringLiteral("minimizeToTray"), true).toBool();
+}
+
 void Backend::setSetting(const QString &key, bool value)
 {
     static const QStringList accepted = {

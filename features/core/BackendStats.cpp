@@ -26,6 +26,14 @@ qint64 Backend::ownProcessCpuTime() const
 
 void Backend::setUiActive(bool active)
 {
+    if (active == m_uiActive)
+        return;
     m_uiActive = active;
     m_statsTimer->setInterval(active ? 4000 : 15000);
+    emit uiActiveChanged();
+}
+
+QString Backend::trayTooltipText() const
+{
+    return QStringLiteral("Pacefire");
 }

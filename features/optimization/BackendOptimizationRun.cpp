@@ -17,6 +17,10 @@ void Backend::onProOptStep()
 {
 }
 
+void Backend::runAutoOptimizeIfDue()
+{
+}
+
 void Backend::loadOptimizationLog()
 {
 }

@@ -18,6 +18,7 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_faults(root + QStringLiteral("/faults.json"))
     , m_commands(root + QStringLiteral("/commands.json"))
     , m_registry(root + QStringLiteral("/registry.json"), m_system, m_faults)
+    , m_shell(root, m_system, m_faults)
 {
 }
 
@@ -58,7 +59,9 @@ bool SimMachine::create(const Options &options, QString *error)
             {QStringLiteral("locale"), options.locale},
             {QStringLiteral("hostName"), options.hostName},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("name"), options.userName}, {QStringLiteral("sid"), options.userSid}}},
-            {QStringLiteral("session"), QJsonObject{{QStringLiteral("elevated"), options.elevated}}},
+            // How the user answers the elevation prompt: "accept", "decline" or "fail".
+            {QStringLiteral("session"), QJsonObject{{QStringLiteral("elevated"), options.elevated},
+                                                    {QStringLiteral("elevationPrompt"), QStringLiteral("accept")}}},
         };
         return true;
     });

@@ -5,6 +5,7 @@
 #include "platform/sim/SimCommands.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimRegistry.h"
+#include "platform/sim/SimShell.h"
 #include "platform/sim/SimSystemInfo.h"
 
 #include <QString>
@@ -44,6 +45,7 @@ public:
     Registry &registry() override { return m_registry; }
     SystemInfo &system() override { return m_system; }
     Clock &clock() override { return m_clock; }
+    Shell &shell() override { return m_shell; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
 
@@ -70,6 +72,7 @@ private:
     SimCommands m_commands;
     SimRegistry m_registry;
     SimClock m_clock;
+    SimShell m_shell;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

@@ -1,3 +1,5 @@
+#include "tests/support/TestMachine.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
@@ -15,6 +17,7 @@ class TestStartup : public QObject
 private slots:
     void startsAndQuitsCleanly();
     void defaultMachineStaysInsideTheDataFolder();
+    void twoStartsTogetherLeaveOneInstance();
 };
 
 namespace {
@@ -75,6 +78,29 @@ void TestStartup::defaultMachineStaysInsideTheDataFolder()
             continue; // the toolkit's own caches
         QVERIFY2(file.startsWith(root + QLatin1Char('/')), qPrintable(file));
     }
+}
+
+void TestStartup::twoStartsTogetherLeaveOneInstance()
+{
+    TestMachine machine; // the user's machine, set up before the two starts
+    const QStringList arguments{QStringLiteral("--machine-root=") + machine.root()};
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(PACEFIRE_PROGRAM), arguments);
+    second.start(QStringLiteral(PACEFIRE_PROGRAM), arguments);
+    QVERIFY(first.waitForStarted());
+    QVERIFY(second.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning, 20000);
+
+    // One handed over without a word and ended with 0; the other runs on.
+    QProcess &handedOver = first.state() == QProcess::NotRunning ? first : second;
+    QProcess &running = &handedOver == &first ? second : first;
+    QCOMPARE(handedOver.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(handedOver.exitCode(), 0);
+    // The settings are first written once the event loop runs, which is when the program
+    // takes a termination request as a quit.
+    QVERIFY(waitForFile(machine.root() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini"), 20000));
+    quitAndCheck(running);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -3,6 +3,7 @@
 #include "platform/WinPath.h"
 
 #include <QCoreApplication>
+#include <QJsonObject>
 
 TestMachine::TestMachine(const platform::sim::SimMachine::Options &options)
 {
@@ -19,6 +20,16 @@ TestMachine::TestMachine(const platform::sim::SimMachine::Options &options)
 }
 
 TestMachine::~TestMachine() = default;
+
+void TestMachine::setMachineValue(const QString &section, const QString &key, const QJsonValue &value)
+{
+    m_machine->updateMachineFile([&](QJsonObject &m) {
+        QJsonObject object = m.value(section).toObject();
+        object.insert(key, value);
+        m.insert(section, object);
+        return true;
+    });
+}
 
 QString TestMachine::local(const QString &windowsPath) const
 {

@@ -21,6 +21,8 @@ public:
 
     // Makes the test process elevated or not, whatever the machine's session says.
     void setElevated(bool elevated) { m_machine->simSystem().setElevationOverride(elevated ? 1 : 0); }
+    // Sets one value of a section of "machine.json" ("user"/"sid", "session"/"elevationPrompt"…).
+    void setMachineValue(const QString &section, const QString &key, const QJsonValue &value);
     // The local path of a Windows path on this machine.
     QString local(const QString &windowsPath) const;
     // The stand-in for Windows programs, built beside the tests.

@@ -1,6 +1,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "platform/Registry.h"
+#include "tests/support/BackendTestAccess.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
@@ -25,15 +26,6 @@ void presetSettings(const QVariantMap &values)
     QSettings settings(settingsPath(), QSettings::IniFormat);
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         settings.setValue(it.key(), it.value());
-}
-
-QStringList queuedEvents(Backend &backend)
-{
-    QStringList events;
-    const QJsonArray queue = QJsonDocument::fromJson(backend.settings().value(QStringLiteral("analyticsQueue")).toByteArray()).array();
-    for (const QJsonValue &e : queue)
-        events << e[QStringLiteral("event")].toString() + QLatin1Char(':') + e[QStringLiteral("item")].toString();
-    return events;
 }
 
 constexpr qint64 kNow = 1800000000000; // a fixed "now" for the clamping rules
@@ -127,7 +119,7 @@ void TestBackendSettings::startupDefaults()
         QCOMPARE(backend.settings().value(QLatin1String(key)).toString(), QStringLiteral("true"));
     QCOMPARE(backend.boostMode(), QStringLiteral("balanced"));
     QVERIFY(!backend.settings().contains(QStringLiteral("boostMode")));
-    QCOMPARE(queuedEvents(backend), QStringList{QStringLiteral("session_started:")});
+    QCOMPARE(BackendTestAccess::queuedUsageEvents(backend), QStringList{QStringLiteral("session_started:")});
 }
 
 void TestBackendSettings::feedbackCountersAreClamped()
@@ -184,7 +176,7 @@ void TestBackendSettings::analyticsOffKeepsStoredQueue()
     Backend backend;
     // No "session_started", and the stored queue is loaded (it goes out when analytics is on again).
     backend.setSetting(QStringLiteral("usageAnalytics"), true);
-    QCOMPARE(queuedEvents(backend), (QStringList{QStringLiteral("screen_dashboard:"), QStringLiteral("analytics_enabled:")}));
+    QCOMPARE(BackendTestAccess::queuedUsageEvents(backend), (QStringList{QStringLiteral("screen_dashboard:"), QStringLiteral("analytics_enabled:")}));
 }
 
 void TestBackendSettings::setSettingRules()
@@ -202,7 +194,7 @@ void TestBackendSettings::setSettingRules()
 
     backend.setSetting(QStringLiteral("notifications"), true);
     QCOMPARE(changed.count(), 1);
-    QVERIFY(queuedEvents(backend).contains(QStringLiteral("setting_changed:notifications_on")));
+    QVERIFY(BackendTestAccess::queuedUsageEvents(backend).contains(QStringLiteral("setting_changed:notifications_on")));
 
     backend.setSetting(QStringLiteral("autoOptimize"), false);
     QVERIFY(!backend.settings().contains(QStringLiteral("lastAutoOptimizeAt")));
@@ -217,7 +209,7 @@ void TestBackendSettings::setSettingRules()
     QCOMPARE(backend.settingsMap().value(QStringLiteral("usageAnalytics")).toBool(), false);
     // With analytics off nothing is queued, "setting_changed" included.
     backend.setSetting(QStringLiteral("uiAnimations"), false);
-    QVERIFY(queuedEvents(backend).isEmpty());
+    QVERIFY(BackendTestAccess::queuedUsageEvents(backend).isEmpty());
 }
 
 void TestBackendSettings::selections()

@@ -1,0 +1,36 @@
+#include "features/systools/StartupApproved.h"
+
+#include "platform/Machine.h"
+#include "platform/Win32Error.h"
+
+namespace {
+
+constexpr qsizetype kMaxBytes = 64;
+
+QString approvalKey(const QString &kind)
+{
+    return QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\") + kind;
+}
+
+} // namespace
+
+QByteArray readStartupApproved(platform::RegHive hive, const QString &kind, const QString &name)
+{
+    using namespace platform;
+    const QString key = approvalKey(kind);
+    if (registry().openKey(hive, key, RegAccess::QueryValue, RegView::Native) != win32::Success)
+        return {};
+    RegValue value;
+    if (registry().queryValue(hive, key, name, &value, RegView::Native) != win32::Success)
+        return {};
+    return value.data.left(kMaxBytes);
+}
+
+bool writeStartupApproved(platform::RegHive hive, const QString &kind, const QString &name, const QByteArray &bytes)
+{
+    using namespace platform;
+    const QString key = approvalKey(kind);
+    if (registry().createKey(hive, key, RegAccess::SetValue, RegView::Native) != win32::Success)
+        return false;
+    return registry().setValue(hive, key, name, RegValue::fromBinary(bytes), RegView::Native) == win32::Success;
+}

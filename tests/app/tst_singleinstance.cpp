@@ -1,0 +1,174 @@
+#include "app/SingleInstanceGuard.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The single-instance guard within one process: each guard stands for one start of the program.
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void secondStartHandsOver();
+    void activationBeforeArmingIsDelivered();
+    void otherUsersAndMachinesNeverMeet();
+    void crashedFirstInstanceDoesNotBlock();
+    void checkFailures_data();
+    void checkFailures();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_session;
+};
+
+namespace {
+
+QString onlyFile(const QString &folder, const QString &pattern)
+{
+    const QStringList names = QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::System);
+    return names.size() == 1 ? QDir(folder).filePath(names.first()) : QString();
+}
+
+} // namespace
+
+void TestSingleInstance::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_session = m_dir->filePath(QStringLiteral("session"));
+}
+
+void TestSingleInstance::secondStartHandsOver()
+{
+    TestMachine machine;
+    int activations = 0;
+    {
+        SingleInstanceGuard first(QStringLiteral("Pacefire"), m_session);
+        QCOMPARE(first.state(), SingleInstanceGuard::FirstInstance);
+        QCOMPARE(QFileInfo(m_session).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        first.armActivation(nullptr, [&activations] { ++activations; });
+
+        SingleInstanceGuard second(QStringLiteral("Pacefire"), m_session);
+        QCOMPARE(second.state(), SingleInstanceGuard::AlreadyRunning);
+        QTRY_COMPARE(activations, 1);
+        SingleInstanceGuard third(QStringLiteral("Pacefire"), m_session);
+        QCOMPARE(third.state(), SingleInstanceGuard::AlreadyRunning);
+        QTRY_COMPARE(activations, 2);
+
+        // A second instance never arms.
+        second.armActivation(nullptr, [] { QFAIL("armed a second instance"); });
+    }
+    // The first instance has gone: the next start is the first again, and nothing is left over.
+    SingleInstanceGuard next(QStringLiteral("Pacefire"), m_session);
+    QCOMPARE(next.state(), SingleInstanceGuard::FirstInstance);
+}
+
+void TestSingleInstance::activationBeforeArmingIsDelivered()
+{
+    TestMachine machine;
+    SingleInstanceGuard first(QStringLiteral("Pacefire"), m_session);
+    SingleInstanceGuard second(QStringLiteral("Pacefire"), m_session);
+    SingleInstanceGuard third(QStringLiteral("Pacefire"), m_session);
+    QCOMPARE(third.state(), SingleInstanceGuard::AlreadyRunning);
+    QTest::qWait(100); // both requests reach the first instance before its window exists
+    int activations = 0;
+    first.armActivation(nullptr, [&activations] { ++activations; });
+    // Like an auto-reset event, the early requests fold into one.
+    QTRY_COMPARE(activations, 1);
+    QTest::qWait(100);
+    QCOMPARE(activations, 1);
+}
+
+void TestSingleInstance::otherUsersAndMachinesNeverMeet()
+{
+    TestMachine machine;
+    SingleInstanceGuard first(QStringLiteral("Pacefire"), m_session);
+    machine.setMachineValue(QStringLiteral("user"), QStringLiteral("sid"), QStringLiteral("S-1-5-21-1-2-3-1002"));
+    SingleInstanceGuard otherUser(QStringLiteral("Pacefire"), m_session);
+    QCOMPARE(otherUser.state(), SingleInstanceGuard::FirstInstance);
+
+    TestMachine otherMachine; // same user, another computer
+    SingleInstanceGuard elsewhere(QStringLiteral("Pacefire"), m_session);
+    QCOMPARE(elsewhere.state(), SingleInstanceGuard::FirstInstance);
+}
+
+void TestSingleInstance::crashedFirstInstanceDoesNotBlock()
+{
+    TestMachine machine;
+    QString lockPath;
+    QString socketPath;
+    {
+        SingleInstanceGuard first(QStringLiteral("Pacefire"), m_session);
+        lockPath = onlyFile(m_session, QStringLiteral("*.Instance"));
+        socketPath = onlyFile(m_session, QStringLiteral("*.Activate"));
+    }
+    QVERIFY(!lockPath.isEmpty() && !socketPath.isEmpty());
+    // What a killed instance leaves: its lock naming a process that is gone, and its socket.
+    QProcess gone;
+    gone.start(QStringLiteral("/bin/true"));
+    QVERIFY(gone.waitForStarted());
+    const qint64 gonePid = gone.processId();
+    QVERIFY(gone.waitForFinished());
+    QByteArray content;
+    {
+        QLockFile sample(m_dir->filePath(QStringLiteral("sample.lock")));
+        QVERIFY(sample.tryLock(0));
+        QFile written(m_dir->filePath(QStringLiteral("sample.lock")));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        content = written.readAll();
+    }
+    content.replace(0, content.indexOf('\n'), QByteArray::number(gonePid));
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(content);
+    lock.close();
+    QFile socket(socketPath);
+    QVERIFY(socket.open(QIODevice::WriteOnly));
+    socket.close();
+
+    SingleInstanceGuard next(QStringLiteral("Pacefire"), m_session);
+    QCOMPARE(next.state(), SingleInstanceGuard::FirstInstance);
+    SingleInstanceGuard second(QStringLiteral("Pacefire"), m_session);
+    QCOMPARE(second.state(), SingleInstanceGuard::AlreadyRunning);
+}
+
+void TestSingleInstance::checkFailures_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("no security identifier") << "sid";
+    QTest::newRow("a file in place of the folder") << "file";
+    QTest::newRow("a folder others can open") << "open";
+    QTest::newRow("a first instance that does not answer") << "silent";
+}
+
+void TestSingleInstance::checkFailures()
+{
+    QFETCH(QString, cause);
+    TestMachine machine;
+    std::unique_ptr<SingleInstanceGuard> first;
+    if (cause == QLatin1String("sid")) {
+        machine.setMachineValue(QStringLiteral("user"), QStringLiteral("sid"), QString());
+    } else if (cause == QLatin1String("file")) {
+        QFile file(m_session);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (cause == QLatin1String("open")) {
+        QVERIFY(QDir().mkpath(m_session));
+        QVERIFY(QFile::setPermissions(m_session, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                     | QFile::ExeOther));
+    } else {
+        first = std::make_unique<SingleInstanceGuard>(QStringLiteral("Pacefire"), m_session);
+        QVERIFY(QFile::remove(onlyFile(m_session, QStringLiteral("*.Activate"))));
+    }
+    SingleInstanceGuard guard(QStringLiteral("Pacefire"), m_session);
+    QCOMPARE(guard.state(), SingleInstanceGuard::CheckFailed);
+    int activations = 0;
+    guard.armActivation(nullptr, [&activations] { ++activations; });
+    QCOMPARE(activations, 0);
+}
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"

@@ -1,0 +1,166 @@
+#include "features/core/AppPaths.h"
+#include "features/core/Backend.h"
+#include "tests/support/BackendTestAccess.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+// The audit log: one masked, cut line per call while the setting is on, rotated above 2 MiB.
+class TestAuditLog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void switchedOffWritesNothing();
+    void lineFormat();
+    void masking_data();
+    void masking();
+    void fieldsAreCutTo300Characters();
+    void rotationKeepsThreeGenerations();
+    void failedRotationKeepsWritingAndWaitsAMinute();
+};
+
+namespace {
+
+constexpr qint64 kOversized = 2097153;
+
+QString logPath(const QString &suffix = {})
+{
+    return QDir(appDataDir()).filePath(QStringLiteral("audit.log") + suffix);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QString messageOf(const QString &line)
+{
+    return line.section(QStringLiteral(" | "), 2);
+}
+
+} // namespace
+
+void TestAuditLog::switchedOffWritesNothing()
+{
+    TestMachine machine;
+    Backend backend;
+    backend.appendAuditLog(QStringLiteral("schedule"), QStringLiteral("anything"));
+    QVERIFY(!QFile::exists(logPath()));
+}
+
+void TestAuditLog::lineFormat()
+{
+    TestMachine machine;
+    const qint64 now = QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)).toMSecsSinceEpoch();
+    machine.sim().simClock().setManual(now, 1000);
+    Backend backend;
+    backend.setSetting(QStringLiteral("auditLog"), true);
+    backend.appendAuditLog(QStringLiteral("tweakguard:restore"), QStringLiteral("3 values restored"));
+    QCOMPARE(BackendTestAccess::auditLogLines(), QStringList{QStringLiteral("2025-03-04T05:06:07 | tweakguard:restore | 3 values restored")});
+
+    // Switched off, the file stays open but nothing more is written.
+    backend.setSetting(QStringLiteral("auditLog"), false);
+    backend.appendAuditLog(QStringLiteral("schedule"), QStringLiteral("later"));
+    QCOMPARE(BackendTestAccess::auditLogLines().size(), 1);
+}
+
+void TestAuditLog::masking_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("bearer") << "Authorization: Bearer abc.def-123; next" << "Authorization: Bearer [REDACTED]; next";
+    QTest::newRow("bearer, any case") << "BEARER   xyz" << "BEARER   [REDACTED]";
+    QTest::newRow("json token") << R"({"token": "s3cr3t"})" << R"({token=[REDACTED]"})";
+    QTest::newRow("session number") << "Session = 12345, user=x" << "Session=[REDACTED], user=x";
+    QTest::newRow("end of a longer word") << "access_token=abc&x=1" << "access_token=[REDACTED]";
+    QTest::newRow("code_verifier") << "code_verifier:'v1'" << "code_verifier=[REDACTED]'";
+    QTest::newRow("sessionId is not a secret") << "sessionId=42" << "sessionId=42";
+}
+
+void TestAuditLog::masking()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, expected);
+    TestMachine machine;
+    Backend backend;
+    backend.setSetting(QStringLiteral("auditLog"), true);
+    backend.appendAuditLog(QStringLiteral("Bearer t0k3n"), message);
+    const QStringList written = BackendTestAccess::auditLogLines();
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.first().section(QStringLiteral(" | "), 1, 1), QStringLiteral("Bearer [REDACTED]"));
+    QCOMPARE(messageOf(written.first()), expected);
+}
+
+void TestAuditLog::fieldsAreCutTo300Characters()
+{
+    TestMachine machine;
+    Backend backend;
+    backend.setSetting(QStringLiteral("auditLog"), true);
+    const QString category(300, QLatin1Char('c'));
+    const QString message = QString(300, QLatin1Char('m')) + QString(200, QLatin1Char('z'));
+    backend.appendAuditLog(category, message);
+    const QStringList written = BackendTestAccess::auditLogLines();
+    QCOMPARE(written.size(), 1);
+    QCOMPARE(written.first().section(QStringLiteral(" | "), 1, 1), category);
+    QCOMPARE(messageOf(written.first()), QString(300, QLatin1Char('m')));
+}
+
+void TestAuditLog::rotationKeepsThreeGenerations()
+{
+    TestMachine machine;
+    writeFile(logPath(), QByteArray(kOversized, 'a'));
+    writeFile(logPath(QStringLiteral(".1")), "one\n");
+    writeFile(logPath(QStringLiteral(".2")), "two\n");
+    writeFile(logPath(QStringLiteral(".3")), "three\n");
+    Backend backend;
+    backend.setSetting(QStringLiteral("auditLog"), true);
+    backend.appendAuditLog(QStringLiteral("schedule"), QStringLiteral("fresh"));
+
+    QCOMPARE(QFileInfo(logPath(QStringLiteral(".1"))).size(), kOversized);
+    QCOMPARE(BackendTestAccess::auditLogLines(QStringLiteral(".2")), QStringList{QStringLiteral("one")});
+    QCOMPARE(BackendTestAccess::auditLogLines(QStringLiteral(".3")), QStringList{QStringLiteral("two")});
+    QVERIFY(!QFile::exists(logPath(QStringLiteral(".4"))));
+    QVERIFY(!QFile::exists(logPath(QStringLiteral(".rotating"))));
+    const QStringList current = BackendTestAccess::auditLogLines();
+    QCOMPARE(current.size(), 1);
+    QCOMPARE(messageOf(current.first()), QStringLiteral("fresh"));
+}
+
+void TestAuditLog::failedRotationKeepsWritingAndWaitsAMinute()
+{
+    TestMachine machine;
+    machine.sim().simClock().setManual(QDateTime::currentMSecsSinceEpoch(), 1000);
+    writeFile(logPath(), QByteArray(kOversized - 1, 'a') + '\n');
+    // Something in the way of the temporary name: the log cannot be moved aside.
+    const QString obstacle = logPath(QStringLiteral(".rotating"));
+    QVERIFY(QDir().mkpath(obstacle));
+    writeFile(obstacle + QStringLiteral("/busy"), "x");
+
+    Backend backend;
+    backend.setSetting(QStringLiteral("auditLog"), true);
+    backend.appendAuditLog(QStringLiteral("schedule"), QStringLiteral("first"));
+    QVERIFY(!QFile::exists(logPath(QStringLiteral(".1"))));
+    QCOMPARE(messageOf(BackendTestAccess::auditLogLines().constLast()), QStringLiteral("first"));
+
+    // The way is clear again, but no rotation is tried within the minute.
+    QVERIFY(QDir(obstacle).removeRecursively());
+    machine.sim().simClock().advance(60000);
+    backend.appendAuditLog(QStringLiteral("schedule"), QStringLiteral("second"));
+    QVERIFY(!QFile::exists(logPath(QStringLiteral(".1"))));
+    QCOMPARE(messageOf(BackendTestAccess::auditLogLines().constLast()), QStringLiteral("second"));
+
+    machine.sim().simClock().advance(1);
+    backend.appendAuditLog(QStringLiteral("schedule"), QStringLiteral("third"));
+    const QStringList rotated = BackendTestAccess::auditLogLines(QStringLiteral(".1"));
+    QCOMPARE(messageOf(rotated.constLast()), QStringLiteral("second"));
+    QCOMPARE(BackendTestAccess::auditLogLines().size(), 1);
+    QCOMPARE(messageOf(BackendTestAccess::auditLogLines().constFirst()), QStringLiteral("third"));
+}
+
+QTEST_GUILESS_MAIN(TestAuditLog)
+#include "tst_auditlog.moc"
