@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +9,9 @@
 namespace platform {
 
 class Clock;
+class PowerManagement;
 class Registry;
+class ServiceManager;
 class SystemInfo;
 
 // The Windows machine the program works on: its registry, its facts about system and user,
@@ -22,6 +25,8 @@ public:
     virtual Registry &registry() = 0;
     virtual SystemInfo &system() = 0;
     virtual Clock &clock() = 0;
+    virtual ServiceManager &services() = 0;
+    virtual PowerManagement &power() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -31,6 +36,9 @@ public:
     // TEMP…) at the machine, so that code reading them and the programs it starts use the
     // machine's folders.
     virtual void applyProcessEnvironment() = 0;
+    // The environment of a program this process starts: this process's environment, with what
+    // a child inherits from this process's token (its elevation).
+    virtual QProcessEnvironment childProcessEnvironment() = 0;
 
     static Machine &current();
     static bool isInstalled();
@@ -44,5 +52,7 @@ std::shared_ptr<Machine> openMachine(const QStringList &arguments, QString *erro
 inline Registry &registry() { return Machine::current().registry(); }
 inline SystemInfo &systemInfo() { return Machine::current().system(); }
 inline Clock &clock() { return Machine::current().clock(); }
+inline ServiceManager &services() { return Machine::current().services(); }
+inline PowerManagement &power() { return Machine::current().power(); }
 
 } // namespace platform
