@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -8,8 +9,10 @@
 namespace platform {
 
 class Clock;
+class PowerManagement;
 class Registry;
 class Shell;
+class ServiceManager;
 class SystemInfo;
 
 // The Windows machine the program works on: its registry, its facts about system and user,
@@ -24,6 +27,8 @@ public:
     virtual SystemInfo &system() = 0;
     virtual Clock &clock() = 0;
     virtual Shell &shell() = 0;
+    virtual ServiceManager &services() = 0;
+    virtual PowerManagement &power() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -33,6 +38,9 @@ public:
     // TEMP…) at the machine, so that code reading them and the programs it starts use the
     // machine's folders.
     virtual void applyProcessEnvironment() = 0;
+    // The environment of a program this process starts: this process's environment, with what
+    // a child inherits from this process's token (its elevation).
+    virtual QProcessEnvironment childProcessEnvironment() = 0;
 
     static Machine &current();
     static bool isInstalled();
@@ -47,5 +55,7 @@ inline Registry &registry() { return Machine::current().registry(); }
 inline SystemInfo &systemInfo() { return Machine::current().system(); }
 inline Clock &clock() { return Machine::current().clock(); }
 inline Shell &shell() { return Machine::current().shell(); }
+inline ServiceManager &services() { return Machine::current().services(); }
+inline PowerManagement &power() { return Machine::current().power(); }
 
 } // namespace platform

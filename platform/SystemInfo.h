@@ -54,6 +54,9 @@ public:
     virtual QString processorArchitecture() = 0;
     // The system locale as a BCP 47 name ("pl-PL", "en-US").
     virtual QString systemLocaleName() = 0;
+    // The code page console programs write in (GetOEMCP): 852 on a Polish system, 437 on an
+    // English one.
+    virtual quint32 oemCodePage() = 0;
     virtual QString knownFolder(KnownFolder folder) = 0;
 };
 

@@ -73,6 +73,11 @@ class Backend : public QObject
     Q_PROPERTY(QStringList scheduleCleanItems READ scheduleCleanItems NOTIFY scheduleCleanItemsChanged)
 
     // Optimization runs (features/optimization)
+    Q_PROPERTY(QVariantList playbookTweaks READ playbookTweaks NOTIFY playbookChanged)
+    Q_PROPERTY(QVariantList playbookCategories READ playbookCategories NOTIFY playbookChanged)
+    Q_PROPERTY(int playbookCount READ playbookCount NOTIFY playbookChanged)
+    Q_PROPERTY(bool playbookLoaded READ playbookLoaded NOTIFY playbookChanged)
+    Q_PROPERTY(QString playbookPath READ playbookPath NOTIFY playbookChanged)
     Q_PROPERTY(bool isOptimizing READ isOptimizing NOTIFY isOptimizingChanged)
     Q_PROPERTY(bool optimizationPreflight READ optimizationPreflight NOTIFY optimizationPreflightChanged)
     Q_PROPERTY(bool advancedOptimizing READ advancedOptimizing NOTIFY advancedOptimizingChanged)
@@ -170,6 +175,13 @@ public:
     Q_INVOKABLE void setScheduleCleanItem(const QString &name, bool enabled);
 
     // --- Optimization runs ---
+    QVariantList playbookTweaks() const { return m_playbookTweaks; }
+    QVariantList playbookCategories() const { return m_playbookCategories; }
+    int playbookCount() const { return int(m_playbookTweaks.size()); }
+    bool playbookLoaded() const { return m_playbookLoaded; }
+    QString playbookPath() const { return m_engine.catalogueRoot(); }
+    // Loads the tweak catalogue into the engine and publishes it; waits while a change runs.
+    Q_INVOKABLE void reloadPlaybook();
     bool isOptimizing() const { return m_isOptimizing; }
     bool optimizationPreflight() const { return m_optimizationPreflight; }
     bool advancedOptimizing() const { return m_advancedOptimizing; }
@@ -330,7 +342,6 @@ private:
     void runStartupRecovery();
 
     // Optimization runs (features/optimization)
-    void reloadPlaybook();
     void onOptimizationStep();
     void onProOptStep();
     void updateSchedulerTimer();
@@ -433,6 +444,9 @@ private:
     QStringList m_scheduleCleanItems;
 
     // Optimization runs
+    QVariantList m_playbookTweaks;
+    QVariantList m_playbookCategories;
+    bool m_playbookLoaded = false;
     bool m_isOptimizing = false;
     bool m_optimizationPreflight = false;
     bool m_optimizationStepInFlight = false;

@@ -5,10 +5,6 @@
 
 #include <QTimer>
 
-void Backend::reloadPlaybook()
-{
-}
-
 void Backend::onOptimizationStep()
 {
 }

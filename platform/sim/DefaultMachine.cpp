@@ -66,6 +66,100 @@ void seedWindowsBasics(SimMachine &machine, const SimMachine::Options &options)
     setValue(reg, hkcu, QStringLiteral("Control Panel\\International"), QStringLiteral("LocaleName"), RegValue::fromString(options.locale));
 }
 
+// The registry values a fresh installation has where the tweak documents make their changes, so
+// that every tweak reads as not applied on a new machine.
+void seedTweakTargets(SimMachine &machine)
+{
+    Registry &reg = machine.registry();
+    const auto hklm = RegHive::LocalMachine;
+    const auto hkcu = RegHive::CurrentUser;
+    setValue(reg, hklm, QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\FileSystem"), QStringLiteral("LongPathsEnabled"),
+             RegValue::fromDword(0));
+    setValue(reg, hklm, QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\Ubpm"),
+             QStringLiteral("CriticalMaintenance_UsageDataReporting"), RegValue::fromDword(1));
+    // The policy keys exist; the policies the tweaks set do not.
+    reg.createKey(hklm, QStringLiteral("SOFTWARE\\Policies\\Microsoft\\Windows"), RegAccess::AllAccess);
+    reg.createKey(hklm, QStringLiteral("SOFTWARE\\Policies\\Microsoft\\Windows NT"), RegAccess::AllAccess);
+    setValue(reg, hkcu, QStringLiteral("Control Panel\\Desktop"), QStringLiteral("MenuShowDelay"), RegValue::fromString(QStringLiteral("400")));
+    // Explorer's options; the taskbar is centred, as Windows 11 writes no TaskbarAl until the user
+    // moves it.
+    setValue(reg, hkcu, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced"),
+             QStringLiteral("HideFileExt"), RegValue::fromDword(1));
+}
+
+void seedServices(SimMachine &machine)
+{
+    using namespace ServiceStartType;
+    machine.simServices().add({
+        {QStringLiteral("DiagTrack"), QStringLiteral("Connected User Experiences and Telemetry"), Automatic},
+        {QStringLiteral("dmwappushservice"), QStringLiteral("Device Management Wireless Application Protocol (WAP) Push message Routing Service"), OnDemand},
+        {QStringLiteral("SysMain"), QStringLiteral("SysMain"), Automatic},
+        {QStringLiteral("WSearch"), QStringLiteral("Windows Search"), Automatic},
+        {QStringLiteral("Spooler"), QStringLiteral("Print Spooler"), Automatic},
+        {QStringLiteral("MapsBroker"), QStringLiteral("Downloaded Maps Manager"), Automatic},
+        {QStringLiteral("XblGameSave"), QStringLiteral("Xbox Live Game Save"), OnDemand},
+    });
+}
+
+void seedScheduledTasks(SimMachine &machine)
+{
+    QList<SimScheduledTasks::Task> tasks;
+    for (const char *path : {
+             "\\Microsoft\\Windows\\Application Experience\\PcaPatchDbTask",
+             "\\Microsoft\\Windows\\AppxDeploymentClient\\UCPD velocity",
+             "\\Microsoft\\Windows\\DiskDiagnostic\\Microsoft-Windows-DiskDiagnosticDataCollector",
+             "\\Microsoft\\Windows\\Customer Experience Improvement Program\\Consolidator",
+             "\\Microsoft\\Windows\\Customer Experience Improvement Program\\UsbCeip",
+             "\\Microsoft\\Windows\\Flighting\\FeatureConfig\\UsageDataReporting",
+             "\\Microsoft\\Windows\\Defrag\\ScheduledDefrag",
+         }) {
+        tasks.append({QString::fromUtf8(path), true, true});
+    }
+    machine.tasks().add(tasks);
+}
+
+void seedPowerSchemes(SimMachine &machine)
+{
+    struct Row
+    {
+        const char *subgroup;
+        const char *setting;
+        quint32 values[3][2]; // AC and DC in Balanced, High performance, Power saver
+    };
+    static const Row rows[] = {
+        // Processor: minimum and maximum processor state.
+        {"54533251-82be-4824-96c1-47b60b740d00", "893dee8e-2bef-41e0-89c6-b55d0929964c", {{5, 5}, {100, 5}, {5, 5}}},
+        {"54533251-82be-4824-96c1-47b60b740d00", "bc5038f7-23e0-4960-96da-33abaf5935ec", {{100, 100}, {100, 100}, {100, 70}}},
+        // Sleep after (seconds).
+        {"238c9fa8-0aad-41ed-83f4-97be242c8f20", "29f6c1db-86da-48c5-9fdb-f2b67b1f44da", {{1800, 900}, {0, 1800}, {900, 600}}},
+        // Turn off the display after (seconds).
+        {"7516b95f-f776-4464-8c53-06167f40cc99", "3c0bc021-c8a8-4e07-a973-6b14cbcb2b7e", {{600, 300}, {900, 600}, {300, 120}}},
+        // Turn off the hard disk after (seconds).
+        {"0012ee47-9041-4b5d-9b77-535fba8b1442", "6738e2c4-e8a5-4a42-b16a-e040e769756e", {{1200, 600}, {1200, 600}, {1200, 600}}},
+        // USB selective suspend.
+        {"2a737441-1930-4402-8d77-b2bebba308a3", "48e6b7a6-50f5-4782-a5d4-53bb8f07e226", {{1, 1}, {0, 0}, {1, 1}}},
+        // PCI Express link state power management.
+        {"501a4d13-42af-4429-9fd1-a8218c268e20", "ee12f906-d277-404b-b6da-e5fa1a576df5", {{1, 2}, {0, 0}, {2, 2}}},
+    };
+    const struct
+    {
+        const char *guid;
+        const char *name;
+    } schemes[] = {
+        {"381b4222-f694-41f0-9685-ff5bb260df2e", "Balanced"},
+        {"8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c", "High performance"},
+        {"a1841308-3334-4df9-a47b-6c7e2f1fbbc4", "Power saver"},
+    };
+    SimPower &power = machine.simPower();
+    for (int i = 0; i < 3; ++i) {
+        QList<SimPower::Setting> settings;
+        for (const Row &row : rows)
+            settings.append({QUuid(QLatin1String(row.subgroup)), QUuid(QLatin1String(row.setting)), row.values[i][0], row.values[i][1]});
+        power.addScheme(QUuid(QLatin1String(schemes[i].guid)), QLatin1String(schemes[i].name), settings);
+    }
+    power.setActiveSchemeDirect(QUuid(QLatin1String(schemes[0].guid)));
+}
+
 } // namespace
 
 void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
@@ -80,7 +174,11 @@ void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
     seedFolders(machine);
     machine.simRegistry().beginBatch();
     seedWindowsBasics(machine, options);
+    seedTweakTargets(machine);
     machine.simRegistry().endBatch();
+    seedServices(machine);
+    seedScheduledTasks(machine);
+    seedPowerSchemes(machine);
     machine.simSystem().setElevationOverride(-1);
 }
 

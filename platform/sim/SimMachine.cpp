@@ -19,6 +19,9 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_commands(root + QStringLiteral("/commands.json"))
     , m_registry(root + QStringLiteral("/registry.json"), m_system, m_faults)
     , m_shell(root, m_system, m_faults)
+    , m_services(root + QStringLiteral("/services.json"), m_system, m_faults)
+    , m_power(root + QStringLiteral("/power.json"), m_faults)
+    , m_tasks(root + QStringLiteral("/tasks.json"))
 {
 }
 
@@ -153,6 +156,16 @@ void SimMachine::applyProcessEnvironment()
     set("USERNAME", m_system.userName(), false);
     set("COMPUTERNAME", m_system.hostName(), false);
     qputenv("SystemDrive", "C:");
+}
+
+QProcessEnvironment SimMachine::childProcessEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PACEFIRE_MACHINE_ROOT"), m_root);
+    // A child inherits the token of its parent: its elevation is this process's, however this
+    // process came by it.
+    environment.insert(QStringLiteral("PACEFIRE_SIM_ELEVATED"), m_system.isElevated() ? QStringLiteral("1") : QStringLiteral("0"));
+    return environment;
 }
 
 namespace {

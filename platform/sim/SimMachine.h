@@ -4,8 +4,11 @@
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimCommands.h"
 #include "platform/sim/SimFaults.h"
+#include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
+#include "platform/sim/SimScheduledTasks.h"
+#include "platform/sim/SimServices.h"
 #include "platform/sim/SimSystemInfo.h"
 
 #include <QString>
@@ -46,14 +49,20 @@ public:
     SystemInfo &system() override { return m_system; }
     Clock &clock() override { return m_clock; }
     Shell &shell() override { return m_shell; }
+    ServiceManager &services() override { return m_services; }
+    PowerManagement &power() override { return m_power; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
+    QProcessEnvironment childProcessEnvironment() override;
 
     SimRegistry &simRegistry() { return m_registry; }
     SimSystemInfo &simSystem() { return m_system; }
     SimClock &simClock() { return m_clock; }
     SimFaults &faults() { return m_faults; }
     SimCommands &commands() { return m_commands; }
+    SimServices &simServices() { return m_services; }
+    SimPower &simPower() { return m_power; }
+    SimScheduledTasks &tasks() { return m_tasks; }
     // Changes "machine.json" (the session's elevation, the Windows build…).
     bool updateMachineFile(const std::function<bool(QJsonObject &)> &change);
 
@@ -73,6 +82,9 @@ private:
     SimRegistry m_registry;
     SimClock m_clock;
     SimShell m_shell;
+    SimServices m_services;
+    SimPower m_power;
+    SimScheduledTasks m_tasks;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

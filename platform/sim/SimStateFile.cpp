@@ -98,4 +98,15 @@ bool SimStateFile::update(const std::function<bool(QJsonObject &)> &change)
     return true;
 }
 
+bool SimStateFile::updateObject(const QString &member, const std::function<bool(QJsonObject &)> &change)
+{
+    return update([&](QJsonObject &content) {
+        QJsonObject object = content.value(member).toObject();
+        if (!change(object))
+            return false;
+        content.insert(member, object);
+        return true;
+    });
+}
+
 } // namespace platform::sim

@@ -25,6 +25,8 @@ public:
     // Runs change on the current content under the lock and saves the result when change
     // returns true. False when the lock could not be taken or the file not written.
     bool update(const std::function<bool(QJsonObject &)> &change);
+    // The same on the object under one member of the content (empty when there is none).
+    bool updateObject(const QString &member, const std::function<bool(QJsonObject &)> &change);
 
     // Raw form for state that keeps its own in-memory model (the registry). load() gives the
     // bytes when the file changed since the last load or save, and sets *changed.

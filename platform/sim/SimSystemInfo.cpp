@@ -59,6 +59,18 @@ QString SimSystemInfo::systemLocaleName()
     return m_file.read().value(QStringLiteral("locale")).toString(QStringLiteral("en-US"));
 }
 
+quint32 SimSystemInfo::oemCodePage()
+{
+    // Windows picks the OEM code page from the system locale: Central European languages get
+    // 852, the others simulated here the United States' 437.
+    const QString locale = systemLocaleName();
+    for (const char *language : {"pl", "cs", "sk", "hu"}) {
+        if (locale.startsWith(QLatin1String(language), Qt::CaseInsensitive))
+            return 852;
+    }
+    return 437;
+}
+
 QString SimSystemInfo::knownFolder(KnownFolder folder)
 {
     const QString c = m_root + QStringLiteral("/C");

@@ -23,6 +23,7 @@ public:
     WindowsVersion windowsVersion() override;
     QString processorArchitecture() override;
     QString systemLocaleName() override;
+    quint32 oemCodePage() override;
     QString knownFolder(KnownFolder folder) override;
 
     SimStateFile &file() { return m_file; }

@@ -5,7 +5,9 @@ namespace standin {
 QList<HandlerEntry> handlers()
 {
     // Each program's handlers join this list as the program gains commands it answers.
-    return {};
+    return {
+        {"schtasks.exe", &schtasksHandler},
+    };
 }
 
 } // namespace standin

@@ -41,7 +41,14 @@ struct HandlerEntry
 // Every handler the stand-in knows, in the order they are asked.
 QList<HandlerEntry> handlers();
 
-// Console programs write in the OEM code page of the machine's locale.
-QByteArray oemBytes(const QString &text, const QString &localeName);
+// The handlers of each program, in files of their own.
+bool schtasksHandler(const Invocation &invocation, Reply &reply);
+
+// A raw Windows command line split into arguments as CommandLineToArgvW splits it (blanks
+// separate, double quotes group, backslashes escape a quote only before one).
+QStringList splitCommandLine(const QString &commandLine);
+// The command cmd.exe runs for a raw command-line tail ("/d /s /c "…""): the text after /c or
+// /k, with the outer quotes removed as cmd.exe removes them.
+QString cmdCommandOf(const QString &commandLine);
 
 } // namespace standin

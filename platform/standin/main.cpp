@@ -5,8 +5,9 @@
 
 #include "Invocation.h"
 
+#include "platform/ConsoleText.h"
 #include "platform/Machine.h"
-#include "platform/SystemInfo.h"
+#include "platform/WindowsProgram.h"
 #include "platform/sim/SimMachine.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,15 @@ int main(int argc, char **argv)
         program = arguments.takeFirst().mid(5).toLower();
     }
 
+    // A raw command line, as a program on Windows receives it: split as Windows splits it, and
+    // cmd.exe finds its command in it its own way.
+    QString rawCommandLine;
+    const QString rawPrefix = QLatin1String(platform::WindowsProgram::kRawCommandLinePrefix);
+    if (arguments.size() == 1 && arguments.first().startsWith(rawPrefix)) {
+        rawCommandLine = arguments.first().mid(rawPrefix.size());
+        arguments = splitCommandLine(rawCommandLine);
+    }
+
     const QString root = findMachineRoot(startedAs);
     QString error;
     auto machine = root.isEmpty() ? nullptr : platform::sim::SimMachine::open(root, QString(), {}, &error);
@@ -86,8 +96,10 @@ int main(int argc, char **argv)
     }
     platform::Machine::install(machine);
 
-    Invocation invocation{program, arguments, commandTextOf(program, arguments), machine.get()};
-    const QString locale = machine->system().systemLocaleName();
+    const QString commandText = rawCommandLine.isNull() || program != QLatin1String("cmd.exe")
+        ? commandTextOf(program, arguments)
+        : cmdCommandOf(rawCommandLine);
+    Invocation invocation{program, arguments, commandText, machine.get()};
 
     if (const auto fault = machine->faults().take(QStringLiteral("process"), program, invocation.commandText)) {
         write(stdout, fault->output.toUtf8());
@@ -102,8 +114,9 @@ int main(int argc, char **argv)
         }
         if (canned->delayMs > 0)
             QThread::msleep(ulong(canned->delayMs));
-        write(stdout, canned->oem ? oemBytes(canned->output, locale) : canned->output.toUtf8());
-        write(stderr, canned->oem ? oemBytes(canned->errorOutput, locale) : canned->errorOutput.toUtf8());
+        using platform::ConsoleText::toOem;
+        write(stdout, canned->oem ? toOem(canned->output) : canned->output.toUtf8());
+        write(stderr, canned->oem ? toOem(canned->errorOutput) : canned->errorOutput.toUtf8());
         return canned->exitCode;
     }
 

@@ -1,4 +1,5 @@
 #include "platform/WinPath.h"
+#include "platform/WindowsProgram.h"
 #include "tests/support/TestMachine.h"
 
 #include <QProcess>
@@ -17,6 +18,8 @@ private slots:
     void cannedAnswer();
     void faultOverridesEverything();
     void unknownCommandFails();
+    void schtasksQueryAndChange();
+    void rawCommandLines();
 };
 
 namespace {
@@ -27,10 +30,8 @@ struct Run
     QByteArray err;
 };
 
-Run run(const QString &windowsProgram, const QStringList &arguments)
+Run finish(QProcess &process)
 {
-    QProcess process;
-    process.start(WinPath::toLocal(windowsProgram), arguments);
     Run r;
     if (!process.waitForFinished(15000))
         return r;
@@ -40,8 +41,25 @@ Run run(const QString &windowsProgram, const QStringList &arguments)
     return r;
 }
 
+Run run(const QString &windowsProgram, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(WinPath::toLocal(windowsProgram), arguments);
+    return finish(process);
+}
+
+// Started as the program starts Windows programs: with this process's elevation.
+Run runAsChild(const QString &windowsProgram, const QStringList &arguments, const QString &nativeArguments = QString())
+{
+    QProcess process;
+    WindowsProgram::setUp(process, windowsProgram, arguments, nativeArguments);
+    process.start();
+    return finish(process);
+}
+
 const QString kPowerShell = QStringLiteral("C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe");
 const QString kCmd = QStringLiteral("C:\\Windows\\System32\\cmd.exe");
+const QString kSchtasks = QStringLiteral("C:\\Windows\\System32\\schtasks.exe");
 } // namespace
 
 void TestStandin::cannedAnswer_data()
@@ -110,6 +128,55 @@ void TestStandin::unknownCommandFails()
     const Run r = run(QStringLiteral("C:\\Windows\\System32\\schtasks.exe"), {QStringLiteral("/frobnicate")});
     QCOMPARE(r.exitCode, 1);
     QVERIFY(r.err.contains("does not know"));
+}
+
+void TestStandin::schtasksQueryAndChange()
+{
+    TestMachine machine;
+    const QString task = QStringLiteral("\\Microsoft\\Windows\\Defrag\\ScheduledDefrag");
+    const QStringList query{QStringLiteral("/query"), QStringLiteral("/tn"), task, QStringLiteral("/xml")};
+    Run r = runAsChild(kSchtasks, query);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.contains("<URI>\\Microsoft\\Windows\\Defrag\\ScheduledDefrag</URI>"));
+    // An enabled task's definition has no <Enabled> element: Windows leaves out default settings.
+    QVERIFY(!r.out.contains("<Enabled>"));
+
+    const QStringList disable{QStringLiteral("/change"), QStringLiteral("/tn"), task, QStringLiteral("/disable")};
+    machine.setElevated(false);
+    r = runAsChild(kSchtasks, disable);
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QByteArray("ERROR: Access is denied.\r\n"));
+    machine.setElevated(true);
+    r = runAsChild(kSchtasks, disable);
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.startsWith("SUCCESS: The parameters of scheduled task"));
+    r = runAsChild(kSchtasks, query);
+    const qsizetype settings = r.out.indexOf("<Settings>");
+    const qsizetype enabled = r.out.indexOf("    <Enabled>false</Enabled>\r\n");
+    QVERIFY(settings >= 0 && enabled > settings && enabled < r.out.indexOf("</Settings>"));
+
+    r = runAsChild(kSchtasks, {QStringLiteral("/query"), QStringLiteral("/tn"), QStringLiteral("\\Nope"), QStringLiteral("/xml")});
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(r.err, QByteArray("ERROR: The system cannot find the file specified.\r\n"));
+}
+
+void TestStandin::rawCommandLines()
+{
+    TestMachine machine;
+    sim::CommandResponse response;
+    response.program = QStringLiteral("cmd.exe");
+    response.match = QStringLiteral("^echo \"a b\" c$");
+    response.output = QStringLiteral("seen");
+    machine.sim().commands().add(response);
+    // cmd.exe /s takes away the outer quotes only.
+    Run r = runAsChild(kCmd, {}, QStringLiteral("/d /s /c \"echo \"a b\" c\""));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QByteArray("seen"));
+
+    // Other programs get their arguments split as Windows splits a command line.
+    r = runAsChild(kSchtasks, {}, QStringLiteral("/query /tn \"\\Microsoft\\Windows\\Defrag\\ScheduledDefrag\" /xml"));
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(r.out.contains("<Task "));
 }
 
 QTEST_GUILESS_MAIN(TestStandin)

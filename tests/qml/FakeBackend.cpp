@@ -37,6 +37,11 @@ void FakeBackend::resetAllSettings()
     record(QStringLiteral("resetAllSettings"), {});
 }
 
+void FakeBackend::reloadPlaybook()
+{
+    record(QStringLiteral("reloadPlaybook"), {});
+}
+
 void FakeBackend::clearCalls()
 {
     m_calls.clear();

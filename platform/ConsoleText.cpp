@@ -1,8 +1,11 @@
-#include "Invocation.h"
+#include "platform/ConsoleText.h"
+
+#include "platform/Machine.h"
+#include "platform/SystemInfo.h"
 
 #include <QHash>
 
-namespace standin {
+namespace platform::ConsoleText {
 
 namespace {
 
@@ -29,15 +32,28 @@ const char16_t kCp437[128] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+const char16_t *upperHalf(quint32 codePage)
+{
+    return codePage == 852 ? kCp852 : kCp437;
+}
+
 } // namespace
 
-QByteArray oemBytes(const QString &text, const QString &localeName)
+QString fromOem(const QByteArray &bytes, quint32 codePage)
 {
-    const bool centralEuropean = localeName.startsWith(QLatin1String("pl"), Qt::CaseInsensitive)
-        || localeName.startsWith(QLatin1String("cs"), Qt::CaseInsensitive)
-        || localeName.startsWith(QLatin1String("sk"), Qt::CaseInsensitive)
-        || localeName.startsWith(QLatin1String("hu"), Qt::CaseInsensitive);
-    const char16_t *table = centralEuropean ? kCp852 : kCp437;
+    const char16_t *table = upperHalf(codePage);
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto b = quint8(byte);
+        text.append(b < 0x80 ? QChar(b) : QChar(table[b - 0x80]));
+    }
+    return text;
+}
+
+QByteArray toOem(const QString &text, quint32 codePage)
+{
+    const char16_t *table = upperHalf(codePage);
     QHash<char16_t, char> reverse;
     for (int i = 0; i < 128; ++i)
         reverse.insert(table[i], char(0x80 + i));
@@ -52,4 +68,14 @@ QByteArray oemBytes(const QString &text, const QString &localeName)
     return bytes;
 }
 
-} // namespace standin
+QString fromOem(const QByteArray &bytes)
+{
+    return fromOem(bytes, systemInfo().oemCodePage());
+}
+
+QByteArray toOem(const QString &text)
+{
+    return toOem(text, systemInfo().oemCodePage());
+}
+
+} // namespace platform::ConsoleText

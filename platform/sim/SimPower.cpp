@@ -1,0 +1,205 @@
+#include "platform/sim/SimPower.h"
+
+#include "platform/Win32Error.h"
+#include "platform/sim/SimFaults.h"
+
+#include <QJsonArray>
+
+namespace platform::sim {
+
+namespace {
+
+const QString kSchemes = QStringLiteral("schemes");
+const QString kSettings = QStringLiteral("settings");
+const QString kActive = QStringLiteral("activeScheme");
+
+QString text(const QUuid &guid)
+{
+    return guid.toString(QUuid::WithoutBraces);
+}
+
+QString settingKey(const QUuid &subgroup, const QUuid &setting)
+{
+    return text(subgroup) + QLatin1Char('\\') + text(setting);
+}
+
+QString target(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting)
+{
+    return text(scheme) + QLatin1Char('\\') + settingKey(subgroup, setting);
+}
+
+} // namespace
+
+SimPower::SimPower(const QString &path, SimFaults &faults)
+    : m_file(path)
+    , m_faults(faults)
+{
+}
+
+quint32 SimPower::fault(const char *op, const QString &faultTarget)
+{
+    if (const auto f = m_faults.take(QStringLiteral("power"), QLatin1String(op), faultTarget))
+        return quint32(f->error);
+    return win32::Success;
+}
+
+bool SimPower::hasFunction(PowerFunction function)
+{
+    const QJsonObject content = m_file.read();
+    if (!content.value(QStringLiteral("library")).toBool(true))
+        return false;
+    return !content.value(QStringLiteral("missingFunctions")).toArray().contains(powerFunctionName(function));
+}
+
+quint32 SimPower::getActiveScheme(QUuid *scheme)
+{
+    if (const quint32 error = fault("getActiveScheme", QString()))
+        return error;
+    const QUuid active = QUuid::fromString(m_file.read().value(kActive).toString());
+    if (active.isNull())
+        return quint32(win32::FileNotFound);
+    if (scheme)
+        *scheme = active;
+    return win32::Success;
+}
+
+quint32 SimPower::setActiveScheme(const QUuid &scheme)
+{
+    if (const quint32 error = fault("setActiveScheme", text(scheme)))
+        return error;
+    quint32 result = quint32(win32::FileNotFound);
+    m_file.update([&](QJsonObject &content) {
+        if (!content.value(kSchemes).toObject().contains(text(scheme)))
+            return false;
+        content.insert(kActive, text(scheme));
+        result = win32::Success;
+        return true;
+    });
+    return result;
+}
+
+std::optional<QJsonObject> SimPower::settingEntry(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting)
+{
+    const QJsonValue entry = m_file.read()
+                                 .value(kSchemes).toObject()
+                                 .value(text(scheme)).toObject()
+                                 .value(kSettings).toObject()
+                                 .value(settingKey(subgroup, setting));
+    if (!entry.isObject())
+        return std::nullopt;
+    return entry.toObject();
+}
+
+bool SimPower::editScheme(const QUuid &scheme, const std::function<bool(QJsonObject &schemeObject, QJsonObject &settings)> &change)
+{
+    return m_file.updateObject(kSchemes, [&](QJsonObject &schemes) {
+        QJsonObject schemeObject = schemes.value(text(scheme)).toObject();
+        QJsonObject settings = schemeObject.value(kSettings).toObject();
+        if (!change(schemeObject, settings))
+            return false;
+        schemeObject.insert(kSettings, settings);
+        schemes.insert(text(scheme), schemeObject);
+        return true;
+    });
+}
+
+quint32 SimPower::readValue(const char *op, const char *member, const QUuid &scheme, const QUuid &subgroup,
+                            const QUuid &setting, quint32 *value)
+{
+    if (const quint32 error = fault(op, target(scheme, subgroup, setting)))
+        return error;
+    const auto entry = settingEntry(scheme, subgroup, setting);
+    if (!entry)
+        return quint32(win32::FileNotFound);
+    if (value)
+        *value = quint32(entry->value(QLatin1String(member)).toInteger());
+    return win32::Success;
+}
+
+quint32 SimPower::writeValue(const char *op, const char *member, const QUuid &scheme, const QUuid &subgroup,
+                             const QUuid &setting, quint32 value)
+{
+    if (const quint32 error = fault(op, target(scheme, subgroup, setting)))
+        return error;
+    quint32 result = quint32(win32::FileNotFound);
+    editScheme(scheme, [&](QJsonObject &, QJsonObject &settings) {
+        QJsonObject entry = settings.value(settingKey(subgroup, setting)).toObject();
+        if (entry.isEmpty())
+            return false;
+        entry.insert(QLatin1String(member), qint64(value));
+        settings.insert(settingKey(subgroup, setting), entry);
+        result = win32::Success;
+        return true;
+    });
+    return result;
+}
+
+quint32 SimPower::readAcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 *value)
+{
+    return readValue("readAcValueIndex", "ac", scheme, subgroup, setting, value);
+}
+
+quint32 SimPower::writeAcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 value)
+{
+    return writeValue("writeAcValueIndex", "ac", scheme, subgroup, setting, value);
+}
+
+quint32 SimPower::readDcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 *value)
+{
+    return readValue("readDcValueIndex", "dc", scheme, subgroup, setting, value);
+}
+
+quint32 SimPower::writeDcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 value)
+{
+    return writeValue("writeDcValueIndex", "dc", scheme, subgroup, setting, value);
+}
+
+void SimPower::setLibraryPresent(bool present)
+{
+    m_file.update([&](QJsonObject &content) {
+        content.insert(QStringLiteral("library"), present);
+        return true;
+    });
+}
+
+void SimPower::setMissingFunctions(const QStringList &names)
+{
+    m_file.update([&](QJsonObject &content) {
+        content.insert(QStringLiteral("missingFunctions"), QJsonArray::fromStringList(names));
+        return true;
+    });
+}
+
+void SimPower::addScheme(const QUuid &scheme, const QString &name, const QList<Setting> &added)
+{
+    editScheme(scheme, [&](QJsonObject &schemeObject, QJsonObject &settings) {
+        schemeObject.insert(QStringLiteral("name"), name);
+        for (const Setting &s : added)
+            settings.insert(settingKey(s.subgroup, s.setting), QJsonObject{{QStringLiteral("ac"), qint64(s.ac)}, {QStringLiteral("dc"), qint64(s.dc)}});
+        return true;
+    });
+}
+
+void SimPower::setActiveSchemeDirect(const QUuid &scheme)
+{
+    m_file.update([&](QJsonObject &content) {
+        content.insert(kActive, scheme.isNull() ? QString() : text(scheme));
+        return true;
+    });
+}
+
+void SimPower::setValues(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 ac, quint32 dc)
+{
+    editScheme(scheme, [&](QJsonObject &, QJsonObject &settings) {
+        settings.insert(settingKey(subgroup, setting), QJsonObject{{QStringLiteral("ac"), qint64(ac)}, {QStringLiteral("dc"), qint64(dc)}});
+        return true;
+    });
+}
+
+std::optional<quint32> SimPower::acValue(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting)
+{
+    const auto entry = settingEntry(scheme, subgroup, setting);
+    return entry ? std::optional<quint32>(quint32(entry->value(QStringLiteral("ac")).toInteger())) : std::nullopt;
+}
+
+} // namespace platform::sim

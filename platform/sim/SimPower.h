@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/PowerManagement.h"
+#include "platform/sim/SimStateFile.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace platform::sim {
+
+class SimFaults;
+
+// The power management of the simulated machine, kept in "power.json" of its folder: whether the
+// library is there and which functions it lacks, the schemes with the AC and DC value of each
+// setting, and the active scheme. A setting a scheme does not hold reads and writes as missing
+// (error 2). Faults: facility "power", ops "getActiveScheme", "setActiveScheme",
+// "readAcValueIndex", "writeAcValueIndex", "readDcValueIndex", "writeDcValueIndex", target
+// "<scheme>\<subgroup>\<setting>" (GUIDs in lower case without braces; the scheme alone for the
+// scheme calls).
+class SimPower final : public PowerManagement
+{
+public:
+    SimPower(const QString &path, SimFaults &faults);
+
+    bool hasFunction(PowerFunction function) override;
+    quint32 getActiveScheme(QUuid *scheme) override;
+    quint32 setActiveScheme(const QUuid &scheme) override;
+    quint32 readAcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 *value) override;
+    quint32 writeAcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 value) override;
+    quint32 readDcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 *value) override;
+    quint32 writeDcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 value) override;
+
+    // Set-up of the machine and tests.
+    void setLibraryPresent(bool present);
+    // Functions the library does not export, by exported name ("PowerWriteACValueIndex").
+    void setMissingFunctions(const QStringList &names);
+    struct Setting
+    {
+        QUuid subgroup;
+        QUuid setting;
+        quint32 ac = 0;
+        quint32 dc = 0;
+    };
+    // Adds a scheme, or renames it, with the settings given (others it holds stay).
+    void addScheme(const QUuid &scheme, const QString &name, const QList<Setting> &settings = {});
+    // Makes a scheme active without the checks of setActiveScheme; a null GUID leaves the
+    // machine without an active scheme.
+    void setActiveSchemeDirect(const QUuid &scheme);
+    void setValues(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 ac, quint32 dc);
+    std::optional<quint32> acValue(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting);
+
+private:
+    std::optional<QJsonObject> settingEntry(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting);
+    // Runs change on one scheme and its settings and stores them when it returns true.
+    bool editScheme(const QUuid &scheme, const std::function<bool(QJsonObject &schemeObject, QJsonObject &settings)> &change);
+    quint32 readValue(const char *op, const char *member, const QUuid &scheme, const QUuid &subgroup,
+                      const QUuid &setting, quint32 *value);
+    quint32 writeValue(const char *op, const char *member, const QUuid &scheme, const QUuid &subgroup,
+                       const QUuid &setting, quint32 value);
+    quint32 fault(const char *op, const QString &target);
+
+    SimStateFile m_file;
+    SimFaults &m_faults;
+};
+
+} // namespace platform::sim

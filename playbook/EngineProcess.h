@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// The engine's own runner of Windows programs: always from the system folder, for a bounded time,
+// with console output decoded from the OEM code page. It blocks its caller and runs on workers.
+
+// The Windows system folder as the system reports it ("C:\Windows\System32"), in Windows form.
+QString systemFolder();
+
+// How long the runner waits. The program always uses the defaults; tests shorten them to reach
+// the time-out paths quickly.
+struct EngineProcessLimits
+{
+    int startMs = 15000;
+    int finishMs = 60000;
+    int terminateMs = 5000;
+    int killMs = 2000;
+};
+EngineProcessLimits engineProcessLimits();
+void setEngineProcessLimits(const EngineProcessLimits &limits);
+
+// Runs program (a name or relative path below the system folder), from the system folder, and
+// returns its exit code. A non-empty nativeArguments is the raw command-line tail and arguments is
+// ignored. Output is read only into the streams asked for. Throws "Failed to start process: %1"
+// or, after terminating a process that did not finish, "Process timed out after %1 ms: %2".
+int runEngineProcess(const QString &program, const QStringList &arguments, QString *standardOutput,
+                     QString *standardError, const QString &nativeArguments = QString());
+
+// Console output in the OEM code page; the local 8-bit encoding when that gives no characters.
+QString decodeConsoleOutput(const QByteArray &bytes);
+
+// The raw command-line tail that has cmd.exe run one command: /d /s /c "<command>".
+QString cmdArgumentsFor(const QString &command);
+
+// Runs a command through cmd.exe, or Windows PowerShell when powerShell is set. Throws
+// "Command failed (exit %1): %2" with up to 400 characters of its error output when it exits
+// with a non-zero code and ignoreErrors is not set, and whatever the runner throws.
+void runPlaybookCommand(const QString &command, bool ignoreErrors, bool powerShell);

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The state one action's target had before the engine first changed it.
+struct PlaybookSnapshot
+{
+    // The capture kind name: "RegistryValueAction", "RegistryKeyAction", "ServiceAction",
+    // "ScheduledTaskAction", "CommandAction", "PowerSettingAction".
+    QString kind;
+    // The action's target text, for messages.
+    QString target;
+    // The previous state as text (a registry value's stored text, "1"/"0" for a key, a start
+    // type, "True"/"False" for a task, "<plan>|<value>" for a power setting).
+    QString originalValue;
+    // False when there was nothing to record (the registry value did not exist, the state could
+    // not be read, a command).
+    bool hasOriginalValue = false;
+    // The value kind name of a registry value, "PowerAC" for a power setting, else empty.
+    QString originalKind;
+    // UTC.
+    QDateTime capturedAt;
+};

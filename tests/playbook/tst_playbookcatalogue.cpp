@@ -1,0 +1,426 @@
+#include "features/core/Backend.h"
+#include "playbook/PlaybookCatalogue.h"
+#include "playbook/PlaybookEngine.h"
+#include "tests/support/BackendTestAccess.h"
+#include "tests/support/PlaybookTestSupport.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using PlaybookTestSupport::describe;
+using PlaybookTestSupport::writeFile;
+
+// The catalogue: the sample documents the program carries, how a document's place and content
+// make a tweak, what is left out, and what Backend publishes of it.
+class TestPlaybookCatalogue : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void samples_data();
+    void samples();
+    void samplesReadAppliedOnceChanged();
+    void samplesByBuild_data();
+    void samplesByBuild();
+    void documentsOnDiskAreNeverRead();
+    void documentRules_data();
+    void documentRules();
+    void idsAndLookup();
+    void documentsLeftOut();
+    void malformedDocumentsAreReported();
+    void backendPublishesTheCatalogue();
+    void backendWaitsForARunningChange();
+
+private:
+    void setBuild(int build);
+    int tweakStatus(const PlaybookEngine &engine, const QString &id);
+
+    std::unique_ptr<TestMachine> m_machine;
+};
+
+namespace {
+
+const QString kHkcuValue = QStringLiteral("actions:\n  - !registryValue: {path: 'HKCU\\Software\\X', value: v, data: '1'}\n");
+
+} // namespace
+
+void TestPlaybookCatalogue::initTestCase()
+{
+    m_machine = std::make_unique<TestMachine>();
+    QVERIFY(m_machine->isValid());
+}
+
+void TestPlaybookCatalogue::init()
+{
+    setBuild(22631);
+}
+
+void TestPlaybookCatalogue::setBuild(int build)
+{
+    QVERIFY(m_machine->sim().updateMachineFile([&](QJsonObject &m) {
+        QJsonObject windows = m.value(QStringLiteral("windows")).toObject();
+        windows.insert(QStringLiteral("build"), build);
+        m.insert(QStringLiteral("windows"), windows);
+        return true;
+    }));
+}
+
+int TestPlaybookCatalogue::tweakStatus(const PlaybookEngine &engine, const QString &id)
+{
+    const PlaybookTweak *tweak = engine.findTweak(id);
+    if (!tweak)
+        return -1;
+    QList<int> statuses;
+    for (const PlaybookAction &action : tweak->actions)
+        statuses.append(engine.probeAction(action));
+    return combineTweakStatus(statuses);
+}
+
+void TestPlaybookCatalogue::samples_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("risk");
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<bool>("needsRestorePoint");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("reserved storage") << "debloat.disable-reserved-storage" << "Disable Reserved Storage" << 9 << 2
+                                      << QStringList{"cmd|debloat/disable-reserved-storage.yml#0:run=\"C:\\Windows\\System32\\DISM.exe\" "
+                                                     "/Online /Set-ReservedStorageState /State:Disabled"}
+                                      << true << int(TweakStatus::Unknown); // a command without a status command
+    QTest::newRow("scheduled tasks") << "debloat.disable-scheduled-tasks" << "Disable Scheduled Tasks" << 9 << 2
+                                     << QStringList{
+                                            "task|\\Microsoft\\Windows\\Application Experience\\PcaPatchDbTask=disable",
+                                            "task|\\Microsoft\\Windows\\AppxDeploymentClient\\UCPD velocity=disable",
+                                            "task|\\Microsoft\\Windows\\DiskDiagnostic\\Microsoft-Windows-DiskDiagnosticDataCollector=disable",
+                                            "task|\\Microsoft\\Windows\\Customer Experience Improvement Program\\Consolidator=disable",
+                                            "task|\\Microsoft\\Windows\\Customer Experience Improvement Program\\UsbCeip=disable",
+                                            "task|\\Microsoft\\Windows\\Flighting\\FeatureConfig\\UsageDataReporting=disable",
+                                            "reg|HKLM\\System\\CurrentControlSet\\Control\\Ubpm|CriticalMaintenance_UsageDataReporting|del",
+                                        }
+                                     << true << int(TweakStatus::Default);
+    QTest::newRow("LLMNR") << "networking.disable-llmnr" << "Disable LLMNR Protocol" << 8 << 3
+                           << QStringList{"reg|HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows NT\\DNSClient|EnableMulticast|set=0:DWord"} << true
+                           << int(TweakStatus::Default);
+    QTest::newRow("activity feed") << "privacy.disable-activity-feed" << "Disable Activity Feed" << 0 << 3
+                                   << QStringList{"reg|HKLM\\SOFTWARE\\Policies\\Microsoft\\Windows\\System|EnableActivityFeed|set=0:DWord"}
+                                   << true << int(TweakStatus::Default);
+    QTest::newRow("long paths") << "qol.explorer.enable-long-paths" << "Enable Long Paths" << 2 << 3
+                                << QStringList{"reg|HKLM\\SYSTEM\\CurrentControlSet\\Control\\FileSystem|LongPathsEnabled|set=1:DWord"} << true
+                                << int(TweakStatus::Default);
+    QTest::newRow("menu delay") << "qol.shell.disable-menu-delay" << "Disable Menu Hover Delay" << 4 << 0
+                                << QStringList{"reg|HKCU\\Control Panel\\Desktop|MenuShowDelay|set=0:String"} << false
+                                << int(TweakStatus::Default);
+    QTest::newRow("taskbar left") << "qol.taskbar.set-to-left" << "Set Taskbar to Align Left" << 3 << 0
+                                  << QStringList{"reg|HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced|TaskbarAl|set=0:DWord"}
+                                  << false << int(TweakStatus::Default);
+}
+
+void TestPlaybookCatalogue::samples()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, title);
+    QFETCH(int, category);
+    QFETCH(int, risk);
+    QFETCH(QStringList, actions);
+    QFETCH(bool, needsRestorePoint);
+    QFETCH(int, status);
+
+    PlaybookEngine engine;
+    QCOMPARE(engine.loadCatalogue(), 7);
+    QCOMPARE(engine.catalogueRoot(), QStringLiteral(":/playbook/tweaks"));
+    QCOMPARE(engine.catalogueProblems(), QStringList());
+    const PlaybookTweak *tweak = engine.findTweak(id);
+    QVERIFY(tweak);
+    QCOMPARE(tweak->title, title);
+    QVERIFY(!tweak->description.isEmpty());
+    QCOMPARE(tweak->category, category);
+    QCOMPARE(tweak->risk, risk);
+    QCOMPARE(describe(tweak->actions), actions);
+    QCOMPARE(tweak->unsupportedCount, 0);
+    QCOMPARE(tweakNeedsRestorePoint(*tweak), needsRestorePoint);
+    QVERIFY(tweakIsReversible(*tweak));
+    QCOMPARE(tweakStatus(engine, id), status);
+}
+
+void TestPlaybookCatalogue::samplesReadAppliedOnceChanged()
+{
+    PlaybookEngine engine;
+    QCOMPARE(engine.loadCatalogue(), 7);
+    m_machine->setElevated(true);
+    platform::Registry &reg = m_machine->sim().registry();
+    reg.setValue(platform::RegHive::CurrentUser, QStringLiteral("Control Panel\\Desktop"), QStringLiteral("MenuShowDelay"),
+                 platform::RegValue::fromString(QStringLiteral("0")));
+    QCOMPARE(tweakStatus(engine, QStringLiteral("qol.shell.disable-menu-delay")), int(TweakStatus::Applied));
+
+    const PlaybookTweak *tasks = engine.findTweak(QStringLiteral("debloat.disable-scheduled-tasks"));
+    QVERIFY(tasks);
+    // Half done is neither state.
+    m_machine->sim().tasks().setEnabled(tasks->actions[0].taskPath, false);
+    QCOMPARE(tweakStatus(engine, tasks->id), int(TweakStatus::Modified));
+    for (const PlaybookAction &action : tasks->actions) {
+        if (action.kind == PlaybookActionKind::ScheduledTask)
+            m_machine->sim().tasks().setEnabled(action.taskPath, false);
+    }
+    reg.deleteValue(platform::RegHive::LocalMachine, QStringLiteral("System\\CurrentControlSet\\Control\\Ubpm"),
+                    QStringLiteral("CriticalMaintenance_UsageDataReporting"));
+    QCOMPARE(tweakStatus(engine, tasks->id), int(TweakStatus::Applied));
+    m_machine->setElevated(false);
+}
+
+void TestPlaybookCatalogue::samplesByBuild_data()
+{
+    QTest::addColumn<int>("build");
+    QTest::addColumn<bool>("taskbarLeft");
+    QTest::newRow("Windows 11 23H2") << 22631 << true;
+    QTest::newRow("Windows 11 21H2") << 22000 << true;
+    QTest::newRow("Windows 10 22H2") << 19045 << false;
+}
+
+void TestPlaybookCatalogue::samplesByBuild()
+{
+    QFETCH(int, build);
+    QFETCH(bool, taskbarLeft);
+    setBuild(build);
+    PlaybookEngine engine;
+    QCOMPARE(engine.loadCatalogue(), taskbarLeft ? 7 : 6);
+    QCOMPARE(engine.findTweak(QStringLiteral("qol.taskbar.set-to-left")) != nullptr, taskbarLeft);
+}
+
+void TestPlaybookCatalogue::documentsOnDiskAreNeverRead()
+{
+    // Planted catalogue folders in the working folder and three levels above it.
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString evil = QStringLiteral("actions:\n  - !cmd: {command: 'format C:', statusCommand: x}\n");
+    QVERIFY(writeFile(base.path(), QStringLiteral("playbook/tweaks/misc/planted-above.yml"), evil.toUtf8()));
+    const QString work = base.path() + QStringLiteral("/a/b/c");
+    QVERIFY(writeFile(work, QStringLiteral("playbook/tweaks/misc/planted.yml"), evil.toUtf8()));
+    QVERIFY(writeFile(work, QStringLiteral("Configuration/tweaks/misc/planted-config.yml"), evil.toUtf8()));
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work));
+
+    PlaybookEngine engine;
+    const int count = engine.loadCatalogue();
+    QStringList ids;
+    for (const PlaybookTweak &tweak : engine.tweaks())
+        ids.append(tweak.id);
+    QCOMPARE(count, 7);
+    QVERIFY(!ids.join(QLatin1Char(' ')).contains(QLatin1String("planted")));
+
+    // Without a catalogue where the program keeps it there is no catalogue at all.
+    engine.setCatalogueFolderForTesting(base.path() + QStringLiteral("/missing"));
+    QCOMPARE(engine.loadCatalogue(), 0);
+    QCOMPARE(engine.catalogueRoot(), QString());
+    QVERIFY(engine.tweaks().isEmpty());
+    QVERIFY(QDir::setCurrent(previous));
+}
+
+void TestPlaybookCatalogue::documentRules_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<int>("category");
+    QTest::addColumn<int>("risk");
+    QTest::addColumn<bool>("needsRestorePoint");
+    QTest::addColumn<bool>("reversible");
+
+    const QString hklm = QStringLiteral("actions:\n  - !registryValue: {path: 'HKLM\\SOFTWARE\\X', value: v, data: '1'}\n");
+    const QString lowerHkcu = QStringLiteral("actions:\n  - !registryValue: {path: 'hkcu\\Software\\X', value: v, data: '1'}\n");
+    QTest::newRow("in the root") << "root.yml" << kHkcuValue << 13 << 0 << false << true;
+    QTest::newRow("directly in qol") << "qol/visual-effects.yml" << kHkcuValue << 11 << 0 << false << true;
+    QTest::newRow("qol security") << "qol/security/x.yml" << kHkcuValue << 10 << 3 << false << true;
+    QTest::newRow("bcdedit") << "qol/bcdedit-tweaks.yml" << kHkcuValue << 11 << 3 << false << true;
+    QTest::newRow("uac") << "qol/system/no-uac-dim.yml" << kHkcuValue << 11 << 3 << false << true;
+    QTest::newRow("security") << "security/x.yml" << kHkcuValue << 10 << 3 << false << true;
+    QTest::newRow("shell") << "qol/shell/x.yml" << kHkcuValue << 4 << 0 << false << true;
+    QTest::newRow("appearance") << "qol/appearance/x.yml" << kHkcuValue << 4 << 0 << false << true;
+    QTest::newRow("ease of access") << "qol/ease-of-access/x.yml" << kHkcuValue << 4 << 0 << false << true;
+    QTest::newRow("explorer subfolder") << "qol/explorer/add-context-menus/x.yml" << kHkcuValue << 2 << 0 << false << true;
+    QTest::newRow("shares") << "networking/shares/x.yml" << hklm << 8 << 3 << true << true;
+    QTest::newRow("current user in lower case") << "privacy/x.yml" << lowerHkcu << 0 << 0 << false << true;
+    QTest::newRow("machine-wide value") << "privacy/y.yml" << hklm << 0 << 3 << true << true;
+    QTest::newRow("debloat by folder despite its actions")
+        << "debloat/disable-scheduled-tasks.yml"
+        << "actions:\n  - !scheduledTask: {path: '\\X'}\n  - !registryValue: {path: 'HKLM\\S\\Y', value: v, operation: delete}\n" << 9 << 2
+        << true << true;
+    QTest::newRow("scripts") << "scripts/x.yml" << kHkcuValue << 12 << 2 << false << true;
+    QTest::newRow("service") << "performance/svc.yml" << "actions:\n  - !service: {name: SysMain, operation: disable}\n" << 1 << 3 << true << true;
+    QTest::newRow("key created") << "misc/key.yml" << "actions:\n  - !registryKey: {path: 'HKCU\\K', operation: create}\n" << 13 << 3 << true
+                                 << true;
+    QTest::newRow("key deleted") << "misc/key.yml" << "actions:\n  - !registryKey: {path: 'HKCU\\K'}\n" << 13 << 3 << true << false;
+    QTest::newRow("command without revert") << "misc/cmd.yml" << "actions:\n  - !cmd: {command: 'x', revert: '  '}\n" << 13 << 3 << true << false;
+    QTest::newRow("command with revert") << "misc/cmd.yml" << "actions:\n  - !cmd: {command: 'x', revert: 'y'}\n" << 13 << 3 << true << true;
+}
+
+void TestPlaybookCatalogue::documentRules()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, content);
+    QFETCH(int, category);
+    QFETCH(int, risk);
+    QFETCH(bool, needsRestorePoint);
+    QFETCH(bool, reversible);
+    QTemporaryDir root;
+    QVERIFY(writeFile(root.path(), path, content.toUtf8()));
+    PlaybookEngine engine;
+    engine.setCatalogueFolderForTesting(root.path());
+    QCOMPARE(engine.loadCatalogue(), 1);
+    const PlaybookTweak &tweak = engine.tweaks().first();
+    QCOMPARE(tweak.source, path);
+    QCOMPARE(tweak.category, category);
+    QCOMPARE(tweak.risk, risk);
+    QCOMPARE(tweakNeedsRestorePoint(tweak), needsRestorePoint);
+    QCOMPARE(tweakIsReversible(tweak), reversible);
+}
+
+void TestPlaybookCatalogue::idsAndLookup()
+{
+    QTemporaryDir root;
+    QVERIFY(writeFile(root.path(), QStringLiteral("qol/shell/Show-More-Pins.YML"), kHkcuValue.toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/Dup.yml"), ("title: Upper\n" + kHkcuValue).toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/dup.yml"), ("title: Lower\n" + kHkcuValue).toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/untitled.yml"), kHkcuValue.toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/titled.yml"), ("title:\ndescription: Described\n" + kHkcuValue).toUtf8()));
+    PlaybookEngine engine;
+    engine.setCatalogueFolderForTesting(root.path());
+    QCOMPARE(engine.loadCatalogue(), 5);
+
+    const PlaybookTweak *pins = engine.findTweak(QStringLiteral("qol.shell.show-more-pins"));
+    QVERIFY(pins);
+    QCOMPARE(pins->source, QStringLiteral("qol/shell/Show-More-Pins.YML"));
+    QVERIFY(!engine.findTweak(QStringLiteral("QOL.SHELL.SHOW-MORE-PINS")));
+
+    // Both documents stay in the list; the id finds the one loaded last.
+    int dups = 0;
+    QString last;
+    for (const PlaybookTweak &tweak : engine.tweaks()) {
+        if (tweak.id == QLatin1String("misc.dup")) {
+            ++dups;
+            last = tweak.title;
+        }
+    }
+    QCOMPARE(dups, 2);
+    QCOMPARE(engine.findTweak(QStringLiteral("misc.dup"))->title, last);
+
+    const PlaybookTweak *untitled = engine.findTweak(QStringLiteral("misc.untitled"));
+    QCOMPARE(untitled->title, QStringLiteral("untitled"));
+    QCOMPARE(untitled->description, QStringLiteral("untitled"));
+    // A title with nothing after its colon takes the next line.
+    QCOMPARE(engine.findTweak(QStringLiteral("misc.titled"))->title, QStringLiteral("description: Described"));
+}
+
+void TestPlaybookCatalogue::documentsLeftOut()
+{
+    QTemporaryDir root;
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/win11.yml"), ("builds: [ '>=22000' ]\n" + kHkcuValue).toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/after-22000.yml"), ("builds: [ '>22000' ]\n" + kHkcuValue).toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/arm.yml"), ("cpuArch: Arm64\n" + kHkcuValue).toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/option.yml"), ("option: 'x'\n" + kHkcuValue).toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/exedir.yml"),
+                      "actions:\n  - !powerShell: {command: 'x', exeDir: true}\n  - !cmd: {command: 'y', exeDir: 'yes', option: z}\n"));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/not-yml.yaml"), kHkcuValue.toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/.hidden.yml"), kHkcuValue.toUtf8()));
+    PlaybookEngine engine;
+    engine.setCatalogueFolderForTesting(root.path());
+
+    setBuild(22000);
+    QCOMPARE(engine.loadCatalogue(), 1);
+    QVERIFY(engine.findTweak(QStringLiteral("misc.win11")));
+    setBuild(19045);
+    QCOMPARE(engine.loadCatalogue(), 0);
+    setBuild(22631);
+    QCOMPARE(engine.loadCatalogue(), 2);
+    // Documents made for other machines are not faults.
+    QCOMPARE(engine.catalogueProblems(), QStringList());
+}
+
+void TestPlaybookCatalogue::malformedDocumentsAreReported()
+{
+    QTemporaryDir root;
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/a-good.yml"), kHkcuValue.toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/b-latin1.yml"), "title: Caf\xe9\n" + kHkcuValue.toUtf8()));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/c-empty.yml"), " \n\n"));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/d-two-lines.yml"), "actions:\n  - !registryValue: {path: 'HKCU\\X',\n      value: v, data: 1}\n"));
+    QVERIFY(writeFile(root.path(), QStringLiteral("misc/e-partly.yml"),
+                      ("actions:\n  - !registryValue: {path: 'HKCU\\Y', value: v, data: '1'}\n"
+                       "  - !registryKey: {path: 'HKLM\\', operation: delete}\n")));
+    PlaybookEngine engine;
+    engine.setCatalogueFolderForTesting(root.path());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PlaybookEngine: tweak document misc/b-latin1.yml: ")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PlaybookEngine: tweak document misc/c-empty.yml: ")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PlaybookEngine: tweak document misc/d-two-lines.yml: ")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PlaybookEngine: tweak document misc/e-partly.yml: ")));
+    QCOMPARE(engine.loadCatalogue(), 2);
+    QCOMPARE(engine.catalogueProblems(), (QStringList{
+                                             "misc/b-latin1.yml: is not valid UTF-8 text",
+                                             "misc/c-empty.yml: is empty",
+                                             "misc/d-two-lines.yml: line 2 looks like an action item but is not one",
+                                             "misc/e-partly.yml: item 1 (!registryKey) not built: the path names a whole registry hive",
+                                         }));
+    // Only what could be read is in the catalogue: the refused hive deletion is not.
+    const PlaybookTweak *partly = engine.findTweak(QStringLiteral("misc.e-partly"));
+    QVERIFY(partly);
+    QCOMPARE(partly->actions.size(), 1);
+    QCOMPARE(partly->unsupportedCount, 1);
+}
+
+void TestPlaybookCatalogue::backendPublishesTheCatalogue()
+{
+    Backend backend;
+    QSignalSpy changed(&backend, &Backend::playbookChanged);
+    QCOMPARE(backend.playbookLoaded(), false);
+    QVERIFY(QMetaObject::invokeMethod(&backend, "reloadPlaybook"));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(backend.playbookLoaded());
+    QCOMPARE(backend.playbookCount(), 7);
+    QCOMPARE(backend.playbookPath(), QStringLiteral(":/playbook/tweaks"));
+
+    const QVariantMap first = backend.playbookTweaks().first().toMap();
+    QCOMPARE(first.value(QStringLiteral("id")).toString(), QStringLiteral("debloat.disable-reserved-storage"));
+    QCOMPARE(first.value(QStringLiteral("name")).toString(), QStringLiteral("Disable Reserved Storage"));
+    QCOMPARE(first.value(QStringLiteral("category")).toString(), QStringLiteral("debloat"));
+    QCOMPARE(first.value(QStringLiteral("categoryDisplay")).toString(), QStringLiteral("Debloat"));
+    QCOMPARE(first.value(QStringLiteral("risk")).toString(), QStringLiteral("moderate"));
+    QCOMPARE(first.value(QStringLiteral("actionCount")).toLongLong(), 1);
+    QCOMPARE(first.value(QStringLiteral("reversible")).toBool(), true);
+    QCOMPARE(first.value(QStringLiteral("needsRestorePoint")).toBool(), true);
+    QCOMPARE(first.value(QStringLiteral("status")).toString(), QStringLiteral("unknown"));
+
+    QStringList categories;
+    for (const QVariant &entry : backend.playbookCategories()) {
+        const QVariantMap map = entry.toMap();
+        categories.append(QStringLiteral("%1:%2:%3").arg(map.value(QStringLiteral("key")).toString(),
+                                                        map.value(QStringLiteral("label")).toString(),
+                                                        QString::number(map.value(QStringLiteral("count")).toInt())));
+    }
+    QCOMPARE(categories, (QStringList{"all:All:7", "debloat:Debloat:2", "network:Network:1", "privacy:Privacy:1",
+                                      "explorer:Explorer:1", "interface:Interface:1", "taskbar:Taskbar:1"}));
+}
+
+void TestPlaybookCatalogue::backendWaitsForARunningChange()
+{
+    Backend backend;
+    QSignalSpy changed(&backend, &Backend::playbookChanged);
+    *BackendTestAccess::flag(backend, QStringLiteral("undoWorking")) = true;
+    backend.reloadPlaybook();
+    // Neither this call nor the start-up recovery's (at 750 ms) loads while the undo runs.
+    QVERIFY(!changed.wait(1000));
+    QCOMPARE(backend.playbookCount(), 0);
+    // The refused calls try again every 1.5 s until the undo has ended.
+    *BackendTestAccess::flag(backend, QStringLiteral("undoWorking")) = false;
+    QVERIFY(changed.wait(5000));
+    QCOMPARE(backend.playbookCount(), 7);
+}
+
+QTEST_GUILESS_MAIN(TestPlaybookCatalogue)
+#include "tst_playbookcatalogue.moc"
