@@ -103,6 +103,9 @@ QStringList SimMachine::windowsPrograms()
         QStringLiteral("C:\\Windows\\System32\\bcdedit.exe"),
         QStringLiteral("C:\\Windows\\System32\\fsutil.exe"),
         QStringLiteral("C:\\Windows\\System32\\cleanmgr.exe"),
+        QStringLiteral("C:\\Windows\\System32\\rundll32.exe"),
+        QStringLiteral("C:\\Windows\\System32\\wevtutil.exe"),
+        QStringLiteral("C:\\Windows\\System32\\w32tm.exe"),
         QStringLiteral("C:\\Windows\\System32\\wbem\\winmgmt.exe"),
         QStringLiteral("C:\\Windows\\explorer.exe"),
     };
