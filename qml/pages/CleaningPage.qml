@@ -17,5 +17,14 @@ PagePlaceholder {
         anchors.top: parent.top
         anchors.topMargin: 24
         width: 260
+        color: window.textPrimary
+        placeholderText: window.lang === "pl" ? "Szukaj" : "Search"
+        placeholderTextColor: window.textMuted
+        background: Rectangle {
+            radius: 8
+            color: window.bgCardAlt
+            border.width: 1
+            border.color: searchField.activeFocus ? window.borderActive : window.borderSubtle
+        }
     }
 }
