@@ -85,6 +85,7 @@ Rectangle {
                         color: window.textPrimary
                     }
                     Text {
+                        objectName: "adminBodyText"
                         Layout.maximumWidth: 280
                         text: window.tr("lbl.adminDesc")
                         font.pixelSize: 12
@@ -125,6 +126,7 @@ Rectangle {
                     // The restarted program keeps its rights until it is closed, and the refused
                     // operation does not run again by itself: the text says both.
                     Text {
+                        objectName: "adminInfoText"
                         Layout.fillWidth: true
                         text: window.lang === "pl"
                               ? "Windows pokaże bezpieczne okno UAC. Pacefire uruchomi się ponownie jako administrator i pozostanie nim do zamknięcia."

@@ -230,6 +230,7 @@ Rectangle {
 
                         Text {
                             id: notesText
+                            objectName: "notesText"
                             x: 12
                             width: notesBox.width - 24
                             text: notesSection.notes

@@ -228,6 +228,27 @@ TestCase {
         compare(queued, data.toast === "" ? [] : [data.toast])
     }
 
+    // The restarted program keeps its rights until it is closed, and the refused operation has to
+    // be started again: the dialog says both, in both languages.
+    function test_adminDialogSaysHowLongElevationLasts_data() {
+        return [
+            { tag: "en", lang: "en", info: "stays elevated until you close it", body: "then start the operation again" },
+            { tag: "pl", lang: "pl", info: "pozostanie nim do zamknięcia", body: "a potem uruchom tę operację jeszcze raz" },
+        ]
+    }
+
+    function test_adminDialogSaysHowLongElevationLasts(data) {
+        backend.appLanguage = data.lang
+        openShell()
+        const dialog = part("adminElevateDialog")
+        backend.adminRequired("createHardRestorePoint")
+        const info = findChild(dialog, "adminInfoText").text
+        verify(info.indexOf(data.info) >= 0, info)
+        verify(info.indexOf("only for the selected operation") < 0 && info.indexOf("tylko do wykonania") < 0, info)
+        const body = findChild(dialog, "adminBodyText").text
+        verify(body.indexOf(data.body) >= 0, body)
+    }
+
     function test_adminDialogClosesWithoutRestart() {
         openShell()
         const dialog = part("adminElevateDialog")
@@ -376,6 +397,7 @@ TestCase {
         }
         const flick = findChild(overlay, "notesFlick")
         verify(flick.contentHeight > flick.height, "the notes scroll")
+        compare(findChild(overlay, "notesText").textFormat, Text.PlainText)
         // Polish interface without Polish notes hides the section.
         backend.appLanguage = "pl"
         verify(!findChild(overlay, "notesSection").visible)
