@@ -46,7 +46,11 @@ int PlaybookEngine::loadCatalogue()
         PlaybookTweak tweak = loadTweakFile(path, m_catalogueRoot, &problems);
         for (const QString &problem : std::as_const(problems)) {
             const QString line = QDir(m_catalogueRoot).relativeFilePath(path) + QStringLiteral(": ") + problem;
-            qWarning("PlaybookEngine: tweak document %s", qPrintable(line));
+            // Items the builder passes over are expected on most machines (a program Windows lacks,
+            // files the catalogue does not carry): they are listed, not logged at every load. A
+            // document or line that cannot be read at all is a fault of the document and is logged.
+            if (!problem.startsWith(QLatin1String("item ")))
+                qWarning("PlaybookEngine: tweak document %s", qPrintable(line));
             m_catalogueProblems.append(line);
         }
         if (tweak.id.isEmpty() || tweak.actions.isEmpty())

@@ -1,48 +1,948 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import QtQuick.Layouts
 import "textLookup.js" as TextLookup
+import "palette.js" as Palette
+import "navigation.js" as Navigation
+import "mirror.js" as Mirror
+import "toasts.js" as Toasts
+import "feedbackPrompt.js" as FeedbackPrompt
+import "shortcuts.js" as Shortcuts
+import "pageHelpers.js" as PageHelpers
+import "refreshTrial.js" as RefreshTrialText
+import "components"
+import "pages"
 
-// The main window. The window shell replaces this content; what the start-up code and the tray
-// rely on is already here: the window itself, the selected page and the update block, and the
-// lookup of the UI texts that every page calls as window.tr(key).
+// The one application window. Pages, dialogs and components live in its context and reach the
+// shell through its id, `window`: the palette and fonts, the motion switches, the copies of the
+// service's state, the shared list models and the functions below. The services are reached
+// only through the root-context properties; the shell reacts to their signals and polls nothing.
 ApplicationWindow {
     id: window
 
-    property int selectedPage: 0
-    property bool updateBlocked: false
+    width: 1100
+    height: 680
+    minimumWidth: 980
+    minimumHeight: 620
+    flags: Qt.Window | Qt.FramelessWindowHint
+    title: qsTr("Pacefire")
+    visible: true
+    color: "transparent"
 
-    // The interface language, "pl" or "en": it follows the service's appLanguage, and is set again
-    // from it on every change in case something has overwritten the binding.
+    // ---- Theme -------------------------------------------------------------------------------
+
+    property string theme: backend.appTheme
+    readonly property bool isDark: Palette.isDarkTheme(theme)
+    // True only inside applyTheme: colour behaviours stay off so that a switch repaints at once.
+    property bool themeSwitching: false
+
+    readonly property color bgBase: Palette.colour("bgBase", isDark)
+    readonly property color bgSidebar: Palette.colour("bgSidebar", isDark)
+    readonly property color bgCard: Palette.colour("bgCard", isDark)
+    readonly property color bgCardAlt: Palette.colour("bgCardAlt", isDark)
+    readonly property color bgCardHover: Palette.colour("bgCardHover", isDark)
+    readonly property color bgElevated: Palette.colour("bgElevated", isDark)
+    readonly property color borderSubtle: Palette.colour("borderSubtle", isDark)
+    readonly property color borderLight: Palette.colour("borderLight", isDark)
+    readonly property color borderActive: Palette.colour("borderActive", isDark)
+    readonly property color neonGreen: Palette.colour("neonGreen", isDark)
+    readonly property color neonGreenDim: Palette.colour("neonGreenDim", isDark)
+    readonly property color neonCyan: Palette.colour("neonCyan", isDark)
+    readonly property color neonCyanDim: Palette.colour("neonCyanDim", isDark)
+    readonly property color danger: Palette.colour("danger", isDark)
+    readonly property color warning: Palette.colour("warning", isDark)
+    readonly property color textPrimary: Palette.colour("textPrimary", isDark)
+    readonly property color textSecondary: Palette.colour("textSecondary", isDark)
+    readonly property color textMuted: Palette.colour("textMuted", isDark)
+    readonly property color textFaint: Palette.colour("textFaint", isDark)
+    readonly property color progressTrack: Palette.colour("progressTrack", isDark)
+
+    readonly property string fontDisplay: "Segoe UI"
+    readonly property string fontData: "Consolas"
+
+    // ---- Motion switches ---------------------------------------------------------------------
+
+    // One-off transitions; follows the setting uiAnimations.
+    property bool uiAnimationsEnabled: true
+    // Timers, spinners, progress animations and redraws run only while the window can be seen.
+    readonly property bool renderActive: visible && visibility !== Window.Minimized
+    // Looping decorations also need the focus and the animation setting.
+    readonly property bool ambientAnimations: uiAnimationsEnabled && renderActive && active
+
+    // A mandatory update blocks the window; kept equal to the service's updateRequired.
+    property bool updateBlocked: backend.updateRequired
+
+    onRenderActiveChanged: {
+        _syncUiActive()
+        _armToastTimer()
+        if (renderActive)
+            continueViewWarmup()
+    }
+
+    function applyTheme(code) {
+        themeSwitching = true
+        try {
+            backend.setAppTheme(code)
+        } finally {
+            themeSwitching = false
+        }
+    }
+
+    function _offers(service, method) {
+        return !!service && typeof service[method] === "function"
+    }
+
+    function _syncUiActive() {
+        if (_offers(backend, "setUiActive"))
+            backend.setUiActive(renderActive)
+    }
+
+    // The window never closes itself: it hides to the tray, or asks the application to quit,
+    // which the service refuses while a system change runs.
+    onClosing: function (close) {
+        close.accepted = false
+        if (backend.minimizeToTray)
+            window.visible = false
+        else
+            backend.requestQuit()
+    }
+
+    // ---- UI text lookup ------------------------------------------------------------------------
+
+    // The interface language, "pl" or "en", mirrored from the service.
     property string lang: backend.appLanguage
-    // The UI text catalogue; only tr() reads it.
     readonly property Translations translationsData: Translations {}
-    // Answers of tr() by "<lang>:<key>"; written only by tr() and never cleared.
     property var _trCache: ({})
 
-    // The catalogue text of key in the interface language, falling back to Polish and then to the
-    // key itself. Bindings that call it follow the language.
     function tr(key) {
         return TextLookup.lookup(translationsData.data, _trCache, lang, key)
     }
 
-    width: 1280
-    height: 800
-    minimumWidth: 960
-    minimumHeight: 640
-    visible: true
-    title: "Pacefire"
-    color: palette.window
+    // ---- Navigation and start-up -----------------------------------------------------------------
 
-    Connections {
-        target: backend
-        function onAppLanguageChanged() {
-            window.lang = backend.appLanguage
+    property int selectedPage: 0
+    property int preloadThrough: 0
+    property bool initialPageReady: false
+    property bool splashMinDone: false
+    property bool autoPinPending: true
+    property int windowsToolsTab: 0
+
+    // The sidebar's entries: titleKey, iconKey, page.
+    readonly property ListModel navModel: ListModel {
+        Component.onCompleted: {
+            for (const entry of Navigation.navEntries)
+                append(entry)
         }
     }
 
-    Label {
-        anchors.centerIn: parent
-        text: "Pacefire"
-        font.pixelSize: 32
+    onSelectedPageChanged: backend.trackScreenView(selectedPage)
+
+    function loaderForPage(index) {
+        switch (index) {
+        case 0: return dashboardLoader
+        case 1: return optimizationLoader
+        case 2: return gameBoosterLoader
+        case 3: return cleaningLoader
+        case 4: return advancedLoader
+        case 5: return recoveryLoader
+        case 7: return settingsLoader
+        case 8: return repairLoader
+        case 9: return windowsToolsLoader
+        case 10: return playerToolsLoader
+        case 11: return autoClickerLoader
+        }
+        return null
+    }
+
+    function continueViewWarmup() {
+        if (initialPageReady && preloadThrough < Navigation.lastWarmupPage)
+            viewWarmupTimer.restart()
+    }
+
+    function _warmupStep() {
+        // Hidden or minimised, the warm-up rests; showing the window resumes it.
+        if (!renderActive)
+            return
+        const slot = loaderForPage(preloadThrough)
+        let status = "none"
+        if (slot)
+            status = slot.status === Loader.Ready || slot.status === Loader.Error ? "settled" : "loading"
+        const step = Navigation.warmupStep(preloadThrough, status)
+        if (step === "wait") {
+            viewWarmupTimer.restart()
+        } else if (step === "advance") {
+            preloadThrough = preloadThrough + 1
+            viewWarmupTimer.restart()
+        }
+    }
+
+    function maybeHideSplash() {
+        if (splashMinDone && initialPageReady)
+            splashScreen.opacity = 0
+    }
+
+    function getPageTitle() {
+        return tr(Navigation.titleKey(selectedPage))
+    }
+
+    function getPageSubtitle() {
+        return tr(Navigation.subtitleKey(selectedPage))
+    }
+
+    Component.onCompleted: {
+        const screen = Qt.application.screens[0]
+        if (screen) {
+            x = screen.virtualX + (screen.width - width) / 2
+            y = screen.virtualY + (screen.height - height) / 2
+        }
+        // Start-up must reach the splash hand-off whatever the services offer, so the calls below
+        // are made only where the service has them.
+        if (_offers(backend, "takeReturnPage"))
+            selectedPage = Navigation.pageFromReturn(selectedPage, backend.takeReturnPage())
+        if (windowsTools.afterInstall === true)
+            selectedPage = 9
+        if (_offers(backend, "trackScreenView"))
+            backend.trackScreenView(selectedPage)
+        uiAnimationsEnabled = Mirror.settingOn(backend.settingsMap, "uiAnimations")
+        _syncOptimizationLog(backend.optimizationLog)
+        if (_offers(backend, "checkForUpdates"))
+            backend.checkForUpdates()
+        splashTimer.start()
+        _syncUiActive()
+    }
+
+    Timer {
+        id: viewWarmupTimer
+        interval: 90
+        onTriggered: window._warmupStep()
+    }
+
+    Timer {
+        id: restorePointsStartupRefresh
+        interval: 2500
+        running: window.initialPageReady && window.renderActive && !window.restorePointsLoaded
+        onTriggered: backend.refreshRestorePoints()
+    }
+
+    Timer {
+        id: autoPinTimer
+        interval: 3000
+        repeat: true
+        running: window.autoPinPending && window.visible && window.active
+                 && window.visibility !== Window.Minimized && !splashScreen.visible && !window.updateBlocked
+        onTriggered: {
+            // A service without the offer has nothing more to do.
+            if (!window._offers(windowsTools, "autoPinIfElevated") || windowsTools.autoPinIfElevated() === true)
+                window.autoPinPending = false
+        }
+    }
+
+    // ---- Backend state mirror --------------------------------------------------------------------
+
+    property real systemHealth: backend.systemHealth
+    property bool gpuTempAvailable: backend.gpuTempAvailable
+    property string scheduleInterval: backend.scheduleInterval
+    property string scheduleNextRun: backend.scheduleNextRun
+    property string scheduleLastRun: backend.scheduleLastRun
+    property bool scheduleEnabled: backend.scheduleEnabled
+    property bool isOptimizing: backend.isOptimizing
+    property bool optimizationDone: backend.optimizationDone
+    property var taskStatus: backend.taskStatus
+    property bool advancedOptimizing: backend.advancedOptimizing
+    property var advancedTaskStatus: backend.advancedTaskStatus
+    property var lastPerformanceReport: backend.lastPerformanceReport
+    property bool restoreWorking: backend.restoreWorking
+    property bool restoreDone: backend.restoreDone
+    property var restorePoints: backend.restorePoints
+    property bool cleanWorking: backend.cleanWorking
+    property real cleanedMb: backend.cleanedMb
+    property string boostMode: backend.boostMode
+    property var gameProfiles: backend.gameProfiles
+    property var scannedGames: backend.scannedGames
+    property bool gameModeActive: backend.gameModeActive
+    property string detectedGame: backend.detectedGame
+    property bool fpsMeasuring: backend.fpsMeasuring
+    property real realFps: backend.realFps
+    property real fpsSampleMin: backend.fpsSampleMin
+    property real fpsSampleAvg: backend.fpsSampleAvg
+    property real fpsSampleMax: backend.fpsSampleMax
+    property int fpsSampleFrames: backend.fpsSampleFrames
+    property bool fpsUnsupported: backend.fpsUnsupported
+    property bool benchmarkRunning: backend.benchmarkRunning
+    property var benchmarkResults: backend.benchmarkResults
+    property var runningProcessesForKill: backend.runningProcessesForKill
+    property var diskHealthData: backend.diskHealthData
+    property var diskDriveLetters: backend.diskDriveLetters
+    property bool scanningDisks: backend.scanningDisks
+    property var systemInfoDetailed: backend.systemInfoDetailed
+    property var netDiagResults: backend.netDiagResults
+    property bool netDiagRunning: backend.netDiagRunning
+
+    property bool restorePointsLoaded: false
+    property bool _notificationsEnabled: Mirror.settingOn(backend.settingsMap, "notifications")
+
+    readonly property bool latencyAvailable: backend.latencyAvailable === true
+    readonly property string footprintText: Mirror.footprintText(backend.selfCpuPercent, backend.selfMemoryMb)
+    readonly property var _playbookIdSet: Mirror.idSet(backend.playbookTweaks)
+    readonly property int playbookDoneCount: Mirror.playbookDoneCount(taskStatus, _playbookIdSet, backend.playbookCount)
+    readonly property int advancedDoneCount: Mirror.doneCount(advancedTaskStatus, null)
+
+    // The optimization log as the dashboard and the optimization page list it.
+    readonly property ListModel optLogModel: ListModel {}
+
+    function _logRow(entry) {
+        return Mirror.logRow(entry)
+    }
+
+    function _syncOptimizationLog(log) {
+        Mirror.syncLog(optLogModel, log)
+    }
+
+    Connections {
+        target: backend
+        function onSystemHealthChanged() { window.systemHealth = backend.systemHealth }
+        function onScheduleIntervalChanged() { window.scheduleInterval = backend.scheduleInterval }
+        function onScheduleNextRunChanged() { window.scheduleNextRun = backend.scheduleNextRun }
+        function onScheduleLastRunChanged() { window.scheduleLastRun = backend.scheduleLastRun }
+        function onScheduleEnabledChanged() { window.scheduleEnabled = backend.scheduleEnabled }
+        function onAppLanguageChanged() { window.lang = backend.appLanguage }
+        function onAppThemeChanged() { window.theme = backend.appTheme }
+        function onIsOptimizingChanged() { window.isOptimizing = backend.isOptimizing }
+        function onOptimizationDoneChanged() { window.optimizationDone = backend.optimizationDone }
+        function onTaskStatusChanged() { window.taskStatus = backend.taskStatus }
+        function onAdvancedOptimizingChanged() { window.advancedOptimizing = backend.advancedOptimizing }
+        function onAdvancedTaskStatusChanged() { window.advancedTaskStatus = backend.advancedTaskStatus }
+        function onPerformanceReportChanged() { window.lastPerformanceReport = backend.lastPerformanceReport }
+        function onRestoreWorkingChanged() { window.restoreWorking = backend.restoreWorking }
+        function onRestoreDoneChanged() { window.restoreDone = backend.restoreDone }
+        function onRestorePointsChanged() {
+            window.restorePoints = backend.restorePoints
+            window.restorePointsLoaded = true
+        }
+        function onCleanWorkingChanged() { window.cleanWorking = backend.cleanWorking }
+        function onCleanedMbChanged() { window.cleanedMb = backend.cleanedMb }
+        function onBoostModeChanged() { window.boostMode = backend.boostMode }
+        function onGameProfilesChanged() { window.gameProfiles = backend.gameProfiles }
+        function onScannedGamesChanged() { window.scannedGames = backend.scannedGames }
+        function onGameModeActiveChanged() { window.gameModeActive = backend.gameModeActive }
+        function onDetectedGameChanged() { window.detectedGame = backend.detectedGame }
+        function onFpsMeasuringChanged() { window.fpsMeasuring = backend.fpsMeasuring }
+        function onRealFpsChanged() { window.realFps = backend.realFps }
+        function onFpsSampleChanged() {
+            window.fpsSampleMin = backend.fpsSampleMin
+            window.fpsSampleAvg = backend.fpsSampleAvg
+            window.fpsSampleMax = backend.fpsSampleMax
+            window.fpsSampleFrames = backend.fpsSampleFrames
+        }
+        function onFpsUnsupportedChanged() { window.fpsUnsupported = backend.fpsUnsupported }
+        function onBenchmarkRunningChanged() { window.benchmarkRunning = backend.benchmarkRunning }
+        function onBenchmarkResultsChanged() { window.benchmarkResults = backend.benchmarkResults }
+        function onRunningProcessesForKillChanged() { window.runningProcessesForKill = backend.runningProcessesForKill }
+        function onDiskHealthDataChanged() { window.diskHealthData = backend.diskHealthData }
+        function onDiskDriveLettersChanged() { window.diskDriveLetters = backend.diskDriveLetters }
+        function onScanningDisksChanged() { window.scanningDisks = backend.scanningDisks }
+        function onSystemInfoDetailedChanged() { window.systemInfoDetailed = backend.systemInfoDetailed }
+        function onNetDiagResultsChanged() { window.netDiagResults = backend.netDiagResults }
+        function onNetDiagRunningChanged() { window.netDiagRunning = backend.netDiagRunning }
+        function onOptimizationLogChanged() { window._syncOptimizationLog(backend.optimizationLog) }
+        function onSettingsChanged() {
+            window.uiAnimationsEnabled = Mirror.settingOn(backend.settingsMap, "uiAnimations")
+            window._notificationsEnabled = Mirror.settingOn(backend.settingsMap, "notifications")
+        }
+        function onConfirmCleanDownloadsRequested(items, checked) { confirmCleanDialog.open() }
+        function onConfirmUndoRequested() { confirmUndoDialog.open() }
+        // Every operation that needs administrator rights gets the same answer; the page is
+        // remembered before the user decides, so a restart reopens it.
+        function onAdminRequired(operation) {
+            backend.saveReturnPage(window.selectedPage)
+            window.showToast(window.tr("lbl.adminRequired"), "error")
+            adminElevateDialog.visible = true
+        }
+    }
+
+    // ---- Toasts ------------------------------------------------------------------------------------
+
+    property string toastMessage: ""
+    property string toastType: "success"
+    property bool toastVisible: false
+    property bool toastHasAction: false
+    property var toastQueue: []
+
+    function showToast(msg, type, hasAction, important) {
+        const gate = Toasts.admit(msg, type, important, _notificationsEnabled)
+        if (!gate.show)
+            return
+        if (toastVisible) {
+            toastQueue = toastQueue.concat([{ msg: msg, type: gate.type, hasAction: !!hasAction }])
+            return
+        }
+        _showToastNow(msg, gate.type, !!hasAction)
+    }
+
+    function _showToastNow(msg, type, hasAction) {
+        toastMessage = Toasts.messageText(msg)
+        toastType = type ? type : "success"
+        toastHasAction = hasAction
+        toastVisible = true
+        toastTimer.interval = Toasts.duration(toastType, msg)
+        _armToastTimer()
+    }
+
+    function _processToastQueue() {
+        if (toastQueue.length === 0)
+            return
+        const next = toastQueue[0]
+        toastQueue = toastQueue.slice(1)
+        _showToastNow(next.msg, next.type, next.hasAction)
+    }
+
+    // A toast counts down while it is on screen, the pointer is elsewhere and the window can be
+    // seen; each new count starts from the toast's full time.
+    function _armToastTimer() {
+        if (!toastVisible)
+            return
+        if (toastContainer.hovered || !renderActive)
+            toastTimer.stop()
+        else
+            toastTimer.restart()
+    }
+
+    function _toastTimedOut() {
+        toastVisible = false
+        toastHasAction = false
+        _processToastQueue()
+    }
+
+    function _closeToast() {
+        toastVisible = false
+        toastTimer.stop()
+        _processToastQueue()
+    }
+
+    Timer {
+        id: toastTimer
+        objectName: "toastTimer"
+        interval: 5000
+        onTriggered: window._toastTimedOut()
+    }
+
+    Connections {
+        target: backend
+        function onNotificationReady(message, type) {
+            const shown = Toasts.notification(message, type, window.lang, window.tr)
+            window.showToast(shown.text, shown.type, shown.hasAction)
+        }
+    }
+
+    // ---- Dialog hosting, frame-rate overlay, confetti ------------------------------------------------
+
+    property bool fpsOverlayVisible: false
+    readonly property bool fpsOverlayLocked: overlayHelper.locked
+    readonly property real fpsOverlayOpacity: overlayHelper.opacity
+    readonly property bool fpsOverlayHotkey: overlayHelper.hotkeyRegistered
+
+    function showQuickOptimize(mode) {
+        quickOptimizeDialog.open(mode ? mode : "confirm")
+    }
+
+    function showFeedback(mode) {
+        feedbackDialog.open(mode === "prompt" ? "prompt" : "manual")
+    }
+
+    function feedbackPromptBlocked() {
+        return FeedbackPrompt.anyBlocks([
+            !window.visible,
+            !window.active,
+            window.visibility === Window.Minimized,
+            splashScreen.visible,
+            window.updateBlocked,
+            feedbackDialog.visible,
+            quickOptimizeDialog.visible,
+            adminElevateDialog.visible,
+            confirmCleanDialog.visible,
+            confirmUndoDialog.visible,
+            shortcutOverlay.visible,
+            refreshTrialBanner.visible,
+            sidebar.statusPopupVisible,
+            windowsTools.busy === true,
+            netTools.busy === true
+        ]) || feedbackOtherDialogOpen()
+    }
+
+    function feedbackOtherDialogOpen() {
+        if (T.Overlay.overlay && FeedbackPrompt.popupLayerHit(T.Overlay.overlay.children))
+            return true
+        const slot = loaderForPage(selectedPage)
+        if (slot && slot.item && FeedbackPrompt.pageOverlayHit(slot.item.children))
+            return true
+        return FeedbackPrompt.windowPopupHit(window.contentItem.children)
+    }
+
+    function setFpsOverlayLocked(locked) {
+        overlayHelper.locked = locked
+    }
+
+    function setFpsOverlayOpacity(value) {
+        overlayHelper.opacity = value
+    }
+
+    function resetFpsOverlayPosition() {
+        overlayHelper.resetPosition()
+    }
+
+    Shortcut {
+        sequence: "Ctrl+F12"
+        onActivated: window.fpsOverlayVisible = !window.fpsOverlayVisible
+    }
+
+    Connections {
+        target: backend
+        function onFpsMeasuringChanged() { window.fpsOverlayVisible = backend.fpsMeasuring }
+    }
+
+    Connections {
+        target: backend
+        function onOptimizationDoneChanged() {
+            if (backend.optimizationDone === true && backend.quickOptimizing !== true)
+                confettiEffect.burst()
+        }
+        function onQuickOptimizationFinished(result) {
+            if (FeedbackPrompt.quickRunCelebrates(result))
+                confettiEffect.burst()
+        }
+    }
+
+    Connections {
+        target: backend
+        function onFeedbackPromptRequested() {
+            if (!window.feedbackPromptBlocked())
+                window.showFeedback("prompt")
+        }
+    }
+
+    Connections {
+        target: splashScreen
+        function onVisibleChanged() {
+            if (!splashScreen.visible)
+                backend.feedbackUiReady()
+        }
+    }
+
+    FloatingFPSCounter {
+        shown: window.fpsOverlayVisible && window.fpsMeasuring
+    }
+
+    // ---- Keyboard shortcuts ------------------------------------------------------------------------
+
+    Shortcut { sequence: "Ctrl+1"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 0 }
+    Shortcut { sequence: "Ctrl+2"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 1 }
+    Shortcut { sequence: "Ctrl+3"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 2 }
+    Shortcut { sequence: "Ctrl+4"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 3 }
+    Shortcut { sequence: "Ctrl+5"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 4 }
+    Shortcut { sequence: "Ctrl+6"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 5 }
+    Shortcut { sequence: "Ctrl+8"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 7 }
+    Shortcut { sequence: "Ctrl+9"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 8 }
+    Shortcut { sequence: "Ctrl+0"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 9 }
+    Shortcut { sequence: "Ctrl+R"; enabled: !window.updateBlocked; onActivated: backend.refreshStats() }
+    Shortcut {
+        sequence: "Ctrl+T"
+        enabled: !window.updateBlocked
+        onActivated: window.applyTheme(Shortcuts.otherTheme(window.isDark))
+    }
+    Shortcut {
+        sequence: "Ctrl+/"
+        enabled: !window.updateBlocked
+        onActivated: shortcutOverlay.visible = !shortcutOverlay.visible
+    }
+    Shortcut {
+        sequence: "Ctrl+F"
+        enabled: !window.updateBlocked && window.selectedPage === 3
+        onActivated: {
+            const page = cleaningLoader.item
+            if (page && typeof page.focusSearch === "function")
+                page.focusSearch()
+        }
+    }
+
+    // ---- Required-update overlay -----------------------------------------------------------------
+
+    Connections {
+        target: backend
+        function onUpdateRequiredChanged() { window.updateBlocked = backend.updateRequired }
+        function onUpdateCheckFinished() {
+            window.updateBlocked = backend.updateRequired
+            window.maybeHideSplash()
+        }
+    }
+
+    // ---- Refresh-rate trial banner -----------------------------------------------------------------
+
+    Connections {
+        target: windowsTools
+        function onRefreshFinished(code, hz) {
+            if (window.selectedPage === 9)
+                return
+            const result = RefreshTrialText.outcome(code, hz, window.lang)
+            window.showToast(result.text, result.type)
+        }
+    }
+
+    // ---- Shared page models and helpers ---------------------------------------------------------
+
+    // The advanced optimization steps, copied once: the list is constant.
+    readonly property ListModel advTaskModel: ListModel {
+        Component.onCompleted: {
+            const steps = backend.advancedSteps
+            if (Mirror.falseLike(steps))
+                return
+            for (let i = 0; i < steps.length; ++i)
+                append(steps[i])
+        }
+    }
+
+    // The cleanable locations with the user's selection, kept for the window's life.
+    readonly property ListModel cleanModel: ListModel {
+        Component.onCompleted: {
+            for (const row of PageHelpers.cleanRows)
+                append(row)
+        }
+    }
+
+    function fmtSize(mb) {
+        return PageHelpers.fmtSize(mb)
+    }
+
+    function scrollPageByWheel(event, flick, anim) {
+        const step = PageHelpers.wheelScroll(event.pixelDelta.y, event.angleDelta.y, flick.contentY,
+                                             flick.contentHeight, flick.height, anim.running, anim.to)
+        if (step.pass) {
+            event.accepted = false
+            return
+        }
+        anim.stop()
+        if (step.immediate) {
+            flick.contentY = step.target
+            return
+        }
+        anim.from = flick.contentY
+        anim.to = step.target
+        anim.start()
+    }
+
+    // ---- Items, bottom first ----------------------------------------------------------------------
+
+    component PageLoading: Rectangle {
+        id: loadingOverlay
+        color: window.bgBase
+        opacity: 0.96
+
+        ColumnLayout {
+            anchors.centerIn: parent
+            spacing: 12
+
+            BusyIndicator {
+                Layout.preferredWidth: 34
+                Layout.preferredHeight: 34
+                Layout.alignment: Qt.AlignHCenter
+                running: loadingOverlay.visible && window.renderActive
+            }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: window.lang === "pl" ? "Ładowanie widoku…" : "Loading view…"
+                color: window.textSecondary
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    // One page slot: created asynchronously the first time it is needed, then kept.
+    component PageSlot: Loader {
+        id: slot
+        required property int pageIndex
+        property bool created: false
+
+        objectName: "pageSlot" + pageIndex
+        asynchronous: true
+        active: Navigation.slotActive(pageIndex, window.selectedPage, window.preloadThrough, created)
+        onStatusChanged: {
+            if (status === Loader.Ready)
+                created = true
+        }
+
+        PageLoading {
+            anchors.fill: parent
+            z: 20
+            visible: slot.status === Loader.Loading
+        }
+    }
+
+    Rectangle {
+        id: background
+        anchors.fill: parent
+        radius: 18
+        clip: true
+        color: window.bgBase
+        Behavior on color {
+            enabled: !window.themeSwitching
+            ColorAnimation { duration: 300 }
+        }
+
+        Rectangle {
+            x: -260
+            y: -300
+            width: 700
+            height: 700
+            radius: 350
+            color: window.neonGreen
+            opacity: window.isDark ? 0.05 : 0.03
+        }
+        Rectangle {
+            x: background.width - 280
+            y: background.height - 320
+            width: 600
+            height: 600
+            radius: 300
+            color: window.neonCyan
+            opacity: window.isDark ? 0.045 : 0.025
+        }
+    }
+
+    RowLayout {
+        id: mainRow
+        objectName: "mainRow"
+        anchors.fill: parent
+        spacing: 0
+        enabled: !window.updateBlocked
+
+        Sidebar {
+            id: sidebar
+            objectName: "sidebar"
+            Layout.preferredWidth: 272
+            Layout.fillHeight: true
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            TitleBar {
+                id: customTitleBar
+                objectName: "customTitleBar"
+                Layout.preferredHeight: 34
+                Layout.fillWidth: true
+            }
+
+            HeaderBar {
+                Layout.preferredHeight: 76
+                Layout.fillWidth: true
+            }
+
+            StackLayout {
+                id: mainStack
+                objectName: "mainStack"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                currentIndex: window.selectedPage
+
+                NumberAnimation on opacity {
+                    id: fadeAnim
+                    from: 0
+                    to: 1
+                    duration: 180
+                    easing.type: Easing.OutCubic
+                }
+
+                onCurrentIndexChanged: {
+                    if (!window.uiAnimationsEnabled || !window.renderActive)
+                        return
+                    opacity = 0
+                    fadeAnim.start()
+                }
+
+                PageSlot {
+                    id: dashboardLoader
+                    pageIndex: 0
+                    sourceComponent: Component { DashboardPage {} }
+                    onStatusChanged: {
+                        if (status !== Loader.Ready && status !== Loader.Error)
+                            return
+                        window.initialPageReady = true
+                        window.maybeHideSplash()
+                        window.continueViewWarmup()
+                    }
+                }
+                PageSlot {
+                    id: optimizationLoader
+                    pageIndex: 1
+                    sourceComponent: Component { OptimizationPage {} }
+                }
+                PageSlot {
+                    id: gameBoosterLoader
+                    pageIndex: 2
+                    sourceComponent: Component { GameBoosterPage {} }
+                }
+                PageSlot {
+                    id: cleaningLoader
+                    pageIndex: 3
+                    sourceComponent: Component { CleaningPage {} }
+                }
+                PageSlot {
+                    id: advancedLoader
+                    pageIndex: 4
+                    sourceComponent: Component { AdvancedOptimizationPage {} }
+                }
+                PageSlot {
+                    id: recoveryLoader
+                    pageIndex: 5
+                    sourceComponent: Component { RecoveryPage {} }
+                }
+                // Index 6 names no page; the placeholder keeps the later slots at their indexes.
+                Item {}
+                PageSlot {
+                    id: settingsLoader
+                    pageIndex: 7
+                    sourceComponent: Component { SettingsPage {} }
+                }
+                PageSlot {
+                    id: repairLoader
+                    pageIndex: 8
+                    sourceComponent: Component { RepairPage {} }
+                }
+                PageSlot {
+                    id: windowsToolsLoader
+                    pageIndex: 9
+                    sourceComponent: Component { WindowsToolsPage {} }
+                }
+                PageSlot {
+                    id: playerToolsLoader
+                    pageIndex: 10
+                    sourceComponent: Component { PlayerToolsPage {} }
+                }
+                PageSlot {
+                    id: autoClickerLoader
+                    pageIndex: 11
+                    sourceComponent: Component { AutoClickerPage {} }
+                }
+            }
+        }
+    }
+
+    // Closes the sidebar's status popup on a click anywhere right of the sidebar, and keeps that
+    // click from the page below.
+    MouseArea {
+        id: popupDismissArea
+        objectName: "popupDismissArea"
+        anchors.fill: parent
+        anchors.leftMargin: 272
+        z: 9000
+        visible: sidebar.statusPopupVisible
+        onClicked: sidebar.statusPopupVisible = false
+    }
+
+    ShortcutOverlay {
+        id: shortcutOverlay
+        objectName: "shortcutOverlay"
+        anchors.fill: parent
+        z: 9998
+    }
+
+    AdminElevateDialog {
+        id: adminElevateDialog
+        objectName: "adminElevateDialog"
+        anchors.fill: parent
+        z: 9999
+    }
+
+    QuickOptimizeDialog {
+        id: quickOptimizeDialog
+        objectName: "quickOptimizeDialog"
+        anchors.fill: parent
+        z: 9999
+    }
+
+    FeedbackDialog {
+        id: feedbackDialog
+        objectName: "feedbackDialog"
+        anchors.fill: parent
+        z: 9999
+    }
+
+    UpdateOverlay {
+        id: updateOverlay
+        objectName: "updateOverlay"
+        anchors.fill: parent
+        z: 99997
+        visible: window.updateBlocked && !splashScreen.visible
+    }
+
+    ToastBox {
+        id: toastContainer
+        objectName: "toastContainer"
+        z: 99998
+        onHoveredChanged: window._armToastTimer()
+    }
+
+    RefreshTrialBanner {
+        id: refreshTrialBanner
+        objectName: "refreshTrialBanner"
+        z: 99998
+    }
+
+    ConfirmDialog {
+        id: confirmCleanDialog
+        objectName: "confirmCleanDialog"
+        implicitWidth: 460
+        title: window.lang === "pl" ? "Folder Pobrane" : "Downloads folder"
+        bodyText: window.lang === "pl"
+                  ? "Pliki z folderu Pobrane starsze niż 30 dni trafią do Kosza – możesz je stamtąd przywrócić. Pobierania w toku, dowiązania i foldery zostaną pominięte. Jeśli później opróżnisz Kosz (także pozycją „Kosz” w czyszczeniu), usunięcie będzie trwałe. Kontynuować?"
+                  : "Files in Downloads older than 30 days go to the Recycle Bin – you can restore them from there. Downloads in progress, links and folders are skipped. Emptying the Recycle Bin later (also with the \"Recycle Bin\" cleaning item) makes it permanent. Continue?"
+        cancelText: window.lang === "pl" ? "Anuluj" : "Cancel"
+        confirmText: window.lang === "pl" ? "Przenieś i wyczyść" : "Move and clean"
+        // The service holds the request until one of these settles it.
+        onSettled: function (confirmed) {
+            if (confirmed)
+                backend.startClean()
+            else
+                backend.cancelPendingClean()
+        }
+    }
+
+    ConfirmDialog {
+        id: confirmUndoDialog
+        objectName: "confirmUndoDialog"
+        implicitWidth: 440
+        title: window.tr("opt.undoTitle")
+        bodyText: window.tr("opt.undoDesc")
+        cancelText: window.tr("rec.cancel")
+        confirmText: window.tr("opt.undoConfirm")
+        onSettled: function (confirmed) {
+            if (confirmed)
+                backend.undoLastOptimization()
+        }
+    }
+
+    ConfettiEffect {
+        id: confettiEffect
+        objectName: "confettiEffect"
+        anchors.fill: parent
+    }
+
+    SplashScreen {
+        id: splashScreen
+        objectName: "splashScreen"
+        anchors.fill: parent
+        z: 99999
+
+        Timer {
+            id: splashTimer
+            interval: 500
+            onTriggered: {
+                window.splashMinDone = true
+                window.maybeHideSplash()
+            }
+        }
     }
 }

@@ -128,7 +128,7 @@ var rows = [
     ["lbl.lowPing", "Niski ping", "Low ping"],
     // Administrator dialog of the window shell
     ["lbl.adminRequired", "Wymagane uprawnienia administratora", "Administrator privileges required"],
-    ["lbl.adminDesc", "Ta operacja wymaga podwyższonych uprawnień. Uruchom aplikację ponownie jako administrator.", "This operation requires elevated privileges. Restart the app as administrator."],
+    ["lbl.adminDesc", "Ta operacja wymaga podwyższonych uprawnień. Uruchom aplikację ponownie jako administrator, a potem uruchom tę operację jeszcze raz.", "This operation requires elevated privileges. Restart the app as administrator, then start the operation again."],
     ["lbl.restartAsAdmin", "Uruchom jako administrator", "Restart as administrator"],
     // Header bar status pill
     ["lbl.optimizing", "Optymalizacja w toku...", "Optimizing..."],

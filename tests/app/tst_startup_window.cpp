@@ -2,12 +2,11 @@
 // runs, that the main window exists and is shown; then asks the program to quit as the desktop
 // session does and checks that start-up returns 0 after the ordered shut-down.
 
-#include "app/Startup.h"
+#include "tests/support/InProcessProgram.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -43,12 +42,7 @@ Q_COREAPP_STARTUP_FUNCTION(watchForMainWindow)
 
 int main(int, char **argv)
 {
-    QTemporaryDir root;
-    QByteArray program = argv[0];
-    QByteArray machine = "--machine-root=" + root.path().toLocal8Bit();
-    char *arguments[] = {program.data(), machine.data(), nullptr};
-    int count = 2;
-    const int code = qMain(count, arguments);
+    const int code = runProgramOnFreshMachine(argv[0]);
     if (!s_windowSeen) {
         std::fprintf(stderr, "FAIL: the main window was never shown\n");
         return 1;

@@ -363,7 +363,8 @@ void TestPlaybookCatalogue::malformedDocumentsAreReported()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PlaybookEngine: tweak document misc/b-latin1.yml: ")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PlaybookEngine: tweak document misc/c-empty.yml: ")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PlaybookEngine: tweak document misc/d-two-lines.yml: ")));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^PlaybookEngine: tweak document misc/e-partly.yml: ")));
+    // The item the builder passes over is listed below but not logged.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("e-partly")));
     QCOMPARE(engine.loadCatalogue(), 2);
     QCOMPARE(engine.catalogueProblems(), (QStringList{
                                              "misc/b-latin1.yml: is not valid UTF-8 text",

@@ -1,7 +1,7 @@
 #include "FakeBackend.h"
 
 FakeBackend::FakeBackend(QObject *parent)
-    : QObject(parent)
+    : FakeService(parent)
 {
     m_settingsMap = {
         {QStringLiteral("notifications"), true},
@@ -9,12 +9,7 @@ FakeBackend::FakeBackend(QObject *parent)
         {QStringLiteral("appLanguage"), QStringLiteral("en")},
         {QStringLiteral("appTheme"), QStringLiteral("dark")},
     };
-}
-
-void FakeBackend::record(const QString &name, const QVariantList &arguments)
-{
-    m_calls.append(QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("arguments"), arguments}});
-    emit callsChanged();
+    keepDefaults();
 }
 
 void FakeBackend::setSetting(const QString &key, bool value)
@@ -32,18 +27,111 @@ void FakeBackend::setSelections(const QString &group, const QStringList &names)
     record(QStringLiteral("setSelections"), {group, names});
 }
 
-void FakeBackend::resetAllSettings()
-{
-    record(QStringLiteral("resetAllSettings"), {});
-}
-
 void FakeBackend::reloadPlaybook()
 {
-    record(QStringLiteral("reloadPlaybook"), {});
+    record(QStringLiteral("reloadPlaybook"));
 }
 
-void FakeBackend::clearCalls()
+void FakeBackend::resetAllSettings()
 {
-    m_calls.clear();
-    emit callsChanged();
+    record(QStringLiteral("resetAllSettings"));
+}
+
+// Like the service: only "dark" and "light" change the theme, and the change is announced before
+// the call returns.
+void FakeBackend::setAppTheme(const QString &code)
+{
+    record(QStringLiteral("setAppTheme"), {code});
+    if ((code != QLatin1String("dark") && code != QLatin1String("light")) || code == m_appTheme)
+        return;
+    m_appTheme = code;
+    emit appThemeChanged();
+    emit settingsChanged();
+}
+
+void FakeBackend::setUiActive(bool active)
+{
+    record(QStringLiteral("setUiActive"), {active});
+}
+
+bool FakeBackend::requestQuit()
+{
+    record(QStringLiteral("requestQuit"));
+    return m_quitResult;
+}
+
+void FakeBackend::refreshStats()
+{
+    record(QStringLiteral("refreshStats"));
+}
+
+void FakeBackend::saveReturnPage(int page)
+{
+    record(QStringLiteral("saveReturnPage"), {page});
+    m_storedReturnPage = qBound(0, page, 11);
+}
+
+int FakeBackend::takeReturnPage()
+{
+    record(QStringLiteral("takeReturnPage"));
+    const int page = m_storedReturnPage;
+    m_storedReturnPage = -1;
+    return page;
+}
+
+// Reports the outcome the test chose, with the service's own texts.
+void FakeBackend::requestAdminElevation()
+{
+    record(QStringLiteral("requestAdminElevation"));
+    if (m_elevationOutcome == QLatin1String("cancelled"))
+        emit notificationReady(QStringLiteral("Restart as administrator was cancelled."), QStringLiteral("warning"));
+    else if (m_elevationOutcome == QLatin1String("failed"))
+        emit notificationReady(QStringLiteral("Could not restart the app as administrator."), QStringLiteral("error"));
+    else if (m_elevationOutcome == QLatin1String("busy"))
+        emit notificationReady(QStringLiteral("Wait until the current system change has finished."), QStringLiteral("warning"));
+}
+
+void FakeBackend::trackScreenView(int page)
+{
+    record(QStringLiteral("trackScreenView"), {page});
+}
+
+void FakeBackend::checkForUpdates()
+{
+    record(QStringLiteral("checkForUpdates"));
+}
+
+void FakeBackend::downloadUpdateAndQuit()
+{
+    record(QStringLiteral("downloadUpdateAndQuit"));
+}
+
+void FakeBackend::refreshRestorePoints()
+{
+    record(QStringLiteral("refreshRestorePoints"));
+}
+
+void FakeBackend::undoLastOptimization()
+{
+    record(QStringLiteral("undoLastOptimization"));
+}
+
+void FakeBackend::startClean()
+{
+    record(QStringLiteral("startClean"));
+}
+
+void FakeBackend::cancelPendingClean()
+{
+    record(QStringLiteral("cancelPendingClean"));
+}
+
+void FakeBackend::openBenchmarkReport()
+{
+    record(QStringLiteral("openBenchmarkReport"));
+}
+
+void FakeBackend::feedbackUiReady()
+{
+    record(QStringLiteral("feedbackUiReady"));
 }

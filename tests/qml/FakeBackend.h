@@ -1,38 +1,128 @@
 #pragma once
 
-#include <QObject>
+#include "FakeService.h"
+
+#include <QString>
 #include <QVariantList>
 #include <QVariantMap>
 
 // A stand-in for the "backend" root-context property in QML tests: the real property, signal
-// and method names, with state the test sets and a record of the calls the interface made.
-class FakeBackend : public QObject
+// and method names, with state the test sets (properties are writable here and notify with the
+// real signals) and a record of the calls the interface made.
+class FakeBackend : public FakeService
 {
     Q_OBJECT
+
+    // Settings, theme, language
     Q_PROPERTY(QVariantMap settingsMap MEMBER m_settingsMap NOTIFY settingsChanged)
+    Q_PROPERTY(bool minimizeToTray MEMBER m_minimizeToTray NOTIFY settingsChanged)
     Q_PROPERTY(QString appLanguage MEMBER m_appLanguage NOTIFY appLanguageChanged)
     Q_PROPERTY(QString appTheme MEMBER m_appTheme NOTIFY appThemeChanged)
+
+    // Notifications, busy state, statistics, schedule
     Q_PROPERTY(QString lastNotification MEMBER m_lastNotification NOTIFY notificationReady)
     Q_PROPERTY(bool systemChangeRunning MEMBER m_systemChangeRunning NOTIFY systemChangeRunningChanged)
+    Q_PROPERTY(double systemHealth MEMBER m_systemHealth NOTIFY systemHealthChanged)
+    Q_PROPERTY(bool gpuTempAvailable MEMBER m_gpuTempAvailable NOTIFY statsUpdated)
+    Q_PROPERTY(bool latencyAvailable MEMBER m_latencyAvailable NOTIFY statsUpdated)
+    Q_PROPERTY(QVariant selfCpuPercent MEMBER m_selfCpuPercent NOTIFY statsUpdated)
+    Q_PROPERTY(QVariant selfMemoryMb MEMBER m_selfMemoryMb NOTIFY statsUpdated)
+    Q_PROPERTY(QString scheduleInterval MEMBER m_scheduleInterval NOTIFY scheduleIntervalChanged)
+    Q_PROPERTY(QString scheduleNextRun MEMBER m_scheduleNextRun NOTIFY scheduleNextRunChanged)
+    Q_PROPERTY(QString scheduleLastRun MEMBER m_scheduleLastRun NOTIFY scheduleLastRunChanged)
+    Q_PROPERTY(bool scheduleEnabled MEMBER m_scheduleEnabled NOTIFY scheduleEnabledChanged)
+
+    // Optimization runs
+    Q_PROPERTY(bool isOptimizing MEMBER m_isOptimizing NOTIFY isOptimizingChanged)
+    Q_PROPERTY(bool optimizationDone MEMBER m_optimizationDone NOTIFY optimizationDoneChanged)
+    Q_PROPERTY(QVariantMap taskStatus MEMBER m_taskStatus NOTIFY taskStatusChanged)
     Q_PROPERTY(QVariantList playbookTweaks MEMBER m_playbookTweaks NOTIFY playbookChanged)
+    Q_PROPERTY(int playbookCount MEMBER m_playbookCount NOTIFY playbookChanged)
     Q_PROPERTY(QVariantList playbookCategories MEMBER m_playbookCategories NOTIFY playbookChanged)
-    Q_PROPERTY(int playbookCount READ playbookCount NOTIFY playbookChanged)
     Q_PROPERTY(bool playbookLoaded MEMBER m_playbookLoaded NOTIFY playbookChanged)
     Q_PROPERTY(QString playbookPath MEMBER m_playbookPath NOTIFY playbookChanged)
-    Q_PROPERTY(QVariantList calls READ calls NOTIFY callsChanged)
+    Q_PROPERTY(bool advancedOptimizing MEMBER m_advancedOptimizing NOTIFY advancedOptimizingChanged)
+    Q_PROPERTY(QVariantMap advancedTaskStatus MEMBER m_advancedTaskStatus NOTIFY advancedTaskStatusChanged)
+    Q_PROPERTY(QVariantList advancedSteps MEMBER m_advancedSteps)
+    Q_PROPERTY(QVariantList optimizationLog MEMBER m_optimizationLog NOTIFY optimizationLogChanged)
+    Q_PROPERTY(QVariantMap lastPerformanceReport MEMBER m_lastPerformanceReport NOTIFY performanceReportChanged)
+
+    // Restore points and undo
+    Q_PROPERTY(bool restoreWorking MEMBER m_restoreWorking NOTIFY restoreWorkingChanged)
+    Q_PROPERTY(bool restoreDone MEMBER m_restoreDone NOTIFY restoreDoneChanged)
+    Q_PROPERTY(QVariantList restorePoints MEMBER m_restorePoints NOTIFY restorePointsChanged)
+
+    // Cleaning
+    Q_PROPERTY(bool cleanWorking MEMBER m_cleanWorking NOTIFY cleanWorkingChanged)
+    Q_PROPERTY(double cleanedMb MEMBER m_cleanedMb NOTIFY cleanedMbChanged)
+
+    // Quick optimization
+    Q_PROPERTY(bool quickOptimizing MEMBER m_quickOptimizing NOTIFY quickOptimizationChanged)
+
+    // Game booster
+    Q_PROPERTY(QString boostMode MEMBER m_boostMode NOTIFY boostModeChanged)
+    Q_PROPERTY(QVariantList gameProfiles MEMBER m_gameProfiles NOTIFY gameProfilesChanged)
+    Q_PROPERTY(QVariantList scannedGames MEMBER m_scannedGames NOTIFY scannedGamesChanged)
+    Q_PROPERTY(bool gameModeActive MEMBER m_gameModeActive NOTIFY gameModeActiveChanged)
+    Q_PROPERTY(QString detectedGame MEMBER m_detectedGame NOTIFY detectedGameChanged)
+    Q_PROPERTY(bool fpsMeasuring MEMBER m_fpsMeasuring NOTIFY fpsMeasuringChanged)
+    Q_PROPERTY(double realFps MEMBER m_realFps NOTIFY realFpsChanged)
+    Q_PROPERTY(double fpsSampleMin MEMBER m_fpsSampleMin NOTIFY fpsSampleChanged)
+    Q_PROPERTY(double fpsSampleAvg MEMBER m_fpsSampleAvg NOTIFY fpsSampleChanged)
+    Q_PROPERTY(double fpsSampleMax MEMBER m_fpsSampleMax NOTIFY fpsSampleChanged)
+    Q_PROPERTY(int fpsSampleFrames MEMBER m_fpsSampleFrames NOTIFY fpsSampleChanged)
+    Q_PROPERTY(bool fpsUnsupported MEMBER m_fpsUnsupported NOTIFY fpsUnsupportedChanged)
+    Q_PROPERTY(bool benchmarkRunning MEMBER m_benchmarkRunning NOTIFY benchmarkRunningChanged)
+    Q_PROPERTY(QVariantMap benchmarkResults MEMBER m_benchmarkResults NOTIFY benchmarkResultsChanged)
+    Q_PROPERTY(QVariantList runningProcessesForKill MEMBER m_runningProcessesForKill NOTIFY runningProcessesForKillChanged)
+
+    // System tools
+    Q_PROPERTY(QVariantList diskHealthData MEMBER m_diskHealthData NOTIFY diskHealthDataChanged)
+    Q_PROPERTY(QVariantList diskDriveLetters MEMBER m_diskDriveLetters NOTIFY diskDriveLettersChanged)
+    Q_PROPERTY(bool scanningDisks MEMBER m_scanningDisks NOTIFY scanningDisksChanged)
+    Q_PROPERTY(QVariantList systemInfoDetailed MEMBER m_systemInfoDetailed NOTIFY systemInfoDetailedChanged)
+    Q_PROPERTY(QVariantList netDiagResults MEMBER m_netDiagResults NOTIFY netDiagResultsChanged)
+    Q_PROPERTY(bool netDiagRunning MEMBER m_netDiagRunning NOTIFY netDiagRunningChanged)
+
+    // Vendor services
+    Q_PROPERTY(bool updateRequired MEMBER m_updateRequired NOTIFY updateRequiredChanged)
+    Q_PROPERTY(QString currentVersion MEMBER m_currentVersion CONSTANT)
+    Q_PROPERTY(QString latestVersion MEMBER m_latestVersion NOTIFY updateDataChanged)
+    Q_PROPERTY(QString updateNotesPl MEMBER m_updateNotesPl NOTIFY updateDataChanged)
+    Q_PROPERTY(QString updateNotesEn MEMBER m_updateNotesEn NOTIFY updateDataChanged)
+
+    // Test controls, not part of the real service: what requestQuit returns, the stored return
+    // page (-1: none), and what requestAdminElevation reports ("", "cancelled", "failed",
+    // "busy").
+    Q_PROPERTY(bool quitResult MEMBER m_quitResult)
+    Q_PROPERTY(int storedReturnPage MEMBER m_storedReturnPage)
+    Q_PROPERTY(QString elevationOutcome MEMBER m_elevationOutcome)
 
 public:
     explicit FakeBackend(QObject *parent = nullptr);
-
-    QVariantList calls() const { return m_calls; }
-    int playbookCount() const { return int(m_playbookTweaks.size()); }
 
     Q_INVOKABLE void setSetting(const QString &key, bool value);
     Q_INVOKABLE void setSelection(const QString &group, const QString &name, bool selected);
     Q_INVOKABLE void setSelections(const QString &group, const QStringList &names);
     Q_INVOKABLE void resetAllSettings();
     Q_INVOKABLE void reloadPlaybook();
-    Q_INVOKABLE void clearCalls();
+
+    Q_INVOKABLE void setAppTheme(const QString &code);
+    Q_INVOKABLE void setUiActive(bool active);
+    Q_INVOKABLE bool requestQuit();
+    Q_INVOKABLE void refreshStats();
+    Q_INVOKABLE void saveReturnPage(int page);
+    Q_INVOKABLE int takeReturnPage();
+    Q_INVOKABLE void requestAdminElevation();
+    Q_INVOKABLE void trackScreenView(int page);
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void downloadUpdateAndQuit();
+    Q_INVOKABLE void refreshRestorePoints();
+    Q_INVOKABLE void undoLastOptimization();
+    Q_INVOKABLE void startClean();
+    Q_INVOKABLE void cancelPendingClean();
+    Q_INVOKABLE void openBenchmarkReport();
+    Q_INVOKABLE void feedbackUiReady();
 
 signals:
     void settingsChanged();
@@ -40,20 +130,116 @@ signals:
     void appThemeChanged();
     void notificationReady(const QString &message, const QString &type);
     void systemChangeRunningChanged();
+    void systemHealthChanged();
+    void statsUpdated();
+    void scheduleIntervalChanged();
+    void scheduleNextRunChanged();
+    void scheduleLastRunChanged();
+    void scheduleEnabledChanged();
+    void isOptimizingChanged();
+    void optimizationDoneChanged();
+    void taskStatusChanged();
     void playbookChanged();
-    void callsChanged();
+    void advancedOptimizingChanged();
+    void advancedTaskStatusChanged();
+    void optimizationLogChanged();
+    void performanceReportChanged();
+    void restoreWorkingChanged();
+    void restoreDoneChanged();
+    void restorePointsChanged();
+    void cleanWorkingChanged();
+    void cleanedMbChanged();
+    void quickOptimizationChanged();
+    void quickOptimizationFinished(const QVariantMap &result);
+    void boostModeChanged();
+    void gameProfilesChanged();
+    void scannedGamesChanged();
+    void gameModeActiveChanged();
+    void detectedGameChanged();
+    void fpsMeasuringChanged();
+    void realFpsChanged();
+    void fpsSampleChanged();
+    void fpsUnsupportedChanged();
+    void benchmarkRunningChanged();
+    void benchmarkResultsChanged();
+    void runningProcessesForKillChanged();
+    void diskHealthDataChanged();
+    void diskDriveLettersChanged();
+    void scanningDisksChanged();
+    void systemInfoDetailedChanged();
+    void netDiagResultsChanged();
+    void netDiagRunningChanged();
+    void updateRequiredChanged();
+    void updateCheckFinished();
+    void updateDataChanged();
+    void adminRequired(const QString &operation);
+    void confirmUndoRequested();
+    void confirmCleanDownloadsRequested(const QVariantList &items, const QVariantList &checked);
+    void feedbackPromptRequested();
+    void showWindowRequested();
 
 private:
-    void record(const QString &name, const QVariantList &arguments);
-
     QVariantMap m_settingsMap;
+    bool m_minimizeToTray = true;
     QString m_appLanguage = QStringLiteral("en");
     QString m_appTheme = QStringLiteral("dark");
     QString m_lastNotification;
     bool m_systemChangeRunning = false;
+    double m_systemHealth = 0.9;
+    bool m_gpuTempAvailable = false;
+    bool m_latencyAvailable = false;
+    QVariant m_selfCpuPercent = 0.0;
+    QVariant m_selfMemoryMb = 0.0;
+    QString m_scheduleInterval = QStringLiteral("off");
+    QString m_scheduleNextRun;
+    QString m_scheduleLastRun;
+    bool m_scheduleEnabled = false;
+    bool m_isOptimizing = false;
+    bool m_optimizationDone = false;
+    QVariantMap m_taskStatus;
     QVariantList m_playbookTweaks;
+    int m_playbookCount = 0;
     QVariantList m_playbookCategories;
     bool m_playbookLoaded = false;
     QString m_playbookPath;
-    QVariantList m_calls;
+    bool m_advancedOptimizing = false;
+    QVariantMap m_advancedTaskStatus;
+    QVariantList m_advancedSteps;
+    QVariantList m_optimizationLog;
+    QVariantMap m_lastPerformanceReport;
+    bool m_restoreWorking = false;
+    bool m_restoreDone = false;
+    QVariantList m_restorePoints;
+    bool m_cleanWorking = false;
+    double m_cleanedMb = 0;
+    bool m_quickOptimizing = false;
+    QString m_boostMode = QStringLiteral("balanced");
+    QVariantList m_gameProfiles;
+    QVariantList m_scannedGames;
+    bool m_gameModeActive = false;
+    QString m_detectedGame;
+    bool m_fpsMeasuring = false;
+    double m_realFps = 0;
+    double m_fpsSampleMin = 0;
+    double m_fpsSampleAvg = 0;
+    double m_fpsSampleMax = 0;
+    int m_fpsSampleFrames = 0;
+    bool m_fpsUnsupported = false;
+    bool m_benchmarkRunning = false;
+    QVariantMap m_benchmarkResults;
+    QVariantList m_runningProcessesForKill;
+    QVariantList m_diskHealthData;
+    QVariantList m_diskDriveLetters;
+    bool m_scanningDisks = false;
+    QVariantList m_systemInfoDetailed;
+    QVariantList m_netDiagResults;
+    bool m_netDiagRunning = false;
+    bool m_updateRequired = false;
+    QString m_currentVersion = QStringLiteral("1.1.0");
+    QString m_latestVersion;
+    QString m_updateNotesPl;
+    QString m_updateNotesEn;
+    bool m_quitResult = true;
+    int m_storedReturnPage = -1;
+    QString m_elevationOutcome;
 };

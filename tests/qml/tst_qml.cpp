@@ -1,4 +1,7 @@
 #include "FakeBackend.h"
+#include "FakeNetTools.h"
+#include "FakeOverlayHelper.h"
+#include "FakeWindowsTools.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -14,7 +17,11 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine->rootContext()->setContextProperty(QStringLiteral("backend"), new FakeBackend(engine));
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("backend"), new FakeBackend(engine));
+        context->setContextProperty(QStringLiteral("windowsTools"), new FakeWindowsTools(engine));
+        context->setContextProperty(QStringLiteral("netTools"), new FakeNetTools(engine));
+        context->setContextProperty(QStringLiteral("overlayHelper"), new FakeOverlayHelper(engine));
     }
 };
 

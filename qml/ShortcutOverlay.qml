@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Layouts
+import "shortcuts.js" as Shortcuts
+
+// The keyboard-shortcut help: a veil over the window with the list in a card. Ctrl+/ or a click
+// on the veil closes it; it takes no focus.
+Rectangle {
+    id: overlay
+
+    visible: false
+    color: Qt.rgba(2 / 255, 6 / 255, 18 / 255, 0.86)
+    opacity: visible ? 1 : 0
+    Behavior on opacity {
+        enabled: window.renderActive
+        NumberAnimation { duration: 180 }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: overlay.visible = false
+    }
+
+    Rectangle {
+        anchors.centerIn: parent
+        width: 380
+        height: shortcutCol.implicitHeight + 40
+        radius: 18
+        color: window.bgCard
+        border.width: 1
+        border.color: window.borderActive
+
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        ColumnLayout {
+            id: shortcutCol
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 10
+
+            Text {
+                text: window.tr("shortcut.title")
+                font.pixelSize: 16
+                font.bold: true
+                color: window.textPrimary
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: window.borderSubtle
+            }
+
+            Repeater {
+                model: Shortcuts.helpRows(window.tr, window.lang)
+
+                RowLayout {
+                    required property var modelData
+                    Layout.fillWidth: true
+                    spacing: 12
+
+                    Rectangle {
+                        Layout.preferredHeight: 26
+                        Layout.preferredWidth: scKeyLbl.implicitWidth + 16
+                        radius: 6
+                        color: window.bgCardAlt
+                        border.width: 1
+                        border.color: window.borderSubtle
+
+                        Text {
+                            id: scKeyLbl
+                            anchors.centerIn: parent
+                            text: modelData.key
+                            font.family: window.fontData
+                            font.pixelSize: 11
+                            font.bold: true
+                            color: window.neonGreen
+                        }
+                    }
+
+                    Text {
+                        Layout.fillWidth: true
+                        text: modelData.label
+                        font.pixelSize: 12
+                        color: window.textSecondary
+                    }
+                }
+            }
+        }
+    }
+}

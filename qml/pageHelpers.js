@@ -1,0 +1,100 @@
+.pragma library
+
+// Helpers that several pages share: size texts, smooth wheel scrolling and the catalogue of
+// cleanable locations.
+
+// Megabytes as a short text: gigabytes with one decimal from 1024 MB, else whole megabytes. The
+// unit is chosen before rounding; a value exactly halfway rounds up.
+function fmtSize(mb) {
+    if (mb >= 1024)
+        return (Math.round(mb / 1024 * 10) / 10).toFixed(1) + " GB"
+    return Math.round(mb).toFixed(0) + " MB"
+}
+
+// The scroll target of one wheel event: { pass } when the event carries no movement, else
+// { target, immediate }. One notch (120) scrolls 100 px; a fast series of notches adds up from
+// the running animation's target.
+function wheelScroll(pixelDeltaY, angleDeltaY, contentY, contentHeight, height, animating, animationTo) {
+    const delta = pixelDeltaY !== 0 ? pixelDeltaY : angleDeltaY / 120 * 100
+    if (delta === 0)
+        return { pass: true }
+    const furthest = Math.max(0, contentHeight - height)
+    const start = animating ? animationTo : contentY
+    const target = Math.min(furthest, Math.max(0, start - delta))
+    return { pass: false, target: target, immediate: pixelDeltaY !== 0 || Math.abs(angleDeltaY) < 120 }
+}
+
+function cleanRow(name, nameKey, iconKey, category, flags) {
+    const f = flags || ""
+    const numbered = /^cl\.n([0-9]+)$/.exec(nameKey)
+    const row = {
+        name: name,
+        nameKey: nameKey,
+        descKey: numbered ? "cl.d" + numbered[1] : nameKey + "D",
+        iconKey: iconKey,
+        category: category,
+        checked: f.indexOf("c") >= 0,
+        danger: f.indexOf("d") >= 0
+    }
+    if (f.indexOf("b") >= 0)
+        row.browserWarn = true
+    return row
+}
+
+// The 53 cleanable locations in page order; flags: c checked by default, d dangerous, b browser
+// warning. The names are the cleaning services' identifiers, not texts shown to the user.
+var cleanRows = [
+    cleanRow("Pliki tymczasowe", "cl.n1", "file", "basic", "c"),
+    cleanRow("Kosz", "cl.n4", "trash", "basic", "c"),
+    cleanRow("Pamięć miniatur", "cl.n7", "image", "basic", "c"),
+    cleanRow("Cache ikon", "cl.n17", "image", "basic"),
+    cleanRow("Pliki dziennika", "cl.n18", "list", "basic", "c"),
+    cleanRow("Stare pliki tymczasowe Windows", "cl.windowsTemp", "file", "system"),
+    cleanRow("Cache Epic Games", "cl.epicCache", "gamepad", "gaming"),
+    cleanRow("Pamięć podręczna sterowników", "cl.n2", "chip", "system"),
+    cleanRow("Windows Update", "cl.n8", "update", "system"),
+    cleanRow("Prefetch i indeksowanie", "cl.n9", "speed", "system"),
+    cleanRow("Raporty błędów", "cl.n10", "warning", "system", "c"),
+    cleanRow("Instalacje tymczasowe", "cl.n11", "broom", "system"),
+    cleanRow("Cache DISM", "cl.n20", "storage", "system"),
+    cleanRow("Cache Delivery Optimization", "cl.n59", "download", "system"),
+    cleanRow("Logi Windows Defender", "cl.n60", "shield", "system"),
+    cleanRow("Zrzuty LiveKernelReports", "cl.liveKernel", "warning", "system"),
+    cleanRow("Cache przeglądarek", "cl.n5", "wifi", "browsers", "c"),
+    cleanRow("Cache Chrome", "cl.n25", "wifi", "browsers"),
+    cleanRow("Cache Edge", "cl.n26", "wifi", "browsers"),
+    cleanRow("Cache Firefox", "cl.n27", "wifi", "browsers"),
+    cleanRow("Cache Opera", "cl.n28", "wifi", "browsers"),
+    cleanRow("Cache Brave", "cl.n29", "wifi", "browsers"),
+    cleanRow("Historia przeglądarek", "cl.n30", "list", "browsers", "d"),
+    cleanRow("Ciasteczka przeglądarek", "cl.n31", "shield", "browsers", "db"),
+    cleanRow("Shader Cache DirectX", "cl.n13", "chip", "gaming"),
+    cleanRow("Shader Cache NVIDIA/AMD", "cl.n14", "chip", "gaming"),
+    cleanRow("Cache Steam", "cl.n33", "gamepad", "gaming"),
+    cleanRow("Logi Epic Games", "cl.n34", "gamepad", "gaming"),
+    cleanRow("Cache Origin/EA", "cl.n35", "gamepad", "gaming"),
+    cleanRow("Cache Ubisoft Connect", "cl.n36", "gamepad", "gaming"),
+    cleanRow("Cache Battle.net", "cl.n37", "gamepad", "gaming"),
+    cleanRow("Cache GOG Galaxy", "cl.n38", "gamepad", "gaming"),
+    cleanRow("Riot Vanguard cache", "cl.n39", "gamepad", "gaming"),
+    cleanRow("Cache Minecraft Launcher", "cl.n61", "gamepad", "gaming"),
+    cleanRow("Cache Discord", "cl.n40", "chat", "apps", "c"),
+    cleanRow("Cache Spotify", "cl.n41", "speaker", "apps", "c"),
+    cleanRow("Cache Teams", "cl.n42", "chat", "apps"),
+    cleanRow("Cache Slack", "cl.n43", "chat", "apps"),
+    cleanRow("Cache Zoom", "cl.n44", "chat", "apps"),
+    cleanRow("Cache VSCode", "cl.n45", "file", "apps"),
+    cleanRow("Cache Adobe", "cl.n46", "image", "apps"),
+    cleanRow("Cache OBS Studio", "cl.n47", "monitor", "apps"),
+    cleanRow("Cache Java", "cl.n48", "file", "apps"),
+    cleanRow("Cache OneDrive", "cl.n62", "storage", "apps"),
+    cleanRow("Folder Pobrane", "cl.n6", "download", "danger", "d"),
+    cleanRow("Crash dumpy", "cl.n16", "warning", "danger", "c"),
+    cleanRow("Historia PowerShell", "cl.n50", "list", "danger", "d"),
+    cleanRow("Historia wyszukiwania Windows", "cl.n51", "search", "danger", "d"),
+    cleanRow("Ostatnio otwierane pliki", "cl.n52", "list", "danger", "d"),
+    cleanRow("Historia URL uruchomień", "cl.n53", "list", "danger", "d"),
+    cleanRow("Historia RDP", "cl.n54", "shield", "danger", "d"),
+    cleanRow("Cache DNS", "cl.n55", "wifi", "danger", "c"),
+    cleanRow("Pełne czyszczenie przeglądarek", "cl.n57", "wifi", "browsers", "db")
+]

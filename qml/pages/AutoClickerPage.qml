@@ -1,0 +1,6 @@
+import QtQuick
+
+// Placeholder until this page lands.
+PagePlaceholder {
+    titleKey: "title.autoClicker"
+}

@@ -1,0 +1,47 @@
+.pragma library
+
+// The colour palette of the interface: for each colour its dark and its light value, in the order
+// the window declares them. A colour whose two values are equal does not follow the theme.
+var colours = {
+    // surfaces
+    bgBase: ["#03050a", "#f4f7fb"],
+    bgSidebar: ["#060911", "#ffffff"],
+    bgCard: ["#0c101c", "#ffffff"],
+    bgCardAlt: ["#0f1424", "#eef3f8"],
+    bgCardHover: ["#131a2c", "#e4edf6"],
+    bgElevated: ["#161e33", "#d8e3ef"],
+    // borders
+    borderSubtle: ["#161d2e", "#d8e1ec"],
+    borderLight: ["#1f2a40", "#c4d0de"],
+    borderActive: ["#2c3a56", "#93a8bd"],
+    // accents
+    neonGreen: ["#39e991", "#20bd75"],
+    neonGreenDim: ["#1f8a57", "#1f8a57"],
+    neonCyan: ["#2dd4f0", "#149fbd"],
+    neonCyanDim: ["#1a7d92", "#1a7d92"],
+    // status
+    danger: ["#ff5c6a", "#ff5c6a"],
+    warning: ["#ffb020", "#ffb020"],
+    // text
+    textPrimary: ["#f3f6fb", "#172033"],
+    textSecondary: ["#8e9bb3", "#4c6077"],
+    textMuted: ["#4d5a73", "#7f91a5"],
+    textFaint: ["#2e3850", "#b0bcd0"],
+    // progress
+    progressTrack: ["#10182b", "#dbe5ef"]
+}
+
+// Only the exact word "dark" selects the dark palette; anything else, an empty theme included,
+// is light.
+function isDarkTheme(theme) {
+    return theme === "dark"
+}
+
+function colour(name, dark) {
+    return colours[name][dark ? 0 : 1]
+}
+
+// The same colour with another alpha, for tints and translucent borders.
+function withAlpha(c, alpha) {
+    return Qt.rgba(c.r, c.g, c.b, alpha)
+}

@@ -1,0 +1,103 @@
+.pragma library
+
+// The rules of the toast queue and the texts of the service's notification codes.
+
+var errorWords = ["błąd", "blad", "error", "failed", "nie udało"]
+
+// Notification codes: a catalogue key, or inline Polish and English texts.
+var codes = {
+    "optimization_done": { key: "notif.optDone" },
+    "cleaning_done": { key: "notif.cleanDone" },
+    "clean_nothing_selected": { key: "notif.cleanNothing" },
+    "cleaning_completed_with_warnings": { key: "notif.cleanWarnings" },
+    "cleaning_cancelled": { key: "notif.cleanCancelled" },
+    "restore_created": { key: "notif.restoreOk" },
+    "restore_failed": { key: "notif.restoreFail" },
+    "pro_done": { key: "notif.proDone" },
+    "pro_cancelled": { key: "notif.proCancelled" },
+    "soft_restore_created": { key: "notif.softRestoreCreated" },
+    "hard_restore_created": { key: "notif.hardRestoreCreated" },
+    "soft_restore_applied": { key: "notif.softRestoreApplied", type: "result" },
+    "hard_restore_started": { key: "notif.hardRestoreStarted" },
+    "soft_restore_deleted": { key: "notif.softRestoreDeleted" },
+    "hard_restore_delete_unsupported": { key: "notif.hardDeleteUnsupported" },
+    "protection_enabled": { key: "notif.protectionEnabled" },
+    "protection_enable_failed": { key: "notif.protectionEnableFailed" },
+    "game_optimized": { key: "notif.game_optimized" },
+    "game_not_found": { key: "notif.game_not_found" },
+    "ram_boost_done": { pl: "Pamięć RAM została zwolniona", en: "RAM memory has been freed" },
+    "fps_measurement_done": { pl: "Pomiar FPS zakończony", en: "FPS measurement finished" },
+    "benchmark_done": { pl: "Benchmark ukończony", en: "Benchmark finished", action: true },
+    "benchmark_report_missing": { pl: "Nie znaleziono raportu benchmarku.", en: "Benchmark report was not found." },
+    "benchmark_failed": { pl: "Benchmark nie zakończył się poprawnie", en: "The benchmark did not finish correctly" },
+    "profiles_exported": { pl: "Profile wyeksportowano do pliku.", en: "Profiles were exported to a file." },
+    "profiles_export_failed": { pl: "Nie udało się wyeksportować profili.", en: "Failed to export profiles." },
+    "optimization_recovery_available": { key: "notif.optRecovery" },
+    "performance_report_exported": { pl: "Raport przed/po zapisano na pulpicie.", en: "Before/after report saved to the desktop." },
+    "performance_report_export_failed": { pl: "Nie udało się zapisać raportu.", en: "Failed to save the report." },
+    "performance_report_missing": { pl: "Najpierw ukończ optymalizację.", en: "Complete an optimization first." },
+    "support_bundle_exported": { pl: "Bezpieczny pakiet diagnostyczny zapisano na pulpicie.", en: "Privacy-safe support bundle saved to the desktop." },
+    "support_bundle_export_failed": { pl: "Nie udało się zapisać pakietu diagnostycznego.", en: "Failed to save the support bundle." }
+}
+
+// What a notification shows: { text, type, hasAction }. A code (whole string, case-sensitive)
+// becomes its text in the interface language; any other non-empty message is a finished
+// sentence shown as it is; an empty one shows the generic error text.
+function notification(message, type, lang, tr) {
+    const msg = message === undefined || message === null ? "" : String(message)
+    const entry = Object.prototype.hasOwnProperty.call(codes, msg) ? codes[msg] : null
+    let text
+    if (entry)
+        text = entry.key ? tr(entry.key) : (lang === "pl" ? entry.pl : entry.en)
+    else
+        text = msg.length > 0 ? msg : tr("notif.error")
+    return { text: text, type: entry && entry.type ? entry.type : type, hasAction: msg === "benchmark_done" }
+}
+
+function messageText(msg) {
+    return msg === undefined || msg === null ? "" : String(msg)
+}
+
+function hasErrorWord(msg) {
+    const lower = messageText(msg).toLowerCase()
+    for (let i = 0; i < errorWords.length; ++i) {
+        if (lower.indexOf(errorWords[i]) >= 0)
+            return true
+    }
+    return false
+}
+
+// The gates of showToast: { show, type } with the type as shown. "result" and "notice" are
+// important successes and notices; a text with an error word always shows as an error; with
+// notifications off, unimportant successes and information are dropped.
+function admit(msg, type, important, notificationsEnabled) {
+    let t = typeof type === "string" && type.length > 0 ? type : "success"
+    let isImportant = important === true
+    if (t === "result") {
+        t = "success"
+        isImportant = true
+    } else if (t === "notice") {
+        t = "info"
+        isImportant = true
+    }
+    if (hasErrorWord(msg))
+        t = "error"
+    const dropped = notificationsEnabled === false && !isImportant && (t === "success" || t === "info")
+    return { show: !dropped, type: t }
+}
+
+// How long a toast stays: 8 s for errors and warnings, 5 s otherwise, longer for long texts
+// (70 ms per UTF-16 unit, that term capped at 20 s).
+function duration(type, msg) {
+    const base = type === "error" || type === "warning" ? 8000 : 5000
+    return Math.max(base, Math.min(20000, 70 * messageText(msg).length))
+}
+
+// Border and icon of a toast type.
+function iconKind(type) {
+    if (type === "error")
+        return "close"
+    if (type === "warning")
+        return "warning"
+    return "check"
+}

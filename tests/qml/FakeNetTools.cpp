@@ -1,0 +1,7 @@
+#include "FakeNetTools.h"
+
+FakeNetTools::FakeNetTools(QObject *parent)
+    : FakeService(parent)
+{
+    keepDefaults();
+}

@@ -1,0 +1,12 @@
+#include "FakeOverlayHelper.h"
+
+FakeOverlayHelper::FakeOverlayHelper(QObject *parent)
+    : FakeService(parent)
+{
+    keepDefaults();
+}
+
+void FakeOverlayHelper::resetPosition()
+{
+    record(QStringLiteral("resetPosition"));
+}

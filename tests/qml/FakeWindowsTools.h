@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FakeService.h"
+
+// A stand-in for the "windowsTools" root-context property in QML tests.
+class FakeWindowsTools : public FakeService
+{
+    Q_OBJECT
+    Q_PROPERTY(bool afterInstall MEMBER m_afterInstall)
+    Q_PROPERTY(bool busy MEMBER m_busy NOTIFY changed)
+    Q_PROPERTY(bool refreshPending MEMBER m_refreshPending NOTIFY displaysChanged)
+    Q_PROPERTY(QVariantMap refreshTrial MEMBER m_refreshTrial NOTIFY displaysChanged)
+    Q_PROPERTY(int refreshCountdown MEMBER m_refreshCountdown NOTIFY refreshCountdownChanged)
+    // Test control: what autoPinIfElevated returns.
+    Q_PROPERTY(bool autoPinResult MEMBER m_autoPinResult)
+
+public:
+    explicit FakeWindowsTools(QObject *parent = nullptr);
+
+    Q_INVOKABLE bool autoPinIfElevated();
+    Q_INVOKABLE void keepRefresh();
+    Q_INVOKABLE void revertRefresh();
+
+signals:
+    void changed();
+    void displaysChanged();
+    void refreshCountdownChanged();
+    void refreshFinished(const QString &code, int hz);
+
+private:
+    bool m_afterInstall = false;
+    bool m_busy = false;
+    bool m_refreshPending = false;
+    QVariantMap m_refreshTrial;
+    int m_refreshCountdown = 0;
+    bool m_autoPinResult = true;
+};

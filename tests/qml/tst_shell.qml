@@ -1,0 +1,554 @@
+import QtQuick
+import QtTest
+
+// The window shell against fake services: start-up, toasts, the administrator dialog, the
+// confirmations, the required-update overlay, the shortcuts and the state mirror.
+TestCase {
+    id: testCase
+    name: "Shell"
+    when: windowShown
+
+    property var win: null
+
+    function init() {
+        backend.reset()
+        windowsTools.reset()
+        netTools.reset()
+        overlayHelper.reset()
+    }
+
+    function cleanup() {
+        if (win) {
+            win.destroy()
+            win = null
+        }
+    }
+
+    // A shell window on the fakes as they are now; by default it waits until the splash has gone
+    // and the window is the active one, as a user finds it.
+    function openShell(waitForSplash) {
+        const component = Qt.createComponent("qrc:/qt/qml/Pacefire/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        win = component.createObject(null)
+        verify(win !== null)
+        if (waitForSplash === false)
+            return win
+        tryCompare(part("splashScreen"), "visible", false, 5000)
+        win.requestActivate()
+        tryCompare(win, "active", true)
+        return win
+    }
+
+    function part(name) {
+        const found = findChild(win, name)
+        verify(found !== null, "no item " + name)
+        return found
+    }
+
+    // Clicks on the toast once it has slid into place.
+    function clickToast(name) {
+        tryCompare(part("toastContainer"), "y", 16)
+        mouseClick(part(name))
+    }
+
+    function ctrl(key) {
+        keyClick(key, Qt.ControlModifier)
+    }
+
+    // ---- start-up ----
+
+    function test_startPage_data() {
+        return [
+            { tag: "nothing remembered", stored: -1, afterInstall: false, page: 0, views: [0] },
+            { tag: "remembered page", stored: 5, afterInstall: false, page: 5, views: [5, 5] },
+            { tag: "index without a page", stored: 6, afterInstall: false, page: 0, views: [0] },
+            { tag: "after installation", stored: 3, afterInstall: true, page: 9, views: [3, 9, 9] },
+        ]
+    }
+
+    function test_startPage(data) {
+        backend.storedReturnPage = data.stored
+        windowsTools.afterInstall = data.afterInstall
+        openShell(false)
+        compare(win.selectedPage, data.page)
+        compare(backend.callCount("takeReturnPage"), 1)
+        compare(backend.storedReturnPage, -1, "the remembered page is taken once")
+        const views = backend.calls.filter(function (c) { return c.name === "trackScreenView" })
+                                   .map(function (c) { return c.arguments[0] })
+        compare(views, data.views)
+        compare(backend.callCount("checkForUpdates"), 1)
+    }
+
+    function test_splashLeavesThenPagesWarmUp() {
+        openShell(false)
+        verify(part("splashScreen").visible)
+        tryCompare(part("splashScreen"), "visible", false, 5000)
+        compare(backend.callCount("feedbackUiReady"), 1)
+        tryCompare(part("pageSlot8"), "status", Loader.Ready, 5000)
+        for (const index of [1, 2, 3, 4, 5, 7])
+            compare(part("pageSlot" + index).status, Loader.Ready)
+        for (const tool of [9, 10, 11])
+            compare(part("pageSlot" + tool).item, null, "tools pages wait for their first visit")
+        win.selectedPage = 10
+        tryCompare(part("pageSlot10"), "status", Loader.Ready)
+        compare(win.getPageTitle(), "Player tools")
+    }
+
+    function test_closeHidesToTrayOrAsksToQuit() {
+        openShell()
+        backend.minimizeToTray = false
+        backend.quitResult = false
+        win.close()
+        verify(win.visible, "a refused quit leaves the window open")
+        compare(backend.callCount("requestQuit"), 1)
+        backend.minimizeToTray = true
+        win.close()
+        verify(!win.visible)
+        compare(backend.callCount("requestQuit"), 1)
+    }
+
+    function test_applyThemeSwitchesOnlyForAValidCode() {
+        openShell()
+        win.applyTheme("Light")
+        compare(win.theme, "dark")
+        verify(!win.themeSwitching)
+        win.applyTheme("light")
+        compare(win.theme, "light")
+        verify(!win.isDark)
+        compare(String(win.bgBase), "#f4f7fb")
+        verify(!win.themeSwitching)
+    }
+
+    // ---- toasts ----
+
+    function test_toastQueueKeepsOrderAndTimes() {
+        openShell()
+        const timer = part("toastTimer")
+        win.showToast("first", "success")
+        win.showToast(new Array(151).join("y"), "warning")
+        win.showToast("third", "info")
+        compare(win.toastMessage, "first")
+        compare(timer.interval, 5000)
+        verify(timer.running)
+        compare(win.toastQueue.length, 2)
+
+        timer.triggered()
+        verify(win.toastVisible, "the next toast takes the place at once")
+        compare(win.toastType, "warning")
+        compare(timer.interval, 10500)
+
+        clickToast("toastClose")
+        compare(win.toastMessage, "third")
+        compare(win.toastType, "info")
+        compare(win.toastQueue.length, 0)
+
+        timer.triggered()
+        verify(!win.toastVisible)
+    }
+
+    function test_notificationsSwitchDropsOnlyRoutineToasts() {
+        backend.settingsMap = { notifications: false }
+        openShell()
+        backend.notificationReady("cleaning_done", "success")
+        verify(!win.toastVisible)
+        backend.notificationReady("soft_restore_applied", "success")
+        compare(win.toastMessage, "Saved settings restored")
+        compare(win.toastType, "success")
+        backend.notificationReady("Repair failed for 2 items", "success")
+        compare(win.toastQueue.length, 1)
+        compare(win.toastQueue[0].type, "error")
+        backend.notificationReady("Checked", "info")
+        compare(win.toastQueue.length, 1, "a routine notice is dropped, not queued")
+        // A change of the setting applies to new toasts only: the one waiting stays.
+        backend.settingsMap = { notifications: true }
+        verify(win._notificationsEnabled)
+        compare(win.toastQueue.length, 1)
+    }
+
+    function test_benchmarkToastOffersTheReport() {
+        backend.appLanguage = "pl"
+        openShell()
+        backend.notificationReady("benchmark_done", "success")
+        compare(win.toastMessage, "Benchmark ukończony")
+        clickToast("toastOpenReport")
+        verify(part("toastOpenReport").visible)
+        compare(backend.callCount("openBenchmarkReport"), 1)
+        verify(win.toastVisible, "the report button leaves the toast up")
+        clickToast("toastClose")
+        verify(win.toastHasAction, "the button stays while the box slides out")
+    }
+
+    function test_toastShowsOutsideTextAsPlainText() {
+        openShell()
+        backend.notificationReady("<b>C:\\Users\\<i>Gamer</i></b>", "info")
+        const text = part("toastText")
+        compare(text.textFormat, Text.PlainText)
+        compare(text.text, "<b>C:\\Users\\<i>Gamer</i></b>")
+    }
+
+    function test_toastTimerRestsWhileMinimised() {
+        openShell()
+        win.showToast("hello", "success")
+        verify(part("toastTimer").running)
+        win.showMinimized()
+        tryCompare(win, "renderActive", false)
+        verify(!part("toastTimer").running)
+        win.showNormal()
+        tryCompare(win, "renderActive", true)
+        verify(part("toastTimer").running)
+    }
+
+    // ---- administrator dialog ----
+
+    function test_adminDialog_data() {
+        return [
+            { tag: "restart started", outcome: "", toast: "" },
+            { tag: "prompt declined", outcome: "cancelled", toast: "Restart as administrator was cancelled." },
+            { tag: "restart failed", outcome: "failed", toast: "Could not restart the app as administrator." },
+            { tag: "system busy", outcome: "busy", toast: "Wait until the current system change has finished." },
+        ]
+    }
+
+    function test_adminDialog(data) {
+        backend.settingsMap = { notifications: false }
+        backend.elevationOutcome = data.outcome
+        openShell()
+        win.selectedPage = 4
+        const dialog = part("adminElevateDialog")
+        backend.adminRequired("windowsCleanup")
+        compare(backend.lastArguments("saveReturnPage"), [4])
+        verify(dialog.visible)
+        compare(win.toastMessage, "Administrator privileges required")
+        compare(win.toastType, "error")
+
+        mouseClick(part("adminRestartButton"))
+        compare(backend.callCount("requestAdminElevation"), 1)
+        verify(!dialog.visible)
+        const queued = win.toastQueue.map(function (t) { return t.msg })
+        compare(queued, data.toast === "" ? [] : [data.toast])
+    }
+
+    // The restarted program keeps its rights until it is closed, and the refused operation has to
+    // be started again: the dialog says both, in both languages.
+    function test_adminDialogSaysHowLongElevationLasts_data() {
+        return [
+            { tag: "en", lang: "en", info: "stays elevated until you close it", body: "then start the operation again" },
+            { tag: "pl", lang: "pl", info: "pozostanie nim do zamknięcia", body: "a potem uruchom tę operację jeszcze raz" },
+        ]
+    }
+
+    function test_adminDialogSaysHowLongElevationLasts(data) {
+        backend.appLanguage = data.lang
+        openShell()
+        const dialog = part("adminElevateDialog")
+        backend.adminRequired("createHardRestorePoint")
+        const info = findChild(dialog, "adminInfoText").text
+        verify(info.indexOf(data.info) >= 0, info)
+        verify(info.indexOf("only for the selected operation") < 0 && info.indexOf("tylko do wykonania") < 0, info)
+        const body = findChild(dialog, "adminBodyText").text
+        verify(body.indexOf(data.body) >= 0, body)
+    }
+
+    function test_adminDialogClosesWithoutRestart() {
+        openShell()
+        const dialog = part("adminElevateDialog")
+        backend.adminRequired("startOptimization")
+        backend.adminRequired("startOptimization")
+        compare(win.toastQueue.length, 1, "each request adds its own toast")
+        mouseClick(findChild(dialog, "adminCancelButton"))
+        verify(!dialog.visible)
+        backend.adminRequired("runBenchmark")
+        mouseClick(dialog, 5, 5)
+        verify(!dialog.visible, "a click beside the card closes it")
+        backend.adminRequired("runBenchmark")
+        mouseClick(dialog, dialog.width / 2, dialog.height / 2)
+        verify(dialog.visible, "a click on the card does not")
+        compare(backend.callCount("requestAdminElevation"), 0)
+        // Shortcuts keep working and do not change the remembered page.
+        ctrl(Qt.Key_3)
+        compare(win.selectedPage, 2)
+        compare(backend.storedReturnPage, 0)
+    }
+
+    // ---- confirmations ----
+
+    function closeDialog(dialog, way) {
+        if (way === "confirm")
+            mouseClick(findChild(dialog.footer, "confirmButton"))
+        else if (way === "cancel")
+            mouseClick(findChild(dialog.footer, "cancelButton"))
+        else if (way === "escape")
+            keyClick(Qt.Key_Escape)
+        else if (way === "outside")
+            mouseClick(win.contentItem, 5, 5)
+        else
+            dialog.close()
+        tryCompare(dialog, "visible", false)
+    }
+
+    function test_confirmations_data() {
+        const rows = []
+        for (const way of ["confirm", "cancel", "escape", "outside", "closed by code"]) {
+            rows.push({ tag: "clean, " + way, dialog: "confirmCleanDialog", way: way,
+                        calls: way === "confirm" ? ["startClean"] : ["cancelPendingClean"] })
+            rows.push({ tag: "undo, " + way, dialog: "confirmUndoDialog", way: way,
+                        calls: way === "confirm" ? ["undoLastOptimization"] : [] })
+        }
+        return rows
+    }
+
+    function test_confirmations(data) {
+        openShell()
+        const dialog = part(data.dialog)
+        backend.clearCalls()
+        if (data.dialog === "confirmCleanDialog") {
+            backend.confirmCleanDownloadsRequested(["Folder Pobrane", "Kosz"], [true, true])
+            backend.confirmCleanDownloadsRequested(["Folder Pobrane"], [true])
+        } else {
+            backend.confirmUndoRequested()
+            backend.confirmUndoRequested()
+        }
+        tryCompare(dialog, "opened", true)
+        closeDialog(dialog, data.way)
+        wait(50)
+        compare(backend.calls.map(function (c) { return c.name }), data.calls)
+        compare(backend.lastArguments(data.calls[0] || "none"), [])
+    }
+
+    function test_confirmationTextsFollowTheLanguage() {
+        openShell()
+        const dialog = part("confirmCleanDialog")
+        backend.confirmCleanDownloadsRequested([], [])
+        compare(dialog.title, "Downloads folder")
+        backend.appLanguage = "pl"
+        compare(dialog.title, "Folder Pobrane")
+        compare(dialog.confirmText, "Przenieś i wyczyść")
+        compare(part("confirmUndoDialog").title, "Cofnąć zmiany Pacefire?")
+        dialog.close()
+    }
+
+    // ---- required-update overlay ----
+
+    function test_requiredUpdateBlocksAllButItsButtons() {
+        backend.updateRequired = true
+        backend.latestVersion = "1.2.0"
+        backend.updateNotesEn = "Faster <b>cleaning</b>"
+        openShell()
+        const overlay = part("updateOverlay")
+        verify(win.updateBlocked)
+        verify(overlay.visible)
+        verify(!part("mainRow").enabled)
+        compare(findChild(overlay, "latestVersionText").text, "1.2.0")
+        compare(findChild(overlay, "currentVersionText").text, "1.1.0")
+
+        // Clicks on the sidebar and page shortcuts reach nothing; Ctrl+F12 still works.
+        mouseClick(win.contentItem, 100, 200)
+        ctrl(Qt.Key_2)
+        ctrl(Qt.Key_Slash)
+        compare(win.selectedPage, 0)
+        verify(!part("shortcutOverlay").visible)
+        ctrl(Qt.Key_F12)
+        verify(win.fpsOverlayVisible)
+
+        mouseClick(findChild(overlay, "updateDownloadMa"))
+        mouseClick(findChild(overlay, "updateDownloadMa"))
+        mouseClick(findChild(overlay, "updateQuitMa"))
+        compare(backend.callCount("downloadUpdateAndQuit"), 2)
+        compare(backend.callCount("requestQuit"), 1)
+        verify(overlay.visible, "neither button clears the block")
+
+        // Toasts stay on top and usable.
+        win.showToast("Downloading the update…", "notice")
+        clickToast("toastClose")
+        verify(!win.toastVisible)
+
+        backend.updateRequired = false
+        backend.updateCheckFinished()
+        verify(!overlay.visible)
+        ctrl(Qt.Key_2)
+        compare(win.selectedPage, 1)
+    }
+
+    function test_requiredUpdateWaitsForTheSplash() {
+        backend.updateRequired = true
+        openShell(false)
+        verify(!part("mainRow").enabled)
+        verify(!part("updateOverlay").visible)
+        tryCompare(part("splashScreen"), "visible", false, 5000)
+        verify(part("updateOverlay").visible)
+    }
+
+    function test_longReleaseNotesScrollInsideTheCard() {
+        let notes = ""
+        for (let i = 0; i < 200; ++i)
+            notes += "Line " + i + " of the release notes\n"
+        backend.updateRequired = true
+        backend.updateNotesEn = notes
+        openShell()
+        win.height = win.minimumHeight
+        const overlay = part("updateOverlay")
+        const card = findChild(overlay, "updateCard")
+        tryCompare(card, "scale", 1)
+        verify(card.height <= overlay.height, "card " + card.height + " in " + overlay.height)
+        for (const name of ["updateDownloadMa", "updateQuitMa"]) {
+            const button = findChild(overlay, name)
+            const top = button.mapToItem(overlay, 0, 0).y
+            verify(top >= 0 && top + button.height <= overlay.height, name + " inside the window")
+        }
+        const flick = findChild(overlay, "notesFlick")
+        verify(flick.contentHeight > flick.height, "the notes scroll")
+        compare(findChild(overlay, "notesText").textFormat, Text.PlainText)
+        // Polish interface without Polish notes hides the section.
+        backend.appLanguage = "pl"
+        verify(!findChild(overlay, "notesSection").visible)
+    }
+
+    // ---- shortcuts and their overlay ----
+
+    function test_pageShortcuts_data() {
+        return [
+            { tag: "Ctrl+1", key: Qt.Key_1, page: 0 }, { tag: "Ctrl+2", key: Qt.Key_2, page: 1 },
+            { tag: "Ctrl+3", key: Qt.Key_3, page: 2 }, { tag: "Ctrl+4", key: Qt.Key_4, page: 3 },
+            { tag: "Ctrl+5", key: Qt.Key_5, page: 4 }, { tag: "Ctrl+6", key: Qt.Key_6, page: 5 },
+            { tag: "Ctrl+7", key: Qt.Key_7, page: 11 }, { tag: "Ctrl+8", key: Qt.Key_8, page: 7 },
+            { tag: "Ctrl+9", key: Qt.Key_9, page: 8 }, { tag: "Ctrl+0", key: Qt.Key_0, page: 9 },
+        ]
+    }
+
+    function test_pageShortcuts(data) {
+        openShell()
+        win.selectedPage = 11
+        ctrl(data.key)
+        compare(win.selectedPage, data.page)
+    }
+
+    function test_otherShortcuts() {
+        openShell()
+        ctrl(Qt.Key_R)
+        compare(backend.callCount("refreshStats"), 1)
+        ctrl(Qt.Key_T)
+        compare(win.theme, "light")
+        ctrl(Qt.Key_T)
+        compare(win.theme, "dark")
+
+        const overlay = part("shortcutOverlay")
+        ctrl(Qt.Key_Slash)
+        verify(overlay.visible)
+        ctrl(Qt.Key_2)
+        compare(win.selectedPage, 1)
+        verify(overlay.visible, "other shortcuts work behind the help")
+        keyClick(Qt.Key_Escape)
+        verify(overlay.visible, "Escape does not close it")
+        ctrl(Qt.Key_Slash)
+        verify(!overlay.visible)
+    }
+
+    function test_searchShortcutOnlyOnTheCleaningPage() {
+        openShell()
+        tryCompare(part("pageSlot3"), "status", Loader.Ready, 5000)
+        const search = findChild(part("pageSlot3").item, "cleaningSearch")
+        search.text = "cache"
+        ctrl(Qt.Key_F)
+        verify(!search.activeFocus)
+        win.selectedPage = 3
+        ctrl(Qt.Key_F)
+        verify(search.activeFocus)
+        compare(search.selectedText, "cache")
+    }
+
+    // ---- state mirror, hosting and the trial banner ----
+
+    function test_mirrorFollowsSignals() {
+        openShell()
+        compare(win.restorePointsLoaded, false)
+        backend.restorePointsChanged()
+        verify(win.restorePointsLoaded, "even an empty list counts as loaded")
+
+        backend.realFps = 90
+        backend.fpsSampleMin = 40
+        backend.fpsSampleFrames = 120
+        compare(win.fpsSampleMin, 40)
+        compare(win.fpsSampleFrames, 120)
+        compare(win.realFps, 90)
+
+        backend.optimizationLog = [{ id: "a", name: "A", status: "done", time: "1" }]
+        compare(win.optLogModel.count, 1)
+        compare(win.optLogModel.get(0).entryId, "a")
+
+        backend.settingsMap = { uiAnimations: false }
+        verify(!win.uiAnimationsEnabled)
+        verify(!win.ambientAnimations)
+
+        backend.selfCpuPercent = 0.44
+        backend.selfMemoryMb = 141.6
+        compare(win.footprintText, "Pacefire: 0.4% CPU \u2022 142 MB")
+
+        backend.playbookTweaks = [{ id: "t1" }, { id: "t2" }]
+        backend.playbookCount = 2
+        backend.taskStatus = { t1: "done", t2: "running", other: "done" }
+        compare(win.playbookDoneCount, 1)
+    }
+
+    function test_feedbackPromptWaitsForAQuietWindow() {
+        openShell()
+        backend.adminRequired("startOptimization")
+        backend.feedbackPromptRequested()
+        verify(!part("feedbackDialog").visible)
+        part("adminElevateDialog").visible = false
+        netTools.busy = true
+        backend.feedbackPromptRequested()
+        verify(!part("feedbackDialog").visible)
+        netTools.busy = false
+        backend.feedbackPromptRequested()
+        verify(part("feedbackDialog").visible)
+        compare(part("feedbackDialog").mode, "prompt")
+    }
+
+    function test_confettiBursts() {
+        openShell()
+        const confetti = part("confettiEffect")
+        const before = confetti.burstCount
+        backend.quickOptimizing = true
+        backend.optimizationDone = true
+        compare(confetti.burstCount, before, "no burst while a one-click run is going")
+        backend.quickOptimizing = false
+        backend.optimizationDoneChanged()
+        compare(confetti.burstCount, before + 1)
+        backend.quickOptimizationFinished({ applied: 0, reason: "done" })
+        backend.quickOptimizationFinished({ applied: 4, reason: "partial" })
+        compare(confetti.burstCount, before + 2)
+    }
+
+    function test_frameRateOverlayFollowsMeasurements() {
+        openShell()
+        backend.fpsMeasuring = true
+        verify(win.fpsOverlayVisible)
+        ctrl(Qt.Key_F12)
+        verify(!win.fpsOverlayVisible)
+        backend.fpsMeasuring = false
+        backend.fpsMeasuring = true
+        verify(win.fpsOverlayVisible, "each measurement shows it again")
+        win.setFpsOverlayOpacity(0.5)
+        compare(win.fpsOverlayOpacity, 0.5)
+    }
+
+    function test_refreshTrialBanner() {
+        openShell()
+        const banner = part("refreshTrialBanner")
+        windowsTools.refreshTrial = { newHz: 144, oldHz: 60 }
+        windowsTools.refreshCountdown = 12
+        windowsTools.refreshPending = true
+        verify(banner.visible)
+        compare(findChild(banner, "refreshTrialText").text, "Keep the new display refresh rate (144 Hz)? Reverting in 12 s")
+        mouseClick(findChild(banner, "keepButton"))
+        compare(windowsTools.callCount("keepRefresh"), 1)
+        win.selectedPage = 9
+        verify(!banner.visible)
+        windowsTools.refreshFinished("display.kept", 144)
+        verify(!win.toastVisible, "the Windows tools page reports the trial itself")
+        win.selectedPage = 0
+        windowsTools.refreshFinished("display.keepFailed", 144)
+        compare(win.toastType, "error")
+        compare(win.toastMessage, "Windows did not save 144 Hz — it lasts until you restart.")
+    }
+}
