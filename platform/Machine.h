@@ -8,8 +8,13 @@
 namespace platform {
 
 class Clock;
+class Desktop;
+class Icmp;
+class NativeLibraries;
+class Processes;
 class Registry;
 class Shell;
+class SystemCounters;
 class SystemInfo;
 
 // The Windows machine the program works on: its registry, its facts about system and user,
@@ -24,6 +29,11 @@ public:
     virtual SystemInfo &system() = 0;
     virtual Clock &clock() = 0;
     virtual Shell &shell() = 0;
+    virtual Desktop &desktop() = 0;
+    virtual Processes &processes() = 0;
+    virtual SystemCounters &counters() = 0;
+    virtual NativeLibraries &libraries() = 0;
+    virtual Icmp &icmp() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -47,5 +57,10 @@ inline Registry &registry() { return Machine::current().registry(); }
 inline SystemInfo &systemInfo() { return Machine::current().system(); }
 inline Clock &clock() { return Machine::current().clock(); }
 inline Shell &shell() { return Machine::current().shell(); }
+inline Desktop &desktop() { return Machine::current().desktop(); }
+inline Processes &processes() { return Machine::current().processes(); }
+inline SystemCounters &counters() { return Machine::current().counters(); }
+inline NativeLibraries &libraries() { return Machine::current().libraries(); }
+inline Icmp &icmp() { return Machine::current().icmp(); }
 
 } // namespace platform

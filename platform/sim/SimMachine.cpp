@@ -19,6 +19,11 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_commands(root + QStringLiteral("/commands.json"))
     , m_registry(root + QStringLiteral("/registry.json"), m_system, m_faults)
     , m_shell(root, m_system, m_faults)
+    , m_desktop(root + QStringLiteral("/desktop.json"), m_faults)
+    , m_processes(root + QStringLiteral("/processes.json"), m_faults)
+    , m_counters(m_faults)
+    , m_libraries(m_system, m_faults)
+    , m_icmp(root + QStringLiteral("/network.json"), m_faults)
 {
 }
 

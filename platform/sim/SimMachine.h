@@ -3,9 +3,14 @@
 #include "platform/Machine.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimCommands.h"
+#include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
+#include "platform/sim/SimIcmp.h"
+#include "platform/sim/SimNativeLibraries.h"
+#include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
+#include "platform/sim/SimSystemCounters.h"
 #include "platform/sim/SimSystemInfo.h"
 
 #include <QString>
@@ -15,7 +20,8 @@
 namespace platform::sim {
 
 // A Windows machine simulated in one folder: its drives as folders ("C/Windows", "C/Users/…")
-// and its state as files beside them ("machine.json", "registry.json", "faults.json"…). It
+// and its state as files beside them ("machine.json", "registry.json", "faults.json",
+// "desktop.json", "processes.json", "network.json"…). It
 // outlives the program: a restart, an undo and a second process see the same machine.
 class SimMachine final : public Machine
 {
@@ -46,6 +52,11 @@ public:
     SystemInfo &system() override { return m_system; }
     Clock &clock() override { return m_clock; }
     Shell &shell() override { return m_shell; }
+    Desktop &desktop() override { return m_desktop; }
+    Processes &processes() override { return m_processes; }
+    SystemCounters &counters() override { return m_counters; }
+    NativeLibraries &libraries() override { return m_libraries; }
+    Icmp &icmp() override { return m_icmp; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
 
@@ -54,6 +65,10 @@ public:
     SimClock &simClock() { return m_clock; }
     SimFaults &faults() { return m_faults; }
     SimCommands &commands() { return m_commands; }
+    SimDesktop &simDesktop() { return m_desktop; }
+    SimProcesses &simProcesses() { return m_processes; }
+    SimSystemCounters &simCounters() { return m_counters; }
+    SimIcmp &simIcmp() { return m_icmp; }
     // Changes "machine.json" (the session's elevation, the Windows build…).
     bool updateMachineFile(const std::function<bool(QJsonObject &)> &change);
 
@@ -73,6 +88,11 @@ private:
     SimRegistry m_registry;
     SimClock m_clock;
     SimShell m_shell;
+    SimDesktop m_desktop;
+    SimProcesses m_processes;
+    SimSystemCounters m_counters;
+    SimNativeLibraries m_libraries;
+    SimIcmp m_icmp;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.
