@@ -1,6 +1,7 @@
 // One-click optimization and the tweak guard.
-// Placeholder until they land: the interface steps that only gate, check and hand over are in
-// place; no state is loaded, no plan is built and no check runs yet.
+// Placeholder until the one-click optimization and the tweak guard land: the interface steps that
+// only gate, check and hand over are in place; no state is loaded, no plan is built and no check
+// runs yet.
 
 #include "features/core/Backend.h"
 

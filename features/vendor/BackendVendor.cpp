@@ -1,7 +1,7 @@
 // Usage analytics, updates and the feedback prompt.
-// The analytics queue is kept as the settings expect it, and the feedback prompt's answers are
-// counted; sending the queue, the update service and the prompt rules are placeholders until the
-// vendor services land.
+// Placeholder until the vendor services land: the analytics queue is kept as the settings expect
+// it, the feedback prompt's answers are counted and the review page opens; sending the queue, the
+// update service and the prompt rules do nothing yet.
 
 #include "features/core/Backend.h"
 
