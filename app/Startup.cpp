@@ -8,6 +8,7 @@
 #include "features/booster/ExecutableIconProvider.h"
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
+#include "features/core/ProcessProbes.h"
 #include "features/quick/ExternalActivityRelay.h"
 #include "leftovers/GameLeftovers.h"
 #include "platform/HostProcesses.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
@@ -34,11 +34,6 @@ namespace {
 
 // Shared with the Start-menu shortcut, which carries the same identifier.
 const QString kAppUserModelId = QStringLiteral("app.pacefire.Pacefire");
-
-QString lowerFileName(const QString &path)
-{
-    return QFileInfo(path).fileName().toLower();
-}
 
 // Waits for the instance named by the first usable "--wait-for-pid=" argument. False only when
 // a wait ran for its whole time and the process did not end.
@@ -56,11 +51,11 @@ bool waitForPreviousInstance(const QStringList &arguments)
         const qulonglong pid = digits.toULongLong(&ok, 10);
         if (!ok || pid == 0 || pid > 4294967295ULL || pid == ownPid)
             continue;
-        const QString otherImage = platform::HostProcesses::imagePath(quint32(pid));
-        if (otherImage.isEmpty())
+        if (!platform::HostProcesses::isRunning(quint32(pid)))
             return true; // nothing to wait for
-        const QString ownName = lowerFileName(QCoreApplication::applicationFilePath());
-        if (ownName.isEmpty() || lowerFileName(otherImage) != ownName)
+        // Only an instance of this program is waited for, never a process that reuses the id.
+        const QString ownName = ownExeName();
+        if (ownName.isEmpty() || processFileName(quint32(pid)) != ownName)
             return true;
         return platform::HostProcesses::waitForExit(quint32(pid), 30000);
     }

@@ -13,6 +13,11 @@ class PowerManagement;
 class Registry;
 class Shell;
 class ServiceManager;
+class Desktop;
+class Icmp;
+class NativeLibraries;
+class Processes;
+class SystemCounters;
 class SystemInfo;
 
 // The Windows machine the program works on: its registry, its facts about system and user,
@@ -29,6 +34,11 @@ public:
     virtual Shell &shell() = 0;
     virtual ServiceManager &services() = 0;
     virtual PowerManagement &power() = 0;
+    virtual Desktop &desktop() = 0;
+    virtual Processes &processes() = 0;
+    virtual SystemCounters &counters() = 0;
+    virtual NativeLibraries &libraries() = 0;
+    virtual Icmp &icmp() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -57,5 +67,10 @@ inline Clock &clock() { return Machine::current().clock(); }
 inline Shell &shell() { return Machine::current().shell(); }
 inline ServiceManager &services() { return Machine::current().services(); }
 inline PowerManagement &power() { return Machine::current().power(); }
+inline Desktop &desktop() { return Machine::current().desktop(); }
+inline Processes &processes() { return Machine::current().processes(); }
+inline SystemCounters &counters() { return Machine::current().counters(); }
+inline NativeLibraries &libraries() { return Machine::current().libraries(); }
+inline Icmp &icmp() { return Machine::current().icmp(); }
 
 } // namespace platform

@@ -176,6 +176,10 @@ Backend::~Backend()
 
     // Background tasks are awaited here, in a fixed order, as the features that start them
     // land; results are discarded.
+    if (m_slowProbeWatcher) {
+        m_slowProbeWatcher->disconnect(this);
+        m_slowProbeWatcher->waitForFinished();
+    }
 
     m_nvml->statistics.unload();
     m_nvml->insight.unload();

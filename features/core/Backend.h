@@ -1,11 +1,16 @@
 #pragma once
 
+#include "features/core/SlowProbe.h"
+#include "platform/SystemCounters.h"
+#include "platform/TickTimer.h"
 #include "playbook/PlaybookEngine.h"
 
-#include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QSettings>
 #include <QStringList>
 #include <QVariantList>
@@ -79,30 +84,124 @@ class Backend : public QObject
     Q_PROPERTY(bool playbookLoaded READ playbookLoaded NOTIFY playbookChanged)
     Q_PROPERTY(QString playbookPath READ playbookPath NOTIFY playbookChanged)
     Q_PROPERTY(bool isOptimizing READ isOptimizing NOTIFY isOptimizingChanged)
+    Q_PROPERTY(bool optimizationDone READ optimizationDone NOTIFY optimizationDoneChanged)
     Q_PROPERTY(bool optimizationPreflight READ optimizationPreflight NOTIFY optimizationPreflightChanged)
+    Q_PROPERTY(QVariantMap taskStatus READ taskStatus NOTIFY taskStatusChanged)
+    Q_PROPERTY(int appliedChangesCount READ appliedChangesCount NOTIFY appliedChangesCountChanged)
+    Q_PROPERTY(QVariantList advancedSteps READ advancedSteps CONSTANT)
     Q_PROPERTY(bool advancedOptimizing READ advancedOptimizing NOTIFY advancedOptimizingChanged)
+    Q_PROPERTY(bool advancedPreflight READ advancedPreflight NOTIFY advancedOptimizingChanged)
+    Q_PROPERTY(QVariantMap advancedTaskStatus READ advancedTaskStatus NOTIFY advancedTaskStatusChanged)
+    Q_PROPERTY(bool proOptimizing READ proOptimizing NOTIFY proOptimizingChanged)
+    Q_PROPERTY(QVariantMap proTaskStatus READ proTaskStatus NOTIFY proTaskStatusChanged)
     Q_PROPERTY(QVariantMap proReport READ proReport NOTIFY proReportChanged)
+    Q_PROPERTY(QVariantList optimizationLog READ optimizationLog NOTIFY optimizationLogChanged)
+    Q_PROPERTY(QString lastOptimizationTime READ lastOptimizationTime NOTIFY optimizationLogChanged)
+    Q_PROPERTY(QVariantMap lastPerformanceReport READ lastPerformanceReport NOTIFY performanceReportChanged)
 
     // Restore points and undo (features/restore)
-    Q_PROPERTY(QString systemProtectionState READ systemProtectionState NOTIFY systemProtectionChanged)
     Q_PROPERTY(bool restoreWorking READ restoreWorking NOTIFY restoreWorkingChanged)
+    Q_PROPERTY(bool restoreDone READ restoreDone NOTIFY restoreDoneChanged)
+    Q_PROPERTY(QVariantList restorePoints READ restorePoints NOTIFY restorePointsChanged)
+    Q_PROPERTY(QString systemProtectionState READ systemProtectionState NOTIFY systemProtectionStateChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoStateChanged)
+    Q_PROPERTY(bool canUndoAdvanced READ canUndoAdvanced NOTIFY undoStateChanged)
     Q_PROPERTY(bool undoWorking READ undoWorking NOTIFY undoStateChanged)
 
+    // Quick optimization and tweak guard (features/quick)
+    Q_PROPERTY(QVariantMap tweakGuard READ tweakGuard NOTIFY tweakGuardChanged)
+    Q_PROPERTY(QVariantMap quickOptimizationPlan READ quickOptimizationPlan NOTIFY quickOptimizationPlanChanged)
+    Q_PROPERTY(QVariantMap quickOptimization READ quickOptimization NOTIFY quickOptimizationChanged)
+    Q_PROPERTY(bool quickOptimizing READ quickOptimizing NOTIFY quickOptimizationChanged)
+    Q_PROPERTY(bool canUndoQuick READ canUndoQuick NOTIFY undoStateChanged)
+
     // Cleaning (features/cleaning)
+    Q_PROPERTY(QVariantMap cleanCatalogue READ cleanCatalogue CONSTANT)
+    Q_PROPERTY(QVariantMap cleanSizes READ cleanSizes NOTIFY cleanSizesChanged)
+    Q_PROPERTY(bool cleaningScanning READ cleaningScanning NOTIFY cleaningScanningChanged)
     Q_PROPERTY(bool cleanWorking READ cleanWorking NOTIFY cleanWorkingChanged)
+    Q_PROPERTY(double cleanedMb READ cleanedMb NOTIFY cleanedMbChanged)
+    Q_PROPERTY(double cleanProgress READ cleanProgress NOTIFY cleanProgressChanged)
+    Q_PROPERTY(bool cleanCancelling READ cleanCancelling NOTIFY cleanProgressChanged)
+    Q_PROPERTY(double cleanTrashedMb READ cleanTrashedMb NOTIFY cleanProgressChanged)
+    Q_PROPERTY(QVariantList cleanNotes READ cleanNotes NOTIFY cleanProgressChanged)
+    Q_PROPERTY(QString currentCleaningItem READ currentCleaningItem NOTIFY currentCleaningItemChanged)
+    Q_PROPERTY(bool shaderResetSuggested READ shaderResetSuggested NOTIFY shaderResetSuggestedChanged)
 
     // Game booster (features/booster)
     Q_PROPERTY(QString boostMode READ boostMode NOTIFY boostModeChanged)
     Q_PROPERTY(bool ecoHelpersEnabled READ ecoHelpersEnabled NOTIFY ecoHelpersEnabledChanged)
+    Q_PROPERTY(bool gameModeActive READ gameModeActive NOTIFY gameModeActiveChanged)
+    Q_PROPERTY(QString detectedGame READ detectedGame NOTIFY detectedGameChanged)
     Q_PROPERTY(QString gameModeStatus READ gameModeStatus NOTIFY gameModeStatusChanged)
-    Q_PROPERTY(QVariantList scannedGames READ scannedGames NOTIFY scannedGamesChanged)
-    Q_PROPERTY(QVariantMap gameSessionReport READ gameSessionReport NOTIFY gameSessionReportChanged)
+    Q_PROPERTY(QString boosterPolicy READ boosterPolicy NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(QVariantMap gameSessionReport READ gameSessionReport NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(bool gamePriorityApplied READ gamePriorityApplied NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(bool gameQosApplied READ gameQosApplied NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(int ecoBackgroundProcesses READ ecoBackgroundProcesses NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(int memoryShieldProcesses READ memoryShieldProcesses NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(int limitedBackgroundProcesses READ limitedBackgroundProcesses NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(bool powerPlanCanRestore READ powerPlanCanRestore NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(bool pacefirePowerPlanReady READ pacefirePowerPlanReady NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(QString shieldStatus READ shieldStatus CONSTANT)
     Q_PROPERTY(QVariantList sessionHistory READ sessionHistory NOTIFY sessionHistoryChanged)
+    Q_PROPERTY(QStringList hardwareGpus READ hardwareGpus NOTIFY gpuPreferencesChanged)
+    Q_PROPERTY(QVariantMap gpuPreferenceStates READ gpuPreferenceStates NOTIFY gpuPreferencesChanged)
+    Q_PROPERTY(QVariantList gpuPreferenceEntries READ gpuPreferenceEntries NOTIFY gpuPreferencesChanged)
+    Q_PROPERTY(QVariantList gameProfiles READ gameProfiles NOTIFY gameProfilesChanged)
+    Q_PROPERTY(QVariantList scannedGames READ scannedGames NOTIFY scannedGamesChanged)
+    Q_PROPERTY(bool scanningGames READ scanningGames NOTIFY scanningGamesChanged)
+    Q_PROPERTY(QStringList killList READ killList NOTIFY killListChanged)
+    Q_PROPERTY(QVariantList runningProcessesForKill READ runningProcessesForKill NOTIFY runningProcessesForKillChanged)
     Q_PROPERTY(bool boostingRam READ boostingRam NOTIFY boostingRamChanged)
+    Q_PROPERTY(QString ramBoostStatus READ ramBoostStatus NOTIFY ramBoostStatusChanged)
+    Q_PROPERTY(double ramBoostFreedMb READ ramBoostFreedMb NOTIFY ramBoostStatusChanged)
+    Q_PROPERTY(double ramBoostAvailableGainMb READ ramBoostAvailableGainMb NOTIFY ramBoostStatusChanged)
     Q_PROPERTY(bool fpsMeasuring READ fpsMeasuring NOTIFY fpsMeasuringChanged)
+    Q_PROPERTY(double realFps READ realFps NOTIFY realFpsChanged)
+    Q_PROPERTY(bool fpsUnsupported READ fpsUnsupported NOTIFY fpsUnsupportedChanged)
+    Q_PROPERTY(double fpsSampleMin READ fpsSampleMin NOTIFY fpsSampleChanged)
+    Q_PROPERTY(double fpsSampleAvg READ fpsSampleAvg NOTIFY fpsSampleChanged)
+    Q_PROPERTY(double fpsSampleMax READ fpsSampleMax NOTIFY fpsSampleChanged)
+    Q_PROPERTY(int fpsSampleFrames READ fpsSampleFrames NOTIFY fpsSampleChanged)
+    Q_PROPERTY(double fpsLow1 READ fpsLow1 NOTIFY fpsSampleChanged)
+    Q_PROPERTY(double fpsLow01 READ fpsLow01 NOTIFY fpsSampleChanged)
+    Q_PROPERTY(bool fpsLow01Available READ fpsLow01Available NOTIFY fpsSampleChanged)
+    Q_PROPERTY(int fpsStutters READ fpsStutters NOTIFY fpsSampleChanged)
+    Q_PROPERTY(double displayRefreshHz READ displayRefreshHz NOTIFY fpsSampleChanged)
+    Q_PROPERTY(bool fpsPaused READ fpsPaused NOTIFY fpsSampleChanged)
+    Q_PROPERTY(bool benchmarkRunning READ benchmarkRunning NOTIFY benchmarkRunningChanged)
+    Q_PROPERTY(int benchmarkProgress READ benchmarkProgress NOTIFY benchmarkProgressChanged)
+    Q_PROPERTY(QString benchmarkStep READ benchmarkStep NOTIFY benchmarkProgressChanged)
+    Q_PROPERTY(QVariantMap benchmarkResults READ benchmarkResults NOTIFY benchmarkResultsChanged)
 
     // System tools (features/systools)
+    Q_PROPERTY(QVariantList systemInfoDetailed READ systemInfoDetailed NOTIFY systemInfoDetailedChanged)
+    Q_PROPERTY(bool systemInfoLoading READ systemInfoLoading NOTIFY systemInfoLoadingChanged)
+    Q_PROPERTY(QVariantList diskHealthData READ diskHealthData NOTIFY diskHealthDataChanged)
+    Q_PROPERTY(QVariantList diskDriveLetters READ diskDriveLetters NOTIFY diskDriveLettersChanged)
+    Q_PROPERTY(bool scanningDisks READ scanningDisks NOTIFY scanningDisksChanged)
+    Q_PROPERTY(QVariantList startupItems READ startupItems NOTIFY startupItemsChanged)
+    Q_PROPERTY(bool scanningStartup READ scanningStartup NOTIFY scanningStartupChanged)
+    Q_PROPERTY(QVariantList gameReadiness READ gameReadiness NOTIFY gameReadinessChanged)
+    Q_PROPERTY(int gameReadinessChecksOk READ gameReadinessChecksOk NOTIFY gameReadinessChanged)
+    Q_PROPERTY(int gameReadinessChecksTotal READ gameReadinessChecksTotal NOTIFY gameReadinessChanged)
+    Q_PROPERTY(bool gameReadinessScanning READ gameReadinessScanning NOTIFY gameReadinessScanningChanged)
+    Q_PROPERTY(QVariantList netDiagResults READ netDiagResults NOTIFY netDiagResultsChanged)
+    Q_PROPERTY(bool netDiagRunning READ netDiagRunning NOTIFY netDiagRunningChanged)
+    Q_PROPERTY(QVariantList repairResults READ repairResults NOTIFY repairResultsChanged)
     Q_PROPERTY(bool repairRunning READ repairRunning NOTIFY repairRunningChanged)
+
+    // Vendor services (features/vendor)
+    Q_PROPERTY(bool updateChecking READ updateChecking NOTIFY updateCheckingChanged)
+    Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged)
+    Q_PROPERTY(bool updateRequired READ updateRequired NOTIFY updateRequiredChanged)
+    Q_PROPERTY(QString updateError READ updateError NOTIFY updateErrorChanged)
+    Q_PROPERTY(QString latestVersion READ latestVersion NOTIFY updateDataChanged)
+    Q_PROPERTY(QString updateUrl READ updateUrl NOTIFY updateDataChanged)
+    Q_PROPERTY(QString updateNotesPl READ updateNotesPl NOTIFY updateDataChanged)
+    Q_PROPERTY(QString updateNotesEn READ updateNotesEn NOTIFY updateDataChanged)
+    Q_PROPERTY(bool feedbackSending READ feedbackSending NOTIFY feedbackSendingChanged)
 
 public:
     explicit Backend(QObject *parent = nullptr);
@@ -153,6 +252,21 @@ public:
     // Set by the external-activity relay while another component changes the system.
     void setExternalWork(bool active, const QString &kind);
 
+    // --- Deferral of automatic tasks ---
+    // The name of what holds automatic work (a full-screen program, a running game); empty when
+    // nothing does.
+    QString blockingAppName();
+    // Whether the game of the boost session counts as in use.
+    bool detectedGameVisible();
+    // Whether a game or a full-screen program is in front.
+    bool gameOrFullScreenAppActive();
+    // Whether automatic work (update installation, scheduled cleaning, automatic optimization…)
+    // must wait: other work changes the system, or a game or full-screen program is in use.
+    bool shouldDeferAutomaticTasks();
+    // Called with the current blocking name whenever an automatic task is held or let go; warns
+    // once when the hold has lasted six hours.
+    void warnTasksHeldLong(const QString &name);
+
     // --- Process and PowerShell runners ---
     // Runs a PowerShell script on the GUI thread's event loop: killed when it passes timeoutMs,
     // callback (may be empty) called once with its output and error text, one audit line when
@@ -174,52 +288,6 @@ public:
     Q_INVOKABLE void setScheduleInterval(const QString &interval);
     Q_INVOKABLE void setScheduleCleanItem(const QString &name, bool enabled);
 
-    // --- Optimization runs ---
-    QVariantList playbookTweaks() const { return m_playbookTweaks; }
-    QVariantList playbookCategories() const { return m_playbookCategories; }
-    int playbookCount() const { return int(m_playbookTweaks.size()); }
-    bool playbookLoaded() const { return m_playbookLoaded; }
-    QString playbookPath() const { return m_engine.catalogueRoot(); }
-    // Loads the tweak catalogue into the engine and publishes it; waits while a change runs.
-    Q_INVOKABLE void reloadPlaybook();
-    bool isOptimizing() const { return m_isOptimizing; }
-    bool optimizationPreflight() const { return m_optimizationPreflight; }
-    bool advancedOptimizing() const { return m_advancedOptimizing; }
-    QVariantMap proReport() const { return m_proReport; }
-    void loadOptimizationLog();
-    void saveOptimizationLog();
-
-    // --- Restore points and undo ---
-    QString systemProtectionState() const { return m_systemProtectionState; }
-    bool restoreWorking() const { return m_restoreWorking; }
-    bool undoWorking() const { return m_undoWorking; }
-
-    // --- Cleaning ---
-    bool cleanWorking() const { return m_cleanWorking; }
-
-    // --- Game booster ---
-    QString boostMode() const { return m_boostMode; }
-    bool ecoHelpersEnabled() const { return m_ecoHelpersEnabled; }
-    QString gameModeStatus() const { return m_gameModeStatus; }
-    QVariantList scannedGames() const { return m_scannedGames; }
-    QVariantMap gameSessionReport() const { return m_gameSessionReport; }
-    QVariantList sessionHistory() const { return m_sessionHistory; }
-    bool boostingRam() const { return m_boostingRam; }
-    bool fpsMeasuring() const { return m_fpsMeasuring; }
-    bool benchmarkRunning() const { return m_benchmarkRunning; }
-    // Whether a game or a full-screen program is in front.
-    bool gameOrFullScreenAppActive() const;
-    // The name of what holds automatic work (a game, a full-screen program); empty when nothing.
-    QString blockingAppName() const;
-
-    // --- System tools ---
-    bool repairRunning() const { return m_repairRunning; }
-
-    // --- Vendor services ---
-    void trackEvent(const QString &name, const QString &item);
-    void scheduleAnalyticsFlush(int delayMs);
-    Q_INVOKABLE void relayUsageEvent(const QString &eventName, const QString &item);
-
     // --- Live statistics ---
     double systemHealth() const { return m_systemHealth; }
     double cpuUsage() const { return m_cpuUsage; }
@@ -237,9 +305,228 @@ public:
     Q_INVOKABLE void setUiActive(bool active);
     // The tray icon's tooltip of the moment.
     QString trayTooltipText() const;
+    // The health score from the figures available now, 0..1.
+    double computeSystemHealth() const;
 
-    // --- Start-up wiring read by the other services ---
+    // --- Optimization runs ---
+    QVariantList playbookTweaks() const { return m_playbookTweaks; }
+    QVariantList playbookCategories() const { return m_playbookCategories; }
+    int playbookCount() const { return int(m_playbookTweaks.size()); }
+    bool playbookLoaded() const { return m_playbookLoaded; }
+    QString playbookPath() const { return m_engine.catalogueRoot(); }
+    // Loads the tweak catalogue into the engine and publishes it; waits while a change runs.
+    Q_INVOKABLE void reloadPlaybook();
+    bool isOptimizing() const { return m_isOptimizing; }
+    bool optimizationDone() const { return m_optimizationDone; }
+    bool optimizationPreflight() const { return m_optimizationPreflight; }
+    QVariantMap taskStatus() const { return m_taskStatus; }
+    int appliedChangesCount() const { return m_appliedChangesCount; }
+    QVariantList advancedSteps() const;
+    bool advancedOptimizing() const { return m_advancedOptimizing; }
+    bool advancedPreflight() const { return m_advancedPreflight; }
+    QVariantMap advancedTaskStatus() const { return m_advancedTaskStatus; }
     bool proOptimizing() const { return m_proOptimizing; }
+    QVariantMap proTaskStatus() const { return m_proTaskStatus; }
+    QVariantMap proReport() const { return m_proReport; }
+    QVariantList optimizationLog() const { return m_optimizationLog; }
+    QString lastOptimizationTime() const;
+    QVariantMap lastPerformanceReport() const { return m_lastPerformanceReport; }
+    Q_INVOKABLE void startOptimization();
+    Q_INVOKABLE void startOptimizationChecked(const QStringList &tweakIds);
+    Q_INVOKABLE QVariantMap playbookTweakStatus(const QString &tweakId);
+    Q_INVOKABLE void cancelOptimization();
+    Q_INVOKABLE void startAdvancedOptimization();
+    Q_INVOKABLE void cancelAdvancedOptimization();
+    Q_INVOKABLE void startProOptimization();
+    Q_INVOKABLE void cancelProOptimization();
+    Q_INVOKABLE void saveOptimizationLog();
+    Q_INVOKABLE void loadOptimizationLog();
+    Q_INVOKABLE void clearOptimizationLog();
+    Q_INVOKABLE void exportOptimizationLog();
+    Q_INVOKABLE void exportPerformanceReport();
+
+    // --- Restore points and undo ---
+    bool restoreWorking() const { return m_restoreWorking; }
+    bool restoreDone() const { return m_restoreDone; }
+    QVariantList restorePoints() const { return m_restorePoints; }
+    QString systemProtectionState() const { return m_systemProtectionState; }
+    bool canUndo() const;
+    bool canUndoAdvanced() const;
+    bool undoWorking() const { return m_undoWorking; }
+    Q_INVOKABLE void createRestorePoint();
+    Q_INVOKABLE void createSoftRestorePoint(const QString &name, const QString &notes);
+    Q_INVOKABLE void createSoftRestorePoint(const QString &name);
+    Q_INVOKABLE void createSoftRestorePoint();
+    Q_INVOKABLE void createHardRestorePoint(const QString &description);
+    Q_INVOKABLE void createHardRestorePoint();
+    Q_INVOKABLE void deleteRestorePoint(int index);
+    Q_INVOKABLE void restoreToPoint(int index);
+    Q_INVOKABLE void deleteRestorePointByKey(const QString &key);
+    Q_INVOKABLE void restoreToPointByKey(const QString &key);
+    Q_INVOKABLE void refreshRestorePoints();
+    Q_INVOKABLE void refreshSystemProtection();
+    Q_INVOKABLE void enableSystemProtection();
+    Q_INVOKABLE void undoLastOptimization();
+    Q_INVOKABLE void undoAdvancedOptimization();
+
+    // --- Quick optimization and tweak guard ---
+    QVariantMap tweakGuard() const { return m_tweakGuard; }
+    QVariantMap quickOptimizationPlan() const { return m_quickOptimizationPlan; }
+    QVariantMap quickOptimization() const;
+    bool quickOptimizing() const { return m_quickOptimizing; }
+    bool canUndoQuick() const;
+    Q_INVOKABLE void restoreTweakGuardDrift();
+    Q_INVOKABLE void dismissTweakGuardDrift();
+    Q_INVOKABLE void undismissTweakGuardDrift();
+    Q_INVOKABLE void checkTweakGuardNow();
+    Q_INVOKABLE void refreshQuickOptimizationPlan();
+    Q_INVOKABLE void startQuickOptimization(const QStringList &confirmedIds);
+    Q_INVOKABLE void cancelQuickOptimization();
+    Q_INVOKABLE void undoQuickOptimization();
+    Q_INVOKABLE void dismissQuickOptimizationResult();
+
+    // --- Cleaning ---
+    QVariantMap cleanCatalogue() const;
+    QVariantMap cleanSizes() const { return m_cleanSizes; }
+    bool cleaningScanning() const { return m_cleaningScanning; }
+    bool cleanWorking() const { return m_cleanWorking; }
+    double cleanedMb() const { return m_cleanedMb; }
+    double cleanProgress() const;
+    bool cleanCancelling() const { return m_cleanCancelling; }
+    double cleanTrashedMb() const { return m_cleanTrashedMb; }
+    QVariantList cleanNotes() const { return m_cleanNotes; }
+    QString currentCleaningItem() const { return m_currentCleaningItem; }
+    bool shaderResetSuggested() const { return m_shaderResetSuggested; }
+    Q_INVOKABLE void cleanSystemChecked(const QVariantList &items, const QVariantList &checked);
+    Q_INVOKABLE void startClean();
+    Q_INVOKABLE void cancelPendingClean();
+    Q_INVOKABLE void cancelCleaning();
+    Q_INVOKABLE void refreshCleanSizes();
+    Q_INVOKABLE double cleanSelectionMb(const QStringList &names);
+    Q_INVOKABLE double cleanSelectionTrashMb(const QStringList &names);
+    Q_INVOKABLE void dismissShaderResetSuggestion();
+
+    // --- Game booster ---
+    QString boostMode() const { return m_boostMode; }
+    bool ecoHelpersEnabled() const { return m_ecoHelpersEnabled; }
+    bool gameModeActive() const { return m_gameModeActive; }
+    QString detectedGame() const { return m_detectedGame; }
+    QString gameModeStatus() const { return m_gameModeStatus; }
+    QString boosterPolicy() const;
+    QVariantMap gameSessionReport() const { return m_gameSessionReport; }
+    bool gamePriorityApplied() const { return m_gamePriorityApplied; }
+    bool gameQosApplied() const { return m_gameQosApplied; }
+    int ecoBackgroundProcesses() const { return m_ecoBackgroundProcesses; }
+    int memoryShieldProcesses() const { return m_memoryShieldProcesses; }
+    int limitedBackgroundProcesses() const { return m_limitedBackgroundProcesses; }
+    bool powerPlanCanRestore() const { return m_pacefirePowerPlanReady; }
+    bool pacefirePowerPlanReady() const { return m_pacefirePowerPlanReady; }
+    QString shieldStatus() const;
+    QVariantList sessionHistory() const { return m_sessionHistory; }
+    QStringList hardwareGpus() const { return m_hardwareGpus; }
+    QVariantMap gpuPreferenceStates() const { return m_gpuPreferenceStates; }
+    QVariantList gpuPreferenceEntries() const { return m_gpuPreferenceEntries; }
+    QVariantList gameProfiles() const { return m_gameProfiles; }
+    QVariantList scannedGames() const { return m_scannedGames; }
+    bool scanningGames() const { return m_scanningGames; }
+    QStringList killList() const { return m_killList; }
+    QVariantList runningProcessesForKill() const { return m_runningProcessesForKill; }
+    bool boostingRam() const { return m_boostingRam; }
+    QString ramBoostStatus() const { return m_ramBoostStatus; }
+    double ramBoostFreedMb() const { return m_ramBoostFreedMb; }
+    double ramBoostAvailableGainMb() const { return m_ramBoostAvailableGainMb; }
+    bool fpsMeasuring() const { return m_fpsMeasuring; }
+    double realFps() const { return m_realFps; }
+    bool fpsUnsupported() const { return m_fpsUnsupported; }
+    double fpsSampleMin() const { return m_fpsSampleMin; }
+    double fpsSampleAvg() const { return m_fpsSampleAvg; }
+    double fpsSampleMax() const { return m_fpsSampleMax; }
+    int fpsSampleFrames() const { return m_fpsSampleFrames; }
+    double fpsLow1() const { return m_fpsLow1; }
+    double fpsLow01() const { return m_fpsLow01; }
+    bool fpsLow01Available() const { return m_fpsLow01Available; }
+    int fpsStutters() const { return m_fpsStutters; }
+    double displayRefreshHz() const { return m_displayRefreshHz; }
+    bool fpsPaused() const { return m_fpsPaused; }
+    bool benchmarkRunning() const { return m_benchmarkRunning; }
+    int benchmarkProgress() const { return m_benchmarkProgress; }
+    QString benchmarkStep() const { return m_benchmarkStep; }
+    QVariantMap benchmarkResults() const { return m_benchmarkResults; }
+    Q_INVOKABLE void setBoostMode(const QString &mode);
+    Q_INVOKABLE void setEcoHelpersEnabled(bool enabled);
+    Q_INVOKABLE void toggleGameMode();
+    Q_INVOKABLE void optimizeGame(const QString &gameName);
+    Q_INVOKABLE void openGamingSettings(const QString &page);
+    Q_INVOKABLE void createPacefirePowerPlan();
+    Q_INVOKABLE void restorePreviousPowerPlan();
+    Q_INVOKABLE void scanForGames();
+    Q_INVOKABLE void ensureGamesScanned();
+    Q_INVOKABLE void setGameProfile(const QString &game, const QString &profile);
+    Q_INVOKABLE void removeGameProfile(const QString &game);
+    Q_INVOKABLE QString exportGameProfiles();
+    Q_INVOKABLE void importGameProfiles(const QString &json);
+    Q_INVOKABLE void clearSessionHistory();
+    Q_INVOKABLE void refreshGpuPreferences();
+    Q_INVOKABLE void setGameHighPerformanceGpu(const QString &exePath);
+    Q_INVOKABLE void undoGameHighPerformanceGpu(const QString &exePath);
+    Q_INVOKABLE void addKillListItem(const QString &name);
+    Q_INVOKABLE void removeKillListItem(const QString &name);
+    Q_INVOKABLE void refreshRunningProcessesForKill();
+    Q_INVOKABLE void boostRAM();
+    Q_INVOKABLE void startFpsMeasurement();
+    Q_INVOKABLE void stopFpsMeasurement();
+    Q_INVOKABLE void runBenchmark();
+    Q_INVOKABLE void openBenchmarkReport();
+    // The boost modes setBoostMode accepts.
+    static QStringList boostModes();
+
+    // --- System tools ---
+    QVariantList systemInfoDetailed() const { return m_systemInfoDetailed; }
+    bool systemInfoLoading() const { return m_systemInfoLoading; }
+    QVariantList diskHealthData() const { return m_diskHealthData; }
+    QVariantList diskDriveLetters() const { return m_diskDriveLetters; }
+    bool scanningDisks() const { return m_scanningDisks; }
+    QVariantList startupItems() const { return m_startupItems; }
+    bool scanningStartup() const { return m_scanningStartup; }
+    QVariantList gameReadiness() const { return m_gameReadiness; }
+    int gameReadinessChecksOk() const { return m_gameReadinessChecksOk; }
+    int gameReadinessChecksTotal() const { return m_gameReadinessChecksTotal; }
+    bool gameReadinessScanning() const { return m_gameReadinessScanning; }
+    QVariantList netDiagResults() const { return m_netDiagResults; }
+    bool netDiagRunning() const { return m_netDiagRunning; }
+    QVariantList repairResults() const { return m_repairResults; }
+    bool repairRunning() const { return m_repairRunning; }
+    Q_INVOKABLE void scanDetailedSystemInfo();
+    Q_INVOKABLE void scanDiskHealth();
+    Q_INVOKABLE void scanStartupItems();
+    Q_INVOKABLE void toggleStartupItem(const QString &id, bool enable);
+    Q_INVOKABLE void runGameReadinessScan();
+    Q_INVOKABLE void runNetworkDiagnostics();
+    Q_INVOKABLE void runSystemRepair(bool applyRepairs);
+    Q_INVOKABLE void runSystemRepair();
+    Q_INVOKABLE void runRepairAction(const QString &action);
+    Q_INVOKABLE void exportSupportBundle();
+
+    // --- Vendor services ---
+    bool updateChecking() const { return m_updateChecking; }
+    bool updateAvailable() const { return m_updateAvailable; }
+    bool updateRequired() const { return m_updateRequired; }
+    QString updateError() const { return m_updateError; }
+    QString latestVersion() const { return m_latestVersion; }
+    QString updateUrl() const { return m_updateUrl; }
+    QString updateNotesPl() const { return m_updateNotesPl; }
+    QString updateNotesEn() const { return m_updateNotesEn; }
+    bool feedbackSending() const { return m_feedbackSending; }
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void downloadUpdate();
+    Q_INVOKABLE void downloadUpdateAndQuit();
+    Q_INVOKABLE void sendFeedback(int rating, const QString &message, const QString &signature);
+    Q_INVOKABLE void feedbackPromptAnswered(const QString &action);
+    Q_INVOKABLE void feedbackUiReady();
+    Q_INVOKABLE void openTrustpilotReview();
+    void trackEvent(const QString &name, const QString &item);
+    void scheduleAnalyticsFlush(int delayMs);
+    Q_INVOKABLE void relayUsageEvent(const QString &eventName, const QString &item);
 
     PlaybookEngine &engine() { return m_engine; }
     QSettings &settings() { return m_settings; }
@@ -265,28 +552,98 @@ signals:
     void scheduleNextRunChanged();
     void scheduleLastRunChanged();
     void scheduleCleanItemsChanged();
-    void isOptimizingChanged();
-    void optimizationPreflightChanged();
-    void advancedOptimizingChanged();
-    void proReportChanged();
+
+    // Optimization runs
     void playbookChanged();
-    void systemProtectionChanged();
+    void isOptimizingChanged();
+    void optimizationDoneChanged();
+    void optimizationPreflightChanged();
+    void taskStatusChanged();
+    void appliedChangesCountChanged();
+    void optimizationStep(int index, const QString &status);
+    void advancedOptimizingChanged();
+    void advancedTaskStatusChanged();
+    void advancedOptStep(int index, const QString &status);
+    void proOptimizingChanged();
+    void proTaskStatusChanged();
+    void proOptStep(int index, const QString &status);
+    void proReportChanged();
+    void optimizationLogChanged();
+    void performanceReportChanged();
+
+    // Restore points and undo
     void restoreWorkingChanged();
+    void restoreDoneChanged();
+    void restorePointsChanged();
+    void systemProtectionStateChanged();
+    void restorePointFinished(bool success);
     void undoStateChanged();
-    void cleanWorkingChanged();
-    void boostModeChanged();
-    void ecoHelpersEnabledChanged();
-    void gameModeStatusChanged();
-    void scannedGamesChanged();
-    void gameProfilesChanged();
-    void gameSessionReportChanged();
-    void sessionHistoryChanged();
-    void boostingRamChanged();
-    void fpsMeasuringChanged();
-    void fpsSampleChanged();
-    void repairRunningChanged();
+    void confirmUndoRequested();
+
+    // Quick optimization and tweak guard
+    void tweakGuardChanged();
+    void quickOptimizationPlanChanged();
     void quickOptimizationChanged();
     void quickOptimizationFinished(const QVariantMap &result);
+
+    // Cleaning
+    void cleanSizesChanged();
+    void cleaningScanningChanged();
+    void cleanWorkingChanged();
+    void cleanedMbChanged();
+    void cleanProgressChanged();
+    void currentCleaningItemChanged();
+    void shaderResetSuggestedChanged();
+    void cleanStep(int index, bool done);
+    void confirmCleanDownloadsRequested(const QVariantList &items, const QVariantList &checked);
+
+    // Game booster
+    void boostModeChanged();
+    void ecoHelpersEnabledChanged();
+    void gameModeActiveChanged();
+    void detectedGameChanged();
+    void gameModeStatusChanged();
+    void sessionHistoryChanged();
+    void gpuPreferencesChanged();
+    void gameProfilesChanged();
+    void scannedGamesChanged();
+    void scanningGamesChanged();
+    void killListChanged();
+    void runningProcessesForKillChanged();
+    void boostingRamChanged();
+    void ramBoostStatusChanged();
+    void fpsMeasuringChanged();
+    void realFpsChanged();
+    void fpsUnsupportedChanged();
+    void fpsSampleChanged();
+    void benchmarkRunningChanged();
+    void benchmarkProgressChanged();
+    void benchmarkResultsChanged();
+
+    // System tools
+    void systemInfoDetailedChanged();
+    void systemInfoLoadingChanged();
+    void diskHealthDataChanged();
+    void diskDriveLettersChanged();
+    void scanningDisksChanged();
+    void startupItemsChanged();
+    void scanningStartupChanged();
+    void gameReadinessChanged();
+    void gameReadinessScanningChanged();
+    void netDiagResultsChanged();
+    void netDiagRunningChanged();
+    void repairResultsChanged();
+    void repairRunningChanged();
+
+    // Vendor services
+    void updateCheckingChanged();
+    void updateAvailableChanged();
+    void updateRequiredChanged();
+    void updateErrorChanged();
+    void updateDataChanged();
+    void updateCheckFinished();
+    void feedbackSendingChanged();
+    void feedbackFinished(bool ok, const QString &errorKey);
     void feedbackPromptRequested();
 
 private:
@@ -321,9 +678,6 @@ private:
     bool autostartDisabledInWindows() const;
     void syncAutostartAtStart();
 
-    // Deferral of automatic tasks (features/core/BackendDeferral.cpp)
-    void warnTasksHeldLong(const QString &name);
-
     // Scheduler (features/core/BackendScheduler.cpp)
     void schedulerTick();
     void computeScheduleNextRun();
@@ -334,40 +688,82 @@ private:
 
     // Live statistics and slow probe (features/core/BackendStats.cpp)
     void sampleStats();
-    void sampleSystemCpu(double *usage);
+    // One system CPU sample; false (and no value) for the first sample or when the call fails.
+    bool sampleSystemCpu(double *busyFraction);
+    void publishStats();
+    QString statsSignature() const;
     void maybeStartSlowProbe(bool force);
+    void onSlowProbeFinished();
     qint64 ownProcessCpuTime() const;
 
     // Start-up recovery (features/core/BackendRecovery.cpp)
     void runStartupRecovery();
+    void recoverInterruptedQuickOptimization();
+    void recoverRestoreFrequency();
+    void noticeWithdrawnChanges();
 
     // Optimization runs (features/optimization)
+    void recoverOptimizationJournal();
+    void refreshAdvancedTaskStatus();
+    QStringList selectedTweakIds() const;
+    void beginOptimization(const QStringList &tweakIds, bool preflightDone, bool automatic);
+    // Continues or abandons the advanced run once its preflight restore point is settled.
+    void onAdvancedPreflightFinished(bool restorePointMade);
     void onOptimizationStep();
     void onProOptStep();
     void updateSchedulerTimer();
     void runAutoOptimizeIfDue();
 
+    // Restore points and undo (features/restore)
+    void refreshUndoState();
+    bool beginHardRestorePoint(const QString &description, bool fromInterface);
+    // The snapshot keys the normal undo would revert, without the advanced steps' own keys.
+    QStringList undoCandidateKeys();
+
     // Quick optimization and tweak guard (features/quick)
+    // What the recorded changes of one tweak that still have a snapshot are covered by.
+    struct QuickChangeCover
+    {
+        bool byQuickUndo = false; // some can be undone by the one-click undo
+        bool byManualUndo = false; // some were recorded by a manual optimization
+    };
     void loadQuickState();
+    void saveQuickState();
+    void updateQuickOwnership();
+    QHash<QString, QSet<QString>> quickUndoableKeys() const;
+    QuickChangeCover quickChangeCover(const QString &tweakId, const QHash<QString, QSet<QString>> &undoable) const;
+    void rebuildQuickResult();
+    void rebuildQuickPlan();
     void tweakGuardTimerTick();
     void requestTweakGuardCheck(bool manual);
 
     // Cleaning (features/cleaning)
     void onCleanStep();
     bool requestClean(const QStringList &items, bool scheduled);
+    void beginClean();
+    void finishCleaning(bool cancelled);
+    void refreshCleanSizesWork();
 
     // Game booster (features/booster)
+    // Lower-case executable name without ".exe" → display name of every game the booster
+    // knows; rebuilt on first use after the games or profiles changed. The names that are in it
+    // only because of the user's scanned games are in m_scanOnlyGameKeys.
+    const QHash<QString, QString> &knownGames();
     void detectRunningGame();
     void endBoostSession();
     void loadGameProfiles();
+    void saveGameProfiles();
     void refreshGpuPreferenceStates();
     void loadKillList();
     void refreshBackgroundPolicy();
     void updateBoosterStatus(bool force);
+    void updatePowerPlanState();
     void syncPCoreAcValues(bool force);
 
+    // System tools (features/systools)
+    void evaluateGameReadiness();
+
     // Vendor services (features/vendor)
-    void checkForUpdates();
     void checkUpdateOutcome();
     void retryUpdateInstall();
     void cancelUpdateDownload();
@@ -400,9 +796,14 @@ private:
     std::shared_ptr<std::atomic<bool>> m_scanCancel;
     std::shared_ptr<std::atomic<bool>> m_cleanCancel;
 
-    QElapsedTimer m_probeClock;
-    QElapsedTimer m_selfCpuClock;
-    qint64 m_selfCpuTime = 0;
+    // Live statistics
+    platform::SystemTimes m_cpuTimes;
+    platform::TickTimer m_selfCpuClock;
+    qint64 m_selfCpuTime = 0; // own kernel plus user time, 100 ns units
+    quint32 m_processorCount = 0; // active processors of all groups, taken at the first sample
+    qint64 m_lastStatsSampleMs = 0;
+    QString m_statsSignature;
+    QString m_trayTooltip;
     bool m_statsRefreshPending = false;
     bool m_uiActive = false;
     double m_systemHealth = 0.0;
@@ -417,6 +818,15 @@ private:
     bool m_cpuSampleValid = false;
     double m_selfCpuPercent = 0.0;
     double m_selfMemoryMb = 0.0;
+
+    // Slow probe: at most one runs; the clocks space the probes and date the two slow figures.
+    QFutureWatcher<SlowProbeResult> *m_slowProbeWatcher = nullptr;
+    QTimer *m_slowProbeRetryTimer = nullptr;
+    bool m_slowProbeRetryPending = false;
+    platform::TickTimer m_probeClock;
+    platform::TickTimer m_slowProbeClock;
+    platform::TickTimer m_gpuTempClock;
+    platform::TickTimer m_latencyClock;
 
     // Settings mirrored in members
     QString m_appLanguage;
@@ -436,6 +846,11 @@ private:
     bool m_externalWorkActive = false;
     QString m_externalWorkKind;
 
+    // Deferral of automatic tasks: how long automatic work has been held by a program in front,
+    // and whether the user was told.
+    platform::TickTimer m_tasksHeldClock;
+    bool m_tasksHeldWarned = false;
+
     // Scheduler
     QString m_scheduleInterval = QStringLiteral("off");
     bool m_scheduleEnabled = false;
@@ -448,51 +863,151 @@ private:
     QVariantList m_playbookCategories;
     bool m_playbookLoaded = false;
     bool m_isOptimizing = false;
+    bool m_optimizationDone = false;
     bool m_optimizationPreflight = false;
     bool m_optimizationStepInFlight = false;
+    QVariantMap m_taskStatus;
+    int m_appliedChangesCount = 0;
     bool m_advancedOptimizing = false;
     bool m_advancedPreflight = false;
     bool m_advancedStepInFlight = false;
+    // The advanced run was asked to stop.
+    bool m_advancedCancelRequested = false;
+    QVariantMap m_advancedTaskStatus;
     bool m_proOptimizing = false;
+    QVariantMap m_proTaskStatus;
     QVariantMap m_proReport;
+    QVariantList m_optimizationLog;
+    QVariantMap m_lastPerformanceReport;
 
     // Restore points and undo
-    QString m_systemProtectionState = QStringLiteral("unknown");
     bool m_restoreWorking = false;
+    bool m_restoreDone = false;
+    QVariantList m_restorePoints;
+    QString m_systemProtectionState = QStringLiteral("unknown");
     bool m_undoWorking = false;
+    // Stored availability of the three undo scopes; the properties also look at running tasks.
+    bool m_canUndo = false;
+    bool m_canUndoAdvanced = false;
+    bool m_canUndoQuick = false;
 
     // Quick optimization and tweak guard
+    QVariantMap m_tweakGuard;
+    QVariantMap m_quickOptimizationPlan;
     QJsonObject m_quickState;
     bool m_quickOptimizing = false;
+    bool m_quickCancelRequested = false;
+    // The one-click run's stage: 1 and 2 the catalogue optimization, 3 the advanced steps.
+    int m_quickStage = 0;
+    // The plan waits for the tweak statuses of a probe.
+    bool m_quickPlanAwaitingStatuses = false;
     bool m_tweakGuardCheckPending = false;
 
     // Cleaning
+    bool m_cleaningScanning = false;
+    bool m_cleanScanRequested = false;
+    QVariantMap m_cleanSizes;
     bool m_cleanWorking = false;
+    double m_cleanedMb = 0.0;
+    bool m_cleanCancelling = false;
+    double m_cleanTrashedMb = 0.0;
+    QVariantList m_cleanNotes;
+    QString m_currentCleaningItem;
+    bool m_shaderResetSuggested = false;
     // A cleaning request waits for the user to confirm the Downloads folder.
     bool m_cleanConfirmPending = false;
+    QStringList m_cleanPendingItems;
     int m_cleanItemIndex = -1;
+    int m_cleanItemsDone = 0;
+    int m_cleanItemsTotal = 0;
+    bool m_cleanItemInFlight = false;
 
     // Game booster
     QString m_boostMode = QStringLiteral("balanced");
     bool m_ecoHelpersEnabled = true;
+    bool m_gameModeActive = false;
+    QString m_detectedGame;
+    // The boost session's game: its process (0 while no session runs) and its name as the
+    // known-games table keys it.
     quint32 m_detectedGamePid = 0;
+    QString m_detectedGameExe;
     QString m_gameModeStatus = QStringLiteral("off");
-    QVariantList m_scannedGames;
     QVariantMap m_gameSessionReport;
+    bool m_gamePriorityApplied = false;
+    bool m_gameQosApplied = false;
+    int m_ecoBackgroundProcesses = 0;
+    int m_memoryShieldProcesses = 0;
+    int m_limitedBackgroundProcesses = 0;
     QVariantList m_sessionHistory;
+    QStringList m_hardwareGpus;
+    bool m_hardwareGpusListed = false;
+    QVariantMap m_gpuPreferenceStates;
+    QVariantList m_gpuPreferenceEntries;
     QVariantMap m_gpuPreferenceBackups;
+    QVariantList m_gameProfiles;
+    QVariantList m_scannedGames;
+    bool m_scanningGames = false;
+    QHash<QString, QString> m_knownGameTable;
+    QSet<QString> m_scanOnlyGameKeys;
     bool m_gameDataChanged = true;
+    QStringList m_killList;
+    QVariantList m_runningProcessesForKill;
     bool m_boostingRam = false;
+    QString m_ramBoostStatus;
+    double m_ramBoostFreedMb = 0.0;
+    double m_ramBoostAvailableGainMb = 0.0;
     bool m_benchmarkRunning = false;
+    int m_benchmarkProgress = 0;
+    QString m_benchmarkStep;
+    QVariantMap m_benchmarkResults;
     bool m_fpsMeasuring = false;
+    double m_realFps = 0.0;
+    bool m_fpsUnsupported = false;
+    double m_fpsSampleMin = 0.0;
+    double m_fpsSampleAvg = 0.0;
+    double m_fpsSampleMax = 0.0;
+    int m_fpsSampleFrames = 0;
+    double m_fpsLow1 = 0.0;
+    double m_fpsLow01 = 0.0;
+    bool m_fpsLow01Available = false;
+    int m_fpsStutters = 0;
+    double m_displayRefreshHz = 0.0;
     bool m_fpsPaused = false;
     int m_fpsGeneration = 0;
     bool m_powerPlanBusy = false;
     bool m_pacefirePowerPlanReady = false;
 
     // System tools
+    QVariantList m_systemInfoDetailed;
+    bool m_systemInfoLoading = false;
+    QVariantList m_diskHealthData;
+    QVariantList m_diskDriveLetters;
+    bool m_scanningDisks = false;
+    // Restarted when a disk-health result arrives; the readiness scan reuses a recent one.
+    platform::TickTimer m_diskHealthClock;
+    QVariantList m_startupItems;
+    bool m_scanningStartup = false;
+    QVariantList m_gameReadiness;
+    int m_gameReadinessChecksOk = 0;
+    int m_gameReadinessChecksTotal = 0;
+    bool m_gameReadinessScanning = false;
+    platform::TickTimer m_gameReadinessClock;
+    QVariantList m_netDiagResults;
+    bool m_netDiagRunning = false;
+    QVariantList m_repairResults;
     bool m_repairRunning = false;
 
     // Vendor services
+    bool m_updateChecking = false;
+    bool m_updateAvailable = false;
+    bool m_updateRequired = false;
+    QString m_updateError;
+    QString m_latestVersion;
+    QString m_updateUrl;
+    QString m_updateNotesPl;
+    QString m_updateNotesEn;
+    bool m_quitAfterUpdateInstall = false;
+    bool m_feedbackSending = false;
+    bool m_feedbackUiReadySeen = false;
     QJsonArray m_analyticsQueue;
 };

@@ -1,10 +1,48 @@
 // One-click optimization and the tweak guard.
-// Placeholder until they land: no state is loaded and no check runs.
+// Placeholder until the one-click optimization and the tweak guard land: the interface steps that
+// only gate, check and hand over are in place; no state is loaded, no plan is built and no check
+// runs yet.
 
 #include "features/core/Backend.h"
 
 void Backend::loadQuickState()
 {
+}
+
+void Backend::saveQuickState()
+{
+}
+
+void Backend::updateQuickOwnership()
+{
+}
+
+QHash<QString, QSet<QString>> Backend::quickUndoableKeys() const
+{
+    return {};
+}
+
+Backend::QuickChangeCover Backend::quickChangeCover(const QString &, const QHash<QString, QSet<QString>> &) const
+{
+    return {};
+}
+
+void Backend::rebuildQuickResult()
+{
+}
+
+void Backend::rebuildQuickPlan()
+{
+}
+
+QVariantMap Backend::quickOptimization() const
+{
+    return {};
+}
+
+bool Backend::canUndoQuick() const
+{
+    return m_canUndoQuick && !changeTaskRunning() && !m_quickOptimizing;
 }
 
 void Backend::tweakGuardTimerTick()
@@ -14,4 +52,65 @@ void Backend::tweakGuardTimerTick()
 void Backend::requestTweakGuardCheck(bool)
 {
     m_tweakGuardCheckPending = false;
+}
+
+void Backend::restoreTweakGuardDrift()
+{
+}
+
+void Backend::dismissTweakGuardDrift()
+{
+}
+
+void Backend::undismissTweakGuardDrift()
+{
+    m_settings.remove(QStringLiteral("tweakGuard/dismissed"));
+    if (m_tweakGuard.value(QStringLiteral("state")).toString() != QLatin1String("dismissed"))
+        return;
+    m_tweakGuard.insert(QStringLiteral("state"), QStringLiteral("drift"));
+    emit tweakGuardChanged();
+}
+
+void Backend::checkTweakGuardNow()
+{
+    if (warnIfSystemChangeRunning() || warnIfExternalWorkRunning()) {
+        // Run once the change has ended.
+        m_tweakGuardCheckPending = true;
+        return;
+    }
+    requestTweakGuardCheck(true);
+}
+
+void Backend::refreshQuickOptimizationPlan()
+{
+}
+
+void Backend::startQuickOptimization(const QStringList &)
+{
+}
+
+void Backend::cancelQuickOptimization()
+{
+    if (!m_quickOptimizing)
+        return;
+    m_quickCancelRequested = true;
+    emit quickOptimizationChanged();
+    if (m_quickStage == 1 || m_quickStage == 2)
+        cancelOptimization();
+    else if (m_quickStage == 3)
+        cancelAdvancedOptimization();
+}
+
+void Backend::undoQuickOptimization()
+{
+}
+
+void Backend::dismissQuickOptimizationResult()
+{
+    if (m_quickState.isEmpty() || m_quickOptimizing)
+        return;
+    m_quickState.insert(QStringLiteral("dismissed"), true);
+    saveQuickState();
+    rebuildQuickResult();
+    emit quickOptimizationChanged();
 }

@@ -1,15 +1,19 @@
 // Usage analytics, updates and the feedback prompt.
-// The analytics queue is kept as the settings expect it; sending it, the update service and the
-// feedback prompt are placeholders until the vendor services land.
+// Placeholder until the vendor services land: the analytics queue is kept as the settings expect
+// it, the feedback prompt's answers are counted and the review page opens; sending the queue, the
+// update service and the prompt rules do nothing yet.
 
 #include "features/core/Backend.h"
 
+#include "features/vendor/FeedbackState.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 
+#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 
 namespace {
 
@@ -90,4 +94,64 @@ void Backend::cancelUpdateDownload()
 
 void Backend::maybeRequestFeedbackPrompt(bool)
 {
+}
+
+void Backend::downloadUpdate()
+{
+}
+
+void Backend::downloadUpdateAndQuit()
+{
+    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || warnIfSystemBusy(false))
+        return;
+    m_quitAfterUpdateInstall = true;
+    downloadUpdate();
+}
+
+void Backend::sendFeedback(int, const QString &, const QString &)
+{
+}
+
+void Backend::feedbackPromptAnswered(const QString &action)
+{
+    static constexpr qint64 snoozeMs = 1814400000; // 21 days
+    const bool shown = action == QLatin1String("shown");
+    if (!shown && action != QLatin1String("later") && action != QLatin1String("never"))
+        return;
+    const qint64 now = platform::clock().currentMSecsSinceEpoch();
+    FeedbackState state = readFeedbackState(m_settings);
+    if (shown) {
+        state.promptsShown = std::min(std::max(state.promptsShown, 0) + 1, 3);
+        state.lastPrompt = now;
+        state.firstSeen = std::clamp<qint64>(state.firstSeen, 0, now);
+        state.snoozeUntil = std::clamp<qint64>(state.snoozeUntil, 0, now + snoozeMs);
+        state.launches = std::clamp(state.launches, 0, 1000000);
+    } else if (action == QLatin1String("later")) {
+        state.snoozeUntil = now + snoozeMs;
+    } else {
+        state.never = true;
+    }
+    writeFeedbackState(m_settings, state);
+    if (shown)
+        trackEvent(QStringLiteral("feedback_prompt_shown"), QString());
+}
+
+void Backend::feedbackUiReady()
+{
+    if (m_feedbackUiReadySeen)
+        return;
+    m_feedbackUiReadySeen = true;
+    QTimer::singleShot(90000, Qt::CoarseTimer, this, [this] { maybeRequestFeedbackPrompt(true); });
+}
+
+void Backend::openTrustpilotReview()
+{
+    const QUrl page(localizedText(QStringLiteral("https://pl.trustpilot.com/review/pacefire.app"),
+                                  QStringLiteral("https://www.trustpilot.com/review/pacefire.app")));
+    if (QDesktopServices::openUrl(page)) {
+        trackEvent(QStringLiteral("feedback_trustpilot_opened"), QString());
+        return;
+    }
+    notifyUser(QStringLiteral("Nie udało się otworzyć przeglądarki."), QStringLiteral("Could not open the browser."),
+               QStringLiteral("warning"));
 }

@@ -160,6 +160,21 @@ void seedPowerSchemes(SimMachine &machine)
     power.setActiveSchemeDirect(QUuid(QLatin1String(schemes[0].guid)));
 }
 
+// The desktop, the process list and the network start as a fresh session has them: one monitor,
+// no window and no program of the user, and a network that answers echo requests.
+void seedSessionFiles(SimMachine &machine)
+{
+    const auto seed = [&](const char *name, const QJsonObject &content) {
+        SimStateFile(machine.root() + QLatin1Char('/') + QLatin1String(name)).update([&](QJsonObject &c) {
+            c = content;
+            return true;
+        });
+    };
+    seed("desktop.json", SimDesktop::defaultContent());
+    seed("processes.json", SimProcesses::defaultContent());
+    seed("network.json", SimIcmp::defaultContent());
+}
+
 } // namespace
 
 void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
@@ -172,6 +187,7 @@ void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
         return true;
     });
     seedFolders(machine);
+    seedSessionFiles(machine);
     machine.simRegistry().beginBatch();
     seedWindowsBasics(machine, options);
     seedTweakTargets(machine);

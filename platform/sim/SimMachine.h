@@ -3,12 +3,17 @@
 #include "platform/Machine.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimCommands.h"
+#include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
 #include "platform/sim/SimScheduledTasks.h"
 #include "platform/sim/SimServices.h"
+#include "platform/sim/SimIcmp.h"
+#include "platform/sim/SimNativeLibraries.h"
+#include "platform/sim/SimProcesses.h"
+#include "platform/sim/SimSystemCounters.h"
 #include "platform/sim/SimSystemInfo.h"
 
 #include <QString>
@@ -18,7 +23,8 @@
 namespace platform::sim {
 
 // A Windows machine simulated in one folder: its drives as folders ("C/Windows", "C/Users/…")
-// and its state as files beside them ("machine.json", "registry.json", "faults.json"…). It
+// and its state as files beside them ("machine.json", "registry.json", "faults.json",
+// "desktop.json", "processes.json", "network.json"…). It
 // outlives the program: a restart, an undo and a second process see the same machine.
 class SimMachine final : public Machine
 {
@@ -51,6 +57,11 @@ public:
     Shell &shell() override { return m_shell; }
     ServiceManager &services() override { return m_services; }
     PowerManagement &power() override { return m_power; }
+    Desktop &desktop() override { return m_desktop; }
+    Processes &processes() override { return m_processes; }
+    SystemCounters &counters() override { return m_counters; }
+    NativeLibraries &libraries() override { return m_libraries; }
+    Icmp &icmp() override { return m_icmp; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     QProcessEnvironment childProcessEnvironment() override;
@@ -63,6 +74,10 @@ public:
     SimServices &simServices() { return m_services; }
     SimPower &simPower() { return m_power; }
     SimScheduledTasks &tasks() { return m_tasks; }
+    SimDesktop &simDesktop() { return m_desktop; }
+    SimProcesses &simProcesses() { return m_processes; }
+    SimSystemCounters &simCounters() { return m_counters; }
+    SimIcmp &simIcmp() { return m_icmp; }
     // Changes "machine.json" (the session's elevation, the Windows build…).
     bool updateMachineFile(const std::function<bool(QJsonObject &)> &change);
 
@@ -85,6 +100,11 @@ private:
     SimServices m_services;
     SimPower m_power;
     SimScheduledTasks m_tasks;
+    SimDesktop m_desktop;
+    SimProcesses m_processes;
+    SimSystemCounters m_counters;
+    SimNativeLibraries m_libraries;
+    SimIcmp m_icmp;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

@@ -149,6 +149,7 @@ void TestScheduler::heldRunWaits_data()
                              "repairRunning", "benchmarkRunning", "boostingRam"})
         QTest::newRow(flag) << QString::fromLatin1(flag);
     QTest::newRow("external work") << QString();
+    QTest::newRow("a game running") << QStringLiteral("game");
 }
 
 void TestScheduler::heldRunWaits()
@@ -160,8 +161,11 @@ void TestScheduler::heldRunWaits()
     backend.setScheduleInterval(QStringLiteral("daily"));
     const QString due = backend.scheduleNextRun();
     machine.sim().simClock().advance(2 * 86400000LL);
+    quint32 game = 0;
     if (flag.isEmpty())
         backend.setExternalWork(true, QStringLiteral("diskCleanup"));
+    else if (flag == QLatin1String("game"))
+        game = machine.sim().simProcesses().startProcess(QStringLiteral("C:\\Games\\Apex\\r5apex.exe"));
     else
         *BackendTestAccess::flag(backend, flag) = true;
 
@@ -173,6 +177,8 @@ void TestScheduler::heldRunWaits()
     // Tried again at the next tick once nothing holds it.
     if (flag.isEmpty())
         backend.setExternalWork(false, QString());
+    else if (game != 0)
+        machine.sim().simProcesses().endProcess(game);
     else
         *BackendTestAccess::flag(backend, flag) = false;
     BackendTestAccess::schedulerTick(backend);

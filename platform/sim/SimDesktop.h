@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/Desktop.h"
+#include "platform/sim/SimStateFile.h"
+
+#include <QList>
+
+namespace platform::sim {
+
+class SimFaults;
+
+// The desktop of the simulated machine, kept in "desktop.json" of its folder: the monitors,
+// the top-level windows in Z order (each with the process it belongs to), the window in front
+// and the shell's notification state. A fault of facility "desktop" and op "notificationState"
+// makes the notification-state query fail with its error.
+class SimDesktop final : public Desktop
+{
+public:
+    SimDesktop(const QString &path, SimFaults &faults);
+
+    void enumerateWindows(const std::function<bool(const WindowInfo &)> &visit) override;
+    std::optional<WindowInfo> foregroundWindow() override;
+    std::optional<MonitorInfo> monitorFromWindow(WindowHandle window) override;
+    long queryUserNotificationState(UserNotificationState *state) override;
+
+    // Opens a window on top of the others; a handle of 0 gets a new one. Returns the handle.
+    WindowHandle addWindow(WindowInfo window);
+    void removeWindow(WindowHandle window);
+    // 0: no window in front.
+    void setForegroundWindow(WindowHandle window);
+    void setMonitors(const QList<MonitorInfo> &monitors);
+    void setNotificationState(UserNotificationState state);
+
+    // What a new machine's desktop holds: one 1920×1080 monitor, no window, notifications
+    // accepted.
+    static QJsonObject defaultContent();
+
+private:
+    QList<WindowInfo> windows();
+    QList<MonitorInfo> monitors();
+    QJsonObject content();
+    bool change(const std::function<void(QJsonObject &)> &edit);
+
+    SimStateFile m_file;
+    SimFaults &m_faults;
+};
+
+} // namespace platform::sim

@@ -1,0 +1,105 @@
+#include "platform/sim/SimProcesses.h"
+
+#include "platform/HostProcesses.h"
+#include "platform/WinPath.h"
+#include "platform/Win32Error.h"
+#include "platform/sim/SimFaults.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace platform::sim {
+
+namespace {
+
+// Simulated process ids lie above every id the host gives, so they never meet a real process.
+constexpr quint32 kFirstSimulatedPid = 0x70000000;
+
+} // namespace
+
+SimProcesses::SimProcesses(const QString &path, SimFaults &faults)
+    : m_file(path)
+    , m_faults(faults)
+{
+}
+
+QJsonObject SimProcesses::defaultContent()
+{
+    return {{QStringLiteral("schemaVersion"), 1}, {QStringLiteral("processes"), QJsonArray{}}};
+}
+
+QString SimProcesses::hostImagePath(quint32 processId)
+{
+    const QString local = HostProcesses::imagePath(processId);
+    if (local.isEmpty())
+        return {};
+    QString name = QFileInfo(local).fileName();
+    if (!name.contains(QLatin1Char('.')))
+        name += QStringLiteral(".exe");
+    return QStringLiteral("C:\\Program Files\\Pacefire\\") + name;
+}
+
+long SimProcesses::snapshot(QList<ProcessSnapshotEntry> *processes)
+{
+    processes->clear();
+    if (const auto fault = m_faults.take(QStringLiteral("process"), QStringLiteral("snapshot"), QString()); fault && fault->error != 0)
+        return fault->error;
+    for (const QJsonValue &v : m_file.read().value(QStringLiteral("processes")).toArray()) {
+        const QJsonObject p = v.toObject();
+        processes->append({quint32(p.value(QStringLiteral("pid")).toInteger()), quint32(p.value(QStringLiteral("parentPid")).toInteger()),
+                           WinPath::fileName(p.value(QStringLiteral("image")).toString())});
+    }
+    const quint32 own = HostProcesses::currentProcessId();
+    processes->append({own, 0, WinPath::fileName(hostImagePath(own))});
+    return win32::Success;
+}
+
+long SimProcesses::imageName(quint32 processId, QString *path)
+{
+    QString image;
+    for (const QJsonValue &v : m_file.read().value(QStringLiteral("processes")).toArray()) {
+        if (quint32(v[QStringLiteral("pid")].toInteger()) == processId)
+            image = v[QStringLiteral("image")].toString();
+    }
+    if (image.isEmpty())
+        image = hostImagePath(processId);
+    if (image.isEmpty())
+        return win32::InvalidParameter;
+    if (const auto fault = m_faults.take(QStringLiteral("process"), QStringLiteral("imageName"), image); fault && fault->error != 0)
+        return fault->error;
+    *path = image;
+    return win32::Success;
+}
+
+quint32 SimProcesses::startProcess(const QString &imagePath, quint32 parentProcessId)
+{
+    quint32 pid = 0;
+    m_file.update([&](QJsonObject &c) {
+        QJsonArray list = c.value(QStringLiteral("processes")).toArray();
+        pid = std::max<quint32>(kFirstSimulatedPid, quint32(c.value(QStringLiteral("nextPid")).toInteger()));
+        list.append(QJsonObject{{QStringLiteral("pid"), qint64(pid)},
+                                {QStringLiteral("parentPid"), qint64(parentProcessId)},
+                                {QStringLiteral("image"), WinPath::normalise(imagePath)}});
+        c.insert(QStringLiteral("processes"), list);
+        // Windows gives process ids in steps of four.
+        c.insert(QStringLiteral("nextPid"), qint64(pid) + 4);
+        return true;
+    });
+    return pid;
+}
+
+void SimProcesses::endProcess(quint32 processId)
+{
+    m_file.update([&](QJsonObject &c) {
+        QJsonArray list = c.value(QStringLiteral("processes")).toArray();
+        for (qsizetype i = list.size() - 1; i >= 0; --i) {
+            if (quint32(list[i][QStringLiteral("pid")].toInteger()) == processId)
+                list.removeAt(i);
+        }
+        c.insert(QStringLiteral("processes"), list);
+        return true;
+    });
+}
+
+} // namespace platform::sim

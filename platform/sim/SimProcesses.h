@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/Processes.h"
+#include "platform/sim/SimStateFile.h"
+
+namespace platform::sim {
+
+class SimFaults;
+
+// The processes of the simulated machine, kept in "processes.json" of its folder (games and
+// other programs a test or a user starts there), followed by this program's own process, which
+// is real. This program's real processes appear as installed in "C:\Program Files\Pacefire".
+// Faults: facility "process", op "snapshot" makes the snapshot fail; op "imageName" with the
+// image's Windows path as target makes the image-name query fail.
+class SimProcesses final : public Processes
+{
+public:
+    SimProcesses(const QString &path, SimFaults &faults);
+
+    long snapshot(QList<ProcessSnapshotEntry> *processes) override;
+    long imageName(quint32 processId, QString *path) override;
+
+    // Starts a simulated process running the executable at a Windows path; returns its id.
+    quint32 startProcess(const QString &imagePath, quint32 parentProcessId = 0);
+    void endProcess(quint32 processId);
+
+    // The Windows path under which a real process of the host appears; empty when it does not
+    // run.
+    static QString hostImagePath(quint32 processId);
+    static QJsonObject defaultContent();
+
+private:
+    SimStateFile m_file;
+    SimFaults &m_faults;
+};
+
+} // namespace platform::sim
