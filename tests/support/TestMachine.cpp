@@ -3,9 +3,23 @@
 #include "platform/WinPath.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonObject>
 
+namespace {
+
+// The test process's own temporary folder, from before any machine pointed TMPDIR into itself: a
+// machine made while another exists must not lie inside the other's folder, which goes with it.
+QString processTempPath()
+{
+    static const QString path = QDir::tempPath();
+    return path;
+}
+
+} // namespace
+
 TestMachine::TestMachine(const platform::sim::SimMachine::Options &options)
+    : m_dir(processTempPath() + QStringLiteral("/machine-XXXXXX"))
 {
     if (!m_dir.isValid())
         return;
