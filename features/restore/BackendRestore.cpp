@@ -3,6 +3,9 @@
 // hand over are in place, and turning System Protection on; no restore point or undo runs yet.
 
 #include "features/core/Backend.h"
+#include "playbook/SnapshotKeys.h"
+
+#include <algorithm>
 
 bool Backend::canUndo() const
 {
@@ -16,6 +19,13 @@ bool Backend::canUndoAdvanced() const
 
 void Backend::refreshUndoState()
 {
+    // Placeholder: the normal undo counts as available while any catalogue tweak has a stored
+    // snapshot; the advanced and one-click scopes stay unavailable.
+    m_canUndo = m_playbookLoaded && std::any_of(m_engine.tweaks().cbegin(), m_engine.tweaks().cend(), [this](const PlaybookTweak &tweak) {
+        return std::any_of(tweak.actions.cbegin(), tweak.actions.cend(),
+                           [this](const PlaybookAction &a) { return m_engine.hasSnapshot(actionSnapshotKey(a)); });
+    });
+    emit undoStateChanged();
 }
 
 bool Backend::beginHardRestorePoint(const QString &, bool)
