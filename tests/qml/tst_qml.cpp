@@ -3,12 +3,13 @@
 #include "FakeOverlayHelper.h"
 #include "FakeWindowsTools.h"
 
+#include <QFontDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
 // Qt Quick Test over the files tst_*.qml in this folder, with fake services in the root context
-// under the names the real program uses.
+// under the names the real program uses, and the icon font registered as the start-up does.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ class Setup : public QObject
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Pacefire/MaterialIcons.otf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("backend"), new FakeBackend(engine));
