@@ -537,6 +537,7 @@ ApplicationWindow {
     }
 
     FloatingFPSCounter {
+        objectName: "fpsOverlayWindow"
         shown: window.fpsOverlayVisible && window.fpsMeasuring
     }
 
@@ -743,6 +744,7 @@ ApplicationWindow {
             }
 
             HeaderBar {
+                objectName: "headerBar"
                 Layout.preferredHeight: 76
                 Layout.fillWidth: true
             }
