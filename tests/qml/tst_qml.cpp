@@ -1,3 +1,4 @@
+#include "FakeAutoClicker.h"
 #include "FakeBackend.h"
 #include "FakeNetTools.h"
 #include "FakeOverlayHelper.h"
@@ -24,6 +25,7 @@ public slots:
         context->setContextProperty(QStringLiteral("windowsTools"), new FakeWindowsTools(engine));
         context->setContextProperty(QStringLiteral("netTools"), new FakeNetTools(engine));
         context->setContextProperty(QStringLiteral("overlayHelper"), new FakeOverlayHelper(engine));
+        context->setContextProperty(QStringLiteral("autoClicker"), new FakeAutoClicker(engine));
     }
 };
 
