@@ -9,6 +9,7 @@
 namespace platform {
 
 class Clock;
+class DataProtection;
 class PowerManagement;
 class Registry;
 class Shell;
@@ -29,6 +30,7 @@ public:
     virtual Shell &shell() = 0;
     virtual ServiceManager &services() = 0;
     virtual PowerManagement &power() = 0;
+    virtual DataProtection &dataProtection() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -57,5 +59,6 @@ inline Clock &clock() { return Machine::current().clock(); }
 inline Shell &shell() { return Machine::current().shell(); }
 inline ServiceManager &services() { return Machine::current().services(); }
 inline PowerManagement &power() { return Machine::current().power(); }
+inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 
 } // namespace platform

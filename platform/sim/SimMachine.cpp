@@ -21,6 +21,7 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_shell(root, m_system, m_faults)
     , m_services(root + QStringLiteral("/services.json"), m_system, m_faults)
     , m_power(root + QStringLiteral("/power.json"), m_faults)
+    , m_dataProtection(root + QStringLiteral("/dataprotection.json"), m_system, m_faults)
     , m_tasks(root + QStringLiteral("/tasks.json"))
 {
 }

@@ -3,6 +3,7 @@
 #include "platform/Machine.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimCommands.h"
+#include "platform/sim/SimDataProtection.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
@@ -51,6 +52,7 @@ public:
     Shell &shell() override { return m_shell; }
     ServiceManager &services() override { return m_services; }
     PowerManagement &power() override { return m_power; }
+    DataProtection &dataProtection() override { return m_dataProtection; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     QProcessEnvironment childProcessEnvironment() override;
@@ -84,6 +86,7 @@ private:
     SimShell m_shell;
     SimServices m_services;
     SimPower m_power;
+    SimDataProtection m_dataProtection;
     SimScheduledTasks m_tasks;
 };
 
