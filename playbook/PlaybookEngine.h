@@ -7,6 +7,7 @@
 #include "playbook/SnapshotStoreFile.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -16,10 +17,11 @@
 #include <functional>
 
 // The tweak engine: the catalogue of tweak documents, the store of snapshots of everything a tweak
-// changed, applying a tweak with rollback, reverting and undo planning, and
+// changed, applying a tweak with rollback, reverting and undo planning, soft restore files, and
 // the probe of each action's current state. Backend owns one. The catalogue is changed only by
 // loadCatalogue, on the thread that owns the engine; the snapshot store is guarded by its own
-// recursive mutex and may be used from any thread. Applying, reverting and probing block and run on worker threads.
+// recursive mutex and may be used from any thread. Applying, reverting, probing and the soft
+// restore operations block and run on worker threads.
 class PlaybookEngine
 {
 public:
@@ -109,6 +111,13 @@ public:
     // Reverts the given keys as orphans, each as the action its key names; tweakId "orphans".
     // A key that does not read back as an action is reported as Failed and stays stored.
     PlaybookResult orphanActions(const QStringList &keys);
+
+    // --- Soft restore files ---
+
+    // The content of a soft restore file for the current catalogue and the system's state now
+    // (status and current state of every action). Throws only the process runner's messages of
+    // the status probe.
+    QJsonObject softRestoreJson(const QString &name, const QString &notes) const;
 
     // --- Status probe ---
 
