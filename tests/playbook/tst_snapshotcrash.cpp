@@ -1,5 +1,6 @@
 #include "playbook/EngineDataFolder.h"
 #include "playbook/PlaybookEngine.h"
+#include "playbook/PlaybookRegistry.h"
 #include "playbook/PowerSettings.h"
 #include "playbook/SnapshotCapture.h"
 #include "playbook/SnapshotKeys.h"
@@ -102,6 +103,27 @@ QByteArray machineState(const QString &root)
     return QJsonDocument(state).toJson(QJsonDocument::Indented);
 }
 
+// Whether a process of the group still runs (zombies waiting for their parent do not count).
+bool groupIsAlive(pid_t group)
+{
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        entry.toInt(&isPid);
+        if (!isPid)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid pgrp …": the name may hold blanks, so read after its ')'.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields.at(2).toInt() == group && fields.at(0) != "Z")
+            return true;
+    }
+    return false;
+}
+
 QString storePath()
 {
     return QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.json"));
@@ -152,27 +174,37 @@ TestSnapshotCrash::Run TestSnapshotCrash::runHelper(int killAtStep, const std::f
     helper.start();
     if (!helper.waitForStarted(10000))
         return run;
-    const auto kill = [&helper] {
-        ::kill(-pid_t(helper.processId()), SIGKILL);
-        helper.waitForFinished(10000);
-    };
+    const pid_t group = pid_t(helper.processId());
     bool killed = false;
-    while (!killed && helper.state() != QProcess::NotRunning) {
-        helper.waitForReadyRead(100);
-        while (helper.canReadLine()) {
+    const auto kill = [&] {
+        ::kill(-group, SIGKILL);
+        killed = true;
+        helper.waitForFinished(10000);
+        // The programs it started are gone too before the machine is looked at.
+        QTRY_VERIFY_WITH_TIMEOUT(!groupIsAlive(group), 10000);
+    };
+    // Lines are taken one by one, so that the kill comes right after the chosen step's line.
+    const auto readLines = [&] {
+        while (!killed && helper.canReadLine()) {
             const QByteArray line = helper.readLine().trimmed();
             if (line.startsWith("step "))
                 run.steps = line.split(' ').value(1).toInt();
             else if (line == "done")
                 run.finished = true;
+            if (killAtStep > 0 && run.steps >= killAtStep)
+                kill();
         }
-        if ((killAtStep > 0 && run.steps >= killAtStep) || (killWhen && killWhen())) {
+    };
+    while (!killed && helper.state() != QProcess::NotRunning) {
+        helper.waitForReadyRead(50);
+        readLines();
+        if (!killed && killWhen && killWhen())
             kill();
-            killed = true;
-        }
     }
-    if (!killed)
+    if (!killed) {
         helper.waitForFinished(30000);
+        readLines();
+    }
     return run;
 }
 
@@ -256,12 +288,23 @@ void TestSnapshotCrash::killedBetweenRecordAndChange()
     // previous state was stored and before the value changed.
     PlaybookEngine engine;
     loadEngine(engine);
+    // The first value the plan sets that differs from its value now and whose name no earlier
+    // change of the plan shares (faults match targets by their beginning).
     PlaybookAction hanging;
+    QStringList earlierTargets;
     for (const PlaybookTweak &tweak : SnapshotCrashPlan::tweaks(engine)) {
         for (const PlaybookAction &action : tweak.actions) {
-            if (hanging.path.isEmpty() && action.kind == PlaybookActionKind::RegistryValue && !action.deleteValue
-                && action.path.startsWith(QLatin1String("HKLM\\SOFTWARE\\")) && tweak.id > QLatin1String("p"))
+            const QString target = actionTargetText(action);
+            const bool sharesAName = std::any_of(earlierTargets.cbegin(), earlierTargets.cend(), [&target](const QString &earlier) {
+                return earlier.startsWith(target, Qt::CaseInsensitive);
+            });
+            const PlaybookSnapshot before = m_targetsBefore.value(actionSnapshotKey(action));
+            const bool changes = !before.hasOriginalValue || before.originalValue != registryValueText(action.data, action.valueType);
+            if (hanging.path.isEmpty() && earlierTargets.size() > m_totalSteps / 2 && action.kind == PlaybookActionKind::RegistryValue
+                && !action.deleteValue && !sharesAName && changes) {
                 hanging = action;
+            }
+            earlierTargets.append(target);
         }
     }
     QVERIFY(!hanging.path.isEmpty());
