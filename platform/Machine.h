@@ -9,6 +9,7 @@
 namespace platform {
 
 class Clock;
+class DataProtection;
 class PowerManagement;
 class Registry;
 class Shell;
@@ -39,6 +40,7 @@ public:
     virtual SystemCounters &counters() = 0;
     virtual NativeLibraries &libraries() = 0;
     virtual Icmp &icmp() = 0;
+    virtual DataProtection &dataProtection() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -72,5 +74,6 @@ inline Processes &processes() { return Machine::current().processes(); }
 inline SystemCounters &counters() { return Machine::current().counters(); }
 inline NativeLibraries &libraries() { return Machine::current().libraries(); }
 inline Icmp &icmp() { return Machine::current().icmp(); }
+inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 
 } // namespace platform
