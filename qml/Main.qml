@@ -57,6 +57,13 @@ ApplicationWindow {
     readonly property color textMuted: Palette.colour("textMuted", isDark)
     readonly property color textFaint: Palette.colour("textFaint", isDark)
     readonly property color progressTrack: Palette.colour("progressTrack", isDark)
+    readonly property color iconDefault: Palette.colour("iconDefault", isDark)
+    readonly property color accentInk: Palette.colour("accentInk", isDark)
+    readonly property color shade: Palette.colour("shade", isDark)
+    readonly property color glare: Palette.colour("glare", isDark)
+    readonly property color confettiGold: Palette.colour("confettiGold", isDark)
+    readonly property color confettiOrange: Palette.colour("confettiOrange", isDark)
+    readonly property color confettiViolet: Palette.colour("confettiViolet", isDark)
 
     readonly property string fontDisplay: "Segoe UI"
     readonly property string fontData: "Consolas"
@@ -530,6 +537,7 @@ ApplicationWindow {
     }
 
     FloatingFPSCounter {
+        objectName: "fpsOverlayWindow"
         shown: window.fpsOverlayVisible && window.fpsMeasuring
     }
 
@@ -736,6 +744,7 @@ ApplicationWindow {
             }
 
             HeaderBar {
+                objectName: "headerBar"
                 Layout.preferredHeight: 76
                 Layout.fillWidth: true
             }

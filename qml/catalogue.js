@@ -96,7 +96,7 @@ var rows = [
     ["lbl.tasks", "ZADANIA", "TASKS"],
     ["lbl.boostModes", "TRYBY BOOSTERA", "BOOST MODES"],
     ["lbl.gameProfiles", "PROFILE GIER", "GAME PROFILES"],
-    ["lbl.diskSpace", "MIEJSCE NA DYSKACH", "DISK SPACE"],
+    ["lbl.diskSpace", "DYSKI:", "DISKS:"],
     ["lbl.itemsToClean", "ELEMENTY DO WYCZYSZCZENIA", "ITEMS TO CLEAN"],
     ["lbl.dangerZone", "STREFA NIEBEZPIECZNA", "DANGER ZONE"],
     ["lbl.liveMonitoring", "MONITORING NA ŻYWO", "LIVE MONITORING"],

@@ -28,7 +28,16 @@ var colours = {
     textMuted: ["#4d5a73", "#7f91a5"],
     textFaint: ["#2e3850", "#b0bcd0"],
     // progress
-    progressTrack: ["#10182b", "#dbe5ef"]
+    progressTrack: ["#10182b", "#dbe5ef"],
+    // fixed: an icon nobody tinted, the ink on the green-to-cyan accent, black and white that
+    // only ever appear with an alpha of their own, and the extra confetti colours
+    iconDefault: ["#8e9bb3", "#8e9bb3"],
+    accentInk: ["#06140d", "#06140d"],
+    shade: ["#000000", "#000000"],
+    glare: ["#ffffff", "#ffffff"],
+    confettiGold: ["#ffd966", "#ffd966"],
+    confettiOrange: ["#ff8c42", "#ff8c42"],
+    confettiViolet: ["#a66cff", "#a66cff"]
 }
 
 // Only the exact word "dark" selects the dark palette; anything else, an empty theme included,

@@ -4,6 +4,7 @@
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimCommands.h"
 #include "platform/sim/SimCpuSets.h"
+#include "platform/sim/SimDataProtection.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimPower.h"
@@ -64,6 +65,7 @@ public:
     NativeLibraries &libraries() override { return m_libraries; }
     Icmp &icmp() override { return m_icmp; }
     CpuSets &cpuSets() override { return m_cpuSets; }
+    DataProtection &dataProtection() override { return m_dataProtection; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     QProcessEnvironment childProcessEnvironment() override;
@@ -102,6 +104,7 @@ private:
     SimShell m_shell;
     SimServices m_services;
     SimPower m_power;
+    SimDataProtection m_dataProtection;
     SimScheduledTasks m_tasks;
     SimDesktop m_desktop;
     SimProcesses m_processes;

@@ -1,23 +1,106 @@
 import QtQuick
+import QtQuick.Layouts
+import "systemStatus.js" as SystemStatus
 
-// Placeholder until the shared components land: the title and subtitle of the page shown.
-Item {
-    Column {
-        anchors.left: parent.left
-        anchors.leftMargin: 28
-        anchors.verticalCenter: parent.verticalCenter
-        spacing: 4
+// The strip above the page stack: the selected page's title and subtitle on the left, and on the
+// right a pill that sums up the machine's state (an optimization in progress, the resources under
+// pressure, or a stable system). Everything is bound to the shell and the service.
+Rectangle {
+    id: headerBar
 
-        Text {
-            text: window.getPageTitle()
-            font.pixelSize: 22
-            font.bold: true
-            color: window.textPrimary
+    color: window.bgSidebar
+    Behavior on color {
+        enabled: !window.themeSwitching && window.renderActive
+        ColorAnimation { duration: 300 }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 44
+        anchors.rightMargin: 44
+        spacing: 20
+
+        ColumnLayout {
+            Layout.alignment: Qt.AlignVCenter
+            spacing: 3
+
+            Text {
+                objectName: "headerTitle"
+                text: window.getPageTitle()
+                textFormat: Text.PlainText
+                color: window.textPrimary
+                font.pixelSize: 24
+                font.weight: Font.Bold
+            }
+            Text {
+                objectName: "headerSubtitle"
+                text: window.getPageSubtitle()
+                textFormat: Text.PlainText
+                color: window.textPrimary
+                font.pixelSize: 12
+                font.weight: Font.Medium
+            }
         }
-        Text {
-            text: window.getPageSubtitle()
-            font.pixelSize: 12
-            color: window.textSecondary
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        Rectangle {
+            id: statusPill
+            objectName: "statusPill"
+
+            readonly property var pressure: SystemStatus.pressureNames(
+                                                SystemStatus.stats(backend.cpuUsage, backend.ramTotalGb, backend.ramUsedGb,
+                                                                   backend.gpuTempAvailable, backend.gpuTemp))
+            readonly property string pillState: SystemStatus.pillState(window.isOptimizing, pressure)
+            readonly property bool hasIssues: pillState === "issues"
+            readonly property color tone: window[SystemStatus.pillColourName(pillState)]
+
+            Layout.alignment: Qt.AlignVCenter
+            Layout.preferredHeight: 42
+            Layout.preferredWidth: statusPillRow.implicitWidth + 28
+            radius: 14
+            color: window.bgCardAlt
+            border.width: 1
+            border.color: window.borderSubtle
+
+            RowLayout {
+                id: statusPillRow
+                anchors.centerIn: parent
+                spacing: 10
+
+                Rectangle {
+                    id: statusDot
+                    objectName: "statusDot"
+                    Layout.preferredWidth: 9
+                    Layout.preferredHeight: 9
+                    radius: 4.5
+                    color: statusPill.tone
+
+                    SequentialAnimation on opacity {
+                        id: pulse
+                        running: (window.isOptimizing || statusPill.hasIssues) && window.ambientAnimations
+                        loops: Animation.Infinite
+                        NumberAnimation { from: 1; to: 0.4; duration: 800 }
+                        NumberAnimation { from: 0.4; to: 1; duration: 800 }
+                        // A stopped pulse never leaves the dot dimmed.
+                        onRunningChanged: {
+                            if (!running)
+                                statusDot.opacity = 1
+                        }
+                    }
+                }
+
+                Text {
+                    objectName: "statusPillText"
+                    text: SystemStatus.pillText(window.tr, statusPill.pillState, statusPill.pressure)
+                    textFormat: Text.PlainText
+                    color: statusPill.tone
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                }
+            }
         }
     }
 }

@@ -1,26 +1,33 @@
 import QtQuick
+import "iconTable.js" as IconTable
+import "../palette.js" as Palette
 
-// Placeholder until the shared components land (the real icon draws a glyph of the icon font):
-// a small tinted mark with the kind's first letter.
+// The one icon element of the interface: a glyph of the icon font "Material Icons Outlined"
+// (registered by the application at start-up), chosen by a kind name and drawn at the smaller
+// side of the item, centred. It takes no input; a caller's MouseArea lies over or beside it.
 Item {
+    id: vIcon
+
     property string kind: "grid"
-    property color tint: "#8e9bb3"
+    property color tint: Palette.colour("iconDefault", true)
+
+    function glyph(name) {
+        return IconTable.glyph(name)
+    }
 
     width: 20
     height: 20
 
-    Rectangle {
+    Text {
         anchors.fill: parent
-        radius: width / 4
-        color: "transparent"
-        border.width: 1
-        border.color: parent.tint
-
-        Text {
-            anchors.centerIn: parent
-            text: parent.parent.kind.length > 0 ? parent.parent.kind.charAt(0).toUpperCase() : ""
-            font.pixelSize: Math.max(6, Math.min(parent.width, parent.height) * 0.55)
-            color: parent.parent.tint
-        }
+        text: vIcon.glyph(vIcon.kind)
+        textFormat: Text.PlainText
+        color: vIcon.tint
+        font.family: "Material Icons Outlined"
+        font.pixelSize: Math.max(1, Math.min(vIcon.width, vIcon.height))
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        renderType: Text.QtRendering
+        antialiasing: true
     }
 }

@@ -1,10 +1,10 @@
 // Runs the program's own start-up in this process on a fresh simulated machine and drives the
 // real window as a user would: it waits for the splash to leave, visits every page through its
-// keyboard shortcut (or the page property where a page has none), lets the service post a
-// notification and checks that it shows as a toast, opens the shortcut help, then quits as the
-// desktop session does. Any QML warning fails it, except those that a member the services do not
-// offer yet explains (listed on the output). With PACEFIRE_SCREENSHOT_DIR set, it saves a
-// screenshot of each state there.
+// keyboard shortcut (or the page property where a page has none), opens and closes the sidebar's
+// status popup, lets the service post a notification and checks that it shows as a toast, opens
+// the shortcut help, then quits as the desktop session does. Any QML warning fails it, except
+// those that a member the services do not offer yet explains (listed on the output). With
+// PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
 #include "tests/support/InProcessProgram.h"
 #include "features/core/Backend.h"
@@ -134,6 +134,23 @@ private:
                                 return true;
                             }};
         }
+        m_steps << Step{QStringLiteral("the sidebar's status card opens and closes its popup"), [this] {
+                            auto *card = qobject_cast<QQuickItem *>(part(m_window, "sysStatusCard"));
+                            QObject *sidebar = part(m_window, "sidebar");
+                            QObject *popup = part(m_window, "statusPopup");
+                            if (!card || !sidebar || !popup)
+                                return false;
+                            const QPoint centre = card->mapToScene(QPointF(card->width() / 2, card->height() / 2)).toPoint();
+                            if (!m_asked) {
+                                m_asked = true;
+                                QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+                            }
+                            if (!sidebar->property("statusPopupVisible").toBool() || popup->property("opacity").toReal() < 1.0)
+                                return false;
+                            shoot(QStringLiteral("sidebar-status-popup"));
+                            QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre);
+                            return !sidebar->property("statusPopupVisible").toBool();
+                        }};
         m_steps << Step{QStringLiteral("a notification of the service shows as a toast"), [this] {
                             auto *backend = qobject_cast<Backend *>(
                                 qmlEngine(m_window)->rootContext()->contextProperty(QStringLiteral("backend")).value<QObject *>());
@@ -232,6 +249,6 @@ int main(int, char **argv)
         std::fprintf(stderr, "FAIL: %s\n", qPrintable(failure));
     if (!s_failures.isEmpty())
         return 1;
-    std::printf("PASS: shell shown, every page visited, toast and shortcuts work, no unexplained QML warning\n");
+    std::printf("PASS: shell shown, every page visited, status popup, toast and shortcuts work, no unexplained QML warning\n");
     return 0;
 }

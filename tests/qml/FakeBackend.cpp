@@ -135,3 +135,14 @@ void FakeBackend::feedbackUiReady()
 {
     record(QStringLiteral("feedbackUiReady"));
 }
+
+// Records the text as the interface handed it over; trimming and the toast are the service's.
+void FakeBackend::copyTextToClipboard(const QString &text)
+{
+    record(QStringLiteral("copyTextToClipboard"), {text});
+}
+
+void FakeBackend::scanDetailedSystemInfo()
+{
+    record(QStringLiteral("scanDetailedSystemInfo"));
+}

@@ -23,6 +23,11 @@ class FakeBackend : public FakeService
     Q_PROPERTY(QString lastNotification MEMBER m_lastNotification NOTIFY notificationReady)
     Q_PROPERTY(bool systemChangeRunning MEMBER m_systemChangeRunning NOTIFY systemChangeRunningChanged)
     Q_PROPERTY(double systemHealth MEMBER m_systemHealth NOTIFY systemHealthChanged)
+    Q_PROPERTY(double cpuUsage MEMBER m_cpuUsage NOTIFY statsUpdated)
+    Q_PROPERTY(double ramTotalGb MEMBER m_ramTotalGb NOTIFY statsUpdated)
+    Q_PROPERTY(double ramUsedGb MEMBER m_ramUsedGb NOTIFY statsUpdated)
+    Q_PROPERTY(double gpuTemp MEMBER m_gpuTemp NOTIFY statsUpdated)
+    Q_PROPERTY(double networkLatency MEMBER m_networkLatency NOTIFY statsUpdated)
     Q_PROPERTY(bool gpuTempAvailable MEMBER m_gpuTempAvailable NOTIFY statsUpdated)
     Q_PROPERTY(bool latencyAvailable MEMBER m_latencyAvailable NOTIFY statsUpdated)
     Q_PROPERTY(QVariant selfCpuPercent MEMBER m_selfCpuPercent NOTIFY statsUpdated)
@@ -46,6 +51,7 @@ class FakeBackend : public FakeService
     Q_PROPERTY(QVariantList advancedSteps MEMBER m_advancedSteps)
     Q_PROPERTY(QVariantList optimizationLog MEMBER m_optimizationLog NOTIFY optimizationLogChanged)
     Q_PROPERTY(QVariantMap lastPerformanceReport MEMBER m_lastPerformanceReport NOTIFY performanceReportChanged)
+    Q_PROPERTY(int appliedChangesCount MEMBER m_appliedChangesCount NOTIFY appliedChangesCountChanged)
 
     // Restore points and undo
     Q_PROPERTY(bool restoreWorking MEMBER m_restoreWorking NOTIFY restoreWorkingChanged)
@@ -72,6 +78,9 @@ class FakeBackend : public FakeService
     Q_PROPERTY(double fpsSampleMax MEMBER m_fpsSampleMax NOTIFY fpsSampleChanged)
     Q_PROPERTY(int fpsSampleFrames MEMBER m_fpsSampleFrames NOTIFY fpsSampleChanged)
     Q_PROPERTY(bool fpsUnsupported MEMBER m_fpsUnsupported NOTIFY fpsUnsupportedChanged)
+    Q_PROPERTY(bool fpsPaused MEMBER m_fpsPaused NOTIFY fpsSampleChanged)
+    Q_PROPERTY(double fpsLow1 MEMBER m_fpsLow1 NOTIFY fpsSampleChanged)
+    Q_PROPERTY(double displayRefreshHz MEMBER m_displayRefreshHz NOTIFY fpsSampleChanged)
     Q_PROPERTY(bool benchmarkRunning MEMBER m_benchmarkRunning NOTIFY benchmarkRunningChanged)
     Q_PROPERTY(QVariantMap benchmarkResults MEMBER m_benchmarkResults NOTIFY benchmarkResultsChanged)
     Q_PROPERTY(QVariantList runningProcessesForKill MEMBER m_runningProcessesForKill NOTIFY runningProcessesForKillChanged)
@@ -81,6 +90,7 @@ class FakeBackend : public FakeService
     Q_PROPERTY(QVariantList diskDriveLetters MEMBER m_diskDriveLetters NOTIFY diskDriveLettersChanged)
     Q_PROPERTY(bool scanningDisks MEMBER m_scanningDisks NOTIFY scanningDisksChanged)
     Q_PROPERTY(QVariantList systemInfoDetailed MEMBER m_systemInfoDetailed NOTIFY systemInfoDetailedChanged)
+    Q_PROPERTY(bool systemInfoLoading MEMBER m_systemInfoLoading NOTIFY systemInfoLoadingChanged)
     Q_PROPERTY(QVariantList netDiagResults MEMBER m_netDiagResults NOTIFY netDiagResultsChanged)
     Q_PROPERTY(bool netDiagRunning MEMBER m_netDiagRunning NOTIFY netDiagRunningChanged)
 
@@ -123,6 +133,8 @@ public:
     Q_INVOKABLE void cancelPendingClean();
     Q_INVOKABLE void openBenchmarkReport();
     Q_INVOKABLE void feedbackUiReady();
+    Q_INVOKABLE void copyTextToClipboard(const QString &text);
+    Q_INVOKABLE void scanDetailedSystemInfo();
 
 signals:
     void settingsChanged();
@@ -143,6 +155,7 @@ signals:
     void advancedOptimizingChanged();
     void advancedTaskStatusChanged();
     void optimizationLogChanged();
+    void appliedChangesCountChanged();
     void performanceReportChanged();
     void restoreWorkingChanged();
     void restoreDoneChanged();
@@ -167,6 +180,7 @@ signals:
     void diskDriveLettersChanged();
     void scanningDisksChanged();
     void systemInfoDetailedChanged();
+    void systemInfoLoadingChanged();
     void netDiagResultsChanged();
     void netDiagRunningChanged();
     void updateRequiredChanged();
@@ -186,6 +200,12 @@ private:
     QString m_lastNotification;
     bool m_systemChangeRunning = false;
     double m_systemHealth = 0.9;
+    // A calm machine unless a test says otherwise.
+    double m_cpuUsage = 0.2;
+    double m_ramTotalGb = 16;
+    double m_ramUsedGb = 8;
+    double m_gpuTemp = 0;
+    double m_networkLatency = 0;
     bool m_gpuTempAvailable = false;
     bool m_latencyAvailable = false;
     QVariant m_selfCpuPercent = 0.0;
@@ -207,6 +227,7 @@ private:
     QVariantList m_advancedSteps;
     QVariantList m_optimizationLog;
     QVariantMap m_lastPerformanceReport;
+    int m_appliedChangesCount = 0;
     bool m_restoreWorking = false;
     bool m_restoreDone = false;
     QVariantList m_restorePoints;
@@ -225,6 +246,9 @@ private:
     double m_fpsSampleMax = 0;
     int m_fpsSampleFrames = 0;
     bool m_fpsUnsupported = false;
+    bool m_fpsPaused = false;
+    double m_fpsLow1 = 0;
+    double m_displayRefreshHz = 0;
     bool m_benchmarkRunning = false;
     QVariantMap m_benchmarkResults;
     QVariantList m_runningProcessesForKill;
@@ -232,6 +256,7 @@ private:
     QVariantList m_diskDriveLetters;
     bool m_scanningDisks = false;
     QVariantList m_systemInfoDetailed;
+    bool m_systemInfoLoading = false;
     QVariantList m_netDiagResults;
     bool m_netDiagRunning = false;
     bool m_updateRequired = false;

@@ -1,14 +1,16 @@
+#include "FakeAutoClicker.h"
 #include "FakeBackend.h"
 #include "FakeNetTools.h"
 #include "FakeOverlayHelper.h"
 #include "FakeWindowsTools.h"
 
+#include <QFontDatabase>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
 
 // Qt Quick Test over the files tst_*.qml in this folder, with fake services in the root context
-// under the names the real program uses.
+// under the names the real program uses, and the icon font registered as the start-up does.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -16,12 +18,14 @@ class Setup : public QObject
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Pacefire/MaterialIcons.otf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("backend"), new FakeBackend(engine));
         context->setContextProperty(QStringLiteral("windowsTools"), new FakeWindowsTools(engine));
         context->setContextProperty(QStringLiteral("netTools"), new FakeNetTools(engine));
         context->setContextProperty(QStringLiteral("overlayHelper"), new FakeOverlayHelper(engine));
+        context->setContextProperty(QStringLiteral("autoClicker"), new FakeAutoClicker(engine));
     }
 };
 

@@ -504,25 +504,36 @@ TestCase {
         compare(part("feedbackDialog").mode, "prompt")
     }
 
+    SignalSpy {
+        id: burstSpy
+        signalName: "started"
+    }
+
     function test_confettiBursts() {
         openShell()
         const confetti = part("confettiEffect")
-        const before = confetti.burstCount
+        burstSpy.target = findChild(confetti, "confettiBurstAnim")
+        burstSpy.clear()
         backend.quickOptimizing = true
         backend.optimizationDone = true
-        compare(confetti.burstCount, before, "no burst while a one-click run is going")
+        compare(burstSpy.count, 0, "no burst while a one-click run is going")
         backend.quickOptimizing = false
         backend.optimizationDoneChanged()
-        compare(confetti.burstCount, before + 1)
+        compare(burstSpy.count, 1)
+        tryVerify(function () { return confetti.visible })
         backend.quickOptimizationFinished({ applied: 0, reason: "done" })
         backend.quickOptimizationFinished({ applied: 4, reason: "partial" })
-        compare(confetti.burstCount, before + 2)
+        compare(burstSpy.count, 2)
     }
 
     function test_frameRateOverlayFollowsMeasurements() {
         openShell()
         backend.fpsMeasuring = true
         verify(win.fpsOverlayVisible)
+        // The test platform hands the focus to every window it shows; the overlay never takes it
+        // on the desktop, so the shortcut goes to the main window as it would there.
+        win.requestActivate()
+        tryCompare(win, "active", true)
         ctrl(Qt.Key_F12)
         verify(!win.fpsOverlayVisible)
         backend.fpsMeasuring = false

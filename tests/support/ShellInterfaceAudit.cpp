@@ -1,6 +1,7 @@
 #include "ShellInterfaceAudit.h"
 
 #include "features/core/Backend.h"
+#include "tools/AutoClicker.h"
 #include "tools/NetTools.h"
 #include "tools/OverlayWindowHelper.h"
 #include "tools/WindowsTools.h"
@@ -32,12 +33,14 @@ QList<Service> services()
           "scheduleInterval", "scheduleIntervalChanged", "scheduleNextRun", "scheduleNextRunChanged",
           "scheduleLastRun", "scheduleLastRunChanged", "scheduleEnabled", "scheduleEnabledChanged",
           "notificationReady", "refreshStats", "adminRequired", "saveReturnPage", "takeReturnPage",
-          "requestAdminElevation", "currentVersion", "trackScreenView",
+          "requestAdminElevation", "currentVersion", "trackScreenView", "cpuUsage", "ramTotalGb", "ramUsedGb",
+          "gpuTemp", "networkLatency", "copyTextToClipboard",
           // optimization runs
           "isOptimizing", "isOptimizingChanged", "optimizationDone", "optimizationDoneChanged", "taskStatus",
           "taskStatusChanged", "playbookTweaks", "playbookCount", "playbookChanged", "advancedOptimizing",
           "advancedOptimizingChanged", "advancedTaskStatus", "advancedTaskStatusChanged", "advancedSteps",
           "optimizationLog", "optimizationLogChanged", "lastPerformanceReport", "performanceReportChanged",
+          "appliedChangesCount", "appliedChangesCountChanged",
           // restore points and undo
           "restoreWorking", "restoreWorkingChanged", "restoreDone", "restoreDoneChanged", "restorePoints",
           "restorePointsChanged", "refreshRestorePoints", "confirmUndoRequested", "undoLastOptimization",
@@ -52,11 +55,13 @@ QList<Service> services()
           "fpsMeasuring", "fpsMeasuringChanged", "realFps", "realFpsChanged", "fpsSampleMin", "fpsSampleAvg",
           "fpsSampleMax", "fpsSampleFrames", "fpsSampleChanged", "fpsUnsupported", "fpsUnsupportedChanged",
           "benchmarkRunning", "benchmarkRunningChanged", "benchmarkResults", "benchmarkResultsChanged",
-          "runningProcessesForKill", "runningProcessesForKillChanged", "openBenchmarkReport",
+          "runningProcessesForKill", "runningProcessesForKillChanged", "openBenchmarkReport", "fpsPaused", "fpsLow1",
+          "displayRefreshHz",
           // system tools
           "diskHealthData", "diskHealthDataChanged", "diskDriveLetters", "diskDriveLettersChanged", "scanningDisks",
           "scanningDisksChanged", "systemInfoDetailed", "systemInfoDetailedChanged", "netDiagResults",
-          "netDiagResultsChanged", "netDiagRunning", "netDiagRunningChanged",
+          "netDiagResultsChanged", "netDiagRunning", "netDiagRunningChanged", "systemInfoLoading",
+          "systemInfoLoadingChanged", "scanDetailedSystemInfo",
           // vendor services
           "checkForUpdates", "updateRequired", "updateRequiredChanged", "updateCheckFinished", "latestVersion",
           "updateNotesPl", "updateNotesEn", "updateDataChanged", "downloadUpdateAndQuit", "feedbackPromptRequested",
@@ -68,7 +73,8 @@ QList<Service> services()
         {"netTools", &NetTools::staticMetaObject, {"busy", "busyChanged"}},
         {"overlayHelper", &OverlayWindowHelper::staticMetaObject,
          {"locked", "lockedChanged", "opacity", "opacityChanged", "hotkeyRegistered", "hotkeyRegisteredChanged",
-          "resetPosition"}},
+          "resetPosition", "attach", "prepareShow", "beginDrag", "dragMove", "endDrag", "dragging", "draggingChanged"}},
+        {"autoClicker", &AutoClicker::staticMetaObject, {"armed", "status", "statusChanged"}},
     };
 }
 

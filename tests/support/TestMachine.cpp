@@ -8,9 +8,10 @@
 
 namespace {
 
-// The test process's own temporary folder, from before any machine pointed TMPDIR into itself: a
-// machine made while another exists must not lie inside the other's folder, which goes with it.
-QString processTempPath()
+// The test's own temporary folder, read before the first machine points TMPDIR into itself: a
+// machine made after an earlier one is gone must not look for a folder in the one that was
+// removed (an empty temporary path would put it at the root of the file system).
+QString testTempPath()
 {
     static const QString path = QDir::tempPath();
     return path;
@@ -19,7 +20,7 @@ QString processTempPath()
 } // namespace
 
 TestMachine::TestMachine(const platform::sim::SimMachine::Options &options)
-    : m_dir(processTempPath() + QStringLiteral("/machine-XXXXXX"))
+    : m_dir(testTempPath() + QStringLiteral("/pacefire-machine-XXXXXX"))
 {
     if (!m_dir.isValid())
         return;

@@ -1,0 +1,7 @@
+#include "FakeAutoClicker.h"
+
+FakeAutoClicker::FakeAutoClicker(QObject *parent)
+    : FakeService(parent)
+{
+    keepDefaults();
+}

@@ -1,0 +1,376 @@
+import QtQuick
+import QtTest
+import "qrc:/qt/qml/Pacefire/catalogue.js" as Catalogue
+import "qrc:/qt/qml/Pacefire/textLookup.js" as TextLookup
+import "qrc:/qt/qml/Pacefire/components/iconTable.js" as IconTable
+import "qrc:/qt/qml/Pacefire/components/systemStatus.js" as SystemStatus
+import "qrc:/qt/qml/Pacefire/components/fpsOverlay.js" as FpsOverlay
+import "qrc:/qt/qml/Pacefire/components/systemInfo.js" as SystemInfo
+import "qrc:/qt/qml/Pacefire/components/confetti.js" as Confetti
+import "qrc:/qt/qml/Pacefire/components/statTile.js" as StatTile
+import "qrc:/qt/qml/Pacefire/components/sidebar.js" as SidebarRules
+
+// The shared components' decision rules, without a window: the icon table, the status checks of
+// the sidebar and the header, the frame-rate window's texts, the system information card's rows,
+// masking and copies, the confetti's draws and the sidebar's badge. Texts come from the real
+// catalogue, so the keys are checked too.
+TestCase {
+    name: "ComponentRules"
+
+    readonly property var catalogue: TextLookup.buildCatalogue(Catalogue.rows)
+
+    function en(key) {
+        return TextLookup.lookup(catalogue, null, "en", key)
+    }
+
+    function pl(key) {
+        return TextLookup.lookup(catalogue, null, "pl", key)
+    }
+
+    // A calm machine, with the given values changed.
+    function stats(changes) {
+        const s = SystemStatus.stats(0.2, 16, 8, false, 0, false, 0)
+        for (const name in changes)
+            s[name] = changes[name]
+        return s
+    }
+
+    // ---- icon table ----
+
+    function test_glyph_data() {
+        return [
+            { tag: "grid", kind: "grid", glyph: "dashboard" },
+            { tag: "shared glyph", kind: "chip", glyph: "memory" },
+            { tag: "glyph of another name", kind: "ram", glyph: "developer_board" },
+            { tag: "discord", kind: "discord", glyph: "smartphone" },
+            { tag: "last row", kind: "mouse", glyph: "mouse" },
+            { tag: "other letter case", kind: "Grid", glyph: "help" },
+            { tag: "empty", kind: "", glyph: "help" },
+            { tag: "unknown word", kind: "rocketship", glyph: "help" },
+            { tag: "not a string", kind: 42, glyph: "help" },
+            { tag: "undefined", kind: undefined, glyph: "help" },
+            { tag: "inherited name", kind: "toString", glyph: "help" },
+            { tag: "prototype", kind: "__proto__", glyph: "help" },
+        ]
+    }
+
+    function test_glyph(data) {
+        compare(IconTable.glyph(data.kind), data.glyph)
+    }
+
+    function test_iconTableHasFiftyKinds() {
+        compare(Object.keys(IconTable.ligatures).length, 50)
+    }
+
+    // ---- sidebar status card and popup ----
+
+    function test_statusChecks_data() {
+        return [
+            { tag: "calm", changes: {}, issues: 0, rows: [true, true, true, true] },
+            { tag: "cpu at the limit", changes: { cpuUsage: 0.8 }, issues: 1, rows: [false, true, true, true],
+              text: [0, "High CPU usage (80%)"] },
+            { tag: "cpu just below", changes: { cpuUsage: 0.79 }, issues: 0, rows: [true, true, true, true],
+              text: [0, "CPU normal (79%)"] },
+            { tag: "exactly 2 GB free", changes: { ramTotalGb: 16, ramUsedGb: 14 }, issues: 0,
+              rows: [true, true, true, true], text: [1, "RAM normal (2.0 GB free)"] },
+            { tag: "no memory figures", changes: { ramTotalGb: 0, ramUsedGb: 0 }, issues: 1,
+              rows: [true, false, true, true], text: [1, "Low free RAM (0.0 GB)"] },
+            { tag: "gpu at 80", changes: { gpuTempAvailable: true, gpuTemp: 80 }, issues: 0,
+              rows: [true, true, true, true], text: [2, "GPU normal (80°C)"] },
+            { tag: "gpu at 80.4", changes: { gpuTempAvailable: true, gpuTemp: 80.4 }, issues: 1,
+              rows: [true, true, false, true], text: [2, "High GPU temperature (80°C)"] },
+            { tag: "gpu not measured", changes: { gpuTempAvailable: false, gpuTemp: 95 }, issues: 0,
+              rows: [true, true, true, true], text: [2, "GPU not available"] },
+            { tag: "latency 100", changes: { latencyAvailable: true, networkLatency: 100 }, issues: 0,
+              rows: [true, true, true, true], text: [3, "Network normal (100 ms)"] },
+            { tag: "latency 100.4", changes: { latencyAvailable: true, networkLatency: 100.4 }, issues: 1,
+              rows: [true, true, true, false], text: [3, "High network latency (100 ms)"] },
+            { tag: "latency not measured", changes: { latencyAvailable: false, networkLatency: 500 }, issues: 0,
+              rows: [true, true, true, true], text: [3, "Ping: no data"] },
+            { tag: "missing values", changes: { cpuUsage: undefined, ramTotalGb: undefined, ramUsedGb: NaN },
+              issues: 1, rows: [true, false, true, true], text: [0, "CPU normal (0%)"] },
+        ]
+    }
+
+    function test_statusChecks(data) {
+        const s = stats(data.changes)
+        const result = SystemStatus.checks(s)
+        compare(result.issueCount, data.issues)
+        compare(result.allOk, data.issues === 0)
+        const rows = SystemStatus.diagRows(en, s)
+        compare(rows.map(function (row) { return row.isOk }), data.rows)
+        if (data.text) {
+            const row = rows[data.text[0]]
+            compare(row.isOk ? row.okText : row.badText, data.text[1])
+        }
+    }
+
+    function test_statusText() {
+        compare(SystemStatus.statusText(en, SystemStatus.checks(stats({})), 87), "Optimized \u00b7 87%")
+        const three = SystemStatus.checks(stats({ cpuUsage: 0.95, ramUsedGb: 15.5, gpuTempAvailable: true, gpuTemp: 90 }))
+        compare(SystemStatus.statusText(en, three, 40), "Needs attention \u00b7 3")
+        compare(SystemStatus.statusText(pl, three, 40), "Wymaga uwagi \u00b7 3")
+        compare(SystemStatus.diagRows(pl, stats({}))[1].okText, "RAM w normie (8.0 GB wolne)")
+    }
+
+    function test_healthScore_data() {
+        return [
+            { tag: "above one", health: 1.2, score: 100, bar: 1 },
+            { tag: "below zero", health: -0.1, score: 0, bar: 0.04 },
+            { tag: "half rounds up", health: 0.875, score: 88, bar: 0.88 },
+            { tag: "no number", health: undefined, score: 0, bar: 0.04 },
+        ]
+    }
+
+    function test_healthScore(data) {
+        const score = SystemStatus.healthScore(data.health)
+        compare(score, data.score)
+        fuzzyCompare(SystemStatus.barFraction(score), data.bar, 1e-9)
+    }
+
+    // ---- header bar pill ----
+
+    function test_headerPill_data() {
+        return [
+            { tag: "calm", optimizing: false, changes: {}, state: "stable", text: "System stable" },
+            { tag: "optimizing beats every pressure", optimizing: true,
+              changes: { cpuUsage: 1, ramUsedGb: 16, gpuTempAvailable: true, gpuTemp: 99 },
+              state: "optimizing", text: "Optimizing..." },
+            { tag: "cpu at 0.8", optimizing: false, changes: { cpuUsage: 0.8 }, state: "issues", text: "Issues: CPU" },
+            { tag: "cpu at 0.79", optimizing: false, changes: { cpuUsage: 0.79 }, state: "stable", text: "System stable" },
+            { tag: "2.0 GB free", optimizing: false, changes: { ramUsedGb: 14 }, state: "stable", text: "System stable" },
+            { tag: "1.99 GB free", optimizing: false, changes: { ramUsedGb: 14.01 }, state: "issues", text: "Issues: RAM" },
+            { tag: "gpu at 80", optimizing: false, changes: { gpuTempAvailable: true, gpuTemp: 80 }, state: "stable",
+              text: "System stable" },
+            { tag: "gpu at 80.5", optimizing: false, changes: { gpuTempAvailable: true, gpuTemp: 80.5 }, state: "issues",
+              text: "Issues: GPU" },
+            // A temperature that was never measured raises no alarm in the header either.
+            { tag: "gpu value without a measurement", optimizing: false,
+              changes: { gpuTempAvailable: false, gpuTemp: 95 }, state: "stable", text: "System stable" },
+            { tag: "all three in fixed order", optimizing: false,
+              changes: { gpuTempAvailable: true, gpuTemp: 95, ramUsedGb: 15, cpuUsage: 0.9 }, state: "issues",
+              text: "Issues: CPU, RAM, GPU" },
+        ]
+    }
+
+    function test_headerPill(data) {
+        const names = SystemStatus.pressureNames(stats(data.changes))
+        const state = SystemStatus.pillState(data.optimizing, names)
+        compare(state, data.state)
+        compare(SystemStatus.pillText(en, state, names), data.text)
+        compare(SystemStatus.pillColourName(state),
+                { stable: "neonGreen", optimizing: "warning", issues: "danger" }[data.state])
+    }
+
+    function test_headerPillInPolish() {
+        const names = SystemStatus.pressureNames(stats({ ramUsedGb: 15 }))
+        compare(SystemStatus.pillText(pl, "issues", names), "Problemy: RAM")
+        compare(SystemStatus.pillText(pl, "optimizing", names), "Optymalizacja w toku...")
+    }
+
+    // ---- frame-rate window ----
+
+    function test_fpsFigure_data() {
+        return [
+            { tag: "measuring", measuring: true, unsupported: false, paused: false, frames: 120, fps: 59.5,
+              figure: "60 FPS", status: "overlay.onScreen" },
+            { tag: "paused", measuring: true, unsupported: false, paused: true, frames: 120, fps: 59.5,
+              figure: "FPS: \u2014", status: "overlay.paused" },
+            { tag: "no frames yet", measuring: true, unsupported: false, paused: false, frames: 0, fps: 59.5,
+              figure: "FPS: \u2014", status: "overlay.onScreen" },
+            { tag: "unsupported", measuring: true, unsupported: true, paused: false, frames: 10, fps: 30,
+              figure: "FPS: \u2014", status: "overlay.onScreen" },
+            { tag: "off", measuring: false, unsupported: false, paused: false, frames: 10, fps: 30,
+              figure: "FPS: \u2014", status: "overlay.off" },
+            { tag: "off and unsupported", measuring: false, unsupported: true, paused: true, frames: 10, fps: 30,
+              figure: "FPS: \u2014", status: "overlay.unavailable" },
+        ]
+    }
+
+    function test_fpsFigure(data) {
+        const shown = FpsOverlay.hasValue(data.measuring, data.unsupported, data.paused, data.frames)
+        compare(FpsOverlay.figureText(shown, data.fps), data.figure)
+        compare(FpsOverlay.statusKey(false, data.measuring, data.unsupported, data.paused), data.status)
+        compare(FpsOverlay.statusKey(true, data.measuring, data.unsupported, data.paused), "overlay.pin",
+                "the lock hint comes first")
+    }
+
+    function test_fpsSideLines() {
+        compare(FpsOverlay.lowRefreshText(en, 47.6, 143.9), "1% low: 48 \u2022 144 Hz")
+        compare(FpsOverlay.lowRefreshText(en, 0, 144), "1% low: \u2014 \u2022 144 Hz")
+        compare(FpsOverlay.lowRefreshText(en, 0, 0), "1% low: \u2014")
+        compare(FpsOverlay.lowRefreshText(en, 61, undefined), "1% low: 61")
+        compare(FpsOverlay.changesText(en, 7), "Changes: 7")
+        compare(FpsOverlay.changesText(pl, undefined), "Zmiany: 0")
+    }
+
+    function test_lockLook() {
+        compare(FpsOverlay.lockLook(true, true), { tone: "neonGreen", fillAlpha: 0.2, borderAlpha: 0.4, icon: "check" })
+        compare(FpsOverlay.lockLook(false, true), { tone: "textMuted", fillAlpha: 0.22, borderAlpha: 0, icon: "lock" })
+        compare(FpsOverlay.lockLook(false, false).fillAlpha, 0.1)
+        compare(FpsOverlay.boxOpacity(0.5), 0.5)
+        compare(FpsOverlay.boxOpacity(undefined), 1)
+    }
+
+    // ---- system information card ----
+
+    readonly property var scanRows: [
+        { category: "OS", value: "Windows 11 Pro 23H2", detailPl: "kompilacja 22631", detailEn: "build 22631" },
+        { category: "NETWORK", value: "192.168.1.20", detailPl: "Ethernet", detailEn: "Ethernet" },
+        { category: "INSTALL", value: "2024-03-01", detailPl: "", detailEn: "", detail: "registry" },
+        { category: "SOUND", value: "", detailPl: "", detailEn: "" },
+    ]
+
+    function test_maskedAddress_data() {
+        return [
+            { tag: "12 characters", value: "192.168.1.20", bullets: 11 },
+            { tag: "8 characters", value: "10.0.0.1", bullets: 8 },
+            { tag: "N/A", value: "N/A", bullets: 3 },
+            { tag: "empty", value: "", bullets: 11 },
+        ]
+    }
+
+    function test_maskedAddress(data) {
+        compare(SystemInfo.maskedAddress(data.value), "\u2022".repeat(data.bullets))
+    }
+
+    function test_copyAllLeavesTheMaskedAddressOut() {
+        compare(SystemInfo.copyAllText(scanRows, false, "en"),
+                "OS: Windows 11 Pro 23H2 - build 22631\nINSTALL: 2024-03-01 - registry\nSOUND: ")
+        compare(SystemInfo.copyAllText(scanRows, true, "pl"),
+                "OS: Windows 11 Pro 23H2 - kompilacja 22631\nNETWORK: 192.168.1.20 - Ethernet\n"
+                + "INSTALL: 2024-03-01 - registry\nSOUND: ")
+        compare(SystemInfo.copyAllText([scanRows[1]], false, "en"), "", "only a masked address: nothing to copy")
+        compare(SystemInfo.copyAllText(undefined, true, "en"), "")
+    }
+
+    function test_rowCopyIsInClearWithTheShownLabel() {
+        const network = scanRows[1]
+        compare(SystemInfo.rowCopyText(SystemInfo.categoryLabel(network, "en"), SystemInfo.rowValue(network, "")),
+                "NETWORK: 192.168.1.20")
+        const install = scanRows[2]
+        compare(SystemInfo.rowCopyText(SystemInfo.categoryLabel(install, "pl"), SystemInfo.rowValue(install, "")),
+                "FORMAT: 2024-03-01")
+        compare(SystemInfo.categoryLabel(install, "de"), "INSTALL")
+        compare(SystemInfo.categoryLabel({}, "en"), "")
+    }
+
+    function test_rowTexts() {
+        compare(SystemInfo.rowDetail(scanRows[0], "en"), "build 22631")
+        compare(SystemInfo.rowDetail(scanRows[0], "de"), "kompilacja 22631", "any other language reads Polish")
+        compare(SystemInfo.rowDetail(scanRows[2], "pl"), "Przybliżona data instalacji lub resetu Windows")
+        compare(SystemInfo.rowDetail(scanRows[2], "de"), "Estimated Windows install or reset date")
+        compare(SystemInfo.rowDetail({ category: "BIOS", detail: "neutral" }, "en"), "neutral")
+        compare(SystemInfo.rowDetail({ category: "BIOS" }, "en"), "")
+        compare(SystemInfo.rowValue(scanRows[3], "live"), "", "an empty value stays empty")
+        compare(SystemInfo.rowValue({ category: "CPU" }, "live"), "live")
+        compare(SystemInfo.rowValue({ category: "CPU", value: null }, "live"), "live")
+        compare(SystemInfo.dotColourName(scanRows[0]), "neonCyan")
+        compare(SystemInfo.dotColourName(scanRows[2]), "textMuted")
+        compare(SystemInfo.dotColourName({}), "textMuted")
+    }
+
+    function test_liveValues() {
+        const s = { cpuUsage: 0.456, ramUsedGb: 7.46, ramTotalGb: 16, gpuTemp: 65.4, gpuTempAvailable: true }
+        compare(SystemInfo.liveValue("OS", s, "windows"), "Windows")
+        compare(SystemInfo.liveValue("OS", s, "linux"), "linux")
+        compare(SystemInfo.liveValue("CPU", s, "linux"), "46%")
+        compare(SystemInfo.liveValue("RAM", s, "linux"), "7.5 / 16.0 GB")
+        compare(SystemInfo.liveValue("GPU", s, "linux"), "65°C")
+        s.gpuTempAvailable = false
+        compare(SystemInfo.liveValue("GPU", s, "linux"), "N/A")
+        compare(SystemInfo.liveValue("DISK", s, "linux"), "")
+    }
+
+    function test_shownRows() {
+        compare(SystemInfo.shownRows(SystemInfo.initialLoading(true, []), []), [])
+        verify(!SystemInfo.initialLoading(true, scanRows), "a refresh keeps the rows")
+        compare(SystemInfo.shownRows(SystemInfo.initialLoading(true, scanRows), scanRows), scanRows)
+        compare(SystemInfo.shownRows(SystemInfo.initialLoading(false, undefined), undefined), SystemInfo.fallbackRows)
+        compare(SystemInfo.fallbackRows.map(function (row) { return row.category }), ["OS", "CPU", "RAM", "GPU"])
+    }
+
+    function test_drives_data() {
+        return [
+            { tag: "85 percent", usedPct: "85", pct: 85, low: false },
+            { tag: "86 percent", usedPct: "86", pct: 86, low: true },
+            { tag: "decimals dropped", usedPct: "42.7", pct: 42, low: false },
+            { tag: "over 100", usedPct: "130", pct: 100, low: true },
+            { tag: "empty", usedPct: "", pct: 0, low: false },
+            { tag: "missing", usedPct: undefined, pct: 0, low: false },
+            { tag: "no digits", usedPct: "n/a", pct: 0, low: false },
+        ]
+    }
+
+    function test_drives(data) {
+        const pct = SystemInfo.usedPctInt(data.usedPct)
+        compare(pct, data.pct)
+        compare(SystemInfo.lowSpace(pct), data.low)
+    }
+
+    function test_driveTexts() {
+        const drive = { letter: "C:", totalGb: "476.3", usedGb: "120.5", freeGb: "355.8", usedPct: "25" }
+        compare(SystemInfo.driveSizeText(drive, "GB free"), "120.5 / 476.3 GB \u00b7 355.8 GB free")
+        compare(SystemInfo.driveSizeText({ usedGb: "" }, "GB wolne"), "0 / 0 GB \u00b7 0 GB wolne")
+        compare(SystemInfo.percentText(drive), "25%")
+        compare(SystemInfo.letterText({}), "")
+        compare(SystemInfo.drives(undefined), [])
+    }
+
+    // ---- confetti ----
+
+    function test_confettiSafety() {
+        compare(Confetti.safeDuration(0), 1500)
+        compare(Confetti.safeDuration("soon"), 1500)
+        compare(Confetti.safeDuration(-5), 1)
+        compare(Confetti.safeDuration(1800), 1800)
+        compare(Confetti.safeDelay(-20), 0)
+        compare(Confetti.safeDelay(undefined), 0)
+        compare(Confetti.safeDelay(120), 120)
+        compare(Confetti.flight(NaN, Infinity, undefined, NaN, 1000, 500), { sx: 500, sy: 200, tx: 500, ty: 200 })
+        compare(Confetti.flight(10, 20, 30, 40, 1000, 500), { sx: 10, sy: 20, tx: 30, ty: 40 })
+    }
+
+    function test_confettiRanges() {
+        const top = 0.99999
+        compare(Confetti.startX(1000, 0), 200)
+        verify(Confetti.startX(1000, top) < 800)
+        compare(Confetti.startY(500), 200)
+        compare(Confetti.targetX(1000, 0), 100)
+        compare(Confetti.targetY(500, 0), 400)
+        verify(Confetti.targetY(500, top) < 550)
+        compare(Confetti.size(0), 4)
+        compare(Confetti.duration(top), 1999)
+        compare(Confetti.delay(top), 399)
+        compare(Confetti.colourName(0), "neonGreen")
+        compare(Confetti.colourName(top), "confettiViolet")
+    }
+
+    // ---- stat tile and sidebar badge ----
+
+    function test_trend() {
+        verify(!StatTile.trendShown(0))
+        verify(!StatTile.trendShown(NaN))
+        verify(StatTile.trendShown(-12.5))
+        verify(StatTile.trendFalling(-12.5))
+        compare(StatTile.trendText(-12.5), "12.5%")
+        verify(!StatTile.trendFalling(3))
+        compare(StatTile.trendText(3), "3%")
+    }
+
+    function test_autoClickerBadge_data() {
+        return [
+            { tag: "armed and idle", page: 11, clicker: { armed: true, status: { state: "armed" } }, badge: "armed" },
+            { tag: "clicking", page: 11, clicker: { armed: true, status: { state: "running" } }, badge: "running" },
+            { tag: "armed without a status", page: 11, clicker: { armed: true }, badge: "armed" },
+            { tag: "not armed", page: 11, clicker: { armed: false, status: { state: "running" } }, badge: "none" },
+            { tag: "another page", page: 10, clicker: { armed: true, status: { state: "running" } }, badge: "none" },
+            { tag: "no auto clicker", page: 11, clicker: null, badge: "none" },
+            { tag: "undefined", page: 11, clicker: undefined, badge: "none" },
+        ]
+    }
+
+    function test_autoClickerBadge(data) {
+        compare(SidebarRules.autoClickerBadge(data.page, data.clicker), data.badge)
+    }
+}

@@ -1,0 +1,385 @@
+import QtQuick
+import QtTest
+import "qrc:/qt/qml/Pacefire/components"
+
+// The shared components inside a real shell window on the fake services: the sidebar with its
+// status card and popup, the header bar, the frame-rate window with the overlay helper, the
+// confetti, and the cards a page places (created in the shell's context through `window`). One
+// window serves every test; init puts the fakes and the window back to where a user finds them.
+TestCase {
+    id: testCase
+    name: "Components"
+    when: windowShown
+
+    // The components reach the shell as `window`; cards created here find it through this.
+    property var window: null
+
+    Component {
+        id: infoCardComponent
+        SystemInfoCard {
+            width: 520
+        }
+    }
+
+    Component {
+        id: statCardComponent
+        StatCard {
+            width: 240
+            height: 138
+        }
+    }
+
+    Component {
+        id: glowButtonComponent
+        GlowButton {}
+    }
+
+    function initTestCase() {
+        resetFakes()
+        const component = Qt.createComponent("qrc:/qt/qml/Pacefire/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        window = component.createObject(null)
+        verify(window !== null)
+        tryCompare(part("splashScreen"), "visible", false, 5000)
+    }
+
+    function cleanupTestCase() {
+        resetFakes()
+        window.destroy()
+    }
+
+    function resetFakes() {
+        backend.reset()
+        windowsTools.reset()
+        netTools.reset()
+        overlayHelper.reset()
+        autoClicker.reset()
+    }
+
+    function init() {
+        resetFakes()
+        window.selectedPage = 0
+        findChild(window, "sidebar").statusPopupVisible = false
+        window.fpsOverlayVisible = false
+        if (window.visibility === Window.Minimized)
+            window.showNormal()
+        window.requestActivate()
+        tryCompare(window, "active", true)
+        overlayHelper.clearCalls()
+    }
+
+    function part(name) {
+        const found = findChild(window, name)
+        verify(found !== null, "no item " + name)
+        return found
+    }
+
+    function sidebarPart(name) {
+        const found = findChild(part("sidebar"), name)
+        verify(found !== null, "no sidebar item " + name)
+        return found
+    }
+
+    function statusText() {
+        return sidebarPart("statusText").text
+    }
+
+    // ---- sidebar ----
+
+    function test_navigationClosesThePopupAndSelectsThePage() {
+        const sidebar = part("sidebar")
+        mouseClick(sidebarPart("statusMa"))
+        verify(sidebar.statusPopupVisible)
+        mouseClick(sidebarPart("navItem3"))
+        verify(!sidebar.statusPopupVisible)
+        compare(window.selectedPage, 3)
+        verify(sidebarPart("navItem3").active)
+        verify(!sidebarPart("navItem0").active)
+
+        window.selectedPage = 6
+        for (const page of [0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11])
+            verify(!sidebarPart("navItem" + page).active, "no item is highlighted for page 6")
+    }
+
+    function test_popupOpensClosesAndOffersRepair() {
+        const sidebar = part("sidebar")
+        mouseClick(sidebarPart("statusMa"))
+        verify(sidebar.statusPopupVisible)
+        mouseClick(sidebarPart("statusMa"))
+        verify(!sidebar.statusPopupVisible, "a second click on the card closes it")
+
+        mouseClick(sidebarPart("statusMa"))
+        mouseClick(sidebarPart("refreshStatusMa"))
+        compare(backend.callCount("refreshStats"), 1)
+        verify(sidebar.statusPopupVisible, "refresh leaves the popup open")
+
+        mouseClick(sidebarPart("repairStatusMa"))
+        verify(!sidebar.statusPopupVisible)
+        compare(window.selectedPage, 8)
+
+        mouseClick(sidebarPart("statusMa"))
+        mouseClick(part("popupDismissArea"), 400, 300)
+        verify(!sidebar.statusPopupVisible, "a click right of the sidebar closes it")
+        compare(window.selectedPage, 8)
+
+        mouseClick(sidebarPart("statusMa"))
+        mouseClick(sidebar, 8, 8)
+        verify(!sidebar.statusPopupVisible, "a click on the sidebar beside its items closes it")
+    }
+
+    function test_statusCardFollowsTheStatistics() {
+        backend.systemHealth = 0.87
+        compare(statusText(), "Optimized \u00b7 87%")
+        verify(!sidebarPart("warnRipple").visible)
+        compare(sidebarPart("diagTitle").text, "Everything is fine")
+
+        backend.cpuUsage = 0.8
+        backend.ramUsedGb = 15
+        backend.gpuTempAvailable = true
+        backend.gpuTemp = 90
+        compare(statusText(), "Needs attention \u00b7 3")
+        compare(sidebarPart("diagTitle").text, "Issues found:")
+        compare(sidebarPart("diagTitle").color, window.warning)
+        verify(sidebarPart("warnRipple").visible, "the ripple runs in an active window")
+
+        backend.appLanguage = "pl"
+        compare(statusText(), "Wymaga uwagi \u00b7 3")
+        backend.appLanguage = "en"
+
+        backend.systemHealth = -0.1
+        backend.cpuUsage = 0.1
+        backend.ramUsedGb = 4
+        backend.gpuTemp = 50
+        compare(statusText(), "Optimized \u00b7 0%")
+        const fill = sidebarPart("healthFill")
+        tryVerify(function () { return Math.abs(fill.width - fill.parent.width * 0.04) < 0.5 },
+                  1000, "a score of 0 still shows a sliver")
+    }
+
+    function test_autoClickerBadge() {
+        const badge = findChild(sidebarPart("navItem11"), "autoClickerBadge")
+        verify(!badge.visible)
+        autoClicker.armed = true
+        verify(badge.visible)
+        compare(badge.color, window.neonCyan)
+        autoClicker.status = { state: "running" }
+        compare(badge.color, window.neonGreen)
+        verify(!findChild(sidebarPart("navItem10"), "autoClickerBadge").visible)
+        autoClicker.armed = false
+        verify(!badge.visible)
+    }
+
+    // ---- header bar ----
+
+    function test_headerPill() {
+        const text = findChild(part("headerBar"), "statusPillText")
+        compare(text.text, "System stable")
+        backend.gpuTemp = 95
+        compare(text.text, "System stable", "a temperature that was not measured is no alarm")
+        backend.gpuTempAvailable = true
+        backend.cpuUsage = 0.9
+        compare(text.text, "Issues: CPU, GPU")
+        compare(text.color, window.danger)
+        backend.isOptimizing = true
+        compare(text.text, "Optimizing...")
+        compare(text.color, window.warning)
+        backend.appLanguage = "pl"
+        compare(text.text, "Optymalizacja w toku...")
+        compare(findChild(part("headerBar"), "headerTitle").text, "Panel główny")
+        backend.appLanguage = "en"
+    }
+
+    // ---- nothing animates while the window is minimised ----
+
+    function test_minimisedWindowStopsTheLoops() {
+        backend.cpuUsage = 0.95
+        const ripple = sidebarPart("warnRipple")
+        const dot = findChild(part("headerBar"), "statusDot")
+        verify(ripple.visible)
+        tryVerify(function () { return dot.opacity < 1 }, 2000, "the header's dot pulses")
+        window.showMinimized()
+        tryCompare(window, "renderActive", false)
+        verify(!ripple.visible)
+        compare(dot.opacity, 1, "a stopped pulse leaves the dot at full opacity")
+        window.showNormal()
+        window.requestActivate()
+        tryCompare(window, "ambientAnimations", true)
+        verify(ripple.visible)
+    }
+
+    // ---- confetti ----
+
+    function test_confettiReplaysThePiecesAndStaysClickThrough() {
+        const confetti = part("confettiEffect")
+        confetti.burst()
+        tryVerify(function () { return confetti.visible })
+        mouseClick(sidebarPart("navItem2"))
+        compare(window.selectedPage, 2, "clicks reach the controls under the burst")
+        window.showMinimized()
+        tryCompare(window, "renderActive", false)
+        compare(confetti.opacity, 0, "a burst is dropped when the window is minimised")
+        confetti.burst()
+        compare(confetti.opacity, 0, "and none starts while nobody can see it")
+    }
+
+    // ---- frame-rate window ----
+
+    function test_overlayShowsThroughTheHelper() {
+        const overlay = part("fpsOverlayWindow")
+        compare(overlay.attached, true)
+        verify(!overlay.visible)
+        backend.fpsMeasuring = true
+        verify(overlay.visible)
+        compare(overlayHelper.callCount("prepareShow"), 1)
+        window.fpsOverlayVisible = true
+        overlay.syncShown()
+        compare(overlayHelper.callCount("prepareShow"), 1, "showing a shown window prepares nothing")
+        backend.fpsMeasuring = false
+        verify(!overlay.visible)
+        backend.fpsMeasuring = true
+        verify(overlay.visible)
+        compare(overlayHelper.callCount("prepareShow"), 2, "every new showing is prepared")
+    }
+
+    function test_overlayTexts() {
+        const overlay = part("fpsOverlayWindow")
+        backend.fpsMeasuring = true
+        backend.realFps = 59.5
+        backend.fpsSampleFrames = 120
+        backend.fpsLow1 = 47.6
+        backend.displayRefreshHz = 143.9
+        backend.appliedChangesCount = 12
+        backend.fpsSampleChanged()
+        compare(findChild(overlay, "fpsFigure").text, "60 FPS")
+        compare(findChild(overlay, "fpsStatus").text, "frames on screen")
+        compare(findChild(overlay, "fpsChanges").text, "Changes: 12")
+        compare(findChild(overlay, "fpsLowRefresh").text, "1% low: 48 \u2022 144 Hz")
+        backend.fpsPaused = true
+        compare(findChild(overlay, "fpsFigure").text, "FPS: \u2014")
+        compare(findChild(overlay, "fpsStatus").text, "measurement paused")
+    }
+
+    function test_overlayLockAndDrag() {
+        const overlay = part("fpsOverlayWindow")
+        backend.fpsMeasuring = true
+        verify(overlay.visible)
+        const drag = findChild(overlay, "dragArea")
+        tryVerify(function () { return drag.width > 0 }, 2000, "the overlay window is laid out")
+        mousePress(drag, 30, 20)
+        mouseMove(drag, 60, 25, -1, Qt.LeftButton)
+        mouseRelease(drag, 60, 25)
+        compare(overlayHelper.callCount("beginDrag"), 1)
+        verify(overlayHelper.callCount("dragMove") >= 1)
+        compare(overlayHelper.callCount("endDrag"), 1)
+        verify(!overlayHelper.dragging)
+
+        const lockMa = findChild(overlay, "lockMa")
+        mouseMove(lockMa, 5, 5)
+        compare(findChild(overlay, "fpsStatus").text, "Lock position", "the status line hints at the lock")
+        mouseClick(lockMa)
+        verify(overlayHelper.locked)
+        verify(overlay.pinned)
+        verify(!drag.enabled, "a locked window cannot be dragged")
+        compare(findChild(overlay, "lockButton").Accessible.name, "Unlock position")
+        overlayHelper.locked = false
+        verify(drag.enabled, "the lock follows the helper, whoever changes it")
+        // The pointer leaves the button, so the next test finds no lock hint.
+        mouseMove(lockMa, -100, 5)
+    }
+
+    // ---- system information card ----
+
+    readonly property var scanRows: [
+        { category: "OS", value: "Windows 11 Pro", detailPl: "kompilacja 22631", detailEn: "build 22631" },
+        { category: "NETWORK", value: "192.168.1.20", detailPl: "Ethernet", detailEn: "Ethernet" },
+        { category: "DISK", value: "<b>Samsung</b> SSD", detailPl: "", detailEn: "" },
+    ]
+
+    function rowText(card, index, name) {
+        return findChild(findChild(card, "infoRow" + index), name)
+    }
+
+    function test_infoCardMasksCopiesAndRefreshes() {
+        backend.systemInfoDetailed = scanRows
+        backend.diskDriveLetters = [{ letter: "C:", totalGb: "476.3", usedGb: "420.0", freeGb: "56.3", usedPct: "88" }]
+        const card = createTemporaryObject(infoCardComponent, window.contentItem)
+        verify(card !== null)
+        compare(rowText(card, 1, "valueText").text, "\u2022".repeat(11))
+        compare(rowText(card, 2, "valueText").text, "<b>Samsung</b> SSD")
+        compare(rowText(card, 2, "valueText").textFormat, Text.PlainText)
+
+        mouseClick(findChild(card, "copyAllMa"))
+        compare(backend.lastArguments("copyTextToClipboard"), ["OS: Windows 11 Pro - build 22631\nDISK: <b>Samsung</b> SSD"])
+        mouseClick(findChild(findChild(card, "infoRow1"), "copyRowMa"))
+        compare(backend.lastArguments("copyTextToClipboard"), ["NETWORK: 192.168.1.20"])
+
+        mouseClick(findChild(findChild(card, "infoRow1"), "eyeMa"))
+        compare(rowText(card, 1, "valueText").text, "192.168.1.20")
+        mouseClick(findChild(card, "copyAllMa"))
+        compare(backend.lastArguments("copyTextToClipboard"),
+                ["OS: Windows 11 Pro - build 22631\nNETWORK: 192.168.1.20 - Ethernet\nDISK: <b>Samsung</b> SSD"])
+
+        mouseClick(findChild(card, "refreshMa"))
+        compare(backend.callCount("scanDetailedSystemInfo"), 1)
+
+        const drive = findChild(card, "driveRow0")
+        verify(drive.lowSpace)
+        compare(findChild(drive, "driveSize").text, "420.0 / 476.3 GB \u00b7 56.3 GB free")
+        compare(findChild(card, "drivesHeading").text, "DISKS:")
+    }
+
+    function test_infoCardStates() {
+        backend.systemInfoLoading = true
+        const card = createTemporaryObject(infoCardComponent, window.contentItem)
+        verify(card.initialLoading)
+        verify(findChild(card, "infoRow0") === null, "skeleton rows stand in during the first scan")
+        verify(!findChild(card, "copyAllButton").enabled)
+        backend.systemInfoLoading = false
+        verify(!card.initialLoading)
+        compare(rowText(card, 1, "categoryText").text, "CPU:")
+        compare(rowText(card, 1, "valueText").text, "20%", "placeholders show live values")
+        backend.cpuUsage = 0.55
+        compare(rowText(card, 1, "valueText").text, "55%")
+        mouseClick(findChild(card, "copyAllMa"))
+        compare(backend.callCount("copyTextToClipboard"), 0, "placeholder rows are never copied")
+        compare(findChild(card, "drivesHeading").visible, true, "the drives heading shows without drives")
+    }
+
+    // ---- stat tile and glow button ----
+
+    function test_statCardTrend() {
+        const card = createTemporaryObject(statCardComponent, window.contentItem,
+                                           { value: "42", unit: "%", label: "CPU", trendPct: -12.5 })
+        const pill = findChild(card, "trendPill")
+        verify(pill.visible)
+        compare(findChild(card, "trendText").text, "12.5%")
+        compare(findChild(card, "trendText").color, window.neonGreen)
+        card.trendPct = 3
+        compare(findChild(card, "trendText").color, window.danger)
+        card.trendPct = 0
+        verify(!pill.visible)
+    }
+
+    function test_glowButton() {
+        const button = createTemporaryObject(glowButtonComponent, window.contentItem, { label: "" })
+        compare(button.implicitWidth, 56)
+        const clicks = createTemporaryObject(clickSpy, testCase, { target: button })
+        mouseClick(button, 5, 5)
+        mouseClick(button, 30, 20)
+        compare(clicks.count, 2)
+        button.busy = true
+        const sheen = findChild(button, "glowSheen")
+        tryVerify(function () { return sheen.x > -sheen.width }, 2000, "the sheen sweeps while busy")
+        window.showMinimized()
+        tryCompare(window, "renderActive", false)
+        compare(sheen.x, -sheen.width, "the sweep waits out of sight while minimised")
+        compare(findChild(button, "glowBusyRing").rotation, 0)
+    }
+
+    Component {
+        id: clickSpy
+        SignalSpy {
+            signalName: "clicked"
+        }
+    }
+}
