@@ -726,12 +726,20 @@ private:
     void onOptimizationPreflightFinished(bool success, const QStringList &tweakIds, bool hardPoint, bool automatic);
     void startOptimizationSteps(const QStringList &tweakIds, bool automatic);
     void onOptimizationStep();
+    void onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher, const QString &id, const QString &title, int index,
+                                    int total);
     void finishOptimizationRun();
 
     // Advanced steps and their run (features/optimization/BackendAdvancedRun.cpp)
     void refreshAdvancedTaskStatus();
     // Continues or abandons the advanced run once its preflight restore point is settled.
     void onAdvancedPreflightFinished(bool restorePointMade);
+    // Runs the given steps (table indexes) that exist and apply; false, with nothing changed, when
+    // a gate refuses or none is left.
+    bool beginAdvancedSteps(const QList<int> &steps);
+    void runNextAdvancedStep();
+    void onAdvancedStepFinished(int index);
+    void finishAdvancedOptimization(bool cancelled);
 
     // PRO check (features/optimization/BackendProCheck.cpp)
     void onProOptStep();
@@ -745,6 +753,10 @@ private:
     bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
     // Starts a soft restore file; true when the job was started. No busy gates of its own.
     bool beginSoftRestorePoint(const QString &name, const QString &notes);
+    // The state every restore job shares: set when one starts, and its end reported to the run
+    // waiting for it and to the user (code: the job's notification code).
+    void markRestoreJobStarted(QFutureWatcherBase *watcher);
+    void finishRestoreJob(bool success, const QString &code);
     // The snapshot keys the normal undo would revert, without the advanced steps' own keys.
     QStringList undoCandidateKeys();
 
@@ -903,6 +915,7 @@ private:
     bool m_optimizationPreflightCancelled = false;
     // A step job is in flight: true exactly while m_optimizationStepWatcher is set.
     bool m_optimizationStepInFlight = false;
+    QFutureWatcher<PlaybookResult> *m_optimizationStepWatcher = nullptr;
     // Set and cleared with m_isOptimizing; the journal writer reads it.
     bool m_optimizationRunActive = false;
     bool m_optimizationAutomatic = false;
@@ -929,9 +942,18 @@ private:
     platform::TickTimer m_proCheckClock;
     bool m_advancedOptimizing = false;
     bool m_advancedPreflight = false;
+    // A step job is in flight: true exactly while m_advancedStepWatcher is set.
     bool m_advancedStepInFlight = false;
+    QFutureWatcher<PlaybookResult> *m_advancedStepWatcher = nullptr;
     // The advanced run was asked to stop.
     bool m_advancedCancelRequested = false;
+    // The step indexes of the run, the position of the next one, and the steps that ended
+    // without and with errors.
+    QList<int> m_advancedQueue;
+    int m_advancedStepIndex = 0;
+    int m_advancedFailedCount = 0;
+    QList<int> m_advancedAppliedSteps;
+    QList<int> m_advancedFailedSteps;
     QVariantMap m_advancedTaskStatus;
     bool m_proOptimizing = false;
     QVariantMap m_proTaskStatus;
@@ -961,8 +983,11 @@ private:
     QJsonObject m_quickState;
     bool m_quickOptimizing = false;
     bool m_quickCancelRequested = false;
-    // The one-click run's stage: 1 and 2 the catalogue optimization, 3 the advanced steps.
+    // The one-click run's stage: 1 its protection step, 2 the catalogue optimization, 3 the
+    // advanced steps.
     int m_quickStage = 0;
+    static constexpr int kQuickCatalogueStage = 2;
+    static constexpr int kQuickAdvancedStage = 3;
     // The plan waits for the tweak statuses of a probe.
     bool m_quickPlanAwaitingStatuses = false;
     bool m_tweakGuardCheckPending = false;

@@ -4,7 +4,6 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/core/JsonFile.h"
-#include "playbook/SnapshotKeys.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 
@@ -17,13 +16,6 @@ namespace {
 QJsonArray journalIds(const QJsonObject &journal, const QString &key)
 {
     return journal.value(journal.contains(key) ? key : QStringLiteral("appliedTweakIds")).toArray();
-}
-
-// TEMP until the engine's snapshotCount lands.
-bool hasAnySnapshot(const PlaybookEngine &engine, const PlaybookTweak &tweak)
-{
-    return std::any_of(tweak.actions.cbegin(), tweak.actions.cend(),
-                       [&](const PlaybookAction &a) { return engine.hasSnapshot(actionSnapshotKey(a)); });
 }
 
 } // namespace
@@ -65,7 +57,7 @@ void Backend::recoverOptimizationJournal()
         // Only a tweak that is still in the catalogue and still has something to undo counts as
         // applied.
         const PlaybookTweak *tweak = m_engine.findTweak(id);
-        if (tweak && hasAnySnapshot(m_engine, *tweak))
+        if (tweak && m_engine.snapshotCount(*tweak))
             completed.append(id);
     }
     m_completedTweakIds = completed;

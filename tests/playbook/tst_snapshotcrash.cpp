@@ -4,6 +4,7 @@
 #include "playbook/PowerSettings.h"
 #include "playbook/SnapshotCapture.h"
 #include "playbook/SnapshotKeys.h"
+#include "tests/support/ProcessGroup.h"
 #include "tests/support/SnapshotCrashPlan.h"
 #include "tests/support/TestMachine.h"
 
@@ -103,27 +104,6 @@ QByteArray machineState(const QString &root)
     return QJsonDocument(state).toJson(QJsonDocument::Indented);
 }
 
-// Whether a process of the group still runs (zombies waiting for their parent do not count).
-bool groupIsAlive(pid_t group)
-{
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        entry.toInt(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        // "pid (name) state ppid pgrp …": the name may hold blanks, so read after its ')'.
-        const QByteArray text = stat.readAll();
-        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields.at(2).toInt() == group && fields.at(0) != "Z")
-            return true;
-    }
-    return false;
-}
-
 QString storePath()
 {
     return QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.json"));
@@ -181,7 +161,7 @@ TestSnapshotCrash::Run TestSnapshotCrash::runHelper(int killAtStep, const std::f
         killed = true;
         helper.waitForFinished(10000);
         // The programs it started are gone too before the machine is looked at.
-        QTRY_VERIFY_WITH_TIMEOUT(!groupIsAlive(group), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessGroup::isAlive(group), 10000);
     };
     // Lines are taken one by one, so that the kill comes right after the chosen step's line.
     const auto readLines = [&] {

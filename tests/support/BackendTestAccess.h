@@ -133,6 +133,24 @@ public:
     static QStringList selectedTweakIds(const Backend &b) { return b.selectedTweakIds(); }
     static const QTimer *schedulerTimer(const Backend &b) { return b.m_schedulerTimer; }
 
+    // The selective and the advanced run.
+    static void beginOptimization(Backend &b, const QStringList &ids, bool preflightDone, bool automatic)
+    {
+        b.beginOptimization(ids, preflightDone, automatic);
+    }
+    static const QTimer *stepTimer(const Backend &b) { return b.m_stepTimer; }
+    static const QTimer *feedbackTimer(const Backend &b) { return b.m_feedbackTimer; }
+    static bool beginAdvancedSteps(Backend &b, const QList<int> &steps) { return b.beginAdvancedSteps(steps); }
+    static void refreshAdvancedTaskStatus(Backend &b) { b.refreshAdvancedTaskStatus(); }
+    // A one-click run in the given stage (2 catalogue, 3 advanced); its stage ends are still stand-ins.
+    static void setQuickRun(Backend &b, bool running, int stage)
+    {
+        b.m_quickOptimizing = running;
+        b.m_quickStage = stage;
+    }
+    static bool quickFinishing(const Backend &b) { return b.m_quickFinishing; }
+    static bool quickStopPending(const Backend &b) { return b.m_quickStopPending; }
+
     // The PRO check: its timer slot and the probes' state it reads.
     static void proStep(Backend &b) { b.onProOptStep(); }
     static const QTimer *proStepTimer(const Backend &b) { return b.m_proStepTimer; }

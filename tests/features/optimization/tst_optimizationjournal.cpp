@@ -2,17 +2,25 @@
 #include "features/core/Backend.h"
 #include "playbook/SnapshotKeys.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestSupport.h"
+#include "tests/support/ProcessGroup.h"
 #include "tests/support/TestMachine.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <csignal>
+#include <unistd.h>
+
 // The journal of the selective run and what a start makes of it: the applied-change state, the
 // per-tweak status, and the offer to undo a run that a crash cut off.
+using OptimizationTestSupport::messages;
+
 class TestOptimizationJournal : public QObject
 {
     Q_OBJECT
@@ -29,6 +37,7 @@ private slots:
     void unreadableJournal_data();
     void unreadableJournal();
     void performanceReportIsReadBack();
+    void killedRunIsFoundAtTheNextStart();
 
 private:
     // A Backend with the catalogue loaded and a snapshot stored for each of the given tweaks.
@@ -254,6 +263,56 @@ void TestOptimizationJournal::performanceReportIsReadBack()
     QCOMPARE(reportedAgain.size(), 0);
     QVERIFY(backend->lastPerformanceReport().isEmpty());
     QVERIFY(backend->optimizationDone());
+}
+
+void TestOptimizationJournal::killedRunIsFoundAtTheNextStart()
+{
+    // Four tweaks of the current user; the third one's change takes half a minute, time to kill
+    // the program in the middle of its run.
+    const QStringList tweaks{QStringLiteral("qol.best-wallpaper-quality"), QStringLiteral("qol.explorer.open-to-this-pc"),
+                             QStringLiteral("qol.explorer.use-compact-mode"), QStringLiteral("qol.disable-resume")};
+    m_machine->sim().faults().add({QStringLiteral("registry"), QStringLiteral("setValue"),
+                                   QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced\\UseCompactMode"), 0,
+                                   30000, 0, {}, {}, 1});
+    QProcess helper;
+    helper.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/optimization_kill_helper"));
+    helper.setArguments({QStringLiteral("--machine-root=") + m_machine->root(), QStringLiteral("--tweaks=") + tweaks.join(QLatin1Char(','))});
+    helper.setProcessEnvironment(m_machine->sim().childProcessEnvironment());
+    helper.setChildProcessModifier([] { ::setpgid(0, 0); });
+    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    helper.start();
+    QVERIFY(helper.waitForStarted(10000));
+    QByteArray output;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            helper.waitForReadyRead(50);
+            output += helper.readAll();
+            return output.contains("step 2 working");
+        },
+        20000));
+    const pid_t group = pid_t(helper.processId());
+    ::kill(-group, SIGKILL);
+    QVERIFY(helper.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessGroup::isAlive(group), 10000);
+    QVERIFY2(!output.split('\n').contains("done"), output.constData());
+    QCOMPARE(readJournal().value("state").toString(), QStringLiteral("running"));
+
+    // The next start finds the interrupted run: two tweaks applied and undoable.
+    auto backend = std::make_unique<Backend>();
+    QSignalSpy posted(backend.get(), &Backend::notificationReady);
+    BackendTestAccess::runStartupRecovery(*backend);
+    QCOMPARE(backend->appliedChangesCount(), 2);
+    QCOMPARE(backend->taskStatus(), (QVariantMap{{tweaks[0], "done"}, {tweaks[1], "done"}}));
+    QVERIFY(messages(posted).contains(QStringLiteral("optimization_recovery_available")));
+    QVERIFY(backend->canUndo());
+    QCOMPARE(readJournal().value("state").toString(), QStringLiteral("interrupted"));
+
+    // And the start after that has nothing more to say about it.
+    backend = std::make_unique<Backend>();
+    QSignalSpy postedAgain(backend.get(), &Backend::notificationReady);
+    BackendTestAccess::runStartupRecovery(*backend);
+    QVERIFY(!messages(postedAgain).contains(QStringLiteral("optimization_recovery_available")));
+    QCOMPARE(backend->appliedChangesCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestOptimizationJournal)
