@@ -1,5 +1,6 @@
 #include "features/core/Backend.h"
 #include "platform/Registry.h"
+#include "playbook/EngineProcess.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -26,6 +27,7 @@ private slots:
     void requestsDuringAProbeMakeOneMore();
     void staleAnswerIsDropped();
     void reloadKeepsKnownStatuses();
+    void statusCommandThatDoesNotFinish();
 
 private:
     QString status(const Backend &backend, const QString &id) const;
@@ -207,6 +209,28 @@ void TestCatalogueView::reloadKeepsKnownStatuses()
     QCOMPARE(status(backend, QStringLiteral("privacy.a")), QStringLiteral("applied"));
     QCOMPARE(status(backend, QStringLiteral("misc.f")), QStringLiteral("unknown"));
     QTRY_COMPARE(status(backend, QStringLiteral("misc.f")), QStringLiteral("default"));
+}
+
+void TestCatalogueView::statusCommandThatDoesNotFinish()
+{
+    // The engine gives up on the status command and says so by throwing; the probe reads the
+    // tweak as unknown and goes on with the others.
+    const EngineProcessLimits previous = engineProcessLimits();
+    EngineProcessLimits limits = previous;
+    limits.finishMs = 200;
+    setEngineProcessLimits(limits);
+    m_machine->sim().commands().clear();
+    platform::sim::CommandResponse hang;
+    hang.program = QStringLiteral("cmd.exe");
+    hang.match = QStringLiteral("slow e");
+    hang.hang = true;
+    m_machine->sim().commands().add(hang);
+    Backend backend;
+    loadCatalogue(backend);
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), 10000);
+    setEngineProcessLimits(previous);
+    QCOMPARE(status(backend, QStringLiteral("misc.e")), QStringLiteral("unknown"));
+    QCOMPARE(status(backend, QStringLiteral("networking.b")), QStringLiteral("default"));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueView)
