@@ -70,8 +70,10 @@ bool Backend::canUndoAdvanced() const
 void Backend::refreshUndoState()
 {
     // Placeholder: the normal undo counts as available while a catalogue tweak has a stored
-    // snapshot; the advanced and one-click scopes stay unavailable.
+    // snapshot, the one-click undo while its ledger holds a one-click item; the advanced scope
+    // stays unavailable.
     m_canUndo = m_playbookLoaded && !m_engine.snapshottedTweakIds().isEmpty();
+    m_canUndoQuick = !orderQuickItemIds(keyMapIds(quickUndoableKeys())).isEmpty();
     emit undoStateChanged();
 }
 
