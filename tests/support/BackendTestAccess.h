@@ -100,6 +100,26 @@ public:
         b.rebuildQuickResult();
     }
     static void runStartupRecovery(Backend &b) { b.runStartupRecovery(); }
+
+    // The one-click ledger and the undo it feeds.
+    static QuickKeyMap quickUndoableKeys(const Backend &b) { return b.quickUndoableKeys(); }
+    // "quick", "manual", both joined by "+", or "none".
+    static QString quickChangeCover(const Backend &b, const QString &id, const QuickKeyMap &cover)
+    {
+        const Backend::QuickChangeCover c = b.quickChangeCover(id, cover);
+        QStringList parts;
+        if (c.byQuickUndo)
+            parts << QStringLiteral("quick");
+        if (c.byManualUndo)
+            parts << QStringLiteral("manual");
+        return parts.isEmpty() ? QStringLiteral("none") : parts.join(QLatin1Char('+'));
+    }
+    static void pruneQuickKeys(Backend &b) { b.pruneQuickKeys(); }
+    static void rebuildQuickPlan(Backend &b) { b.rebuildQuickPlan(); }
+    static void onTweakGuardTimer(Backend &b) { b.onTweakGuardTimer(); }
+    static void updateQuickOwnership(Backend &b) { b.updateQuickOwnership(); }
+    static QList<std::pair<QString, QStringList>> quickUndoEntries(const Backend &b) { return b.quickUndoEntries(); }
+    static QVariantMap quickResult(const Backend &b) { return b.m_quickResult; }
     static QVariantMap &tweakGuard(Backend &b) { return b.m_tweakGuard; }
     static bool tweakGuardCheckPending(const Backend &b) { return b.m_tweakGuardPending; }
     static void setRestorePoints(Backend &b, const QVariantList &points) { b.m_restorePoints = points; }
