@@ -117,6 +117,8 @@ public:
     static void pruneQuickKeys(Backend &b) { b.pruneQuickKeys(); }
     static void rebuildQuickPlan(Backend &b) { b.rebuildQuickPlan(); }
     static void onTweakGuardTimer(Backend &b) { b.onTweakGuardTimer(); }
+    // Called after every save of the one-click state file.
+    static void setQuickStateSaved(Backend &b, std::function<void()> saved) { b.m_quickStateSaved = std::move(saved); }
     static void updateQuickOwnership(Backend &b) { b.updateQuickOwnership(); }
     static QList<std::pair<QString, QStringList>> quickUndoEntries(const Backend &b) { return b.quickUndoEntries(); }
     static QVariantMap quickResult(const Backend &b) { return b.m_quickResult; }
