@@ -20,6 +20,7 @@ class NativeLibraries;
 class Processes;
 class SystemCounters;
 class SystemInfo;
+class Volumes;
 
 // The Windows machine the program works on: its registry, its facts about system and user,
 // its clock and its drives. One is installed per process before any service exists; code
@@ -41,6 +42,7 @@ public:
     virtual NativeLibraries &libraries() = 0;
     virtual Icmp &icmp() = 0;
     virtual DataProtection &dataProtection() = 0;
+    virtual Volumes &volumes() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -75,5 +77,6 @@ inline SystemCounters &counters() { return Machine::current().counters(); }
 inline NativeLibraries &libraries() { return Machine::current().libraries(); }
 inline Icmp &icmp() { return Machine::current().icmp(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
+inline Volumes &volumes() { return Machine::current().volumes(); }
 
 } // namespace platform

@@ -14,8 +14,10 @@
 #include "platform/sim/SimIcmp.h"
 #include "platform/sim/SimNativeLibraries.h"
 #include "platform/sim/SimProcesses.h"
+#include "platform/sim/SimRestorePoints.h"
 #include "platform/sim/SimSystemCounters.h"
 #include "platform/sim/SimSystemInfo.h"
+#include "platform/sim/SimVolumes.h"
 
 #include <QString>
 
@@ -25,7 +27,7 @@ namespace platform::sim {
 
 // A Windows machine simulated in one folder: its drives as folders ("C/Windows", "C/Users/…")
 // and its state as files beside them ("machine.json", "registry.json", "faults.json",
-// "desktop.json", "processes.json", "network.json"…). It
+// "desktop.json", "processes.json", "network.json", "volumes.json", "restorepoints.json"…). It
 // outlives the program: a restart, an undo and a second process see the same machine.
 class SimMachine final : public Machine
 {
@@ -64,6 +66,7 @@ public:
     NativeLibraries &libraries() override { return m_libraries; }
     Icmp &icmp() override { return m_icmp; }
     DataProtection &dataProtection() override { return m_dataProtection; }
+    Volumes &volumes() override { return m_volumes; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     QProcessEnvironment childProcessEnvironment() override;
@@ -80,6 +83,12 @@ public:
     SimProcesses &simProcesses() { return m_processes; }
     SimSystemCounters &simCounters() { return m_counters; }
     SimIcmp &simIcmp() { return m_icmp; }
+    SimVolumes &simVolumes() { return m_volumes; }
+    SimRestorePoints &restorePoints() { return m_restorePoints; }
+    // The machine restarts, as far as its stored state goes: a system restore that Windows
+    // accepted (Restore-Computer) takes its point's state back. Returns the restored point's
+    // sequence number, or 0 when none was pending.
+    int restart();
     // Changes "machine.json" (the session's elevation, the Windows build…).
     bool updateMachineFile(const std::function<bool(QJsonObject &)> &change);
 
@@ -108,6 +117,8 @@ private:
     SimSystemCounters m_counters;
     SimNativeLibraries m_libraries;
     SimIcmp m_icmp;
+    SimVolumes m_volumes;
+    SimRestorePoints m_restorePoints;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

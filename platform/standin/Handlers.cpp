@@ -7,6 +7,7 @@ QList<HandlerEntry> handlers()
     // Each program's handlers join this list as the program gains commands it answers.
     return {
         {"schtasks.exe", &schtasksHandler},
+        {"powershell.exe", &systemRestoreHandler},
     };
 }
 

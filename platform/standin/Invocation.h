@@ -43,6 +43,7 @@ QList<HandlerEntry> handlers();
 
 // The handlers of each program, in files of their own.
 bool schtasksHandler(const Invocation &invocation, Reply &reply);
+bool systemRestoreHandler(const Invocation &invocation, Reply &reply);
 
 // A raw Windows command line split into arguments as CommandLineToArgvW splits it (blanks
 // separate, double quotes group, backslashes escape a quote only before one).
