@@ -172,9 +172,12 @@ Backend::~Backend()
 
     // Background tasks are awaited here, in a fixed order, as the features that start them
     // land; results are discarded.
-    if (m_slowProbeWatcher) {
-        m_slowProbeWatcher->disconnect(this);
-        m_slowProbeWatcher->waitForFinished();
+    for (QFutureWatcherBase *watcher : std::initializer_list<QFutureWatcherBase *>{
+             m_slowProbeWatcher, m_restoreJobWatcher, m_systemProtectionWatcher, m_undoWatcher}) {
+        if (watcher) {
+            watcher->disconnect(this);
+            watcher->waitForFinished();
+        }
     }
 
     m_nvml->statistics.unload();

@@ -98,6 +98,20 @@ public:
     static bool tweakGuardCheckPending(const Backend &b) { return b.m_tweakGuardCheckPending; }
     static void setRestorePoints(Backend &b, const QVariantList &points) { b.m_restorePoints = points; }
 
+    // Restore points and undo: the entry points that callers reach past the gates, and the jobs'
+    // state.
+    static bool beginHardRestorePoint(Backend &b, const QString &description, bool requireFreshPoint)
+    {
+        return b.beginHardRestorePoint(description, requireFreshPoint);
+    }
+    static bool beginSoftRestorePoint(Backend &b, const QString &name, const QString &notes)
+    {
+        return b.beginSoftRestorePoint(name, notes);
+    }
+    static bool restoreJobRunning(const Backend &b) { return b.m_restoreJobWatcher != nullptr; }
+    static bool systemProtectionProbing(const Backend &b) { return b.m_systemProtectionWatcher != nullptr; }
+    static bool restorePointsRefreshing(const Backend &b) { return b.m_restorePointsRefreshing; }
+
     // The queued usage events as "event:item".
     static QStringList queuedUsageEvents(Backend &b)
     {
