@@ -9,6 +9,7 @@
 namespace platform {
 
 class Clock;
+class CpuSets;
 class DataProtection;
 class PowerManagement;
 class Registry;
@@ -41,6 +42,7 @@ public:
     virtual SystemCounters &counters() = 0;
     virtual NativeLibraries &libraries() = 0;
     virtual Icmp &icmp() = 0;
+    virtual CpuSets &cpuSets() = 0;
     virtual DataProtection &dataProtection() = 0;
     virtual Volumes &volumes() = 0;
 
@@ -76,6 +78,7 @@ inline Processes &processes() { return Machine::current().processes(); }
 inline SystemCounters &counters() { return Machine::current().counters(); }
 inline NativeLibraries &libraries() { return Machine::current().libraries(); }
 inline Icmp &icmp() { return Machine::current().icmp(); }
+inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 inline Volumes &volumes() { return Machine::current().volumes(); }
 

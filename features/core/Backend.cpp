@@ -173,7 +173,8 @@ Backend::~Backend()
     // Background tasks are awaited here, in a fixed order, as the features that start them
     // land; results are discarded.
     for (QFutureWatcherBase *watcher : std::initializer_list<QFutureWatcherBase *>{
-             m_slowProbeWatcher, m_restoreJobWatcher, m_systemProtectionWatcher, m_undoWatcher}) {
+             m_slowProbeWatcher, m_optimizationStepWatcher, m_playbookStatusWatcher, m_restoreJobWatcher, m_advancedStepWatcher,
+             m_systemProtectionWatcher, m_undoWatcher}) {
         if (watcher) {
             watcher->disconnect(this);
             watcher->waitForFinished();

@@ -79,14 +79,17 @@ void Backend::finishSoftRestore(const QString &path)
                    QStringLiteral("%1 ok=%2 err=%3 %4")
                        .arg(path, QString::number(result.applied), QString::number(result.failed), result.message));
     if (result.applied > 0) {
-        // The tweak guard takes the restored states as its new baseline.
+        // The tweak guard takes the restored states as its new baseline, and a status probe or
+        // guard check that read the machine before them is dropped.
         m_settings.setValue(QStringLiteral("tweakGuard/rebaseline"), true);
+        ++m_playbookStatusGeneration;
     }
     if (!result.ok)
         setLastError(result.message.isEmpty() ? QStringLiteral("soft_restore_failed") : result.message);
     emit restoreWorkingChanged();
     emit restoreDoneChanged();
     refreshUndoState();
+    refreshPlaybookStatuses();
     refreshAdvancedTaskStatus();
 
     if (result.ok) {

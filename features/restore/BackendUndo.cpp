@@ -1,5 +1,5 @@
 // Undo in three scopes.
-// Placeholder until the optimization runs land: nothing is undone yet.
+// Placeholder until undo lands: nothing is undone yet.
 
 #include "features/core/Backend.h"
 
@@ -33,11 +33,6 @@ QString Backend::undoChangeNames(const QStringList &, bool) const
     return {};
 }
 
-void Backend::settleUndoneTweaks(const QStringList &, bool)
+void Backend::settleUndoneTweaks(const QStringList &, bool, bool)
 {
-}
-
-QStringList Backend::undoCandidateKeys()
-{
-    return {};
 }

@@ -1,6 +1,7 @@
 #include "features/restore/RestoreFrequencyJournal.h"
 
 #include "features/core/AppPaths.h"
+#include "features/core/JsonFile.h"
 #include "features/core/ProcessProbes.h"
 #include "platform/Clock.h"
 #include "platform/HostProcesses.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
@@ -25,13 +25,6 @@ long writeFrequency(quint32 minutes)
     if (error != platform::win32::Success)
         return error;
     return registry.setValue(platform::RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue, platform::RegValue::fromDword(minutes));
-}
-
-bool writeJournal(const QJsonObject &journal)
-{
-    QSaveFile file(restoreFrequencyJournalPath());
-    const QByteArray bytes = QJsonDocument(journal).toJson(QJsonDocument::Compact);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 // Whether the journal's writer is another process of this program that still runs.
@@ -84,7 +77,7 @@ bool overrideRestoreFrequency(const QString &token)
     }
     journal.insert(QStringLiteral("pid"), qint64(platform::HostProcesses::currentProcessId()));
     journal.insert(QStringLiteral("token"), token);
-    if (!writeJournal(journal))
+    if (!writeJsonFile(restoreFrequencyJournalPath(), QJsonDocument(journal), QJsonDocument::Compact))
         return false;
     // The journal is on disk before the value changes, so a crash from here on is undone by
     // the next start. A failed write only leaves Windows' interval in force.

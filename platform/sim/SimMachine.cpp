@@ -28,6 +28,7 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_counters(m_faults)
     , m_libraries(m_system, m_faults)
     , m_icmp(root + QStringLiteral("/network.json"), m_faults)
+    , m_cpuSets(root + QStringLiteral("/processor.json"), m_faults)
     , m_volumes(root + QStringLiteral("/volumes.json"), m_faults)
     , m_restorePoints(root, m_registry, m_volumes)
 {

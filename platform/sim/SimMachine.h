@@ -3,8 +3,9 @@
 #include "platform/Machine.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimCommands.h"
-#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimCpuSets.h"
 #include "platform/sim/SimDataProtection.h"
+#include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
@@ -27,7 +28,7 @@ namespace platform::sim {
 
 // A Windows machine simulated in one folder: its drives as folders ("C/Windows", "C/Users/…")
 // and its state as files beside them ("machine.json", "registry.json", "faults.json",
-// "desktop.json", "processes.json", "network.json", "volumes.json", "restorepoints.json"…). It
+// "desktop.json", "processes.json", "network.json", "processor.json", "volumes.json", "restorepoints.json"…). It
 // outlives the program: a restart, an undo and a second process see the same machine.
 class SimMachine final : public Machine
 {
@@ -65,6 +66,7 @@ public:
     SystemCounters &counters() override { return m_counters; }
     NativeLibraries &libraries() override { return m_libraries; }
     Icmp &icmp() override { return m_icmp; }
+    CpuSets &cpuSets() override { return m_cpuSets; }
     DataProtection &dataProtection() override { return m_dataProtection; }
     Volumes &volumes() override { return m_volumes; }
     QString driveRoot(QChar letter) const override;
@@ -83,6 +85,7 @@ public:
     SimProcesses &simProcesses() { return m_processes; }
     SimSystemCounters &simCounters() { return m_counters; }
     SimIcmp &simIcmp() { return m_icmp; }
+    SimCpuSets &simCpuSets() { return m_cpuSets; }
     SimVolumes &simVolumes() { return m_volumes; }
     SimRestorePoints &restorePoints() { return m_restorePoints; }
     // The machine restarts, as far as its stored state goes: a system restore that Windows
@@ -117,6 +120,7 @@ private:
     SimSystemCounters m_counters;
     SimNativeLibraries m_libraries;
     SimIcmp m_icmp;
+    SimCpuSets m_cpuSets;
     SimVolumes m_volumes;
     SimRestorePoints m_restorePoints;
 };
