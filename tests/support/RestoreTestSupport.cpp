@@ -39,6 +39,28 @@ void loadCatalogue(Backend &backend, const QString &folder)
     backend.reloadPlaybook();
 }
 
+bool Fixture::setUp(const std::function<bool(Fixture &)> &prepare)
+{
+    machine = std::make_unique<TestMachine>();
+    catalogue = std::make_unique<QTemporaryDir>();
+    if (!machine->isValid() || !catalogue->isValid() || !writeCatalogue(*machine, catalogue->path()))
+        return false;
+    if (prepare && !prepare(*this))
+        return false;
+    backend = std::make_unique<Backend>();
+    BackendTestAccess::setLanguage(*backend, QStringLiteral("en"));
+    backend->setSetting(QStringLiteral("auditLog"), true);
+    loadCatalogue(*backend, catalogue->path());
+    return backend->playbookLoaded();
+}
+
+void Fixture::tearDown()
+{
+    backend.reset();
+    catalogue.reset();
+    machine.reset();
+}
+
 qint64 dword(platform::RegHive hive, const QString &key, const QString &name)
 {
     platform::RegValue value;

@@ -3,6 +3,10 @@
 #include "platform/Registry.h"
 
 #include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
 
 class Backend;
 class TestMachine;
@@ -23,6 +27,20 @@ inline const QString kFrequencyValue = QStringLiteral("SystemRestorePointCreatio
 bool writeCatalogue(TestMachine &machine, const QString &folder);
 // Points the backend's engine at folder and loads it.
 void loadCatalogue(Backend &backend, const QString &folder);
+
+// A fresh machine with the test catalogue, and a backend that has loaded it, with English texts
+// and the audit log on.
+struct Fixture
+{
+    std::unique_ptr<TestMachine> machine;
+    std::unique_ptr<QTemporaryDir> catalogue;
+    std::unique_ptr<Backend> backend;
+
+    // prepare, when given, adds to the machine or the catalogue before the backend exists. False
+    // when something could not be made.
+    bool setUp(const std::function<bool(Fixture &)> &prepare = {});
+    void tearDown();
+};
 
 // A DWORD value of the test keys: its number, or -1 when it is missing.
 qint64 dword(platform::RegHive hive, const QString &key, const QString &name);

@@ -41,9 +41,7 @@ private:
     QString softPoint();
     void refreshList();
 
-    std::unique_ptr<TestMachine> m_machine;
-    std::unique_ptr<QTemporaryDir> m_catalogue;
-    std::unique_ptr<Backend> m_backend;
+    RestoreTestSupport::Fixture m_fixture;
 };
 
 namespace {
@@ -61,35 +59,26 @@ QVariantMap entry(const QString &key, const QString &type, const QVariantMap &mo
 
 void TestRestoreToPoint::init()
 {
-    m_machine = std::make_unique<TestMachine>();
-    QVERIFY(m_machine->isValid());
-    m_catalogue = std::make_unique<QTemporaryDir>();
-    QVERIFY(writeCatalogue(*m_machine, m_catalogue->path()));
-    m_machine->setSessionElevated(true);
-    m_backend = std::make_unique<Backend>();
-    BackendTestAccess::setLanguage(*m_backend, QStringLiteral("en"));
-    m_backend->setSetting(QStringLiteral("auditLog"), true);
-    loadCatalogue(*m_backend, m_catalogue->path());
+    QVERIFY(m_fixture.setUp());
+    m_fixture.machine->setSessionElevated(true);
 }
 
 void TestRestoreToPoint::cleanup()
 {
-    m_backend.reset();
-    m_catalogue.reset();
-    m_machine.reset();
+    m_fixture.tearDown();
 }
 
 void TestRestoreToPoint::refreshList()
 {
-    QSignalSpy changed(m_backend.get(), &Backend::restorePointsChanged);
-    m_backend->refreshRestorePoints();
+    QSignalSpy changed(m_fixture.backend.get(), &Backend::restorePointsChanged);
+    m_fixture.backend->refreshRestorePoints();
     QVERIFY(changed.wait(30000));
 }
 
 QString TestRestoreToPoint::softPoint()
 {
-    QSignalSpy finished(m_backend.get(), &Backend::restorePointFinished);
-    if (!BackendTestAccess::beginSoftRestorePoint(*m_backend, QStringLiteral("Before"), QString()) || !finished.wait(30000))
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    if (!BackendTestAccess::beginSoftRestorePoint(*m_fixture.backend, QStringLiteral("Before"), QString()) || !finished.wait(30000))
         return {};
     const QString path = QDir(softRestoreDir()).entryInfoList({QStringLiteral("*.json")}, QDir::Files).value(0).absoluteFilePath();
     QFile file(path);
@@ -134,29 +123,29 @@ void TestRestoreToPoint::softRestore()
         QCOMPARE(setDword(user ? RegHive::CurrentUser : RegHive::LocalMachine, user ? kUserKey : kMachineKey, name, 1), win32::Success);
     }
     if (failOnQ) {
-        m_machine->sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("registry"), QStringLiteral("setValue"), win32::AccessDenied,
+        m_fixture.machine->sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("registry"), QStringLiteral("setValue"), win32::AccessDenied,
                                                                  QStringLiteral("HKLM\\") + kMachineKey + QStringLiteral("\\q")));
     }
-    QSignalSpy finished(m_backend.get(), &Backend::restorePointFinished);
-    QSignalSpy posted(m_backend.get(), &Backend::notificationReady);
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
 
-    m_backend->restoreToPointByKey(key);
-    QVERIFY(m_backend->restoreWorking());
+    m_fixture.backend->restoreToPointByKey(key);
+    QVERIFY(m_fixture.backend->restoreWorking());
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toBool(), !failOnQ);
     QCOMPARE(posted.last(), QVariantList({notification, type}));
-    QCOMPARE(m_backend->restoreDone(), !failOnQ);
-    QCOMPARE(m_backend->settings().value(QStringLiteral("tweakGuard/rebaseline"), false).toBool(), rebaseline);
-    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_backend).contains(QStringLiteral("restore_started:soft")));
+    QCOMPARE(m_fixture.backend->restoreDone(), !failOnQ);
+    QCOMPARE(m_fixture.backend->settings().value(QStringLiteral("tweakGuard/rebaseline"), false).toBool(), rebaseline);
+    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).contains(QStringLiteral("restore_started:soft")));
     // What was put back is back; a failure leaves its target as it was.
     for (const QString &name : kMachineValues)
         QCOMPARE(dword(RegHive::LocalMachine, kMachineKey, name), failOnQ && name == QLatin1String("q") ? 1 : 0);
     const QString path = key.mid(5);
     if (failOnQ) {
-        QVERIFY(!m_backend->lastError().isEmpty());
+        QVERIFY(!m_fixture.backend->lastError().isEmpty());
         const int applied = int(changed.size()) - 1;
         QVERIFY(auditHas(QStringLiteral("soft-restore-apply"),
-                         QStringLiteral("%1 ok=%2 err=1 %3").arg(path).arg(applied).arg(m_backend->lastError())));
+                         QStringLiteral("%1 ok=%2 err=1 %3").arg(path).arg(applied).arg(m_fixture.backend->lastError())));
     } else {
         QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
         QVERIFY(auditHas(QStringLiteral("soft-restore-apply"), QStringLiteral("%1 ok=4 err=0 ").arg(path)));
@@ -165,13 +154,13 @@ void TestRestoreToPoint::softRestore()
 
 void TestRestoreToPoint::refusals()
 {
-    QSignalSpy finished(m_backend.get(), &Backend::restorePointFinished);
-    QSignalSpy posted(m_backend.get(), &Backend::notificationReady);
-    QSignalSpy admin(m_backend.get(), &Backend::adminRequired);
-    QSignalSpy listed(m_backend.get(), &Backend::restorePointsChanged);
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    QSignalSpy admin(m_fixture.backend.get(), &Backend::adminRequired);
+    QSignalSpy listed(m_fixture.backend.get(), &Backend::restorePointsChanged);
     QVERIFY(PlaybookTestSupport::writeFile(softRestoreDir(), QStringLiteral("broken.json"), "{not json"));
     const QString broken = QDir(softRestoreDir()).filePath(QStringLiteral("broken.json"));
-    BackendTestAccess::setRestorePoints(*m_backend, {
+    BackendTestAccess::setRestorePoints(*m_fixture.backend, {
         entry(QStringLiteral("soft:missing"), QStringLiteral("soft"), {{QStringLiteral("path"), QStringLiteral("/nowhere/x.json")}}),
         entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}}),
         entry(QStringLiteral("hard:0"), QStringLiteral("hard"), {{QStringLiteral("seq"), 0}}),
@@ -179,14 +168,14 @@ void TestRestoreToPoint::refusals()
     });
 
     // Indexes out of range do nothing at all.
-    m_backend->restoreToPoint(-1);
-    m_backend->restoreToPoint(4);
+    m_fixture.backend->restoreToPoint(-1);
+    m_fixture.backend->restoreToPoint(4);
     QCOMPARE(posted.count() + finished.count() + admin.count(), 0);
 
     // A key that vanished: the list changed.
-    m_backend->restoreToPointByKey(QStringLiteral("soft:vanished"));
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:vanished"));
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("The list of points changed. Choose the point again."), QStringLiteral("warning")}));
-    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_backend).filter(QStringLiteral("restore_started")).isEmpty());
+    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).filter(QStringLiteral("restore_started")).isEmpty());
     QVERIFY(listed.wait(30000));
 
     const QList<std::pair<QString, QString>> failures = {
@@ -195,40 +184,40 @@ void TestRestoreToPoint::refusals()
         {QStringLiteral("odd:1"), QStringLiteral("Unknown restore point type")},
     };
     for (const auto &[key, error] : failures) {
-        BackendTestAccess::setRestorePoints(*m_backend, {
+        BackendTestAccess::setRestorePoints(*m_fixture.backend, {
             entry(QStringLiteral("soft:missing"), QStringLiteral("soft"), {{QStringLiteral("path"), QStringLiteral("/nowhere/x.json")}}),
             entry(QStringLiteral("hard:0"), QStringLiteral("hard"), {{QStringLiteral("seq"), 0}}),
             entry(QStringLiteral("odd:1"), QStringLiteral("odd")),
         });
         posted.clear();
         finished.clear();
-        m_backend->restoreToPointByKey(key);
-        QCOMPARE(m_backend->lastError(), error);
+        m_fixture.backend->restoreToPointByKey(key);
+        QCOMPARE(m_fixture.backend->lastError(), error);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toBool(), false);
         QCOMPARE(posted.count(), 0);
-        QVERIFY(!m_backend->restoreWorking());
+        QVERIFY(!m_fixture.backend->restoreWorking());
     }
-    QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_backend).filter(QStringLiteral("restore_started")),
+    QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).filter(QStringLiteral("restore_started")),
              QStringList({QStringLiteral("restore_started:soft"), QStringLiteral("restore_started:hard"), QStringLiteral("restore_started:odd")}));
 
     // A file that is no JSON object fails the job.
-    BackendTestAccess::setRestorePoints(*m_backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}})});
+    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}})});
     finished.clear();
-    m_backend->restoreToPointByKey(QStringLiteral("soft:broken"));
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:broken"));
     QVERIFY(finished.wait(30000));
-    QCOMPARE(m_backend->lastError(), QStringLiteral("Invalid soft restore JSON"));
+    QCOMPARE(m_fixture.backend->lastError(), QStringLiteral("Invalid soft restore JSON"));
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));
 
     // Without elevation the interface offers the restart as administrator.
-    m_machine->setSessionElevated(false);
-    BackendTestAccess::setRestorePoints(*m_backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}}),
+    m_fixture.machine->setSessionElevated(false);
+    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}}),
                                                       entry(QStringLiteral("hard:3"), QStringLiteral("hard"), {{QStringLiteral("seq"), 3}})});
-    m_backend->restoreToPointByKey(QStringLiteral("soft:broken"));
-    m_backend->restoreToPointByKey(QStringLiteral("hard:3"));
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:broken"));
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("hard:3"));
     QCOMPARE(admin.count(), 2);
     QCOMPARE(admin.first().first().toString(), QStringLiteral("restoreToPoint"));
-    QVERIFY(!m_backend->restoreWorking());
+    QVERIFY(!m_fixture.backend->restoreWorking());
 }
 
 void TestRestoreToPoint::systemRestore_data()
@@ -241,25 +230,25 @@ void TestRestoreToPoint::systemRestore_data()
 void TestRestoreToPoint::systemRestore()
 {
     QFETCH(QString, type);
-    const int sequence = m_machine->sim().restorePoints().addPoint(QStringLiteral("Before"), QDateTime::currentDateTimeUtc().addDays(-1));
+    const int sequence = m_fixture.machine->sim().restorePoints().addPoint(QStringLiteral("Before"), QDateTime::currentDateTimeUtc().addDays(-1));
     QCOMPARE(setDword(RegHive::LocalMachine, kMachineKey, QStringLiteral("m"), 1), win32::Success);
-    BackendTestAccess::setRestorePoints(*m_backend, {entry(QStringLiteral("hard:%1").arg(sequence), type, {{QStringLiteral("seq"), sequence}})});
-    QSignalSpy finished(m_backend.get(), &Backend::restorePointFinished);
-    QSignalSpy posted(m_backend.get(), &Backend::notificationReady);
+    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("hard:%1").arg(sequence), type, {{QStringLiteral("seq"), sequence}})});
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
 
-    m_backend->restoreToPoint(0);
+    m_fixture.backend->restoreToPoint(0);
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toBool(), true);
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("hard_restore_started"), QStringLiteral("success")}));
-    QVERIFY(m_backend->settings().contains(QStringLiteral("tweakGuard/restoreTickMs")));
-    QVERIFY(m_backend->settings().value(QStringLiteral("tweakGuard/restoreWallMs")).toLongLong() > 0);
+    QVERIFY(m_fixture.backend->settings().contains(QStringLiteral("tweakGuard/restoreTickMs")));
+    QVERIFY(m_fixture.backend->settings().value(QStringLiteral("tweakGuard/restoreWallMs")).toLongLong() > 0);
     QVERIFY(auditHas(QStringLiteral("hard-restore-apply"), QStringLiteral("seq=%1 requested").arg(sequence)));
     QVERIFY(auditHas(QStringLiteral("hard-restore-apply"), QStringLiteral("seq=%1 success=1 ").arg(sequence)));
 
     // Windows takes the machine back at the restart.
-    QCOMPARE(m_machine->sim().restorePoints().pendingRestore().value_or(0), sequence);
+    QCOMPARE(m_fixture.machine->sim().restorePoints().pendingRestore().value_or(0), sequence);
     QCOMPARE(dword(RegHive::LocalMachine, kMachineKey, QStringLiteral("m")), 1);
-    QCOMPARE(m_machine->sim().restart(), sequence);
+    QCOMPARE(m_fixture.machine->sim().restart(), sequence);
     QCOMPARE(dword(RegHive::LocalMachine, kMachineKey, QStringLiteral("m")), 0);
 }
 
@@ -279,28 +268,28 @@ void TestRestoreToPoint::systemRestoreFailures()
     QFETCH(QString, cannedError);
     QFETCH(bool, canned);
     QFETCH(QString, message);
-    const int sequence = m_machine->sim().restorePoints().addPoint(QStringLiteral("Before"), QDateTime::currentDateTimeUtc().addDays(-1));
+    const int sequence = m_fixture.machine->sim().restorePoints().addPoint(QStringLiteral("Before"), QDateTime::currentDateTimeUtc().addDays(-1));
     if (canned) {
         sim::CommandResponse response;
         response.program = QStringLiteral("powershell.exe");
         response.match = QStringLiteral("Restore-Computer");
         response.errorOutput = cannedError;
-        m_machine->sim().commands().add(response);
+        m_fixture.machine->sim().commands().add(response);
     } else {
-        m_machine->sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("systemrestore"), QStringLiteral("restore"), win32::AccessDenied));
+        m_fixture.machine->sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("systemrestore"), QStringLiteral("restore"), win32::AccessDenied));
     }
-    BackendTestAccess::setRestorePoints(*m_backend, {entry(QStringLiteral("hard:%1").arg(sequence), QStringLiteral("hard"),
+    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("hard:%1").arg(sequence), QStringLiteral("hard"),
                                                            {{QStringLiteral("seq"), sequence}})});
-    QSignalSpy finished(m_backend.get(), &Backend::restorePointFinished);
-    QSignalSpy posted(m_backend.get(), &Backend::notificationReady);
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
 
-    m_backend->restoreToPointByKey(QStringLiteral("hard:%1").arg(sequence));
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("hard:%1").arg(sequence));
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toBool(), false);
-    QCOMPARE(m_backend->lastError(), QStringLiteral("Windows did not start the system restore: ") + message);
+    QCOMPARE(m_fixture.backend->lastError(), QStringLiteral("Windows did not start the system restore: ") + message);
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));
-    QVERIFY(!m_backend->settings().contains(QStringLiteral("tweakGuard/restoreTickMs")));
-    QVERIFY(!m_machine->sim().restorePoints().pendingRestore());
+    QVERIFY(!m_fixture.backend->settings().contains(QStringLiteral("tweakGuard/restoreTickMs")));
+    QVERIFY(!m_fixture.machine->sim().restorePoints().pendingRestore());
 }
 
 QTEST_GUILESS_MAIN(TestRestoreToPoint)

@@ -37,9 +37,7 @@ private:
     // Makes a point and waits for its end; the file's name, or empty when the job failed.
     QString makePoint(const QString &name, const QString &notes = QString());
 
-    std::unique_ptr<TestMachine> m_machine;
-    std::unique_ptr<QTemporaryDir> m_catalogue;
-    std::unique_ptr<Backend> m_backend;
+    RestoreTestSupport::Fixture m_fixture;
 };
 
 namespace {
@@ -65,29 +63,20 @@ QJsonObject fileContent(const QString &name)
 
 void TestSoftRestorePoint::init()
 {
-    m_machine = std::make_unique<TestMachine>();
-    QVERIFY(m_machine->isValid());
-    m_machine->sim().simClock().setManual(kNow.toMSecsSinceEpoch(), 1000);
-    m_catalogue = std::make_unique<QTemporaryDir>();
-    QVERIFY(writeCatalogue(*m_machine, m_catalogue->path()));
-    m_backend = std::make_unique<Backend>();
-    BackendTestAccess::setLanguage(*m_backend, QStringLiteral("en"));
-    loadCatalogue(*m_backend, m_catalogue->path());
-    QVERIFY(m_backend->playbookLoaded());
+    QVERIFY(m_fixture.setUp());
+    m_fixture.machine->sim().simClock().setManual(kNow.toMSecsSinceEpoch(), 1000);
 }
 
 void TestSoftRestorePoint::cleanup()
 {
-    m_backend.reset();
-    m_catalogue.reset();
-    m_machine.reset();
+    m_fixture.tearDown();
 }
 
 QString TestSoftRestorePoint::makePoint(const QString &name, const QString &notes)
 {
-    QSignalSpy finished(m_backend.get(), &Backend::restorePointFinished);
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
     const QStringList before = softFiles();
-    m_backend->createSoftRestorePoint(name, notes);
+    m_fixture.backend->createSoftRestorePoint(name, notes);
     if (!finished.wait(30000) || !finished.first().first().toBool())
         return {};
     for (const QString &file : softFiles()) {
@@ -115,8 +104,8 @@ void TestSoftRestorePoint::namesAndCollisions()
 
 void TestSoftRestorePoint::defaultsOfTheInvokables()
 {
-    QSignalSpy finished(m_backend.get(), &Backend::restorePointFinished);
-    m_backend->createRestorePoint();
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    m_fixture.backend->createRestorePoint();
     QVERIFY(finished.wait(30000));
     const QJsonObject content = fileContent(softFiles().value(0));
     QCOMPARE(content.value(QStringLiteral("name")).toString(), QStringLiteral("Pacefire Soft Restore"));
@@ -166,41 +155,41 @@ void TestSoftRestorePoint::pruningKeepsFiveAutomaticFiles()
 
 void TestSoftRestorePoint::successTellsTheInterface()
 {
-    m_backend->setSetting(QStringLiteral("auditLog"), true);
+    m_fixture.backend->setSetting(QStringLiteral("auditLog"), true);
     QStringList order;
-    connect(m_backend.get(), &Backend::restorePointFinished, this, [&order](bool ok) { order.append(ok ? "finished:1" : "finished:0"); });
-    connect(m_backend.get(), &Backend::notificationReady, this,
+    connect(m_fixture.backend.get(), &Backend::restorePointFinished, this, [&order](bool ok) { order.append(ok ? "finished:1" : "finished:0"); });
+    connect(m_fixture.backend.get(), &Backend::notificationReady, this,
             [&order](const QString &message, const QString &type) { order.append(message + QLatin1Char(':') + type); });
-    connect(m_backend.get(), &Backend::restorePointsChanged, this, [&order] { order.append(QStringLiteral("list")); });
-    QSignalSpy errors(m_backend.get(), &Backend::lastErrorChanged);
+    connect(m_fixture.backend.get(), &Backend::restorePointsChanged, this, [&order] { order.append(QStringLiteral("list")); });
+    QSignalSpy errors(m_fixture.backend.get(), &Backend::lastErrorChanged);
 
     const QString made = makePoint(QStringLiteral("Before my change"), QStringLiteral("notes"));
     QVERIFY(!made.isEmpty());
     QCOMPARE(order.mid(0, 2), QStringList({QStringLiteral("finished:1"), QStringLiteral("soft_restore_created:success")}));
-    QCOMPARE(m_backend->lastNotification(), QStringLiteral("soft_restore_created"));
-    QVERIFY(m_backend->restoreDone());
+    QCOMPARE(m_fixture.backend->lastNotification(), QStringLiteral("soft_restore_created"));
+    QVERIFY(m_fixture.backend->restoreDone());
     QCOMPARE(errors.count(), 0);
-    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_backend).contains(QStringLiteral("restore_point_created:soft")));
+    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).contains(QStringLiteral("restore_point_created:soft")));
     QVERIFY(auditHas(QStringLiteral("soft-restore-create"), QDir(softRestoreDir()).filePath(made)));
     // The list is refreshed, so the new file shows in it.
     QTRY_VERIFY_WITH_TIMEOUT(order.contains(QStringLiteral("list")), 20000);
-    QCOMPARE(m_backend->restorePoints().value(0).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Before my change"));
+    QCOMPARE(m_fixture.backend->restorePoints().value(0).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Before my change"));
 }
 
 void TestSoftRestorePoint::refusals()
 {
-    QSignalSpy posted(m_backend.get(), &Backend::notificationReady);
-    QSignalSpy working(m_backend.get(), &Backend::restoreWorkingChanged);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    QSignalSpy working(m_fixture.backend.get(), &Backend::restoreWorkingChanged);
 
     // A second job while one runs: refused without a word.
-    *BackendTestAccess::flag(*m_backend, QStringLiteral("restoreWorking")) = true;
-    QVERIFY(!BackendTestAccess::beginSoftRestorePoint(*m_backend, QStringLiteral("x"), QString()));
+    *BackendTestAccess::flag(*m_fixture.backend, QStringLiteral("restoreWorking")) = true;
+    QVERIFY(!BackendTestAccess::beginSoftRestorePoint(*m_fixture.backend, QStringLiteral("x"), QString()));
     QCOMPARE(posted.count(), 0);
     // Through the invokable the system-change gate answers first.
-    m_backend->createSoftRestorePoint(QStringLiteral("x"));
+    m_fixture.backend->createSoftRestorePoint(QStringLiteral("x"));
     QCOMPARE(posted.count(), 1);
     QCOMPARE(posted.first().at(1).toString(), QStringLiteral("warning"));
-    *BackendTestAccess::flag(*m_backend, QStringLiteral("restoreWorking")) = false;
+    *BackendTestAccess::flag(*m_fixture.backend, QStringLiteral("restoreWorking")) = false;
     posted.clear();
 
     // Without a catalogue there is nothing to record.
@@ -223,17 +212,17 @@ void TestSoftRestorePoint::writeFailure()
     const QString folder = softRestoreDir();
     QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(PlaybookTestSupport::writeFile(QFileInfo(folder).path(), QFileInfo(folder).fileName(), "not a folder"));
-    QSignalSpy finished(m_backend.get(), &Backend::restorePointFinished);
-    QSignalSpy posted(m_backend.get(), &Backend::notificationReady);
-    QSignalSpy listed(m_backend.get(), &Backend::restorePointsChanged);
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    QSignalSpy listed(m_fixture.backend.get(), &Backend::restorePointsChanged);
 
-    m_backend->createSoftRestorePoint(QString::fromLatin1(kAutomaticSoftRestoreName), QStringLiteral("Playbook settings snapshot"));
+    m_fixture.backend->createSoftRestorePoint(QString::fromLatin1(kAutomaticSoftRestoreName), QStringLiteral("Playbook settings snapshot"));
     QVERIFY(finished.wait(30000));
     QCOMPARE(finished.first().first().toBool(), false);
-    QCOMPARE(m_backend->lastError(), QStringLiteral("Cannot write soft restore file"));
+    QCOMPARE(m_fixture.backend->lastError(), QStringLiteral("Cannot write soft restore file"));
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));
-    QVERIFY(!m_backend->restoreDone());
-    QVERIFY(!m_backend->restoreWorking());
+    QVERIFY(!m_fixture.backend->restoreDone());
+    QVERIFY(!m_fixture.backend->restoreWorking());
     QVERIFY(listed.wait(20000));
 }
 
