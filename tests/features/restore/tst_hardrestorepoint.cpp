@@ -25,6 +25,7 @@ private slots:
     void freshPoint();
     void secondRequestIsRefused();
     void recentPointIsEnoughForAnAutomaticRun();
+    void secondCommandWhenTheFirstFails();
     void windowsRefuses();
     void journalOfACrashedJobIsKept();
 };
@@ -142,6 +143,23 @@ void TestHardRestorePoint::recentPointIsEnoughForAnAutomaticRun()
     QCOMPARE(machine.sim().restorePoints().points().size(), 1);
     QCOMPARE(frequency(), -1);
     QVERIFY(!QFile::exists(restoreFrequencyJournalPath()));
+}
+
+void TestHardRestorePoint::secondCommandWhenTheFirstFails()
+{
+    TestMachine machine;
+    machine.setSessionElevated(true);
+    // The cmdlet fails once; the CIM method makes the point.
+    machine.sim().faults().add(
+        PlaybookTestSupport::fault(QStringLiteral("systemrestore"), QStringLiteral("create"), win32::AccessDenied, QString(), 1));
+    Backend backend;
+    QSignalSpy finished(&backend, &Backend::restorePointFinished);
+    backend.createHardRestorePoint(QStringLiteral("Second try"));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    const auto points = machine.sim().restorePoints().points();
+    QCOMPARE(points.size(), 1);
+    QCOMPARE(points.first().description, QStringLiteral("Second try"));
 }
 
 void TestHardRestorePoint::windowsRefuses()
