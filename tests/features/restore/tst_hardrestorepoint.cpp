@@ -41,11 +41,14 @@ qint64 frequency()
 QStringList finish(Backend &backend, QSignalSpy &finished)
 {
     QStringList order;
-    QObject::connect(&backend, &Backend::restorePointFinished, &backend,
-                     [&order](bool ok) { order.append(ok ? QStringLiteral("finished:1") : QStringLiteral("finished:0")); });
-    QObject::connect(&backend, &Backend::notificationReady, &backend,
-                     [&order](const QString &message, const QString &type) { order.append(message + QLatin1Char(':') + type); });
+    const auto first = QObject::connect(&backend, &Backend::restorePointFinished, &backend, [&order](bool ok) {
+        order.append(ok ? QStringLiteral("finished:1") : QStringLiteral("finished:0"));
+    });
+    const auto second = QObject::connect(&backend, &Backend::notificationReady, &backend,
+                                         [&order](const QString &message, const QString &type) { order.append(message + QLatin1Char(':') + type); });
     finished.wait(30000);
+    QObject::disconnect(first);
+    QObject::disconnect(second);
     return order;
 }
 

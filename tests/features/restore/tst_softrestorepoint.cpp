@@ -157,10 +157,11 @@ void TestSoftRestorePoint::successTellsTheInterface()
 {
     m_fixture.backend->setSetting(QStringLiteral("auditLog"), true);
     QStringList order;
-    connect(m_fixture.backend.get(), &Backend::restorePointFinished, this, [&order](bool ok) { order.append(ok ? "finished:1" : "finished:0"); });
-    connect(m_fixture.backend.get(), &Backend::notificationReady, this,
+    QObject listening; // the connections end with the test
+    connect(m_fixture.backend.get(), &Backend::restorePointFinished, &listening, [&order](bool ok) { order.append(ok ? "finished:1" : "finished:0"); });
+    connect(m_fixture.backend.get(), &Backend::notificationReady, &listening,
             [&order](const QString &message, const QString &type) { order.append(message + QLatin1Char(':') + type); });
-    connect(m_fixture.backend.get(), &Backend::restorePointsChanged, this, [&order] { order.append(QStringLiteral("list")); });
+    connect(m_fixture.backend.get(), &Backend::restorePointsChanged, &listening, [&order] { order.append(QStringLiteral("list")); });
     QSignalSpy errors(m_fixture.backend.get(), &Backend::lastErrorChanged);
 
     const QString made = makePoint(QStringLiteral("Before my change"), QStringLiteral("notes"));
