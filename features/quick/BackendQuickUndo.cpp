@@ -62,7 +62,8 @@ void Backend::undoQuickOptimization()
         ids.append(entry.first);
     trackEvent(QStringLiteral("quick_optimization_undo"), QString());
     appendAuditLog(QStringLiteral("undo-quick"), ids.join(QLatin1Char(',')));
-    // The undo job itself comes with the restore points and undo.
+    // No tweak is reverted as a whole: only the listed keys, so a manual record stays.
+    startUndo({}, UndoScope::Quick, {}, entries);
 }
 
 bool Backend::canUndoQuick() const
