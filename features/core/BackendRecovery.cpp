@@ -5,10 +5,7 @@
 #include "features/quick/JsonStringList.h"
 #include "features/quick/QuickTime.h"
 #include "features/restore/RestoreFrequencyJournal.h"
-#include "platform/Clock.h"
-#include "platform/Machine.h"
 
-#include <QDateTime>
 #include <QFile>
 
 void Backend::runStartupRecovery()

@@ -41,6 +41,21 @@ struct HelperRun
     bool groupGone = false;
 };
 
+// The values the run's owned items change, as they are before the run.
+QList<QByteArray> ownedTargets()
+{
+    QList<QByteArray> values;
+    const auto read = [&](platform::RegHive hive, const QString &key, const QString &name) {
+        platform::RegValue value;
+        values.append(platform::registry().queryValue(hive, key, name, &value) == 0 ? value.data : QByteArray("missing"));
+    };
+    for (const char *name : {"MouseSpeed", "MouseThreshold1", "MouseThreshold2"})
+        read(platform::RegHive::CurrentUser, "Control Panel\\Mouse", QLatin1String(name));
+    read(platform::RegHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile",
+         "NetworkThrottlingIndex");
+    return values;
+}
+
 // A fresh machine on which a manual optimization recorded the ducking value, which Windows then
 // put back; the snapshot keys of that record.
 QStringList prepare(TestMachine &machine)
@@ -113,6 +128,7 @@ void TestQuickCrash::killedAtEverySave()
         TestMachine machine;
         const QStringList manualKeys = prepare(machine);
         QCOMPARE(manualKeys.size(), 1);
+        const QList<QByteArray> before = ownedTargets();
         const HelperRun run = runHelper(machine, killAt);
         QVERIFY2(run.killed, run.output.constData());
         QVERIFY(run.groupGone);
@@ -156,6 +172,13 @@ void TestQuickCrash::killedAtEverySave()
             offered.unite(QSet<QString>(entry.second.cbegin(), entry.second.cend()));
         QCOMPARE(offered, expected);
         QCOMPARE(b.canUndoQuick(), !expected.isEmpty());
+
+        // The undo takes back what the run owns, and leaves the manual record alone.
+        b.undoQuickOptimization();
+        QTRY_VERIFY_WITH_TIMEOUT(!b.undoWorking(), 20000);
+        QCOMPARE(b.engine().snapshotKeys(), manualKeys);
+        QCOMPARE(ownedTargets(), before);
+        QVERIFY(!b.canUndoQuick());
     }
 }
 

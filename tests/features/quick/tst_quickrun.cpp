@@ -36,6 +36,8 @@ private slots:
     void cancelInEachStage();
     void endsBeforeAnyChange_data();
     void endsBeforeAnyChange();
+    void undoEndToEnd();
+    void undoRefusals();
 
 private:
     std::unique_ptr<TestMachine> m_machine;
@@ -537,6 +539,89 @@ void TestQuickRun::endsBeforeAnyChange()
     QVERIFY(messages(posted).contains(message));
     QCOMPARE(b->engine().snapshotKeys().size(), 0);
     QVERIFY(!b->canUndoQuick());
+}
+
+void TestQuickRun::undoEndToEnd()
+{
+    using platform::RegHive;
+    const auto value = [](RegHive hive, const QString &key, const QString &name) {
+        platform::RegValue v;
+        return platform::registry().queryValue(hive, key, name, &v) == 0 ? v.data : QByteArray("missing");
+    };
+    const QString profile = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile");
+    const QByteArray throttlingBefore = value(RegHive::LocalMachine, profile, "NetworkThrottlingIndex");
+    const QByteArray mouseBefore = value(RegHive::CurrentUser, "Control Panel\\Mouse", "MouseSpeed");
+    const auto b = QuickTestSupport::readyBackend();
+    QVERIFY(b);
+    QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
+    b->startQuickOptimization(kRunIds);
+    QVERIFY(finished.wait(30000));
+    QVERIFY(value(RegHive::LocalMachine, profile, "NetworkThrottlingIndex") != throttlingBefore);
+
+    QSignalSpy posted(b.get(), &Backend::notificationReady);
+    b->undoQuickOptimization();
+    QVERIFY(b->undoWorking());
+    QVERIFY(!b->canUndoQuick());
+    // A second click while the first undo runs is refused.
+    b->undoQuickOptimization();
+    QCOMPARE(messages(posted), QStringList{"Wait until Undo finishes."});
+    QTRY_VERIFY_WITH_TIMEOUT(!b->undoWorking(), 20000);
+
+    QCOMPARE(value(RegHive::LocalMachine, profile, "NetworkThrottlingIndex"), throttlingBefore);
+    QCOMPARE(value(RegHive::CurrentUser, "Control Panel\\Mouse", "MouseSpeed"), mouseBefore);
+    QVERIFY(b->engine().snapshotKeys().isEmpty());
+    QVERIFY(!b->canUndoQuick());
+    QVERIFY(b->quickOptimization().value("undoItems").toList().isEmpty());
+    const QVariantMap result = b->quickOptimization().value("result").toMap();
+    QVERIFY(result.value("undone").toBool());
+    for (const QVariant &item : result.value("items").toList()) {
+        if (item.toMap().value("outcome") != QLatin1String("unavailable"))
+            QCOMPARE(item.toMap().value("outcome").toString(), QStringLiteral("reverted"));
+    }
+    // The record still tells what the run did; only the ledger emptied.
+    const QJsonObject state = QuickTestSupport::storedQuickState();
+    QCOMPARE(state.value("state").toString(), QStringLiteral("finished"));
+    QCOMPARE(state.value("applied").toArray().size(), 9);
+    QCOMPARE(state.value("ownedIds").toArray().size(), 9);
+    QVERIFY(state.value("ownedKeys").toObject().isEmpty());
+    QVERIFY(!state.value("changeKeys").toObject().isEmpty());
+    QStringList undoOrder = kRunIds;
+    std::reverse(undoOrder.begin(), undoOrder.end());
+    QCOMPARE(BackendTestAccess::auditLogLines().filter(" | undo-quick | " + undoOrder.join(',')).size(), 1);
+    QVERIFY(BackendTestAccess::queuedUsageEvents(*b).contains("quick_optimization_undo:"));
+
+    // Nothing left: said so, nothing started.
+    b->undoQuickOptimization();
+    QCOMPARE(messages(posted).last(), QStringLiteral("There are no changes of this optimization to undo."));
+    QVERIFY(!b->undoWorking());
+}
+
+void TestQuickRun::undoRefusals()
+{
+    const auto b = QuickTestSupport::readyBackend();
+    QVERIFY(b);
+    QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
+    b->startQuickOptimization({"qol.disable-mouse-accel"});
+    QVERIFY(finished.wait(30000));
+    QSignalSpy posted(b.get(), &Backend::notificationReady);
+    QSignalSpy admin(b.get(), &Backend::adminRequired);
+
+    m_machine->setElevated(false);
+    b->undoQuickOptimization();
+    QCOMPARE(admin.size(), 1);
+    QCOMPARE(admin.first().first().toString(), QStringLiteral("undoQuickOptimization"));
+    QCOMPARE(posted.size(), 0);
+
+    m_machine->setElevated(true);
+    platform::WindowInfo shell;
+    shell.processId = m_machine->sim().simProcesses().startProcess("C:\\Windows\\explorer.exe", 0, "S-1-5-21-1-2-3-500");
+    shell.visible = true;
+    m_machine->sim().simDesktop().setShellWindow(m_machine->sim().simDesktop().addWindow(shell));
+    b->undoQuickOptimization();
+    QCOMPARE(messages(posted), QStringList{"Pacefire runs under another administrator account – start it from your own account to undo "
+                                           "the changes in your profile."});
+    QVERIFY(!b->undoWorking());
+    QVERIFY(b->canUndoQuick());
 }
 
 QTEST_GUILESS_MAIN(TestQuickRun)

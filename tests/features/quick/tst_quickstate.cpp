@@ -339,6 +339,13 @@ void TestQuickState::ownershipOverRuns()
     }
     QCOMPARE(undoOrder, (QStringList{kSetup, kWidgets, kMouse}));
     QVERIFY(b->canUndoQuick());
+
+    // One undo takes back both runs' changes; the manual record stays for its own undo.
+    b->undoQuickOptimization();
+    QTRY_VERIFY_WITH_TIMEOUT(!b->undoWorking(), 20000);
+    QCOMPARE(b->engine().snapshotKeys(), manualKeys);
+    QVERIFY(!b->canUndoQuick());
+    QVERIFY(b->canUndo());
 }
 
 void TestQuickState::interruptedRunWaitsForTheCatalogue()
