@@ -260,7 +260,8 @@ Rectangle {
 
         Rectangle {
             objectName: "taskBadge"
-            Layout.preferredWidth: 90
+            // Wide enough for the longest status text in either language.
+            Layout.preferredWidth: Math.max(90, badgeText.implicitWidth + 16)
             Layout.preferredHeight: 32
             radius: 9
             color: optRoot.tone(taskCard.badgeLook.fill)
@@ -272,6 +273,7 @@ Rectangle {
             }
 
             Text {
+                id: badgeText
                 objectName: "taskBadgeText"
                 anchors.centerIn: parent
                 text: window.tr(taskCard.badgeLook.textKey)

@@ -41,13 +41,14 @@ Rectangle {
             tint: window.warning
         }
 
-        ColumnLayout {
+        // The free width goes to the texts, which wrap in it.
+        Column {
             Layout.fillWidth: true
             spacing: 1
 
             Text {
                 objectName: "tweakGuardNoticeTitle"
-                Layout.fillWidth: true
+                width: parent.width
                 text: Guard.driftTitle(window.tr, guardNotice.guard)
                 textFormat: Text.PlainText
                 color: window.textPrimary
@@ -58,7 +59,7 @@ Rectangle {
             Text {
                 objectName: "tweakGuardNoticeHint"
                 readonly property string hintKey: Guard.noticeHintKey(guardNotice.restorable, guardNotice.advancedCount)
-                Layout.fillWidth: true
+                width: parent.width
                 text: Guard.noticeHint(window.tr, guardNotice.guard)
                 textFormat: Text.PlainText
                 color: window.textMuted
