@@ -9,6 +9,8 @@
 namespace platform {
 
 class Clock;
+class CpuSets;
+class DataProtection;
 class PowerManagement;
 class Registry;
 class Shell;
@@ -39,6 +41,8 @@ public:
     virtual SystemCounters &counters() = 0;
     virtual NativeLibraries &libraries() = 0;
     virtual Icmp &icmp() = 0;
+    virtual CpuSets &cpuSets() = 0;
+    virtual DataProtection &dataProtection() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -72,5 +76,7 @@ inline Processes &processes() { return Machine::current().processes(); }
 inline SystemCounters &counters() { return Machine::current().counters(); }
 inline NativeLibraries &libraries() { return Machine::current().libraries(); }
 inline Icmp &icmp() { return Machine::current().icmp(); }
+inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
+inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 
 } // namespace platform

@@ -69,35 +69,3 @@ const PlaybookTweak *PlaybookEngine::findTweak(const QString &id) const
         return nullptr;
     return &m_tweaks.at(*it);
 }
-
-void PlaybookEngine::loadSnapshots()
-{
-    // Placeholder: the snapshot store is read once the tweak engine's store lands.
-}
-
-void PlaybookEngine::saveSnapshots()
-{
-    // Placeholder until the snapshot store's file lands: the store lives in memory only.
-}
-
-bool PlaybookEngine::hasSnapshot(const QString &key) const
-{
-    QMutexLocker locker(&m_snapshotsMutex);
-    return m_snapshots.contains(key);
-}
-
-PlaybookSnapshot PlaybookEngine::snapshotFor(const QString &key, bool *found) const
-{
-    QMutexLocker locker(&m_snapshotsMutex);
-    const auto it = m_snapshots.constFind(key);
-    if (found)
-        *found = it != m_snapshots.cend();
-    return it != m_snapshots.cend() ? *it : PlaybookSnapshot();
-}
-
-void PlaybookEngine::recordSnapshot(const QString &key, const PlaybookSnapshot &snapshot)
-{
-    QMutexLocker locker(&m_snapshotsMutex);
-    m_snapshots.insert(key, snapshot);
-    saveSnapshots();
-}

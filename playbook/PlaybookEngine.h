@@ -1,19 +1,27 @@
 #pragma once
 
 #include "playbook/PlaybookAction.h"
+#include "playbook/PlaybookResult.h"
 #include "playbook/PlaybookSnapshot.h"
 #include "playbook/PlaybookTweak.h"
+#include "playbook/SnapshotStoreFile.h"
 
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QRecursiveMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The tweak engine: the catalogue of tweak documents, the store of snapshots of everything a tweak
-// changed, and the probe of each action's current state. Backend owns one. The catalogue is
-// changed only by loadCatalogue, on the thread that owns the engine; the snapshot store is guarded
-// by its own recursive mutex and may be used from any thread.
+// changed, applying a tweak with rollback, reverting and undo planning, soft restore files, and
+// the probe of each action's current state. Backend owns one. The catalogue is changed only by
+// loadCatalogue, on the thread that owns the engine; the snapshot store is guarded by its own
+// recursive mutex and may be used from any thread. Applying, reverting, probing and the soft
+// restore operations block and run on worker threads.
 class PlaybookEngine
 {
 public:
@@ -41,19 +49,75 @@ public:
     void setCatalogueFolderForTesting(const QString &folder) { m_catalogueFolderForTesting = folder; }
 
     // --- Snapshot store ---
+    // One record per snapshot key: the state a target had before the engine first changed it.
+    // Kept on disk (SnapshotStoreFile) so that undo works after a restart, and so that a target's
+    // previous state is on disk before the target changes.
 
-    QString snapshotsPath() const { return m_snapshotsPath; }
-    void setSnapshotsPath(const QString &path) { m_snapshotsPath = path; }
-    // Loads the snapshot store from snapshotsPath(); a missing or unreadable file gives an
-    // empty store.
+    QString snapshotsPath() const;
+    // Sets the store file; without one (tests) the store lives in memory only.
+    void setSnapshotsPath(const QString &path);
+    // Called with a line for the audit log when the store had to do something the user should be
+    // able to find out about (a file that could not be read was moved aside). Called on the
+    // thread that changes the store, with the store locked: it must not call back into the engine.
+    void setStoreNoticeHandler(const std::function<void(const QString &notice)> &handler);
+    // Empties the store and fills it from its file; what cannot be read is left out (and kept on
+    // disk, see SnapshotStoreFile). Plan-free power keys whose record names its plan are re-filed
+    // under their per-plan keys. Never writes.
     void loadSnapshots();
-    // Writes the whole store to snapshotsPath().
-    void saveSnapshots();
+    // Writes the whole store to its file. False when it is not on disk.
+    bool saveSnapshots();
     bool hasSnapshot(const QString &key) const;
     // A copy of the record under the key, or a default-made one with *found false.
     PlaybookSnapshot snapshotFor(const QString &key, bool *found) const;
-    // Stores the record under the key (inserting or replacing) and saves the store.
-    void recordSnapshot(const QString &key, const PlaybookSnapshot &snapshot);
+    // Stores the record under the key (inserting or replacing) and puts the change on disk.
+    // False, with the store as it was, when the change could not be put on disk.
+    bool recordSnapshot(const QString &key, const PlaybookSnapshot &snapshot);
+    // Removes the record under the key and, when there was one, puts the removal on disk. False
+    // when the removal could not be put on disk (the record is gone from memory all the same).
+    bool removeSnapshot(const QString &key);
+    // Every stored key, in no particular order.
+    QStringList snapshotKeys() const;
+    // The stored keys of the tweak's actions, in action order, each once.
+    QStringList snapshotKeysOf(const PlaybookTweak &tweak) const;
+    // The keys under which snapshots of this action are stored now: the action's key when it is
+    // stored; for a power action every stored key of that setting, one per plan, sorted.
+    QStringList actionSnapshotKeys(const PlaybookAction &action) const;
+    // Keys ordered by the capture time of their records, newest first; a key without a record
+    // or a valid time goes last.
+    QStringList keysNewestFirst(QStringList keys) const;
+
+    // --- Applying, reverting and undo planning ---
+
+    // Applies the tweak's actions in order. Before a target's first change its previous state is
+    // stored (and on disk); when an action fails, the changes of this call whose snapshots it
+    // created are taken back, newest first, and the rest of the tweak is not attempted. Never
+    // throws: every failure is an outcome in the result.
+    PlaybookResult applyTweak(const PlaybookTweak &tweak, const PlaybookProgress &progress = {});
+    // Reverts one action from the snapshot stored under key and records the outcome in result:
+    // okCount on success (the snapshot is removed), or an error: Failed (the snapshot stays, so
+    // a later undo tries again), NoSnapshot, or RestorePointOnly (no automatic rollback; the
+    // snapshot is removed). Never throws.
+    void revertAction(const PlaybookAction &action, const QString &key, PlaybookResult &result,
+                      const PlaybookProgress &progress = {});
+    // Whether every action of the tweak has a snapshot (false for a tweak without actions).
+    bool isFullySnapshotted(const PlaybookTweak &tweak) const;
+    // Whether any action of the tweak has a snapshot (a yes/no answer despite the name).
+    bool snapshotCount(const PlaybookTweak &tweak) const;
+    // The catalogue tweaks that have snapshots, the one changed most recently first.
+    QStringList snapshottedTweakIds() const;
+    // Stored keys that no catalogue action and no excluded key claims (orphans), newest first.
+    // A key that does not read back as an action is among them, so that undo reports it.
+    QStringList undoCandidates(const QSet<QString> &excludedKeys) const;
+    // Reverts the given keys as orphans, each as the action its key names; tweakId "orphans".
+    // A key that does not read back as an action is reported as Failed and stays stored.
+    PlaybookResult orphanActions(const QStringList &keys);
+
+    // --- Soft restore files ---
+
+    // The content of a soft restore file for the current catalogue and the system's state now
+    // (status and current state of every action). Throws only the process runner's messages of
+    // the status probe.
+    QJsonObject softRestoreJson(const QString &name, const QString &notes) const;
 
     // --- Status probe ---
 
@@ -67,9 +131,13 @@ private:
     QString findCatalogueRoot() const;
     int probeRegistryValue(const PlaybookAction &action) const;
     int probePowerSetting(const PlaybookAction &action) const;
+    // Saves one change of the store: a journal record, or a full write when one is due.
+    bool persistChange(const QString &key, const PlaybookSnapshot *snapshot);
+    void refilePlanFreePowerKeys();
 
     QString m_catalogueRoot;
-    QString m_snapshotsPath;
+    SnapshotStoreFile m_storeFile;
+    std::function<void(const QString &)> m_storeNotice;
     QList<PlaybookTweak> m_tweaks;
     QHash<QString, int> m_tweakIndex;
     QHash<QString, PlaybookSnapshot> m_snapshots;
@@ -77,3 +145,8 @@ private:
     QStringList m_catalogueProblems;
     QString m_catalogueFolderForTesting;
 };
+
+// Whether the snapshot under keyA was captured strictly later than the one under keyB. A key
+// without a snapshot, or with an invalid capture time, counts as captured before every valid
+// time; equal times give false.
+bool snapshotCapturedLater(const PlaybookEngine &engine, const QString &keyA, const QString &keyB);

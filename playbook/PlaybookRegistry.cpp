@@ -123,6 +123,15 @@ bool parseRegistryKeyPath(const QString &path, RegHive *hive, QString *subKey, Q
     return true;
 }
 
+RegHive registryKeyPathOrThrow(const QString &path, QString *subKey)
+{
+    RegHive hive = RegHive::LocalMachine;
+    QString error;
+    if (!parseRegistryKeyPath(path, &hive, subKey, &error))
+        throw error;
+    return hive;
+}
+
 int registryValueKindFromName(const QString &name)
 {
     const QString trimmed = name.trimmed();

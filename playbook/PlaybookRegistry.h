@@ -25,6 +25,8 @@ bool registrySubKeyIsHiveRoot(const QString &subKey);
 // %1"): deleting that key would empty the hive. Every place that creates or deletes keys for an
 // action (building, applying, restoring, reverting) goes through this.
 bool parseRegistryKeyPath(const QString &path, platform::RegHive *hive, QString *subKey, QString *error);
+// The same, throwing the parser's message as a QString on failure.
+platform::RegHive registryKeyPathOrThrow(const QString &path, QString *subKey);
 
 // The kind whose name ("String" … "MultiString") equals the trimmed text, letter case ignored;
 // DWord for anything else.

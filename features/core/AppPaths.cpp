@@ -46,3 +46,18 @@ QString sessionHistoryPath()
 {
     return QDir(appDataDir()).filePath(QStringLiteral("session-history.json"));
 }
+
+QString optimizationJournalPath()
+{
+    return QDir(appDataDir()).filePath(QStringLiteral("optimization_journal.json"));
+}
+
+QString performanceReportPath()
+{
+    return QDir(appDataDir()).filePath(QStringLiteral("last_performance_report.json"));
+}
+
+QString optimizationLogPath()
+{
+    return QDir(appDataDir()).filePath(QStringLiteral("optimization_log.json"));
+}

@@ -12,3 +12,7 @@ QString windowsDir();
 QString systemDriveRoot();
 QString gamesCachePath();
 QString sessionHistoryPath();
+// The selective optimization's journal, its last performance report and its log.
+QString optimizationJournalPath();
+QString performanceReportPath();
+QString optimizationLogPath();

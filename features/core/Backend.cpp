@@ -5,6 +5,7 @@
 #include "features/booster/ProcessTuner.h"
 #include "features/core/AppPaths.h"
 #include "features/core/NvmlSessions.h"
+#include "playbook/EngineDataFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,21 +14,9 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
-
-// The snapshot store is opened before anything else, in the same folder as appDataDir(), but
-// without its last fallback: with no APPDATA it is the toolkit's location as it stands.
-QString snapshotStoreFolder()
-{
-    const QString appData = qEnvironmentVariable("APPDATA");
-    const QString dir = appData.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                                          : QDir(appData).filePath(QStringLiteral("Pacefire"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 QTimer *makeTimer(QObject *owner, int intervalMs, bool singleShot)
 {
@@ -46,7 +35,14 @@ Backend::Backend(QObject *parent)
 {
     m_scanCancel = std::make_shared<std::atomic<bool>>(false);
 
-    m_engine.setSnapshotsPath(QDir(snapshotStoreFolder()).filePath(QStringLiteral("playbook_snapshots.json")));
+    // The snapshot store is opened before anything else. What it has to report (a store file
+    // that could not be read, kept aside) may happen on a worker: it reaches the audit log on
+    // this thread.
+    m_engine.setStoreNoticeHandler([this](const QString &notice) {
+        QMetaObject::invokeMethod(this, [this, notice] { appendAuditLog(QStringLiteral("playbook:snapshots"), notice); },
+                                  Qt::QueuedConnection);
+    });
+    m_engine.setSnapshotsPath(QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.json")));
     m_engine.loadSnapshots();
 
     m_probeClock.start();
@@ -176,9 +172,13 @@ Backend::~Backend()
 
     // Background tasks are awaited here, in a fixed order, as the features that start them
     // land; results are discarded.
-    if (m_slowProbeWatcher) {
-        m_slowProbeWatcher->disconnect(this);
-        m_slowProbeWatcher->waitForFinished();
+    for (QFutureWatcherBase *watcher : std::initializer_list<QFutureWatcherBase *>{
+             m_slowProbeWatcher, m_optimizationStepWatcher, m_playbookStatusWatcher, m_restoreJobWatcher, m_advancedStepWatcher,
+             m_systemProtectionWatcher}) {
+        if (watcher) {
+            watcher->disconnect(this);
+            watcher->waitForFinished();
+        }
     }
 
     m_nvml->statistics.unload();

@@ -320,7 +320,8 @@ public:
     bool optimizationDone() const { return m_optimizationDone; }
     bool optimizationPreflight() const { return m_optimizationPreflight; }
     QVariantMap taskStatus() const { return m_taskStatus; }
-    int appliedChangesCount() const { return m_appliedChangesCount; }
+    // Every tweak applied and not undone, counted at each read.
+    int appliedChangesCount() const { return int(m_completedTweakIds.size()); }
     QVariantList advancedSteps() const;
     bool advancedOptimizing() const { return m_advancedOptimizing; }
     bool advancedPreflight() const { return m_advancedPreflight; }
@@ -329,7 +330,7 @@ public:
     QVariantMap proTaskStatus() const { return m_proTaskStatus; }
     QVariantMap proReport() const { return m_proReport; }
     QVariantList optimizationLog() const { return m_optimizationLog; }
-    QString lastOptimizationTime() const;
+    QString lastOptimizationTime() const { return m_lastOptimizationTime; }
     QVariantMap lastPerformanceReport() const { return m_lastPerformanceReport; }
     Q_INVOKABLE void startOptimization();
     Q_INVOKABLE void startOptimizationChecked(const QStringList &tweakIds);
@@ -703,20 +704,59 @@ private:
     void noticeWithdrawnChanges();
 
     // Optimization runs (features/optimization)
+    // Catalogue view and status probe (features/optimization/BackendCatalogue.cpp)
+    // Probes every tweak's status on the thread pool; a request while one runs makes one more.
+    void refreshPlaybookStatuses();
+    void onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
+
+    // Journal and interrupted-run recovery (features/optimization/BackendOptimizationJournal.cpp)
     void recoverOptimizationJournal();
-    void refreshAdvancedTaskStatus();
+    void writeOptimizationJournal(const QString &state);
+
+    // Performance report and log (features/optimization/BackendPerformanceReport.cpp)
+    // The six statistics of the moment a run starts or ends.
+    QVariantMap performanceSnapshot() const;
+    void buildPerformanceReport();
+    void appendOptimizationLogEntry(const QString &id, int index, int total, const QString &name, const QString &status);
+    void appendOptimizationCancelEntry(int applied, int skipped);
+
+    // Selective run (features/optimization/BackendOptimizationRun.cpp)
     QStringList selectedTweakIds() const;
     void beginOptimization(const QStringList &tweakIds, bool preflightDone, bool automatic);
+    void onOptimizationPreflightFinished(bool success, const QStringList &tweakIds, bool hardPoint, bool automatic);
+    void startOptimizationSteps(const QStringList &tweakIds, bool automatic);
+    void onOptimizationStep();
+    void onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher, const QString &id, const QString &title, int index,
+                                    int total);
+    void finishOptimizationRun();
+
+    // Advanced steps and their run (features/optimization/BackendAdvancedRun.cpp)
+    void refreshAdvancedTaskStatus();
     // Continues or abandons the advanced run once its preflight restore point is settled.
     void onAdvancedPreflightFinished(bool restorePointMade);
-    void onOptimizationStep();
+    // Runs the given steps (table indexes) that exist and apply; false, with nothing changed, when
+    // a gate refuses or none is left.
+    bool beginAdvancedSteps(const QList<int> &steps);
+    void runNextAdvancedStep();
+    void onAdvancedStepFinished(int index);
+    void finishAdvancedOptimization(bool cancelled);
+
+    // PRO check (features/optimization/BackendProCheck.cpp)
     void onProOptStep();
+
+    // Automatic optimization (features/optimization/BackendAutoOptimize.cpp)
     void updateSchedulerTimer();
     void runAutoOptimizeIfDue();
 
     // Restore points and undo (features/restore)
     void refreshUndoState();
-    bool beginHardRestorePoint(const QString &description, bool fromInterface);
+    bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
+    // Starts a soft restore file; true when the job was started. No busy gates of its own.
+    bool beginSoftRestorePoint(const QString &name, const QString &notes);
+    // The state every restore job shares: set when one starts, and its end reported to the run
+    // waiting for it and to the user (code: the job's notification code).
+    void markRestoreJobStarted(QFutureWatcherBase *watcher);
+    void finishRestoreJob(bool success, const QString &code);
     // The snapshot keys the normal undo would revert, without the advanced steps' own keys.
     QStringList undoCandidateKeys();
 
@@ -736,6 +776,12 @@ private:
     void rebuildQuickPlan();
     void tweakGuardTimerTick();
     void requestTweakGuardCheck(bool manual);
+    // The tweak guard compares fresh tweak statuses with what it expects.
+    void evaluateTweakGuard();
+    // The ends of the one-click run's catalogue and advanced stages; cancelled: that stage's run
+    // was cancelled.
+    void quickCatalogueDone(bool cancelled);
+    void quickAdvancedDone(bool cancelled);
 
     // Cleaning (features/cleaning)
     void onCleanStep();
@@ -865,14 +911,49 @@ private:
     bool m_isOptimizing = false;
     bool m_optimizationDone = false;
     bool m_optimizationPreflight = false;
+    // The protection step was cancelled: its continuation starts nothing.
+    bool m_optimizationPreflightCancelled = false;
+    // A step job is in flight: true exactly while m_optimizationStepWatcher is set.
     bool m_optimizationStepInFlight = false;
+    QFutureWatcher<PlaybookResult> *m_optimizationStepWatcher = nullptr;
+    // Set and cleared with m_isOptimizing; the journal writer reads it.
+    bool m_optimizationRunActive = false;
+    bool m_optimizationAutomatic = false;
+    QStringList m_optimizationRunIds;
+    int m_optimizationStepIndex = 0;
+    int m_optimizationFailedCount = 0;
     QVariantMap m_taskStatus;
-    int m_appliedChangesCount = 0;
+    // Every tweak applied and not undone, over all runs; and the tweaks the current or last run
+    // applied (with or without errors).
+    QStringList m_completedTweakIds;
+    QStringList m_lastAppliedTweakIds;
+    // The count of m_completedTweakIds last announced with appliedChangesCountChanged.
+    int m_appliedChangesAnnounced = 0;
+    // The run's "before" performance snapshot.
+    QVariantMap m_optimizationBaseline;
+    QString m_lastOptimizationTime;
+    // The status probe: the last accepted words by tweak id, the probe running, the counter that
+    // marks its answer stale, and whether another probe was asked for meanwhile.
+    QHash<QString, QString> m_playbookStatuses;
+    QFutureWatcher<QHash<QString, QString>> *m_playbookStatusWatcher = nullptr;
+    int m_playbookStatusGeneration = 0;
+    bool m_playbookStatusRefreshPending = false;
+    bool m_autoOptimizeAdminWarned = false;
+    platform::TickTimer m_proCheckClock;
     bool m_advancedOptimizing = false;
     bool m_advancedPreflight = false;
+    // A step job is in flight: true exactly while m_advancedStepWatcher is set.
     bool m_advancedStepInFlight = false;
+    QFutureWatcher<PlaybookResult> *m_advancedStepWatcher = nullptr;
     // The advanced run was asked to stop.
     bool m_advancedCancelRequested = false;
+    // The step indexes of the run, the position of the next one, and the steps that ended
+    // without and with errors.
+    QList<int> m_advancedQueue;
+    int m_advancedStepIndex = 0;
+    int m_advancedFailedCount = 0;
+    QList<int> m_advancedAppliedSteps;
+    QList<int> m_advancedFailedSteps;
     QVariantMap m_advancedTaskStatus;
     bool m_proOptimizing = false;
     QVariantMap m_proTaskStatus;
@@ -890,6 +971,11 @@ private:
     bool m_canUndo = false;
     bool m_canUndoAdvanced = false;
     bool m_canUndoQuick = false;
+    // The running restore job, of any kind.
+    QFutureWatcherBase *m_restoreJobWatcher = nullptr;
+    // The System Protection probe and the restore point query; the PRO check waits for them.
+    QFutureWatcherBase *m_systemProtectionWatcher = nullptr;
+    bool m_restorePointsRefreshing = false;
 
     // Quick optimization and tweak guard
     QVariantMap m_tweakGuard;
@@ -897,11 +983,18 @@ private:
     QJsonObject m_quickState;
     bool m_quickOptimizing = false;
     bool m_quickCancelRequested = false;
-    // The one-click run's stage: 1 and 2 the catalogue optimization, 3 the advanced steps.
+    // The one-click run's stage: 1 its protection step, 2 the catalogue optimization, 3 the
+    // advanced steps.
     int m_quickStage = 0;
+    static constexpr int kQuickCatalogueStage = 2;
+    static constexpr int kQuickAdvancedStage = 3;
     // The plan waits for the tweak statuses of a probe.
     bool m_quickPlanAwaitingStatuses = false;
     bool m_tweakGuardCheckPending = false;
+    // A cancel reached the catalogue stage while a step job was in flight; that step's result
+    // ends the stage. While it is set the live state shows the stage as finishing.
+    bool m_quickStopPending = false;
+    bool m_quickFinishing = false;
 
     // Cleaning
     bool m_cleaningScanning = false;

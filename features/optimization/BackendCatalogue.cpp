@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -55,6 +56,27 @@ QVariantList categoryEntries(const QVariantList &tweaks)
     return entries;
 }
 
+// One status word per tweak of the list, from the probe of each of its actions. A later tweak of
+// the same id replaces the earlier word. Runs on a pool thread.
+QHash<QString, QString> probeTweakStatuses(const PlaybookEngine &engine, const QList<PlaybookTweak> &tweaks)
+{
+    QHash<QString, QString> statuses;
+    for (const PlaybookTweak &tweak : tweaks) {
+        QList<int> states;
+        for (const PlaybookAction &action : tweak.actions) {
+            int state = TweakStatus::Unknown;
+            try {
+                state = engine.probeAction(action);
+            } catch (...) {
+                // A status command or task query that cannot run leaves the action unreadable.
+            }
+            states.append(state);
+        }
+        statuses.insert(tweak.id, tweakStatusName(combineTweakStatus(states)));
+    }
+    return statuses;
+}
+
 } // namespace
 
 void Backend::reloadPlaybook()
@@ -66,10 +88,75 @@ void Backend::reloadPlaybook()
     }
     m_playbookLoaded = m_engine.loadCatalogue() > 0;
     QVariantList tweaks;
-    for (const PlaybookTweak &tweak : m_engine.tweaks())
-        tweaks.append(tweakMap(tweak));
+    for (const PlaybookTweak &tweak : m_engine.tweaks()) {
+        QVariantMap entry = tweakMap(tweak);
+        // Statuses survive a reload for every tweak still in the catalogue.
+        const QString known = m_playbookStatuses.value(tweak.id);
+        if (!known.isEmpty())
+            entry.insert(QStringLiteral("status"), known);
+        tweaks.append(entry);
+    }
     m_playbookTweaks = tweaks;
     m_playbookCategories = categoryEntries(m_playbookTweaks);
     emit playbookChanged();
-    // The undo state and the status probe of the catalogue are refreshed here once they land.
+    refreshUndoState();
+    refreshPlaybookStatuses();
+}
+
+void Backend::refreshPlaybookStatuses()
+{
+    if (!m_playbookLoaded)
+        return;
+    if (m_playbookStatusWatcher) {
+        m_playbookStatusRefreshPending = true;
+        return;
+    }
+    const int generation = ++m_playbookStatusGeneration;
+    auto *watcher = new QFutureWatcher<QHash<QString, QString>>(this);
+    m_playbookStatusWatcher = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] { onPlaybookStatusesProbed(watcher, generation); });
+    watcher->setFuture(QtConcurrent::run(probeTweakStatuses, std::cref(m_engine), m_engine.tweaks()));
+}
+
+void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation)
+{
+    const QHash<QString, QString> statuses = watcher->result();
+    m_playbookStatusWatcher = nullptr;
+    watcher->deleteLater();
+
+    // A change made while the probe ran (an outside tool, a restore) makes its answer stale.
+    if (generation == m_playbookStatusGeneration) {
+        m_playbookStatuses = statuses;
+        bool changed = false;
+        for (QVariant &entry : m_playbookTweaks) {
+            QVariantMap tweak = entry.toMap();
+            const QString word = statuses.value(tweak.value(QStringLiteral("id")).toString());
+            if (word.isEmpty() || word == tweak.value(QStringLiteral("status")).toString())
+                continue;
+            tweak.insert(QStringLiteral("status"), word);
+            entry = tweak;
+            changed = true;
+        }
+        if (changed)
+            emit playbookChanged();
+        if (!m_playbookStatusRefreshPending)
+            evaluateTweakGuard();
+    }
+
+    if (m_playbookStatusRefreshPending) {
+        m_playbookStatusRefreshPending = false;
+        refreshPlaybookStatuses();
+    }
+    if (!m_playbookStatusWatcher)
+        m_quickPlanAwaitingStatuses = false;
+    rebuildQuickPlan();
+}
+
+QVariantMap Backend::playbookTweakStatus(const QString &tweakId)
+{
+    const PlaybookTweak *tweak = m_engine.findTweak(tweakId);
+    if (!tweak)
+        return {{QStringLiteral("status"), QStringLiteral("unknown")}};
+    return {{QStringLiteral("status"), m_playbookStatuses.value(tweak->id, QStringLiteral("unknown"))},
+            {QStringLiteral("id"), tweak->id}};
 }

@@ -1,45 +1,59 @@
-// Selective optimization runs, the advanced steps, the PRO check and automatic optimization.
-// Placeholder until the optimization runs land: the interface steps that only gate, check and
-// hand over are in place, and the scheduler timer rule; the runs themselves do nothing yet.
+// The selective optimization run: its start, the protection of the machine before the first
+// change, one tweak per step on the thread pool, the end of the run and cancellation.
 
 #include "features/core/Backend.h"
+#include "platform/Clock.h"
+#include "platform/Machine.h"
+#include "playbook/PlaybookCatalogue.h"
 
 #include <QTimer>
+#include <QtConcurrent>
 
-void Backend::recoverOptimizationJournal()
-{
-}
+namespace {
 
-void Backend::refreshAdvancedTaskStatus()
-{
-}
+constexpr int kNextStepMs = 25;
+constexpr int kStepBusyRetryMs = 100;
+const QString kSelectionMarker = QStringLiteral("__initialized__");
+
+} // namespace
 
 QStringList Backend::selectedTweakIds() const
 {
-    return {};
-}
-
-void Backend::beginOptimization(const QStringList &, bool, bool)
-{
-}
-
-QVariantList Backend::advancedSteps() const
-{
-    return {};
-}
-
-QString Backend::lastOptimizationTime() const
-{
-    return {};
-}
-
-QVariantMap Backend::playbookTweakStatus(const QString &)
-{
-    return {};
+    if (!m_playbookLoaded)
+        return {};
+    const QStringList stored = m_settings.value(QStringLiteral("optimizationSelections")).toStringList();
+    QStringList ids;
+    if (stored.contains(kSelectionMarker)) {
+        // The user's own choice, in its stored order; ids the catalogue no longer has are left out.
+        for (const QString &id : stored) {
+            if (id != kSelectionMarker && m_engine.findTweak(id))
+                ids.append(id);
+        }
+        return ids;
+    }
+    // Nothing chosen yet: the safe and optional tweaks of the categories every gamer wants.
+    static const QStringList defaultCategories = {QStringLiteral("performance"), QStringLiteral("privacy"),
+                                                  QStringLiteral("network"), QStringLiteral("debloat")};
+    for (const PlaybookTweak &tweak : m_engine.tweaks()) {
+        if (defaultCategories.contains(categoryName(tweak.category))
+            && (tweak.risk == PlaybookRisk::Safe || tweak.risk == PlaybookRisk::Optional)) {
+            ids.append(tweak.id);
+        }
+    }
+    return ids;
 }
 
 void Backend::startOptimization()
 {
+    if (warnIfExternalWorkRunning())
+        return;
+    const QStringList ids = selectedTweakIds();
+    if (ids.isEmpty() && m_playbookLoaded) {
+        notifyUser(QStringLiteral("Brak zaznaczonych optymalizacji. Wybierz je na stronie Optymalizacja."),
+                   QStringLiteral("No optimizations are selected. Choose them on the Optimization page."), QStringLiteral("warning"));
+        return;
+    }
+    beginOptimization(ids, false, false);
 }
 
 void Backend::startOptimizationChecked(const QStringList &tweakIds)
@@ -47,97 +61,343 @@ void Backend::startOptimizationChecked(const QStringList &tweakIds)
     beginOptimization(tweakIds, false, false);
 }
 
-void Backend::cancelOptimization()
+void Backend::beginOptimization(const QStringList &tweakIds, bool preflightDone, bool automatic)
 {
-}
-
-void Backend::startAdvancedOptimization()
-{
-    if (warnIfExternalWorkRunning())
+    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning())
         return;
     if (!isAdmin()) {
-        emit adminRequired(QStringLiteral("startAdvancedOptimization"));
+        emit adminRequired(QStringLiteral("startOptimization"));
         return;
     }
-    if (warnIfSystemChangeRunning() || (m_powerPlanBusy && warnIfSystemBusy(false)))
+    QStringList ids;
+    for (const QString &id : tweakIds) {
+        if (!id.isEmpty() && !ids.contains(id))
+            ids.append(id);
+    }
+    const auto nothingSelected = [this] {
+        notifyUser(QStringLiteral("Nie wybrano żadnej optymalizacji."), QStringLiteral("No optimization is selected."),
+                   QStringLiteral("warning"));
+    };
+    if (!m_playbookLoaded) {
+        notifyUser(QStringLiteral("Katalog optymalizacji jest niedostępny. Nic nie zmieniono."),
+                   QStringLiteral("The optimization catalogue is unavailable. Nothing was changed."), QStringLiteral("warning"));
         return;
-    m_advancedPreflight = true;
-    m_advancedCancelRequested = false;
-    if (!beginHardRestorePoint(QStringLiteral("Pacefire advanced optimization preflight"), true)) {
-        m_advancedPreflight = false;
+    }
+    if (ids.isEmpty()) {
+        nothingSelected();
+        return;
+    }
+    ids.removeIf([this](const QString &id) { return !m_engine.findTweak(id); });
+    if (ids.isEmpty()) {
+        nothingSelected();
+        return;
+    }
+    if (preflightDone) {
+        startOptimizationSteps(ids, automatic);
+        return;
+    }
+
+    // Tweaks whose previous values are all recorded can be taken back by undo; only the others
+    // may need Windows to keep a restore point.
+    bool anyUnprotected = false;
+    bool hardPoint = false;
+    for (const QString &id : std::as_const(ids)) {
+        const PlaybookTweak &tweak = *m_engine.findTweak(id);
+        if (m_engine.isFullySnapshotted(tweak))
+            continue;
+        anyUnprotected = true;
+        hardPoint = hardPoint || tweakNeedsRestorePoint(tweak) || !tweakIsReversible(tweak);
+    }
+
+    bool started = false;
+    if (hardPoint) {
+        m_optimizationPreflight = true;
+        m_optimizationPreflightCancelled = false;
+        // An automatic run accepts a restore point Windows made within its usual interval.
+        started = beginHardRestorePoint(QStringLiteral("Pacefire optimization preflight"), !automatic);
+    } else if ((automatic && !anyUnprotected) || !m_settings.value(QStringLiteral("restoreBeforeChanges"), true).toBool()) {
+        startOptimizationSteps(ids, automatic);
+        return;
+    } else {
+        m_optimizationPreflight = true;
+        m_optimizationPreflightCancelled = false;
+        started = beginSoftRestorePoint(QStringLiteral("Pacefire before optimization"), QStringLiteral("Playbook settings snapshot"));
+    }
+    if (!started) {
+        // The restore job has said why; the run is abandoned.
+        m_optimizationPreflight = false;
         refreshUndoState();
         return;
     }
-    emit advancedOptimizingChanged();
+    emit optimizationPreflightChanged();
     refreshUndoState();
-    connect(this, &Backend::restorePointFinished, this, &Backend::onAdvancedPreflightFinished, Qt::SingleShotConnection);
+    connect(
+        this, &Backend::restorePointFinished, this,
+        [this, ids, hardPoint, automatic](bool success) { onOptimizationPreflightFinished(success, ids, hardPoint, automatic); },
+        Qt::SingleShotConnection);
 }
 
-void Backend::onAdvancedPreflightFinished(bool)
+void Backend::onOptimizationPreflightFinished(bool success, const QStringList &tweakIds, bool hardPoint, bool automatic)
 {
-}
-
-void Backend::cancelAdvancedOptimization()
-{
-}
-
-void Backend::startProOptimization()
-{
-}
-
-void Backend::cancelProOptimization()
-{
-    if (!m_proOptimizing)
+    m_optimizationPreflight = false;
+    emit optimizationPreflightChanged();
+    refreshUndoState();
+    if (m_optimizationPreflightCancelled)
+        return; // the cancel has told the user already
+    if (success) {
+        if (changeTaskRunning()) {
+            notifyUser(QStringLiteral("Optymalizacja nie wystartowała, bo w międzyczasie zaczęło się inne zadanie. Uruchom ją ponownie."),
+                       QStringLiteral("The optimization did not start because another task began meanwhile. Start it again."),
+                       QStringLiteral("warning"));
+            return;
+        }
+        // The gates and the catalogue decide anew.
+        beginOptimization(tweakIds, true, automatic);
         return;
-    m_proStepTimer->stop();
-    m_proOptimizing = false;
-    m_proTaskStatus.clear();
-    emit proOptimizingChanged();
-    emit proTaskStatusChanged();
-    m_lastNotification = QStringLiteral("pro_cancelled");
-    emit notificationReady(m_lastNotification, QStringLiteral("warning"));
+    }
+    if (hardPoint) {
+        notifyUser(QStringLiteral("Nic nie zmieniono: Windows nie utworzył punktu przywracania. Włącz Ochronę systemu dla dysku "
+                                  "systemowego i spróbuj ponownie."),
+                   QStringLiteral("Nothing was changed: Windows did not create a restore point. Turn on System Protection for the "
+                                  "system drive and try again."),
+                   QStringLiteral("error"));
+    } else {
+        notifyUser(QStringLiteral("Nic nie zmieniono: nie udało się zapisać punktu przywracania ustawień."),
+                   QStringLiteral("Nothing was changed: the settings restore point could not be saved."), QStringLiteral("error"));
+    }
+}
+
+void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic)
+{
+    if (!m_quickOptimizing)
+        trackEvent(QStringLiteral("optimization_started"), QString());
+    m_optimizationAutomatic = automatic;
+    m_isOptimizing = true;
+    m_optimizationRunActive = true;
+    m_optimizationDone = false;
+    m_optimizationStepIndex = 0;
+    m_optimizationFailedCount = 0;
+    // Tweaks applied earlier and not undone show as done from the start.
+    m_taskStatus.clear();
+    for (const QString &id : std::as_const(m_completedTweakIds))
+        m_taskStatus.insert(id, QStringLiteral("done"));
+    m_optimizationLog.clear();
+    m_optimizationRunIds = tweakIds;
+    m_lastAppliedTweakIds.clear();
+    m_optimizationBaseline = performanceSnapshot();
+    writeOptimizationJournal(QStringLiteral("running"));
+    emit isOptimizingChanged();
+    emit optimizationDoneChanged();
+    emit taskStatusChanged();
+    emit optimizationLogChanged();
+    refreshUndoState();
+    // Latency and GPU temperature are sampled while the run lasts, for its report.
+    m_slowProbeTimer->start();
+    maybeStartSlowProbe(true);
+    m_stepTimer->start(0);
 }
 
 void Backend::onOptimizationStep()
 {
+    if (!m_isOptimizing || !m_optimizationRunActive)
+        return; // left over from an ended or cancelled run
+    if (m_optimizationStepWatcher) {
+        m_stepTimer->start(kStepBusyRetryMs);
+        return;
+    }
+    if (m_optimizationStepIndex >= m_optimizationRunIds.size()) {
+        finishOptimizationRun();
+        return;
+    }
+    const int index = m_optimizationStepIndex;
+    const QString id = m_optimizationRunIds.at(index);
+    const int total = int(m_optimizationRunIds.size());
+    m_taskStatus.insert(id, QStringLiteral("working"));
+    emit optimizationStep(index, QStringLiteral("working"));
+    emit taskStatusChanged();
+
+    const PlaybookTweak *found = m_engine.findTweak(id);
+    if (!found) {
+        // Gone from the catalogue since the start (a reload): the step fails, the run goes on.
+        setLastError(QStringLiteral("Unknown tweak id: %1").arg(id));
+        m_taskStatus.insert(id, QStringLiteral("error"));
+        ++m_optimizationFailedCount;
+        emit optimizationStep(index, QStringLiteral("error"));
+        emit taskStatusChanged();
+        appendOptimizationLogEntry(id, index, total, id, QStringLiteral("error"));
+        ++m_optimizationStepIndex;
+        m_stepTimer->start(kNextStepMs);
+        return;
+    }
+    const PlaybookTweak tweak = *found;
+    auto *watcher = new QFutureWatcher<PlaybookResult>(this);
+    m_optimizationStepWatcher = watcher;
+    m_optimizationStepInFlight = true;
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, id, title = tweak.title, index, total] { onOptimizationStepFinished(watcher, id, title, index, total); });
+    PlaybookEngine *engine = &m_engine;
+    watcher->setFuture(QtConcurrent::run([engine, tweak] { return engine->applyTweak(tweak); }));
 }
 
-void Backend::onProOptStep()
+void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher, const QString &id, const QString &title, int index,
+                                         int total)
 {
+    const PlaybookResult result = watcher->result();
+    if (m_optimizationStepWatcher == watcher) {
+        m_optimizationStepWatcher = nullptr;
+        m_optimizationStepInFlight = false;
+    }
+    watcher->deleteLater();
+
+    const bool failed = !result.errors.isEmpty();
+    const QString status = failed ? QStringLiteral("error") : QStringLiteral("done");
+    if (failed) {
+        ++m_optimizationFailedCount;
+    } else if (!m_completedTweakIds.contains(id)) {
+        m_completedTweakIds.append(id);
+        if (m_completedTweakIds.size() != m_appliedChangesAnnounced) {
+            m_appliedChangesAnnounced = int(m_completedTweakIds.size());
+            emit appliedChangesCountChanged();
+        }
+    }
+    // A step that changed something counts for the report even when it ended with errors.
+    if (result.okCount > 0) {
+        m_lastAppliedTweakIds.append(id);
+        trackEvent(QStringLiteral("tweak_applied"), id);
+    }
+    writeOptimizationJournal(m_isOptimizing ? QStringLiteral("running") : QStringLiteral("cancelled"));
+    if (failed)
+        setLastError(result.errors.first().message);
+    appendAuditLog(QStringLiteral("playbook:%1").arg(id),
+                   QStringLiteral("ok=%1 new=%2 err=%3").arg(result.okCount).arg(result.newCount).arg(result.errors.size()));
+    m_taskStatus.insert(id, status);
+    emit optimizationStep(index, status);
+    emit taskStatusChanged();
+    appendOptimizationLogEntry(id, index, total, title, status);
+
+    if (m_isOptimizing && m_optimizationRunActive && m_optimizationStepIndex == index) {
+        ++m_optimizationStepIndex;
+        m_stepTimer->start(kNextStepMs);
+        return;
+    }
+    // The result of the step that was in flight when the run was cancelled.
+    refreshPlaybookStatuses();
+    refreshUndoState();
+    if (m_quickStopPending) {
+        m_quickStopPending = false;
+        quickCatalogueDone(true);
+    }
 }
 
-void Backend::runAutoOptimizeIfDue()
+void Backend::finishOptimizationRun()
 {
-}
-
-void Backend::loadOptimizationLog()
-{
-}
-
-void Backend::saveOptimizationLog()
-{
-}
-
-void Backend::clearOptimizationLog()
-{
-    m_optimizationLog.clear();
+    m_stepTimer->stop();
+    const int total = int(m_optimizationRunIds.size());
+    const int failed = m_optimizationFailedCount;
+    const int applied = total - failed;
+    m_isOptimizing = false;
+    m_optimizationRunActive = false;
+    m_optimizationDone = applied > 0;
+    m_optimizationRunIds.clear();
+    if (!m_uiActive)
+        m_slowProbeTimer->stop();
+    buildPerformanceReport();
+    writeOptimizationJournal(QStringLiteral("completed"));
+    if (!m_quickOptimizing)
+        trackEvent(QStringLiteral("optimization_finished"), QString());
+    m_lastOptimizationTime = platform::clock().currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    emit systemHealthChanged();
+    if (!m_quickOptimizing) {
+        if (failed == 0) {
+            m_lastNotification = QStringLiteral("optimization_done");
+            emit notificationReady(m_lastNotification, QStringLiteral("success"));
+            if (applied > 0 && !m_optimizationAutomatic)
+                m_feedbackTimer->start();
+        } else if (applied > 0) {
+            notifyUser(QStringLiteral("Optymalizacja zakończona: %1 zastosowano, %2 nie powiodło się. Szczegóły w logu.").arg(applied).arg(failed),
+                       QStringLiteral("Optimization finished: %1 applied, %2 failed. See the log for details.").arg(applied).arg(failed),
+                       QStringLiteral("warning"));
+        } else {
+            notifyUser(QStringLiteral("Żadna z wybranych zmian (%1) nie została zastosowana. Szczegóły w logu.").arg(total),
+                       QStringLiteral("None of the %1 selected changes was applied. See the log for details.").arg(total),
+                       QStringLiteral("error"));
+        }
+    }
     saveOptimizationLog();
+    refreshPlaybookStatuses();
+    refreshUndoState();
+    emit isOptimizingChanged();
+    emit optimizationDoneChanged();
+    emit taskStatusChanged();
     emit optimizationLogChanged();
+    if (m_quickOptimizing && m_quickStage == kQuickCatalogueStage)
+        quickCatalogueDone(false);
 }
 
-void Backend::exportOptimizationLog()
+void Backend::cancelOptimization()
 {
-}
-
-void Backend::exportPerformanceReport()
-{
-}
-
-void Backend::updateSchedulerTimer()
-{
-    const bool wanted = m_scheduleEnabled || m_settings.value(QStringLiteral("autoOptimize"), false).toBool();
-    if (wanted && !m_schedulerTimer->isActive())
-        m_schedulerTimer->start(60000);
-    else if (!wanted)
-        m_schedulerTimer->stop();
+    if (m_optimizationPreflight) {
+        // The restore job goes on to its end; its continuation then starts nothing.
+        m_optimizationPreflightCancelled = true;
+        notifyUser(QStringLiteral("Anulowano. Optymalizacja nie rozpocznie się po utworzeniu punktu przywracania."),
+                   QStringLiteral("Cancelled. The optimization will not start after the restore point is made."), QStringLiteral("warning"));
+        return;
+    }
+    if (!m_isOptimizing)
+        return;
+    m_stepTimer->stop();
+    // The change in flight finishes; its result is still recorded when it comes.
+    const bool busy = m_optimizationStepWatcher != nullptr;
+    const int first = busy ? m_optimizationStepIndex + 1 : m_optimizationStepIndex;
+    const int total = int(m_optimizationRunIds.size());
+    for (int position = first; position < total; ++position)
+        m_taskStatus.insert(m_optimizationRunIds.at(position), QStringLiteral("cancelled"));
+    const int skipped = qMax(0, total - first);
+    m_isOptimizing = false;
+    m_optimizationDone = false;
+    m_optimizationRunActive = false;
+    const int applied = int(m_lastAppliedTweakIds.size());
+    m_optimizationRunIds.clear();
+    m_optimizationStepIndex = 0;
+    if (!m_uiActive)
+        m_slowProbeTimer->stop();
+    emit isOptimizingChanged();
+    emit optimizationDoneChanged();
+    emit taskStatusChanged();
+    if (!m_quickOptimizing) {
+        trackEvent(QStringLiteral("optimization_cancelled"), QString());
+        const QString warning = QStringLiteral("warning");
+        if (busy) {
+            notifyUser(QStringLiteral("Przerwano: bieżąca zmiana zostanie dokończona, pominięto %1. Użyj „Cofnij”, aby odwrócić "
+                                      "zastosowane zmiany.")
+                           .arg(skipped),
+                       QStringLiteral("Cancelled: the current change finishes, %1 skipped. Use Undo to revert the applied changes.").arg(skipped),
+                       warning);
+        } else if (applied >= 1) {
+            notifyUser(QStringLiteral("Przerwano: zastosowano %1, pominięto %2. Użyj „Cofnij”, aby odwrócić zastosowane zmiany.")
+                           .arg(applied)
+                           .arg(skipped),
+                       QStringLiteral("Cancelled: %1 applied, %2 skipped. Use Undo to revert the applied changes.").arg(applied).arg(skipped),
+                       warning);
+        } else {
+            notifyUser(QStringLiteral("Optymalizacja przerwana. Nic nie zmieniono."), QStringLiteral("Optimization cancelled. Nothing was changed."),
+                       warning);
+        }
+    }
+    appendOptimizationCancelEntry(applied, skipped);
+    writeOptimizationJournal(QStringLiteral("cancelled"));
+    saveOptimizationLog();
+    refreshPlaybookStatuses();
+    refreshUndoState();
+    if (m_quickOptimizing && m_quickStage == kQuickCatalogueStage) {
+        if (!busy) {
+            quickCatalogueDone(true);
+        } else {
+            // The late result of the step in flight ends the one-click catalogue stage.
+            m_quickStopPending = true;
+            m_quickCancelRequested = true;
+            m_quickFinishing = true;
+            emit quickOptimizationChanged();
+        }
+    }
 }

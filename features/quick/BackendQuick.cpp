@@ -54,6 +54,20 @@ void Backend::requestTweakGuardCheck(bool)
     m_tweakGuardCheckPending = false;
 }
 
+void Backend::evaluateTweakGuard()
+{
+}
+
+void Backend::quickCatalogueDone(bool)
+{
+    m_quickStopPending = false;
+    m_quickFinishing = false;
+}
+
+void Backend::quickAdvancedDone(bool)
+{
+}
+
 void Backend::restoreTweakGuardDrift()
 {
 }

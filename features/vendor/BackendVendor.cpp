@@ -29,6 +29,8 @@ bool isKnownUsageEvent(const QString &name)
         QStringLiteral("feedback_trustpilot_opened"), QStringLiteral("game_leftovers_cleaned"),
         QStringLiteral("windows_leftovers_cleaned"), QStringLiteral("optimization_started"),
         QStringLiteral("optimization_finished"), QStringLiteral("advanced_optimization_started"),
+        QStringLiteral("optimization_cancelled"), QStringLiteral("tweak_applied"), QStringLiteral("pro_mode_started"),
+        QStringLiteral("restore_point_created"), QStringLiteral("restore_started"), QStringLiteral("undo_started"),
     };
     return names.contains(name);
 }

@@ -87,6 +87,24 @@ void seedTweakTargets(SimMachine &machine)
              QStringLiteral("HideFileExt"), RegValue::fromDword(1));
 }
 
+// What games and the storage stack find on a fresh installation: the multimedia scheduler's
+// settings for games, and one drive on the Windows NVMe driver.
+void seedGamingDefaults(SimMachine &machine)
+{
+    Registry &reg = machine.registry();
+    const auto hklm = RegHive::LocalMachine;
+    const QString profile = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile");
+    setValue(reg, hklm, profile, QStringLiteral("NetworkThrottlingIndex"), RegValue::fromDword(10));
+    setValue(reg, hklm, profile, QStringLiteral("SystemResponsiveness"), RegValue::fromDword(20));
+    const QString games = profile + QStringLiteral("\\Tasks\\Games");
+    setValue(reg, hklm, games, QStringLiteral("GPU Priority"), RegValue::fromDword(8));
+    setValue(reg, hklm, games, QStringLiteral("Priority"), RegValue::fromDword(2));
+    setValue(reg, hklm, games, QStringLiteral("Scheduling Category"), RegValue::fromString(QStringLiteral("Medium")));
+    setValue(reg, hklm, games, QStringLiteral("SFIO Priority"), RegValue::fromString(QStringLiteral("Normal")));
+    setValue(reg, hklm, QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\stornvme\\Enum"), QStringLiteral("Count"),
+             RegValue::fromDword(1));
+}
+
 void seedServices(SimMachine &machine)
 {
     using namespace ServiceStartType;
@@ -140,6 +158,13 @@ void seedPowerSchemes(SimMachine &machine)
         {"2a737441-1930-4402-8d77-b2bebba308a3", "48e6b7a6-50f5-4782-a5d4-53bb8f07e226", {{1, 1}, {0, 0}, {1, 1}}},
         // PCI Express link state power management.
         {"501a4d13-42af-4429-9fd1-a8218c268e20", "ee12f906-d277-404b-b6da-e5fa1a576df5", {{1, 2}, {0, 0}, {2, 2}}},
+        // USB 3 link power management.
+        {"2a737441-1930-4402-8d77-b2bebba308a3", "d4e98f31-5ffe-4ce1-be31-1b38b384c009", {{2, 3}, {0, 0}, {3, 3}}},
+        // Processor energy performance preference (percent toward efficiency).
+        {"54533251-82be-4824-96c1-47b60b740d00", "36687f9e-e3a5-4dbf-b1dc-15eb381c6863", {{33, 50}, {0, 25}, {60, 80}}},
+        // Primary and secondary NVMe power-state transition latency tolerance (ms).
+        {"0012ee47-9041-4b5d-9b77-535fba8b1442", "fc95af4d-40e7-4b6d-835a-56d131dbc80e", {{15, 100}, {0, 15}, {100, 200}}},
+        {"0012ee47-9041-4b5d-9b77-535fba8b1442", "dbc9e238-6de9-49e3-92cd-8c2b4946b472", {{100, 200}, {0, 100}, {200, 200}}},
     };
     const struct
     {
@@ -191,6 +216,7 @@ void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
     machine.simRegistry().beginBatch();
     seedWindowsBasics(machine, options);
     seedTweakTargets(machine);
+    seedGamingDefaults(machine);
     machine.simRegistry().endBatch();
     seedServices(machine);
     seedScheduledTasks(machine);

@@ -21,12 +21,14 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_shell(root, m_system, m_faults)
     , m_services(root + QStringLiteral("/services.json"), m_system, m_faults)
     , m_power(root + QStringLiteral("/power.json"), m_faults)
+    , m_dataProtection(root + QStringLiteral("/dataprotection.json"), m_system, m_faults)
     , m_tasks(root + QStringLiteral("/tasks.json"))
     , m_desktop(root + QStringLiteral("/desktop.json"), m_faults)
     , m_processes(root + QStringLiteral("/processes.json"), m_faults)
     , m_counters(m_faults)
     , m_libraries(m_system, m_faults)
     , m_icmp(root + QStringLiteral("/network.json"), m_faults)
+    , m_cpuSets(root + QStringLiteral("/processor.json"), m_faults)
 {
 }
 

@@ -3,6 +3,8 @@
 #include "platform/Machine.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimCommands.h"
+#include "platform/sim/SimCpuSets.h"
+#include "platform/sim/SimDataProtection.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimPower.h"
@@ -24,7 +26,7 @@ namespace platform::sim {
 
 // A Windows machine simulated in one folder: its drives as folders ("C/Windows", "C/Users/…")
 // and its state as files beside them ("machine.json", "registry.json", "faults.json",
-// "desktop.json", "processes.json", "network.json"…). It
+// "desktop.json", "processes.json", "network.json", "processor.json"…). It
 // outlives the program: a restart, an undo and a second process see the same machine.
 class SimMachine final : public Machine
 {
@@ -62,6 +64,8 @@ public:
     SystemCounters &counters() override { return m_counters; }
     NativeLibraries &libraries() override { return m_libraries; }
     Icmp &icmp() override { return m_icmp; }
+    CpuSets &cpuSets() override { return m_cpuSets; }
+    DataProtection &dataProtection() override { return m_dataProtection; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     QProcessEnvironment childProcessEnvironment() override;
@@ -78,6 +82,7 @@ public:
     SimProcesses &simProcesses() { return m_processes; }
     SimSystemCounters &simCounters() { return m_counters; }
     SimIcmp &simIcmp() { return m_icmp; }
+    SimCpuSets &simCpuSets() { return m_cpuSets; }
     // Changes "machine.json" (the session's elevation, the Windows build…).
     bool updateMachineFile(const std::function<bool(QJsonObject &)> &change);
 
@@ -99,12 +104,14 @@ private:
     SimShell m_shell;
     SimServices m_services;
     SimPower m_power;
+    SimDataProtection m_dataProtection;
     SimScheduledTasks m_tasks;
     SimDesktop m_desktop;
     SimProcesses m_processes;
     SimSystemCounters m_counters;
     SimNativeLibraries m_libraries;
     SimIcmp m_icmp;
+    SimCpuSets m_cpuSets;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

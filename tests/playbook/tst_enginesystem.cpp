@@ -10,7 +10,7 @@
 #include <QTest>
 
 using namespace platform;
-using PlaybookTestSupport::thrownBy;
+using namespace PlaybookTestSupport;
 
 // The engine's primitives outside the registry: service start types through the Service Control
 // Manager, scheduled tasks and commands through the Windows programs of the machine, and the
@@ -45,40 +45,6 @@ private:
 namespace {
 
 const QString kConsolidator = QStringLiteral("\\Microsoft\\Windows\\Customer Experience Improvement Program\\Consolidator");
-const QUuid kBalanced(QStringLiteral("381b4222-f694-41f0-9685-ff5bb260df2e"));
-const QUuid kHighPerformance(QStringLiteral("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"));
-
-void addCanned(sim::SimMachine &machine, const QString &program, const QString &exactCommand, int exitCode,
-               const QString &errorOutput = QString(), bool oem = false)
-{
-    sim::CommandResponse response;
-    response.program = program;
-    response.match = QLatin1Char('^') + QRegularExpression::escape(exactCommand) + QLatin1Char('$');
-    response.exitCode = exitCode;
-    response.errorOutput = errorOutput;
-    response.oem = oem;
-    machine.commands().add(response);
-}
-
-sim::Fault fault(const QString &facility, const QString &op, long error)
-{
-    sim::Fault f;
-    f.facility = facility;
-    f.op = op;
-    f.error = error;
-    f.times = 1;
-    return f;
-}
-
-PlaybookAction powerAction(const QString &subgroup, const QString &setting)
-{
-    PlaybookAction action;
-    action.kind = PlaybookActionKind::PowerSetting;
-    action.powerSubgroup = subgroup;
-    action.powerSetting = setting;
-    return action;
-}
-
 } // namespace
 
 void TestEngineSystem::initTestCase()
@@ -112,7 +78,7 @@ void TestEngineSystem::serviceStartTypes()
 
     QCOMPARE(queryServiceStartType(QStringLiteral("NoSuchService"), &ok), -1);
     QVERIFY(!ok);
-    m_machine->sim().faults().add(fault(QStringLiteral("scm"), QStringLiteral("queryConfig"), 5));
+    m_machine->sim().faults().add(fault(QStringLiteral("scm"), QStringLiteral("queryConfig"), 5, QString(), 1));
     QCOMPARE(queryServiceStartType(QStringLiteral("DiagTrack"), &ok), -1);
     QVERIFY(!ok);
 }
@@ -142,7 +108,7 @@ void TestEngineSystem::serviceFailures()
     QFETCH(QString, message);
     m_machine->setElevated(elevated);
     if (!faultOp.isEmpty())
-        m_machine->sim().faults().add(fault(QStringLiteral("scm"), faultOp, 5));
+        m_machine->sim().faults().add(fault(QStringLiteral("scm"), faultOp, 5, QString(), 1));
     const auto before = m_machine->sim().simServices().startType(QStringLiteral("DiagTrack"));
     QCOMPARE(thrownBy([&] { setServiceStartType(service, startType); }), message);
     QCOMPARE(m_machine->sim().simServices().startType(QStringLiteral("DiagTrack")), before);
@@ -169,7 +135,7 @@ void TestEngineSystem::scheduledTasks()
     QVERIFY(!ok);
 
     // A failing schtasks.exe, injected.
-    sim::Fault failing = fault(QStringLiteral("process"), QStringLiteral("schtasks.exe"), 0);
+    sim::Fault failing = fault(QStringLiteral("process"), QStringLiteral("schtasks.exe"), 0, QString(), 1);
     failing.exitCode = 1;
     m_machine->sim().faults().add(failing);
     QVERIFY(!queryScheduledTaskEnabled(kConsolidator, &ok));
@@ -296,7 +262,7 @@ void TestEngineSystem::activePlan()
     QVERIFY(!none.getActiveScheme && !none.setActiveScheme && !none.readAcValueIndex && !none.writeAcValueIndex);
     QVERIFY(!activePowerPlanGuid(&scheme));
     power.setLibraryPresent(true);
-    m_machine->sim().faults().add(fault(QStringLiteral("power"), QStringLiteral("getActiveScheme"), 5));
+    m_machine->sim().faults().add(fault(QStringLiteral("power"), QStringLiteral("getActiveScheme"), 5, QString(), 1));
     QVERIFY(!activePowerPlanGuid(&scheme));
     power.setActiveSchemeDirect(QUuid());
     QVERIFY(!activePowerPlanGuid(&scheme));

@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace platform;
+using namespace PlaybookTestSupport;
 
 Q_DECLARE_METATYPE(PlaybookSnapshot)
 
@@ -47,10 +48,6 @@ const int Applied = TweakStatus::Applied;
 const int Modified = TweakStatus::Modified;
 const int Unknown = TweakStatus::Unknown;
 
-const QString kSleepSubgroup = QStringLiteral("238c9fa8-0aad-41ed-83f4-97be242c8f20");
-const QString kSleepSetting = QStringLiteral("29f6c1db-86da-48c5-9fdb-f2b67b1f44da");
-const QString kBalanced = QStringLiteral("381b4222-f694-41f0-9685-ff5bb260df2e");
-const QString kHighPerformance = QStringLiteral("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c");
 
 PlaybookSnapshot recorded(const QString &value, const QString &kind)
 {
@@ -78,25 +75,6 @@ PlaybookAction valueAction(const QString &subKey, int kind, const QByteArray &da
     a.data = data;
     a.deleteValue = deleting;
     return a;
-}
-
-PlaybookAction sleepAction(quint32 seconds)
-{
-    PlaybookAction a;
-    a.kind = PlaybookActionKind::PowerSetting;
-    a.powerSubgroup = kSleepSubgroup;
-    a.powerSetting = kSleepSetting;
-    a.powerAcValue = qint32(seconds);
-    return a;
-}
-
-sim::Fault fault(const QString &facility, const QString &op, long error)
-{
-    sim::Fault f;
-    f.facility = facility;
-    f.op = op;
-    f.error = error;
-    return f;
 }
 
 } // namespace
@@ -312,21 +290,21 @@ void TestPlaybookProbe::powerSetting()
 
     // A snapshot under the active plan: the recorded value decides between default and modified.
     const PlaybookAction never = sleepAction(0);
-    PlaybookSnapshot snapshot = recorded(kBalanced + QStringLiteral("|1800"), QStringLiteral("PowerAC"));
+    PlaybookSnapshot snapshot = recorded(powerPlanText(kBalanced) + QStringLiteral("|1800"), QStringLiteral("PowerAC"));
     engine.recordSnapshot(activePlanSnapshotKey(never), snapshot);
     QCOMPARE(engine.probeAction(never), Default);
-    power.setValues(QUuid(kBalanced), QUuid(kSleepSubgroup), QUuid(kSleepSetting), 1200, 900);
+    power.setValues(kBalanced, QUuid(kSleepSubgroup), QUuid(kSleepSetting), 1200, 900);
     QCOMPARE(engine.probeAction(never), Modified);
-    power.setValues(QUuid(kBalanced), QUuid(kSleepSubgroup), QUuid(kSleepSetting), 0, 900);
+    power.setValues(kBalanced, QUuid(kSleepSubgroup), QUuid(kSleepSetting), 0, 900);
     QCOMPARE(engine.probeAction(never), Applied);
     // Probing reads only.
-    QCOMPARE(power.acValue(QUuid(kBalanced), QUuid(kSleepSubgroup), QUuid(kSleepSetting)), std::optional<quint32>(0));
+    QCOMPARE(power.acValue(kBalanced, QUuid(kSleepSubgroup), QUuid(kSleepSetting)), std::optional<quint32>(0));
 
     // After switching plans, the snapshot of the other plan does not count.
-    power.setActiveSchemeDirect(QUuid(kHighPerformance));
+    power.setActiveSchemeDirect(kHighPerformance);
     QCOMPARE(engine.probeAction(sleepAction(1800)), Default); // High performance holds 0
-    power.setActiveSchemeDirect(QUuid(kBalanced));
-    power.setValues(QUuid(kBalanced), QUuid(kSleepSubgroup), QUuid(kSleepSetting), 1800, 900);
+    power.setActiveSchemeDirect(kBalanced);
+    power.setValues(kBalanced, QUuid(kSleepSubgroup), QUuid(kSleepSetting), 1800, 900);
 }
 
 void TestPlaybookProbe::powerSettingUnreadable_data()
@@ -363,7 +341,7 @@ void TestPlaybookProbe::powerSettingUnreadable()
 
     power.setLibraryPresent(true);
     power.setMissingFunctions({});
-    power.setActiveSchemeDirect(QUuid(kBalanced));
+    power.setActiveSchemeDirect(kBalanced);
 }
 
 void TestPlaybookProbe::otherKinds()

@@ -98,6 +98,77 @@ public:
     static bool tweakGuardCheckPending(const Backend &b) { return b.m_tweakGuardCheckPending; }
     static void setRestorePoints(Backend &b, const QVariantList &points) { b.m_restorePoints = points; }
 
+    // Optimization runs: the catalogue's status probe.
+    static void refreshPlaybookStatuses(Backend &b) { b.refreshPlaybookStatuses(); }
+    static bool statusProbeRunning(const Backend &b) { return b.m_playbookStatusWatcher != nullptr; }
+    static int statusGeneration(const Backend &b) { return b.m_playbookStatusGeneration; }
+    // What an outside tool's change does to a probe that runs across it.
+    static void markStatusesStale(Backend &b) { ++b.m_playbookStatusGeneration; }
+    static bool quickPlanAwaitingStatuses(const Backend &b) { return b.m_quickPlanAwaitingStatuses; }
+    static void setQuickPlanAwaitingStatuses(Backend &b, bool waiting) { b.m_quickPlanAwaitingStatuses = waiting; }
+
+    // Optimization runs: the run's lists, its journal, its report and the automatic run.
+    static QStringList &completedTweakIds(Backend &b) { return b.m_completedTweakIds; }
+    static QStringList &lastAppliedTweakIds(Backend &b) { return b.m_lastAppliedTweakIds; }
+    static QVariantMap &optimizationBaseline(Backend &b) { return b.m_optimizationBaseline; }
+    static bool *optimizationRunActive(Backend &b) { return &b.m_optimizationRunActive; }
+    static void writeOptimizationJournal(Backend &b, const QString &state) { b.writeOptimizationJournal(state); }
+    static void recoverOptimizationJournal(Backend &b) { b.recoverOptimizationJournal(); }
+    static QVariantMap performanceSnapshot(const Backend &b) { return b.performanceSnapshot(); }
+    static void buildPerformanceReport(Backend &b) { b.buildPerformanceReport(); }
+    static void appendOptimizationLogEntry(Backend &b, const QString &id, int index, int total, const QString &name,
+                                           const QString &status)
+    {
+        b.appendOptimizationLogEntry(id, index, total, name, status);
+    }
+    static void appendOptimizationCancelEntry(Backend &b, int applied, int skipped) { b.appendOptimizationCancelEntry(applied, skipped); }
+    static void setSystemHealth(Backend &b, double health) { b.m_systemHealth = health; }
+    // Restarts the clocks that date the slow probe's latency and GPU temperature.
+    static void restartSlowFigureClocks(Backend &b)
+    {
+        b.m_latencyClock.start();
+        b.m_gpuTempClock.start();
+    }
+    static void runAutoOptimizeIfDue(Backend &b) { b.runAutoOptimizeIfDue(); }
+    static QStringList selectedTweakIds(const Backend &b) { return b.selectedTweakIds(); }
+    static const QTimer *schedulerTimer(const Backend &b) { return b.m_schedulerTimer; }
+
+    // The selective and the advanced run.
+    static void beginOptimization(Backend &b, const QStringList &ids, bool preflightDone, bool automatic)
+    {
+        b.beginOptimization(ids, preflightDone, automatic);
+    }
+    static const QTimer *stepTimer(const Backend &b) { return b.m_stepTimer; }
+    static const QTimer *feedbackTimer(const Backend &b) { return b.m_feedbackTimer; }
+    static bool beginAdvancedSteps(Backend &b, const QList<int> &steps) { return b.beginAdvancedSteps(steps); }
+    static void refreshAdvancedTaskStatus(Backend &b) { b.refreshAdvancedTaskStatus(); }
+    // A one-click run in the given stage (2 catalogue, 3 advanced); its stage ends are still stand-ins.
+    static void setQuickRun(Backend &b, bool running, int stage)
+    {
+        b.m_quickOptimizing = running;
+        b.m_quickStage = stage;
+    }
+    static bool quickFinishing(const Backend &b) { return b.m_quickFinishing; }
+    static bool quickStopPending(const Backend &b) { return b.m_quickStopPending; }
+
+    // The PRO check: its timer slot and the probes' state it reads.
+    static void proStep(Backend &b) { b.onProOptStep(); }
+    static const QTimer *proStepTimer(const Backend &b) { return b.m_proStepTimer; }
+    static void setCleaning(Backend &b, bool scanning, const QVariantMap &sizes)
+    {
+        b.m_cleaningScanning = scanning;
+        b.m_cleanSizes = sizes;
+    }
+    static bool cleanScanRequested(const Backend &b) { return b.m_cleanScanRequested; }
+    static void setDisks(Backend &b, bool scanning, const QVariantList &disks)
+    {
+        b.m_scanningDisks = scanning;
+        b.m_diskHealthData = disks;
+    }
+    static void setSystemProtectionState(Backend &b, const QString &state) { b.m_systemProtectionState = state; }
+    static void setRestorePointsRefreshing(Backend &b, bool refreshing) { b.m_restorePointsRefreshing = refreshing; }
+    static void setCanUndo(Backend &b, bool available) { b.m_canUndo = available; }
+
     // The queued usage events as "event:item".
     static QStringList queuedUsageEvents(Backend &b)
     {

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace PlaybookTestSupport {
 
@@ -61,6 +62,44 @@ bool writeFile(const QString &root, const QString &relativePath, const QByteArra
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+}
+
+PlaybookAction powerAction(const QString &subgroup, const QString &setting, quint32 value)
+{
+    PlaybookAction action;
+    action.kind = PlaybookActionKind::PowerSetting;
+    action.powerSubgroup = subgroup;
+    action.powerSetting = setting;
+    action.powerAcValue = qint32(value);
+    return action;
+}
+
+PlaybookAction sleepAction(quint32 seconds)
+{
+    return powerAction(kSleepSubgroup, kSleepSetting, seconds);
+}
+
+platform::sim::Fault fault(const QString &facility, const QString &op, long error, const QString &target, int times)
+{
+    platform::sim::Fault f;
+    f.facility = facility;
+    f.op = op;
+    f.target = target;
+    f.error = error;
+    f.times = times;
+    return f;
+}
+
+void addCanned(platform::sim::SimMachine &machine, const QString &program, const QString &exactCommand, int exitCode,
+               const QString &errorOutput, bool oem)
+{
+    platform::sim::CommandResponse response;
+    response.program = program;
+    response.match = QLatin1Char('^') + QRegularExpression::escape(exactCommand) + QLatin1Char('$');
+    response.exitCode = exitCode;
+    response.errorOutput = errorOutput;
+    response.oem = oem;
+    machine.commands().add(response);
 }
 
 } // namespace PlaybookTestSupport

@@ -3,9 +3,24 @@
 #include "platform/WinPath.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonObject>
 
+namespace {
+
+// The test's own temporary folder, read before the first machine points TMPDIR into itself: a
+// machine made after an earlier one is gone must not look for a folder in the one that was
+// removed (an empty temporary path would put it at the root of the file system).
+QString testTempPath()
+{
+    static const QString path = QDir::tempPath();
+    return path;
+}
+
+} // namespace
+
 TestMachine::TestMachine(const platform::sim::SimMachine::Options &options)
+    : m_dir(testTempPath() + QStringLiteral("/pacefire-machine-XXXXXX"))
 {
     if (!m_dir.isValid())
         return;

@@ -1,0 +1,96 @@
+// The journal of the selective optimization, and the start-up recovery of a run that a crash or a
+// forced exit cut off.
+
+#include "features/core/AppPaths.h"
+#include "features/core/Backend.h"
+#include "features/core/JsonFile.h"
+#include "platform/Clock.h"
+#include "platform/Machine.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// The array under key, or under the older "appliedTweakIds" when the journal has no such key.
+QJsonArray journalIds(const QJsonObject &journal, const QString &key)
+{
+    return journal.value(journal.contains(key) ? key : QStringLiteral("appliedTweakIds")).toArray();
+}
+
+} // namespace
+
+void Backend::writeOptimizationJournal(const QString &state)
+{
+    // A late "running" write of a run that has ended having applied nothing says nothing new.
+    if (!m_optimizationRunActive && m_lastAppliedTweakIds.isEmpty() && state == QLatin1String("running"))
+        return;
+    const QJsonObject journal{
+        {QStringLiteral("state"), state},
+        {QStringLiteral("updatedAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
+        {QStringLiteral("baseline"), QJsonObject::fromVariantMap(m_optimizationBaseline)},
+        {QStringLiteral("schemaVersion"), 2},
+        {QStringLiteral("lastAppliedTweakIds"), QJsonArray::fromStringList(m_lastAppliedTweakIds)},
+        {QStringLiteral("completedTweakIds"), QJsonArray::fromStringList(m_completedTweakIds)},
+    };
+    // A failed write leaves the previous journal whole; the run goes on without it.
+    writeJsonFile(optimizationJournalPath(), QJsonDocument(journal));
+}
+
+void Backend::recoverOptimizationJournal()
+{
+    if (const auto report = readJsonFile(performanceReportPath()); report && report->isObject()) {
+        m_lastPerformanceReport = report->object().toVariantMap();
+        emit performanceReportChanged();
+    }
+
+    const auto document = readJsonFile(optimizationJournalPath());
+    if (!document || !document->isObject())
+        return;
+    const QJsonObject journal = document->object();
+
+    QStringList completed;
+    for (const QJsonValue &value : journalIds(journal, QStringLiteral("completedTweakIds"))) {
+        const QString id = value.toString();
+        if (id.isEmpty() || completed.contains(id))
+            continue;
+        // Only a tweak that is still in the catalogue and still has something to undo counts as
+        // applied.
+        const PlaybookTweak *tweak = m_engine.findTweak(id);
+        if (tweak && m_engine.snapshotCount(*tweak))
+            completed.append(id);
+    }
+    m_completedTweakIds = completed;
+    if (m_completedTweakIds.size() != m_appliedChangesAnnounced) {
+        m_appliedChangesAnnounced = int(m_completedTweakIds.size());
+        emit appliedChangesCountChanged();
+    }
+
+    m_lastAppliedTweakIds.clear();
+    for (const QJsonValue &value : journalIds(journal, QStringLiteral("lastAppliedTweakIds"))) {
+        const QString id = value.toString();
+        if (!id.isEmpty() && m_engine.findTweak(id) && !m_lastAppliedTweakIds.contains(id))
+            m_lastAppliedTweakIds.append(id);
+    }
+
+    m_taskStatus.clear();
+    for (const QString &id : std::as_const(m_completedTweakIds))
+        m_taskStatus.insert(id, QStringLiteral("done"));
+    m_optimizationBaseline = journal.value(QStringLiteral("baseline")).toObject().toVariantMap();
+
+    const QString state = journal.value(QStringLiteral("state")).toString();
+    m_optimizationDone = state == QLatin1String("completed") && !m_completedTweakIds.isEmpty();
+    emit optimizationDoneChanged();
+    emit taskStatusChanged();
+
+    refreshUndoState();
+
+    if (state == QLatin1String("running")) {
+        if (m_canUndo) {
+            m_lastNotification = QStringLiteral("optimization_recovery_available");
+            emit notificationReady(m_lastNotification, QStringLiteral("warning"));
+        }
+        // Marked, so that the next start does not announce the same interruption again.
+        writeOptimizationJournal(QStringLiteral("interrupted"));
+    }
+}

@@ -1,0 +1,125 @@
+// Reverting changes from their snapshots, and the questions undo asks of the snapshot store.
+
+#include "playbook/PlaybookEngine.h"
+
+#include "playbook/EngineFailure.h"
+#include "playbook/SnapshotKeys.h"
+#include "playbook/SnapshotRestore.h"
+
+#include <QPair>
+
+#include <algorithm>
+
+void PlaybookEngine::revertAction(const PlaybookAction &action, const QString &key, PlaybookResult &result,
+                                  const PlaybookProgress &progress)
+{
+    const QString target = actionTargetText(action);
+    try {
+        if (progress)
+            progress(QStringLiteral("Reverting: %1").arg(target));
+        bool found = false;
+        const PlaybookSnapshot snapshot = snapshotFor(key, &found);
+        if (!found) {
+            result.errors.append({key, target, QStringLiteral("No snapshot found; cannot revert"), ActionOutcomeStatus::NoSnapshot});
+            return;
+        }
+        restoreActionFromSnapshot(action, snapshot);
+        removeSnapshot(key);
+        ++result.okCount;
+    } catch (...) {
+        const EngineFailure failure = caughtEngineFailure();
+        // A change without an automatic rollback is never going to revert: its snapshot goes and
+        // the user is sent to the restore point. Any other failure keeps it for a later try.
+        if (failure.noRollback)
+            removeSnapshot(key);
+        result.errors.append({key, target, failure.message,
+                              failure.noRollback ? ActionOutcomeStatus::RestorePointOnly : ActionOutcomeStatus::Failed});
+    }
+}
+
+bool PlaybookEngine::snapshotCount(const PlaybookTweak &tweak) const
+{
+    QMutexLocker locker(&m_snapshotsMutex);
+    return std::any_of(tweak.actions.cbegin(), tweak.actions.cend(),
+                       [this](const PlaybookAction &action) { return !actionSnapshotKeys(action).isEmpty(); });
+}
+
+bool PlaybookEngine::isFullySnapshotted(const PlaybookTweak &tweak) const
+{
+    if (tweak.actions.isEmpty())
+        return false;
+    for (const PlaybookAction &action : tweak.actions) {
+        PlaybookTweak single;
+        single.actions = {action};
+        if (!snapshotCount(single))
+            return false;
+    }
+    return true;
+}
+
+QStringList PlaybookEngine::snapshottedTweakIds() const
+{
+    QMutexLocker locker(&m_snapshotsMutex);
+    QList<QPair<QDateTime, QString>> changed;
+    for (const PlaybookTweak &tweak : m_tweaks) {
+        bool found = false;
+        QDateTime latest;
+        for (const PlaybookAction &action : tweak.actions) {
+            for (const QString &key : actionSnapshotKeys(action)) {
+                const QDateTime captured = m_snapshots.value(key).capturedAt;
+                found = true;
+                if (captured.isValid() && (!latest.isValid() || captured > latest))
+                    latest = captured;
+            }
+        }
+        if (found)
+            changed.append({latest, tweak.id});
+    }
+    std::stable_sort(changed.begin(), changed.end(), [](const auto &a, const auto &b) {
+        return a.first.isValid() && (!b.first.isValid() || a.first > b.first);
+    });
+    QStringList ids;
+    for (const auto &entry : std::as_const(changed))
+        ids.append(entry.second);
+    return ids;
+}
+
+QStringList PlaybookEngine::undoCandidates(const QSet<QString> &excludedKeys) const
+{
+    QSet<QString> claimed = excludedKeys;
+    for (const PlaybookTweak &tweak : m_tweaks) {
+        for (const PlaybookAction &action : tweak.actions)
+            claimed.insert(actionSnapshotKey(action));
+    }
+    QMutexLocker locker(&m_snapshotsMutex);
+    QStringList candidates;
+    for (auto it = m_snapshots.cbegin(); it != m_snapshots.cend(); ++it) {
+        if (!claimed.contains(it.key()) && !claimed.contains(planFreeSnapshotKey(it.key())))
+            candidates.append(it.key());
+    }
+    return keysNewestFirst(candidates);
+}
+
+PlaybookResult PlaybookEngine::orphanActions(const QStringList &keys)
+{
+    PlaybookResult result;
+    result.tweakId = QStringLiteral("orphans");
+    for (const QString &key : keys) {
+        PlaybookAction action;
+        if (parseSnapshotKey(key, &action)) {
+            revertAction(action, key, result);
+            continue;
+        }
+        // A key this version cannot read back names no action to restore with; the change stays
+        // recorded and is reported, rather than skipped at every undo without a word.
+        bool found = false;
+        const PlaybookSnapshot snapshot = snapshotFor(key, &found);
+        if (!found)
+            continue;
+        result.errors.append({key, snapshot.target,
+                              QStringLiteral("The stored change cannot be read back as an action; it cannot be reverted "
+                                             "automatically"),
+                              ActionOutcomeStatus::Failed});
+    }
+    return result;
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+// One action's row in a soft restore file: the state its target had when the file was written.
+struct SoftRestoreAction
+{
+    // The action's snapshot key (plan-free for a power setting).
+    QString key;
+    // "RegistryValue" … "PowerSetting", "Unknown".
+    QString kind;
+    QString target;
+    // The recorded state as text, as a snapshot keeps it.
+    QString value;
+    // The value kind name of a registry value, "PowerAC" for a power setting, else empty.
+    QString valueKind;
+    // Whether the recorded state is present (a registry value that existed, a key that existed…).
+    bool exists = false;
+    // Whether applying the file may rewrite this target: false for a command and for a target
+    // whose state could not be read.
+    bool restorable = true;
+
+    // "value" is null unless the state exists and has text; "valueKind" only when not empty.
+    QJsonObject toJson() const;
+    // Absent texts read as empty, an absent or null "value" as empty, an absent "exists" as
+    // false and an absent "restorable" as true.
+    static SoftRestoreAction fromJson(const QJsonObject &object);
+};

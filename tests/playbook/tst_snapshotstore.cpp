@@ -1,0 +1,486 @@
+#include "features/core/Backend.h"
+#include "playbook/EngineDataFolder.h"
+#include "playbook/PlaybookEngine.h"
+#include "playbook/SnapshotStoreFile.h"
+#include "platform/Win32Error.h"
+#include "tests/support/BackendTestAccess.h"
+#include "tests/support/PlaybookTestSupport.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+#include <thread>
+
+// The snapshot store on disk: its protected file, what becomes of files that cannot be read, the
+// journal that puts each change on disk before the change is made, and the lookups over it.
+class TestSnapshotStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void fileFormat();
+    void nothingIsWrittenUntilTheFirstChange();
+    void unreadableStores_data();
+    void unreadableStores();
+    void recordFieldsFromTheFile();
+    void planFreePowerKeys_data();
+    void planFreePowerKeys();
+    void eachChangeIsOnDiskAtOnce();
+    void journalLeftovers_data();
+    void journalLeftovers();
+    void journalIsFoldedIntoTheStore();
+    void failedSaves();
+    void keysOfTweaksAndActions();
+    void newestFirst();
+    void backendLogsAStoreKeptAside();
+
+private:
+    std::unique_ptr<TestMachine> m_machine;
+};
+
+namespace {
+
+const QString kPlan = PlaybookTestSupport::kBalanced.toString(QUuid::WithoutBraces);
+const QString kOtherPlan = PlaybookTestSupport::kHighPerformance.toString(QUuid::WithoutBraces);
+const QString kSub = PlaybookTestSupport::kSleepSubgroup;
+const QString kSetting = PlaybookTestSupport::kSleepSetting;
+const qint64 kNow = QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9), Qt::UTC).toMSecsSinceEpoch();
+
+QString storePath()
+{
+    return QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.json"));
+}
+
+QString journalPath()
+{
+    return QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.journal"));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray protectedJson(const QJsonDocument &document)
+{
+    QByteArray text;
+    SnapshotStoreFile::protectText(document.toJson(QJsonDocument::Compact), &text);
+    return text;
+}
+
+PlaybookSnapshot snapshot(const QString &value, const QDateTime &capturedAt = QDateTime(), const QString &kind = QString())
+{
+    PlaybookSnapshot s;
+    s.kind = QStringLiteral("ServiceAction");
+    s.target = QStringLiteral("target of ") + value;
+    s.originalValue = value;
+    s.hasOriginalValue = !value.isNull();
+    s.originalKind = kind;
+    s.capturedAt = capturedAt;
+    return s;
+}
+
+// The records of the store as "key=value" lines, sorted.
+QStringList contentOf(const PlaybookEngine &engine)
+{
+    QStringList lines;
+    for (const QString &key : engine.snapshotKeys()) {
+        bool found = false;
+        const PlaybookSnapshot s = engine.snapshotFor(key, &found);
+        lines.append(key + QLatin1Char('=') + (s.hasOriginalValue ? s.originalValue : QStringLiteral("(none)")));
+    }
+    lines.sort();
+    return lines;
+}
+
+void openStore(PlaybookEngine &engine)
+{
+    engine.setSnapshotsPath(storePath());
+    engine.loadSnapshots();
+}
+
+QStringList asideFiles()
+{
+    return QDir(engineDataDir()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+void TestSnapshotStore::init()
+{
+    m_machine = std::make_unique<TestMachine>();
+    QVERIFY(m_machine->isValid());
+    m_machine->sim().simClock().setManual(kNow, 1000);
+}
+
+void TestSnapshotStore::cleanup()
+{
+    m_machine.reset();
+}
+
+void TestSnapshotStore::fileFormat()
+{
+    PlaybookEngine engine;
+    openStore(engine);
+    QVERIFY(engine.saveSnapshots());
+    QByteArray plain;
+    QVERIFY(SnapshotStoreFile::unprotectText(bytesOf(storePath()), &plain));
+    QCOMPARE(plain, QByteArray("{}"));
+
+    const QDateTime withMilliseconds = QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0, 750), Qt::UTC);
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|DiagTrack"), snapshot(QStringLiteral("2"), withMilliseconds)));
+    QVERIFY(engine.recordSnapshot(QStringLiteral("reg|HKCU\\X|V|set"), snapshot(QString(), withMilliseconds, QString())));
+    QVERIFY(engine.recordSnapshot(QStringLiteral("reg|HKCU\\X|W|set"), snapshot(QStringLiteral("AQI="), withMilliseconds, QStringLiteral("Binary"))));
+    QVERIFY(engine.saveSnapshots());
+
+    const QByteArray bytes = bytesOf(storePath());
+    QVERIFY(bytes.startsWith("KWDL-DPAPI-v1:"));
+    QVERIFY(!bytes.contains('\n') && !bytes.contains("DiagTrack"));
+    QVERIFY(!QByteArray::fromBase64(bytes.mid(14), QByteArray::AbortOnBase64DecodingErrors).isEmpty());
+    QVERIFY(SnapshotStoreFile::unprotectText(bytes, &plain));
+    QVERIFY(!plain.contains('\n')); // compact
+    const QJsonObject object = QJsonDocument::fromJson(plain).object();
+    QCOMPARE(object.size(), 3);
+    QCOMPARE(object.value(QStringLiteral("svc|DiagTrack")).toObject(),
+             (QJsonObject{{QStringLiteral("Kind"), QStringLiteral("ServiceAction")},
+                          {QStringLiteral("Target"), QStringLiteral("target of 2")},
+                          {QStringLiteral("OriginalValue"), QStringLiteral("2")},
+                          {QStringLiteral("CapturedAt"), QStringLiteral("2025-03-01T10:00:00Z")}}));
+    const QJsonObject absent = object.value(QStringLiteral("reg|HKCU\\X|V|set")).toObject();
+    QVERIFY(absent.value(QStringLiteral("OriginalValue")).isNull());
+    QVERIFY(!absent.contains(QStringLiteral("OriginalKind")));
+    QCOMPARE(object.value(QStringLiteral("reg|HKCU\\X|W|set"))[QStringLiteral("OriginalKind")].toString(), QStringLiteral("Binary"));
+
+    PlaybookEngine reloaded;
+    openStore(reloaded);
+    QCOMPARE(contentOf(reloaded), contentOf(engine));
+    bool found = false;
+    QCOMPARE(reloaded.snapshotFor(QStringLiteral("svc|DiagTrack"), &found).capturedAt,
+             QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0), Qt::UTC));
+}
+
+void TestSnapshotStore::nothingIsWrittenUntilTheFirstChange()
+{
+    PlaybookEngine engine;
+    openStore(engine);
+    QVERIFY(engine.snapshotKeys().isEmpty());
+    QVERIFY(engine.removeSnapshot(QStringLiteral("svc|x")));
+    QVERIFY(!QFile::exists(storePath()));
+    QVERIFY(!QFile::exists(journalPath()));
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|x"), snapshot(QStringLiteral("3"))));
+    QVERIFY(QFile::exists(storePath()));
+}
+
+void TestSnapshotStore::unreadableStores_data()
+{
+    QTest::addColumn<QString>("content");
+    // The keys that still load.
+    QTest::addColumn<QStringList>("loaded");
+
+    QTest::newRow("plain JSON") << "plain" << QStringList();
+    QTest::newRow("damaged") << "damaged" << QStringList();
+    QTest::newRow("another user") << "foreign" << QStringList();
+    QTest::newRow("prefix alone") << "prefix" << QStringList();
+    QTest::newRow("empty file") << "empty" << QStringList();
+    QTest::newRow("not an object") << "array" << QStringList();
+    QTest::newRow("a member that is not a record") << "partial" << QStringList{QStringLiteral("svc|kept=3")};
+}
+
+void TestSnapshotStore::unreadableStores()
+{
+    QFETCH(QString, content);
+    QFETCH(QStringList, loaded);
+    const QJsonObject record = SnapshotStoreFile::snapshotToJson(snapshot(QStringLiteral("3")));
+    const QJsonDocument store(QJsonObject{{QStringLiteral("svc|kept"), record}});
+    QByteArray bytes;
+    if (content == QLatin1String("plain")) {
+        bytes = store.toJson();
+    } else if (content == QLatin1String("damaged")) {
+        bytes = protectedJson(store);
+        bytes[bytes.size() - 10] = bytes[bytes.size() - 10] == 'A' ? 'B' : 'A';
+    } else if (content == QLatin1String("foreign")) {
+        bytes = protectedJson(store);
+        m_machine->setMachineValue(QStringLiteral("user"), QStringLiteral("sid"), QStringLiteral("S-1-5-21-1-2-3-1002"));
+    } else if (content == QLatin1String("prefix")) {
+        bytes = "KWDL-DPAPI-v1:";
+    } else if (content == QLatin1String("array")) {
+        bytes = protectedJson(QJsonDocument(QJsonArray{record}));
+    } else if (content == QLatin1String("partial")) {
+        bytes = protectedJson(QJsonDocument(QJsonObject{{QStringLiteral("svc|kept"), record}, {QStringLiteral("svc|odd"), 7}}));
+    }
+    writeBytes(storePath(), bytes);
+
+    PlaybookEngine engine;
+    QStringList notices;
+    engine.setStoreNoticeHandler([&notices](const QString &notice) { notices.append(notice); });
+    openStore(engine);
+    QCOMPARE(contentOf(engine), loaded);
+    QCOMPARE(bytesOf(storePath()), bytes); // loading never writes
+
+    // The first change keeps the old file, under a name with the time stamp, and says so.
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|new"), snapshot(QStringLiteral("4"))));
+    const QString aside = QStringLiteral("playbook_snapshots.unreadable-%1.json")
+                              .arg(QDateTime::fromMSecsSinceEpoch(kNow).toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QCOMPARE(asideFiles(), QStringList{aside});
+    QCOMPARE(bytesOf(QDir(engineDataDir()).filePath(aside)), bytes);
+    QCOMPARE(notices, QStringList{QStringLiteral("Snapshot store playbook_snapshots.json could not be read; kept as ") + aside});
+
+    PlaybookEngine reloaded;
+    openStore(reloaded);
+    QCOMPARE(contentOf(reloaded), loaded + QStringList{QStringLiteral("svc|new=4")});
+    QVERIFY(reloaded.recordSnapshot(QStringLiteral("svc|later"), snapshot(QStringLiteral("1"))));
+    QCOMPARE(asideFiles().size(), 1);
+}
+
+void TestSnapshotStore::recordFieldsFromTheFile()
+{
+    const QJsonObject store{
+        {QStringLiteral("null"), QJsonObject{{QStringLiteral("OriginalValue"), QJsonValue::Null}}},
+        {QStringLiteral("absent"), QJsonObject{{QStringLiteral("Kind"), QStringLiteral("ServiceAction")}}},
+        {QStringLiteral("empty"), QJsonObject{{QStringLiteral("OriginalValue"), QString()}}},
+        {QStringLiteral("wrong types"),
+         QJsonObject{{QStringLiteral("Kind"), 5}, {QStringLiteral("OriginalValue"), 12}, {QStringLiteral("CapturedAt"), QStringLiteral("soon")}}},
+        {QStringLiteral("dated"), QJsonObject{{QStringLiteral("OriginalValue"), QStringLiteral("1")},
+                                              {QStringLiteral("CapturedAt"), QStringLiteral("2025-03-01T10:00:00Z")}}},
+    };
+    writeBytes(storePath(), protectedJson(QJsonDocument(store)));
+    PlaybookEngine engine;
+    openStore(engine);
+    QCOMPARE(contentOf(engine), (QStringList{QStringLiteral("absent=(none)"), QStringLiteral("dated=1"), QStringLiteral("empty="),
+                                             QStringLiteral("null=(none)"), QStringLiteral("wrong types=")}));
+    bool found = false;
+    const PlaybookSnapshot wrong = engine.snapshotFor(QStringLiteral("wrong types"), &found);
+    QVERIFY(wrong.hasOriginalValue && wrong.kind.isEmpty() && !wrong.capturedAt.isValid());
+    // An unreadable time is the oldest, and is saved back as an empty text.
+    QCOMPARE(engine.keysNewestFirst({QStringLiteral("wrong types"), QStringLiteral("dated")}),
+             (QStringList{QStringLiteral("dated"), QStringLiteral("wrong types")}));
+    QVERIFY(engine.saveSnapshots());
+    QByteArray plain;
+    QVERIFY(SnapshotStoreFile::unprotectText(bytesOf(storePath()), &plain));
+    QCOMPARE(QJsonDocument::fromJson(plain).object().value(QStringLiteral("wrong types"))[QStringLiteral("CapturedAt")].toString(), QString());
+}
+
+void TestSnapshotStore::planFreePowerKeys_data()
+{
+    const QString planFree = QStringLiteral("power|%1|%2|ac").arg(kSub, kSetting);
+    const QString perPlan = QStringLiteral("power|%1|%2|%3|ac").arg(kPlan, kSub, kSetting);
+    QTest::addColumn<QStringList>("stored"); // key=originalValue
+    QTest::addColumn<QStringList>("loaded");
+
+    QTest::newRow("re-filed under its plan") << QStringList{planFree + "={" + kPlan.toUpper() + "}|60"}
+                                             << QStringList{perPlan + "={" + kPlan.toUpper() + "}|60"};
+    QTest::newRow("the per-plan record wins") << QStringList{planFree + "=" + kPlan + "|60", perPlan + "=" + kPlan + "|5"}
+                                              << QStringList{perPlan + "=" + kPlan + "|5"};
+    QTest::newRow("no plan in the value") << QStringList{planFree + "=60"} << QStringList{planFree + "=60"};
+    const QString upper = QStringLiteral("power|%1|%2|ac").arg(kSub.toUpper(), kSetting);
+    QTest::newRow("key in capitals is not a power key") << QStringList{upper + "=" + kPlan + "|60"} << QStringList{upper + "=" + kPlan + "|60"};
+}
+
+void TestSnapshotStore::planFreePowerKeys()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, loaded);
+    QJsonObject store;
+    for (const QString &entry : std::as_const(stored))
+        store.insert(entry.section(QLatin1Char('='), 0, 0), SnapshotStoreFile::snapshotToJson(snapshot(entry.section(QLatin1Char('='), 1))));
+    const QByteArray bytes = protectedJson(QJsonDocument(store));
+    writeBytes(storePath(), bytes);
+    PlaybookEngine engine;
+    openStore(engine);
+    QCOMPARE(contentOf(engine), loaded);
+    QCOMPARE(bytesOf(storePath()), bytes);
+}
+
+void TestSnapshotStore::eachChangeIsOnDiskAtOnce()
+{
+    PlaybookEngine engine;
+    openStore(engine);
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|a"), snapshot(QStringLiteral("1"))));
+    const QByteArray storeAfterFirst = bytesOf(storePath());
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|b"), snapshot(QStringLiteral("2"))));
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|a"), snapshot(QStringLiteral("5")))); // replaces
+    QVERIFY(engine.removeSnapshot(QStringLiteral("svc|b")));
+    QVERIFY(engine.recordSnapshot(QStringLiteral("reg|HKCU\\X|V|set"), snapshot(QString())));
+    // Later changes are records of the journal, not rewrites of the store file.
+    QCOMPARE(bytesOf(storePath()), storeAfterFirst);
+    QVERIFY(!bytesOf(journalPath()).contains("svc|"));
+
+    PlaybookEngine restarted;
+    openStore(restarted);
+    QCOMPARE(contentOf(restarted), (QStringList{QStringLiteral("reg|HKCU\\X|V|set=(none)"), QStringLiteral("svc|a=5")}));
+}
+
+void TestSnapshotStore::journalLeftovers_data()
+{
+    QTest::addColumn<QString>("leftover");
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<bool>("keptAside");
+    const QStringList all{QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3")};
+    QTest::newRow("last record cut short") << "torn" << all << false;
+    QTest::newRow("store written, journal not yet replaced") << "stale" << QStringList{QStringLiteral("svc|z=9")} << false;
+    QTest::newRow("a damaged record") << "damaged" << QStringList{QStringLiteral("svc|a=1"), QStringLiteral("svc|c=3")} << true;
+}
+
+void TestSnapshotStore::journalLeftovers()
+{
+    QFETCH(QString, leftover);
+    QFETCH(QStringList, loaded);
+    QFETCH(bool, keptAside);
+    {
+        PlaybookEngine engine;
+        openStore(engine);
+        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+            QVERIFY(engine.recordSnapshot(QStringLiteral("svc|") + name, snapshot(QString::number(name.at(0).unicode() - 'a' + 1))));
+    }
+    QByteArray journal = bytesOf(journalPath());
+    QList<QByteArray> lines = journal.split('\n');
+    QCOMPARE(lines.size(), 4); // the header, two records and what follows the last line break
+    if (leftover == QLatin1String("torn")) {
+        journal += lines.at(2).left(30);
+        writeBytes(journalPath(), journal);
+    } else if (leftover == QLatin1String("damaged")) {
+        lines[1][lines[1].size() - 5] = lines[1][lines[1].size() - 5] == 'A' ? 'B' : 'A';
+        writeBytes(journalPath(), lines.join('\n'));
+    } else {
+        // A full write put everything in a new store file and ended before the journal was
+        // replaced: the old journal names the old file.
+        PlaybookEngine other;
+        other.setSnapshotsPath(QDir(engineDataDir()).filePath(QStringLiteral("other.json")));
+        QVERIFY(other.recordSnapshot(QStringLiteral("svc|z"), snapshot(QStringLiteral("9"))));
+        writeBytes(storePath(), bytesOf(other.snapshotsPath()));
+    }
+    const QByteArray journalBefore = bytesOf(journalPath());
+
+    PlaybookEngine restarted;
+    QStringList notices;
+    restarted.setStoreNoticeHandler([&notices](const QString &notice) { notices.append(notice); });
+    openStore(restarted);
+    QCOMPARE(contentOf(restarted), loaded);
+    QVERIFY(restarted.recordSnapshot(QStringLiteral("svc|d"), snapshot(QStringLiteral("4"))));
+    QCOMPARE(notices.size(), keptAside ? 1 : 0);
+    QCOMPARE(asideFiles().size(), keptAside ? 1 : 0);
+    if (keptAside) {
+        QVERIFY(asideFiles().constFirst().endsWith(QLatin1String(".journal")));
+        QCOMPARE(bytesOf(QDir(engineDataDir()).filePath(asideFiles().constFirst())), journalBefore);
+    }
+    PlaybookEngine again;
+    openStore(again);
+    QStringList expected = loaded + QStringList{QStringLiteral("svc|d=4")};
+    expected.sort();
+    QCOMPARE(contentOf(again), expected);
+}
+
+void TestSnapshotStore::journalIsFoldedIntoTheStore()
+{
+    PlaybookEngine engine;
+    openStore(engine);
+    const int count = 150;
+    for (int i = 0; i < count; ++i)
+        QVERIFY(engine.recordSnapshot(QStringLiteral("svc|s%1").arg(i), snapshot(QString::number(i))));
+    for (int i = 0; i < count; ++i)
+        QVERIFY(engine.removeSnapshot(QStringLiteral("svc|s%1").arg(i)));
+    // The journal was folded into the store on the way: it never grows past the store's size
+    // and a fixed slack.
+    QVERIFY(bytesOf(journalPath()).count('\n') < 2 * count);
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|last"), snapshot(QStringLiteral("1"))));
+    PlaybookEngine restarted;
+    openStore(restarted);
+    QCOMPARE(contentOf(restarted), QStringList{QStringLiteral("svc|last=1")});
+}
+
+void TestSnapshotStore::failedSaves()
+{
+    PlaybookEngine engine;
+    openStore(engine);
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|a"), snapshot(QStringLiteral("1"))));
+    const QByteArray store = bytesOf(storePath());
+    const QByteArray journal = bytesOf(journalPath());
+
+    m_machine->sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("dpapi"), QStringLiteral("protect"), platform::win32::AccessDenied));
+    QVERIFY(!engine.recordSnapshot(QStringLiteral("svc|b"), snapshot(QStringLiteral("2"))));
+    QVERIFY(!engine.recordSnapshot(QStringLiteral("svc|a"), snapshot(QStringLiteral("7"))));
+    QCOMPARE(contentOf(engine), QStringList{QStringLiteral("svc|a=1")}); // as before each call
+    QVERIFY(!engine.saveSnapshots());
+    // A removal that does not reach the disk is gone from memory all the same.
+    QVERIFY(!engine.removeSnapshot(QStringLiteral("svc|a")));
+    QVERIFY(!engine.hasSnapshot(QStringLiteral("svc|a")));
+    QCOMPARE(bytesOf(storePath()), store);
+    QCOMPARE(bytesOf(journalPath()), journal);
+    m_machine->sim().faults().clear();
+
+    // A journal record that fails is saved by a full write instead.
+    m_machine->sim().faults().add(
+        PlaybookTestSupport::fault(QStringLiteral("dpapi"), QStringLiteral("protect"), platform::win32::AccessDenied, QString(), 1));
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|c"), snapshot(QStringLiteral("3"))));
+    QVERIFY(bytesOf(storePath()) != store);
+    PlaybookEngine restarted;
+    openStore(restarted);
+    QCOMPARE(contentOf(restarted), QStringList{QStringLiteral("svc|c=3")});
+}
+
+void TestSnapshotStore::keysOfTweaksAndActions()
+{
+    PlaybookEngine engine;
+    PlaybookAction service;
+    service.kind = PlaybookActionKind::Service;
+    service.serviceName = QStringLiteral("DiagTrack");
+    const PlaybookAction power = PlaybookTestSupport::sleepAction(0);
+    const QString planA = QStringLiteral("power|%1|%2|%3|ac").arg(kPlan, kSub, kSetting);
+    const QString planB = QStringLiteral("power|%1|%2|%3|ac").arg(kOtherPlan, kSub, kSetting);
+    QVERIFY(engine.recordSnapshot(planB, snapshot(kOtherPlan + QStringLiteral("|0"))));
+    QVERIFY(engine.recordSnapshot(planA, snapshot(kPlan + QStringLiteral("|60"))));
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|DiagTrack"), snapshot(QStringLiteral("2"))));
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|Other"), snapshot(QStringLiteral("2"))));
+
+    QCOMPARE(engine.actionSnapshotKeys(power), (QStringList{planA, planB}));
+    QCOMPARE(engine.actionSnapshotKeys(service), QStringList{QStringLiteral("svc|DiagTrack")});
+    PlaybookTweak tweak;
+    tweak.actions = {service, power, service};
+    QCOMPARE(engine.snapshotKeysOf(tweak), (QStringList{QStringLiteral("svc|DiagTrack"), planA, planB}));
+    service.serviceName = QStringLiteral("Missing");
+    QVERIFY(engine.actionSnapshotKeys(service).isEmpty());
+}
+
+void TestSnapshotStore::newestFirst()
+{
+    PlaybookEngine engine;
+    const QDateTime ten(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|ten"), snapshot(QStringLiteral("1"), ten)));
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|five past"), snapshot(QStringLiteral("1"), ten.addSecs(300))));
+    QVERIFY(engine.recordSnapshot(QStringLiteral("svc|undated"), snapshot(QStringLiteral("1"))));
+    QCOMPARE(engine.keysNewestFirst({QStringLiteral("svc|missing"), QStringLiteral("svc|ten"), QStringLiteral("svc|five past")}),
+             (QStringList{QStringLiteral("svc|five past"), QStringLiteral("svc|ten"), QStringLiteral("svc|missing")}));
+    QVERIFY(snapshotCapturedLater(engine, QStringLiteral("svc|ten"), QStringLiteral("svc|undated")));
+    QVERIFY(!snapshotCapturedLater(engine, QStringLiteral("svc|undated"), QStringLiteral("svc|missing")));
+    QVERIFY(!snapshotCapturedLater(engine, QStringLiteral("svc|ten"), QStringLiteral("svc|ten")));
+}
+
+void TestSnapshotStore::backendLogsAStoreKeptAside()
+{
+    writeBytes(storePath(), "{\"svc|x\": {}}");
+    Backend backend;
+    backend.setSetting(QStringLiteral("auditLog"), true);
+    // A worker applying a tweak changes the store; the line reaches the log on Backend's thread.
+    std::thread worker([&backend] { backend.engine().recordSnapshot(QStringLiteral("svc|y"), snapshot(QStringLiteral("1"))); });
+    worker.join();
+    QTRY_COMPARE(BackendTestAccess::auditLogLines().size(), 1);
+    QVERIFY(BackendTestAccess::auditLogLines().constFirst().contains(
+        QLatin1String("| playbook:snapshots | Snapshot store playbook_snapshots.json could not be read; kept as playbook_snapshots.unreadable-")));
+}
+
+QTEST_MAIN(TestSnapshotStore)
+#include "tst_snapshotstore.moc"
