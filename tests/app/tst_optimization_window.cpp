@@ -3,21 +3,23 @@
 // clears the selection with the select-all button, checks three tweaks on their cards and starts
 // them; each card goes from pending through in progress to finished while start and cancel are
 // never usable together, and the machine has the changes. The dashboard then shows the changes
-// applied, the tasks done, the optimized state, the log and the before/after report. A second
-// run of two tweaks is cancelled while its first change is in flight: the other is skipped and
-// stays unchanged, the log shows the cancellation with its own icon. Last, the undo control asks
-// the shell, which confirms and hands the undo to the service. Any QML warning fails the test,
-// except those that a member the services do not offer yet explains. With PACEFIRE_SCREENSHOT_DIR
-// set, it saves a screenshot of each state there.
+// applied, the tasks done, the optimized state and the log, and exports the before/after report
+// to the desktop. A second run of two tweaks is cancelled while its first change is in flight:
+// the other is skipped and stays unchanged, the log shows the cancellation with its own icon.
+// Last, the undo control asks the shell, which confirms and hands the undo to the service. Any
+// QML warning fails the test, except those that a member the services do not offer yet explains.
+// With PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
+#include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/InProcessProgram.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -98,10 +100,11 @@ bool shown(QObject *object)
     return object && object->property("visible").toBool();
 }
 
-// Scrolls the optimization page so that the item stands in its upper part.
-void scrollTo(Drive &d, QQuickItem *target)
+// Scrolls a page (the optimization page unless named) so that the item stands in its upper part;
+// without an item, to the top.
+void scrollTo(Drive &d, QQuickItem *target, const QString &view = QStringLiteral("optScroll"))
 {
-    QObject *scroll = d.driver.part(QStringLiteral("optScroll"));
+    QObject *scroll = d.driver.part(view);
     auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
     auto *content = flickable->property("contentItem").value<QQuickItem *>();
     const qreal y = target ? target->mapToItem(content, QPointF(0, 0)).y() - 180 : 0;
@@ -277,6 +280,18 @@ void addSteps(Drive &d)
             d.driver.fail(QStringLiteral("the dashboard does not read optimized"));
         d.driver.shoot(QStringLiteral("e2e-05-dashboard-after"));
         return true;
+    });
+    driver.addStep(QStringLiteral("the before/after report is exported to the desktop"), [&d] {
+        const QDir desktop(platform::systemInfo().knownFolder(platform::KnownFolder::Desktop));
+        const QStringList pattern{QStringLiteral("Pacefire_Performance_*.json")};
+        if (d.driver.firstPoll()) {
+            if (!desktop.entryList(pattern, QDir::Files).isEmpty())
+                d.driver.fail(QStringLiteral("a report is on the desktop before the export"));
+            QQuickItem *button = d.driver.item(QStringLiteral("reportExport"));
+            scrollTo(d, button, QStringLiteral("dashScroll"));
+            d.driver.click(button);
+        }
+        return !desktop.entryList(pattern, QDir::Files).isEmpty();
     });
     driver.addStep(QStringLiteral("Ctrl+2 brings the optimization page back"), [&d] {
         if (d.driver.firstPoll())
