@@ -66,25 +66,227 @@ void seedWindowsBasics(SimMachine &machine, const SimMachine::Options &options)
     setValue(reg, hkcu, QStringLiteral("Control Panel\\International"), QStringLiteral("LocaleName"), RegValue::fromString(options.locale));
 }
 
-// The registry values a fresh installation has where the tweak documents make their changes, so
-// that every tweak reads as not applied on a new machine.
+constexpr RegHive Hklm = RegHive::LocalMachine;
+constexpr RegHive Hkcu = RegHive::CurrentUser;
+constexpr RegHive Hkcr = RegHive::ClassesRoot;
+
+// A value as a fresh installation holds it: DWORDs in decimal, strings as they are, binary data in
+// hexadecimal.
+struct DefaultValue
+{
+    RegHive hive;
+    const char *key;
+    const char *name;
+    quint32 type;
+    const char *data;
+};
+
+void seedValues(Registry &reg, const DefaultValue *begin, const DefaultValue *end)
+{
+    for (const DefaultValue *v = begin; v != end; ++v) {
+        const QString data = QString::fromUtf8(v->data);
+        RegValue value;
+        switch (v->type) {
+        case RegType::Dword:
+            value = RegValue::fromDword(data.toUInt());
+            break;
+        case RegType::Binary:
+            value = RegValue::fromBinary(QByteArray::fromHex(data.toLatin1()));
+            break;
+        default:
+            value = RegValue::fromString(data, v->type);
+            break;
+        }
+        setValue(reg, v->hive, QString::fromUtf8(v->key), QString::fromUtf8(v->name), value);
+    }
+}
+
+// Where the tweak documents make their changes, a fresh Windows 11 holds these values; every
+// other value they set does not exist until someone sets it (policies above all; Windows 11
+// writes no TaskbarAl until the user moves the taskbar). So every tweak reads as not applied on
+// a new machine.
+const DefaultValue kTweakTargetValues[] = {
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "ContentDeliveryAllowed", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "OemPreInstalledAppsEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "PreInstalledAppsEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "PreInstalledAppsEverEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SilentInstalledAppsEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SubscribedContentEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SystemPaneSuggestionsEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SubscribedContent-310093Enabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SubscribedContent-338387Enabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SubscribedContent-338388Enabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SubscribedContent-338393Enabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SubscribedContent-353694Enabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SubscribedContent-353696Enabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "RotatingLockScreenOverlayEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\StorageSense\\Parameters\\StoragePolicy", "01", RegType::Dword, "1"},
+    {Hklm, "System\\CurrentControlSet\\Control\\Ubpm", "CriticalMaintenance_UsageDataReporting", RegType::Sz, "\\Microsoft\\Windows\\Flighting\\FeatureConfig\\UsageDataReporting"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Services\\W32Time\\TimeProviders\\NtpClient", "SpecialPollInterval", RegType::Dword, "604800"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control\\Lsa", "RestrictAnonymous", RegType::Dword, "0"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile", "SystemResponsiveness", RegType::Dword, "20"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile", "NetworkThrottlingIndex", RegType::Dword, "10"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile\\Tasks\\Games", "Priority", RegType::Dword, "2"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile\\Tasks\\Games", "Scheduling Category", RegType::Sz, "Medium"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile\\Tasks\\Games", "SFIO Priority", RegType::Sz, "Normal"},
+    {Hklm, "SOFTWARE\\Microsoft\\FTH", "Enabled", RegType::Dword, "1"},
+    {Hkcu, "System\\GameConfigStore", "GameDVR_Enabled", RegType::Dword, "1"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Memory Management", "DisablePagingExecutive", RegType::Dword, "0"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control\\PriorityControl", "Win32PrioritySeparation", RegType::Dword, "2"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\AdvertisingInfo", "Enabled", RegType::Dword, "1"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\userAccountInformation", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\contacts", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\appointments", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\phoneCall", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\phoneCallHistory", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\email", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\userDataTasks", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\chat", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\radios", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\bluetoothSync", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\appDiagnostics", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\CapabilityAccessManager\\ConsentStore\\userNotificationListener", "Value", RegType::Sz, "Allow"},
+    {Hklm, "SOFTWARE\\Microsoft\\PolicyManager\\default\\System\\AllowExperimentation", "value", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Speech_OneCore\\Settings\\OnlineSpeechPrivacy", "HasAccepted", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\Privacy", "TailoredExperiencesWithDiagnosticDataEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\SearchSettings", "IsDeviceSearchHistoryEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\SearchSettings", "IsDynamicSearchBoxEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\SearchSettings", "IsMSACloudSearchEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\SearchSettings", "IsAADCloudSearchEnabled", RegType::Dword, "1"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control\\WMI\\Autologger\\AutoLogger-Diagtrack-Listener", "Start", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Input\\TIPC", "Enabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\InputPersonalization", "RestrictImplicitInkCollection", RegType::Dword, "0"},
+    {Hkcu, "Software\\Microsoft\\InputPersonalization", "RestrictImplicitTextCollection", RegType::Dword, "0"},
+    {Hkcu, "Software\\Microsoft\\InputPersonalization\\TrainedDataStore", "HarvestContacts", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Personalization\\Settings", "AcceptedPrivacyPolicy", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\CPSS\\Store\\InkingAndTypingPersonalization", "Value", RegType::Dword, "1"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\DataCollection", "AllowTelemetry", RegType::Dword, "3"},
+    {Hkcu, "Control Panel\\Colors", "InfoWindow", RegType::Sz, "255 255 225"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\Themes", "ThemeChangesDesktopIcons", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\Themes", "ThemeChangesMousePointers", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Lighting", "AmbientLightingEnabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Lighting", "ControlledByForegroundApp", RegType::Dword, "1"},
+    {Hkcu, "Control Panel\\Mouse", "MouseSpeed", RegType::Sz, "1"},
+    {Hkcu, "Control Panel\\Mouse", "MouseThreshold1", RegType::Sz, "6"},
+    {Hkcu, "Control Panel\\Mouse", "MouseThreshold2", RegType::Sz, "10"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SubscribedContent-338389Enabled", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "SoftLandingEnabled", RegType::Dword, "1"},
+    {Hkcu, "Control Panel\\Cursors", "ContactVisualization", RegType::Dword, "1"},
+    {Hkcu, "Control Panel\\Cursors", "GestureVisualization", RegType::Dword, "31"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager", "RotatingLockScreenEnabled", RegType::Dword, "1"},
+    {Hkcu, "Control Panel\\Accessibility\\StickyKeys", "Flags", RegType::Sz, "510"},
+    {Hkcu, "Control Panel\\Accessibility\\Keyboard Response", "Flags", RegType::Sz, "126"},
+    {Hkcu, "Control Panel\\Accessibility\\ToggleKeys", "Flags", RegType::Sz, "62"},
+    {Hkcu, "Control Panel\\Accessibility\\MouseKeys", "Flags", RegType::Sz, "62"},
+    {Hkcu, "Control Panel\\Accessibility\\HighContrast", "Flags", RegType::Sz, "126"},
+    {Hkcu, "Control Panel\\Accessibility\\SlateLaunch", "LaunchAT", RegType::Dword, "1"},
+    {Hkcu, "Control Panel\\Accessibility", "Warning Sounds", RegType::Dword, "1"},
+    {Hkcu, "Control Panel\\Accessibility", "Sound on Activation", RegType::Dword, "1"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{B4BFCC3A-DB2C-424C-B029-7FE99A87C641}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{f42ee2d3-909f-4907-8871-4c22fc0bf756}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{7d83ee9b-2244-4e70-b1f5-5393042af1e4}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{a0c69a99-21c8-4671-8703-7934162fcf1d}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{0ddd015d-b06c-45d5-8c4c-f59713854639}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{35286a68-3c57-41a1-bbb1-0eae73d76c95}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{B4BFCC3A-DB2C-424C-B029-7FE99A87C641}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{f42ee2d3-909f-4907-8871-4c22fc0bf756}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{7d83ee9b-2244-4e70-b1f5-5393042af1e4}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{a0c69a99-21c8-4671-8703-7934162fcf1d}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{0ddd015d-b06c-45d5-8c4c-f59713854639}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FolderDescriptions\\{35286a68-3c57-41a1-bbb1-0eae73d76c95}\\PropertyBag", "ThisPCPolicy", RegType::Sz, "Show"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "LongPathsEnabled", RegType::Dword, "0"},
+    {Hkcu, "Control Panel\\Mouse", "MouseHoverTime", RegType::Sz, "400"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "Hidden", RegType::Dword, "2"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "HideFileExt", RegType::Dword, "1"},
+    {Hkcu, "Control Panel\\Desktop", "MenuShowDelay", RegType::Sz, "400"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\CDP", "CdpSessionUserAuthzPolicy", RegType::Dword, "1"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control", "WaitToKillServiceTimeout", RegType::Sz, "5000"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "ShowCopilotButton", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\Feeds", "ShellFeedsTaskbarViewMode", RegType::Dword, "0"},
+    {Hkcu, "Control Panel\\Desktop", "UserPreferencesMask", RegType::Binary, "9E1E078012000000"},
+    {Hkcu, "Control Panel\\Desktop\\WindowMetrics", "MinAnimate", RegType::Sz, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", "ListviewShadow", RegType::Dword, "1"},
+    {Hkcu, "Software\\Microsoft\\Windows\\DWM", "EnableAeroPeek", RegType::Dword, "1"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control\\Session Manager\\Power", "HiberbootEnabled", RegType::Dword, "1"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control\\Remote Assistance", "fAllowToGetHelp", RegType::Dword, "1"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control\\Remote Assistance", "fAllowFullControl", RegType::Dword, "1"},
+};
+
+// Keys a fresh installation has that tweaks delete. The "3D Edit" verbs are those of Paint 3D,
+// which a PC upgraded from Windows 10 still carries.
+const struct
+{
+    RegHive hive;
+    const char *key;
+} kTweakTargetKeys[] = {
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager\\Subscriptions"},
+    {Hkcu, "Software\\Microsoft\\Windows\\CurrentVersion\\ContentDeliveryManager\\SuggestedApps"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop\\NameSpace\\DelegateFolders\\{F5FB2C77-0E2F-4A16-A381-3E560C68BC83}"},
+    {Hklm, "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Desktop\\NameSpace\\DelegateFolders\\{F5FB2C77-0E2F-4A16-A381-3E560C68BC83}"},
+    {Hkcr, "Folder\\ShellEx\\ContextMenuHandlers\\Library Location"},
+    {Hkcr, ".bmp\\ShellNew"},
+    {Hkcr, ".rtf\\ShellNew"},
+    {Hkcr, "SystemFileAssociations\\.3mf\\Shell\\3D Edit"},
+    {Hkcr, "SystemFileAssociations\\.bmp\\Shell\\3D Edit"},
+    {Hkcr, "SystemFileAssociations\\.fbx\\Shell\\3D Edit"},
+    {Hkcr, "SystemFileAssociations\\.gif\\Shell\\3D Edit"},
+    {Hkcr, "SystemFileAssociations\\.jfif\\Shell\\3D Edit"},
+    {Hkcr, "SystemFileAssociations\\.jpe\\Shell\\3D Edit"},
+    {Hkcr, "SystemFileAssociations\\.jpeg\\Shell\\3D Edit"},
+    {Hkcr, "SystemFileAssociations\\.jpg\\Shell\\3D Edit"},
+    {Hkcr, "SystemFileAssociations\\.png\\Shell\\3D Edit"},
+    {Hkcr, "SystemFileAssociations\\.tif\\Shell\\3D Edit"},
+    {Hkcr, "SystemFileAssociations\\.tiff\\Shell\\3D Edit"},
+    {Hkcr, "AllFilesystemObjects\\shellex\\ContextMenuHandlers\\{596AB062-B4D2-4215-9F74-E9109B0A8153}"},
+    {Hkcr, "CLSID\\{450D8FBA-AD25-11D0-98A8-0800361B1103}\\shellex\\ContextMenuHandlers\\{596AB062-B4D2-4215-9F74-E9109B0A8153}"},
+    {Hkcr, "Directory\\shellex\\ContextMenuHandlers\\{596AB062-B4D2-4215-9F74-E9109B0A8153}"},
+    {Hkcr, "Drive\\shellex\\ContextMenuHandlers\\{596AB062-B4D2-4215-9F74-E9109B0A8153}"},
+};
+
 void seedTweakTargets(SimMachine &machine)
 {
     Registry &reg = machine.registry();
-    const auto hklm = RegHive::LocalMachine;
-    const auto hkcu = RegHive::CurrentUser;
-    setValue(reg, hklm, QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\FileSystem"), QStringLiteral("LongPathsEnabled"),
-             RegValue::fromDword(0));
-    setValue(reg, hklm, QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\Ubpm"),
-             QStringLiteral("CriticalMaintenance_UsageDataReporting"), RegValue::fromDword(1));
+    seedValues(reg, std::begin(kTweakTargetValues), std::end(kTweakTargetValues));
+    for (const auto &key : kTweakTargetKeys)
+        reg.createKey(key.hive, QString::fromUtf8(key.key), RegAccess::AllAccess);
     // The policy keys exist; the policies the tweaks set do not.
-    reg.createKey(hklm, QStringLiteral("SOFTWARE\\Policies\\Microsoft\\Windows"), RegAccess::AllAccess);
-    reg.createKey(hklm, QStringLiteral("SOFTWARE\\Policies\\Microsoft\\Windows NT"), RegAccess::AllAccess);
-    setValue(reg, hkcu, QStringLiteral("Control Panel\\Desktop"), QStringLiteral("MenuShowDelay"), RegValue::fromString(QStringLiteral("400")));
-    // Explorer's options; the taskbar is centred, as Windows 11 writes no TaskbarAl until the user
-    // moves it.
-    setValue(reg, hkcu, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced"),
-             QStringLiteral("HideFileExt"), RegValue::fromDword(1));
+    reg.createKey(Hklm, QStringLiteral("SOFTWARE\\Policies\\Microsoft\\Windows"), RegAccess::AllAccess);
+    reg.createKey(Hklm, QStringLiteral("SOFTWARE\\Policies\\Microsoft\\Windows NT"), RegAccess::AllAccess);
+}
+
+// The state kept by the system programs that tweaks start, where Windows keeps it: the boot
+// configuration store (a registry hive of its own, loaded at HKLM\BCD00000000: the boot manager
+// starts one Windows, with a 30 s menu and the standard boot menu), the NTFS switches of fsutil
+// (last-access updates on and managed by the system, short names set per volume), the event log
+// channels of wevtutil, reserved storage (on), and the programs the Fault Tolerant Heap watches
+// (none yet).
+const DefaultValue kProgramStateValues[] = {
+    {Hklm, "BCD00000000\\Objects\\{9dea862c-5cdd-4e70-acc1-f32b344d4795}\\Description", "Type", RegType::Dword, "269484034"},
+    {Hklm, "BCD00000000\\Objects\\{9dea862c-5cdd-4e70-acc1-f32b344d4795}\\Elements\\23000003", "Element", RegType::Sz,
+     "{1d4c4b5e-6f3a-11ee-9c2b-8c8caa1f0a11}"},
+    {Hklm, "BCD00000000\\Objects\\{9dea862c-5cdd-4e70-acc1-f32b344d4795}\\Elements\\25000004", "Element", RegType::Binary,
+     "1e00000000000000"},
+    {Hklm, "BCD00000000\\Objects\\{1d4c4b5e-6f3a-11ee-9c2b-8c8caa1f0a11}\\Description", "Type", RegType::Dword, "270532611"},
+    {Hklm, "BCD00000000\\Objects\\{1d4c4b5e-6f3a-11ee-9c2b-8c8caa1f0a11}\\Elements\\12000004", "Element", RegType::Sz,
+     "Windows 11"},
+    {Hklm, "BCD00000000\\Objects\\{1d4c4b5e-6f3a-11ee-9c2b-8c8caa1f0a11}\\Elements\\250000c2", "Element", RegType::Binary,
+     "0100000000000000"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsDisableLastAccessUpdate", RegType::Dword, "2147483650"},
+    {Hklm, "SYSTEM\\CurrentControlSet\\Control\\FileSystem", "NtfsDisable8dot3NameCreation", RegType::Dword, "2"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\Channels\\Microsoft-Windows-SleepStudy/Diagnostic", "Enabled",
+     RegType::Dword, "1"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\Channels\\Microsoft-Windows-Kernel-Processor-Power/Diagnostic",
+     "Enabled", RegType::Dword, "1"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WINEVT\\Channels\\Microsoft-Windows-UserModePowerService/Diagnostic",
+     "Enabled", RegType::Dword, "1"},
+    {Hklm, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\ReserveManager", "ShippedWithReserves", RegType::Dword, "1"},
+};
+
+void seedProgramState(SimMachine &machine)
+{
+    Registry &reg = machine.registry();
+    seedValues(reg, std::begin(kProgramStateValues), std::end(kProgramStateValues));
+    reg.createKey(Hklm, QStringLiteral("SOFTWARE\\Microsoft\\FTH\\State"), RegAccess::AllAccess);
 }
 
 // What games and the storage stack find on a fresh installation: the multimedia scheduler's
@@ -129,6 +331,8 @@ void seedScheduledTasks(SimMachine &machine)
              "\\Microsoft\\Windows\\Customer Experience Improvement Program\\Consolidator",
              "\\Microsoft\\Windows\\Customer Experience Improvement Program\\UsbCeip",
              "\\Microsoft\\Windows\\Flighting\\FeatureConfig\\UsageDataReporting",
+             "\\Microsoft\\Windows\\Windows Error Reporting\\QueueReporting",
+             "\\Microsoft\\Windows\\Autochk\\Proxy",
              "\\Microsoft\\Windows\\Defrag\\ScheduledDefrag",
          }) {
         tasks.append({QString::fromUtf8(path), true, true});
@@ -217,6 +421,7 @@ void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
     seedWindowsBasics(machine, options);
     seedTweakTargets(machine);
     seedGamingDefaults(machine);
+    seedProgramState(machine);
     machine.simRegistry().endBatch();
     seedServices(machine);
     seedScheduledTasks(machine);

@@ -6,7 +6,17 @@ QList<HandlerEntry> handlers()
 {
     // Each program's handlers join this list as the program gains commands it answers.
     return {
+        {"bcdedit.exe", &bcdeditHandler},
+        {"cmd.exe", &cmdHandler},
+        {"dism.exe", &dismHandler},
+        {"fsutil.exe", &fsutilHandler},
+        {"lodctr.exe", &lodctrHandler},
+        {"powershell.exe", &powershellHandler},
+        {"rundll32.exe", &rundll32Handler},
         {"schtasks.exe", &schtasksHandler},
+        {"w32tm.exe", &w32tmHandler},
+        {"wevtutil.exe", &wevtutilHandler},
+        {"winmgmt.exe", &winmgmtHandler},
     };
 }
 

@@ -41,8 +41,31 @@ struct HandlerEntry
 // Every handler the stand-in knows, in the order they are asked.
 QList<HandlerEntry> handlers();
 
+// What the program answers: an injected fault of the machine first, then a canned answer of its
+// commands table, then the program's own handlers; otherwise it fails, saying it does not know
+// the command. cmd.exe asks the same of the program its command starts.
+Reply answer(const Invocation &invocation);
+// The command text of a program started with these arguments (see Invocation::commandText).
+QString commandTextOf(const QString &program, const QStringList &arguments);
+
+// What handlers share: text written as console programs write it (the machine's OEM code page),
+// and whether the program runs with an administrator's token.
+void writeOutput(Reply &reply, const QString &text);
+void fail(Reply &reply, int exitCode, const QString &errorText);
+bool isElevated();
+
 // The handlers of each program, in files of their own.
+bool bcdeditHandler(const Invocation &invocation, Reply &reply);
+bool cmdHandler(const Invocation &invocation, Reply &reply);
+bool dismHandler(const Invocation &invocation, Reply &reply);
+bool fsutilHandler(const Invocation &invocation, Reply &reply);
+bool lodctrHandler(const Invocation &invocation, Reply &reply);
+bool powershellHandler(const Invocation &invocation, Reply &reply);
+bool rundll32Handler(const Invocation &invocation, Reply &reply);
 bool schtasksHandler(const Invocation &invocation, Reply &reply);
+bool w32tmHandler(const Invocation &invocation, Reply &reply);
+bool wevtutilHandler(const Invocation &invocation, Reply &reply);
+bool winmgmtHandler(const Invocation &invocation, Reply &reply);
 
 // A raw Windows command line split into arguments as CommandLineToArgvW splits it (blanks
 // separate, double quotes group, backslashes escape a quote only before one).

@@ -2,9 +2,6 @@
 
 #include "Invocation.h"
 
-#include "platform/ConsoleText.h"
-#include "platform/Machine.h"
-#include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
 
 namespace standin {
@@ -95,11 +92,7 @@ QString taskXml(const platform::sim::SimScheduledTasks::Task &task)
     return lines.join(QLatin1String("\r\n"));
 }
 
-void fail(Reply &reply, const QString &message)
-{
-    reply.exitCode = 1;
-    reply.errorOutput = platform::ConsoleText::toOem(QStringLiteral("ERROR: %1\r\n").arg(message));
-}
+const QString kNotFound = QStringLiteral("ERROR: The system cannot find the file specified.\r\n");
 
 } // namespace
 
@@ -113,22 +106,21 @@ bool schtasksHandler(const Invocation &invocation, Reply &reply)
 
     if (request.operation == QLatin1String("/query") && request.xml) {
         if (!task) {
-            fail(reply, QStringLiteral("The system cannot find the file specified."));
+            fail(reply, 1, kNotFound);
             return true;
         }
-        reply.output = platform::ConsoleText::toOem(taskXml(*task));
+        writeOutput(reply, taskXml(*task));
         return true;
     }
     if (request.operation == QLatin1String("/change") && request.enable != request.disable) {
         if (!task) {
-            fail(reply, QStringLiteral("The system cannot find the file specified."));
-        } else if (task->needsElevation && !platform::systemInfo().isElevated()) {
-            fail(reply, QStringLiteral("Access is denied."));
+            fail(reply, 1, kNotFound);
+        } else if (task->needsElevation && !isElevated()) {
+            fail(reply, 1, QStringLiteral("ERROR: Access is denied.\r\n"));
         } else if (!tasks.setEnabled(request.taskName, request.enable)) {
-            fail(reply, QStringLiteral("The system cannot find the file specified."));
+            fail(reply, 1, kNotFound);
         } else {
-            reply.output = platform::ConsoleText::toOem(
-                QStringLiteral("SUCCESS: The parameters of scheduled task \"%1\" have been changed.\r\n").arg(request.taskName));
+            writeOutput(reply, QStringLiteral("SUCCESS: The parameters of scheduled task \"%1\" have been changed.\r\n").arg(request.taskName));
         }
         return true;
     }

@@ -5,7 +5,6 @@
 
 #include "Invocation.h"
 
-#include "platform/ConsoleText.h"
 #include "platform/Machine.h"
 #include "platform/WindowsProgram.h"
 #include "platform/sim/SimMachine.h"
@@ -14,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <cstdio>
 
@@ -36,25 +34,12 @@ QString findMachineRoot(const QString &startedAs)
     return {};
 }
 
-QString commandTextOf(const QString &program, const QStringList &arguments)
+// The exit status a Windows exit code leaves here: the host keeps its low eight bits only (9009
+// arrives as 49). A failure whose low byte is zero would arrive as success, so it arrives as 255.
+int hostExitStatus(int windowsExitCode)
 {
-    if (program == QLatin1String("powershell.exe") || program == QLatin1String("pwsh.exe")) {
-        for (qsizetype i = 0; i < arguments.size(); ++i) {
-            const QString a = arguments[i].toLower();
-            if ((a == QLatin1String("-command") || a == QLatin1String("-c")) && i + 1 < arguments.size())
-                return arguments.mid(i + 1).join(QLatin1Char(' '));
-            if (a == QLatin1String("-file") && i + 1 < arguments.size())
-                return arguments.mid(i).join(QLatin1Char(' '));
-        }
-    }
-    if (program == QLatin1String("cmd.exe")) {
-        for (qsizetype i = 0; i < arguments.size(); ++i) {
-            const QString a = arguments[i].toLower();
-            if ((a == QLatin1String("/c") || a == QLatin1String("/k")) && i + 1 < arguments.size())
-                return arguments.mid(i + 1).join(QLatin1Char(' '));
-        }
-    }
-    return arguments.join(QLatin1Char(' '));
+    const int low = windowsExitCode & 0xff;
+    return low == 0 && windowsExitCode != 0 ? 255 : low;
 }
 
 void write(FILE *stream, const QByteArray &bytes)
@@ -92,7 +77,7 @@ int main(int argc, char **argv)
     auto machine = root.isEmpty() ? nullptr : platform::sim::SimMachine::open(root, QString(), {}, &error);
     if (!machine) {
         write(stderr, QStringLiteral("%1: no simulated Windows machine found (%2)\n").arg(program, error).toLocal8Bit());
-        return 9009; // what cmd.exe answers for a program it cannot find
+        return hostExitStatus(9009); // what cmd.exe answers for a program it cannot find
     }
     platform::Machine::install(machine);
 
@@ -101,38 +86,8 @@ int main(int argc, char **argv)
         : cmdCommandOf(rawCommandLine);
     Invocation invocation{program, arguments, commandText, machine.get()};
 
-    if (const auto fault = machine->faults().take(QStringLiteral("process"), program, invocation.commandText)) {
-        write(stdout, fault->output.toUtf8());
-        write(stderr, fault->errorOutput.toUtf8());
-        return fault->exitCode;
-    }
-
-    if (const auto canned = machine->commands().find(program, invocation.commandText)) {
-        if (canned->hang) {
-            for (;;)
-                QThread::sleep(60);
-        }
-        if (canned->delayMs > 0)
-            QThread::msleep(ulong(canned->delayMs));
-        using platform::ConsoleText::toOem;
-        write(stdout, canned->oem ? toOem(canned->output) : canned->output.toUtf8());
-        write(stderr, canned->oem ? toOem(canned->errorOutput) : canned->errorOutput.toUtf8());
-        return canned->exitCode;
-    }
-
-    for (const HandlerEntry &entry : handlers()) {
-        if (program != QLatin1String(entry.program))
-            continue;
-        Reply reply;
-        if (entry.handler(invocation, reply)) {
-            write(stdout, reply.output);
-            write(stderr, reply.errorOutput);
-            return reply.exitCode;
-        }
-    }
-
-    write(stderr, QStringLiteral("%1: the simulated machine does not know this command: %2\n")
-                      .arg(program, invocation.commandText)
-                      .toUtf8());
-    return 1;
+    const Reply reply = answer(invocation);
+    write(stdout, reply.output);
+    write(stderr, reply.errorOutput);
+    return hostExitStatus(reply.exitCode);
 }

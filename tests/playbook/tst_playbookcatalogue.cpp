@@ -1,16 +1,22 @@
 #include "features/core/Backend.h"
 #include "playbook/PlaybookCatalogue.h"
 #include "playbook/PlaybookEngine.h"
+#include "playbook/TweakDocument.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <numeric>
 
 using PlaybookTestSupport::describe;
 using PlaybookTestSupport::writeFile;
@@ -29,6 +35,9 @@ private slots:
     void samplesReadAppliedOnceChanged();
     void samplesByBuild_data();
     void samplesByBuild();
+    void documentsAndItems();
+    void byCategory_data();
+    void byCategory();
     void documentsOnDiskAreNeverRead();
     void documentRules_data();
     void documentRules();
@@ -198,6 +207,105 @@ void TestPlaybookCatalogue::samplesByBuild()
     PlaybookEngine engine;
     QCOMPARE(engine.loadCatalogue(), count);
     QCOMPARE(engine.findTweak(QStringLiteral("qol.taskbar.set-to-left")) != nullptr, taskbarLeft);
+}
+
+void TestPlaybookCatalogue::documentsAndItems()
+{
+    // The documents as written, counted apart from the reader: per folder, and their action
+    // items by tag and form (a flow item has its keys in braces on the header line).
+    static const QRegularExpression flowItem(QStringLiteral("^\\s*-\\s*!(?<tag>[A-Za-z]+)\\s*:\\s*\\{.*\\}\\s*(#.*)?$"));
+    static const QRegularExpression blockItem(QStringLiteral("^\\s*-\\s*!(?<tag>[A-Za-z]+)\\s*:\\s*(#.*)?$"));
+    static const QRegularExpression blockScalarCommand(QStringLiteral("^\\s+command\\s*:\\s*[|>]"));
+    QMap<QString, int> folders;
+    QMap<QString, int> tags;
+    QMap<QString, int> topLevel;
+    int block = 0;
+    int flow = 0;
+    int blockScalars = 0;
+    QDirIterator it(QStringLiteral(":/playbook/tweaks"), {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        folders[QFileInfo(path).path().mid(qstrlen(":/playbook/tweaks/"))] += 1;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        const QString builds = topLevelValue(text, QStringLiteral("builds"));
+        if (!builds.isNull())
+            topLevel[QStringLiteral("builds ") + builds] += 1;
+        if (!topLevelValue(text, QStringLiteral("onUpgrade")).isNull())
+            topLevel[QStringLiteral("onUpgrade")] += 1;
+        for (const QString &line : text.split(QLatin1Char('\n'))) {
+            if (line.trimmed().startsWith(QLatin1Char('#')))
+                continue;
+            if (const QRegularExpressionMatch m = flowItem.match(line); m.hasMatch()) {
+                tags[m.captured(u"tag")] += 1;
+                ++flow;
+            } else if (const QRegularExpressionMatch m = blockItem.match(line); m.hasMatch()) {
+                tags[m.captured(u"tag")] += 1;
+                ++block;
+            }
+            if (blockScalarCommand.match(line).hasMatch())
+                ++blockScalars;
+        }
+    }
+    const QMap<QString, int> expectedFolders{
+        {"debloat", 5}, {"misc", 8}, {"networking", 2}, {"networking/shares", 3}, {"performance", 9}, {"performance/system", 3},
+        {"privacy", 21}, {"privacy/advertising", 2}, {"privacy/apps", 2}, {"privacy/cloud", 3}, {"privacy/telemetry", 6},
+        {"scripts", 6}, {"qol", 25}, {"qol/appearance", 2}, {"qol/ease-of-access", 4}, {"qol/explorer", 22},
+        {"qol/explorer/add-context-menus", 3}, {"qol/explorer/remove-context-menus", 9}, {"qol/shell", 11},
+        {"qol/startup-shutdown", 4}, {"qol/system", 2}, {"qol/taskbar", 11}, {"qol/windows-update", 5}, {"security", 2},
+    };
+    QCOMPARE(folders, expectedFolders);
+    QCOMPARE(std::accumulate(folders.cbegin(), folders.cend(), 0), 170);
+    const QMap<QString, int> expectedTags{
+        {"registryValue", 346}, {"registryKey", 28}, {"run", 21}, {"cmd", 15}, {"powerShell", 13},
+        {"scheduledTask", 8}, {"service", 1}, {"taskKill", 3}, {"appx", 1}, {"file", 1},
+    };
+    QCOMPARE(tags, expectedTags);
+    QCOMPARE(block + flow, 437);
+    QCOMPARE(block, 361);
+    QCOMPARE(flow, 76);
+    QCOMPARE(blockScalars, 6);
+    const QMap<QString, int> expectedTopLevel{{"builds [ '>=22000' ]", 11}, {"builds [ '>22000' ]", 1}, {"onUpgrade", 1}};
+    QCOMPARE(topLevel, expectedTopLevel);
+}
+
+void TestPlaybookCatalogue::byCategory_data()
+{
+    // Documents by category, and how many of them the catalogue holds on each build.
+    QTest::addColumn<int>("build");
+    QTest::addColumn<QList<int>>("counts"); // privacy, performance, explorer, taskbar, interface, network, debloat,
+                                            // security, qol, scripts, misc
+    QTest::newRow("documents") << 0 << QList<int>{34, 12, 34, 11, 17, 5, 5, 2, 36, 6, 8};
+    QTest::newRow("Windows 11 x64") << 22631 << QList<int>{33, 11, 29, 11, 17, 4, 5, 2, 34, 1, 2};
+    QTest::newRow("Windows 10 x64") << 19045 << QList<int>{33, 11, 27, 7, 15, 4, 5, 2, 31, 1, 2};
+}
+
+void TestPlaybookCatalogue::byCategory()
+{
+    QFETCH(int, build);
+    QFETCH(QList<int>, counts);
+    const QList<int> categories{PlaybookCategory::Privacy, PlaybookCategory::Performance, PlaybookCategory::Explorer,
+                                PlaybookCategory::Taskbar, PlaybookCategory::Interface, PlaybookCategory::Network,
+                                PlaybookCategory::Debloat, PlaybookCategory::Security, PlaybookCategory::Qol,
+                                PlaybookCategory::Scripts, PlaybookCategory::Misc};
+    QMap<int, int> found;
+    if (build == 0) {
+        QDirIterator it(QStringLiteral(":/playbook/tweaks"), {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found[tweakCategoryFromPath(it.next().mid(qstrlen(":/playbook/tweaks/")))] += 1;
+    } else {
+        setBuild(build);
+        PlaybookEngine engine;
+        engine.loadCatalogue();
+        for (const PlaybookTweak &tweak : engine.tweaks())
+            found[tweak.category] += 1;
+    }
+    QList<int> actual;
+    for (const int category : categories)
+        actual.append(found.take(category));
+    QCOMPARE(actual, counts);
+    QVERIFY(found.isEmpty());
 }
 
 void TestPlaybookCatalogue::documentsOnDiskAreNeverRead()

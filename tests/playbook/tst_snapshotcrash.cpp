@@ -4,6 +4,7 @@
 #include "playbook/PowerSettings.h"
 #include "playbook/SnapshotCapture.h"
 #include "playbook/SnapshotKeys.h"
+#include "tests/support/MachineState.h"
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/SnapshotCrashPlan.h"
 #include "tests/support/TestMachine.h"
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -47,62 +49,12 @@ private:
     void checkCoveredAndUndo();
 
     std::unique_ptr<TestMachine> m_machine;
-    QByteArray m_stateBefore;
+    MachineState m_stateBefore;
     QHash<QString, PlaybookSnapshot> m_targetsBefore;
     int m_totalSteps = 0;
 };
 
 namespace {
-
-const char *const kStateFiles[] = {"registry.json", "services.json", "tasks.json", "power.json"};
-
-// Undo promises every value, key, start type, task state and power value back. It does not
-// promise two things Windows does not give back either: a key that was created to hold a value
-// stays (empty) when the value goes, and a value deleted and written back comes last in its
-// key's enumeration order. Both are left out of the comparison.
-QJsonObject normalisedRegistryNode(QJsonObject node)
-{
-    QJsonArray values = node.value(QStringLiteral("values")).toArray();
-    QList<QJsonValue> sorted(values.begin(), values.end());
-    std::sort(sorted.begin(), sorted.end(), [](const QJsonValue &a, const QJsonValue &b) {
-        return a[QStringLiteral("name")].toString().toLower() < b[QStringLiteral("name")].toString().toLower();
-    });
-    values = QJsonArray();
-    for (const QJsonValue &value : std::as_const(sorted))
-        values.append(value);
-    QJsonArray keys;
-    for (const QJsonValue &key : node.value(QStringLiteral("keys")).toArray()) {
-        const QJsonObject child = normalisedRegistryNode(key.toObject());
-        if (child.contains(QStringLiteral("values")) || child.contains(QStringLiteral("keys")))
-            keys.append(child);
-    }
-    node.remove(QStringLiteral("values"));
-    node.remove(QStringLiteral("keys"));
-    if (!values.isEmpty())
-        node.insert(QStringLiteral("values"), values);
-    if (!keys.isEmpty())
-        node.insert(QStringLiteral("keys"), keys);
-    return node;
-}
-
-QByteArray machineState(const QString &root)
-{
-    QJsonObject state;
-    for (const char *name : kStateFiles) {
-        QFile file(QDir(root).filePath(QLatin1String(name)));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        QJsonObject content = QJsonDocument::fromJson(file.readAll()).object();
-        if (qstrcmp(name, "registry.json") == 0) {
-            QJsonObject roots = content.value(QStringLiteral("roots")).toObject();
-            for (auto it = roots.begin(); it != roots.end(); ++it)
-                it.value() = normalisedRegistryNode(it.value().toObject());
-            content.insert(QStringLiteral("roots"), roots);
-        }
-        state.insert(QLatin1String(name), content);
-    }
-    return QJsonDocument(state).toJson(QJsonDocument::Indented);
-}
 
 QString storePath()
 {
@@ -128,7 +80,7 @@ void TestSnapshotCrash::initTestCase()
     m_machine = std::make_unique<TestMachine>();
     QVERIFY(m_machine->isValid());
     m_machine->setElevated(true);
-    m_stateBefore = machineState(m_machine->root());
+    m_stateBefore = MachineState::read(m_machine->root());
 
     PlaybookEngine engine;
     loadEngine(engine);
@@ -225,7 +177,8 @@ void TestSnapshotCrash::checkCoveredAndUndo()
             QVERIFY2(outcome.status == ActionOutcomeStatus::NoSnapshot, qPrintable(outcome.key + QStringLiteral(": ") + outcome.message));
     }
     QCOMPARE(engine.snapshotKeys(), QStringList());
-    QCOMPARE(machineState(m_machine->root()), m_stateBefore);
+    const QStringList differences = m_stateBefore.differencesTo(MachineState::read(m_machine->root()));
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
 
     // What undo left is on disk too.
     PlaybookEngine restarted;
@@ -238,7 +191,7 @@ void TestSnapshotCrash::runToTheEnd()
     const Run run = runHelper(0);
     QVERIFY(run.finished);
     QCOMPARE(run.steps, m_totalSteps);
-    QVERIFY(machineState(m_machine->root()) != m_stateBefore);
+    QVERIFY(!m_stateBefore.differencesTo(MachineState::read(m_machine->root())).isEmpty());
     checkCoveredAndUndo();
 }
 
