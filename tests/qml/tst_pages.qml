@@ -56,6 +56,7 @@ TestCase {
     }
 
     function init() {
+        window.height = 1900
         backend.reset()
         // Entry animations would only delay what the tests look at.
         window.uiAnimationsEnabled = false
@@ -92,7 +93,8 @@ TestCase {
         if (saved !== undefined)
             backend.settingsMap = { optimizationSelections: saved }
         backend.playbookTweaks = []
-        backend.playbookCategories = categories
+        if (backend.playbookCategories.length === 0)
+            backend.playbookCategories = categories
         backend.playbookCount = tweaks.length
         backend.playbookTweaks = tweaks
         compare(opt.taskModel.count, tweaks.length)
@@ -212,6 +214,24 @@ TestCase {
         backend.playbookTweaks = renamed
         compare(opt.taskModel.get(0).name, "a tune")
         verify(opt.taskModel.get(3).checked)
+    }
+
+    // The page glides by whole wheel notches; over the category strip the wheel moves the chips.
+    function test_wheelScrolling() {
+        const many = [{ key: "all", label: "All", count: 4 }]
+        for (let i = 0; i < 14; ++i)
+            many.push({ key: "cat" + i, label: "Category number " + i, count: 0 })
+        backend.playbookCategories = many
+        loadCatalogue()
+        window.height = 700
+        const flick = inPage(opt, "optScroll").contentItem
+        const strip = inPage(opt, "catFlickable")
+        tryVerify(function () { return flick.contentHeight > flick.height })
+        mouseWheel(inPage(opt, "optimizationHero"), 100, 100, 0, -120)
+        tryCompare(flick, "contentY", 100)
+        mouseWheel(strip, 100, 10, 0, -120)
+        tryCompare(strip, "contentX", 120)
+        compare(flick.contentY, 100, "the strip takes the wheel")
     }
 
     // ---- run controls ----
