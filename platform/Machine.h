@@ -21,6 +21,7 @@ class NativeLibraries;
 class Processes;
 class SystemCounters;
 class SystemInfo;
+class Volumes;
 
 // The Windows machine the program works on: its registry, its facts about system and user,
 // its clock and its drives. One is installed per process before any service exists; code
@@ -43,6 +44,7 @@ public:
     virtual Icmp &icmp() = 0;
     virtual CpuSets &cpuSets() = 0;
     virtual DataProtection &dataProtection() = 0;
+    virtual Volumes &volumes() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -78,5 +80,6 @@ inline NativeLibraries &libraries() { return Machine::current().libraries(); }
 inline Icmp &icmp() { return Machine::current().icmp(); }
 inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
+inline Volumes &volumes() { return Machine::current().volumes(); }
 
 } // namespace platform

@@ -174,7 +174,7 @@ Backend::~Backend()
     // land; results are discarded.
     for (QFutureWatcherBase *watcher : std::initializer_list<QFutureWatcherBase *>{
              m_slowProbeWatcher, m_optimizationStepWatcher, m_playbookStatusWatcher, m_restoreJobWatcher, m_advancedStepWatcher,
-             m_systemProtectionWatcher}) {
+             m_systemProtectionWatcher, m_undoWatcher}) {
         if (watcher) {
             watcher->disconnect(this);
             watcher->waitForFinished();

@@ -27,6 +27,7 @@ class QTimer;
 
 class FrameCapture;
 class ProcessTuner;
+struct RestoreJobResult;
 struct NvmlSessions;
 
 // Called once on the GUI thread when an asynchronous PowerShell run ends: its standard output
@@ -204,6 +205,20 @@ class Backend : public QObject
     Q_PROPERTY(bool feedbackSending READ feedbackSending NOTIFY feedbackSendingChanged)
 
 public:
+    // Which changes an undo takes back: the normal undo of the optimization page, the advanced
+    // steps, or the last one-click optimization.
+    enum class UndoScope { Normal = 0, Advanced = 1, Quick = 2 };
+    // What an undo did, by item name: each item lands in exactly one list.
+    struct UndoOutcome
+    {
+        // Taken back, or nothing was left to take back.
+        QStringList reverted;
+        // At least one change was not taken back and keeps its snapshot.
+        QStringList failed;
+        // A change cannot be rolled back automatically; only a Windows restore point can.
+        QStringList restorePointOnly;
+    };
+
     explicit Backend(QObject *parent = nullptr);
     ~Backend() override;
 
@@ -751,12 +766,33 @@ private:
     // Restore points and undo (features/restore)
     void refreshUndoState();
     bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
+    void finishHardRestorePoint(const QString &description);
     // Starts a soft restore file; true when the job was started. No busy gates of its own.
     bool beginSoftRestorePoint(const QString &name, const QString &notes);
-    // The state every restore job shares: set when one starts, and its end reported to the run
-    // waiting for it and to the user (code: the job's notification code).
-    void markRestoreJobStarted(QFutureWatcherBase *watcher);
-    void finishRestoreJob(bool success, const QString &code);
+    void finishSoftRestorePoint();
+    // The entry of restorePoints with this key, and its index; empty and -1 when none has it.
+    QVariantMap findRestorePoint(const QString &key, int *index) const;
+    void finishSoftRestore(const QString &path);
+    void finishSystemRestore(int sequence);
+    // Starts a restore job of any kind on the thread pool: restoreWorking (and, for a job that
+    // makes a point, restoreDone false) is announced first; m_restoreJobWatcher watches the job
+    // and its end calls finished.
+    void startRestoreJob(bool makesPoint, const std::function<RestoreJobResult()> &job, const std::function<void()> &finished);
+    // The ending restore job's result; lets its watcher go, clears restoreWorking and sets
+    // restoreDone from the result.
+    RestoreJobResult takeRestoreJobResult();
+    // The last steps of a restore job: restorePointFinished(ok) for the continuations waiting
+    // on it, then the job's own notification code, so that it is the one shown last.
+    void announceRestoreJob(bool ok, const QString &code);
+    void onSystemProtectionProbed();
+    void startUndo(const QList<PlaybookTweak> &tweaks, UndoScope scope, const QStringList &orphanKeys,
+                   const QList<std::pair<QString, QStringList>> &keyGroups);
+    void finishUndo(UndoScope scope);
+    // The short list of change names in undo messages: the first three, then "…".
+    QString undoChangeNames(const QStringList &ids, bool advancedScope) const;
+    // Removes undone tweaks (names) from the run's lists and settles the journal, after a normal
+    // or a one-click undo; nothingFailed: no item of the undo failed.
+    void settleUndoneTweaks(const QStringList &names, bool normalScope, bool nothingFailed);
     // The snapshot keys the normal undo would revert, without the advanced steps' own keys.
     QStringList undoCandidateKeys();
 
@@ -772,6 +808,14 @@ private:
     void updateQuickOwnership();
     QHash<QString, QSet<QString>> quickUndoableKeys() const;
     QuickChangeCover quickChangeCover(const QString &tweakId, const QHash<QString, QSet<QString>> &undoable) const;
+    // Whether the advanced step ("advanced." ids) or catalogue tweak of this id exists and one of
+    // its actions has a stored snapshot.
+    bool changeHasSnapshots(const QString &changeId) const;
+    // Drops from the saved one-click state the keys whose snapshots no longer exist.
+    void pruneQuickKeys();
+    // The ids that are items of the one-click plan: catalogue ids in plan order, then advanced
+    // steps in step-table order; other ids are dropped.
+    QStringList advancedStepTweaksFor(const QStringList &changeIds) const;
     void rebuildQuickResult();
     void rebuildQuickPlan();
     void tweakGuardTimerTick();
@@ -976,6 +1020,12 @@ private:
     // The System Protection probe and the restore point query; the PRO check waits for them.
     QFutureWatcherBase *m_systemProtectionWatcher = nullptr;
     bool m_restorePointsRefreshing = false;
+    // A refresh was asked for while the list query or the probe ran: one more follows it.
+    bool m_restorePointsRefreshQueued = false;
+    bool m_systemProtectionRefreshPending = false;
+    // Runs of the script that turns System Protection on whose outcome the next probe decides.
+    int m_protectionEnableWaiting = 0;
+    QFutureWatcher<UndoOutcome> *m_undoWatcher = nullptr;
 
     // Quick optimization and tweak guard
     QVariantMap m_tweakGuard;

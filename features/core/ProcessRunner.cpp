@@ -70,6 +70,18 @@ QStringList powerShellArgs(const QString &script)
             powerShellPreamble() + script};
 }
 
+QString escapePowerShellSingleQuoted(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 2);
+    for (const QChar c : text) {
+        escaped.append(c);
+        if (c == QChar(0x0027) || (c.unicode() >= 0x2018 && c.unicode() <= 0x201B))
+            escaped.append(c);
+    }
+    return escaped;
+}
+
 QString powerShellPath()
 {
     return systemProgramPath(QStringLiteral("WindowsPowerShell\\v1.0\\powershell.exe"));

@@ -36,6 +36,10 @@ ProcessResult runProcessBlocking(const QString &program, const QStringList &argu
 const QString &powerShellPreamble();
 // "-NoProfile", "-NonInteractive", "-Command" and the preamble followed by the script.
 QStringList powerShellArgs(const QString &script);
+// The text with every single-quote character doubled, to stand between single quotes in a
+// script: PowerShell ends such a string at the apostrophe and at U+2018 to U+201B alike, so all
+// five are doubled.
+QString escapePowerShellSingleQuoted(const QString &text);
 // The machine's Windows PowerShell.
 QString powerShellPath();
 PowerShellResult runPowerShellBlocking(const QString &script, int timeoutMs, const std::atomic<bool> *cancel);

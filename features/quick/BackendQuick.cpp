@@ -5,6 +5,10 @@
 
 #include "features/core/Backend.h"
 
+#include "features/optimization/AdvancedSteps.h"
+
+#include <algorithm>
+
 void Backend::loadQuickState()
 {
 }
@@ -25,6 +29,36 @@ QHash<QString, QSet<QString>> Backend::quickUndoableKeys() const
 Backend::QuickChangeCover Backend::quickChangeCover(const QString &, const QHash<QString, QSet<QString>> &) const
 {
     return {};
+}
+
+bool Backend::changeHasSnapshots(const QString &changeId) const
+{
+    if (changeId.startsWith(QLatin1String("advanced."))) {
+        const QList<PlaybookTweak> &steps = advancedStepTweaks();
+        return std::any_of(steps.cbegin(), steps.cend(),
+                           [&](const PlaybookTweak &step) { return step.id == changeId && m_engine.snapshotCount(step); });
+    }
+    const PlaybookTweak *tweak = m_engine.findTweak(changeId);
+    return tweak && m_engine.snapshotCount(*tweak);
+}
+
+void Backend::pruneQuickKeys()
+{
+}
+
+QStringList Backend::advancedStepTweaksFor(const QStringList &changeIds) const
+{
+    // Without a plan yet: catalogue changes first, then the advanced steps, each in the given order.
+    QStringList ordered;
+    for (const QString &id : changeIds) {
+        if (!id.startsWith(QLatin1String("advanced.")))
+            ordered.append(id);
+    }
+    for (const QString &id : changeIds) {
+        if (id.startsWith(QLatin1String("advanced.")))
+            ordered.append(id);
+    }
+    return ordered;
 }
 
 void Backend::rebuildQuickResult()

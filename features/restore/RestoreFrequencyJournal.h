@@ -1,12 +1,30 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QString>
 
-// The journal that remembers the restore-point creation frequency while a restore point is
-// being made, so that a start after a crash can put the frequency back.
+// Windows makes no new restore point while an earlier one is younger than its creation
+// frequency. A job that needs a point now lowers SystemRestorePointCreationFrequency to 0 for
+// its own duration; because the process can die meanwhile, the value as it was before is first
+// written to "restore_frequency_journal.json" ({existed, value, savedAtUtc, pid, token}), and the
+// job's end or the next elevated start puts it back. Callable from any thread.
 
 // "restore_frequency_journal.json" in the application-data folder.
 QString restoreFrequencyJournalPath();
-// Puts the recorded frequency back and removes the journal when the process that wrote it is
-// gone; an empty token skips the comparison with the journal's token. True when it was put back.
-bool revertRestoreFrequencyJournal(const QString &token);
+
+// The journal's object; *opened tells whether the file could be opened. A file that cannot be
+// opened, or that holds no JSON object, gives an empty object.
+QJsonObject readRestoreFrequencyJournal(bool *opened);
+
+// The job's start: records the value before any override (an earlier job's record is kept, only
+// pid and token are replaced) and, once that is on disk, lowers the frequency to 0. False, with
+// nothing changed, when the value cannot be read for another reason than its absence or the
+// journal cannot be written.
+bool overrideRestoreFrequency(const QString &token);
+
+// Puts the recorded value back (or deletes the value when it did not exist) and removes the
+// journal. A non-empty expectedToken (a job's own end) leaves a journal of another job alone;
+// an empty one (start-up) leaves it alone while the process that wrote it is still a running
+// instance of this program. True when nothing is left to do; false when the journal cannot be
+// read, the registry cannot be written or the file cannot be removed (it then stays).
+bool revertRestoreFrequencyJournal(const QString &expectedToken);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QJsonObject>
+#include <QUuid>
 
 namespace platform::sim {
 
@@ -389,6 +390,22 @@ void seedPowerSchemes(SimMachine &machine)
     power.setActiveSchemeDirect(QUuid(QLatin1String(schemes[0].guid)));
 }
 
+// System Restore as a fresh installation on a large enough system drive has it: drive C on a
+// volume of its own GUID, System Protection on for it, no restore point yet and Windows' own
+// creation interval (no SystemRestorePointCreationFrequency value, so 1440 minutes apply).
+void seedSystemRestore(SimMachine &machine)
+{
+    machine.simVolumes().setVolume(QLatin1Char('C'), QUuid::createUuid().toString());
+    Registry &reg = machine.registry();
+    const auto hklm = RegHive::LocalMachine;
+    setValue(reg, hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\SPP\\Clients"),
+             QStringLiteral("{09F7EDC5-294E-4180-AF6A-FB0E6A0E9513}"),
+             RegValue::fromMultiString({machine.simVolumes().volumeOfDrive(QLatin1Char('C')) + QStringLiteral(":(C%3A)")}));
+    setValue(reg, hklm, QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\SystemRestore"), QStringLiteral("RPSessionInterval"),
+             RegValue::fromDword(1));
+    reg.createKey(hklm, QStringLiteral("SOFTWARE\\Policies\\Microsoft\\Windows NT"), RegAccess::AllAccess);
+}
+
 // The desktop, the process list and the network start as a fresh session has them: one monitor,
 // no window and no program of the user, and a network that answers echo requests.
 void seedSessionFiles(SimMachine &machine)
@@ -420,6 +437,7 @@ void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
     machine.simRegistry().beginBatch();
     seedWindowsBasics(machine, options);
     seedTweakTargets(machine);
+    seedSystemRestore(machine);
     seedGamingDefaults(machine);
     seedProgramState(machine);
     machine.simRegistry().endBatch();

@@ -29,6 +29,8 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_libraries(m_system, m_faults)
     , m_icmp(root + QStringLiteral("/network.json"), m_faults)
     , m_cpuSets(root + QStringLiteral("/processor.json"), m_faults)
+    , m_volumes(root + QStringLiteral("/volumes.json"), m_faults)
+    , m_restorePoints(root, m_registry, m_volumes)
 {
 }
 
@@ -83,6 +85,11 @@ bool SimMachine::create(const Options &options, QString *error)
 bool SimMachine::updateMachineFile(const std::function<bool(QJsonObject &)> &change)
 {
     return m_system.file().update(change);
+}
+
+int SimMachine::restart()
+{
+    return m_restorePoints.applyPendingRestore();
 }
 
 QString SimMachine::driveRoot(QChar letter) const

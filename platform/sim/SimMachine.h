@@ -15,8 +15,10 @@
 #include "platform/sim/SimIcmp.h"
 #include "platform/sim/SimNativeLibraries.h"
 #include "platform/sim/SimProcesses.h"
+#include "platform/sim/SimRestorePoints.h"
 #include "platform/sim/SimSystemCounters.h"
 #include "platform/sim/SimSystemInfo.h"
+#include "platform/sim/SimVolumes.h"
 
 #include <QString>
 
@@ -26,7 +28,7 @@ namespace platform::sim {
 
 // A Windows machine simulated in one folder: its drives as folders ("C/Windows", "C/Users/…")
 // and its state as files beside them ("machine.json", "registry.json", "faults.json",
-// "desktop.json", "processes.json", "network.json", "processor.json"…). It
+// "desktop.json", "processes.json", "network.json", "processor.json", "volumes.json", "restorepoints.json"…). It
 // outlives the program: a restart, an undo and a second process see the same machine.
 class SimMachine final : public Machine
 {
@@ -66,6 +68,7 @@ public:
     Icmp &icmp() override { return m_icmp; }
     CpuSets &cpuSets() override { return m_cpuSets; }
     DataProtection &dataProtection() override { return m_dataProtection; }
+    Volumes &volumes() override { return m_volumes; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     QProcessEnvironment childProcessEnvironment() override;
@@ -83,6 +86,12 @@ public:
     SimSystemCounters &simCounters() { return m_counters; }
     SimIcmp &simIcmp() { return m_icmp; }
     SimCpuSets &simCpuSets() { return m_cpuSets; }
+    SimVolumes &simVolumes() { return m_volumes; }
+    SimRestorePoints &restorePoints() { return m_restorePoints; }
+    // The machine restarts, as far as its stored state goes: a system restore that Windows
+    // accepted (Restore-Computer) takes its point's state back. Returns the restored point's
+    // sequence number, or 0 when none was pending.
+    int restart();
     // Changes "machine.json" (the session's elevation, the Windows build…).
     bool updateMachineFile(const std::function<bool(QJsonObject &)> &change);
 
@@ -112,6 +121,8 @@ private:
     SimNativeLibraries m_libraries;
     SimIcmp m_icmp;
     SimCpuSets m_cpuSets;
+    SimVolumes m_volumes;
+    SimRestorePoints m_restorePoints;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

@@ -12,6 +12,7 @@ QList<HandlerEntry> handlers()
         {"fsutil.exe", &fsutilHandler},
         {"lodctr.exe", &lodctrHandler},
         {"powershell.exe", &powershellHandler},
+        {"powershell.exe", &systemRestoreHandler},
         {"rundll32.exe", &rundll32Handler},
         {"schtasks.exe", &schtasksHandler},
         {"w32tm.exe", &w32tmHandler},

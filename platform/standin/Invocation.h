@@ -63,6 +63,7 @@ bool lodctrHandler(const Invocation &invocation, Reply &reply);
 bool powershellHandler(const Invocation &invocation, Reply &reply);
 bool rundll32Handler(const Invocation &invocation, Reply &reply);
 bool schtasksHandler(const Invocation &invocation, Reply &reply);
+bool systemRestoreHandler(const Invocation &invocation, Reply &reply);
 bool w32tmHandler(const Invocation &invocation, Reply &reply);
 bool wevtutilHandler(const Invocation &invocation, Reply &reply);
 bool winmgmtHandler(const Invocation &invocation, Reply &reply);

@@ -169,6 +169,30 @@ public:
     static void setRestorePointsRefreshing(Backend &b, bool refreshing) { b.m_restorePointsRefreshing = refreshing; }
     static void setCanUndo(Backend &b, bool available) { b.m_canUndo = available; }
 
+    // Restore points and undo: the entry points that callers reach past the gates, and the jobs'
+    // state.
+    static bool beginHardRestorePoint(Backend &b, const QString &description, bool requireFreshPoint)
+    {
+        return b.beginHardRestorePoint(description, requireFreshPoint);
+    }
+    static bool beginSoftRestorePoint(Backend &b, const QString &name, const QString &notes)
+    {
+        return b.beginSoftRestorePoint(name, notes);
+    }
+    static bool restoreJobRunning(const Backend &b) { return b.m_restoreJobWatcher != nullptr; }
+    static bool systemProtectionProbing(const Backend &b) { return b.m_systemProtectionWatcher != nullptr; }
+    static bool restorePointsRefreshing(const Backend &b) { return b.m_restorePointsRefreshing; }
+    static void startUndo(Backend &b, const QList<PlaybookTweak> &tweaks, Backend::UndoScope scope, const QStringList &orphanKeys,
+                          const QList<std::pair<QString, QStringList>> &keyGroups)
+    {
+        b.startUndo(tweaks, scope, orphanKeys, keyGroups);
+    }
+    static QString undoChangeNames(const Backend &b, const QStringList &ids, bool advancedScope)
+    {
+        return b.undoChangeNames(ids, advancedScope);
+    }
+    static void refreshUndoState(Backend &b) { b.refreshUndoState(); }
+
     // The queued usage events as "event:item".
     static QStringList queuedUsageEvents(Backend &b)
     {

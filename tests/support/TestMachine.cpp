@@ -46,6 +46,12 @@ void TestMachine::setMachineValue(const QString &section, const QString &key, co
     });
 }
 
+void TestMachine::setSessionElevated(bool elevated)
+{
+    setMachineValue(QStringLiteral("session"), QStringLiteral("elevated"), elevated);
+    m_machine->simSystem().setElevationOverride(-1);
+}
+
 QString TestMachine::local(const QString &windowsPath) const
 {
     return platform::WinPath::toLocal(windowsPath);

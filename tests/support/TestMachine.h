@@ -21,6 +21,9 @@ public:
 
     // Makes the test process elevated or not, whatever the machine's session says.
     void setElevated(bool elevated) { m_machine->simSystem().setElevationOverride(elevated ? 1 : 0); }
+    // Makes the session elevated or not: this process and the Windows programs it starts, which
+    // inherit its token (PowerShell scripts that need administrator rights).
+    void setSessionElevated(bool elevated);
     // Sets one value of a section of "machine.json" ("user"/"sid", "session"/"elevationPrompt"…).
     void setMachineValue(const QString &section, const QString &key, const QJsonValue &value);
     // The local path of a Windows path on this machine.

@@ -23,8 +23,6 @@ private slots:
     void killListRemoval();
     void restorePointIndexes();
     void undoAdvancedWithNothingToUndo();
-    void enableSystemProtection_data();
-    void enableSystemProtection();
     void cancellingWhatDoesNotRun();
     void tweakGuardCheckWaitsForAChange();
     void feedbackAnswers();
@@ -313,35 +311,6 @@ void TestFeatureMembers::undoAdvancedWithNothingToUndo()
     *BackendTestAccess::flag(backend, QStringLiteral("undoWorking")) = true;
     backend.undoAdvancedOptimization();
     QCOMPARE(posted.last().first().toString(), QStringLiteral("Wait until Undo finishes."));
-}
-
-void TestFeatureMembers::enableSystemProtection_data()
-{
-    QTest::addColumn<QString>("output");
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("type");
-    QTest::newRow("turned on") << "OK" << "protection_enabled" << "success";
-    QTest::newRow("no confirmation") << "ok" << "protection_enable_failed" << "error";
-}
-
-void TestFeatureMembers::enableSystemProtection()
-{
-    QFETCH(QString, output);
-    QFETCH(QString, code);
-    QFETCH(QString, type);
-    TestMachine machine;
-    machine.setElevated(true);
-    platform::sim::CommandResponse response;
-    response.program = QStringLiteral("powershell.exe");
-    response.match = QStringLiteral("Enable-ComputerRestore");
-    response.output = output;
-    machine.sim().commands().add(response);
-    Backend backend;
-    QSignalSpy posted(&backend, &Backend::notificationReady);
-    backend.enableSystemProtection();
-    QVERIFY(posted.wait(10000));
-    QCOMPARE(posted.first(), (QVariantList{code, type}));
-    QCOMPARE(backend.lastNotification(), code);
 }
 
 void TestFeatureMembers::cancellingWhatDoesNotRun()

@@ -27,6 +27,8 @@ private slots:
 private:
     // Moves the clock to ms after the start and runs one tick.
     void tickAt(Backend &backend, qint64 ms);
+    // Lets the probes the check started end, so that the test sets what they leave.
+    void waitForProbes(Backend &backend);
 
     std::unique_ptr<TestMachine> m_machine;
     quint64 m_startTick = 1000000;
@@ -55,6 +57,13 @@ void TestProCheck::tickAt(Backend &backend, qint64 ms)
 {
     m_machine->sim().simClock().setManual(m_machine->sim().simClock().currentMSecsSinceEpoch(), m_startTick + quint64(ms));
     BackendTestAccess::proStep(backend);
+}
+
+void TestProCheck::waitForProbes(Backend &backend)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend) && !BackendTestAccess::systemProtectionProbing(backend)
+                                 && !BackendTestAccess::restorePointsRefreshing(backend),
+                             30000);
 }
 
 void TestProCheck::everyProbeReady()
@@ -120,6 +129,7 @@ void TestProCheck::stepsWaitForTheirProbes()
 {
     Backend backend;
     backend.startProOptimization();
+    waitForProbes(backend);
     *BackendTestAccess::flag(backend, "cpuSampleValid") = false;
     BackendTestAccess::setCleaning(backend, true, {});
     BackendTestAccess::setDisks(backend, true, {});
@@ -151,6 +161,7 @@ void TestProCheck::timedOutSteps()
     Backend backend;
     QSignalSpy posted(&backend, &Backend::notificationReady);
     backend.startProOptimization();
+    waitForProbes(backend);
     tickAt(backend, 1000); // the other steps finish
     BackendTestAccess::setDisks(backend, true, {QVariantMap{{"smart", "Bad"}}});
     BackendTestAccess::setSystemProtectionState(backend, QStringLiteral("checking"));
@@ -172,6 +183,7 @@ void TestProCheck::reportCounts()
     m_machine->setElevated(false);
     Backend backend;
     backend.startProOptimization();
+    waitForProbes(backend);
     // What the probes left when the check ends.
     *BackendTestAccess::figure(backend, "cpuUsage") = 0.125;
     *BackendTestAccess::figure(backend, "ramUsage") = 0.5;

@@ -1,0 +1,108 @@
+// Windows restore points, and what every restore job shares: one job at a time on the thread
+// pool, restoreWorking while it runs, restoreDone and restorePointFinished at its end.
+
+#include "features/core/Backend.h"
+
+#include "features/core/ProcessRunner.h"
+#include "features/restore/HardRestorePointJob.h"
+#include "features/restore/RestoreJobResult.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+void Backend::startRestoreJob(bool makesPoint, const std::function<RestoreJobResult()> &job, const std::function<void()> &finished)
+{
+    m_restoreWorking = true;
+    emit restoreWorkingChanged();
+    if (makesPoint) {
+        m_restoreDone = false;
+        emit restoreDoneChanged();
+    }
+    refreshUndoState();
+    auto *watcher = new QFutureWatcher<RestoreJobResult>(this);
+    m_restoreJobWatcher = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, finished);
+    watcher->setFuture(QtConcurrent::run(job));
+}
+
+RestoreJobResult Backend::takeRestoreJobResult()
+{
+    auto *watcher = static_cast<QFutureWatcher<RestoreJobResult> *>(m_restoreJobWatcher);
+    m_restoreJobWatcher = nullptr;
+    const RestoreJobResult result = watcher->result();
+    watcher->deleteLater();
+    m_restoreWorking = false;
+    m_restoreDone = result.ok;
+    return result;
+}
+
+void Backend::announceRestoreJob(bool ok, const QString &code)
+{
+    emit restorePointFinished(ok);
+    m_lastNotification = code;
+    emit notificationReady(code, ok ? QStringLiteral("success") : QStringLiteral("error"));
+}
+
+void Backend::createHardRestorePoint(const QString &description)
+{
+    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning())
+        return;
+    beginHardRestorePoint(description, true);
+}
+
+void Backend::createHardRestorePoint()
+{
+    createHardRestorePoint(QString());
+}
+
+bool Backend::beginHardRestorePoint(const QString &description, bool requireFreshPoint)
+{
+    if (warnIfExternalWorkRunning())
+        return false;
+    if (m_restoreWorking) {
+        notifyUser(QStringLiteral("Poczekaj, aż Pacefire skończy pracę z punktem przywracania."),
+                   QStringLiteral("Wait until Pacefire finishes with the restore point."), QStringLiteral("warning"));
+        return false;
+    }
+    if (!isAdmin()) {
+        emit adminRequired(QStringLiteral("createHardRestorePoint"));
+        return false;
+    }
+    const QString name = description.isEmpty() ? QStringLiteral("Pacefire Hard Restore") : description;
+    // The description comes from the interface and goes into a script that runs elevated: the
+    // job gets it ready for a single-quoted string, every quote character doubled.
+    const QString escaped = escapePowerShellSingleQuoted(name);
+    startRestoreJob(
+        true,
+        [escaped, requireFreshPoint] {
+            RestoreJobResult result;
+            result.ok = runHardRestorePointJob(escaped, requireFreshPoint);
+            return result;
+        },
+        [this, name] { finishHardRestorePoint(name); });
+    return true;
+}
+
+void Backend::finishHardRestorePoint(const QString &description)
+{
+    const RestoreJobResult result = takeRestoreJobResult();
+    const QString category = QStringLiteral("hard-restore-create");
+    QString code;
+    if (result.ok) {
+        code = QStringLiteral("hard_restore_created");
+        trackEvent(QStringLiteral("restore_point_created"), QStringLiteral("hard"));
+        appendAuditLog(category, description);
+    } else {
+        code = QStringLiteral("restore_failed");
+        setLastError(localizedText(QStringLiteral("Nie udało się utworzyć punktu przywracania Windows. Włącz Ochronę systemu dla dysku "
+                                                  "systemowego."),
+                                   QStringLiteral("Windows could not create the restore point. Turn on System Protection for the "
+                                                  "system drive.")));
+        appendAuditLog(category, m_lastError);
+    }
+    m_lastNotification = code;
+    emit restoreWorkingChanged();
+    emit restoreDoneChanged();
+    refreshUndoState();
+    announceRestoreJob(result.ok, code);
+    refreshRestorePoints();
+}

@@ -1,0 +1,129 @@
+// Going back to a restore point: a soft restore file applied by the program itself, or a
+// Windows restore point handed to System Restore, which performs it at the next restart.
+
+#include "features/core/Backend.h"
+
+#include "features/restore/RestoreJobResult.h"
+#include "features/restore/RestoreToPointJobs.h"
+#include "platform/Clock.h"
+#include "platform/Machine.h"
+
+#include <QFile>
+
+void Backend::restoreToPoint(int index)
+{
+    if (index < 0 || index >= m_restorePoints.size())
+        return;
+    restoreToPointByKey(m_restorePoints.at(index).toMap().value(QStringLiteral("key")).toString());
+}
+
+void Backend::restoreToPointByKey(const QString &key)
+{
+    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning())
+        return;
+    int index = -1;
+    const QVariantMap entry = findRestorePoint(key, &index);
+    if (index < 0) {
+        notifyUser(QStringLiteral("Lista punktów zmieniła się. Wybierz punkt ponownie."),
+                   QStringLiteral("The list of points changed. Choose the point again."), QStringLiteral("warning"));
+        refreshRestorePoints();
+        return;
+    }
+    const QString type = entry.value(QStringLiteral("type")).toString();
+    trackEvent(QStringLiteral("restore_started"), type);
+
+    if (type == QLatin1String("soft")) {
+        const QString path = entry.value(QStringLiteral("path")).toString();
+        if (path.isEmpty() || !QFile::exists(path)) {
+            setLastError(localizedText(QStringLiteral("Brak pliku punktu przywracania ustawień."),
+                                       QStringLiteral("The settings restore file is missing.")));
+            emit restorePointFinished(false);
+            refreshRestorePoints();
+            return;
+        }
+        if (!isAdmin()) {
+            emit adminRequired(QStringLiteral("restoreToPoint"));
+            return;
+        }
+        const PlaybookEngine *engine = &m_engine;
+        startRestoreJob(false, [engine, path] { return runSoftRestoreJob(*engine, path); }, [this, path] { finishSoftRestore(path); });
+        return;
+    }
+
+    if (type == QLatin1String("hard") || type == QLatin1String("system")) {
+        if (!isAdmin()) {
+            emit adminRequired(QStringLiteral("restoreToPoint"));
+            return;
+        }
+        const QVariant seqValue = entry.value(QStringLiteral("seq"));
+        bool isNumber = false;
+        const int sequence = seqValue.toInt(&isNumber);
+        if (!isNumber || sequence < 1) {
+            setLastError(QStringLiteral("Invalid hard restore sequence number"));
+            emit restorePointFinished(false);
+            return;
+        }
+        appendAuditLog(QStringLiteral("hard-restore-apply"), QStringLiteral("seq=%1 requested").arg(sequence));
+        startRestoreJob(false, [sequence] { return runSystemRestoreJob(sequence); }, [this, sequence] { finishSystemRestore(sequence); });
+        return;
+    }
+
+    setLastError(QStringLiteral("Unknown restore point type"));
+    emit restorePointFinished(false);
+}
+
+void Backend::finishSoftRestore(const QString &path)
+{
+    const RestoreJobResult result = takeRestoreJobResult();
+    appendAuditLog(QStringLiteral("soft-restore-apply"),
+                   QStringLiteral("%1 ok=%2 err=%3 %4")
+                       .arg(path, QString::number(result.applied), QString::number(result.failed), result.message));
+    if (result.applied > 0) {
+        // The tweak guard takes the restored states as its new baseline, and a status probe or
+        // guard check that read the machine before them is dropped.
+        m_settings.setValue(QStringLiteral("tweakGuard/rebaseline"), true);
+        ++m_playbookStatusGeneration;
+    }
+    if (!result.ok)
+        setLastError(result.message.isEmpty() ? QStringLiteral("soft_restore_failed") : result.message);
+    emit restoreWorkingChanged();
+    emit restoreDoneChanged();
+    refreshUndoState();
+    refreshPlaybookStatuses();
+    refreshAdvancedTaskStatus();
+
+    if (result.ok) {
+        announceRestoreJob(true, QStringLiteral("soft_restore_applied"));
+    } else if (result.applied > 0) {
+        emit restorePointFinished(false);
+        notifyUser(QStringLiteral("Przywrócono %1 ustawień, %2 nie udało się przywrócić.").arg(result.applied).arg(result.failed),
+                   QStringLiteral("%1 settings restored, %2 could not be restored.").arg(result.applied).arg(result.failed),
+                   QStringLiteral("warning"));
+    } else {
+        announceRestoreJob(false, QStringLiteral("restore_failed"));
+    }
+}
+
+void Backend::finishSystemRestore(int sequence)
+{
+    const RestoreJobResult result = takeRestoreJobResult();
+    QString code;
+    if (result.ok) {
+        // The tweak guard recognises the restart that performs the restore by these two.
+        m_settings.setValue(QStringLiteral("tweakGuard/restoreTickMs"), qint64(platform::clock().tickCount()));
+        m_settings.setValue(QStringLiteral("tweakGuard/restoreWallMs"), platform::clock().currentMSecsSinceEpoch());
+        code = QStringLiteral("hard_restore_started");
+    } else {
+        setLastError(localizedText(QStringLiteral("Windows nie rozpoczął przywracania systemu: %1"),
+                                   QStringLiteral("Windows did not start the system restore: %1"))
+                         .arg(result.message));
+        code = QStringLiteral("restore_failed");
+    }
+    m_lastNotification = code;
+    appendAuditLog(QStringLiteral("hard-restore-apply"),
+                   QStringLiteral("seq=%1 success=%2 %3").arg(sequence).arg(result.ok ? 1 : 0).arg(result.message));
+    emit restoreWorkingChanged();
+    emit restoreDoneChanged();
+    refreshUndoState();
+    announceRestoreJob(result.ok, code);
+}

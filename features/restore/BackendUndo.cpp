@@ -1,0 +1,204 @@
+// Undo in three scopes: the normal undo of the optimization page, the advanced steps, and the
+// last one-click optimization, one job at a time on the thread pool.
+
+#include "features/core/Backend.h"
+
+#include "features/core/AppPaths.h"
+#include "features/optimization/AdvancedSteps.h"
+#include "features/restore/UndoJob.h"
+
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QString auditCategory(Backend::UndoScope scope)
+{
+    switch (scope) {
+    case Backend::UndoScope::Advanced:
+        return QStringLiteral("undo-advanced");
+    case Backend::UndoScope::Quick:
+        return QStringLiteral("undo-quick");
+    case Backend::UndoScope::Normal:
+        break;
+    }
+    return QStringLiteral("undo");
+}
+
+} // namespace
+
+void Backend::undoLastOptimization()
+{
+    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning())
+        return;
+    if (!isAdmin()) {
+        emit adminRequired(QStringLiteral("undoLastOptimization"));
+        return;
+    }
+    if (!m_playbookLoaded)
+        return;
+    QList<PlaybookTweak> tweaks;
+    for (const QString &id : m_engine.snapshottedTweakIds()) {
+        if (const PlaybookTweak *tweak = m_engine.findTweak(id))
+            tweaks.append(*tweak);
+    }
+    const QStringList looseKeys = undoCandidateKeys();
+    if (tweaks.isEmpty() && looseKeys.isEmpty()) {
+        notifyUser(QStringLiteral("Nie ma zmian Pacefire do cofnięcia."), QStringLiteral("There are no Pacefire changes to undo."),
+                   QStringLiteral("notice"));
+        refreshUndoState();
+        return;
+    }
+    trackEvent(QStringLiteral("undo_started"), QString());
+    startUndo(tweaks, UndoScope::Normal, looseKeys, {});
+}
+
+void Backend::undoAdvancedOptimization()
+{
+    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || (m_powerPlanBusy && warnIfSystemBusy(false)))
+        return;
+    if (!isAdmin()) {
+        emit adminRequired(QStringLiteral("undoAdvancedOptimization"));
+        return;
+    }
+    // Last step first, as they were applied in table order.
+    QList<PlaybookTweak> steps;
+    const QList<PlaybookTweak> &table = advancedStepTweaks();
+    for (auto step = table.crbegin(); step != table.crend(); ++step) {
+        if (m_engine.snapshotCount(*step))
+            steps.append(*step);
+    }
+    if (steps.isEmpty()) {
+        notifyUser(QStringLiteral("Nie ma zmian zaawansowanych do cofnięcia."), QStringLiteral("There are no advanced changes to undo."),
+                   QStringLiteral("notice"));
+        refreshUndoState();
+        return;
+    }
+    trackEvent(QStringLiteral("advanced_undo_started"), QString());
+    startUndo(steps, UndoScope::Advanced, {}, {});
+}
+
+void Backend::startUndo(const QList<PlaybookTweak> &tweaks, UndoScope scope, const QStringList &orphanKeys,
+                        const QList<std::pair<QString, QStringList>> &keyGroups)
+{
+    m_undoWorking = true;
+    refreshUndoState();
+    auto *watcher = new QFutureWatcher<UndoOutcome>(this);
+    m_undoWatcher = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, scope] { finishUndo(scope); });
+    watcher->setFuture(QtConcurrent::run(runUndoJob, &m_engine, tweaks, orphanKeys, keyGroups));
+}
+
+void Backend::finishUndo(UndoScope scope)
+{
+    const UndoOutcome outcome = m_undoWatcher->result();
+    m_undoWatcher->deleteLater();
+    m_undoWatcher = nullptr;
+    m_undoWorking = false;
+    appendAuditLog(auditCategory(scope), QStringLiteral("reverted=%1 failed=%2 restorePointOnly=%3 [%4]")
+                                             .arg(QString::number(outcome.reverted.size()), QString::number(outcome.failed.size()),
+                                                  QString::number(outcome.restorePointOnly.size()),
+                                                  outcome.failed.join(QLatin1Char(','))));
+
+    const QStringList undone = outcome.reverted + outcome.restorePointOnly;
+    if (scope == UndoScope::Advanced) {
+        refreshAdvancedTaskStatus();
+    } else {
+        QStringList names;
+        for (const QString &name : undone) {
+            // The one-click undo leaves a tweak in the run's lists while a change of it, recorded
+            // by a manual optimization, still has a snapshot.
+            if (scope == UndoScope::Normal
+                || (!name.startsWith(QLatin1String("advanced.")) && m_playbookLoaded && !changeHasSnapshots(name))) {
+                names.append(name);
+            }
+        }
+        settleUndoneTweaks(names, scope == UndoScope::Normal, outcome.failed.isEmpty());
+    }
+
+    pruneQuickKeys();
+    m_systemHealth = computeSystemHealth();
+    emit systemHealthChanged();
+    refreshPlaybookStatuses();
+    refreshUndoState();
+    rebuildQuickResult();
+    emit quickOptimizationChanged();
+
+    const qsizetype reverted = outcome.reverted.size();
+    const qsizetype failed = outcome.failed.size();
+    const qsizetype pointOnly = outcome.restorePointOnly.size();
+    const bool advanced = scope == UndoScope::Advanced;
+    if (failed == 0 && pointOnly == 0) {
+        notifyUser(QStringLiteral("Cofnięto zmiany Pacefire (%1).").arg(reverted), QStringLiteral("Pacefire changes reverted (%1).").arg(reverted),
+                   QStringLiteral("result"));
+    } else if (failed == 0) {
+        const QString names = undoChangeNames(outcome.restorePointOnly, advanced);
+        notifyUser(QStringLiteral("Cofnięto %1. Tych zmian nie da się cofnąć automatycznie: %2. Użyj punktu przywracania Windows "
+                                  "utworzonego przed nimi.")
+                       .arg(QString::number(reverted), names),
+                   QStringLiteral("Reverted %1. These changes cannot be undone automatically: %2. Use the Windows restore point made "
+                                  "before them.")
+                       .arg(QString::number(reverted), names),
+                   QStringLiteral("warning"));
+    } else {
+        const QString names = undoChangeNames(outcome.failed, advanced);
+        const QString total = QString::number(reverted + failed + pointOnly);
+        notifyUser(QStringLiteral("Cofnięto %1 z %2. Nie udało się: %3. Te zmiany nadal mają zapis i można spróbować ponownie.")
+                       .arg(QString::number(reverted), total, names),
+                   QStringLiteral("Reverted %1 of %2. Failed: %3. These changes keep their record, so you can try again.")
+                       .arg(QString::number(reverted), total, names),
+                   QStringLiteral("warning"));
+    }
+}
+
+void Backend::settleUndoneTweaks(const QStringList &names, bool normalScope, bool nothingFailed)
+{
+    for (const QString &name : names) {
+        m_completedTweakIds.removeAll(name);
+        m_taskStatus.remove(name);
+        if (!normalScope)
+            m_lastAppliedTweakIds.removeAll(name);
+    }
+    if (m_completedTweakIds.size() != m_appliedChangesAnnounced) {
+        m_appliedChangesAnnounced = int(m_completedTweakIds.size());
+        emit appliedChangesCountChanged();
+    }
+    const bool wasDone = m_optimizationDone;
+    m_optimizationDone = m_optimizationDone && !m_completedTweakIds.isEmpty();
+    if (normalScope) {
+        // The log and the time belong to the optimization that was taken back.
+        m_lastAppliedTweakIds.clear();
+        m_optimizationLog.clear();
+        saveOptimizationLog();
+        m_lastOptimizationTime.clear();
+    }
+    // Nothing left applied and nothing failed: the journal has nothing more to say.
+    if (m_completedTweakIds.isEmpty() && nothingFailed)
+        QFile::remove(optimizationJournalPath());
+    else
+        writeOptimizationJournal(QStringLiteral("completed"));
+    if (!normalScope)
+        refreshAdvancedTaskStatus();
+    if (m_optimizationDone != wasDone)
+        emit optimizationDoneChanged();
+    emit taskStatusChanged();
+    if (normalScope)
+        emit optimizationLogChanged();
+}
+
+QString Backend::undoChangeNames(const QStringList &ids, bool advancedScope) const
+{
+    QStringList names;
+    for (const QString &id : ids.mid(0, 3)) {
+        if (id.startsWith(QLatin1String("orphan:"))) {
+            names.append(localizedText(QStringLiteral("zmiana z wcześniejszej wersji"), QStringLiteral("change from an earlier version")));
+            continue;
+        }
+        const PlaybookTweak *tweak = advancedScope ? nullptr : m_engine.findTweak(id);
+        names.append(tweak ? tweak->title : id.mid(id.lastIndexOf(QLatin1Char('.')) + 1));
+    }
+    QString text = names.join(QStringLiteral(", "));
+    if (ids.size() > 3)
+        text += QChar(0x2026);
+    return text;
+}

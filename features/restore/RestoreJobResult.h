@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+// What every restore job hands back to the GUI thread: a restore point made (Windows or soft),
+// a soft restore applied, or a system restore requested.
+struct RestoreJobResult
+{
+    bool ok = false;
+    // The soft restore file a job wrote; empty for the other jobs.
+    QString path;
+    // Why the job failed; empty on success.
+    QString message;
+    // Actions a soft restore applied and failed to apply; 0 for the other jobs.
+    qint32 applied = 0;
+    qint32 failed = 0;
+};

@@ -1,0 +1,123 @@
+#include "features/restore/RestorePointList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kLocalFormat = QStringLiteral("yyyy-MM-dd HH:mm");
+
+QString localText(const QDateTime &time)
+{
+    return time.isValid() ? time.toLocalTime().toString(kLocalFormat) : QString();
+}
+
+QString utcText(const QDateTime &time)
+{
+    return time.isValid() ? time.toUTC().toString(Qt::ISODate) : QString();
+}
+
+} // namespace
+
+void appendWindowsRestorePoint(RestorePointRows &rows, const QJsonObject &point)
+{
+    QDateTime created = QDateTime::fromString(point.value(QStringLiteral("CreationTime")).toString(), Qt::ISODate);
+    // The query prints the time in UTC without saying so.
+    if (created.isValid())
+        created.setTimeSpec(Qt::UTC);
+    const int sequence = point.value(QStringLiteral("SequenceNumber")).toInt();
+    rows.append({created,
+                 QVariantMap{
+                     {QStringLiteral("key"), QStringLiteral("hard:%1").arg(sequence)},
+                     {QStringLiteral("seq"), sequence},
+                     {QStringLiteral("name"), point.value(QStringLiteral("Description")).toString()},
+                     {QStringLiteral("date"), localText(created)},
+                     {QStringLiteral("dateUtc"), utcText(created)},
+                     {QStringLiteral("type"), QStringLiteral("hard")},
+                     {QStringLiteral("category"), QStringLiteral("hard")},
+                     {QStringLiteral("restorable"), true},
+                     {QStringLiteral("deletable"), false},
+                     {QStringLiteral("notes"), QString()},
+                 }});
+}
+
+std::pair<QDateTime, QVariantMap> softRestoreEntry(const QFileInfo &file, const QJsonObject &content)
+{
+    QDateTime time = QDateTime::fromString(content.value(QStringLiteral("savedAtUtc")).toString(), Qt::ISODate);
+    if (!time.isValid())
+        time = file.lastModified();
+    time = time.toUTC();
+
+    const QJsonValue nameValue = content.value(QStringLiteral("name"));
+    const double version = content.value(QStringLiteral("version")).toDouble(0.5);
+    const bool wholeVersion = content.value(QStringLiteral("version")).isDouble() && std::floor(version) == version;
+    const QJsonArray tweaks = content.value(QStringLiteral("tweaks")).toArray();
+    int actionCount = 0;
+    for (const QJsonValue &tweak : tweaks)
+        actionCount += int(tweak.toObject().value(QStringLiteral("actions")).toArray().size());
+    const QString path = file.absoluteFilePath();
+    return {time,
+            QVariantMap{
+                {QStringLiteral("key"), QStringLiteral("soft:") + path},
+                {QStringLiteral("path"), path},
+                {QStringLiteral("seq"), -1},
+                {QStringLiteral("name"), nameValue.isString() ? nameValue.toString() : file.completeBaseName()},
+                {QStringLiteral("date"), localText(time)},
+                {QStringLiteral("dateUtc"), utcText(time)},
+                {QStringLiteral("type"), QStringLiteral("soft")},
+                {QStringLiteral("category"), QStringLiteral("soft")},
+                {QStringLiteral("notes"), content.value(QStringLiteral("notes")).toString()},
+                {QStringLiteral("version"), wholeVersion ? int(version) : 2},
+                {QStringLiteral("tweakCount"), qint64(tweaks.size())},
+                {QStringLiteral("actionCount"), actionCount},
+                {QStringLiteral("sizeBytes"), qint64(file.size())},
+                {QStringLiteral("restorable"), true},
+                {QStringLiteral("deletable"), true},
+            }};
+}
+
+QVariantList buildRestorePointList(const QString &windowsOutput, const QString &softFolder)
+{
+    RestorePointRows rows;
+    const QString output = windowsOutput.trimmed();
+    if (!output.isEmpty() && output != QLatin1String("[]")) {
+        const QJsonDocument document = QJsonDocument::fromJson(output.toUtf8());
+        if (document.isArray()) {
+            for (const QJsonValue &point : document.array())
+                appendWindowsRestorePoint(rows, point.toObject());
+        } else if (document.isObject()) {
+            appendWindowsRestorePoint(rows, document.object());
+        }
+    }
+
+    QFileInfoList files = QDir(softFolder).entryInfoList({QStringLiteral("*.json")}, QDir::Files);
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        const QDateTime ta = a.lastModified();
+        const QDateTime tb = b.lastModified();
+        return ta != tb ? ta > tb : a.fileName() < b.fileName();
+    });
+    for (const QFileInfo &file : std::as_const(files)) {
+        QFile reader(file.absoluteFilePath());
+        if (!reader.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(reader.readAll());
+        if (!document.isObject())
+            continue;
+        rows.append(softRestoreEntry(file, document.object()));
+    }
+
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        if (a.first.isValid() != b.first.isValid())
+            return a.first.isValid();
+        return a.first.isValid() && a.first > b.first;
+    });
+    QVariantList list;
+    for (const auto &row : std::as_const(rows))
+        list.append(row.second);
+    return list;
+}

@@ -1,0 +1,82 @@
+#include "features/restore/RestoreToPointJobs.h"
+
+#include "features/core/ProcessRunner.h"
+#include "playbook/PlaybookEngine.h"
+#include "playbook/SoftRestore.h"
+#include "playbook/SoftRestoreAction.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <exception>
+
+namespace {
+
+constexpr int kSystemRestoreTimeoutMs = 120000;
+constexpr int kErrorOutputKept = 300;
+
+} // namespace
+
+RestoreJobResult runSoftRestoreJob(const PlaybookEngine &engine, const QString &path)
+{
+    RestoreJobResult result;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            result.message = QStringLiteral("Cannot open soft restore file");
+            return result;
+        }
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+        if (!document.isObject()) {
+            result.message = QStringLiteral("Invalid soft restore JSON");
+            return result;
+        }
+        qint32 applied = 0;
+        QStringList failures;
+        for (const QJsonValue &element : document.object().value(QStringLiteral("tweaks")).toArray()) {
+            const QJsonObject tweakObject = element.toObject();
+            const PlaybookTweak *tweak = engine.findTweak(tweakObject.value(QStringLiteral("id")).toString());
+            if (!tweak)
+                continue;
+            QList<SoftRestoreAction> actions;
+            for (const QJsonValue &action : tweakObject.value(QStringLiteral("actions")).toArray())
+                actions.append(SoftRestoreAction::fromJson(action.toObject()));
+            const PlaybookResult outcome = applySoftRestoreActions(*tweak, actions);
+            applied += outcome.okCount;
+            for (const ActionOutcome &failure : outcome.errors)
+                failures.append(failure.message);
+        }
+        result.ok = failures.isEmpty();
+        result.message = failures.value(0);
+        result.applied = applied;
+        result.failed = qint32(failures.size());
+    } catch (const QString &message) {
+        result = RestoreJobResult();
+        result.message = message;
+    } catch (const std::exception &e) {
+        result = RestoreJobResult();
+        result.message = QString::fromUtf8(e.what());
+    } catch (...) {
+        result = RestoreJobResult();
+        result.message = QStringLiteral("soft restore failed");
+    }
+    return result;
+}
+
+RestoreJobResult runSystemRestoreJob(int sequence)
+{
+    RestoreJobResult result;
+    const PowerShellResult run = runPowerShellBlocking(
+        QStringLiteral("Restore-Computer -RestorePoint %1 -Confirm:$false -ErrorAction Stop; Write-Output 'OK'").arg(sequence),
+        kSystemRestoreTimeoutMs, nullptr);
+    result.ok = run.normalExit && run.output.contains(QLatin1String("OK"));
+    if (!result.ok) {
+        if (!run.errorOutput.isEmpty())
+            result.message = run.errorOutput.left(kErrorOutputKept);
+        else
+            result.message = run.normalExit ? QStringLiteral("no confirmation") : QStringLiteral("timed out");
+    }
+    return result;
+}

@@ -1,0 +1,89 @@
+#include "features/restore/UndoJob.h"
+
+#include "playbook/PlaybookEngine.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+enum class Verdict { Reverted, Failed, RestorePointOnly };
+
+// An item's verdict from its outcome records; an action with no snapshot had nothing to undo.
+Verdict verdictOf(const PlaybookResult &result)
+{
+    const auto any = [&](qint32 status) {
+        return std::any_of(result.errors.cbegin(), result.errors.cend(), [status](const ActionOutcome &o) { return o.status == status; });
+    };
+    if (result.errors.isEmpty())
+        return Verdict::Reverted;
+    if (any(ActionOutcomeStatus::Failed))
+        return Verdict::Failed;
+    if (any(ActionOutcomeStatus::RestorePointOnly))
+        return Verdict::RestorePointOnly;
+    return Verdict::Reverted;
+}
+
+void record(Backend::UndoOutcome &outcome, const QString &name, Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Reverted:
+        outcome.reverted.append(name);
+        break;
+    case Verdict::Failed:
+        outcome.failed.append(name);
+        break;
+    case Verdict::RestorePointOnly:
+        outcome.restorePointOnly.append(name);
+        break;
+    }
+}
+
+// Runs the work of one item; whatever escapes it makes the item failed and the job goes on.
+void undoItem(Backend::UndoOutcome &outcome, const QString &name, const std::function<Verdict()> &work)
+{
+    Verdict verdict = Verdict::Failed;
+    try {
+        verdict = work();
+    } catch (...) {
+        verdict = Verdict::Failed;
+    }
+    record(outcome, name, verdict);
+}
+
+} // namespace
+
+Backend::UndoOutcome runUndoJob(PlaybookEngine *engine, const QList<PlaybookTweak> &tweaks, const QStringList &orphanKeys,
+                                const QList<std::pair<QString, QStringList>> &keyGroups)
+{
+    Backend::UndoOutcome outcome;
+    for (const auto &[name, keys] : keyGroups) {
+        undoItem(outcome, name, [&] {
+            const PlaybookResult result = engine->orphanActions(keys);
+            // A key still stored (one that failed, or that does not read back as an action) is
+            // a change that was not taken back.
+            const bool stillStored = std::any_of(keys.cbegin(), keys.cend(),
+                                                 [&](const QString &key) { return !key.isEmpty() && engine->hasSnapshot(key); });
+            return stillStored ? Verdict::Failed : verdictOf(result);
+        });
+    }
+    for (const PlaybookTweak &tweak : tweaks) {
+        undoItem(outcome, tweak.id, [&] {
+            PlaybookResult result;
+            result.tweakId = tweak.id;
+            for (auto action = tweak.actions.crbegin(); action != tweak.actions.crend(); ++action) {
+                const QStringList keys = engine->actionSnapshotKeys(*action);
+                if (keys.isEmpty()) {
+                    result.errors.append(recordActionOutcome(*action, QStringLiteral("No snapshot found; cannot revert"),
+                                                             ActionOutcomeStatus::NoSnapshot));
+                }
+                for (const QString &key : keys)
+                    engine->revertAction(*action, key, result);
+            }
+            return verdictOf(result);
+        });
+    }
+    for (const QString &key : orphanKeys)
+        undoItem(outcome, QStringLiteral("orphan:") + key, [&] { return verdictOf(engine->orphanActions({key})); });
+    return outcome;
+}

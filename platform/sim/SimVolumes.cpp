@@ -1,0 +1,87 @@
+#include "platform/sim/SimVolumes.h"
+
+#include "platform/Win32Error.h"
+#include "platform/sim/SimFaults.h"
+
+#include <QJsonObject>
+#include <QUuid>
+
+namespace platform::sim {
+
+namespace {
+
+// The GUID of drive C on a machine that has no volume file.
+const char *const kFallbackGuid = "{6b3c8f0e-2a4d-4c59-9e1f-5d7a0b8c4e21}";
+
+QString volumePath(const QString &guid)
+{
+    const QString braced = QUuid(guid).toString(QUuid::WithBraces);
+    return QStringLiteral("\\\\?\\Volume%1\\").arg(braced);
+}
+
+QString mountPointOf(QChar letter)
+{
+    return QString(letter.toUpper()) + QStringLiteral(":\\");
+}
+
+} // namespace
+
+SimVolumes::SimVolumes(const QString &path, SimFaults &faults)
+    : m_file(path)
+    , m_faults(faults)
+{
+}
+
+QJsonObject SimVolumes::defaultContent(const QString &guid)
+{
+    return {{QStringLiteral("schemaVersion"), 1},
+            {QStringLiteral("mountPoints"), QJsonObject{{mountPointOf(QLatin1Char('C')), volumePath(guid)}}}};
+}
+
+QJsonObject SimVolumes::mountPoints()
+{
+    QJsonObject stored = m_file.read();
+    if (stored.isEmpty())
+        stored = defaultContent(QLatin1String(kFallbackGuid));
+    return stored.value(QStringLiteral("mountPoints")).toObject();
+}
+
+long SimVolumes::volumeNameForMountPoint(const QString &mountPoint, int bufferChars, QString *volumeName)
+{
+    if (const auto fault = m_faults.take(QStringLiteral("volume"), QStringLiteral("GetVolumeNameForVolumeMountPoint"), mountPoint);
+        fault && fault->error != 0) {
+        return fault->error;
+    }
+    if (!mountPoint.endsWith(QLatin1Char('\\')))
+        return win32::InvalidName;
+    const QJsonObject points = mountPoints();
+    for (auto it = points.begin(); it != points.end(); ++it) {
+        if (it.key().compare(mountPoint, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString name = it.value().toString();
+        if (name.size() + 1 > bufferChars)
+            return win32::FilenameExcedRange;
+        *volumeName = name;
+        return win32::Success;
+    }
+    return win32::FileNotFound;
+}
+
+QString SimVolumes::volumeOfDrive(QChar letter)
+{
+    return mountPoints().value(mountPointOf(letter)).toString();
+}
+
+void SimVolumes::setVolume(QChar letter, const QString &guid)
+{
+    const QJsonObject current = mountPoints();
+    m_file.update([&](QJsonObject &content) {
+        QJsonObject points = content.isEmpty() ? current : content.value(QStringLiteral("mountPoints")).toObject();
+        points.insert(mountPointOf(letter), volumePath(guid));
+        content.insert(QStringLiteral("schemaVersion"), 1);
+        content.insert(QStringLiteral("mountPoints"), points);
+        return true;
+    });
+}
+
+} // namespace platform::sim

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/Volumes.h"
+#include "platform/sim/SimStateFile.h"
+
+namespace platform::sim {
+
+class SimFaults;
+
+// The volumes of the simulated machine, kept in "volumes.json" of its folder: each mount point
+// ("C:\") with its volume GUID path. A machine without the file has its drive C on a volume of
+// a fixed GUID. Faults: facility "volume", op "GetVolumeNameForVolumeMountPoint" with the mount
+// point as target makes the call fail with the fault's error.
+class SimVolumes final : public Volumes
+{
+public:
+    SimVolumes(const QString &path, SimFaults &faults);
+
+    long volumeNameForMountPoint(const QString &mountPoint, int bufferChars, QString *volumeName) override;
+
+    // The volume GUID path of a drive letter's root; empty when the machine has no such drive.
+    QString volumeOfDrive(QChar letter);
+    // Gives the drive's root a volume with this GUID (in braces or not).
+    void setVolume(QChar letter, const QString &guid);
+
+    // The content of a new machine's file: drive C on a volume of the given GUID.
+    static QJsonObject defaultContent(const QString &guid);
+
+private:
+    QJsonObject mountPoints();
+
+    SimStateFile m_file;
+    SimFaults &m_faults;
+};
+
+} // namespace platform::sim

@@ -1,0 +1,296 @@
+#include "features/core/Backend.h"
+#include "playbook/SoftRestore.h"
+#include "platform/Win32Error.h"
+#include "tests/support/BackendTestAccess.h"
+#include "tests/support/PlaybookTestSupport.h"
+#include "tests/support/RestoreTestSupport.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace platform;
+using namespace RestoreTestSupport;
+
+// Going back to a point: a soft restore file applied by the program, with mixed outcomes, and a
+// Windows point handed to System Restore, which takes the machine back at its restart.
+class TestRestoreToPoint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void softRestore_data();
+    void softRestore();
+    void refusals();
+    void systemRestore_data();
+    void systemRestore();
+    void systemRestoreFailures_data();
+    void systemRestoreFailures();
+
+private:
+    // Writes a soft restore file of the machine's state now, with a first tweak the catalogue
+    // does not have, and lists it; its key.
+    QString softPoint();
+    void refreshList();
+
+    RestoreTestSupport::Fixture m_fixture;
+};
+
+namespace {
+
+const QString kMachineValues[] = {QStringLiteral("m"), QStringLiteral("p"), QStringLiteral("q")};
+
+QVariantMap entry(const QString &key, const QString &type, const QVariantMap &more = {})
+{
+    QVariantMap map{{QStringLiteral("key"), key}, {QStringLiteral("type"), type}};
+    map.insert(more);
+    return map;
+}
+
+} // namespace
+
+void TestRestoreToPoint::init()
+{
+    QVERIFY(m_fixture.setUp());
+    m_fixture.machine->setSessionElevated(true);
+}
+
+void TestRestoreToPoint::cleanup()
+{
+    m_fixture.tearDown();
+}
+
+void TestRestoreToPoint::refreshList()
+{
+    QSignalSpy changed(m_fixture.backend.get(), &Backend::restorePointsChanged);
+    m_fixture.backend->refreshRestorePoints();
+    QVERIFY(changed.wait(30000));
+}
+
+QString TestRestoreToPoint::softPoint()
+{
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    if (!BackendTestAccess::beginSoftRestorePoint(*m_fixture.backend, QStringLiteral("Before"), QString()) || !finished.wait(30000))
+        return {};
+    const QString path = QDir(softRestoreDir()).entryInfoList({QStringLiteral("*.json")}, QDir::Files).value(0).absoluteFilePath();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return {};
+    QJsonObject content = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonArray tweaks = content.value(QStringLiteral("tweaks")).toArray();
+    tweaks.prepend(QJsonObject{{QStringLiteral("id"), QStringLiteral("gone.tweak")},
+                               {QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("reg|x")}}}}});
+    content.insert(QStringLiteral("tweaks"), tweaks);
+    file.resize(0);
+    file.write(QJsonDocument(content).toJson());
+    file.close();
+    refreshList();
+    return QStringLiteral("soft:") + path;
+}
+
+void TestRestoreToPoint::softRestore_data()
+{
+    QTest::addColumn<QStringList>("changed"); // values changed to 1 after the point: "a" below HKCU, the others below HKLM
+    QTest::addColumn<bool>("failOnQ");
+    QTest::addColumn<QString>("notification");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("rebaseline");
+    QTest::newRow("every change put back") << QStringList{"a", "m", "p", "q"} << false << "soft_restore_applied" << "success" << true;
+    QTest::newRow("three put back, one failed") << QStringList{"a", "m", "p", "q"} << true << "3 settings restored, 1 could not be restored."
+                                                << "warning" << true;
+    QTest::newRow("only a failure") << QStringList{"q"} << true << "restore_failed" << "error" << false;
+}
+
+void TestRestoreToPoint::softRestore()
+{
+    QFETCH(QStringList, changed);
+    QFETCH(bool, failOnQ);
+    QFETCH(QString, notification);
+    QFETCH(QString, type);
+    QFETCH(bool, rebaseline);
+    const QString key = softPoint();
+    QVERIFY(!key.isEmpty());
+    for (const QString &name : changed) {
+        const bool user = name == QLatin1String("a");
+        QCOMPARE(setDword(user ? RegHive::CurrentUser : RegHive::LocalMachine, user ? kUserKey : kMachineKey, name, 1), win32::Success);
+    }
+    if (failOnQ) {
+        m_fixture.machine->sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("registry"), QStringLiteral("setValue"), win32::AccessDenied,
+                                                                 QStringLiteral("HKLM\\") + kMachineKey + QStringLiteral("\\q")));
+    }
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+
+    m_fixture.backend->restoreToPointByKey(key);
+    QVERIFY(m_fixture.backend->restoreWorking());
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toBool(), !failOnQ);
+    QCOMPARE(posted.last(), QVariantList({notification, type}));
+    QCOMPARE(m_fixture.backend->restoreDone(), !failOnQ);
+    QCOMPARE(m_fixture.backend->settings().value(QStringLiteral("tweakGuard/rebaseline"), false).toBool(), rebaseline);
+    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).contains(QStringLiteral("restore_started:soft")));
+    // What was put back is back; a failure leaves its target as it was.
+    for (const QString &name : kMachineValues)
+        QCOMPARE(dword(RegHive::LocalMachine, kMachineKey, name), failOnQ && name == QLatin1String("q") ? 1 : 0);
+    const QString path = key.mid(5);
+    if (failOnQ) {
+        QVERIFY(!m_fixture.backend->lastError().isEmpty());
+        const int applied = int(changed.size()) - 1;
+        QVERIFY(auditHas(QStringLiteral("soft-restore-apply"),
+                         QStringLiteral("%1 ok=%2 err=1 %3").arg(path).arg(applied).arg(m_fixture.backend->lastError())));
+    } else {
+        QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
+        QVERIFY(auditHas(QStringLiteral("soft-restore-apply"), QStringLiteral("%1 ok=4 err=0 ").arg(path)));
+    }
+}
+
+void TestRestoreToPoint::refusals()
+{
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    QSignalSpy admin(m_fixture.backend.get(), &Backend::adminRequired);
+    QSignalSpy listed(m_fixture.backend.get(), &Backend::restorePointsChanged);
+    QVERIFY(PlaybookTestSupport::writeFile(softRestoreDir(), QStringLiteral("broken.json"), "{not json"));
+    const QString broken = QDir(softRestoreDir()).filePath(QStringLiteral("broken.json"));
+    BackendTestAccess::setRestorePoints(*m_fixture.backend, {
+        entry(QStringLiteral("soft:missing"), QStringLiteral("soft"), {{QStringLiteral("path"), QStringLiteral("/nowhere/x.json")}}),
+        entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}}),
+        entry(QStringLiteral("hard:0"), QStringLiteral("hard"), {{QStringLiteral("seq"), 0}}),
+        entry(QStringLiteral("odd:1"), QStringLiteral("odd")),
+    });
+
+    // Indexes out of range do nothing at all.
+    m_fixture.backend->restoreToPoint(-1);
+    m_fixture.backend->restoreToPoint(4);
+    QCOMPARE(posted.count() + finished.count() + admin.count(), 0);
+
+    // A key that vanished: the list changed.
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:vanished"));
+    QCOMPARE(posted.last(), QVariantList({QStringLiteral("The list of points changed. Choose the point again."), QStringLiteral("warning")}));
+    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).filter(QStringLiteral("restore_started")).isEmpty());
+    QVERIFY(listed.wait(30000));
+
+    const QList<std::pair<QString, QString>> failures = {
+        {QStringLiteral("soft:missing"), QStringLiteral("The settings restore file is missing.")},
+        {QStringLiteral("hard:0"), QStringLiteral("Invalid hard restore sequence number")},
+        {QStringLiteral("odd:1"), QStringLiteral("Unknown restore point type")},
+    };
+    for (const auto &[key, error] : failures) {
+        BackendTestAccess::setRestorePoints(*m_fixture.backend, {
+            entry(QStringLiteral("soft:missing"), QStringLiteral("soft"), {{QStringLiteral("path"), QStringLiteral("/nowhere/x.json")}}),
+            entry(QStringLiteral("hard:0"), QStringLiteral("hard"), {{QStringLiteral("seq"), 0}}),
+            entry(QStringLiteral("odd:1"), QStringLiteral("odd")),
+        });
+        posted.clear();
+        finished.clear();
+        m_fixture.backend->restoreToPointByKey(key);
+        QCOMPARE(m_fixture.backend->lastError(), error);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QCOMPARE(posted.count(), 0);
+        QVERIFY(!m_fixture.backend->restoreWorking());
+    }
+    QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).filter(QStringLiteral("restore_started")),
+             QStringList({QStringLiteral("restore_started:soft"), QStringLiteral("restore_started:hard"), QStringLiteral("restore_started:odd")}));
+
+    // A file that is no JSON object fails the job.
+    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}})});
+    finished.clear();
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:broken"));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(m_fixture.backend->lastError(), QStringLiteral("Invalid soft restore JSON"));
+    QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));
+
+    // Without elevation the interface offers the restart as administrator.
+    m_fixture.machine->setSessionElevated(false);
+    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}}),
+                                                      entry(QStringLiteral("hard:3"), QStringLiteral("hard"), {{QStringLiteral("seq"), 3}})});
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:broken"));
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("hard:3"));
+    QCOMPARE(admin.count(), 2);
+    QCOMPARE(admin.first().first().toString(), QStringLiteral("restoreToPoint"));
+    QVERIFY(!m_fixture.backend->restoreWorking());
+}
+
+void TestRestoreToPoint::systemRestore_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow("hard") << "hard";
+    QTest::newRow("system") << "system";
+}
+
+void TestRestoreToPoint::systemRestore()
+{
+    QFETCH(QString, type);
+    const int sequence = m_fixture.machine->sim().restorePoints().addPoint(QStringLiteral("Before"), QDateTime::currentDateTimeUtc().addDays(-1));
+    QCOMPARE(setDword(RegHive::LocalMachine, kMachineKey, QStringLiteral("m"), 1), win32::Success);
+    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("hard:%1").arg(sequence), type, {{QStringLiteral("seq"), sequence}})});
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+
+    m_fixture.backend->restoreToPoint(0);
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(posted.last(), QVariantList({QStringLiteral("hard_restore_started"), QStringLiteral("success")}));
+    QVERIFY(m_fixture.backend->settings().contains(QStringLiteral("tweakGuard/restoreTickMs")));
+    QVERIFY(m_fixture.backend->settings().value(QStringLiteral("tweakGuard/restoreWallMs")).toLongLong() > 0);
+    QVERIFY(auditHas(QStringLiteral("hard-restore-apply"), QStringLiteral("seq=%1 requested").arg(sequence)));
+    QVERIFY(auditHas(QStringLiteral("hard-restore-apply"), QStringLiteral("seq=%1 success=1 ").arg(sequence)));
+
+    // Windows takes the machine back at the restart.
+    QCOMPARE(m_fixture.machine->sim().restorePoints().pendingRestore().value_or(0), sequence);
+    QCOMPARE(dword(RegHive::LocalMachine, kMachineKey, QStringLiteral("m")), 1);
+    QCOMPARE(m_fixture.machine->sim().restart(), sequence);
+    QCOMPARE(dword(RegHive::LocalMachine, kMachineKey, QStringLiteral("m")), 0);
+}
+
+void TestRestoreToPoint::systemRestoreFailures_data()
+{
+    QTest::addColumn<QString>("cannedError"); // empty: Windows itself refuses
+    QTest::addColumn<bool>("canned");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Windows refuses") << QString() << false
+                                     << "Restore-Computer : System Restore failed with error 5.\r\n    + FullyQualifiedErrorId : Restore-Computer";
+    QTest::newRow("no confirmation") << QString() << true << "no confirmation";
+    QTest::newRow("long error output") << QString(500, QLatin1Char('e')) << true << QString(300, QLatin1Char('e'));
+}
+
+void TestRestoreToPoint::systemRestoreFailures()
+{
+    QFETCH(QString, cannedError);
+    QFETCH(bool, canned);
+    QFETCH(QString, message);
+    const int sequence = m_fixture.machine->sim().restorePoints().addPoint(QStringLiteral("Before"), QDateTime::currentDateTimeUtc().addDays(-1));
+    if (canned) {
+        sim::CommandResponse response;
+        response.program = QStringLiteral("powershell.exe");
+        response.match = QStringLiteral("Restore-Computer");
+        response.errorOutput = cannedError;
+        m_fixture.machine->sim().commands().add(response);
+    } else {
+        m_fixture.machine->sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("systemrestore"), QStringLiteral("restore"), win32::AccessDenied));
+    }
+    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("hard:%1").arg(sequence), QStringLiteral("hard"),
+                                                           {{QStringLiteral("seq"), sequence}})});
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("hard:%1").arg(sequence));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(m_fixture.backend->lastError(), QStringLiteral("Windows did not start the system restore: ") + message);
+    QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));
+    QVERIFY(!m_fixture.backend->settings().contains(QStringLiteral("tweakGuard/restoreTickMs")));
+    QVERIFY(!m_fixture.machine->sim().restorePoints().pendingRestore());
+}
+
+QTEST_GUILESS_MAIN(TestRestoreToPoint)
+#include "tst_restoretopoint.moc"

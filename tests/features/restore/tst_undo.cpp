@@ -1,0 +1,312 @@
+#include "features/core/AppPaths.h"
+#include "features/core/Backend.h"
+#include "features/optimization/AdvancedSteps.h"
+#include "playbook/SnapshotKeys.h"
+#include "platform/Win32Error.h"
+#include "tests/support/BackendTestAccess.h"
+#include "tests/support/PlaybookTestSupport.h"
+#include "tests/support/RestoreTestSupport.h"
+#include "tests/support/TestMachine.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace platform;
+using namespace RestoreTestSupport;
+
+// Undo in its three scopes: what each takes back, in which order, what a failure keeps for the
+// next try, what the run's state and journal become, what the user is told, and what the
+// interface may offer meanwhile.
+class TestUndo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void failedChangeKeepsItsRecordForTheNextUndo();
+    void changesOnlyARestorePointCanTakeBack();
+    void changesOfAnEarlierCatalogue();
+    void nothingToUndo();
+    void advancedSteps();
+    void oneClickChanges();
+    void undoStateFollowsTheStore();
+    void changeNames_data();
+    void changeNames();
+
+private:
+    // Runs a selective optimization of ids (no protection step) to its end.
+    void optimize(const QStringList &ids);
+    // Waits for the running undo; the notification it ended with.
+    QVariantList finishUndo(QSignalSpy &posted);
+
+    RestoreTestSupport::Fixture m_fixture;
+};
+
+namespace {
+
+const QString kUserTweak = QStringLiteral("qol.user-values");
+const QString kMachineTweak = QStringLiteral("performance.machine-value");
+const QString kPairTweak = QStringLiteral("performance.machine-pair");
+const QString kOneWayTweak = QStringLiteral("scripts.one-way");
+
+qint64 machineValue(const QString &name)
+{
+    return dword(RegHive::LocalMachine, kMachineKey, name);
+}
+
+QString valueKey(const char *hive, const QString &key, const QString &name)
+{
+    return QStringLiteral("reg|%1\\%2|%3|set").arg(QLatin1String(hive), key, name);
+}
+
+} // namespace
+
+void TestUndo::init()
+{
+    QVERIFY(m_fixture.setUp([](RestoreTestSupport::Fixture &f) {
+        PlaybookTestSupport::addCanned(f.machine->sim(), QStringLiteral("cmd.exe"), QStringLiteral("tweak on"), 0);
+        return PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("scripts/one-way.yml"),
+                                              "title: One way\nactions:\n  - !cmd: {command: 'tweak on'}\n");
+    }));
+    m_fixture.machine->setElevated(true);
+    QCOMPARE(m_fixture.backend->playbookCount(), 4);
+}
+
+void TestUndo::cleanup()
+{
+    m_fixture.tearDown();
+}
+
+void TestUndo::optimize(const QStringList &ids)
+{
+    BackendTestAccess::beginOptimization(*m_fixture.backend, ids, true, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->isOptimizing() && !m_fixture.backend->systemChangeRunning(), 20000);
+}
+
+QVariantList TestUndo::finishUndo(QSignalSpy &posted)
+{
+    posted.clear();
+    if (!QTest::qWaitFor([this] { return !m_fixture.backend->undoWorking(); }, 20000))
+        return {QStringLiteral("undo did not end")};
+    return posted.isEmpty() ? QVariantList() : posted.last();
+}
+
+void TestUndo::failedChangeKeepsItsRecordForTheNextUndo()
+{
+    optimize({kUserTweak, kMachineTweak, kPairTweak});
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 3);
+    QVERIFY(m_fixture.backend->canUndo());
+    QVERIFY(!m_fixture.backend->optimizationLog().isEmpty());
+    // Windows refuses to write one value back.
+    m_fixture.machine->sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("registry"), QStringLiteral("setValue"), win32::AccessDenied,
+                                                             QStringLiteral("HKLM\\") + kMachineKey + QStringLiteral("\\p")));
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    QSignalSpy state(m_fixture.backend.get(), &Backend::undoStateChanged);
+
+    m_fixture.backend->undoLastOptimization();
+    QVERIFY(m_fixture.backend->undoWorking());
+    QVERIFY(!m_fixture.backend->canUndo() && !m_fixture.backend->canUndoAdvanced() && !m_fixture.backend->canUndoQuick());
+    QVERIFY(state.count() >= 1);
+    QCOMPARE(finishUndo(posted),
+             QVariantList({QStringLiteral("Reverted 2 of 3. Failed: Machine pair. These changes keep their record, so you can try again."),
+                           QStringLiteral("warning")}));
+    QVERIFY(auditHas(QStringLiteral("undo"), QStringLiteral("reverted=2 failed=1 restorePointOnly=0 [performance.machine-pair]")));
+    // The pair's last action went back; the refused one keeps its snapshot.
+    QCOMPARE(machineValue(QStringLiteral("q")), 0);
+    QCOMPARE(machineValue(QStringLiteral("p")), 1);
+    QVERIFY(m_fixture.backend->engine().hasSnapshot(valueKey("HKLM", kMachineKey, QStringLiteral("p"))));
+    QCOMPARE(machineValue(QStringLiteral("m")), 0);
+    QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 1);
+    QCOMPARE(m_fixture.backend->taskStatus().keys(), QStringList({kPairTweak}));
+    QVERIFY(m_fixture.backend->optimizationLog().isEmpty());
+    QCOMPARE(m_fixture.backend->lastOptimizationTime(), QString());
+    QVERIFY(m_fixture.backend->canUndo());
+    // Something failed: the journal stays, "completed".
+    QVERIFY(QFile::exists(optimizationJournalPath()));
+
+    // Once Windows lets it, the same undo finishes the job.
+    m_fixture.machine->sim().faults().clear();
+    m_fixture.backend->undoLastOptimization();
+    QCOMPARE(finishUndo(posted), QVariantList({QStringLiteral("Pacefire changes reverted (1)."), QStringLiteral("result")}));
+    QCOMPARE(machineValue(QStringLiteral("p")), 0);
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 0);
+    QVERIFY(!m_fixture.backend->optimizationDone());
+    QVERIFY(!m_fixture.backend->canUndo());
+    QVERIFY(!QFile::exists(optimizationJournalPath()));
+    QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).count(QStringLiteral("undo_started:")), 2);
+}
+
+void TestUndo::changesOnlyARestorePointCanTakeBack()
+{
+    optimize({kUserTweak, kOneWayTweak});
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    m_fixture.backend->undoLastOptimization();
+    QCOMPARE(finishUndo(posted), QVariantList({QStringLiteral("Reverted 1. These changes cannot be undone automatically: One way. Use the "
+                                                              "Windows restore point made before them."),
+                                               QStringLiteral("warning")}));
+    QVERIFY(auditHas(QStringLiteral("undo"), QStringLiteral("reverted=1 failed=0 restorePointOnly=1 []")));
+    // Its record is gone: only the restore point takes it back.
+    QVERIFY(!m_fixture.backend->engine().snapshotCount(*m_fixture.backend->engine().findTweak(kOneWayTweak)));
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 0);
+    QVERIFY(!m_fixture.backend->canUndo());
+}
+
+void TestUndo::changesOfAnEarlierCatalogue()
+{
+    optimize({kUserTweak, kMachineTweak});
+    // A newer catalogue no longer has the user's values: their changes are loose keys now.
+    QVERIFY(QFile::remove(m_fixture.catalogue->path() + QStringLiteral("/qol/user-values.yml")));
+    m_fixture.backend->reloadPlaybook();
+    QVERIFY(m_fixture.backend->canUndo());
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    m_fixture.backend->undoLastOptimization();
+    QCOMPARE(finishUndo(posted), QVariantList({QStringLiteral("Pacefire changes reverted (3)."), QStringLiteral("result")}));
+    QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
+    QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("b")), 0);
+    QCOMPARE(machineValue(QStringLiteral("m")), 0);
+    QVERIFY(m_fixture.backend->engine().snapshotKeys().isEmpty());
+}
+
+void TestUndo::nothingToUndo()
+{
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    QSignalSpy admin(m_fixture.backend.get(), &Backend::adminRequired);
+    m_fixture.machine->setElevated(false);
+    m_fixture.backend->undoLastOptimization();
+    m_fixture.backend->undoAdvancedOptimization();
+    QCOMPARE(admin.count(), 2);
+    QCOMPARE(admin.at(0).first().toString(), QStringLiteral("undoLastOptimization"));
+    QCOMPARE(admin.at(1).first().toString(), QStringLiteral("undoAdvancedOptimization"));
+    QCOMPARE(posted.count(), 0);
+
+    m_fixture.machine->setElevated(true);
+    m_fixture.backend->undoLastOptimization();
+    QCOMPARE(posted.last(), QVariantList({QStringLiteral("There are no Pacefire changes to undo."), QStringLiteral("notice")}));
+    m_fixture.backend->undoAdvancedOptimization();
+    QCOMPARE(posted.last(), QVariantList({QStringLiteral("There are no advanced changes to undo."), QStringLiteral("notice")}));
+    QVERIFY(!m_fixture.backend->undoWorking());
+    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).filter(QStringLiteral("undo_started")).isEmpty());
+}
+
+void TestUndo::advancedSteps()
+{
+    const QList<PlaybookTweak> &steps = advancedStepTweaks();
+    for (int index : {0, 1}) {
+        const PlaybookResult applied = m_fixture.backend->engine().applyTweak(steps.at(index));
+        QVERIFY(applied.errors.isEmpty());
+    }
+    optimize({kUserTweak});
+    BackendTestAccess::refreshUndoState(*m_fixture.backend);
+    QVERIFY(m_fixture.backend->canUndoAdvanced());
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+
+    // The normal undo leaves the advanced steps to their own undo.
+    m_fixture.backend->undoLastOptimization();
+    QCOMPARE(finishUndo(posted).first().toString(), QStringLiteral("Pacefire changes reverted (1)."));
+    QVERIFY(m_fixture.backend->engine().snapshotCount(steps.at(0)) && m_fixture.backend->engine().snapshotCount(steps.at(1)));
+    QVERIFY(!m_fixture.backend->canUndo());
+    QVERIFY(m_fixture.backend->canUndoAdvanced());
+
+    m_fixture.backend->undoAdvancedOptimization();
+    QCOMPARE(finishUndo(posted), QVariantList({QStringLiteral("Pacefire changes reverted (2)."), QStringLiteral("result")}));
+    QVERIFY(auditHas(QStringLiteral("undo-advanced"), QStringLiteral("reverted=2 failed=0 restorePointOnly=0 []")));
+    QVERIFY(!m_fixture.backend->engine().snapshotCount(steps.at(0)) && !m_fixture.backend->engine().snapshotCount(steps.at(1)));
+    QVERIFY(!m_fixture.backend->canUndoAdvanced());
+    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).contains(QStringLiteral("advanced_undo_started:")));
+}
+
+void TestUndo::oneClickChanges()
+{
+    optimize({kUserTweak, kMachineTweak, kPairTweak});
+    // A change stored in a form this version cannot read back.
+    PlaybookSnapshot unreadable;
+    unreadable.kind = QStringLiteral("RegistryValue");
+    unreadable.target = QStringLiteral("old");
+    unreadable.capturedAt = QDateTime::currentDateTimeUtc();
+    QVERIFY(m_fixture.backend->engine().recordSnapshot(QStringLiteral("reg|broken"), unreadable));
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+
+    // The one-click run owns the machine value and the pair, and only one of the user's values:
+    // the other was recorded by a manual optimization.
+    BackendTestAccess::startUndo(*m_fixture.backend, {}, Backend::UndoScope::Quick, {},
+                                 {{kMachineTweak, {valueKey("HKLM", kMachineKey, QStringLiteral("m"))}},
+                                  {kPairTweak, {valueKey("HKLM", kMachineKey, QStringLiteral("q")), valueKey("HKLM", kMachineKey, QStringLiteral("p"))}},
+                                  {kUserTweak, {valueKey("HKCU", kUserKey, QStringLiteral("a"))}},
+                                  {QStringLiteral("advanced.unread"), {QStringLiteral("reg|broken")}}});
+    QCOMPARE(finishUndo(posted), QVariantList({QStringLiteral("Reverted 3 of 4. Failed: unread. These changes keep their record, so you "
+                                                              "can try again."),
+                                               QStringLiteral("warning")}));
+    QVERIFY(auditHas(QStringLiteral("undo-quick"), QStringLiteral("reverted=3 failed=1 restorePointOnly=0 [advanced.unread]")));
+    QCOMPARE(machineValue(QStringLiteral("m")), 0);
+    QCOMPARE(machineValue(QStringLiteral("p")), 0);
+    QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
+    QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("b")), 1);
+    // The user's values still have a record, so that tweak stays applied; the others are gone.
+    QCOMPARE(BackendTestAccess::completedTweakIds(*m_fixture.backend), QStringList({kUserTweak}));
+    QCOMPARE(BackendTestAccess::lastAppliedTweakIds(*m_fixture.backend), QStringList({kUserTweak}));
+    QCOMPARE(m_fixture.backend->taskStatus().keys(), QStringList({kUserTweak}));
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 1);
+    // The one-click undo leaves the log of the last optimization alone.
+    QVERIFY(!m_fixture.backend->optimizationLog().isEmpty());
+    QVERIFY(QFile::exists(optimizationJournalPath()));
+}
+
+void TestUndo::undoStateFollowsTheStore()
+{
+    QSignalSpy state(m_fixture.backend.get(), &Backend::undoStateChanged);
+    BackendTestAccess::refreshUndoState(*m_fixture.backend);
+    BackendTestAccess::refreshUndoState(*m_fixture.backend);
+    QCOMPARE(state.count(), 2); // every call, changed or not
+    QVERIFY(!m_fixture.backend->canUndo() && !m_fixture.backend->canUndoAdvanced() && !m_fixture.backend->canUndoQuick());
+
+    // A change of an earlier catalogue alone makes the normal undo available.
+    PlaybookSnapshot earlier;
+    earlier.kind = QStringLiteral("RegistryValue");
+    earlier.target = QStringLiteral("HKCU\\Software\\Old\\v");
+    earlier.capturedAt = QDateTime::currentDateTimeUtc();
+    QVERIFY(m_fixture.backend->engine().recordSnapshot(QStringLiteral("reg|HKCU\\Software\\Old|v|set"), earlier));
+    BackendTestAccess::refreshUndoState(*m_fixture.backend);
+    QVERIFY(m_fixture.backend->canUndo());
+    QVERIFY(m_fixture.backend->engine().removeSnapshot(QStringLiteral("reg|HKCU\\Software\\Old|v|set")));
+
+    // The advanced steps' records count for their own undo only, catalogue loaded or not.
+    QVERIFY(m_fixture.backend->engine().applyTweak(advancedStepTweaks().at(0)).errors.isEmpty());
+    m_fixture.backend->engine().setCatalogueFolderForTesting(m_fixture.catalogue->path() + QStringLiteral("/none"));
+    m_fixture.backend->reloadPlaybook();
+    QVERIFY(!m_fixture.backend->playbookLoaded());
+    QVERIFY(!m_fixture.backend->canUndo());
+    QVERIFY(m_fixture.backend->canUndoAdvanced());
+
+    // While a change runs, nothing can be undone.
+    *BackendTestAccess::flag(*m_fixture.backend, QStringLiteral("restoreWorking")) = true;
+    QVERIFY(!m_fixture.backend->canUndoAdvanced());
+}
+
+void TestUndo::changeNames_data()
+{
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<bool>("advanced");
+    QTest::addColumn<QString>("names");
+    QTest::newRow("titles of the catalogue") << QStringList{kUserTweak, kPairTweak} << false << "User values, Machine pair";
+    QTest::newRow("four or more: three and an ellipsis")
+        << QStringList{kUserTweak, kPairTweak, kMachineTweak, kOneWayTweak} << false << "User values, Machine pair, Machine value\u2026";
+    QTest::newRow("earlier version and unknown ids") << QStringList{QStringLiteral("orphan:reg|x"), QStringLiteral("gone.tweak-id")}
+                                                     << false << "change from an earlier version, tweak-id";
+    QTest::newRow("advanced steps by their word") << QStringList{QStringLiteral("advanced.hags"), QStringLiteral("nodots")} << true
+                                                  << "hags, nodots";
+}
+
+void TestUndo::changeNames()
+{
+    QFETCH(QStringList, ids);
+    QFETCH(bool, advanced);
+    QFETCH(QString, names);
+    QCOMPARE(BackendTestAccess::undoChangeNames(*m_fixture.backend, ids, advanced), names);
+}
+
+QTEST_GUILESS_MAIN(TestUndo)
+#include "tst_undo.moc"
