@@ -6,8 +6,9 @@
 // applied, the tasks done, the optimized state and the log, and exports the before/after report
 // to the desktop. A second run of two tweaks is cancelled while its first change is in flight:
 // the other is skipped and stays unchanged, the log shows the cancellation with its own icon.
-// Last, the undo control asks the shell, which confirms and hands the undo to the service. Any
-// QML warning fails the test, except those that a member the services do not offer yet explains.
+// Last, the undo control asks the shell to confirm; the undo then takes every change back: the
+// machine, the cards, the log and the dashboard's figures are as before the first run. Any QML
+// warning fails the test, except those that a member the services do not offer yet explains.
 // With PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
 #include "features/core/Backend.h"
@@ -147,10 +148,16 @@ void noteStatuses(Drive &d, const QList<Tweak> &tweaks)
     }
 }
 
+// The page is loaded, shows the whole catalogue, and its controls stand where they will stay.
 bool optimizationPageReady(Drive &d)
 {
     QQuickItem *root = page(d);
-    return root && root->isVisible() && root->property("tweakCount").toInt() == d.tweakCount && d.tweakCount > 0;
+    QObject *slot = d.driver.part(QStringLiteral("pageSlot1"));
+    if (!root || !slot || slot->property("status").toInt() != 1 /* Loader.Ready */ || !root->isVisible()
+        || root->width() <= 0 || root->property("tweakCount").toInt() != d.tweakCount || d.tweakCount == 0)
+        return false;
+    const bool selectAllSteady = d.driver.steady(d.driver.item(QStringLiteral("selectAllButton")));
+    return d.driver.steady(d.driver.item(QStringLiteral("optStartButton"))) && selectAllSteady;
 }
 
 QString figure(Drive &d, const char *name)
@@ -358,7 +365,7 @@ void addSteps(Drive &d)
         d.driver.shoot(QStringLiteral("e2e-07-log-after-cancel"));
         return true;
     });
-    driver.addStep(QStringLiteral("the undo control asks the shell, which confirms and hands the undo over"), [&d] {
+    driver.addStep(QStringLiteral("the undo control asks the shell, which confirms"), [&d] {
         Backend *backend = d.driver.backend();
         QObject *dialog = d.driver.part(QStringLiteral("confirmUndoDialog"));
         if (d.driver.firstPoll()) {
@@ -376,8 +383,37 @@ void addSteps(Drive &d)
         d.driver.click(confirm);
         return true;
     });
-    driver.addStep(QStringLiteral("the confirmation closes"), [&d] {
-        return !d.driver.part(QStringLiteral("confirmUndoDialog"))->property("visible").toBool();
+    driver.addStep(QStringLiteral("the undo takes every change back"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (backend->undoWorking() || backend->changeTaskRunning() || backend->appliedChangesCount() != 0
+            || shown(d.driver.part(QStringLiteral("confirmUndoDialog"))))
+            return false;
+        for (const QList<Tweak> &run : {kFirstRun, kCancelledRun}) {
+            for (const Tweak &tweak : run) {
+                if (!(valueOf(tweak) == d.before.value(tweak.id)))
+                    d.driver.fail(QStringLiteral("the machine keeps the change of %1").arg(tweak.id));
+                const QString expected = d.seen.contains(tweak.id) ? QStringLiteral("SKIPPED") : QStringLiteral("PENDING");
+                if (badgeText(card(d, tweak.id)) != expected)
+                    d.driver.fail(QStringLiteral("%1 reads %2 after the undo").arg(tweak.id, badgeText(card(d, tweak.id))));
+            }
+        }
+        if (shown(d.driver.part(QStringLiteral("optUndoAction"))) || shown(d.driver.part(QStringLiteral("optLogPanel"))))
+            d.driver.fail(QStringLiteral("the page still offers the undo or shows the log of what was taken back"));
+        if (backend->lastNotification() != QLatin1String("Pacefire changes reverted (4)."))
+            d.driver.fail(QStringLiteral("the undo was told as: %1").arg(backend->lastNotification()));
+        d.driver.shoot(QStringLiteral("e2e-09-undone"));
+        return true;
+    }, 20000);
+    driver.addStep(QStringLiteral("the dashboard shows the machine as it was"), [&d] {
+        if (d.driver.firstPoll())
+            QTest::keyClick(d.driver.window(), Qt::Key_1, Qt::ControlModifier);
+        if (figure(d, "dashAppliedFigure") != QLatin1String("0") || figure(d, "dashTasksFigure") != QStringLiteral("0/%1").arg(d.tweakCount)
+            || !shown(d.driver.part(QStringLiteral("dashLogEmpty"))))
+            return false;
+        if (d.driver.part(QStringLiteral("dashStatusText"))->property("text").toString() != QLatin1String("Needs attention"))
+            d.driver.fail(QStringLiteral("the dashboard still reads optimized after the undo"));
+        d.driver.shoot(QStringLiteral("e2e-10-dashboard-undone"));
+        return true;
     });
 }
 
@@ -394,6 +430,6 @@ Q_COREAPP_STARTUP_FUNCTION(startDrive)
 int main(int, char **argv)
 {
     return ProgramDriver::verdict(runProgramOnFreshMachine(argv[0]),
-                                  "PASS: tweaks selected, run with live statuses, dashboard updated, second run cancelled, "
-                                  "undo confirmed; no unexplained QML warning");
+                                  "PASS: tweaks selected, run with live statuses, dashboard updated, report exported, second run "
+                                  "cancelled, everything undone; no unexplained QML warning");
 }

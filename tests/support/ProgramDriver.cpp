@@ -60,7 +60,11 @@ void ProgramDriver::addStep(const QString &what, std::function<bool()> done, int
 void ProgramDriver::addStartupSteps()
 {
     addStep(QStringLiteral("the main window appears"), [this] {
-        m_window = mainWindow();
+        if (!m_window) {
+            m_window = mainWindow();
+            if (m_window)
+                connect(m_window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; }, Qt::QueuedConnection);
+        }
         return m_window && m_window->isVisible();
     }, 20000);
     addStep(QStringLiteral("the splash leaves"), [this] {
@@ -120,6 +124,17 @@ QList<QQuickItem *> ProgramDriver::findItems(QQuickItem *root, const QString &na
     return found;
 }
 
+bool ProgramDriver::steady(QQuickItem *item)
+{
+    const QRectF rect = item->mapRectToScene(item->boundingRect());
+    const auto place = m_places.constFind(item);
+    if (place == m_places.cend() || place->rect != rect) {
+        m_places.insert(item, Place{rect, m_frames});
+        return false;
+    }
+    return place->frames != m_frames;
+}
+
 QPoint ProgramDriver::scenePoint(QQuickItem *item, QPointF local)
 {
     return item->mapToScene(local).toPoint();
@@ -162,12 +177,16 @@ void ProgramDriver::poll()
         finish();
         return;
     }
+    const bool framed = !m_window || m_frames != m_framesAtStepEnd;
+    if (!framed)
+        m_window->update();
     m_polling = true;
-    const bool done = m_steps.at(m_current).done();
+    const bool done = framed && m_steps.at(m_current).done();
     m_polling = false;
     if (done) {
         ++m_current;
         m_asked = false;
+        m_framesAtStepEnd = m_frames;
         m_clock.restart();
         return;
     }

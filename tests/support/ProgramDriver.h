@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
+#include <QRectF>
 #include <QObject>
 #include <QPointF>
 #include <QString>
@@ -17,8 +19,10 @@ class QQuickWindow;
 // a start-up function (Q_COREAPP_STARTUP_FUNCTION) of a test that runs qMain in-process: its
 // steps then run in order on the program's event loop, each polled every 50 ms until it reports
 // done or its time limit passes; after the last step, or the first that times out, the driver
-// asks the program to quit as the desktop session does (SIGTERM). QML warnings are collected
-// from the start. With PACEFIRE_SCREENSHOT_DIR set, shoot() saves screenshots there.
+// asks the program to quit as the desktop session does (SIGTERM). Once the window exists, a step
+// is first polled only after the window has shown a frame since the step before it ended, so
+// what that step changed is laid out before the next one clicks. QML warnings are collected from
+// the start. With PACEFIRE_SCREENSHOT_DIR set, shoot() saves screenshots there.
 class ProgramDriver : public QObject
 {
 public:
@@ -41,6 +45,9 @@ public:
     // repeaters create, which have no object parent there.
     static QQuickItem *findItem(QQuickItem *root, const QString &name);
     static QList<QQuickItem *> findItems(QQuickItem *root, const QString &name);
+    // True once the item has kept its place in the window while at least one frame was shown:
+    // its layout has settled and a click lands where it is drawn.
+    bool steady(QQuickItem *item);
     // Where a point of an item lies in the window.
     static QPoint scenePoint(QQuickItem *item, QPointF local);
     static QPoint centre(QQuickItem *item);
@@ -76,4 +83,14 @@ private:
     QQuickWindow *m_window = nullptr;
     QTimer m_poll;
     QElapsedTimer m_clock;
+    // Frames the window has shown, and how many it had when the last step ended.
+    int m_frames = 0;
+    int m_framesAtStepEnd = -1;
+    // Where steady() last found each item, and the frame count then.
+    struct Place
+    {
+        QRectF rect;
+        int frames = 0;
+    };
+    QHash<const QQuickItem *, Place> m_places;
 };
