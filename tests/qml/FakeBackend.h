@@ -52,18 +52,24 @@ class FakeBackend : public FakeService
     Q_PROPERTY(QVariantList optimizationLog MEMBER m_optimizationLog NOTIFY optimizationLogChanged)
     Q_PROPERTY(QVariantMap lastPerformanceReport MEMBER m_lastPerformanceReport NOTIFY performanceReportChanged)
     Q_PROPERTY(int appliedChangesCount MEMBER m_appliedChangesCount NOTIFY appliedChangesCountChanged)
+    Q_PROPERTY(bool optimizationPreflight MEMBER m_optimizationPreflight NOTIFY optimizationPreflightChanged)
+    Q_PROPERTY(bool advancedPreflight MEMBER m_advancedPreflight NOTIFY advancedOptimizingChanged)
 
     // Restore points and undo
     Q_PROPERTY(bool restoreWorking MEMBER m_restoreWorking NOTIFY restoreWorkingChanged)
     Q_PROPERTY(bool restoreDone MEMBER m_restoreDone NOTIFY restoreDoneChanged)
     Q_PROPERTY(QVariantList restorePoints MEMBER m_restorePoints NOTIFY restorePointsChanged)
+    Q_PROPERTY(bool canUndo MEMBER m_canUndo NOTIFY undoStateChanged)
+    Q_PROPERTY(bool undoWorking MEMBER m_undoWorking NOTIFY undoStateChanged)
 
     // Cleaning
     Q_PROPERTY(bool cleanWorking MEMBER m_cleanWorking NOTIFY cleanWorkingChanged)
     Q_PROPERTY(double cleanedMb MEMBER m_cleanedMb NOTIFY cleanedMbChanged)
 
-    // Quick optimization
+    // Quick optimization and tweak guard
     Q_PROPERTY(bool quickOptimizing MEMBER m_quickOptimizing NOTIFY quickOptimizationChanged)
+    Q_PROPERTY(QVariantMap quickOptimizationPlan MEMBER m_quickOptimizationPlan NOTIFY quickOptimizationPlanChanged)
+    Q_PROPERTY(QVariantMap tweakGuard MEMBER m_tweakGuard NOTIFY tweakGuardChanged)
 
     // Game booster
     Q_PROPERTY(QString boostMode MEMBER m_boostMode NOTIFY boostModeChanged)
@@ -102,9 +108,10 @@ class FakeBackend : public FakeService
     Q_PROPERTY(QString updateNotesEn MEMBER m_updateNotesEn NOTIFY updateDataChanged)
 
     // Test controls, not part of the real service: what requestQuit returns, the stored return
-    // page (-1: none), and what requestAdminElevation reports ("", "cancelled", "failed",
-    // "busy").
+    // page (-1: none), what requestAdminElevation reports ("", "cancelled", "failed", "busy"),
+    // and what isAdmin answers.
     Q_PROPERTY(bool quitResult MEMBER m_quitResult)
+    Q_PROPERTY(bool elevated MEMBER m_elevated)
     Q_PROPERTY(int storedReturnPage MEMBER m_storedReturnPage)
     Q_PROPERTY(QString elevationOutcome MEMBER m_elevationOutcome)
 
@@ -135,6 +142,17 @@ public:
     Q_INVOKABLE void feedbackUiReady();
     Q_INVOKABLE void copyTextToClipboard(const QString &text);
     Q_INVOKABLE void scanDetailedSystemInfo();
+    Q_INVOKABLE void scanDiskHealth();
+    Q_INVOKABLE bool isAdmin() const;
+    Q_INVOKABLE void startOptimizationChecked(const QStringList &tweakIds);
+    Q_INVOKABLE void cancelOptimization();
+    Q_INVOKABLE void clearOptimizationLog();
+    Q_INVOKABLE void exportOptimizationLog();
+    Q_INVOKABLE void exportPerformanceReport();
+    Q_INVOKABLE void checkTweakGuardNow();
+    Q_INVOKABLE void restoreTweakGuardDrift();
+    Q_INVOKABLE void dismissTweakGuardDrift();
+    Q_INVOKABLE void undismissTweakGuardDrift();
 
 signals:
     void settingsChanged();
@@ -156,14 +174,18 @@ signals:
     void advancedTaskStatusChanged();
     void optimizationLogChanged();
     void appliedChangesCountChanged();
+    void optimizationPreflightChanged();
     void performanceReportChanged();
     void restoreWorkingChanged();
     void restoreDoneChanged();
     void restorePointsChanged();
+    void undoStateChanged();
     void cleanWorkingChanged();
     void cleanedMbChanged();
     void quickOptimizationChanged();
     void quickOptimizationFinished(const QVariantMap &result);
+    void quickOptimizationPlanChanged();
+    void tweakGuardChanged();
     void boostModeChanged();
     void gameProfilesChanged();
     void scannedGamesChanged();
@@ -193,6 +215,9 @@ signals:
     void showWindowRequested();
 
 private:
+    // Stores a selection list in the settings map as the service does.
+    void storeSelection(const QString &group, const QStringList &list);
+
     QVariantMap m_settingsMap;
     bool m_minimizeToTray = true;
     QString m_appLanguage = QStringLiteral("en");
@@ -228,12 +253,18 @@ private:
     QVariantList m_optimizationLog;
     QVariantMap m_lastPerformanceReport;
     int m_appliedChangesCount = 0;
+    bool m_optimizationPreflight = false;
+    bool m_advancedPreflight = false;
     bool m_restoreWorking = false;
     bool m_restoreDone = false;
     QVariantList m_restorePoints;
+    bool m_canUndo = false;
+    bool m_undoWorking = false;
     bool m_cleanWorking = false;
     double m_cleanedMb = 0;
     bool m_quickOptimizing = false;
+    QVariantMap m_quickOptimizationPlan;
+    QVariantMap m_tweakGuard;
     QString m_boostMode = QStringLiteral("balanced");
     QVariantList m_gameProfiles;
     QVariantList m_scannedGames;
@@ -265,6 +296,7 @@ private:
     QString m_updateNotesPl;
     QString m_updateNotesEn;
     bool m_quitResult = true;
+    bool m_elevated = true;
     int m_storedReturnPage = -1;
     QString m_elevationOutcome;
 };
