@@ -135,13 +135,18 @@ int main(int argc, char **argv)
     ok = measure("undo of that optimization", [&] { backend.undoLastOptimization(); },
                  [&] { return !backend.undoWorking() && !backend.systemChangeRunning(); }, limitMs, floorWorst)
         && ok;
+    // The one-click run starts from a plan whose statuses are probed: asked for, and waited for.
+    backend.refreshQuickOptimizationPlan();
+    QElapsedTimer planClock;
+    planClock.start();
+    const auto planReady = [&] {
+        const QVariantMap plan = backend.quickOptimizationPlan();
+        return plan.value(QStringLiteral("ready")).toBool() && !plan.value(QStringLiteral("checking")).toBool();
+    };
+    while (!planReady() && planClock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     ok = measure("one-click optimization",
-                 [&] {
-                     QStringList planned;
-                     for (const QVariant &item : backend.quickOptimizationPlan().value(QStringLiteral("items")).toList())
-                         planned.append(item.toMap().value(QStringLiteral("id")).toString());
-                     backend.startQuickOptimization(planned);
-                 },
+                 [&] { backend.startQuickOptimization(backend.quickOptimizationPlan().value(QStringLiteral("runIds")).toStringList()); },
                  [&] { return !backend.quickOptimizing() && !backend.systemChangeRunning(); }, limitMs, floorWorst)
         && ok;
     return ok ? 0 : 2;
