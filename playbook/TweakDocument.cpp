@@ -251,7 +251,9 @@ QList<PlaybookAction> readTweakActions(const QString &text, const QString &relat
     qsizetype i = 0;
     while (i < lines.size()) {
         const QString &line = lines[i];
-        if (line.trimmed().startsWith(QLatin1Char('#'))) {
+        // Every item starts with a dash; other lines are skipped before any pattern runs, which
+        // keeps loading the catalogue cheap.
+        if (!line.trimmed().startsWith(QLatin1Char('-'))) {
             ++i;
             continue;
         }
@@ -316,9 +318,16 @@ Applicability itemApplicability(const QHash<QString, QString> &keys)
 
 QString topLevelValue(const QString &text, const QString &key)
 {
-    const QRegularExpression pattern(QStringLiteral("^%1\\s*:\\s*(?<v>.+)$").arg(QRegularExpression::escape(key)),
-                                     QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = pattern.match(text);
+    // A handful of keys are asked for in every document: each pattern is compiled once per thread.
+    thread_local QHash<QString, QRegularExpression> patterns;
+    auto pattern = patterns.constFind(key);
+    if (pattern == patterns.cend()) {
+        QRegularExpression expression(QStringLiteral("^%1\\s*:\\s*(?<v>.+)$").arg(QRegularExpression::escape(key)),
+                                      QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+        expression.optimize();
+        pattern = patterns.insert(key, expression);
+    }
+    const QRegularExpressionMatch match = pattern->match(text);
     if (!match.hasMatch())
         return QString();
     return unquoteScalar(match.captured(u"v").trimmed());

@@ -6,13 +6,16 @@
 // at every change. Then the whole catalogue applied and undone on a fresh simulated machine.
 //   bench_snapshot_store [--skip-rewrite]
 
+#include "features/optimization/TweakStatusProbe.h"
 #include "playbook/PlaybookEngine.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -103,7 +106,26 @@ void catalogueCosts(const QString &base)
     PlaybookEngine engine;
     engine.setSnapshotsPath(QDir(base).filePath(QStringLiteral("catalogue/playbook_snapshots.json")));
     engine.loadSnapshots();
+    QElapsedTimer loadClock;
+    loadClock.start();
     engine.loadCatalogue();
+    const qint64 loadMs = loadClock.elapsed();
+    loadClock.restart();
+    const QHash<QString, QString> statuses = probeTweakStatuses(engine, engine.tweaks());
+    const qint64 probeMs = loadClock.elapsed();
+    // The floor: reading every document of the catalogue, nothing more.
+    loadClock.restart();
+    int documents = 0;
+    for (QDirIterator it(engine.catalogueRoot(), {QStringLiteral("*.yml")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && !file.readAll().isEmpty())
+            ++documents;
+    }
+    const double floorMs = std::max(loadClock.nsecsElapsed() / 1e6, 0.01);
+    std::printf("whole catalogue: tweaks=%d documents=%d read_ms=%.1f (floor) load_ms=%lld ratio_to_floor=%.1f\n"
+                "  probe_all_ms=%lld (%.2f ms/tweak) probed=%d ratio_to_floor=%.1f\n",
+                int(engine.tweaks().size()), documents, floorMs, loadMs, loadMs / floorMs, probeMs,
+                double(probeMs) / std::max<int>(int(engine.tweaks().size()), 1), int(statuses.size()), probeMs / floorMs);
     int actions = 0;
     int failed = 0;
     QElapsedTimer timer;
