@@ -13,6 +13,8 @@ export TMPDIR="$base/tmp"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$TMPDIR"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+# Leaks inside Qt that the sanitizer build must not count against us (ignored by other builds).
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 unset PACEFIRE_MACHINE_ROOT PACEFIRE_SIM_ELEVATED APPDATA LOCALAPPDATA
 "$@"
 status=$?

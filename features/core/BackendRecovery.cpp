@@ -7,9 +7,17 @@
 #include "features/restore/RestoreFrequencyJournal.h"
 
 #include <QFile>
+#include <QTimer>
 
 void Backend::runStartupRecovery()
 {
+    // What an earlier process left is settled before any change of this one: a change that
+    // started first (the catalogue loaded some other way) runs to its end, and the settling waits,
+    // so that it neither swaps the catalogue under the change nor resets its statuses.
+    if (changeTaskRunning() || m_quickRun.running) {
+        QTimer::singleShot(1500, this, &Backend::runStartupRecovery);
+        return;
+    }
     reloadPlaybook();
     recoverOptimizationJournal();
     refreshAdvancedTaskStatus();

@@ -21,6 +21,7 @@ private slots:
     void restoreFrequencyJournal();
     void noWithdrawnChangeNoNotice();
     void runsOnceAfterTheStart();
+    void waitsForAChangeOfThisProcess();
 };
 
 namespace {
@@ -112,8 +113,9 @@ void TestStartupRecovery::quickStateLeftAlone()
     BackendTestAccess::runStartupRecovery(backend);
     QCOMPARE(BackendTestAccess::quickState(backend), quickState);
     QCOMPARE(posted.count(), 0);
-    // The result, the undo state and the plan are made current in every case.
-    QCOMPARE(quickChanged.count(), 1);
+    // The result, the undo state and the plan are made current, once no run of this process is
+    // going on: the settling waits for such a run to end.
+    QCOMPARE(quickChanged.count(), runningHere ? 0 : 1);
 }
 
 void TestStartupRecovery::restoreFrequencyJournal_data()
@@ -167,6 +169,20 @@ void TestStartupRecovery::runsOnceAfterTheStart()
     QCOMPARE(posted.count(), 0);
     QVERIFY(posted.wait(5000));
     QCOMPARE(BackendTestAccess::quickState(backend).value(QStringLiteral("state")).toString(), QStringLiteral("interrupted"));
+}
+
+void TestStartupRecovery::waitsForAChangeOfThisProcess()
+{
+    // A run that began before the settling keeps its catalogue and its statuses to its end.
+    TestMachine machine;
+    Backend backend;
+    bool *running = BackendTestAccess::flag(backend, QStringLiteral("isOptimizing"));
+    *running = true;
+    QSignalSpy settled(&backend, &Backend::quickOptimizationChanged);
+    BackendTestAccess::runStartupRecovery(backend);
+    QCOMPARE(settled.count(), 0);
+    *running = false;
+    QVERIFY(settled.wait(5000));
 }
 
 QTEST_GUILESS_MAIN(TestStartupRecovery)
