@@ -52,18 +52,25 @@ class FakeBackend : public FakeService
     Q_PROPERTY(QVariantList optimizationLog MEMBER m_optimizationLog NOTIFY optimizationLogChanged)
     Q_PROPERTY(QVariantMap lastPerformanceReport MEMBER m_lastPerformanceReport NOTIFY performanceReportChanged)
     Q_PROPERTY(int appliedChangesCount MEMBER m_appliedChangesCount NOTIFY appliedChangesCountChanged)
+    Q_PROPERTY(bool optimizationPreflight MEMBER m_optimizationPreflight NOTIFY optimizationPreflightChanged)
+    Q_PROPERTY(bool advancedPreflight MEMBER m_advancedPreflight NOTIFY advancedOptimizingChanged)
 
     // Restore points and undo
     Q_PROPERTY(bool restoreWorking MEMBER m_restoreWorking NOTIFY restoreWorkingChanged)
     Q_PROPERTY(bool restoreDone MEMBER m_restoreDone NOTIFY restoreDoneChanged)
     Q_PROPERTY(QVariantList restorePoints MEMBER m_restorePoints NOTIFY restorePointsChanged)
+    Q_PROPERTY(bool undoWorking MEMBER m_undoWorking NOTIFY undoStateChanged)
+    Q_PROPERTY(QString systemProtectionState MEMBER m_systemProtectionState NOTIFY systemProtectionStateChanged)
 
     // Cleaning
     Q_PROPERTY(bool cleanWorking MEMBER m_cleanWorking NOTIFY cleanWorkingChanged)
     Q_PROPERTY(double cleanedMb MEMBER m_cleanedMb NOTIFY cleanedMbChanged)
 
-    // Quick optimization
+    // Quick optimization and tweak guard
     Q_PROPERTY(bool quickOptimizing MEMBER m_quickOptimizing NOTIFY quickOptimizationChanged)
+    Q_PROPERTY(QVariantMap quickOptimizationPlan MEMBER m_quickOptimizationPlan NOTIFY quickOptimizationPlanChanged)
+    Q_PROPERTY(QVariantMap quickOptimization MEMBER m_quickOptimization NOTIFY quickOptimizationChanged)
+    Q_PROPERTY(bool canUndoQuick MEMBER m_canUndoQuick NOTIFY undoStateChanged)
 
     // Game booster
     Q_PROPERTY(QString boostMode MEMBER m_boostMode NOTIFY boostModeChanged)
@@ -135,6 +142,12 @@ public:
     Q_INVOKABLE void feedbackUiReady();
     Q_INVOKABLE void copyTextToClipboard(const QString &text);
     Q_INVOKABLE void scanDetailedSystemInfo();
+    Q_INVOKABLE void enableSystemProtection();
+    Q_INVOKABLE void refreshQuickOptimizationPlan();
+    Q_INVOKABLE void startQuickOptimization(const QStringList &confirmedIds);
+    Q_INVOKABLE void cancelQuickOptimization();
+    Q_INVOKABLE void undoQuickOptimization();
+    Q_INVOKABLE void dismissQuickOptimizationResult();
 
 signals:
     void settingsChanged();
@@ -156,14 +169,18 @@ signals:
     void advancedTaskStatusChanged();
     void optimizationLogChanged();
     void appliedChangesCountChanged();
+    void optimizationPreflightChanged();
     void performanceReportChanged();
     void restoreWorkingChanged();
     void restoreDoneChanged();
     void restorePointsChanged();
+    void undoStateChanged();
+    void systemProtectionStateChanged();
     void cleanWorkingChanged();
     void cleanedMbChanged();
     void quickOptimizationChanged();
     void quickOptimizationFinished(const QVariantMap &result);
+    void quickOptimizationPlanChanged();
     void boostModeChanged();
     void gameProfilesChanged();
     void scannedGamesChanged();
@@ -228,12 +245,19 @@ private:
     QVariantList m_optimizationLog;
     QVariantMap m_lastPerformanceReport;
     int m_appliedChangesCount = 0;
+    bool m_optimizationPreflight = false;
+    bool m_advancedPreflight = false;
     bool m_restoreWorking = false;
     bool m_restoreDone = false;
     QVariantList m_restorePoints;
+    bool m_undoWorking = false;
+    QString m_systemProtectionState = QStringLiteral("on");
     bool m_cleanWorking = false;
     double m_cleanedMb = 0;
     bool m_quickOptimizing = false;
+    QVariantMap m_quickOptimizationPlan;
+    QVariantMap m_quickOptimization;
+    bool m_canUndoQuick = false;
     QString m_boostMode = QStringLiteral("balanced");
     QVariantList m_gameProfiles;
     QVariantList m_scannedGames;

@@ -34,21 +34,27 @@ QList<Service> services()
           "scheduleLastRun", "scheduleLastRunChanged", "scheduleEnabled", "scheduleEnabledChanged",
           "notificationReady", "refreshStats", "adminRequired", "saveReturnPage", "takeReturnPage",
           "requestAdminElevation", "currentVersion", "trackScreenView", "cpuUsage", "ramTotalGb", "ramUsedGb",
-          "gpuTemp", "networkLatency", "copyTextToClipboard",
+          "gpuTemp", "networkLatency", "copyTextToClipboard", "systemChangeRunning", "systemChangeRunningChanged",
           // optimization runs
           "isOptimizing", "isOptimizingChanged", "optimizationDone", "optimizationDoneChanged", "taskStatus",
           "taskStatusChanged", "playbookTweaks", "playbookCount", "playbookChanged", "advancedOptimizing",
           "advancedOptimizingChanged", "advancedTaskStatus", "advancedTaskStatusChanged", "advancedSteps",
           "optimizationLog", "optimizationLogChanged", "lastPerformanceReport", "performanceReportChanged",
-          "appliedChangesCount", "appliedChangesCountChanged",
+          "appliedChangesCount", "appliedChangesCountChanged", "optimizationPreflight",
+          "optimizationPreflightChanged", "advancedPreflight",
           // restore points and undo
           "restoreWorking", "restoreWorkingChanged", "restoreDone", "restoreDoneChanged", "restorePoints",
           "restorePointsChanged", "refreshRestorePoints", "confirmUndoRequested", "undoLastOptimization",
+          "undoWorking", "undoStateChanged", "systemProtectionState", "systemProtectionStateChanged",
+          "enableSystemProtection",
           // cleaning
           "cleanWorking", "cleanWorkingChanged", "cleanedMb", "cleanedMbChanged", "confirmCleanDownloadsRequested",
           "startClean", "cancelPendingClean",
           // quick optimization
-          "quickOptimizing", "quickOptimizationChanged", "quickOptimizationFinished",
+          "quickOptimizing", "quickOptimizationChanged", "quickOptimizationFinished", "quickOptimizationPlan",
+          "quickOptimizationPlanChanged", "quickOptimization", "canUndoQuick", "refreshQuickOptimizationPlan",
+          "startQuickOptimization", "cancelQuickOptimization", "undoQuickOptimization",
+          "dismissQuickOptimizationResult",
           // game booster
           "boostMode", "boostModeChanged", "gameProfiles", "gameProfilesChanged", "scannedGames",
           "scannedGamesChanged", "gameModeActive", "gameModeActiveChanged", "detectedGame", "detectedGameChanged",
