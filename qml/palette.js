@@ -54,3 +54,8 @@ function colour(name, dark) {
 function withAlpha(c, alpha) {
     return Qt.rgba(c.r, c.g, c.b, alpha)
 }
+
+// A theme colour of the window given as [name, alpha]; null is transparent.
+function tone(window, pair) {
+    return pair ? withAlpha(window[pair[0]], pair[1]) : "transparent"
+}

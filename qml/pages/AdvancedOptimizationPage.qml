@@ -7,7 +7,6 @@ PagePlaceholder {
     titleKey: "title.advanced"
 
     QuickOptimizeCard {
-        objectName: "advQuickCard"
         compact: true
         anchors.left: parent.left
         anchors.right: parent.right

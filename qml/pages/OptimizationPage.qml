@@ -1,6 +1,275 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import "optimization.js" as Rules
+import "../palette.js" as Palette
+import "../components"
 
-// Placeholder until this page lands.
-PagePlaceholder {
-    titleKey: "title.optimization"
+// Page 1: the tweak catalogue by category with the user's selection, the run controls of a
+// selective optimization, the tweak-guard notice, the one-click card and the optimization log.
+// The root holds the two list models built from the catalogue and the selection's bookkeeping;
+// its sections reach them through the id optRoot. The page changes nothing itself: it stores the
+// selection and asks the service to start, cancel or undo.
+Item {
+    id: optRoot
+    objectName: "optRoot"
+
+    // The category in view ("all" shows every tweak), set by the category strip.
+    property string activeCategory: "all"
+    // Checked rows of every category, and whether the view is not empty and all of it checked.
+    property int checkedTotal: 0
+    property bool allSelectedInView: false
+    // Indexes of the task rows in view, ascending; recomputed only when the category or the
+    // models change.
+    property var _filteredCache: []
+    // How many recounts ran: a burst of row changes (a select-all) must cost one.
+    property int recountCount: 0
+
+    property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
+    property real pulseValue: 0
+
+    readonly property ListModel taskModel: ListModel {}
+    readonly property ListModel categoryModel: ListModel {}
+    // The number of tweaks as the page counts them: the rows of the task model.
+    readonly property int tweakCount: taskModel.count
+
+    function categoryIcon(key) {
+        return Rules.categoryIcon(key)
+    }
+
+    function riskUi(risk) {
+        return Rules.riskUi(risk)
+    }
+
+    function impactUi(risk) {
+        return Rules.impactUi(risk)
+    }
+
+    function polishDescription(tweak) {
+        return Rules.polishDescription(tweak)
+    }
+
+    function categoryDescriptionPl(category) {
+        return Rules.categoryDescriptionPl(category)
+    }
+
+    function isDefaultTweak(category, riskRaw) {
+        return Rules.isDefaultTweak(category, riskRaw)
+    }
+
+    function hasSavedSelection() {
+        return Rules.hasSavedSelection(Rules.savedList(backend.settingsMap))
+    }
+
+    function _checkedAt(index) {
+        return taskModel.get(index).checked === true
+    }
+
+    function checkedCount() {
+        let count = 0
+        for (let i = 0; i < taskModel.count; ++i) {
+            if (_checkedAt(i))
+                ++count
+        }
+        return count
+    }
+
+    function filteredIndices() {
+        const categories = []
+        for (let i = 0; i < taskModel.count; ++i)
+            categories.push(taskModel.get(i).category)
+        return Rules.filteredIndices(categories, activeCategory)
+    }
+
+    function selectedTweakIds() {
+        const ids = []
+        for (let i = 0; i < taskModel.count; ++i) {
+            if (_checkedAt(i))
+                ids.push(taskModel.get(i).tweakId)
+        }
+        return ids
+    }
+
+    function recountSelection() {
+        ++recountCount
+        const counts = Rules.selectionCounts(taskModel.count, _checkedAt, _filteredCache)
+        checkedTotal = counts.checkedTotal
+        allSelectedInView = counts.allSelectedInView
+    }
+
+    function saveSelection() {
+        backend.setSelections("optimization", selectedTweakIds())
+    }
+
+    // Both models again from the catalogue. A selection change whose save is still pending is
+    // stored first and the rows are restored from it, so the rebuild cannot lose it.
+    function rebuildFromPlaybook() {
+        let saved
+        if (optimizationSelectionSaveTimer.running) {
+            optimizationSelectionSaveTimer.stop()
+            const pending = selectedTweakIds()
+            backend.setSelections("optimization", pending)
+            saved = [Rules.selectionMarker].concat(pending)
+        } else {
+            saved = Rules.savedList(backend.settingsMap)
+        }
+        taskModel.clear()
+        categoryModel.clear()
+        for (const chip of Rules.categoryRows(backend.playbookCategories))
+            categoryModel.append(chip)
+        for (const row of Rules.taskRows(backend.playbookTweaks, saved))
+            taskModel.append(row)
+        _filteredCache = filteredIndices()
+        recountSelection()
+    }
+
+    // A theme colour given as [name, alpha]; null is transparent.
+    function tone(pair) {
+        return Palette.tone(window, pair)
+    }
+
+    function alpha(colour, value) {
+        return Palette.withAlpha(colour, value)
+    }
+
+    Component.onCompleted: rebuildFromPlaybook()
+    on_FilteredCacheChanged: Qt.callLater(optRoot.recountSelection)
+
+    Connections {
+        target: backend
+        // A catalogue update that keeps the number of tweaks keeps the models and the checks.
+        function onPlaybookChanged() {
+            const tweaks = backend.playbookTweaks
+            const count = tweaks ? tweaks.length : 0
+            if (taskModel.count === 0 || taskModel.count !== count)
+                optRoot.rebuildFromPlaybook()
+        }
+    }
+
+    // Every change of a row's fields (a check on a card, a select-all) recounts once at the end
+    // of this pass of the event loop and saves the whole selection 160 ms after the last one.
+    Connections {
+        target: taskModel
+        function onDataChanged() {
+            optimizationSelectionSaveTimer.restart()
+            Qt.callLater(optRoot.recountSelection)
+        }
+    }
+
+    Timer {
+        id: optimizationSelectionSaveTimer
+        objectName: "optimizationSelectionSaveTimer"
+        interval: 160
+        onTriggered: optRoot.saveSelection()
+    }
+
+    NumberAnimation on pageEntryProgress {
+        id: pageEntryAnim
+        from: 0
+        to: 1
+        duration: 500
+        easing.type: Easing.OutCubic
+        running: window.uiAnimationsEnabled && optRoot.pageEntryProgress < 1
+    }
+
+    Connections {
+        target: window
+        function onUiAnimationsEnabledChanged() {
+            if (!window.uiAnimationsEnabled)
+                optRoot.pageEntryProgress = 1
+        }
+    }
+
+    SequentialAnimation on pulseValue {
+        running: window.ambientAnimations && optRoot.visible
+        loops: Animation.Infinite
+        NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutSine }
+        NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutSine }
+    }
+
+    ScrollView {
+        id: scrollRoot
+        objectName: "optScroll"
+        anchors.fill: parent
+        clip: true
+        contentWidth: availableWidth
+        contentHeight: pageColumn.implicitHeight + 24
+        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        ScrollBar.vertical.policy: ScrollBar.AsNeeded
+
+        NumberAnimation {
+            id: smoothScrollAnim
+            target: scrollRoot.contentItem
+            property: "contentY"
+            duration: 350
+            easing.type: Easing.OutCubic
+        }
+
+        Item {
+            width: scrollRoot.availableWidth
+            height: scrollRoot.contentHeight
+
+            WheelHandler {
+                target: null
+                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
+                onWheel: function (event) {
+                    window.scrollPageByWheel(event, scrollRoot.contentItem, smoothScrollAnim)
+                }
+            }
+
+            ColumnLayout {
+                id: pageColumn
+                x: 40
+                y: 24
+                width: scrollRoot.availableWidth - 80
+                spacing: 16
+
+                OptimizationHero {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 180
+                }
+
+                TweakGuardNotice {
+                    Layout.fillWidth: true
+                }
+
+                QuickOptimizeCard {
+                    Layout.fillWidth: true
+                    opacity: optRoot.pageEntryProgress
+                    transform: Translate { y: (1 - optRoot.pageEntryProgress) * 14 }
+                }
+
+                CategoryStrip {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 44
+                }
+
+                TaskListHeader {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                }
+
+                Repeater {
+                    model: optRoot.taskModel
+                    delegate: TaskCard {}
+                }
+
+                OptimizationLogPanel {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                }
+
+                Item {
+                    Layout.preferredHeight: 40
+                }
+            }
+        }
+    }
+
+    SelectAllWarnDialog {
+        id: selectAllWarnDialog
+        objectName: "selectAllWarnDialog"
+        anchors.fill: parent
+        z: 9999
+    }
 }

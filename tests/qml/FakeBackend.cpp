@@ -17,14 +17,46 @@ void FakeBackend::setSetting(const QString &key, bool value)
     record(QStringLiteral("setSetting"), {key, value});
 }
 
+namespace {
+
+const QString kMarker = QStringLiteral("__initialized__");
+
+QString selectionKey(const QString &group)
+{
+    return group == QLatin1String("optimization") ? QStringLiteral("optimizationSelections")
+                                                   : QStringLiteral("cleaningSelections");
+}
+
+} // namespace
+
+void FakeBackend::storeSelection(const QString &group, const QStringList &list)
+{
+    m_settingsMap.insert(selectionKey(group), list);
+    emit settingsChanged();
+}
+
 void FakeBackend::setSelection(const QString &group, const QString &name, bool selected)
 {
     record(QStringLiteral("setSelection"), {group, name, selected});
+    QStringList list = m_settingsMap.value(selectionKey(group)).toStringList();
+    if (!list.contains(kMarker))
+        list.prepend(kMarker);
+    list.removeAll(name);
+    if (selected)
+        list.append(name);
+    storeSelection(group, list);
 }
 
 void FakeBackend::setSelections(const QString &group, const QStringList &names)
 {
     record(QStringLiteral("setSelections"), {group, names});
+    QStringList list{kMarker};
+    for (const QString &name : names) {
+        if (!name.isEmpty() && !list.contains(name))
+            list.append(name);
+    }
+    if (m_settingsMap.value(selectionKey(group)).toStringList() != list)
+        storeSelection(group, list);
 }
 
 void FakeBackend::reloadPlaybook()
@@ -145,6 +177,61 @@ void FakeBackend::copyTextToClipboard(const QString &text)
 void FakeBackend::scanDetailedSystemInfo()
 {
     record(QStringLiteral("scanDetailedSystemInfo"));
+}
+
+void FakeBackend::scanDiskHealth()
+{
+    record(QStringLiteral("scanDiskHealth"));
+}
+
+bool FakeBackend::isAdmin() const
+{
+    return m_elevated;
+}
+
+void FakeBackend::startOptimizationChecked(const QStringList &tweakIds)
+{
+    record(QStringLiteral("startOptimizationChecked"), {tweakIds});
+}
+
+void FakeBackend::cancelOptimization()
+{
+    record(QStringLiteral("cancelOptimization"));
+}
+
+void FakeBackend::clearOptimizationLog()
+{
+    record(QStringLiteral("clearOptimizationLog"));
+}
+
+void FakeBackend::exportOptimizationLog()
+{
+    record(QStringLiteral("exportOptimizationLog"));
+}
+
+void FakeBackend::exportPerformanceReport()
+{
+    record(QStringLiteral("exportPerformanceReport"));
+}
+
+void FakeBackend::checkTweakGuardNow()
+{
+    record(QStringLiteral("checkTweakGuardNow"));
+}
+
+void FakeBackend::restoreTweakGuardDrift()
+{
+    record(QStringLiteral("restoreTweakGuardDrift"));
+}
+
+void FakeBackend::dismissTweakGuardDrift()
+{
+    record(QStringLiteral("dismissTweakGuardDrift"));
+}
+
+void FakeBackend::undismissTweakGuardDrift()
+{
+    record(QStringLiteral("undismissTweakGuardDrift"));
 }
 
 void FakeBackend::enableSystemProtection()

@@ -59,6 +59,7 @@ class FakeBackend : public FakeService
     Q_PROPERTY(bool restoreWorking MEMBER m_restoreWorking NOTIFY restoreWorkingChanged)
     Q_PROPERTY(bool restoreDone MEMBER m_restoreDone NOTIFY restoreDoneChanged)
     Q_PROPERTY(QVariantList restorePoints MEMBER m_restorePoints NOTIFY restorePointsChanged)
+    Q_PROPERTY(bool canUndo MEMBER m_canUndo NOTIFY undoStateChanged)
     Q_PROPERTY(bool undoWorking MEMBER m_undoWorking NOTIFY undoStateChanged)
     Q_PROPERTY(QString systemProtectionState MEMBER m_systemProtectionState NOTIFY systemProtectionStateChanged)
 
@@ -69,6 +70,7 @@ class FakeBackend : public FakeService
     // Quick optimization and tweak guard
     Q_PROPERTY(bool quickOptimizing MEMBER m_quickOptimizing NOTIFY quickOptimizationChanged)
     Q_PROPERTY(QVariantMap quickOptimizationPlan MEMBER m_quickOptimizationPlan NOTIFY quickOptimizationPlanChanged)
+    Q_PROPERTY(QVariantMap tweakGuard MEMBER m_tweakGuard NOTIFY tweakGuardChanged)
     Q_PROPERTY(QVariantMap quickOptimization MEMBER m_quickOptimization NOTIFY quickOptimizationChanged)
     Q_PROPERTY(bool canUndoQuick MEMBER m_canUndoQuick NOTIFY undoStateChanged)
 
@@ -109,9 +111,10 @@ class FakeBackend : public FakeService
     Q_PROPERTY(QString updateNotesEn MEMBER m_updateNotesEn NOTIFY updateDataChanged)
 
     // Test controls, not part of the real service: what requestQuit returns, the stored return
-    // page (-1: none), and what requestAdminElevation reports ("", "cancelled", "failed",
-    // "busy").
+    // page (-1: none), what requestAdminElevation reports ("", "cancelled", "failed", "busy"),
+    // and what isAdmin answers.
     Q_PROPERTY(bool quitResult MEMBER m_quitResult)
+    Q_PROPERTY(bool elevated MEMBER m_elevated)
     Q_PROPERTY(int storedReturnPage MEMBER m_storedReturnPage)
     Q_PROPERTY(QString elevationOutcome MEMBER m_elevationOutcome)
 
@@ -142,6 +145,17 @@ public:
     Q_INVOKABLE void feedbackUiReady();
     Q_INVOKABLE void copyTextToClipboard(const QString &text);
     Q_INVOKABLE void scanDetailedSystemInfo();
+    Q_INVOKABLE void scanDiskHealth();
+    Q_INVOKABLE bool isAdmin() const;
+    Q_INVOKABLE void startOptimizationChecked(const QStringList &tweakIds);
+    Q_INVOKABLE void cancelOptimization();
+    Q_INVOKABLE void clearOptimizationLog();
+    Q_INVOKABLE void exportOptimizationLog();
+    Q_INVOKABLE void exportPerformanceReport();
+    Q_INVOKABLE void checkTweakGuardNow();
+    Q_INVOKABLE void restoreTweakGuardDrift();
+    Q_INVOKABLE void dismissTweakGuardDrift();
+    Q_INVOKABLE void undismissTweakGuardDrift();
     Q_INVOKABLE void enableSystemProtection();
     Q_INVOKABLE void refreshQuickOptimizationPlan();
     Q_INVOKABLE void startQuickOptimization(const QStringList &confirmedIds);
@@ -181,6 +195,7 @@ signals:
     void quickOptimizationChanged();
     void quickOptimizationFinished(const QVariantMap &result);
     void quickOptimizationPlanChanged();
+    void tweakGuardChanged();
     void boostModeChanged();
     void gameProfilesChanged();
     void scannedGamesChanged();
@@ -210,6 +225,9 @@ signals:
     void showWindowRequested();
 
 private:
+    // Stores a selection list in the settings map as the service does.
+    void storeSelection(const QString &group, const QStringList &list);
+
     QVariantMap m_settingsMap;
     bool m_minimizeToTray = true;
     QString m_appLanguage = QStringLiteral("en");
@@ -250,12 +268,14 @@ private:
     bool m_restoreWorking = false;
     bool m_restoreDone = false;
     QVariantList m_restorePoints;
+    bool m_canUndo = false;
     bool m_undoWorking = false;
     QString m_systemProtectionState = QStringLiteral("on");
     bool m_cleanWorking = false;
     double m_cleanedMb = 0;
     bool m_quickOptimizing = false;
     QVariantMap m_quickOptimizationPlan;
+    QVariantMap m_tweakGuard;
     QVariantMap m_quickOptimization;
     bool m_canUndoQuick = false;
     QString m_boostMode = QStringLiteral("balanced");
@@ -289,6 +309,7 @@ private:
     QString m_updateNotesPl;
     QString m_updateNotesEn;
     bool m_quitResult = true;
+    bool m_elevated = true;
     int m_storedReturnPage = -1;
     QString m_elevationOutcome;
 };

@@ -291,12 +291,20 @@ TestCase {
         compare(dialog().mode, "confirm")
     }
 
-    function test_advancedPageHoldsTheCompactCard() {
+    function test_pagesHoldTheCard() {
         window.selectedPage = 4
-        tryVerify(function () { return findChild(window, "advQuickCard") !== null })
-        const compact = findChild(window, "advQuickCard")
+        const slot = part("pageSlot4")
+        tryVerify(function () { return slot.item !== null && findChild(slot.item, "qoptCard") !== null })
+        const compact = findChild(slot.item, "qoptCard")
         verify(compact.compact)
         tryCompare(compact, "visible", true)
+
+        window.selectedPage = 1
+        const optSlot = part("pageSlot1")
+        tryVerify(function () { return optSlot.item !== null && findChild(optSlot.item, "qoptCard") !== null })
+        const full = findChild(optSlot.item, "qoptCard")
+        verify(!full.compact)
+        tryCompare(full, "visible", true)
     }
 
     // ---- dialog: modes, keys and focus ----

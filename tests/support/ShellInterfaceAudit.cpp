@@ -35,16 +35,18 @@ QList<Service> services()
           "notificationReady", "refreshStats", "adminRequired", "saveReturnPage", "takeReturnPage",
           "requestAdminElevation", "currentVersion", "trackScreenView", "cpuUsage", "ramTotalGb", "ramUsedGb",
           "gpuTemp", "networkLatency", "copyTextToClipboard", "systemChangeRunning", "systemChangeRunningChanged",
+          "isAdmin", "setSelection", "setSelections",
           // optimization runs
           "isOptimizing", "isOptimizingChanged", "optimizationDone", "optimizationDoneChanged", "taskStatus",
           "taskStatusChanged", "playbookTweaks", "playbookCount", "playbookChanged", "advancedOptimizing",
           "advancedOptimizingChanged", "advancedTaskStatus", "advancedTaskStatusChanged", "advancedSteps",
           "optimizationLog", "optimizationLogChanged", "lastPerformanceReport", "performanceReportChanged",
-          "appliedChangesCount", "appliedChangesCountChanged", "optimizationPreflight",
-          "optimizationPreflightChanged", "advancedPreflight",
+          "appliedChangesCount", "appliedChangesCountChanged", "playbookCategories", "optimizationPreflight",
+          "optimizationPreflightChanged", "advancedPreflight", "startOptimizationChecked", "cancelOptimization",
+          "clearOptimizationLog", "exportOptimizationLog", "exportPerformanceReport",
           // restore points and undo
           "restoreWorking", "restoreWorkingChanged", "restoreDone", "restoreDoneChanged", "restorePoints",
-          "restorePointsChanged", "refreshRestorePoints", "confirmUndoRequested", "undoLastOptimization",
+          "restorePointsChanged", "refreshRestorePoints", "confirmUndoRequested", "undoLastOptimization", "canUndo",
           "undoWorking", "undoStateChanged", "systemProtectionState", "systemProtectionStateChanged",
           "enableSystemProtection",
           // cleaning
@@ -55,6 +57,9 @@ QList<Service> services()
           "quickOptimizationPlanChanged", "quickOptimization", "canUndoQuick", "refreshQuickOptimizationPlan",
           "startQuickOptimization", "cancelQuickOptimization", "undoQuickOptimization",
           "dismissQuickOptimizationResult",
+          // tweak guard
+          "tweakGuard", "tweakGuardChanged", "checkTweakGuardNow", "restoreTweakGuardDrift", "dismissTweakGuardDrift",
+          "undismissTweakGuardDrift",
           // game booster
           "boostMode", "boostModeChanged", "gameProfiles", "gameProfilesChanged", "scannedGames",
           "scannedGamesChanged", "gameModeActive", "gameModeActiveChanged", "detectedGame", "detectedGameChanged",
@@ -67,7 +72,7 @@ QList<Service> services()
           "diskHealthData", "diskHealthDataChanged", "diskDriveLetters", "diskDriveLettersChanged", "scanningDisks",
           "scanningDisksChanged", "systemInfoDetailed", "systemInfoDetailedChanged", "netDiagResults",
           "netDiagResultsChanged", "netDiagRunning", "netDiagRunningChanged", "systemInfoLoading",
-          "systemInfoLoadingChanged", "scanDetailedSystemInfo",
+          "systemInfoLoadingChanged", "scanDetailedSystemInfo", "scanDiskHealth",
           // vendor services
           "checkForUpdates", "updateRequired", "updateRequiredChanged", "updateCheckFinished", "latestVersion",
           "updateNotesPl", "updateNotesEn", "updateDataChanged", "downloadUpdateAndQuit", "feedbackPromptRequested",

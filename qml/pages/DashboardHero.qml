@@ -1,0 +1,456 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import "dashboard.js" as Rules
+import "../palette.js" as Palette
+import "../components"
+
+// The dashboard's first card: whether the system is optimized, the clock, the health score with
+// the applied share of the catalogue as a two-ring gauge, four figures, and the two ways to
+// optimize: the full optimization (the optimization page) and the one-click dialog.
+Rectangle {
+    id: hero
+    objectName: "dashHero"
+
+    readonly property real drift: 2 * Math.PI * dashRoot.pulseValue
+    readonly property color statusTone: window.optimizationDone ? window.neonGreen : window.warning
+
+    radius: 22
+    color: window.bgCard
+    border.width: 1
+    border.color: window.borderSubtle
+    clip: true
+    opacity: dashRoot.pageEntryProgress
+    transform: Translate { y: (1 - dashRoot.pageEntryProgress) * 20 }
+
+    Rectangle {
+        x: -140 + 8 * Math.sin(hero.drift)
+        y: -140 + 5 * Math.cos(hero.drift)
+        width: 380
+        height: 380
+        radius: 190
+        color: window.neonGreen
+        opacity: window.isDark ? 0.06 : 0.03
+    }
+    Rectangle {
+        x: hero.width - 160 + 6 * Math.cos(hero.drift)
+        y: hero.height - 160 + 4 * Math.sin(hero.drift)
+        width: 350
+        height: 350
+        radius: 175
+        color: window.neonCyan
+        opacity: window.isDark ? 0.05 : 0.025
+    }
+    Item {
+        id: gridLayer
+        anchors.fill: parent
+        opacity: window.isDark ? 0.04 : 0.02
+
+        Repeater {
+            model: 12
+            delegate: Rectangle {
+                required property int index
+                x: index * gridLayer.width / 12
+                width: 1
+                height: gridLayer.height
+                color: window.textPrimary
+            }
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 20
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.leftMargin: 4
+            Layout.rightMargin: 4
+            spacing: 10
+
+            Rectangle {
+                objectName: "dashStatusPill"
+                Layout.preferredWidth: statusRow.implicitWidth + 16
+                Layout.preferredHeight: 22
+                radius: 11
+                color: Palette.withAlpha(hero.statusTone, 0.15)
+                border.width: 1
+                border.color: Palette.withAlpha(hero.statusTone, 0.35)
+
+                Row {
+                    id: statusRow
+                    anchors.centerIn: parent
+                    spacing: 5
+
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 5
+                        height: 5
+                        radius: 2.5
+                        color: hero.statusTone
+                        opacity: 0.5 + 0.5 * dashRoot.pulseValue
+                    }
+                    Text {
+                        objectName: "dashStatusText"
+                        text: window.tr(window.optimizationDone ? "dash.optimized" : "dash.needsAttention")
+                        color: hero.statusTone
+                        font.pixelSize: 9
+                        font.weight: Font.Bold
+                        font.letterSpacing: 1
+                    }
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+            Row {
+                spacing: 5
+
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 5
+                    height: 5
+                    radius: 2.5
+                    color: window.neonGreen
+                    opacity: 0.4 + 0.6 * dashRoot.pulseValue
+                }
+                Text {
+                    objectName: "dashClock"
+                    text: dashRoot.currentDateTime
+                    color: window.textSecondary
+                    font.family: window.fontData
+                    font.pixelSize: 10
+                    font.weight: Font.Medium
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 22
+
+            // ---- Gauge ----
+
+            Item {
+                Layout.preferredWidth: 130
+                Layout.preferredHeight: 130
+                Layout.alignment: Qt.AlignVCenter
+
+                Canvas {
+                    id: scoreRing
+                    objectName: "scoreRing"
+
+                    property real targetHealth: window.systemHealth
+                    property real targetApplied: Rules.appliedFraction(dashRoot.appliedChanges, backend.playbookCount)
+                    property real animHealth: targetHealth
+                    property real animApplied: targetApplied
+                    readonly property bool glides: dashRoot.visible && window.renderActive
+
+                    anchors.fill: parent
+                    onTargetHealthChanged: animHealth = targetHealth
+                    onTargetAppliedChanged: animApplied = targetApplied
+                    onAnimHealthChanged: requestPaint()
+                    onAnimAppliedChanged: requestPaint()
+
+                    Behavior on animHealth {
+                        enabled: scoreRing.glides
+                        NumberAnimation { duration: 600; easing.type: Easing.OutCubic }
+                    }
+                    Behavior on animApplied {
+                        enabled: scoreRing.glides
+                        NumberAnimation { duration: 600; easing.type: Easing.OutCubic }
+                    }
+
+                    Connections {
+                        target: window
+                        function onIsDarkChanged() {
+                            scoreRing.requestPaint()
+                        }
+                    }
+
+                    onPaint: {
+                        const ctx = getContext("2d")
+                        ctx.reset()
+                        const cx = width / 2
+                        const cy = height / 2
+                        const r = Math.min(width, height) / 2 - 6
+                        const ri = r - 13
+                        const top = -Math.PI / 2
+
+                        ctx.lineWidth = 6
+                        ctx.lineCap = "round"
+                        ctx.strokeStyle = String(window.progressTrack)
+                        ctx.beginPath()
+                        ctx.arc(cx, cy, r, 0, 2 * Math.PI)
+                        ctx.stroke()
+
+                        const sweep = ctx.createLinearGradient(0, 0, width, height)
+                        sweep.addColorStop(0, String(window.neonGreen))
+                        sweep.addColorStop(1, String(window.neonCyan))
+                        ctx.strokeStyle = sweep
+                        ctx.beginPath()
+                        ctx.arc(cx, cy, r, top, top + 2 * Math.PI * animHealth)
+                        ctx.stroke()
+
+                        ctx.lineWidth = 3
+                        ctx.strokeStyle = String(window.progressTrack)
+                        ctx.beginPath()
+                        ctx.arc(cx, cy, ri, 0, 2 * Math.PI)
+                        ctx.stroke()
+
+                        ctx.strokeStyle = String(window.neonCyan)
+                        ctx.beginPath()
+                        ctx.arc(cx, cy, ri, top, top + 2 * Math.PI * animApplied)
+                        ctx.stroke()
+                    }
+                }
+
+                Column {
+                    anchors.centerIn: parent
+                    spacing: -2
+
+                    Text {
+                        objectName: "dashScore"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: Rules.scoreText(window.systemHealth)
+                        color: window.textPrimary
+                        font.family: window.fontData
+                        font.pixelSize: 34
+                        font.weight: Font.Bold
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "/ 100"
+                        color: window.textMuted
+                        font.family: window.fontData
+                        font.pixelSize: 9
+                    }
+                    Item {
+                        width: 1
+                        height: 2
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: window.tr("dash.performance")
+                        color: window.neonGreen
+                        font.pixelSize: 7
+                        font.weight: Font.Bold
+                        font.letterSpacing: 1.5
+                    }
+                }
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 10
+
+                Text {
+                    objectName: "dashHeadline"
+                    Layout.fillWidth: true
+                    text: Rules.headline(window.tr, window.optimizationDone, backend.playbookCount, window.playbookDoneCount)
+                    color: window.textPrimary
+                    font.pixelSize: 18
+                    font.weight: Font.Bold
+                    wrapMode: Text.WordWrap
+                    lineHeight: 1.15
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 14
+
+                    Figure {
+                        objectName: "dashAppliedFigure"
+                        value: dashRoot.appliedKnown ? String(dashRoot.appliedChanges) : Rules.dash
+                        ink: window.neonGreen
+                        caption: window.tr("dash.changesApplied")
+                    }
+                    Rule {}
+                    Figure {
+                        objectName: "dashTasksFigure"
+                        value: window.playbookDoneCount + "/" + backend.playbookCount
+                        ink: window.neonCyan
+                        caption: window.tr("lbl.tasks2")
+                    }
+                    Rule {}
+                    Figure {
+                        objectName: "dashReclaimedFigure"
+                        value: Rules.reclaimedText(window.cleanedMb)
+                        ink: window.textPrimary
+                        caption: window.tr("lbl.reclaimed2")
+                    }
+                    Rule {}
+                    Figure {
+                        objectName: "dashPointsFigure"
+                        value: Rules.pointsText(window.restorePointsLoaded, window.restorePoints)
+                        ink: window.textPrimary
+                        caption: window.tr("lbl.points2")
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
+                }
+
+                Item {
+                    Layout.fillHeight: true
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 10
+
+                    // ---- Full optimization: opens the optimization page ----
+
+                    Rectangle {
+                        objectName: "dashFullBoost"
+                        Layout.fillWidth: true
+                        Layout.minimumWidth: 220
+                        Layout.preferredHeight: 42
+                        radius: 12
+                        clip: true
+                        scale: bigBtnMa.pressed ? 0.97 : (bigBtnMa.containsMouse ? 1.015 : 1)
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: window.neonGreen }
+                            GradientStop { position: 1; color: window.neonCyan }
+                        }
+                        Behavior on scale {
+                            NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
+                        }
+
+                        ShimmerOverlay {
+                            anchors.fill: parent
+                            active: bigBtnMa.containsMouse
+                        }
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 9
+
+                            VectorIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 16
+                                height: 16
+                                kind: "rocket"
+                                tint: window.accentInk
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: window.tr("dash.fullBoost")
+                                color: window.accentInk
+                                font.pixelSize: 12
+                                font.weight: Font.Bold
+                                font.letterSpacing: 1.3
+                            }
+                        }
+                        MouseArea {
+                            id: bigBtnMa
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: window.selectedPage = 1
+                        }
+                        ToolTip.visible: bigBtnMa.containsMouse
+                        ToolTip.delay: 350
+                        ToolTip.text: window.tr("dash.fullBoost.t")
+                    }
+
+                    // ---- One click: opens the one-click dialog ----
+
+                    Rectangle {
+                        id: quickDashBtn
+                        objectName: "qoptDashRun"
+
+                        readonly property var plan: backend.quickOptimizationPlan ? backend.quickOptimizationPlan : ({})
+                        readonly property bool busy: Rules.anyTrue([window.isOptimizing, backend.optimizationPreflight,
+                                                                    backend.undoWorking, window.advancedOptimizing,
+                                                                    backend.advancedPreflight, backend.systemChangeRunning])
+                        readonly property string mode: Rules.quickMode({ quickOptimizing: backend.quickOptimizing,
+                                                                         plan: plan, busyFlags: [busy] })
+                        readonly property bool canClick: Rules.quickClickable(mode)
+
+                        Layout.preferredWidth: 200
+                        Layout.preferredHeight: 42
+                        radius: 12
+                        clip: true
+                        opacity: canClick ? 1 : 0.42
+                        scale: !canClick ? 1 : (quickDashMa.pressed ? 0.97 : (quickDashMa.containsMouse ? 1.015 : 1))
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: window.confettiGold }
+                            GradientStop { position: 1; color: "#ffb347" }
+                        }
+                        Behavior on scale {
+                            NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
+                        }
+
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 8
+
+                            VectorIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 15
+                                height: 15
+                                kind: "bolt"
+                                tint: "#1a1200"
+                            }
+                            Text {
+                                objectName: "qoptDashLabel"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: window.tr(Rules.quickLabelKey(quickDashBtn.mode))
+                                color: "#1a1200"
+                                font.pixelSize: 12
+                                font.weight: Font.Bold
+                                font.letterSpacing: 1.3
+                            }
+                        }
+                        MouseArea {
+                            id: quickDashMa
+                            objectName: "quickDashMa"
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: quickDashBtn.canClick ? Qt.PointingHandCursor : Qt.ArrowCursor
+                            onClicked: {
+                                if (quickDashBtn.canClick)
+                                    window.showQuickOptimize("confirm")
+                            }
+                        }
+                        ToolTip.visible: quickDashMa.containsMouse
+                        ToolTip.delay: 350
+                        ToolTip.text: window.tr(Rules.quickTipKey(quickDashBtn.mode))
+                    }
+                }
+            }
+        }
+    }
+
+    component Figure: Column {
+        property string value
+        property color ink
+        property string caption
+
+        Text {
+            text: parent.value
+            color: parent.ink
+            font.family: window.fontData
+            font.pixelSize: 16
+            font.weight: Font.Bold
+        }
+        Text {
+            text: parent.caption
+            color: window.textMuted
+            font.pixelSize: 8
+            font.weight: Font.Bold
+            font.letterSpacing: 1
+        }
+    }
+
+    component Rule: Rectangle {
+        Layout.preferredWidth: 1
+        Layout.preferredHeight: 26
+        color: window.borderSubtle
+    }
+}

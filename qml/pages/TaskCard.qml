@@ -1,0 +1,330 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import "optimization.js" as Rules
+import "../components"
+
+// One tweak of the catalogue on the optimization page: its name and description, chips for its
+// risk, its impact, a needed restart and a missing automatic undo, its live status in the current
+// run, and its check box. A click anywhere on the card toggles its selection, which is stored at
+// once; the page saves the whole selection and recounts after it.
+Rectangle {
+    id: taskCard
+
+    // The task model's row; the card keeps no state of its own beyond its animations.
+    required property int index
+    required property string tweakId
+    required property string name
+    required property string description
+    required property string category
+    required property string iconKey
+    required property string risk
+    required property string impact
+    required property bool needsRestart
+    required property bool reversible
+    required property bool checked
+
+    readonly property int taskIndex: index
+    readonly property bool isChecked: checked === true
+    readonly property string status: Rules.cardStatus(window.taskStatus, tweakId, index)
+    readonly property bool hovered: taskMa.containsMouse
+    readonly property var riskLook: Rules.riskChip(risk)
+    readonly property var impactLook: Rules.impactChip(impact)
+    readonly property var badgeLook: Rules.badge(status)
+    property real checkedOpacity: isChecked ? 1 : 0.55
+
+    function tryCheck(desired) {
+        if (desired === isChecked)
+            return
+        optRoot.taskModel.setProperty(taskIndex, "checked", desired)
+        backend.setSelection("optimization", tweakId, desired)
+    }
+
+    objectName: "taskCard_" + tweakId
+    visible: optRoot.activeCategory === "all" || optRoot.activeCategory === category
+    Layout.fillWidth: true
+    Layout.preferredHeight: 86
+    radius: 14
+    border.width: 1
+    color: optRoot.tone(Rules.cardFill(isChecked, status, hovered))
+    border.color: optRoot.tone(Rules.cardBorder(status, hovered))
+    opacity: optRoot.pageEntryProgress
+    transform: Translate { y: (1 - optRoot.pageEntryProgress) * 12 }
+    scale: taskMa.pressed ? 0.99 : 1
+
+    Behavior on color {
+        enabled: !window.themeSwitching
+        ColorAnimation { duration: 200 }
+    }
+    Behavior on border.color {
+        enabled: !window.themeSwitching
+        ColorAnimation { duration: 200 }
+    }
+    Behavior on scale {
+        NumberAnimation { duration: 80; easing.type: Easing.OutQuad }
+    }
+    Behavior on checkedOpacity {
+        NumberAnimation { duration: 200 }
+    }
+
+    // The tweak being applied breathes with the page's pulse.
+    Rectangle {
+        anchors.fill: parent
+        radius: taskCard.radius
+        color: "transparent"
+        border.width: 2
+        border.color: window.neonCyan
+        visible: taskCard.status === "working"
+        opacity: visible ? 0.3 + 0.5 * optRoot.pulseValue : 0
+    }
+
+    // A short green flash each time the tweak becomes done.
+    Rectangle {
+        id: doneFlash
+        anchors.fill: parent
+        radius: taskCard.radius
+        color: window.neonGreen
+        opacity: 0
+        visible: opacity > 0
+
+        SequentialAnimation {
+            id: doneFlashAnim
+            NumberAnimation { target: doneFlash; property: "opacity"; from: 0; to: 0.2; duration: 150 }
+            NumberAnimation { target: doneFlash; property: "opacity"; from: 0.2; to: 0; duration: 500; easing.type: Easing.OutCubic }
+        }
+
+        Connections {
+            target: taskCard
+            function onStatusChanged() {
+                if (taskCard.status === "done")
+                    doneFlashAnim.restart()
+            }
+        }
+    }
+
+    MouseArea {
+        id: taskMa
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: taskCard.tryCheck(!taskCard.isChecked)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 16
+        spacing: 14
+        opacity: taskCard.checkedOpacity
+
+        Rectangle {
+            id: checkBox
+            objectName: "taskCheck"
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            radius: 7
+            color: taskCard.isChecked ? window.neonGreen : "transparent"
+            border.width: taskCard.isChecked ? 0 : 1.5
+            border.color: taskCard.isChecked ? window.neonGreen : window.borderActive
+            scale: checkMa.pressed ? 0.85 : 1
+            Behavior on color {
+                enabled: !window.themeSwitching
+                ColorAnimation { duration: 120 }
+            }
+            Behavior on scale {
+                NumberAnimation { duration: 100; easing.type: Easing.OutBack }
+            }
+
+            VectorIcon {
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                visible: taskCard.isChecked
+                kind: "check"
+                tint: window.accentInk
+            }
+            MouseArea {
+                id: checkMa
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: taskCard.tryCheck(!taskCard.isChecked)
+            }
+        }
+
+        Rectangle {
+            Layout.preferredWidth: 42
+            Layout.preferredHeight: 42
+            radius: 11
+            color: optRoot.tone(Rules.tileFill(taskCard.status))
+            Behavior on color {
+                enabled: !window.themeSwitching
+                ColorAnimation { duration: 200 }
+            }
+
+            VectorIcon {
+                id: taskStatusIcon
+                objectName: "taskStatusIcon"
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                kind: Rules.glyphKind(taskCard.status, taskCard.iconKey)
+                tint: window[Rules.glyphTint(taskCard.status)]
+
+                RotationAnimation on rotation {
+                    from: 0
+                    to: 360
+                    duration: 2000
+                    loops: Animation.Infinite
+                    running: taskCard.status === "working" && optRoot.visible && window.renderActive
+                    onRunningChanged: {
+                        if (!running)
+                            taskStatusIcon.rotation = 0
+                    }
+                }
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            Text {
+                objectName: "taskName"
+                Layout.fillWidth: true
+                text: taskCard.name
+                textFormat: Text.PlainText
+                color: window.textPrimary
+                font.pixelSize: 13
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "taskDescription"
+                Layout.fillWidth: true
+                text: window.lang === "pl" ? optRoot.categoryDescriptionPl(taskCard.category) : taskCard.description
+                textFormat: Text.PlainText
+                color: window.textPrimary
+                font.pixelSize: 11
+                elide: Text.ElideRight
+            }
+            RowLayout {
+                spacing: 6
+
+                Chip {
+                    objectName: "riskChip"
+                    padding: 18
+                    fill: optRoot.tone(taskCard.riskLook.fill)
+                    ink: window[taskCard.riskLook.ink]
+                    dotShown: true
+                    text: window.tr(taskCard.riskLook.textKey)
+                }
+                Chip {
+                    objectName: "impactChip"
+                    padding: 12
+                    fill: optRoot.tone(taskCard.impactLook.fill)
+                    ink: window[taskCard.impactLook.ink]
+                    text: window.tr("opt.impact") + ": " + window.tr(taskCard.impactLook.textKey)
+                }
+                Chip {
+                    objectName: "restartChip"
+                    visible: taskCard.needsRestart === true
+                    padding: 18
+                    fill: optRoot.alpha(window.warning, 0.12)
+                    ink: window.warning
+                    iconKind: "warning"
+                    text: window.tr("opt.needsRestart")
+                }
+                Chip {
+                    objectName: "noUndoChip"
+                    visible: taskCard.reversible === false
+                    padding: 12
+                    fill: optRoot.alpha(window.warning, 0.12)
+                    ink: window.warning
+                    text: window.tr("opt.noAutoUndo")
+
+                    // Hover only: a click falls through to the card and toggles it.
+                    MouseArea {
+                        id: noUndoMa
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        acceptedButtons: Qt.NoButton
+                    }
+                    ToolTip.visible: noUndoMa.containsMouse
+                    ToolTip.text: window.tr("opt.noAutoUndoTip")
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "taskBadge"
+            // Wide enough for the longest status text in either language.
+            Layout.preferredWidth: Math.max(90, badgeText.implicitWidth + 16)
+            Layout.preferredHeight: 32
+            radius: 9
+            color: optRoot.tone(taskCard.badgeLook.fill)
+            border.width: taskCard.badgeLook.bordered ? 1 : 0
+            border.color: window.borderSubtle
+            Behavior on color {
+                enabled: !window.themeSwitching
+                ColorAnimation { duration: 200 }
+            }
+
+            Text {
+                id: badgeText
+                objectName: "taskBadgeText"
+                anchors.centerIn: parent
+                text: window.tr(taskCard.badgeLook.textKey)
+                color: window[taskCard.badgeLook.ink]
+                font.pixelSize: 10
+                font.weight: Font.Bold
+                font.letterSpacing: 0.8
+            }
+        }
+    }
+
+    // A small rounded label of the chip row, with an optional dot or icon before its text.
+    component Chip: Rectangle {
+        id: chip
+
+        property alias text: chipLbl.text
+        property color fill
+        property color ink
+        property bool dotShown: false
+        property string iconKind: ""
+        property int padding: 12
+
+        Layout.preferredWidth: chipLbl.implicitWidth + padding
+        Layout.preferredHeight: 18
+        radius: 5
+        color: fill
+
+        RowLayout {
+            anchors.centerIn: parent
+            spacing: 4
+
+            Rectangle {
+                visible: chip.dotShown
+                Layout.preferredWidth: 5
+                Layout.preferredHeight: 5
+                radius: 2.5
+                color: chip.ink
+            }
+            VectorIcon {
+                visible: chip.iconKind !== ""
+                Layout.preferredWidth: 9
+                Layout.preferredHeight: 9
+                kind: chip.iconKind
+                tint: chip.ink
+            }
+            Text {
+                id: chipLbl
+                color: chip.ink
+                font.pixelSize: 9
+                font.weight: Font.Bold
+            }
+        }
+    }
+}

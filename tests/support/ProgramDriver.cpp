@@ -1,0 +1,222 @@
+#include "ProgramDriver.h"
+
+#include "features/core/Backend.h"
+#include "tests/support/ShellInterfaceAudit.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+QStringList s_warnings;
+QStringList s_failures;
+QtMessageHandler s_previousHandler = nullptr;
+
+void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        s_warnings << message;
+    s_previousHandler(type, context, message);
+}
+
+QQuickWindow *mainWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && window->title() == QLatin1String("Pacefire"))
+            return quick;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ProgramDriver::ProgramDriver()
+{
+    if (!s_previousHandler)
+        s_previousHandler = qInstallMessageHandler(captureWarnings);
+    m_shots = qEnvironmentVariable("PACEFIRE_SCREENSHOT_DIR");
+    if (!m_shots.isEmpty())
+        QDir().mkpath(m_shots);
+    connect(&m_poll, &QTimer::timeout, this, &ProgramDriver::poll);
+    m_poll.start(50);
+    m_clock.start();
+}
+
+void ProgramDriver::addStep(const QString &what, std::function<bool()> done, int timeoutMs)
+{
+    m_steps << Step{what, std::move(done), timeoutMs};
+}
+
+void ProgramDriver::addStartupSteps()
+{
+    addStep(QStringLiteral("the main window appears"), [this] {
+        if (!m_window) {
+            m_window = mainWindow();
+            if (m_window)
+                connect(m_window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; }, Qt::QueuedConnection);
+        }
+        return m_window && m_window->isVisible();
+    }, 20000);
+    addStep(QStringLiteral("the splash leaves"), [this] {
+        QObject *splash = part(QStringLiteral("splashScreen"));
+        return splash && !splash->property("visible").toBool();
+    });
+    addStep(QStringLiteral("the window becomes active"), [this] {
+        m_window->requestActivate();
+        return m_window->isActive();
+    });
+}
+
+bool ProgramDriver::firstPoll()
+{
+    if (m_asked)
+        return false;
+    m_asked = true;
+    return true;
+}
+
+Backend *ProgramDriver::backend() const
+{
+    if (!m_window)
+        return nullptr;
+    QQmlEngine *engine = qmlEngine(m_window);
+    if (!engine)
+        return nullptr;
+    return qobject_cast<Backend *>(engine->rootContext()->contextProperty(QStringLiteral("backend")).value<QObject *>());
+}
+
+QObject *ProgramDriver::part(const QString &name) const
+{
+    return m_window ? m_window->findChild<QObject *>(name) : nullptr;
+}
+
+QQuickItem *ProgramDriver::item(const QString &name) const
+{
+    return qobject_cast<QQuickItem *>(part(name));
+}
+
+QQuickItem *ProgramDriver::findItem(QQuickItem *root, const QString &name)
+{
+    const QList<QQuickItem *> found = findItems(root, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QList<QQuickItem *> ProgramDriver::findItems(QQuickItem *root, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (!root)
+        return found;
+    for (QQuickItem *child : root->childItems()) {
+        if (child->objectName() == name)
+            found << child;
+        found << findItems(child, name);
+    }
+    return found;
+}
+
+bool ProgramDriver::steady(QQuickItem *item)
+{
+    const QRectF rect = item->mapRectToScene(item->boundingRect());
+    const auto place = m_places.constFind(item);
+    if (place == m_places.cend() || place->rect != rect) {
+        m_places.insert(item, Place{rect, m_frames});
+        return false;
+    }
+    return place->frames != m_frames;
+}
+
+QPoint ProgramDriver::scenePoint(QQuickItem *item, QPointF local)
+{
+    return item->mapToScene(local).toPoint();
+}
+
+QPoint ProgramDriver::centre(QQuickItem *item)
+{
+    return scenePoint(item, QPointF(item->width() / 2, item->height() / 2));
+}
+
+void ProgramDriver::click(QQuickItem *item)
+{
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, centre(item));
+}
+
+void ProgramDriver::click(QQuickItem *item, QPointF local)
+{
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(item, local));
+}
+
+void ProgramDriver::shoot(const QString &name)
+{
+    if (m_shots.isEmpty() || !m_window)
+        return;
+    const QImage image = m_window->grabWindow();
+    if (image.isNull() || !image.save(m_shots + QLatin1Char('/') + name + QStringLiteral(".png")))
+        fail(QStringLiteral("could not save the screenshot %1").arg(name));
+}
+
+void ProgramDriver::fail(const QString &message)
+{
+    s_failures << message;
+}
+
+void ProgramDriver::poll()
+{
+    if (m_polling)
+        return;
+    if (m_current >= m_steps.size()) {
+        finish();
+        return;
+    }
+    const bool framed = !m_window || m_frames != m_framesAtStepEnd;
+    if (!framed)
+        m_window->update();
+    m_polling = true;
+    const bool done = framed && m_steps.at(m_current).done();
+    m_polling = false;
+    if (done) {
+        ++m_current;
+        m_asked = false;
+        m_framesAtStepEnd = m_frames;
+        m_clock.restart();
+        return;
+    }
+    if (m_clock.elapsed() > m_steps.at(m_current).timeoutMs) {
+        fail(QStringLiteral("timed out waiting until %1").arg(m_steps.at(m_current).what));
+        finish();
+    }
+}
+
+void ProgramDriver::finish()
+{
+    m_poll.stop();
+    std::raise(SIGTERM);
+}
+
+int ProgramDriver::verdict(int programExitCode, const char *passMessage)
+{
+    const QStringList missing = ShellInterfaceAudit::missingMembers();
+    if (!missing.isEmpty()) {
+        std::printf("NOTE: the services do not offer yet %lld members the window uses: %s\n",
+                    static_cast<long long>(missing.size()), qPrintable(missing.join(QStringLiteral(", "))));
+    }
+    for (const QString &warning : ShellInterfaceAudit::unexplainedWarnings(s_warnings, missing))
+        s_failures << QStringLiteral("warning: %1").arg(warning);
+    if (programExitCode != 0)
+        s_failures << QStringLiteral("start-up returned %1").arg(programExitCode);
+    for (const QString &failure : s_failures)
+        std::fprintf(stderr, "FAIL: %s\n", qPrintable(failure));
+    if (!s_failures.isEmpty())
+        return 1;
+    std::printf("%s\n", passMessage);
+    return 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QRectF>
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class Backend;
+class QQuickItem;
+class QQuickWindow;
+
+// Drives the real program's window from inside its own process, as a user would. Create it from
+// a start-up function (Q_COREAPP_STARTUP_FUNCTION) of a test that runs qMain in-process: its
+// steps then run in order on the program's event loop, each polled every 50 ms until it reports
+// done or its time limit passes; after the last step, or the first that times out, the driver
+// asks the program to quit as the desktop session does (SIGTERM). Once the window exists, a step
+// is first polled only after the window has shown a frame since the step before it ended, so
+// what that step changed is laid out before the next one clicks. QML warnings are collected from
+// the start. With PACEFIRE_SCREENSHOT_DIR set, shoot() saves screenshots there.
+class ProgramDriver : public QObject
+{
+public:
+    ProgramDriver();
+
+    void addStep(const QString &what, std::function<bool()> done, int timeoutMs = 10000);
+    // What every drive begins with: the main window appears, the splash leaves, the window
+    // becomes the active one.
+    void addStartupSteps();
+
+    // True on a step's first poll only: the place for the action whose effect the step waits for.
+    bool firstPoll();
+
+    QQuickWindow *window() const { return m_window; }
+    // The service the window shows, as the window's context holds it.
+    Backend *backend() const;
+    QObject *part(const QString &name) const;
+    QQuickItem *item(const QString &name) const;
+    // Items by name below an item, through the item tree: it also holds what views and
+    // repeaters create, which have no object parent there.
+    static QQuickItem *findItem(QQuickItem *root, const QString &name);
+    static QList<QQuickItem *> findItems(QQuickItem *root, const QString &name);
+    // True once the item has kept its place in the window while at least one frame was shown:
+    // its layout has settled and a click lands where it is drawn.
+    bool steady(QQuickItem *item);
+    // Where a point of an item lies in the window.
+    static QPoint scenePoint(QQuickItem *item, QPointF local);
+    static QPoint centre(QQuickItem *item);
+    // A mouse click at the item's centre, or at a point of the item.
+    void click(QQuickItem *item);
+    void click(QQuickItem *item, QPointF local);
+
+    void shoot(const QString &name);
+    void fail(const QString &message);
+
+    // For main, once the program has returned: any failure, a start-up that did not return 0 or
+    // a QML warning that no member the services do not offer yet explains fails the test. Prints
+    // the verdict; returns the test's exit code.
+    static int verdict(int programExitCode, const char *passMessage);
+
+private:
+    struct Step
+    {
+        QString what;
+        std::function<bool()> done;
+        int timeoutMs = 10000;
+    };
+
+    void poll();
+    void finish();
+
+    QList<Step> m_steps;
+    qsizetype m_current = 0;
+    bool m_asked = false;
+    // A click or key inside a step may process events; a poll never runs inside another.
+    bool m_polling = false;
+    QString m_shots;
+    QQuickWindow *m_window = nullptr;
+    QTimer m_poll;
+    QElapsedTimer m_clock;
+    // Frames the window has shown, and how many it had when the last step ended.
+    int m_frames = 0;
+    int m_framesAtStepEnd = -1;
+    // Where steady() last found each item, and the frame count then.
+    struct Place
+    {
+        QRectF rect;
+        int frames = 0;
+    };
+    QHash<const QQuickItem *, Place> m_places;
+};
