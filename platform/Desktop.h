@@ -71,6 +71,9 @@ public:
     virtual void enumerateWindows(const std::function<bool(const WindowInfo &)> &visit) = 0;
     // GetForegroundWindow, with the window's facts; empty when no window is in front.
     virtual std::optional<WindowInfo> foregroundWindow() = 0;
+    // GetShellWindow, with the window's facts: the desktop shell's window; empty when no shell
+    // runs.
+    virtual std::optional<WindowInfo> shellWindow() = 0;
     // MonitorFromWindow with MONITOR_DEFAULTTONULL, then GetMonitorInfo: the monitor the window
     // intersects most; empty for a window on no monitor or a window that no longer exists.
     virtual std::optional<MonitorInfo> monitorFromWindow(WindowHandle window) = 0;

@@ -17,6 +17,8 @@ QString powerFunctionName(PowerFunction function)
         return QStringLiteral("PowerReadDCValueIndex");
     case PowerFunction::WriteDcValueIndex:
         return QStringLiteral("PowerWriteDCValueIndex");
+    case PowerFunction::GetPwrCapabilities:
+        return QStringLiteral("GetPwrCapabilities");
     }
     return {};
 }

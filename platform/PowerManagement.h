@@ -13,6 +13,23 @@ enum class PowerFunction {
     WriteAcValueIndex,
     ReadDcValueIndex,
     WriteDcValueIndex,
+    GetPwrCapabilities,
+};
+
+// What GetPwrCapabilities reports of the machine's batteries (SYSTEM_POWER_CAPABILITIES).
+struct PowerCapabilities
+{
+    bool systemBatteriesPresent = false;
+    // A battery that only bridges a short outage (an uninterruptible power supply).
+    bool batteriesAreShortTerm = false;
+};
+
+// What GetSystemPowerStatus reports (SYSTEM_POWER_STATUS).
+struct SystemPowerStatus
+{
+    quint8 acLineStatus = 1; // 0 offline, 1 online, 255 unknown
+    quint8 batteryFlag = 128; // 128: no system battery; 255: unknown status
+    quint8 batteryLifePercent = 255; // 255: unknown
 };
 
 // The exported name of a function ("PowerReadACValueIndex").
@@ -37,6 +54,12 @@ public:
     virtual quint32 writeAcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 value) = 0;
     virtual quint32 readDcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 *value) = 0;
     virtual quint32 writeDcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 value) = 0;
+
+    // GetPwrCapabilities: true with *capabilities filled, false when the call fails.
+    virtual bool getPwrCapabilities(PowerCapabilities *capabilities) = 0;
+    // GetSystemPowerStatus (kernel32, always there): true with *status filled, false when the
+    // call fails.
+    virtual bool getSystemPowerStatus(SystemPowerStatus *status) = 0;
 };
 
 } // namespace platform

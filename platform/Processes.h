@@ -27,6 +27,10 @@ public:
     // path of the process's executable, or the failure's code (87 for a process that does not
     // exist).
     virtual long imageName(quint32 processId, QString *path) = 0;
+    // OpenProcess for limited query, OpenProcessToken and GetTokenInformation(TokenUser): 0 with
+    // the security identifier of the account the process runs under, or the failure's code (87
+    // for a process that does not exist, 5 when the process or its token cannot be opened).
+    virtual long userSid(quint32 processId, QString *sid) = 0;
 };
 
 } // namespace platform

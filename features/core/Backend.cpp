@@ -142,7 +142,7 @@ Backend::Backend(QObject *parent)
     QTimer::singleShot(750, this, &Backend::runStartupRecovery);
 
     m_tweakGuardTimer = makeTimer(this, 900000, false);
-    connect(m_tweakGuardTimer, &QTimer::timeout, this, &Backend::tweakGuardTimerTick);
+    connect(m_tweakGuardTimer, &QTimer::timeout, this, &Backend::onTweakGuardTimer);
     m_tweakGuardTimer->start();
     connect(this, &Backend::systemChangeRunningChanged, this, &Backend::onSystemChangeRunningChangedForGuard,
             Qt::QueuedConnection);
@@ -174,7 +174,7 @@ Backend::~Backend()
     // land; results are discarded.
     for (QFutureWatcherBase *watcher : std::initializer_list<QFutureWatcherBase *>{
              m_slowProbeWatcher, m_optimizationStepWatcher, m_playbookStatusWatcher, m_restoreJobWatcher, m_advancedStepWatcher,
-             m_systemProtectionWatcher, m_undoWatcher}) {
+             m_systemProtectionWatcher, m_undoWatcher, m_tweakGuardWatcher}) {
         if (watcher) {
             watcher->disconnect(this);
             watcher->waitForFinished();
@@ -204,13 +204,9 @@ void Backend::onAboutToQuit()
 
 void Backend::onSystemChangeRunningChangedForGuard()
 {
-    if (!m_tweakGuardCheckPending)
-        return;
-    if (m_isOptimizing || m_optimizationStepInFlight || m_optimizationPreflight || m_undoWorking || m_advancedOptimizing
-        || m_advancedPreflight || m_advancedStepInFlight || m_restoreWorking) {
-        return;
-    }
-    requestTweakGuardCheck(false);
+    // Queued: runs once the code that changed the state has returned.
+    if (m_tweakGuardPending && !changeTaskRunning())
+        requestTweakGuardCheck(false);
 }
 
 void Backend::loadSessionHistory()

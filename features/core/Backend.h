@@ -1,6 +1,8 @@
 #pragma once
 
 #include "features/core/SlowProbe.h"
+#include "features/quick/QuickKeyMap.h"
+#include "features/quick/QuickRun.h"
 #include "platform/SystemCounters.h"
 #include "platform/TickTimer.h"
 #include "playbook/PlaybookEngine.h"
@@ -387,9 +389,9 @@ public:
 
     // --- Quick optimization and tweak guard ---
     QVariantMap tweakGuard() const { return m_tweakGuard; }
-    QVariantMap quickOptimizationPlan() const { return m_quickOptimizationPlan; }
+    QVariantMap quickOptimizationPlan() const { return m_quickPlanMap; }
     QVariantMap quickOptimization() const;
-    bool quickOptimizing() const { return m_quickOptimizing; }
+    bool quickOptimizing() const { return m_quickRun.running; }
     bool canUndoQuick() const;
     Q_INVOKABLE void restoreTweakGuardDrift();
     Q_INVOKABLE void dismissTweakGuardDrift();
@@ -400,6 +402,9 @@ public:
     Q_INVOKABLE void cancelQuickOptimization();
     Q_INVOKABLE void undoQuickOptimization();
     Q_INVOKABLE void dismissQuickOptimizationResult();
+    // What the external-activity relay saw: stores it and, when a Windows-tools task or all
+    // outside work ended, lets the tweak guard catch up.
+    void relayOutsideActivity(bool active, const QString &kind);
 
     // --- Cleaning ---
     QVariantMap cleanCatalogue() const;
@@ -715,6 +720,8 @@ private:
     // Start-up recovery (features/core/BackendRecovery.cpp)
     void runStartupRecovery();
     void recoverInterruptedQuickOptimization();
+    // Tells the user what of an interrupted one-click run can be undone, and where.
+    void postQuickRecoveryNotice();
     void recoverRestoreFrequency();
     void noticeWithdrawnChanges();
 
@@ -723,6 +730,8 @@ private:
     // Probes every tweak's status on the thread pool; a request while one runs makes one more.
     void refreshPlaybookStatuses();
     void onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
+    // Writes the status words into the published catalogue; playbookChanged when one changed.
+    void publishTweakStatuses(const QHash<QString, QString> &statuses);
 
     // Journal and interrupted-run recovery (features/optimization/BackendOptimizationJournal.cpp)
     void recoverOptimizationJournal();
@@ -739,6 +748,9 @@ private:
     QStringList selectedTweakIds() const;
     void beginOptimization(const QStringList &tweakIds, bool preflightDone, bool automatic);
     void onOptimizationPreflightFinished(bool success, const QStringList &tweakIds, bool hardPoint, bool automatic);
+    // The error that nothing was changed because the protection was not made: a Windows restore
+    // point (hardPoint) or a soft restore file.
+    void notifyProtectionFailed(bool hardPoint);
     void startOptimizationSteps(const QStringList &tweakIds, bool automatic);
     void onOptimizationStep();
     void onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher, const QString &id, const QString &title, int index,
@@ -797,35 +809,70 @@ private:
     QStringList undoCandidateKeys();
 
     // Quick optimization and tweak guard (features/quick)
-    // What the recorded changes of one tweak that still have a snapshot are covered by.
+    // How the recorded changes of one one-click item that still have a snapshot relate to a
+    // ledger.
     struct QuickChangeCover
     {
-        bool byQuickUndo = false; // some can be undone by the one-click undo
-        bool byManualUndo = false; // some were recorded by a manual optimization
+        bool byQuickUndo = false; // some are in the ledger: the one-click undo takes them back
+        bool byManualUndo = false; // some are not: a manual optimization recorded them
     };
+    // The one-click state record and its ownership ledger (BackendQuickState.cpp).
     void loadQuickState();
-    void saveQuickState();
+    // Writes the record whole, stamped; false when the file could not be written.
+    bool saveQuickState();
+    // The key-map field of the record (keysBefore, earlierKeys, ownedKeys, changeKeys); empty
+    // for a record of another schema version.
+    QuickKeyMap quickKeyMap(const QString &name) const;
+    // The tweak an item id stands for: an advanced step, or a catalogue tweak while the
+    // catalogue is loaded; null when none.
+    const PlaybookTweak *quickTweakFor(const QString &id) const;
+    bool changeHasSnapshots(const QString &id) const;
+    // The stored change keys of each id's tweak, ids without any left out.
+    QuickKeyMap quickSnapshotKeysFor(const QStringList &ids) const;
+    // Whether a change key is non-empty and its snapshot is stored.
+    bool quickKeyHeld(const QString &key) const;
+    // The ledger: the change keys "Undo this optimization" may revert; empty during a run.
+    QuickKeyMap quickUndoableKeys() const;
+    QuickChangeCover quickChangeCover(const QString &id, const QuickKeyMap &cover) const;
+    // Completes the ledger of a settled run (once the catalogue is loaded) and saves.
     void updateQuickOwnership();
-    QHash<QString, QSet<QString>> quickUndoableKeys() const;
-    QuickChangeCover quickChangeCover(const QString &tweakId, const QHash<QString, QSet<QString>> &undoable) const;
-    // Whether the advanced step ("advanced." ids) or catalogue tweak of this id exists and one of
-    // its actions has a stored snapshot.
-    bool changeHasSnapshots(const QString &changeId) const;
-    // Drops from the saved one-click state the keys whose snapshots no longer exist.
+    // Drops from the ledger the keys whose snapshots are gone; saves when something went.
     void pruneQuickKeys();
-    // The ids that are items of the one-click plan: catalogue ids in plan order, then advanced
-    // steps in step-table order; other ids are dropped.
-    QStringList advancedStepTweaksFor(const QStringList &changeIds) const;
-    void rebuildQuickResult();
+    // Keeps a state file that cannot be read beside it, with ".bad" added to its name.
+    void keepDamagedQuickState(const QString &path);
+
+    // The one-click plan (BackendQuickPlan.cpp).
+    QuickInputs quickInputs() const;
     void rebuildQuickPlan();
-    void tweakGuardTimerTick();
-    void requestTweakGuardCheck(bool manual);
-    // The tweak guard compares fresh tweak statuses with what it expects.
-    void evaluateTweakGuard();
+    // The catalogue was loaded: the plan and the result follow it.
+    void onQuickCatalogueChanged();
+
+    // The one-click run (BackendQuickRun.cpp).
+    void continueQuickOptimization(QuickStep step);
+    void quickPreflightDone(bool success);
     // The ends of the one-click run's catalogue and advanced stages; cancelled: that stage's run
     // was cancelled.
     void quickCatalogueDone(bool cancelled);
     void quickAdvancedDone(bool cancelled);
+    void quickItemProgress(const QString &id, const QString &status);
+    void finishQuickOptimization();
+    // Whether the boosted game has a main window of its own on the desktop.
+    bool boostedGameWindowShown();
+
+    // The one-click result and undo (BackendQuickResult.cpp, BackendQuickUndo.cpp).
+    void rebuildQuickResult();
+    // One entry per item of the ledger, in undo order, each with its keys in revert order.
+    QList<std::pair<QString, QStringList>> quickUndoEntries() const;
+
+    // The tweak guard (BackendTweakGuard.cpp).
+    void setTweakGuardChecking(bool checking);
+    void requestTweakGuardCheck(bool manual);
+    void onTweakGuardCheckFinished(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
+    // The tweak guard compares fresh tweak statuses with what it expects.
+    void evaluateTweakGuard();
+    void onTweakGuardTimer();
+    // Marks the guarded tweaks that a Windows-tools task may have changed for re-baselining.
+    void rebaselineWindowsToolsChanges();
 
     // Cleaning (features/cleaning)
     void onCleanStep();
@@ -1028,23 +1075,43 @@ private:
     QFutureWatcher<UndoOutcome> *m_undoWatcher = nullptr;
 
     // Quick optimization and tweak guard
+    // The guard's published state, its check in flight and its flags: a check is running or
+    // waiting for a status refresh; a check is owed once the system change that held it ends.
     QVariantMap m_tweakGuard;
-    QVariantMap m_quickOptimizationPlan;
+    bool m_tweakGuardChecking = false;
+    bool m_tweakGuardPending = false;
+    QFutureWatcher<QHash<QString, QString>> *m_tweakGuardWatcher = nullptr;
+    // The current drift, and its catalogue tweaks (what "restore" applies again).
+    QStringList m_tweakGuardDriftIds;
+    QStringList m_tweakGuardRestoreIds;
+    // The one-click plan and its published map; the catalogue was seen loading once; a status
+    // probe the plan asked for is outstanding.
+    QuickOptimizationPlan m_quickPlan;
+    QVariantMap m_quickPlanMap;
+    bool m_quickCatalogueSeen = false;
+    bool m_quickPlanRefreshPending = false;
+    // Asked once per process: -1 not yet, else 0 or 1.
+    mutable int m_batteryState = -1;
+    int m_otherUserState = -1;
+    // The one-click state record, mirrored to quick_optimization.json.
     QJsonObject m_quickState;
-    bool m_quickOptimizing = false;
-    bool m_quickCancelRequested = false;
-    // The one-click run's stage: 1 its protection step, 2 the catalogue optimization, 3 the
-    // advanced steps.
-    int m_quickStage = 0;
-    static constexpr int kQuickCatalogueStage = 2;
-    static constexpr int kQuickAdvancedStage = 3;
-    // The plan waits for the tweak statuses of a probe.
-    bool m_quickPlanAwaitingStatuses = false;
-    bool m_tweakGuardCheckPending = false;
+    // The one-click run in progress or the last one, and what its stages report against: the
+    // catalogue stage's run ids, the item working now, the items ended and where this stage
+    // began counting.
+    QuickRunState m_quickRun;
+    QStringList m_quickStageIds;
+    QString m_quickCurrentId;
+    int m_quickDoneCount = 0;
+    int m_quickStageBase = 0;
     // A cancel reached the catalogue stage while a step job was in flight; that step's result
-    // ends the stage. While it is set the live state shows the stage as finishing.
+    // ends the stage.
     bool m_quickStopPending = false;
-    bool m_quickFinishing = false;
+    // The result of the last finished or interrupted one-click run; empty when none.
+    QVariantMap m_quickResult;
+    // An interrupted run was settled before the catalogue loaded: its notice waits for it.
+    bool m_quickRecoveryNoticePending = false;
+    // Called after every save of the state record; crash tests stop the process there.
+    std::function<void()> m_quickStateSaved;
 
     // Cleaning
     bool m_cleaningScanning = false;

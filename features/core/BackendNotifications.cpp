@@ -21,7 +21,7 @@ bool Backend::changeTaskRunning() const
 
 bool Backend::systemChangeRunning() const
 {
-    return changeTaskRunning() || m_cleanWorking || m_repairRunning || m_boostingRam || m_powerPlanBusy || m_quickOptimizing;
+    return changeTaskRunning() || m_cleanWorking || m_repairRunning || m_boostingRam || m_powerPlanBusy || m_quickRun.running;
 }
 
 void Backend::updateSystemChangeRunning()
@@ -81,7 +81,7 @@ bool Backend::warnIfSystemChangeRunning()
     if (!changeTaskRunning())
         return false;
     const QString warning = QStringLiteral("warning");
-    if (m_quickOptimizing) {
+    if (m_quickRun.running) {
         notifyUser(QStringLiteral("Poczekaj, aż zakończy się optymalizacja jednym kliknięciem."),
                    QStringLiteral("Wait until the one-click optimization finishes."), warning);
     } else if (m_restoreWorking || m_optimizationPreflight || m_advancedPreflight) {

@@ -3,11 +3,9 @@
 #include "features/core/Backend.h"
 
 #include "features/quick/JsonStringList.h"
+#include "features/quick/QuickTime.h"
 #include "features/restore/RestoreFrequencyJournal.h"
-#include "platform/Clock.h"
-#include "platform/Machine.h"
 
-#include <QDateTime>
 #include <QFile>
 
 void Backend::runStartupRecovery()
@@ -30,24 +28,34 @@ void Backend::recoverInterruptedQuickOptimization()
 {
     // A one-click run of this process is its own business; only a run left "running" by an
     // earlier process is settled here. It is not resumed.
-    if (m_quickOptimizing || m_quickState.value(QStringLiteral("state")).toString() != QLatin1String("running"))
+    if (m_quickRun.running || m_quickState.value(QStringLiteral("state")).toString() != QLatin1String("running"))
         return;
 
     m_quickState.insert(QStringLiteral("state"), QStringLiteral("interrupted"));
     m_quickState.insert(QStringLiteral("reason"), QStringLiteral("cancelled"));
-    m_quickState.insert(QStringLiteral("finishedAt"), platform::clock().currentDateTime().toString(Qt::ISODate));
+    m_quickState.insert(QStringLiteral("finishedAt"), quickLocalTimeText());
     m_quickState.insert(QStringLiteral("dismissed"), false);
+    // Without the catalogue the changes of its tweaks cannot be told; the ledger is completed,
+    // and the user told, once the catalogue has loaded.
     updateQuickOwnership();
     appendAuditLog(QStringLiteral("quick-optimization-recovery"), QStringLiteral("interrupted"));
+    if (m_playbookLoaded)
+        postQuickRecoveryNotice();
+    else
+        m_quickRecoveryNoticePending = true;
+}
 
-    const QHash<QString, QSet<QString>> undoable = quickUndoableKeys();
-    QStringList tweakIds = jsonStringList(m_quickState.value(QStringLiteral("applied")));
+void Backend::postQuickRecoveryNotice()
+{
+    m_quickRecoveryNoticePending = false;
+    const QuickKeyMap undoable = quickUndoableKeys();
+    QStringList ids = jsonStringList(m_quickState.value(QStringLiteral("applied")));
     const QString current = m_quickState.value(QStringLiteral("current")).toString();
-    if (!current.isEmpty() && !tweakIds.contains(current))
-        tweakIds.append(current);
+    if (!current.isEmpty() && !ids.contains(current))
+        ids.append(current);
     bool byQuickUndo = false;
     bool byManualUndo = false;
-    for (const QString &id : std::as_const(tweakIds)) {
+    for (const QString &id : std::as_const(ids)) {
         const QuickChangeCover cover = quickChangeCover(id, undoable);
         byQuickUndo = byQuickUndo || cover.byQuickUndo;
         byManualUndo = byManualUndo || cover.byManualUndo;

@@ -86,11 +86,7 @@ void Backend::onAdvancedPreflightFinished(bool restorePointMade)
             m_advancedCancelRequested = false; // the cancel has told the user already
             return;
         }
-        notifyUser(QStringLiteral("Nic nie zmieniono: Windows nie utworzył punktu przywracania. Włącz Ochronę systemu dla dysku "
-                                  "systemowego i spróbuj ponownie."),
-                   QStringLiteral("Nothing was changed: Windows did not create a restore point. Turn on System Protection for the "
-                                  "system drive and try again."),
-                   QStringLiteral("error"));
+        notifyProtectionFailed(true);
         return;
     }
     if (changeTaskRunning() || m_powerPlanBusy) {
@@ -206,7 +202,7 @@ void Backend::finishAdvancedOptimization(bool cancelled)
     emit advancedOptimizingChanged();
     refreshUndoState();
 
-    if (m_quickOptimizing && m_quickStage == kQuickAdvancedStage) {
+    if (m_quickRun.running && m_quickRun.stage == QuickStage::Advanced) {
         quickAdvancedDone(cancelled);
         return;
     }

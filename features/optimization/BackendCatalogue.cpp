@@ -2,6 +2,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/optimization/TweakStatusProbe.h"
 #include "playbook/PlaybookCatalogue.h"
 
 #include <QSet>
@@ -56,27 +57,6 @@ QVariantList categoryEntries(const QVariantList &tweaks)
     return entries;
 }
 
-// One status word per tweak of the list, from the probe of each of its actions. A later tweak of
-// the same id replaces the earlier word. Runs on a pool thread.
-QHash<QString, QString> probeTweakStatuses(const PlaybookEngine &engine, const QList<PlaybookTweak> &tweaks)
-{
-    QHash<QString, QString> statuses;
-    for (const PlaybookTweak &tweak : tweaks) {
-        QList<int> states;
-        for (const PlaybookAction &action : tweak.actions) {
-            int state = TweakStatus::Unknown;
-            try {
-                state = engine.probeAction(action);
-            } catch (...) {
-                // A status command or task query that cannot run leaves the action unreadable.
-            }
-            states.append(state);
-        }
-        statuses.insert(tweak.id, tweakStatusName(combineTweakStatus(states)));
-    }
-    return statuses;
-}
-
 } // namespace
 
 void Backend::reloadPlaybook()
@@ -127,18 +107,7 @@ void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *
     // A change made while the probe ran (an outside tool, a restore) makes its answer stale.
     if (generation == m_playbookStatusGeneration) {
         m_playbookStatuses = statuses;
-        bool changed = false;
-        for (QVariant &entry : m_playbookTweaks) {
-            QVariantMap tweak = entry.toMap();
-            const QString word = statuses.value(tweak.value(QStringLiteral("id")).toString());
-            if (word.isEmpty() || word == tweak.value(QStringLiteral("status")).toString())
-                continue;
-            tweak.insert(QStringLiteral("status"), word);
-            entry = tweak;
-            changed = true;
-        }
-        if (changed)
-            emit playbookChanged();
+        publishTweakStatuses(statuses);
         if (!m_playbookStatusRefreshPending)
             evaluateTweakGuard();
     }
@@ -148,8 +117,24 @@ void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *
         refreshPlaybookStatuses();
     }
     if (!m_playbookStatusWatcher)
-        m_quickPlanAwaitingStatuses = false;
+        m_quickPlanRefreshPending = false;
     rebuildQuickPlan();
+}
+
+void Backend::publishTweakStatuses(const QHash<QString, QString> &statuses)
+{
+    bool changed = false;
+    for (QVariant &entry : m_playbookTweaks) {
+        QVariantMap tweak = entry.toMap();
+        const QString word = statuses.value(tweak.value(QStringLiteral("id")).toString());
+        if (word.isEmpty() || word == tweak.value(QStringLiteral("status")).toString())
+            continue;
+        tweak.insert(QStringLiteral("status"), word);
+        entry = tweak;
+        changed = true;
+    }
+    if (changed)
+        emit playbookChanged();
 }
 
 QVariantMap Backend::playbookTweakStatus(const QString &tweakId)

@@ -155,6 +155,11 @@ void Backend::onOptimizationPreflightFinished(bool success, const QStringList &t
         beginOptimization(tweakIds, true, automatic);
         return;
     }
+    notifyProtectionFailed(hardPoint);
+}
+
+void Backend::notifyProtectionFailed(bool hardPoint)
+{
     if (hardPoint) {
         notifyUser(QStringLiteral("Nic nie zmieniono: Windows nie utworzył punktu przywracania. Włącz Ochronę systemu dla dysku "
                                   "systemowego i spróbuj ponownie."),
@@ -169,7 +174,7 @@ void Backend::onOptimizationPreflightFinished(bool success, const QStringList &t
 
 void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic)
 {
-    if (!m_quickOptimizing)
+    if (!m_quickRun.running)
         trackEvent(QStringLiteral("optimization_started"), QString());
     m_optimizationAutomatic = automatic;
     m_isOptimizing = true;
@@ -303,11 +308,11 @@ void Backend::finishOptimizationRun()
         m_slowProbeTimer->stop();
     buildPerformanceReport();
     writeOptimizationJournal(QStringLiteral("completed"));
-    if (!m_quickOptimizing)
+    if (!m_quickRun.running)
         trackEvent(QStringLiteral("optimization_finished"), QString());
     m_lastOptimizationTime = platform::clock().currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     emit systemHealthChanged();
-    if (!m_quickOptimizing) {
+    if (!m_quickRun.running) {
         if (failed == 0) {
             m_lastNotification = QStringLiteral("optimization_done");
             emit notificationReady(m_lastNotification, QStringLiteral("success"));
@@ -330,7 +335,7 @@ void Backend::finishOptimizationRun()
     emit optimizationDoneChanged();
     emit taskStatusChanged();
     emit optimizationLogChanged();
-    if (m_quickOptimizing && m_quickStage == kQuickCatalogueStage)
+    if (m_quickRun.running && m_quickRun.stage == QuickStage::Catalogue)
         quickCatalogueDone(false);
 }
 
@@ -364,7 +369,7 @@ void Backend::cancelOptimization()
     emit isOptimizingChanged();
     emit optimizationDoneChanged();
     emit taskStatusChanged();
-    if (!m_quickOptimizing) {
+    if (!m_quickRun.running) {
         trackEvent(QStringLiteral("optimization_cancelled"), QString());
         const QString warning = QStringLiteral("warning");
         if (busy) {
@@ -389,14 +394,14 @@ void Backend::cancelOptimization()
     saveOptimizationLog();
     refreshPlaybookStatuses();
     refreshUndoState();
-    if (m_quickOptimizing && m_quickStage == kQuickCatalogueStage) {
+    if (m_quickRun.running && m_quickRun.stage == QuickStage::Catalogue) {
         if (!busy) {
             quickCatalogueDone(true);
         } else {
             // The late result of the step in flight ends the one-click catalogue stage.
             m_quickStopPending = true;
-            m_quickCancelRequested = true;
-            m_quickFinishing = true;
+            m_quickRun.cancelRequested = true;
+            m_quickRun.finishing = true;
             emit quickOptimizationChanged();
         }
     }

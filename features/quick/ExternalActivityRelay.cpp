@@ -8,12 +8,13 @@
 void externalActivityRelay(WindowsTools *windowsTools, WindowsCleanup *windowsCleanup, GameLeftovers *gameLeftovers,
                            Backend *backend)
 {
-    if (windowsCleanup->purgeAlive())
-        backend->setExternalWork(true, QStringLiteral("diskCleanup"));
+    // The first that holds decides; scans of any of the three are no outside work.
+    if (windowsTools->mutating())
+        backend->relayOutsideActivity(true, QStringLiteral("windowsTools"));
+    else if (windowsCleanup->purgeAlive())
+        backend->relayOutsideActivity(true, QStringLiteral("diskCleanup"));
     else if (gameLeftovers->workerRunning() && gameLeftovers->state() == QLatin1String("cleaning"))
-        backend->setExternalWork(true, QStringLiteral("gameLeftovers"));
-    else if (windowsTools->mutating())
-        backend->setExternalWork(true, QStringLiteral("windowsTools"));
+        backend->relayOutsideActivity(true, QStringLiteral("gameLeftovers"));
     else
-        backend->setExternalWork(false, QString());
+        backend->relayOutsideActivity(false, QString());
 }

@@ -5,9 +5,7 @@
 QStringList jsonStringList(const QJsonValue &value)
 {
     QStringList strings;
-    for (const QJsonValue &element : value.toArray()) {
-        if (element.isString())
-            strings.append(element.toString());
-    }
+    for (const QJsonValue &element : value.toArray())
+        strings.append(element.toString());
     return strings;
 }

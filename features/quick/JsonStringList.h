@@ -3,6 +3,6 @@
 #include <QJsonValue>
 #include <QStringList>
 
-// The strings of a JSON array; empty for anything else. Elements that are not strings are
-// passed over.
+// The elements of a JSON array as strings; an element that is not a string reads as an empty
+// string, and anything but an array as an empty list.
 QStringList jsonStringList(const QJsonValue &value);

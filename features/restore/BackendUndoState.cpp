@@ -30,13 +30,7 @@ void Backend::refreshUndoState()
     const QList<PlaybookTweak> &steps = advancedStepTweaks();
     m_canUndoAdvanced = std::any_of(steps.cbegin(), steps.cend(), [this](const PlaybookTweak &step) { return m_engine.snapshotCount(step); });
 
-    const QHash<QString, QSet<QString>> quickKeys = quickUndoableKeys();
-    QStringList quickChanges;
-    for (auto it = quickKeys.cbegin(); it != quickKeys.cend(); ++it) {
-        if (!it.value().isEmpty())
-            quickChanges.append(it.key());
-    }
-    m_canUndoQuick = !advancedStepTweaksFor(quickChanges).isEmpty();
+    m_canUndoQuick = !orderQuickItemIds(keyMapIds(quickUndoableKeys())).isEmpty();
 
     emit undoStateChanged();
 }

@@ -31,6 +31,8 @@ bool isKnownUsageEvent(const QString &name)
         QStringLiteral("optimization_finished"), QStringLiteral("advanced_optimization_started"),
         QStringLiteral("optimization_cancelled"), QStringLiteral("tweak_applied"), QStringLiteral("pro_mode_started"),
         QStringLiteral("restore_point_created"), QStringLiteral("restore_started"), QStringLiteral("undo_started"),
+        QStringLiteral("quick_optimization_started"), QStringLiteral("quick_optimization_finished"),
+        QStringLiteral("quick_optimization_undo"), QStringLiteral("tweak_guard_drift"),
     };
     return names.contains(name);
 }

@@ -116,16 +116,26 @@ void SimDesktop::enumerateWindows(const std::function<bool(const WindowInfo &)> 
     }
 }
 
-std::optional<WindowInfo> SimDesktop::foregroundWindow()
+std::optional<WindowInfo> SimDesktop::windowNamed(const QString &member)
 {
-    const WindowHandle front = WindowHandle(content().value(QStringLiteral("foreground")).toInteger());
-    if (front == 0)
+    const WindowHandle handle = WindowHandle(content().value(member).toInteger());
+    if (handle == 0)
         return std::nullopt;
     for (const WindowInfo &window : windows()) {
-        if (window.handle == front)
+        if (window.handle == handle)
             return window;
     }
     return std::nullopt;
+}
+
+std::optional<WindowInfo> SimDesktop::foregroundWindow()
+{
+    return windowNamed(QStringLiteral("foreground"));
+}
+
+std::optional<WindowInfo> SimDesktop::shellWindow()
+{
+    return windowNamed(QStringLiteral("shell"));
 }
 
 std::optional<MonitorInfo> SimDesktop::monitorFromWindow(WindowHandle handle)
@@ -193,6 +203,11 @@ void SimDesktop::removeWindow(WindowHandle handle)
 void SimDesktop::setForegroundWindow(WindowHandle handle)
 {
     change([&](QJsonObject &c) { c.insert(QStringLiteral("foreground"), qint64(handle)); });
+}
+
+void SimDesktop::setShellWindow(WindowHandle handle)
+{
+    change([&](QJsonObject &c) { c.insert(QStringLiteral("shell"), qint64(handle)); });
 }
 
 void SimDesktop::setMonitors(const QList<MonitorInfo> &monitors)

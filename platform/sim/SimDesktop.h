@@ -20,6 +20,7 @@ public:
 
     void enumerateWindows(const std::function<bool(const WindowInfo &)> &visit) override;
     std::optional<WindowInfo> foregroundWindow() override;
+    std::optional<WindowInfo> shellWindow() override;
     std::optional<MonitorInfo> monitorFromWindow(WindowHandle window) override;
     long queryUserNotificationState(UserNotificationState *state) override;
 
@@ -28,6 +29,8 @@ public:
     void removeWindow(WindowHandle window);
     // 0: no window in front.
     void setForegroundWindow(WindowHandle window);
+    // The desktop shell's window among the windows; 0: no shell runs.
+    void setShellWindow(WindowHandle window);
     void setMonitors(const QList<MonitorInfo> &monitors);
     void setNotificationState(UserNotificationState state);
 
@@ -37,6 +40,8 @@ public:
 
 private:
     QList<WindowInfo> windows();
+    // The window whose handle the member of the content names, if it exists.
+    std::optional<WindowInfo> windowNamed(const QString &member);
     QList<MonitorInfo> monitors();
     QJsonObject content();
     bool change(const std::function<void(QJsonObject &)> &edit);

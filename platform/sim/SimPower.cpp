@@ -154,6 +154,37 @@ quint32 SimPower::writeDcValueIndex(const QUuid &scheme, const QUuid &subgroup, 
     return writeValue("writeDcValueIndex", "dc", scheme, subgroup, setting, value);
 }
 
+bool SimPower::getPwrCapabilities(PowerCapabilities *capabilities)
+{
+    if (fault("getPwrCapabilities", QString()))
+        return false;
+    const QJsonObject battery = m_file.read().value(QStringLiteral("battery")).toObject();
+    capabilities->systemBatteriesPresent = battery.value(QStringLiteral("present")).toBool();
+    capabilities->batteriesAreShortTerm = battery.value(QStringLiteral("shortTerm")).toBool();
+    return true;
+}
+
+bool SimPower::getSystemPowerStatus(SystemPowerStatus *status)
+{
+    if (fault("getSystemPowerStatus", QString()))
+        return false;
+    const QJsonObject battery = m_file.read().value(QStringLiteral("battery")).toObject();
+    *status = {};
+    if (battery.value(QStringLiteral("present")).toBool()) {
+        status->batteryFlag = 1; // high
+        status->batteryLifePercent = 80;
+    }
+    return true;
+}
+
+void SimPower::setBattery(bool present, bool shortTerm)
+{
+    m_file.update([&](QJsonObject &content) {
+        content.insert(QStringLiteral("battery"), QJsonObject{{QStringLiteral("present"), present}, {QStringLiteral("shortTerm"), shortTerm}});
+        return true;
+    });
+}
+
 void SimPower::setLibraryPresent(bool present)
 {
     m_file.update([&](QJsonObject &content) {

@@ -16,10 +16,11 @@ class SimFaults;
 // The power management of the simulated machine, kept in "power.json" of its folder: whether the
 // library is there and which functions it lacks, the schemes with the AC and DC value of each
 // setting, and the active scheme. A setting a scheme does not hold reads and writes as missing
-// (error 2). Faults: facility "power", ops "getActiveScheme", "setActiveScheme",
-// "readAcValueIndex", "writeAcValueIndex", "readDcValueIndex", "writeDcValueIndex", target
-// "<scheme>\<subgroup>\<setting>" (GUIDs in lower case without braces; the scheme alone for the
-// scheme calls).
+// (error 2). The machine's battery, if any, is there too (a new machine has none). Faults: facility
+// "power", ops "getActiveScheme", "setActiveScheme", "readAcValueIndex", "writeAcValueIndex",
+// "readDcValueIndex", "writeDcValueIndex", target "<scheme>\<subgroup>\<setting>" (GUIDs in lower
+// case without braces; the scheme alone for the scheme calls); ops "getPwrCapabilities" and
+// "getSystemPowerStatus" (no target) make those calls fail.
 class SimPower final : public PowerManagement
 {
 public:
@@ -32,6 +33,8 @@ public:
     quint32 writeAcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 value) override;
     quint32 readDcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 *value) override;
     quint32 writeDcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 value) override;
+    bool getPwrCapabilities(PowerCapabilities *capabilities) override;
+    bool getSystemPowerStatus(SystemPowerStatus *status) override;
 
     // Set-up of the machine and tests.
     void setLibraryPresent(bool present);
@@ -51,6 +54,8 @@ public:
     void setActiveSchemeDirect(const QUuid &scheme);
     void setValues(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 ac, quint32 dc);
     std::optional<quint32> acValue(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting);
+    // Gives the machine a battery (a laptop's, or with shortTerm a UPS's), or takes it away.
+    void setBattery(bool present, bool shortTerm = false);
 
 private:
     std::optional<QJsonObject> settingEntry(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting);

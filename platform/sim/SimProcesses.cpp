@@ -4,6 +4,7 @@
 #include "platform/WinPath.h"
 #include "platform/Win32Error.h"
 #include "platform/sim/SimFaults.h"
+#include "platform/sim/SimSystemInfo.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,9 +19,10 @@ constexpr quint32 kFirstSimulatedPid = 0x70000000;
 
 } // namespace
 
-SimProcesses::SimProcesses(const QString &path, SimFaults &faults)
+SimProcesses::SimProcesses(const QString &path, SimFaults &faults, SimSystemInfo &system)
     : m_file(path)
     , m_faults(faults)
+    , m_system(system)
 {
 }
 
@@ -72,15 +74,36 @@ long SimProcesses::imageName(quint32 processId, QString *path)
     return win32::Success;
 }
 
-quint32 SimProcesses::startProcess(const QString &imagePath, quint32 parentProcessId)
+long SimProcesses::userSid(quint32 processId, QString *sid)
+{
+    QString image = hostImagePath(processId);
+    QString account;
+    for (const QJsonValue &v : m_file.read().value(QStringLiteral("processes")).toArray()) {
+        if (quint32(v[QStringLiteral("pid")].toInteger()) == processId) {
+            image = v[QStringLiteral("image")].toString();
+            account = v[QStringLiteral("userSid")].toString();
+        }
+    }
+    if (image.isEmpty())
+        return win32::InvalidParameter;
+    if (const auto fault = m_faults.take(QStringLiteral("process"), QStringLiteral("userSid"), image); fault && fault->error != 0)
+        return fault->error;
+    *sid = account.isEmpty() ? m_system.userSid() : account;
+    return win32::Success;
+}
+
+quint32 SimProcesses::startProcess(const QString &imagePath, quint32 parentProcessId, const QString &userSid)
 {
     quint32 pid = 0;
     m_file.update([&](QJsonObject &c) {
         QJsonArray list = c.value(QStringLiteral("processes")).toArray();
         pid = std::max<quint32>(kFirstSimulatedPid, quint32(c.value(QStringLiteral("nextPid")).toInteger()));
-        list.append(QJsonObject{{QStringLiteral("pid"), qint64(pid)},
-                                {QStringLiteral("parentPid"), qint64(parentProcessId)},
-                                {QStringLiteral("image"), WinPath::normalise(imagePath)}});
+        QJsonObject entry{{QStringLiteral("pid"), qint64(pid)},
+                          {QStringLiteral("parentPid"), qint64(parentProcessId)},
+                          {QStringLiteral("image"), WinPath::normalise(imagePath)}};
+        if (!userSid.isEmpty())
+            entry.insert(QStringLiteral("userSid"), userSid);
+        list.append(entry);
         c.insert(QStringLiteral("processes"), list);
         // Windows gives process ids in steps of four.
         c.insert(QStringLiteral("nextPid"), qint64(pid) + 4);

@@ -30,6 +30,7 @@ public:
     // Makes this process elevated (1), not elevated (0), or leaves it to the environment and the
     // machine's session (-1).
     void setElevationOverride(int elevated) { m_elevationOverride.store(elevated); }
+    int elevationOverride() const { return m_elevationOverride.load(); }
 
 private:
     QString m_root;

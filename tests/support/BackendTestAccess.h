@@ -30,7 +30,6 @@ public:
             {QStringLiteral("repairRunning"), &Backend::m_repairRunning},
             {QStringLiteral("boostingRam"), &Backend::m_boostingRam},
             {QStringLiteral("powerPlanBusy"), &Backend::m_powerPlanBusy},
-            {QStringLiteral("quickOptimizing"), &Backend::m_quickOptimizing},
             {QStringLiteral("proOptimizing"), &Backend::m_proOptimizing},
             {QStringLiteral("benchmarkRunning"), &Backend::m_benchmarkRunning},
             {QStringLiteral("cleanConfirmPending"), &Backend::m_cleanConfirmPending},
@@ -39,6 +38,8 @@ public:
             {QStringLiteral("gpuTempAvailable"), &Backend::m_gpuTempAvailable},
             {QStringLiteral("latencyAvailable"), &Backend::m_latencyAvailable},
         };
+        if (name == QLatin1String("quickOptimizing"))
+            return &b.m_quickRun.running;
         const auto it = flags.constFind(name);
         return it == flags.cend() ? nullptr : &(b.*(*it));
     }
@@ -92,10 +93,37 @@ public:
 
     // Start-up recovery and the one-click state it settles.
     static QJsonObject &quickState(Backend &b) { return b.m_quickState; }
+    // Puts a state record in place as loading it at construction would (the result follows it).
+    static void setQuickState(Backend &b, const QJsonObject &state)
+    {
+        b.m_quickState = state;
+        b.rebuildQuickResult();
+    }
     static void runStartupRecovery(Backend &b) { b.runStartupRecovery(); }
-    static void setQuickStage(Backend &b, int stage) { b.m_quickStage = stage; }
+
+    // The one-click ledger and the undo it feeds.
+    static QuickKeyMap quickUndoableKeys(const Backend &b) { return b.quickUndoableKeys(); }
+    // "quick", "manual", both joined by "+", or "none".
+    static QString quickChangeCover(const Backend &b, const QString &id, const QuickKeyMap &cover)
+    {
+        const Backend::QuickChangeCover c = b.quickChangeCover(id, cover);
+        QStringList parts;
+        if (c.byQuickUndo)
+            parts << QStringLiteral("quick");
+        if (c.byManualUndo)
+            parts << QStringLiteral("manual");
+        return parts.isEmpty() ? QStringLiteral("none") : parts.join(QLatin1Char('+'));
+    }
+    static void pruneQuickKeys(Backend &b) { b.pruneQuickKeys(); }
+    static void rebuildQuickPlan(Backend &b) { b.rebuildQuickPlan(); }
+    static void onTweakGuardTimer(Backend &b) { b.onTweakGuardTimer(); }
+    // Called after every save of the one-click state file.
+    static void setQuickStateSaved(Backend &b, std::function<void()> saved) { b.m_quickStateSaved = std::move(saved); }
+    static void updateQuickOwnership(Backend &b) { b.updateQuickOwnership(); }
+    static QList<std::pair<QString, QStringList>> quickUndoEntries(const Backend &b) { return b.quickUndoEntries(); }
+    static QVariantMap quickResult(const Backend &b) { return b.m_quickResult; }
     static QVariantMap &tweakGuard(Backend &b) { return b.m_tweakGuard; }
-    static bool tweakGuardCheckPending(const Backend &b) { return b.m_tweakGuardCheckPending; }
+    static bool tweakGuardCheckPending(const Backend &b) { return b.m_tweakGuardPending; }
     static void setRestorePoints(Backend &b, const QVariantList &points) { b.m_restorePoints = points; }
 
     // Optimization runs: the catalogue's status probe.
@@ -104,8 +132,8 @@ public:
     static int statusGeneration(const Backend &b) { return b.m_playbookStatusGeneration; }
     // What an outside tool's change does to a probe that runs across it.
     static void markStatusesStale(Backend &b) { ++b.m_playbookStatusGeneration; }
-    static bool quickPlanAwaitingStatuses(const Backend &b) { return b.m_quickPlanAwaitingStatuses; }
-    static void setQuickPlanAwaitingStatuses(Backend &b, bool waiting) { b.m_quickPlanAwaitingStatuses = waiting; }
+    static bool quickPlanRefreshPending(const Backend &b) { return b.m_quickPlanRefreshPending; }
+    static void setQuickPlanRefreshPending(Backend &b, bool waiting) { b.m_quickPlanRefreshPending = waiting; }
 
     // Optimization runs: the run's lists, its journal, its report and the automatic run.
     static QStringList &completedTweakIds(Backend &b) { return b.m_completedTweakIds; }
@@ -142,13 +170,13 @@ public:
     static const QTimer *feedbackTimer(const Backend &b) { return b.m_feedbackTimer; }
     static bool beginAdvancedSteps(Backend &b, const QList<int> &steps) { return b.beginAdvancedSteps(steps); }
     static void refreshAdvancedTaskStatus(Backend &b) { b.refreshAdvancedTaskStatus(); }
-    // A one-click run in the given stage (2 catalogue, 3 advanced); its stage ends are still stand-ins.
-    static void setQuickRun(Backend &b, bool running, int stage)
+    // A one-click run in the given stage, without the jobs behind it.
+    static void setQuickRun(Backend &b, bool running, QuickStage stage)
     {
-        b.m_quickOptimizing = running;
-        b.m_quickStage = stage;
+        b.m_quickRun.running = running;
+        b.m_quickRun.stage = stage;
     }
-    static bool quickFinishing(const Backend &b) { return b.m_quickFinishing; }
+    static bool quickFinishing(const Backend &b) { return b.m_quickRun.finishing; }
     static bool quickStopPending(const Backend &b) { return b.m_quickStopPending; }
 
     // The PRO check: its timer slot and the probes' state it reads.

@@ -341,12 +341,14 @@ void TestFeatureMembers::tweakGuardCheckWaitsForAChange()
 {
     TestMachine machine;
     Backend backend;
+    backend.reloadPlaybook();
     *BackendTestAccess::flag(backend, QStringLiteral("restoreWorking")) = true;
     backend.checkTweakGuardNow();
     QVERIFY(BackendTestAccess::tweakGuardCheckPending(backend));
     *BackendTestAccess::flag(backend, QStringLiteral("restoreWorking")) = false;
     backend.checkTweakGuardNow();
-    QVERIFY(!BackendTestAccess::tweakGuardCheckPending(backend));
+    // The evaluation that follows the catalogue's status refresh settles what was owed.
+    QTRY_VERIFY(!BackendTestAccess::tweakGuardCheckPending(backend));
 
     // Only a dismissed drift comes back as a drift.
     BackendTestAccess::tweakGuard(backend).insert(QStringLiteral("state"), QStringLiteral("dismissed"));

@@ -104,7 +104,7 @@ void TestStartupRecovery::quickStateLeftAlone()
     QJsonObject quickState;
     if (!state.isEmpty())
         quickState = {{QStringLiteral("state"), state}, {QStringLiteral("dismissed"), true}};
-    BackendTestAccess::quickState(backend) = quickState;
+    BackendTestAccess::setQuickState(backend, quickState);
     *BackendTestAccess::flag(backend, QStringLiteral("quickOptimizing")) = runningHere;
     QSignalSpy posted(&backend, &Backend::notificationReady);
     QSignalSpy quickChanged(&backend, &Backend::quickOptimizationChanged);

@@ -242,13 +242,14 @@ void TestAdvancedRun::oneClickStage()
 {
     const auto b = backend();
     QSignalSpy posted(b.get(), &Backend::notificationReady);
-    BackendTestAccess::setQuickRun(*b, true, 3);
+    BackendTestAccess::setQuickRun(*b, true, QuickStage::Advanced);
     QVERIFY(BackendTestAccess::beginAdvancedSteps(*b, {0, 1}));
     QTRY_VERIFY(!b->advancedOptimizing());
-    // The one-click run takes the outcome over: no summary, no usage event.
-    QCOMPARE(posted.size(), 0);
+    // The one-click run takes the outcome over: no summary of its own, no usage event.
+    for (const QVariantList &notification : std::as_const(posted))
+        QVERIFY(!notification.at(0).toString().startsWith(QLatin1String("Advanced optimization")));
     QVERIFY(!BackendTestAccess::queuedUsageEvents(*b).contains("advanced_optimization_started:"));
-    BackendTestAccess::setQuickRun(*b, false, 0);
+    QVERIFY(!b->quickOptimizing());
 }
 
 QTEST_GUILESS_MAIN(TestAdvancedRun)

@@ -156,14 +156,14 @@ void TestCatalogueView::requestsDuringAProbeMakeOneMore()
     QSignalSpy changed(&backend, &Backend::playbookChanged);
     loadCatalogue(backend);
     const int first = BackendTestAccess::statusGeneration(backend);
-    BackendTestAccess::setQuickPlanAwaitingStatuses(backend, true);
+    BackendTestAccess::setQuickPlanRefreshPending(backend, true);
     for (int i = 0; i < 5; ++i)
         BackendTestAccess::refreshPlaybookStatuses(backend);
     // A reload while the probe runs asks for one as well.
     backend.reloadPlaybook();
     QTRY_VERIFY(!BackendTestAccess::statusProbeRunning(backend));
     QCOMPARE(BackendTestAccess::statusGeneration(backend), first + 1);
-    QVERIFY(!BackendTestAccess::quickPlanAwaitingStatuses(backend));
+    QVERIFY(!BackendTestAccess::quickPlanRefreshPending(backend));
     QCOMPARE(status(backend, QStringLiteral("networking.b")), QStringLiteral("default"));
     // The two reloads published; the probes found nothing new and published nothing.
     QCOMPARE(changed.size(), 2);

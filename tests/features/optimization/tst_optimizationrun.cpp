@@ -478,7 +478,7 @@ void TestOptimizationRun::cancelOneClickStageWithAStepInFlight()
     QSignalSpy steps(b.get(), &Backend::optimizationStep);
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     QSignalSpy quick(b.get(), &Backend::quickOptimizationChanged);
-    BackendTestAccess::setQuickRun(*b, true, 2);
+    BackendTestAccess::setQuickRun(*b, true, QuickStage::Catalogue);
     BackendTestAccess::beginOptimization(*b, kIds.mid(0, 3), true, false);
     QVERIFY(waitForStep(steps, 1, QStringLiteral("working")));
     b->cancelOptimization();
@@ -493,7 +493,7 @@ void TestOptimizationRun::cancelOneClickStageWithAStepInFlight()
     const QStringList events = BackendTestAccess::queuedUsageEvents(*b);
     QVERIFY(!events.contains("optimization_started:") && !events.contains("optimization_cancelled:"));
     QCOMPARE(events.filter("tweak_applied:").size(), 2);
-    BackendTestAccess::setQuickRun(*b, false, 0);
+    QVERIFY(!b->quickOptimizing());
 }
 
 void TestOptimizationRun::windowHiddenAtTheEnd_data()

@@ -1,0 +1,153 @@
+// How long the GUI thread is blocked while the program changes the system: an event-loop latency
+// probe (a precise timer that notes how late each tick comes) runs while a selective optimization
+// of the whole catalogue, its undo and a one-click optimization run on a fresh simulated machine.
+// The same probe over an idle event loop is the floor. Goal: the longest block under 16 ms, one
+// frame at 60 Hz.
+//
+//   bench_responsiveness [seconds per phase limit]
+
+#include "features/core/Backend.h"
+#include "platform/Machine.h"
+#include "platform/sim/SimMachine.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Ticks every 2 ms and records by how much each tick is late: the event loop could not run for
+// that long.
+class LatencyProbe
+{
+public:
+    void start()
+    {
+        m_lateness.clear();
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(kIntervalMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            if (m_last > 0)
+                m_lateness.append(std::max<double>(0.0, (now - m_last) / 1e6 - kIntervalMs));
+            m_last = now;
+        });
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    void stop()
+    {
+        m_timer.stop();
+        QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);
+    }
+    double worst() const { return m_lateness.isEmpty() ? 0 : *std::max_element(m_lateness.cbegin(), m_lateness.cend()); }
+    double percentile(double p) const
+    {
+        if (m_lateness.isEmpty())
+            return 0;
+        QList<double> sorted = m_lateness;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted[std::min<qsizetype>(sorted.size() - 1, qsizetype(p * double(sorted.size())))];
+    }
+    qsizetype ticks() const { return m_lateness.size(); }
+
+private:
+    static constexpr int kIntervalMs = 2;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    QList<double> m_lateness;
+};
+
+// Runs the event loop, with the probe, until done() holds or the limit passes; prints a line.
+bool measure(const char *phase, const std::function<void()> &begin, const std::function<bool()> &done, int limitMs,
+             double floorWorst)
+{
+    LatencyProbe probe;
+    probe.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    begin();
+    while (!done() && elapsed.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    probe.stop();
+    const bool finished = done();
+    std::printf("%-28s %s in %6lld ms  ticks=%-6lld worst_block_ms=%-7.2f p99_ms=%-6.2f ratio_to_idle=%-6.2f goal<16ms:%s\n",
+                phase, finished ? "done" : "TIMED OUT", elapsed.elapsed(), static_cast<long long>(probe.ticks()),
+                probe.worst(), probe.percentile(0.99), floorWorst > 0 ? probe.worst() / floorWorst : 0.0,
+                probe.worst() < 16.0 ? "yes" : "NO");
+    std::fflush(stdout);
+    return finished;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    const int limitMs = (argc > 1 ? QByteArray(argv[1]).toInt() : 120) * 1000;
+
+    QTemporaryDir root;
+    QString error;
+    auto machine = platform::sim::SimMachine::open(root.path(), QCoreApplication::applicationDirPath() + QStringLiteral("/pacefire-winstub"),
+                                                   {}, &error);
+    if (!machine) {
+        std::fprintf(stderr, "bench_responsiveness: %s\n", qPrintable(error));
+        return 1;
+    }
+    platform::Machine::install(machine);
+    machine->applyProcessEnvironment();
+    // Elevated, and so are the Windows programs it starts (they inherit the environment).
+    qputenv("PACEFIRE_SIM_ELEVATED", "1");
+
+    Backend backend;
+    // What the program tells the user explains a phase that ends early.
+    QObject::connect(&backend, &Backend::notificationReady, [](const QString &message, const QString &type) {
+        std::printf("  [%s] %s\n", qPrintable(type), qPrintable(message));
+    });
+    // Idle floor: the same probe with nothing to do but the program's own timers.
+    LatencyProbe idle;
+    idle.start();
+    QElapsedTimer idleClock;
+    idleClock.start();
+    while (idleClock.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    idle.stop();
+    const double floorWorst = std::max(0.01, idle.worst());
+    std::printf("%-28s idle for %lld ms ticks=%-6lld worst_block_ms=%-7.2f p99_ms=%.2f\n", "idle event loop (floor)",
+                idleClock.elapsed(), static_cast<long long>(idle.ticks()), idle.worst(), idle.percentile(0.99));
+
+    backend.reloadPlaybook();
+    QStringList ids;
+    for (const QVariant &tweak : backend.playbookTweaks())
+        ids.append(tweak.toMap().value(QStringLiteral("id")).toString());
+
+    bool ok = measure("selective optimization", [&] { backend.startOptimizationChecked(ids); },
+                      [&] { return !backend.isOptimizing() && !backend.optimizationPreflight() && !backend.systemChangeRunning(); },
+                      limitMs, floorWorst);
+    ok = measure("undo of that optimization", [&] { backend.undoLastOptimization(); },
+                 [&] { return !backend.undoWorking() && !backend.systemChangeRunning(); }, limitMs, floorWorst)
+        && ok;
+    // The one-click run starts from a plan whose statuses are probed: asked for, and waited for.
+    backend.refreshQuickOptimizationPlan();
+    QElapsedTimer planClock;
+    planClock.start();
+    const auto planReady = [&] {
+        const QVariantMap plan = backend.quickOptimizationPlan();
+        return plan.value(QStringLiteral("ready")).toBool() && !plan.value(QStringLiteral("checking")).toBool();
+    };
+    while (!planReady() && planClock.elapsed() < limitMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ok = measure("one-click optimization",
+                 [&] { backend.startQuickOptimization(backend.quickOptimizationPlan().value(QStringLiteral("runIds")).toStringList()); },
+                 [&] { return !backend.quickOptimizing() && !backend.systemChangeRunning(); }, limitMs, floorWorst)
+        && ok;
+    return ok ? 0 : 2;
+}

@@ -1,0 +1,361 @@
+// The tweak guard: notices when Windows or another program put back what the program changed,
+// tells the user once per reverted change, and restores or forgets those changes on request. It
+// also follows the work of the other tools that change the system.
+
+#include "features/core/Backend.h"
+
+#include "features/optimization/AdvancedSteps.h"
+#include "features/optimization/TweakStatusProbe.h"
+#include "features/quick/TweakGuardJudgement.h"
+#include "features/quick/WindowsBuildText.h"
+#include "features/quick/WindowsToolsTargets.h"
+#include "platform/Clock.h"
+#include "platform/Machine.h"
+
+#include <QtConcurrent>
+
+namespace {
+
+const QString kConfirmed = QStringLiteral("tweakGuard/confirmed");
+const QString kDrift = QStringLiteral("tweakGuard/drift");
+const QString kDismissed = QStringLiteral("tweakGuard/dismissed");
+const QString kNotified = QStringLiteral("tweakGuard/notified");
+const QString kFromBuild = QStringLiteral("tweakGuard/fromBuild");
+const QString kToBuild = QStringLiteral("tweakGuard/toBuild");
+const QString kSinceMs = QStringLiteral("tweakGuard/sinceMs");
+const QString kLastBuild = QStringLiteral("tweakGuard/lastBuild");
+const QString kLastCheckMs = QStringLiteral("tweakGuard/lastCheckMs");
+const QString kRebaseline = QStringLiteral("tweakGuard/rebaseline");
+const QString kRebaselineIds = QStringLiteral("tweakGuard/rebaselineIds");
+const QString kRestoreTickMs = QStringLiteral("tweakGuard/restoreTickMs");
+const QString kRestoreWallMs = QStringLiteral("tweakGuard/restoreWallMs");
+
+constexpr qint64 kCheckAfterMs = 10800000; // three hours
+constexpr qint64 kRestartSlackMs = 120000;
+
+// Registry values and keys, services and scheduled tasks can be read back reliably; a command or
+// a power setting (which follows the active plan) cannot be guarded.
+bool guardable(const PlaybookTweak &tweak)
+{
+    return !tweak.actions.isEmpty() && std::all_of(tweak.actions.cbegin(), tweak.actions.cend(), [](const PlaybookAction &action) {
+        return action.kind >= PlaybookActionKind::RegistryValue && action.kind <= PlaybookActionKind::ScheduledTask;
+    });
+}
+
+void writeList(QSettings &settings, const QString &key, const QStringList &list)
+{
+    if (list.isEmpty())
+        settings.remove(key);
+    else
+        settings.setValue(key, list);
+}
+
+QHash<QString, QString> probeGuardedTweaks(const PlaybookEngine *engine, const QList<PlaybookTweak> &tweaks)
+{
+    return probeTweakStatuses(*engine, tweaks);
+}
+
+} // namespace
+
+void Backend::setTweakGuardChecking(bool checking)
+{
+    if (checking == m_tweakGuardChecking)
+        return;
+    m_tweakGuardChecking = checking;
+    m_tweakGuard.insert(QStringLiteral("checking"), checking);
+    emit tweakGuardChanged();
+}
+
+void Backend::requestTweakGuardCheck(bool manual)
+{
+    if (!m_playbookLoaded)
+        return;
+    if (changeTaskRunning() || m_externalWorkActive) {
+        m_tweakGuardPending = true;
+        return;
+    }
+    // Automatic checks stay away from games; they are skipped, not owed.
+    if (!manual && gameOrFullScreenAppActive()) {
+        setTweakGuardChecking(false);
+        return;
+    }
+    // The evaluation after the running status refresh uses fresh statuses of every tweak.
+    if (m_playbookStatusWatcher) {
+        setTweakGuardChecking(true);
+        return;
+    }
+    if (m_tweakGuardWatcher)
+        return;
+    QList<PlaybookTweak> guarded;
+    const QHash<QString, QString> confirmed = parseKeyValueList(m_settings.value(kConfirmed).toStringList());
+    for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it) {
+        if (const PlaybookTweak *tweak = m_engine.findTweak(it.key()))
+            guarded.append(*tweak);
+    }
+    if (guarded.isEmpty()) {
+        evaluateTweakGuard();
+        return;
+    }
+    setTweakGuardChecking(true);
+    const int generation = m_playbookStatusGeneration;
+    auto *watcher = new QFutureWatcher<QHash<QString, QString>>(this);
+    m_tweakGuardWatcher = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] { onTweakGuardCheckFinished(watcher, generation); });
+    watcher->setFuture(QtConcurrent::run(probeGuardedTweaks, &m_engine, guarded));
+}
+
+void Backend::onTweakGuardCheckFinished(QFutureWatcher<QHash<QString, QString>> *watcher, int generation)
+{
+    const QHash<QString, QString> statuses = watcher->result();
+    m_tweakGuardWatcher = nullptr;
+    watcher->deleteLater();
+    if (changeTaskRunning() || m_externalWorkActive) {
+        m_tweakGuardPending = true;
+        setTweakGuardChecking(false);
+        return;
+    }
+    // A status refresh that started after the check wins; while it runs, its evaluation ends the
+    // "checking" state.
+    if (generation != m_playbookStatusGeneration) {
+        if (!m_playbookStatusWatcher)
+            setTweakGuardChecking(false);
+        return;
+    }
+    m_playbookStatuses.insert(statuses);
+    publishTweakStatuses(statuses);
+    evaluateTweakGuard();
+}
+
+void Backend::evaluateTweakGuard()
+{
+    if (!m_playbookLoaded) {
+        // Nothing to judge without the catalogue; a check that waited for it is over.
+        setTweakGuardChecking(false);
+        return;
+    }
+    if (changeTaskRunning() || m_externalWorkActive) {
+        m_tweakGuardPending = true;
+        setTweakGuardChecking(false);
+        return;
+    }
+    m_tweakGuardPending = false;
+    platform::Clock &clock = platform::clock();
+    const qint64 now = clock.currentMSecsSinceEpoch();
+
+    QList<TweakGuardEntry> entries;
+    for (const PlaybookTweak &tweak : m_engine.tweaks()) {
+        const bool canGuard = guardable(tweak);
+        entries.append({tweak.id, m_playbookStatuses.value(tweak.id, QStringLiteral("unknown")), tweakGuardFingerprint(tweak), canGuard,
+                        canGuard && m_engine.isFullySnapshotted(tweak)});
+    }
+    for (const PlaybookTweak &step : advancedStepTweaks()) {
+        const bool canGuard = guardable(step);
+        const bool snapshotted = canGuard && m_engine.isFullySnapshotted(step);
+        // The steps are not in the catalogue's status refresh: they are measured here.
+        const QString status = snapshotted ? tweakStatusName(probeTweakStatus(m_engine, step)) : QStringLiteral("unknown");
+        entries.append({step.id, status, tweakGuardFingerprint(step), canGuard, snapshotted});
+    }
+
+    // After a Windows system restore, the values it put back are the user's choice; that is only
+    // known once the machine has restarted since the restore began.
+    bool rebaselineAll = m_settings.value(kRebaseline, false).toBool();
+    bool restart = false;
+    bool restoreSeen = m_settings.contains(kRestoreWallMs);
+    if (restoreSeen) {
+        const qint64 tick = qint64(clock.tickCount());
+        const qint64 wall = m_settings.value(kRestoreWallMs).toLongLong();
+        const qint64 restoreTick = m_settings.value(kRestoreTickMs).toLongLong();
+        if (tick < restoreTick || (now - tick) - (wall - restoreTick) > kRestartSlackMs) {
+            rebaselineAll = true;
+            restart = true;
+        } else {
+            restoreSeen = false;
+        }
+    }
+
+    TweakGuardMemory memory;
+    memory.confirmed = parseKeyValueList(m_settings.value(kConfirmed).toStringList());
+    memory.drift = m_settings.value(kDrift).toStringList();
+    memory.dismissed = m_settings.value(kDismissed).toStringList();
+    memory.notified = m_settings.value(kNotified).toStringList();
+    memory.rebaselineIds = m_settings.value(kRebaselineIds).toStringList();
+    memory.episode = {m_settings.value(kFromBuild).toString(), m_settings.value(kToBuild).toString(),
+                      m_settings.value(kSinceMs).toLongLong()};
+    memory.lastBuild = m_settings.value(kLastBuild).toString();
+    const QString currentBuild = windowsBuildText();
+    const TweakGuardJudgement j = judgeTweakGuard(entries, memory, rebaselineAll, currentBuild, now);
+
+    const bool notify = m_settings.value(QStringLiteral("tweakGuardNotify"), true).toBool();
+    const bool announce = notify && j.fresh && !j.allDismissed;
+    writeList(m_settings, kConfirmed, j.confirmedList());
+    writeList(m_settings, kDrift, j.storedDrift);
+    writeList(m_settings, kDismissed, j.dismissed);
+    writeList(m_settings, kNotified, j.storedDrift);
+    m_settings.setValue(kFromBuild, j.episode.fromBuild);
+    m_settings.setValue(kToBuild, j.episode.toBuild);
+    m_settings.setValue(kSinceMs, j.episode.sinceMs);
+    if (!currentBuild.isEmpty())
+        m_settings.setValue(kLastBuild, currentBuild);
+    m_settings.setValue(kLastCheckMs, now);
+
+    const QString audit = QStringLiteral("tweakguard");
+    if (rebaselineAll || !memory.rebaselineIds.isEmpty()) {
+        appendAuditLog(audit, QStringLiteral("rebaseline all=%1 restart=%2 ids=%3")
+                                  .arg(rebaselineAll ? 1 : 0)
+                                  .arg(restart ? 1 : 0)
+                                  .arg(memory.rebaselineIds.join(QLatin1Char(','))));
+    }
+    m_settings.remove(kRebaseline);
+    m_settings.remove(kRebaselineIds);
+    if (restoreSeen) {
+        m_settings.remove(kRestoreTickMs);
+        m_settings.remove(kRestoreWallMs);
+    }
+    if (j.storedDrift != memory.drift) {
+        appendAuditLog(audit, QStringLiteral("reverted=%1/%2 build=%3->%4 ids=%5")
+                                  .arg(j.drift.size())
+                                  .arg(j.drift.size() + j.working.size())
+                                  .arg(j.episode.fromBuild, j.episode.toBuild, j.drift.join(QLatin1Char(','))));
+    }
+
+    m_tweakGuardRestoreIds.clear();
+    QVariantList drift;
+    QVariantList advancedDrift;
+    for (const QString &id : j.drift) {
+        if (const PlaybookTweak *tweak = m_engine.findTweak(id)) {
+            m_tweakGuardRestoreIds.append(id);
+            drift.append(QVariantMap{
+                {QStringLiteral("id"), id},
+                {QStringLiteral("name"), tweak->title.isEmpty() ? id : tweak->title},
+                {QStringLiteral("status"), m_playbookStatuses.value(id)},
+                {QStringLiteral("risk"), riskName(tweak->risk)},
+            });
+        } else {
+            const QString step = id.section(QLatin1Char('.'), 1);
+            advancedDrift.append(QVariantMap{{QStringLiteral("id"), step}, {QStringLiteral("nameKey"), QStringLiteral("adv.s.") + step}});
+        }
+    }
+    m_tweakGuardDriftIds = j.drift;
+    m_tweakGuardChecking = false;
+    m_tweakGuard = {
+        {QStringLiteral("state"), j.state},
+        {QStringLiteral("guarded"), j.guarded()},
+        {QStringLiteral("working"), int(j.working.size())},
+        {QStringLiteral("driftCount"), int(j.drift.size())},
+        {QStringLiteral("unknownCount"), int(j.unreadable.size())},
+        {QStringLiteral("drift"), drift},
+        {QStringLiteral("advancedDrift"), advancedDrift},
+        {QStringLiteral("lastCheckMs"), now},
+        {QStringLiteral("sinceMs"), j.episode.sinceMs},
+        {QStringLiteral("buildFrom"), j.episode.fromBuild},
+        {QStringLiteral("buildTo"), j.episode.toBuild},
+        {QStringLiteral("currentBuild"), currentBuild},
+        {QStringLiteral("checking"), false},
+    };
+    emit tweakGuardChanged();
+
+    if (j.fresh)
+        trackEvent(QStringLiteral("tweak_guard_drift"), QString());
+    if (!announce)
+        return;
+    const int driftCount = int(j.drift.size());
+    if (m_uiActive) {
+        notifyUser(tweakGuardMessage(true, j.episode, driftCount, j.guarded(), true),
+                   tweakGuardMessage(false, j.episode, driftCount, j.guarded(), true), QStringLiteral("warning"));
+    } else {
+        emit trayMessageRequested(localizedText(QStringLiteral("Pacefire – Strażnik optymalizacji"), QStringLiteral("Pacefire – Tweak Guard")),
+                                  tweakGuardMessage(m_appLanguage != QLatin1String("en"), j.episode, driftCount, j.guarded(), false));
+    }
+}
+
+void Backend::onTweakGuardTimer()
+{
+    const QString stored = m_settings.value(kLastBuild).toString();
+    const QString current = windowsBuildText();
+    if (!stored.isEmpty() && !current.isEmpty() && stored != current) {
+        requestTweakGuardCheck(false);
+        return;
+    }
+    const qint64 last = m_settings.value(kLastCheckMs, 0).toLongLong();
+    const qint64 now = platform::clock().currentMSecsSinceEpoch();
+    if (last <= 0 || now < last || now - last >= kCheckAfterMs)
+        requestTweakGuardCheck(false);
+}
+
+void Backend::checkTweakGuardNow()
+{
+    // Refused now, run once the change has ended.
+    if (warnIfSystemChangeRunning() || warnIfExternalWorkRunning()) {
+        m_tweakGuardPending = true;
+        return;
+    }
+    requestTweakGuardCheck(true);
+}
+
+void Backend::restoreTweakGuardDrift()
+{
+    if (m_tweakGuardRestoreIds.isEmpty())
+        return;
+    appendAuditLog(QStringLiteral("tweakguard:restore"), m_tweakGuardRestoreIds.join(QLatin1Char(',')));
+    const bool wasBusy = changeTaskRunning();
+    beginOptimization(m_tweakGuardRestoreIds, false, false);
+    if (!wasBusy && changeTaskRunning())
+        trackEvent(QStringLiteral("tweak_guard_restore"), QString());
+}
+
+void Backend::dismissTweakGuardDrift()
+{
+    if (m_tweakGuardDriftIds.isEmpty())
+        return;
+    m_settings.setValue(kDismissed, m_tweakGuardDriftIds);
+    m_tweakGuard.insert(QStringLiteral("state"), QStringLiteral("dismissed"));
+    emit tweakGuardChanged();
+}
+
+void Backend::undismissTweakGuardDrift()
+{
+    m_settings.remove(kDismissed);
+    if (m_tweakGuard.value(QStringLiteral("state")).toString() != QLatin1String("dismissed"))
+        return;
+    m_tweakGuard.insert(QStringLiteral("state"), QStringLiteral("drift"));
+    emit tweakGuardChanged();
+}
+
+void Backend::relayOutsideActivity(bool active, const QString &kind)
+{
+    const QString windowsTools = QStringLiteral("windowsTools");
+    const bool toolsEnded = m_externalWorkActive && m_externalWorkKind == windowsTools && !(active && kind == windowsTools);
+    const bool allEnded = m_externalWorkActive && !active;
+    setExternalWork(active, kind);
+    if (toolsEnded) {
+        if (m_playbookLoaded)
+            rebaselineWindowsToolsChanges();
+        return;
+    }
+    if (allEnded && m_tweakGuardPending)
+        requestTweakGuardCheck(false);
+}
+
+void Backend::rebaselineWindowsToolsChanges()
+{
+    // What a Windows-tools task set is the user's choice, not a reverted change.
+    QStringList ids = m_settings.value(kRebaselineIds).toStringList();
+    const qsizetype before = ids.size();
+    const QHash<QString, QString> guarded = parseKeyValueList(m_settings.value(kConfirmed).toStringList());
+    for (auto it = guarded.cbegin(); it != guarded.cend(); ++it) {
+        const PlaybookTweak *tweak = m_engine.findTweak(it.key());
+        if (!tweak || ids.contains(tweak->id))
+            continue;
+        if (tweakTouchesTarget(*tweak, windowsToolsRegistryTargets()))
+            ids.append(tweak->id);
+    }
+    if (ids.size() > before) {
+        m_settings.setValue(kRebaselineIds, ids);
+        // A check or a status refresh measured before this is stale now.
+        ++m_playbookStatusGeneration;
+        refreshPlaybookStatuses();
+        return;
+    }
+    if (m_tweakGuardPending)
+        requestTweakGuardCheck(false);
+}

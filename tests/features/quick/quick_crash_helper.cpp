@@ -1,0 +1,64 @@
+// Runs a one-click optimization of the items its command line names (--items=a,b,c) on the
+// simulated machine it names (--machine-root=), as the program would, and kills itself (and the
+// programs it started) right after the n-th save of the one-click state file
+// (--kill-after-save=n; 0 never). It writes "saved <n>" after each save and "done <n>" at the end
+// of a run that was not killed.
+
+#include "features/core/Backend.h"
+#include "platform/Machine.h"
+#include "tests/support/BackendTestAccess.h"
+#include "tests/support/QuickTestSupport.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString error;
+    const std::shared_ptr<platform::Machine> machine = platform::openMachine(QCoreApplication::arguments(), &error);
+    if (!machine) {
+        std::fprintf(stderr, "quick_crash_helper: %s\n", qPrintable(error));
+        return 2;
+    }
+    platform::Machine::install(machine);
+    machine->applyProcessEnvironment();
+    QStringList items;
+    int killAfter = 0;
+    for (const QString &argument : QCoreApplication::arguments()) {
+        if (argument.startsWith(QLatin1String("--items=")))
+            items = argument.mid(8).split(QLatin1Char(','));
+        else if (argument.startsWith(QLatin1String("--kill-after-save=")))
+            killAfter = argument.mid(18).toInt();
+    }
+
+    const std::unique_ptr<Backend> backend = QuickTestSupport::readyBackend();
+    if (!backend) {
+        std::fprintf(stderr, "quick_crash_helper: the one-click plan did not become ready\n");
+        return 3;
+    }
+    int saves = 0;
+    BackendTestAccess::setQuickStateSaved(*backend, [&] {
+        ++saves;
+        std::printf("saved %d\n", saves);
+        std::fflush(stdout);
+        if (saves == killAfter)
+            ::kill(0, SIGKILL);
+    });
+    QObject::connect(backend.get(), &Backend::quickOptimizationFinished, &app, [&] {
+        std::printf("done %d\n", saves);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    QTimer::singleShot(0, backend.get(), [&] {
+        backend->startQuickOptimization(items);
+        if (!backend->quickOptimizing()) {
+            std::fprintf(stderr, "quick_crash_helper: the run did not start\n");
+            QCoreApplication::exit(4);
+        }
+    });
+    return app.exec();
+}

@@ -1,0 +1,44 @@
+#include "tests/support/QuickTestSupport.h"
+
+#include "features/core/AppPaths.h"
+#include "features/core/Backend.h"
+#include "tests/support/BackendTestAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTest>
+
+namespace QuickTestSupport {
+
+std::unique_ptr<Backend> readyBackend()
+{
+    auto backend = std::make_unique<Backend>();
+    BackendTestAccess::setLanguage(*backend, QStringLiteral("en"));
+    backend->setSetting(QStringLiteral("auditLog"), true);
+    backend->reloadPlaybook();
+    return waitForPlan(*backend) ? std::move(backend) : nullptr;
+}
+
+bool waitForPlan(Backend &backend)
+{
+    return QTest::qWaitFor(
+        [&] {
+            const QVariantMap plan = backend.quickOptimizationPlan();
+            return plan.value(QStringLiteral("ready")).toBool() && !plan.value(QStringLiteral("checking")).toBool();
+        },
+        20000);
+}
+
+QString quickStatePath()
+{
+    return QDir(appDataDir()).filePath(QStringLiteral("quick_optimization.json"));
+}
+
+QJsonObject storedQuickState()
+{
+    QFile file(quickStatePath());
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+} // namespace QuickTestSupport
