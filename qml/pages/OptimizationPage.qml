@@ -234,7 +234,6 @@ Item {
                 }
 
                 QuickOptimizeCard {
-                    objectName: "optQuickCard"
                     Layout.fillWidth: true
                     opacity: optRoot.pageEntryProgress
                     transform: Translate { y: (1 - optRoot.pageEntryProgress) * 14 }

@@ -1,6 +1,7 @@
 .pragma library
 .import "../textLookup.js" as TextLookup
 .import "../mirror.js" as Mirror
+.import "../components/quickOptimize.js" as QuickRules
 
 // The rules of the dashboard: the applied-changes figure, the hero's figures and the one-click
 // button's state, the live statistic tiles, the disk cards and the optimization log's rows and
@@ -58,30 +59,17 @@ function pointsText(loaded, points) {
     return String(Mirror.falseLike(points) ? 0 : points.length)
 }
 
-// The one-click button: s = { quickOptimizing, plan, busyFlags[] }; the first rule that holds.
+// The one-click button follows the one-click card's state: s = { quickOptimizing, plan, busyFlags[] }.
 function quickMode(s) {
-    const plan = Mirror.falseLike(s.plan) ? {} : s.plan
-    if (s.quickOptimizing === true)
-        return "running"
-    if (plan.catalogueUnavailable === true)
-        return "unavailable"
-    if (plan.ready === true && (Number(plan.toRun) || 0) === 0)
-        return "allActive"
-    if (anyTrue(s.busyFlags))
-        return "busy"
-    return "ready"
+    return QuickRules.ctaState(s.quickOptimizing, s.plan, QuickRules.anyBusy(s.busyFlags))
 }
 
 function anyTrue(flags) {
-    for (let i = 0; i < flags.length; ++i) {
-        if (flags[i] === true)
-            return true
-    }
-    return false
+    return QuickRules.anyBusy(flags)
 }
 
 function quickClickable(mode) {
-    return mode === "ready" || mode === "allActive"
+    return QuickRules.opensDialog(mode)
 }
 
 function quickLabelKey(mode) {

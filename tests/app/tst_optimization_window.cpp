@@ -12,14 +12,11 @@
 // With PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
 #include "features/core/Backend.h"
-#include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
-#include "tests/support/InProcessProgram.h"
 #include "tests/support/ProgramDriver.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -49,11 +46,6 @@ const QList<Tweak> kCancelledRun{
     {QStringLiteral("qol.explorer.minimize-mouse-hover-time"), QStringLiteral("Control Panel\\Mouse"), QStringLiteral("MouseHoverTime")},
 };
 
-platform::sim::SimMachine &machine()
-{
-    return dynamic_cast<platform::sim::SimMachine &>(platform::Machine::current());
-}
-
 // The value as it stands, or an empty value when it does not exist.
 platform::RegValue valueOf(const Tweak &tweak)
 {
@@ -67,7 +59,7 @@ platform::RegValue valueOf(const Tweak &tweak)
 void slowDown(const QList<Tweak> &tweaks, int ms)
 {
     for (const Tweak &tweak : tweaks)
-        machine().faults().add({QStringLiteral("registry"), QStringLiteral("setValue"), tweak.faultTarget(), 0, ms, 0, {}, {}, 1});
+        ProgramDriver::machine().faults().add({QStringLiteral("registry"), QStringLiteral("setValue"), tweak.faultTarget(), 0, ms, 0, {}, {}, 1});
 }
 
 // What the drive remembers between its steps.
@@ -94,11 +86,6 @@ QString badgeText(QQuickItem *taskCard)
 {
     QObject *text = ProgramDriver::findItem(taskCard, QStringLiteral("taskBadgeText"));
     return text ? text->property("text").toString() : QString();
-}
-
-bool shown(QObject *object)
-{
-    return object && object->property("visible").toBool();
 }
 
 // Scrolls a page (the optimization page unless named) so that the item stands in its upper part;
@@ -132,7 +119,7 @@ int checkedTotal(Drive &d)
 bool runControlsHold(Drive &d)
 {
     const bool startUsable = d.driver.part(QStringLiteral("optStartMa"))->property("enabled").toBool();
-    const bool cancelUsable = shown(d.driver.part(QStringLiteral("optCancelButton")));
+    const bool cancelUsable = ProgramDriver::shown(d.driver.part(QStringLiteral("optCancelButton")));
     if (startUsable && cancelUsable)
         d.driver.fail(QStringLiteral("start and cancel were usable at the same time"));
     return cancelUsable;
@@ -175,7 +162,7 @@ void addSteps(Drive &d)
         if (!backend || !backend->playbookLoaded())
             return false;
         if (d.driver.firstPoll()) {
-            machine().simSystem().setElevationOverride(1);
+            ProgramDriver::machine().simSystem().setElevationOverride(1);
             backend->setAppLanguage(QStringLiteral("en"));
         }
         d.tweakCount = backend->playbookCount();
@@ -193,7 +180,7 @@ void addSteps(Drive &d)
             return false;
         if (d.driver.part(QStringLiteral("dashStatusText"))->property("text").toString() != QLatin1String("Needs attention"))
             d.driver.fail(QStringLiteral("the dashboard does not ask for attention before any run"));
-        if (shown(d.driver.part(QStringLiteral("reportExport"))))
+        if (ProgramDriver::shown(d.driver.part(QStringLiteral("reportExport"))))
             d.driver.fail(QStringLiteral("the report can be exported before any run"));
         d.driver.shoot(QStringLiteral("e2e-01-dashboard-before"));
         return true;
@@ -209,7 +196,7 @@ void addSteps(Drive &d)
             scrollTo(d, d.driver.item(QStringLiteral("taskListHeader")));
             d.driver.click(d.driver.item(QStringLiteral("selectAllButton")));
         }
-        if (!shown(dialog))
+        if (!ProgramDriver::shown(dialog))
             return false;
         d.driver.shoot(QStringLiteral("e2e-02-select-all-warning"));
         d.driver.click(d.driver.item(QStringLiteral("selectAllWarnConfirm")));
@@ -266,7 +253,7 @@ void addSteps(Drive &d)
     }, 30000);
     driver.addStep(QStringLiteral("the page offers a new run and the undo"), [&d] {
         const QString label = d.driver.part(QStringLiteral("optStartLabel"))->property("text").toString();
-        if (label != QLatin1String("Restart") || !shown(d.driver.part(QStringLiteral("optUndoAction"))))
+        if (label != QLatin1String("Restart") || !ProgramDriver::shown(d.driver.part(QStringLiteral("optUndoAction"))))
             return false;
         if (d.driver.part(QStringLiteral("optCompletedFigure"))->property("value").toString() != QStringLiteral("3/%1").arg(d.tweakCount))
             d.driver.fail(QStringLiteral("the completed figure does not count the run"));
@@ -279,7 +266,7 @@ void addSteps(Drive &d)
         QObject *done = d.driver.part(QStringLiteral("logDoneCounter"));
         if (figure(d, "dashAppliedFigure") != QLatin1String("3") || !done
             || done->property("text").toString() != QLatin1String("Completed: 3")
-            || !shown(d.driver.part(QStringLiteral("reportExport"))))
+            || !ProgramDriver::shown(d.driver.part(QStringLiteral("reportExport"))))
             return false;
         if (figure(d, "dashTasksFigure") != QStringLiteral("3/%1").arg(d.tweakCount))
             d.driver.fail(QStringLiteral("the tasks figure reads %1").arg(figure(d, "dashTasksFigure")));
@@ -386,7 +373,7 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("the undo takes every change back"), [&d] {
         Backend *backend = d.driver.backend();
         if (backend->undoWorking() || backend->changeTaskRunning() || backend->appliedChangesCount() != 0
-            || shown(d.driver.part(QStringLiteral("confirmUndoDialog"))))
+            || ProgramDriver::shown(d.driver.part(QStringLiteral("confirmUndoDialog"))))
             return false;
         for (const QList<Tweak> &run : {kFirstRun, kCancelledRun}) {
             for (const Tweak &tweak : run) {
@@ -397,7 +384,7 @@ void addSteps(Drive &d)
                     d.driver.fail(QStringLiteral("%1 reads %2 after the undo").arg(tweak.id, badgeText(card(d, tweak.id))));
             }
         }
-        if (shown(d.driver.part(QStringLiteral("optUndoAction"))) || shown(d.driver.part(QStringLiteral("optLogPanel"))))
+        if (ProgramDriver::shown(d.driver.part(QStringLiteral("optUndoAction"))) || ProgramDriver::shown(d.driver.part(QStringLiteral("optLogPanel"))))
             d.driver.fail(QStringLiteral("the page still offers the undo or shows the log of what was taken back"));
         if (backend->lastNotification() != QLatin1String("Pacefire changes reverted (4)."))
             d.driver.fail(QStringLiteral("the undo was told as: %1").arg(backend->lastNotification()));
@@ -408,7 +395,7 @@ void addSteps(Drive &d)
         if (d.driver.firstPoll())
             QTest::keyClick(d.driver.window(), Qt::Key_1, Qt::ControlModifier);
         if (figure(d, "dashAppliedFigure") != QLatin1String("0") || figure(d, "dashTasksFigure") != QStringLiteral("0/%1").arg(d.tweakCount)
-            || !shown(d.driver.part(QStringLiteral("dashLogEmpty"))))
+            || !ProgramDriver::shown(d.driver.part(QStringLiteral("dashLogEmpty"))))
             return false;
         if (d.driver.part(QStringLiteral("dashStatusText"))->property("text").toString() != QLatin1String("Needs attention"))
             d.driver.fail(QStringLiteral("the dashboard still reads optimized after the undo"));
@@ -417,19 +404,11 @@ void addSteps(Drive &d)
     });
 }
 
-void startDrive()
-{
-    auto *drive = new Drive; // lives as long as the event loop; the process ends with it
-    addSteps(*drive);
-}
-
 } // namespace
-
-Q_COREAPP_STARTUP_FUNCTION(startDrive)
 
 int main(int, char **argv)
 {
-    return ProgramDriver::verdict(runProgramOnFreshMachine(argv[0]),
-                                  "PASS: tweaks selected, run with live statuses, dashboard updated, report exported, second run "
-                                  "cancelled, everything undone; no unexplained QML warning");
+    return ProgramDriver::drive(argv[0], addSteps,
+                                "PASS: tweaks selected, run with live statuses, dashboard updated, report exported, second run "
+                                "cancelled, everything undone; no unexplained QML warning");
 }

@@ -6,11 +6,9 @@
 // those that a member the services do not offer yet explains (listed on the output). With
 // PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
-#include "tests/support/InProcessProgram.h"
 #include "features/core/Backend.h"
 #include "tests/support/ProgramDriver.h"
 
-#include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -101,10 +99,8 @@ void startDriver()
 
 } // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(startDriver)
-
 int main(int, char **argv)
 {
-    return ProgramDriver::verdict(runProgramOnFreshMachine(argv[0]),
-                                  "PASS: shell shown, every page visited, status popup, toast and shortcuts work, no unexplained QML warning");
+    return ProgramDriver::run(argv[0], startDriver,
+                                "PASS: shell shown, every page visited, status popup, toast and shortcuts work, no unexplained QML warning");
 }

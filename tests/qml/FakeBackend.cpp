@@ -233,3 +233,34 @@ void FakeBackend::undismissTweakGuardDrift()
 {
     record(QStringLiteral("undismissTweakGuardDrift"));
 }
+
+void FakeBackend::enableSystemProtection()
+{
+    record(QStringLiteral("enableSystemProtection"));
+}
+
+// The one-click operations only record: a test publishes the plan and the run state it wants.
+void FakeBackend::refreshQuickOptimizationPlan()
+{
+    record(QStringLiteral("refreshQuickOptimizationPlan"));
+}
+
+void FakeBackend::startQuickOptimization(const QStringList &confirmedIds)
+{
+    record(QStringLiteral("startQuickOptimization"), {confirmedIds});
+}
+
+void FakeBackend::cancelQuickOptimization()
+{
+    record(QStringLiteral("cancelQuickOptimization"));
+}
+
+void FakeBackend::undoQuickOptimization()
+{
+    record(QStringLiteral("undoQuickOptimization"));
+}
+
+void FakeBackend::dismissQuickOptimizationResult()
+{
+    record(QStringLiteral("dismissQuickOptimizationResult"));
+}

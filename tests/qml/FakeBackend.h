@@ -61,6 +61,7 @@ class FakeBackend : public FakeService
     Q_PROPERTY(QVariantList restorePoints MEMBER m_restorePoints NOTIFY restorePointsChanged)
     Q_PROPERTY(bool canUndo MEMBER m_canUndo NOTIFY undoStateChanged)
     Q_PROPERTY(bool undoWorking MEMBER m_undoWorking NOTIFY undoStateChanged)
+    Q_PROPERTY(QString systemProtectionState MEMBER m_systemProtectionState NOTIFY systemProtectionStateChanged)
 
     // Cleaning
     Q_PROPERTY(bool cleanWorking MEMBER m_cleanWorking NOTIFY cleanWorkingChanged)
@@ -70,6 +71,8 @@ class FakeBackend : public FakeService
     Q_PROPERTY(bool quickOptimizing MEMBER m_quickOptimizing NOTIFY quickOptimizationChanged)
     Q_PROPERTY(QVariantMap quickOptimizationPlan MEMBER m_quickOptimizationPlan NOTIFY quickOptimizationPlanChanged)
     Q_PROPERTY(QVariantMap tweakGuard MEMBER m_tweakGuard NOTIFY tweakGuardChanged)
+    Q_PROPERTY(QVariantMap quickOptimization MEMBER m_quickOptimization NOTIFY quickOptimizationChanged)
+    Q_PROPERTY(bool canUndoQuick MEMBER m_canUndoQuick NOTIFY undoStateChanged)
 
     // Game booster
     Q_PROPERTY(QString boostMode MEMBER m_boostMode NOTIFY boostModeChanged)
@@ -153,6 +156,12 @@ public:
     Q_INVOKABLE void restoreTweakGuardDrift();
     Q_INVOKABLE void dismissTweakGuardDrift();
     Q_INVOKABLE void undismissTweakGuardDrift();
+    Q_INVOKABLE void enableSystemProtection();
+    Q_INVOKABLE void refreshQuickOptimizationPlan();
+    Q_INVOKABLE void startQuickOptimization(const QStringList &confirmedIds);
+    Q_INVOKABLE void cancelQuickOptimization();
+    Q_INVOKABLE void undoQuickOptimization();
+    Q_INVOKABLE void dismissQuickOptimizationResult();
 
 signals:
     void settingsChanged();
@@ -180,6 +189,7 @@ signals:
     void restoreDoneChanged();
     void restorePointsChanged();
     void undoStateChanged();
+    void systemProtectionStateChanged();
     void cleanWorkingChanged();
     void cleanedMbChanged();
     void quickOptimizationChanged();
@@ -260,11 +270,14 @@ private:
     QVariantList m_restorePoints;
     bool m_canUndo = false;
     bool m_undoWorking = false;
+    QString m_systemProtectionState = QStringLiteral("on");
     bool m_cleanWorking = false;
     double m_cleanedMb = 0;
     bool m_quickOptimizing = false;
     QVariantMap m_quickOptimizationPlan;
     QVariantMap m_tweakGuard;
+    QVariantMap m_quickOptimization;
+    bool m_canUndoQuick = false;
     QString m_boostMode = QStringLiteral("balanced");
     QVariantList m_gameProfiles;
     QVariantList m_scannedGames;

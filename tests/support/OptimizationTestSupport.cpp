@@ -14,12 +14,17 @@ QStringList messages(const QSignalSpy &notifications)
 
 void allowRestorePoints(TestMachine &machine, int delayMs)
 {
+    allowRestorePoints(machine.sim(), delayMs);
+}
+
+void allowRestorePoints(platform::sim::SimMachine &machine, int delayMs)
+{
     platform::sim::CommandResponse point;
     point.program = QStringLiteral("powershell.exe");
     point.match = QStringLiteral("Checkpoint-Computer");
     point.output = QStringLiteral("RESTORE_OK");
     point.delayMs = delayMs;
-    machine.sim().commands().add(point);
+    machine.commands().add(point);
 }
 
 } // namespace OptimizationTestSupport

@@ -5,6 +5,10 @@
 
 class TestMachine;
 
+namespace platform::sim {
+class SimMachine;
+}
+
 // Helpers of the optimization tests.
 namespace OptimizationTestSupport {
 
@@ -13,5 +17,6 @@ QStringList messages(const QSignalSpy &notifications);
 
 // Windows makes the restore points asked for (each after delayMs).
 void allowRestorePoints(TestMachine &machine, int delayMs = 0);
+void allowRestorePoints(platform::sim::SimMachine &machine, int delayMs = 0);
 
 } // namespace OptimizationTestSupport

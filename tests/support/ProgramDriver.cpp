@@ -1,6 +1,9 @@
 #include "ProgramDriver.h"
 
 #include "features/core/Backend.h"
+#include "platform/Machine.h"
+#include "platform/sim/SimMachine.h"
+#include "tests/support/InProcessProgram.h"
 #include "tests/support/ShellInterfaceAudit.h"
 
 #include <QDir>
@@ -75,6 +78,16 @@ void ProgramDriver::addStartupSteps()
         m_window->requestActivate();
         return m_window->isActive();
     });
+}
+
+platform::sim::SimMachine &ProgramDriver::machine()
+{
+    return dynamic_cast<platform::sim::SimMachine &>(platform::Machine::current());
+}
+
+bool ProgramDriver::shown(QObject *object)
+{
+    return object && object->property("visible").toBool();
 }
 
 bool ProgramDriver::firstPoll()
@@ -219,4 +232,10 @@ int ProgramDriver::verdict(int programExitCode, const char *passMessage)
         return 1;
     std::printf("%s\n", passMessage);
     return 0;
+}
+
+int ProgramDriver::run(const char *program, void (*start)(), const char *passMessage)
+{
+    qAddPreRoutine(start);
+    return verdict(runProgramOnFreshMachine(program), passMessage);
 }

@@ -15,9 +15,13 @@ class Backend;
 class QQuickItem;
 class QQuickWindow;
 
+namespace platform::sim {
+class SimMachine;
+}
+
 // Drives the real program's window from inside its own process, as a user would. Create it from
-// a start-up function (Q_COREAPP_STARTUP_FUNCTION) of a test that runs qMain in-process: its
-// steps then run in order on the program's event loop, each polled every 50 ms until it reports
+// the start-up function of a test that runs qMain in-process (see drive()): its steps then run
+// in order on the program's event loop, each polled every 50 ms until it reports
 // done or its time limit passes; after the last step, or the first that times out, the driver
 // asks the program to quit as the desktop session does (SIGTERM). Once the window exists, a step
 // is first polled only after the window has shown a frame since the step before it ended, so
@@ -32,6 +36,11 @@ public:
     // What every drive begins with: the main window appears, the splash leaves, the window
     // becomes the active one.
     void addStartupSteps();
+
+    // The simulated machine the program runs on.
+    static platform::sim::SimMachine &machine();
+    // Whether the object is there and visible.
+    static bool shown(QObject *object);
 
     // True on a step's first poll only: the place for the action whose effect the step waits for.
     bool firstPoll();
@@ -62,6 +71,19 @@ public:
     // a QML warning that no member the services do not offer yet explains fails the test. Prints
     // the verdict; returns the test's exit code.
     static int verdict(int programExitCode, const char *passMessage);
+    // The whole test for main: runs the program's own start-up in this process on a fresh
+    // simulated machine, calling `start` (which creates the drive and its steps) once the
+    // application object exists, and gives the verdict.
+    static int run(const char *program, void (*start)(), const char *passMessage);
+    // The same with a drive of type D (holding a ProgramDriver) whose steps `addSteps` adds; the
+    // drive lives as long as the event loop, and the process ends with it.
+    template<typename D>
+    static int drive(const char *program, void (*addSteps)(D &), const char *passMessage)
+    {
+        static void (*steps)(D &) = nullptr;
+        steps = addSteps;
+        return run(program, [] { steps(*new D); }, passMessage);
+    }
 
 private:
     struct Step

@@ -47,13 +47,16 @@ QList<Service> services()
           // restore points and undo
           "restoreWorking", "restoreWorkingChanged", "restoreDone", "restoreDoneChanged", "restorePoints",
           "restorePointsChanged", "refreshRestorePoints", "confirmUndoRequested", "undoLastOptimization", "canUndo",
-          "undoWorking", "undoStateChanged",
+          "undoWorking", "undoStateChanged", "systemProtectionState", "systemProtectionStateChanged",
+          "enableSystemProtection",
           // cleaning
           "cleanWorking", "cleanWorkingChanged", "cleanedMb", "cleanedMbChanged", "confirmCleanDownloadsRequested",
           "startClean", "cancelPendingClean",
           // quick optimization
           "quickOptimizing", "quickOptimizationChanged", "quickOptimizationFinished", "quickOptimizationPlan",
-          "quickOptimizationPlanChanged",
+          "quickOptimizationPlanChanged", "quickOptimization", "canUndoQuick", "refreshQuickOptimizationPlan",
+          "startQuickOptimization", "cancelQuickOptimization", "undoQuickOptimization",
+          "dismissQuickOptimizationResult",
           // tweak guard
           "tweakGuard", "tweakGuardChanged", "checkTweakGuardNow", "restoreTweakGuardDrift", "dismissTweakGuardDrift",
           "undismissTweakGuardDrift",
