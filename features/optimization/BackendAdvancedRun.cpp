@@ -3,6 +3,7 @@
 
 #include "features/core/Backend.h"
 #include "features/optimization/AdvancedSteps.h"
+#include "features/optimization/TweakStatusProbe.h"
 
 #include <QtConcurrent>
 
@@ -38,16 +39,7 @@ void Backend::refreshAdvancedTaskStatus()
             continue;
         // Every action is probed; the step counts as done only when all are in place. The steps
         // hold registry values and power settings only, so no probe runs a command here.
-        bool inPlace = true;
-        for (const PlaybookAction &action : step.actions) {
-            int state = TweakStatus::Unknown;
-            try {
-                state = m_engine.probeAction(action);
-            } catch (...) {
-            }
-            inPlace = state == TweakStatus::Applied && inPlace;
-        }
-        if (inPlace)
+        if (probeTweakStatus(m_engine, step) == TweakStatus::Applied)
             m_advancedTaskStatus.insert(QString::number(index), QStringLiteral("done"));
     }
     emit advancedTaskStatusChanged();

@@ -86,7 +86,10 @@ void Backend::recoverOptimizationJournal()
     refreshUndoState();
 
     if (state == QLatin1String("running")) {
-        if (m_canUndo) {
+        // A one-click run left running drove this run; its own notice tells which undo takes back
+        // what it did, and a second, general one would point elsewhere.
+        const bool quickRunInterrupted = m_quickState.value(QStringLiteral("state")).toString() == QLatin1String("running");
+        if (m_canUndo && !quickRunInterrupted) {
             m_lastNotification = QStringLiteral("optimization_recovery_available");
             emit notificationReady(m_lastNotification, QStringLiteral("warning"));
         }

@@ -4,6 +4,7 @@
 #include "features/core/Backend.h"
 
 #include "features/optimization/AdvancedSteps.h"
+#include "features/optimization/TweakStatusProbe.h"
 #include "features/quick/ElevatedAsOtherUser.h"
 #include "platform/Machine.h"
 #include "platform/PowerManagement.h"
@@ -82,16 +83,7 @@ QuickInputs Backend::quickInputs() const
                 const PlaybookTweak &step = steps.at(index);
                 facts.applicable = advancedStepApplicable(index);
                 facts.lowRisk = qstrcmp(advancedStepTable[index].risk, "low") == 0;
-                bool allApplied = !step.actions.isEmpty();
-                for (const PlaybookAction &action : step.actions) {
-                    int state = TweakStatus::Unknown;
-                    try {
-                        state = m_engine.probeAction(action);
-                    } catch (...) {
-                    }
-                    allApplied = allApplied && state == TweakStatus::Applied;
-                }
-                facts.allApplied = allApplied;
+                facts.allApplied = probeTweakStatus(m_engine, step) == TweakStatus::Applied;
                 facts.originalsRecorded = quickChangesRecorded(m_engine, step);
                 facts.manualRecord = quickManualRecord(m_engine, owned, id, step);
             }

@@ -13,6 +13,8 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 bool pageShown(ProgramDriver &driver, int page)
@@ -26,8 +28,10 @@ bool pageShown(ProgramDriver &driver, int page)
 
 void startDriver()
 {
-    auto *driver = new ProgramDriver; // lives as long as the event loop; the process ends with it
-    auto *expectedToast = new QString;
+    // Lives as long as the application object.
+    auto *driver = new ProgramDriver;
+    driver->setParent(QCoreApplication::instance());
+    const auto expectedToast = std::make_shared<QString>();
     driver->addStartupSteps();
     driver->addStep(QStringLiteral("the pages warm up"), [driver] {
         QObject *repair = driver->part(QStringLiteral("pageSlot8"));

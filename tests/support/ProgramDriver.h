@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -76,13 +77,17 @@ public:
     // application object exists, and gives the verdict.
     static int run(const char *program, void (*start)(), const char *passMessage);
     // The same with a drive of type D (holding a ProgramDriver) whose steps `addSteps` adds; the
-    // drive lives as long as the event loop, and the process ends with it.
+    // drive lives as long as the application object.
     template<typename D>
     static int drive(const char *program, void (*addSteps)(D &), const char *passMessage)
     {
         static void (*steps)(D &) = nullptr;
         steps = addSteps;
-        return run(program, [] { steps(*new D); }, passMessage);
+        return run(program, [] {
+            auto *drive = new D;
+            QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [drive] { delete drive; });
+            steps(*drive);
+        }, passMessage);
     }
 
 private:

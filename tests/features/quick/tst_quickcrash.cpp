@@ -145,6 +145,9 @@ void TestQuickCrash::killedAtEverySave()
         if (killAt < saves) {
             QCOMPARE(b.quickOptimization().value("result").toMap().value("reason").toString(), QStringLiteral("interrupted"));
             QVERIFY(!messages(posted).filter("The one-click optimization did not finish").isEmpty());
+            // Its notice is the only one: the general notice of an interrupted run would point
+            // to the undo of every change, the manual ones included.
+            QVERIFY(!posted.contains(QVariantList{QStringLiteral("optimization_recovery_available"), QStringLiteral("warning")}));
         }
 
         // Owned: every change of the planned items the run recorded, never the manual record.
