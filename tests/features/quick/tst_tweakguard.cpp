@@ -505,6 +505,9 @@ void TestTweakGuard::systemRestoreNeedsARestart()
     TestMachine machine;
     const auto b = QuickTestSupport::readyBackend();
     QVERIFY(b);
+    // A check asked for while the statuses are probed waits for them; these checks run at once.
+    const auto idle = [&] { return !BackendTestAccess::tweakGuardCheckPending(*b) && !BackendTestAccess::statusProbeRunning(*b); };
+    QTRY_VERIFY(idle());
     const qint64 wall = QDateTime(QDate(2025, 6, 7), QTime(12, 0)).toMSecsSinceEpoch();
     machine.sim().simClock().setManual(wall, 900000);
     // Windows began a system restore a minute ago, in this boot.
@@ -515,8 +518,9 @@ void TestTweakGuard::systemRestoreNeedsARestart()
     QVERIFY(BackendTestAccess::auditLogLines().filter(" | tweakguard | rebaseline").isEmpty());
     // After the restart that finished it, what it put back is forgotten once.
     machine.sim().simClock().setManual(wall + 300000, 200000);
+    QTRY_VERIFY(idle());
     b->checkTweakGuardNow();
-    QVERIFY(!b->settings().contains("tweakGuard/restoreWallMs"));
+    QTRY_VERIFY(!b->settings().contains("tweakGuard/restoreWallMs"));
     QVERIFY(!b->settings().contains("tweakGuard/restoreTickMs"));
     QCOMPARE(BackendTestAccess::auditLogLines().filter(" | tweakguard | rebaseline all=1 restart=1 ids=").size(), 1);
 }
