@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
@@ -58,7 +59,7 @@ public:
     void setSnapshotsPath(const QString &path);
     // Called with a line for the audit log when the store had to do something the user should be
     // able to find out about (a file that could not be read was moved aside). Called on the
-    // thread that changes the store, with the store locked: it must not call back into the engine.
+    // thread that changes the store, while it changes it: it must not change the store.
     void setStoreNoticeHandler(const std::function<void(const QString &notice)> &handler);
     // Empties the store and fills it from its file; what cannot be read is left out (and kept on
     // disk, see SnapshotStoreFile). Plan-free power keys whose record names its plan are re-filed
@@ -131,8 +132,11 @@ private:
     QString findCatalogueRoot() const;
     int probeRegistryValue(const PlaybookAction &action) const;
     int probePowerSetting(const PlaybookAction &action) const;
-    // Saves one change of the store: a journal record, or a full write when one is due.
-    bool persistChange(const QString &key, const PlaybookSnapshot *snapshot);
+    // Puts one change of the store on disk as a journal record; false when a full write is due
+    // instead (the store then holds `sizeAfter` records) or the record could not be written.
+    // Called with the write lock held, as is writeStore.
+    bool appendChange(const QString &key, const PlaybookSnapshot *snapshot, qsizetype sizeAfter);
+    bool writeStore(const QHash<QString, PlaybookSnapshot> &snapshots);
     void refilePlanFreePowerKeys();
 
     QString m_catalogueRoot;
@@ -141,6 +145,11 @@ private:
     QList<PlaybookTweak> m_tweaks;
     QHash<QString, int> m_tweakIndex;
     QHash<QString, PlaybookSnapshot> m_snapshots;
+    // Two locks, always taken in this order: the write lock keeps one change of the store (and
+    // its file) at a time and is held while the change goes to disk; the record lock guards the
+    // records in memory only and is never held while waiting for the disk, so readers (the GUI
+    // thread among them) are not held up by a change being synced.
+    QMutex m_storeWriteMutex;
     mutable QRecursiveMutex m_snapshotsMutex;
     QStringList m_catalogueProblems;
     QString m_catalogueFolderForTesting;

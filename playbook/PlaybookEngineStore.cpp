@@ -1,5 +1,5 @@
-// The snapshot store: records in memory under the store's recursive mutex, each change put on
-// disk before the caller goes on.
+// The snapshot store: records in memory, each change put on disk before the caller goes on and
+// before readers see it.
 
 #include "playbook/PlaybookEngine.h"
 
@@ -7,7 +7,6 @@
 #include "playbook/SnapshotKeys.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -29,18 +28,20 @@ QString PlaybookEngine::snapshotsPath() const
 
 void PlaybookEngine::setSnapshotsPath(const QString &path)
 {
+    QMutexLocker writer(&m_storeWriteMutex);
     QMutexLocker locker(&m_snapshotsMutex);
     m_storeFile.setPath(path);
 }
 
 void PlaybookEngine::setStoreNoticeHandler(const std::function<void(const QString &)> &handler)
 {
-    QMutexLocker locker(&m_snapshotsMutex);
+    QMutexLocker writer(&m_storeWriteMutex);
     m_storeNotice = handler;
 }
 
 void PlaybookEngine::loadSnapshots()
 {
+    QMutexLocker writer(&m_storeWriteMutex);
     QMutexLocker locker(&m_snapshotsMutex);
     m_snapshots = m_storeFile.load();
     refilePlanFreePowerKeys();
@@ -68,11 +69,18 @@ void PlaybookEngine::refilePlanFreePowerKeys()
 
 bool PlaybookEngine::saveSnapshots()
 {
-    QMutexLocker locker(&m_snapshotsMutex);
+    QMutexLocker writer(&m_storeWriteMutex);
+    // Only a holder of the write lock changes the records, so they are read here without the
+    // record lock.
+    return writeStore(m_snapshots);
+}
+
+bool PlaybookEngine::writeStore(const QHash<QString, PlaybookSnapshot> &snapshots)
+{
     if (m_storeFile.path().isEmpty())
         return true;
     QStringList notices;
-    const bool saved = m_storeFile.writeAll(m_snapshots, &notices);
+    const bool saved = m_storeFile.writeAll(snapshots, &notices);
     for (const QString &notice : std::as_const(notices)) {
         qWarning("PlaybookEngine: %s", qPrintable(notice));
         if (m_storeNotice)
@@ -83,14 +91,9 @@ bool PlaybookEngine::saveSnapshots()
     return saved;
 }
 
-bool PlaybookEngine::persistChange(const QString &key, const PlaybookSnapshot *snapshot)
+bool PlaybookEngine::appendChange(const QString &key, const PlaybookSnapshot *snapshot, qsizetype sizeAfter)
 {
-    if (m_storeFile.path().isEmpty())
-        return true;
-    if (!m_storeFile.needsFullWrite(m_snapshots.size()) && m_storeFile.append(key, snapshot))
-        return true;
-    // A full write puts the whole store, this change included, on disk and starts a new journal.
-    return saveSnapshots();
+    return m_storeFile.path().isEmpty() || (!m_storeFile.needsFullWrite(sizeAfter) && m_storeFile.append(key, snapshot));
 }
 
 bool PlaybookEngine::hasSnapshot(const QString &key) const
@@ -110,28 +113,33 @@ PlaybookSnapshot PlaybookEngine::snapshotFor(const QString &key, bool *found) co
 
 bool PlaybookEngine::recordSnapshot(const QString &key, const PlaybookSnapshot &snapshot)
 {
+    QMutexLocker writer(&m_storeWriteMutex);
+    // A record that is not on disk would promise an undo that a restart could not keep: it is
+    // kept, and seen by readers, only once it is there. A full write puts the whole store, this
+    // change included, on disk and starts a new journal.
+    const qsizetype sizeAfter = m_snapshots.size() + (m_snapshots.contains(key) ? 0 : 1);
+    if (!appendChange(key, &snapshot, sizeAfter)) {
+        QHash<QString, PlaybookSnapshot> after = m_snapshots;
+        after.insert(key, snapshot);
+        if (!writeStore(after))
+            return false;
+    }
     QMutexLocker locker(&m_snapshotsMutex);
-    const auto previous = m_snapshots.constFind(key);
-    const std::optional<PlaybookSnapshot> replaced = previous != m_snapshots.cend() ? std::optional(*previous) : std::nullopt;
     m_snapshots.insert(key, snapshot);
-    if (persistChange(key, &snapshot))
-        return true;
-    // A record that is not on disk would promise an undo that a restart could not keep.
-    if (replaced)
-        m_snapshots.insert(key, *replaced);
-    else
-        m_snapshots.remove(key);
-    return false;
+    return true;
 }
 
 bool PlaybookEngine::removeSnapshot(const QString &key)
 {
-    QMutexLocker locker(&m_snapshotsMutex);
-    if (!m_snapshots.remove(key))
-        return true;
+    QMutexLocker writer(&m_storeWriteMutex);
+    {
+        QMutexLocker locker(&m_snapshotsMutex);
+        if (!m_snapshots.remove(key))
+            return true;
+    }
     // The target is back in its previous state already: a removal that does not reach the disk
     // only means a later undo puts that same state back once more.
-    return persistChange(key, nullptr);
+    return appendChange(key, nullptr, m_snapshots.size()) || writeStore(m_snapshots);
 }
 
 QStringList PlaybookEngine::snapshotKeys() const
