@@ -315,7 +315,11 @@ TestCase {
         tryCompare(dialog, "opened", true, testCase.patience)
         closeDialog(dialog, data.way)
         wait(50)
-        compare(backend.calls.map(function (c) { return c.name }), data.calls)
+        // Only the answers of the questions count: the dashboard behind them asks the service
+        // for its figures on its own timers, whenever a busy machine lets them fire.
+        const answers = ["startClean", "cancelPendingClean", "undoLastOptimization"]
+        compare(backend.calls.map(function (c) { return c.name })
+                             .filter(function (name) { return answers.indexOf(name) >= 0 }), data.calls)
         compare(backend.lastArguments(data.calls[0] || "none"), [])
     }
 
