@@ -2,6 +2,8 @@
 
 #include "platform/WinPath.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -150,10 +152,21 @@ bool SimMachine::linkPrograms(QString *error)
 
 void SimMachine::applyProcessEnvironment()
 {
-    const auto set = [](const char *name, const QString &value, bool makeFolder) {
+    const auto set = [this](const char *name, const QString &value, bool makeFolder) {
         if (makeFolder)
             QDir().mkpath(value);
-        qputenv(name, QFile::encodeName(value));
+        const QByteArray bytes = QFile::encodeName(value);
+        std::optional<QByteArray> before;
+        if (qEnvironmentVariableIsSet(name))
+            before = qgetenv(name);
+        // Applied twice, the first value before stays the one to put back.
+        const auto known = std::find_if(m_replaced.begin(), m_replaced.end(),
+                                        [&](const ReplacedVariable &v) { return v.name == name; });
+        if (known == m_replaced.end())
+            m_replaced.append({QByteArray(name), before, bytes});
+        else
+            known->set = bytes;
+        qputenv(name, bytes);
     };
     set("PACEFIRE_MACHINE_ROOT", m_root, false);
     set("SystemRoot", m_system.knownFolder(KnownFolder::Windows), true);
@@ -172,7 +185,21 @@ void SimMachine::applyProcessEnvironment()
     set("XDG_DATA_HOME", m_root + QStringLiteral("/C/$Recycle.Bin/") + m_system.userSid(), true);
     set("USERNAME", m_system.userName(), false);
     set("COMPUTERNAME", m_system.hostName(), false);
-    qputenv("SystemDrive", "C:");
+    set("SystemDrive", QStringLiteral("C:"), false);
+}
+
+void SimMachine::restoreProcessEnvironment()
+{
+    for (const ReplacedVariable &variable : std::as_const(m_replaced)) {
+        // Another machine applied since: its values stay.
+        if (qgetenv(variable.name.constData()) != variable.set)
+            continue;
+        if (variable.before)
+            qputenv(variable.name.constData(), *variable.before);
+        else
+            qunsetenv(variable.name.constData());
+    }
+    m_replaced.clear();
 }
 
 QProcessEnvironment SimMachine::childProcessEnvironment()

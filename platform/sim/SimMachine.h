@@ -23,6 +23,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace platform::sim {
 
@@ -71,6 +72,10 @@ public:
     Volumes &volumes() override { return m_volumes; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
+    // Puts back the variables applyProcessEnvironment() replaced, those that still hold what it
+    // set: a process that outlives the machine (a test going on to its next machine) must not
+    // keep TMPDIR and the rest pointing into a folder that is gone.
+    void restoreProcessEnvironment();
     QProcessEnvironment childProcessEnvironment() override;
 
     SimRegistry &simRegistry() { return m_registry; }
@@ -123,6 +128,15 @@ private:
     SimCpuSets m_cpuSets;
     SimVolumes m_volumes;
     SimRestorePoints m_restorePoints;
+    // What applyProcessEnvironment() replaced: name, the value before (none when unset) and the
+    // value set.
+    struct ReplacedVariable
+    {
+        QByteArray name;
+        std::optional<QByteArray> before;
+        QByteArray set;
+    };
+    QList<ReplacedVariable> m_replaced;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

@@ -1,5 +1,6 @@
 #include "platform/HostProcesses.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,14 +28,14 @@ void TestElevation::restartAsAdministrator()
     program.setStandardOutputFile(machine.root() + QStringLiteral("/out.txt"));
     program.setStandardErrorFile(machine.root() + QStringLiteral("/err.txt"));
     program.start(QStringLiteral(ELEVATION_HELPER), {QStringLiteral("--machine-root=") + machine.root()});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForStarted(kPatienceMs));
     const qint64 firstPid = program.processId();
-    QVERIFY(program.waitForFinished(30000));
+    QVERIFY(program.waitForFinished(kPatienceMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 30000);
-    QTRY_VERIFY(QFileInfo(record).size() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, kPatienceMs);
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject started = QJsonDocument::fromJson(file.readAll()).object();

@@ -6,6 +6,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -477,7 +478,7 @@ void TestSnapshotStore::backendLogsAStoreKeptAside()
     // A worker applying a tweak changes the store; the line reaches the log on Backend's thread.
     std::thread worker([&backend] { backend.engine().recordSnapshot(QStringLiteral("svc|y"), snapshot(QStringLiteral("1"))); });
     worker.join();
-    QTRY_COMPARE(BackendTestAccess::auditLogLines().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(BackendTestAccess::auditLogLines().size(), 1, kPatienceMs);
     QVERIFY(BackendTestAccess::auditLogLines().constFirst().contains(
         QLatin1String("| playbook:snapshots | Snapshot store playbook_snapshots.json could not be read; kept as playbook_snapshots.unreadable-")));
 }

@@ -7,6 +7,7 @@
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -83,13 +84,13 @@ void TestUndo::cleanup()
 void TestUndo::optimize(const QStringList &ids)
 {
     BackendTestAccess::beginOptimization(*m_fixture.backend, ids, true, false);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->isOptimizing() && !m_fixture.backend->systemChangeRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->isOptimizing() && !m_fixture.backend->systemChangeRunning(), kPatienceMs);
 }
 
 QVariantList TestUndo::finishUndo(QSignalSpy &posted)
 {
     posted.clear();
-    if (!QTest::qWaitFor([this] { return !m_fixture.backend->undoWorking(); }, 20000))
+    if (!QTest::qWaitFor([this] { return !m_fixture.backend->undoWorking(); }, kPatienceMs))
         return {QStringLiteral("undo did not end")};
     return posted.isEmpty() ? QVariantList() : posted.last();
 }
