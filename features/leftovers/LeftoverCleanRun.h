@@ -2,7 +2,7 @@
 
 #include "features/leftovers/LeftoverEntry.h"
 #include "features/leftovers/LeftoverTools.h"
-#include "features/leftovers/RecycleBinPolicy.h"
+#include "features/leftovers/RecycleBinRoom.h"
 
 #include <QList>
 #include <QVariantMap>

@@ -221,7 +221,7 @@ void TestLeftoverCleanRun::folderTooBigForTheBinIsKept()
     facts.volumeGuid = QStringLiteral("{guid}");
     facts.maxCapacityMb = 1; // 1,048,576 bytes, of which little is left
     facts.bytesInBin = 1048576 - 2000;
-    const RecycleBinPolicy policy = computeRecycleBinPolicy(facts);
+    const RecycleBinRoom policy = computeRecycleBinRoom(facts);
     QCOMPARE(policy.roomBytes, 2000);
     const auto move = m_config.recycle;
     m_config.recycle = [&](const QString &path, qint64 bytes) {

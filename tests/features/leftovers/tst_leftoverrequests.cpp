@@ -1,5 +1,5 @@
 #include "features/leftovers/LeftoverRequests.h"
-#include "features/leftovers/RecycleBinPolicy.h"
+#include "features/leftovers/RecycleBinRoom.h"
 #include "platform/Registry.h"
 #include "tests/support/TestMachine.h"
 
@@ -180,7 +180,7 @@ void TestLeftoverRequests::recycleBinRoom()
     if (total >= 0)
         facts.volumeTotalBytes = quint64(total);
     facts.bytesInBin = inBin;
-    const RecycleBinPolicy policy = computeRecycleBinPolicy(facts);
+    const RecycleBinRoom policy = computeRecycleBinRoom(facts);
     QCOMPARE(policy.available, available);
     QCOMPARE(policy.roomBytes, room);
 

@@ -1,4 +1,4 @@
-#include "features/leftovers/RecycleBinPolicy.h"
+#include "features/leftovers/RecycleBinRoom.h"
 
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -34,31 +34,31 @@ std::optional<qint64> readNumber(platform::RegHive hive, const QString &key, con
 
 } // namespace
 
-RecycleBinPolicy computeRecycleBinPolicy(const RecycleBinFacts &facts)
+RecycleBinRoom computeRecycleBinRoom(const RecycleBinFacts &facts)
 {
-    RecycleBinPolicy policy;
+    RecycleBinRoom room;
     if (facts.userNoRecycleFiles == 1 || facts.machineNoRecycleFiles == 1 || !facts.fixedVolume) {
-        policy.available = false;
-        return policy;
+        room.available = false;
+        return room;
     }
     if (!facts.volumeGuid.isEmpty() && facts.nukeOnDelete == 1) {
-        policy.available = false;
-        return policy;
+        room.available = false;
+        return room;
     }
     qint64 sizeMb = 0;
     if (!facts.volumeGuid.isEmpty() && facts.maxCapacityMb && *facts.maxCapacityMb >= 1) {
         sizeMb = *facts.maxCapacityMb;
     } else {
         if (!facts.volumeTotalBytes)
-            return policy;
+            return room;
         sizeMb = qint64(*facts.volumeTotalBytes / quint64(bytesPerMb) / 20);
     }
     // The size comes from the user's registry: clamped before it is scaled, so that a huge value
     // means "very large" instead of wrapping to a negative room.
     sizeMb = qMin(sizeMb, std::numeric_limits<qint64>::max() / bytesPerMb);
     const qint64 inBin = qint64(qMin<quint64>(facts.bytesInBin, quint64(std::numeric_limits<qint64>::max())));
-    policy.roomBytes = qMax<qint64>(0, sizeMb * bytesPerMb - inBin);
-    return policy;
+    room.roomBytes = qMax<qint64>(0, sizeMb * bytesPerMb - inBin);
+    return room;
 }
 
 void readRecycleBinSettings(RecycleBinFacts &facts)
@@ -77,11 +77,11 @@ void readRecycleBinSettings(RecycleBinFacts &facts)
     facts.maxCapacityMb = readNumber(platform::RegHive::CurrentUser, volume, QStringLiteral("MaxCapacity"));
 }
 
-std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinPolicy &policy, qint64 bytes)
+std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinRoom &room, qint64 bytes)
 {
-    if (!policy.available)
+    if (!room.available)
         return SteamLeftovers::Recycle::NoRecycleBin;
-    if (policy.roomBytes >= 0 && policy.roomBytes < bytes)
+    if (room.roomBytes >= 0 && room.roomBytes < bytes)
         return SteamLeftovers::Recycle::TooBigForBin;
     return std::nullopt;
 }

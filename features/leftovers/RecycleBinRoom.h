@@ -13,13 +13,13 @@ enum class Recycle { Recycled, TooBigForBin, NoRecycleBin, NotRecycled, RecycleF
 
 // Whether a volume's Recycle Bin may take a folder, and how much room it has left (-1: unknown,
 // which never refuses).
-struct RecycleBinPolicy
+struct RecycleBinRoom
 {
     bool available = true;
     qint64 roomBytes = -1;
 };
 
-// What decides the policy of one volume, in the order it is looked at. Each optional is empty
+// What decides whether and how much a volume's Recycle Bin takes, in the order it is looked at. Each optional is empty
 // when the value is missing or could not be read.
 struct RecycleBinFacts
 {
@@ -39,13 +39,13 @@ struct RecycleBinFacts
     quint64 bytesInBin = 0;
 };
 
-RecycleBinPolicy computeRecycleBinPolicy(const RecycleBinFacts &facts);
+RecycleBinRoom computeRecycleBinRoom(const RecycleBinFacts &facts);
 // NoRecycleFiles of both policies, and NukeOnDelete and MaxCapacity of the volume's key when
 // volumeGuid is set, from the machine's registry into facts.
 void readRecycleBinSettings(RecycleBinFacts &facts);
-// The refusal a policy gives a folder of bytes before the shell is involved; none when the move
-// may be tried (a room equal to the size is enough).
-std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinPolicy &policy, qint64 bytes);
+// The refusal a volume's Recycle Bin gives a folder of bytes before the shell is involved; none
+// when the move may be tried (a room equal to the size is enough).
+std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinRoom &room, qint64 bytes);
 // "{…}" of a volume GUID name ("\\?\Volume{…}\"): from the first '{' to the first '}' after it;
 // empty when the name has none.
 QString volumeGuidOf(const QString &volumeName);
