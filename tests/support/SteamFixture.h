@@ -1,8 +1,5 @@
 #pragma once
 
-#include "features/leftovers/LeftoverDisk.h"
-#include "features/leftovers/LeftoverTools.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -77,29 +74,3 @@ void makeFolder(TestMachine &machine, const QString &windowsPath);
 void removeFolder(TestMachine &machine, const QString &windowsPath);
 
 } // namespace SteamFixture
-
-// The leftovers' file-system facilities over the machine's real files, for tests: a symbolic link
-// stands for a junction (reparse point), attribute failures are injected by path.
-class LeftoverTestDisk : public LeftoverDisk
-{
-public:
-    QList<Item> list(const QString &folder, bool *opened = nullptr) const override;
-    Guard guard(const QString &path, bool *isDirectory) const override;
-    Attributes attributes(const QString &path, quint32 *attributes) const override;
-    bool removeEmptyDirectory(const QString &path) const override;
-
-    // pathKey of paths whose attributes cannot be read.
-    QSet<QString> unreadable;
-};
-
-// A measuring and deleting walk over the machine's files for tests: links are counted, never
-// followed; files whose name is in locked stay and count as locked.
-struct LeftoverTestWalker
-{
-    SteamLeftovers::TreeStats operator()(const QString &root, bool deleteFiles, const std::atomic<bool> *cancel) const;
-
-    QSet<QString> locked;
-};
-
-// Tools over the test disk and walker, with no registry names unless given.
-SteamLeftovers::Tools leftoverTestTools(const LeftoverTestDisk &disk, const LeftoverTestWalker &walker = {});

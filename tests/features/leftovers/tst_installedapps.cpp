@@ -1,6 +1,7 @@
 #include "features/leftovers/GamesCacheNames.h"
 #include "features/leftovers/InstalledApps.h"
 #include "features/leftovers/LeftoverPath.h"
+#include "tests/support/LeftoverTestDisk.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/TestMachine.h"
 

@@ -1,5 +1,6 @@
 #include "features/leftovers/LeftoverCleanRun.h"
 #include "features/leftovers/LeftoverScanRun.h"
+#include "tests/support/LeftoverTestDisk.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/TestMachine.h"
 

@@ -1,5 +1,6 @@
 #include "features/leftovers/LeftoverScanRun.h"
 #include "platform/Registry.h"
+#include "tests/support/LeftoverTestDisk.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/TestMachine.h"
 
@@ -22,6 +23,7 @@ private slots:
     void cleanSteam();
     void scanNamesMeasuresAndGroups();
     void cancelBetweenCandidates();
+    void hostileFilesMakeTheScanCautious();
 
 private:
     SteamLeftovers::ScanResult run(const QString &root, std::atomic<bool> *cancel = nullptr,
@@ -163,6 +165,37 @@ void TestLeftoverScanRun::cancelBetweenCandidates()
     QVERIFY(result.cancelled);
     QVERIFY(result.state.isEmpty());
     QVERIFY(result.groups.isEmpty());
+}
+
+void TestLeftoverScanRun::hostileFilesMakeTheScanCautious()
+{
+    writeFile(*m_machine, "C:\\Steam\\steamapps\\libraryfolders.vdf",
+              SteamFixture::libraryFolders({{"C:\\Steam", {}}, {"C:\\Games", {}}}));
+    writeFile(*m_machine, "C:\\Steam\\steamapps\\shadercache\\730\\a.bin", "x");
+    writeFile(*m_machine, "C:\\Games\\steamapps\\common\\Old Game\\a.bin", "x");
+    writeFile(*m_machine, "C:\\Steam\\steamapps\\common\\Maybe Installed\\a.bin", "x");
+    // A manifest nested beyond reason in the root library, and an app-information cache whose
+    // string table lies past its end.
+    writeFile(*m_machine, "C:\\Steam\\steamapps\\appmanifest_9.acf", "\"AppState\" {" + QByteArray("\"k\" {").repeated(100));
+    SteamFixture::AppInfoWriter cache(0x07564429);
+    cache.addApp(100, "Old Game Deluxe", "old game");
+    QByteArray damaged = cache.bytes();
+    damaged.replace(8, 8, SteamFixture::u64(quint64(damaged.size()) * 2));
+    writeFile(*m_machine, "C:\\Steam\\appcache\\appinfo.vdf", damaged);
+
+    SteamLeftovers::ScanResult result = run("C:/Steam");
+    QCOMPARE(result.state, QStringLiteral("ready"));
+    QCOMPARE(result.summary.value("notes").toStringList(), QStringList{"foldersSkipped"});
+    QStringList found;
+    for (const SteamLeftovers::Entry &e : result.entries)
+        found.append(e.path.section('/', -1) + ":" + e.name + ":" + e.nameSource);
+    QCOMPARE(found, (QStringList{"730::", "Old Game:Old Game:folder"}));
+
+    // A manifest that names no app at all: no app-id-named leftover can be trusted.
+    writeFile(*m_machine, "C:\\Games\\steamapps\\appmanifest_x.acf", "\"AppState\" { \"installdir\" \"G\" }");
+    result = run("C:/Steam");
+    QCOMPARE(result.summary.value("notes").toStringList(), (QStringList{"incomplete", "foldersSkipped"}));
+    QVERIFY(result.entries.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLeftoverScanRun)

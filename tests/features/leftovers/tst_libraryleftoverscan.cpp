@@ -1,4 +1,5 @@
 #include "features/leftovers/LibraryLeftoverScan.h"
+#include "tests/support/LeftoverTestDisk.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/TestMachine.h"
 
