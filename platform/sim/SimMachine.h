@@ -7,6 +7,7 @@
 #include "platform/sim/SimDataProtection.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
+#include "platform/sim/SimFiles.h"
 #include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
@@ -69,6 +70,7 @@ public:
     CpuSets &cpuSets() override { return m_cpuSets; }
     DataProtection &dataProtection() override { return m_dataProtection; }
     Volumes &volumes() override { return m_volumes; }
+    Files &files() override { return m_files; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     QProcessEnvironment childProcessEnvironment() override;
@@ -123,6 +125,7 @@ private:
     SimCpuSets m_cpuSets;
     SimVolumes m_volumes;
     SimRestorePoints m_restorePoints;
+    SimFiles m_files;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.
