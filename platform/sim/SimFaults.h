@@ -29,7 +29,7 @@ struct Fault
     QString output;
     QString errorOutput;
     int times = -1;
-    QString gate;
+    QString gate = {};
 
     QJsonObject toJson() const;
     static Fault fromJson(const QJsonObject &object);
