@@ -11,6 +11,7 @@ namespace platform {
 class Clock;
 class CpuSets;
 class DataProtection;
+class Files;
 class PowerManagement;
 class Registry;
 class Shell;
@@ -45,6 +46,7 @@ public:
     virtual CpuSets &cpuSets() = 0;
     virtual DataProtection &dataProtection() = 0;
     virtual Volumes &volumes() = 0;
+    virtual Files &files() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -81,5 +83,6 @@ inline Icmp &icmp() { return Machine::current().icmp(); }
 inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 inline Volumes &volumes() { return Machine::current().volumes(); }
+inline Files &files() { return Machine::current().files(); }
 
 } // namespace platform

@@ -25,8 +25,13 @@ void seedFolders(SimMachine &machine)
         QDir().mkpath(sys.knownFolder(folder));
     }
     const QString windows = sys.knownFolder(KnownFolder::Windows);
-    for (const char *sub : {"Temp", "Prefetch", "SoftwareDistribution/Download", "Logs", "System32/drivers/etc"})
+    for (const char *sub : {"Temp", "Prefetch", "SoftwareDistribution/Download", "SoftwareDistribution/DeliveryOptimization", "Logs",
+                            "Logs/CBS", "LiveKernelReports", "System32/drivers/etc"})
         QDir().mkpath(windows + QLatin1Char('/') + QLatin1String(sub));
+    for (const char *sub : {"ReportArchive", "ReportQueue", "Temp"})
+        QDir().mkpath(sys.knownFolder(KnownFolder::ProgramData) + QStringLiteral("/Microsoft/Windows/WER/") + QLatin1String(sub));
+    QDir().mkpath(sys.knownFolder(KnownFolder::LocalAppData) + QStringLiteral("/Microsoft/Windows/Explorer"));
+    QDir().mkpath(sys.knownFolder(KnownFolder::RoamingAppData) + QStringLiteral("/Microsoft/Windows/Recent"));
     QDir().mkpath(sys.knownFolder(KnownFolder::UserProfile) + QStringLiteral("/Pictures"));
     QDir().mkpath(sys.knownFolder(KnownFolder::UserProfile) + QStringLiteral("/Videos"));
 }

@@ -7,6 +7,7 @@
 #include "platform/sim/SimDataProtection.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
+#include "platform/sim/SimFiles.h"
 #include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
@@ -70,6 +71,7 @@ public:
     CpuSets &cpuSets() override { return m_cpuSets; }
     DataProtection &dataProtection() override { return m_dataProtection; }
     Volumes &volumes() override { return m_volumes; }
+    Files &files() override { return m_files; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     // Puts back the variables applyProcessEnvironment() replaced, those that still hold what it
@@ -137,6 +139,7 @@ private:
         QByteArray set;
     };
     QList<ReplacedVariable> m_replaced;
+    SimFiles m_files;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.
