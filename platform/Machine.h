@@ -19,6 +19,7 @@ class ServiceManager;
 class Desktop;
 class Icmp;
 class NativeLibraries;
+class NetworkConfiguration;
 class Processes;
 class SystemCounters;
 class SystemInfo;
@@ -43,6 +44,7 @@ public:
     virtual SystemCounters &counters() = 0;
     virtual NativeLibraries &libraries() = 0;
     virtual Icmp &icmp() = 0;
+    virtual NetworkConfiguration &network() = 0;
     virtual CpuSets &cpuSets() = 0;
     virtual DataProtection &dataProtection() = 0;
     virtual Volumes &volumes() = 0;
@@ -80,6 +82,7 @@ inline Processes &processes() { return Machine::current().processes(); }
 inline SystemCounters &counters() { return Machine::current().counters(); }
 inline NativeLibraries &libraries() { return Machine::current().libraries(); }
 inline Icmp &icmp() { return Machine::current().icmp(); }
+inline NetworkConfiguration &network() { return Machine::current().network(); }
 inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 inline Volumes &volumes() { return Machine::current().volumes(); }

@@ -25,11 +25,13 @@ constexpr long FilenameExcedRange = 206;
 constexpr long MoreData = 234;
 constexpr long WaitTimeout = 258;
 constexpr long NoMoreItems = 259;
+constexpr long IoPending = 997;
 constexpr long KeyDeleted = 1018;
 constexpr long ServiceDisabled = 1058;
 constexpr long ServiceDoesNotExist = 1060;
 constexpr long ServiceMarkedForDelete = 1072;
 constexpr long Cancelled = 1223;
+constexpr long NetworkUnreachable = 1231;
 constexpr long CantResolveFilename = 1921;
 constexpr long Timeout = 1460;
 

@@ -412,7 +412,8 @@ void seedSystemRestore(SimMachine &machine)
 }
 
 // The desktop, the process list and the network start as a fresh session has them: one monitor,
-// no window and no program of the user, and a network that answers echo requests.
+// no window and no program of the user, and a wired network behind a home router that answers
+// echo requests.
 void seedSessionFiles(SimMachine &machine)
 {
     const auto seed = [&](const char *name, const QJsonObject &content) {
@@ -423,7 +424,11 @@ void seedSessionFiles(SimMachine &machine)
     };
     seed("desktop.json", SimDesktop::defaultContent());
     seed("processes.json", SimProcesses::defaultContent());
-    seed("network.json", SimIcmp::defaultContent());
+    QJsonObject network = SimIcmp::defaultContent();
+    const QJsonObject configuration = SimNetworkConfiguration::defaultContent();
+    for (auto it = configuration.begin(); it != configuration.end(); ++it)
+        network.insert(it.key(), it.value());
+    seed("network.json", network);
 }
 
 } // namespace

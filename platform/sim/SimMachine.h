@@ -14,6 +14,7 @@
 #include "platform/sim/SimScheduledTasks.h"
 #include "platform/sim/SimServices.h"
 #include "platform/sim/SimIcmp.h"
+#include "platform/sim/SimNetworkConfiguration.h"
 #include "platform/sim/SimNativeLibraries.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimRestorePoints.h"
@@ -68,6 +69,7 @@ public:
     SystemCounters &counters() override { return m_counters; }
     NativeLibraries &libraries() override { return m_libraries; }
     Icmp &icmp() override { return m_icmp; }
+    NetworkConfiguration &network() override { return m_network; }
     CpuSets &cpuSets() override { return m_cpuSets; }
     DataProtection &dataProtection() override { return m_dataProtection; }
     Volumes &volumes() override { return m_volumes; }
@@ -92,6 +94,7 @@ public:
     SimProcesses &simProcesses() { return m_processes; }
     SimSystemCounters &simCounters() { return m_counters; }
     SimIcmp &simIcmp() { return m_icmp; }
+    SimNetworkConfiguration &simNetwork() { return m_network; }
     SimCpuSets &simCpuSets() { return m_cpuSets; }
     SimVolumes &simVolumes() { return m_volumes; }
     SimRestorePoints &restorePoints() { return m_restorePoints; }
@@ -127,6 +130,7 @@ private:
     SimSystemCounters m_counters;
     SimNativeLibraries m_libraries;
     SimIcmp m_icmp;
+    SimNetworkConfiguration m_network;
     SimCpuSets m_cpuSets;
     SimVolumes m_volumes;
     SimRestorePoints m_restorePoints;
