@@ -86,6 +86,8 @@ void TestUpdateInstall::init()
     write(kTarget + "\\data\\catalogue.json", "old catalogue");
     write(kTarget + "\\user-notes.txt", "kept");
     m_log = QDir(qEnvironmentVariable("TEMP")).filePath("Pacefire-update-error.log");
+    // Where the program looks at its next start is where the script writes.
+    QCOMPARE(QFileInfo(updateErrorLogPath()).absoluteFilePath(), QFileInfo(m_log).absoluteFilePath());
 }
 
 void TestUpdateInstall::cleanup()
