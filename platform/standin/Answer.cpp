@@ -5,6 +5,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
 
+#include <QStringDecoder>
 #include <QThread>
 
 namespace standin {
@@ -16,6 +17,14 @@ QString commandTextOf(const QString &program, const QStringList &arguments)
             const QString a = arguments[i].toLower();
             if ((a == QLatin1String("-command") || a == QLatin1String("-c")) && i + 1 < arguments.size())
                 return arguments.mid(i + 1).join(QLatin1Char(' '));
+            // PowerShell takes any unambiguous start of -EncodedCommand; the script is UTF-16LE
+            // in Base64.
+            if ((a == QLatin1String("-encodedcommand") || a == QLatin1String("-enc") || a == QLatin1String("-ec")
+                 || a == QLatin1String("-e"))
+                && i + 1 < arguments.size()) {
+                const QByteArray bytes = QByteArray::fromBase64(arguments.at(i + 1).toLatin1());
+                return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes);
+            }
             if (a == QLatin1String("-file") && i + 1 < arguments.size())
                 return arguments.mid(i).join(QLatin1Char(' '));
         }

@@ -15,8 +15,8 @@ struct Invocation
 {
     QString program; // lower-case file name, "powershell.exe"
     QStringList arguments;
-    // What the program is asked to do: the script of powershell.exe -Command, the command of
-    // cmd.exe /c, otherwise the arguments joined by blanks.
+    // What the program is asked to do: the script of powershell.exe -Command or
+    // -EncodedCommand, the command of cmd.exe /c, otherwise the arguments joined by blanks.
     QString commandText;
     platform::sim::SimMachine *machine = nullptr;
 };
@@ -65,6 +65,7 @@ bool regHandler(const Invocation &invocation, Reply &reply);
 bool rundll32Handler(const Invocation &invocation, Reply &reply);
 bool schtasksHandler(const Invocation &invocation, Reply &reply);
 bool systemRestoreHandler(const Invocation &invocation, Reply &reply);
+bool updaterScriptHandler(const Invocation &invocation, Reply &reply);
 bool w32tmHandler(const Invocation &invocation, Reply &reply);
 bool wevtutilHandler(const Invocation &invocation, Reply &reply);
 bool winmgmtHandler(const Invocation &invocation, Reply &reply);
