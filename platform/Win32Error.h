@@ -28,6 +28,7 @@ constexpr long ServiceDisabled = 1058;
 constexpr long ServiceDoesNotExist = 1060;
 constexpr long ServiceMarkedForDelete = 1072;
 constexpr long Cancelled = 1223;
+constexpr long HotkeyAlreadyRegistered = 1409;
 constexpr long Timeout = 1460;
 
 } // namespace platform::win32
