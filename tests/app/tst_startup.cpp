@@ -49,6 +49,8 @@ bool catchesTermination(qint64 pid)
 void quitAndCheck(QProcess &program)
 {
     QCOMPARE(program.state(), QProcess::Running);
+    // Before its event loop runs, a termination request ends the program the hard way.
+    QTRY_VERIFY_WITH_TIMEOUT(catchesTermination(program.processId()), 20000);
     ::kill(pid_t(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(20000));
     const QByteArray errors = program.readAllStandardError();
@@ -119,7 +121,6 @@ void TestStartup::twoStartsTogetherLeaveOneInstance()
     QProcess &running = &handedOver == &first ? second : first;
     QCOMPARE(handedOver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(handedOver.exitCode(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(catchesTermination(running.processId()), 20000);
     quitAndCheck(running);
     QVERIFY(QFile::exists(machine.root() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini")));
 }

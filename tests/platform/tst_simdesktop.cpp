@@ -197,8 +197,9 @@ void TestSimDesktop::rawInputStreams()
     QCOMPARE(desktop().rawInputTarget(), window->handle());
     QCOMPARE(window->wait(30), platform::WaitResult::Timeout);
 
-    desktop().addRawMouseStream(0xA1, 200, 10, 2, -1);
     platform::Clock &clock = m_machine->sim().simClock();
+    const double streamStart = clock.performanceCounterMs();
+    desktop().addRawMouseStream(0xA1, 200, 10, 2, -1);
     QList<double> times;
     while (times.size() < 10 && window->wait(2000) == platform::WaitResult::Message) {
         while (const std::optional<platform::WindowMessage> message = window->takeMessage()) {
@@ -213,8 +214,8 @@ void TestSimDesktop::rawInputStreams()
         }
     }
     QCOMPARE(times.size(), 10);
-    // 200 reports a second arrive 5 ms apart, never early.
-    QVERIFY2(times.last() - times.first() >= 44, qPrintable(QString::number(times.last() - times.first())));
+    // 200 reports a second arrive 5 ms apart, never early: the tenth 45 ms after the first.
+    QVERIFY2(times.last() - streamStart >= 45, qPrintable(QString::number(times.last() - streamStart)));
     QCOMPARE(desktop().registerRawMouseInput(0), platform::win32::Success);
     QCOMPARE(desktop().rawInputTarget(), platform::WindowHandle(0));
     window.reset();

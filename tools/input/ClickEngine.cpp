@@ -79,16 +79,10 @@ int distance(ScreenPoint a, ScreenPoint b)
     return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
 }
 
-bool elevatedSelf()
-{
-    static const bool elevated = platform::systemInfo().isElevated();
-    return elevated;
-}
-
 // Whether a process runs with higher rights than this one may reach.
 bool processElevated(quint32 processId)
 {
-    if (processId == 0 || processId == platform::HostProcesses::currentProcessId() || elevatedSelf())
+    if (processId == 0 || processId == platform::HostProcesses::currentProcessId() || platform::systemInfo().isElevated())
         return false;
     bool elevated = false;
     const long error = platform::desktop().processElevation(processId, &elevated);

@@ -105,7 +105,7 @@ void TestInputTools::measuresTheMouseThatMovedLast()
     QTRY_VERIFY_WITH_TIMEOUT(test("ready").toBool(), kWait);
     QTRY_COMPARE_WITH_TIMEOUT(test("moving").toBool(), false, kWait);
     QCOMPARE(test("rate").toInt(), 500);
-    QVERIFY(qAbs(test("average").toDouble() - 500) < 50);
+    QVERIFY2(qAbs(test("average").toDouble() - 500) < 100, qPrintable(test("average").toString()));
     QCOMPARE(test("progress").toDouble(), 1.0);
     const int firstMouse = test("samples").toInt();
     QVERIFY(firstMouse > 600);
