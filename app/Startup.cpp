@@ -13,11 +13,11 @@
 #include "leftovers/GameLeftovers.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
-#include "tools/AutoClicker.h"
-#include "tools/InputTools.h"
 #include "tools/nettools/NetTools.h"
-#include "tools/OverlayWindowHelper.h"
 #include "tools/WindowsTools.h"
+#include "tools/input/AutoClicker.h"
+#include "tools/input/InputTools.h"
+#include "tools/input/OverlayWindowHelper.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

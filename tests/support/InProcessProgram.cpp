@@ -8,8 +8,13 @@
 int runProgramOnFreshMachine(const char *program)
 {
     QTemporaryDir root;
+    return runProgramOnMachine(program, root.path());
+}
+
+int runProgramOnMachine(const char *program, const QString &machineRoot)
+{
     QByteArray name = program;
-    QByteArray machine = "--machine-root=" + root.path().toLocal8Bit();
+    QByteArray machine = "--machine-root=" + machineRoot.toLocal8Bit();
     char *arguments[] = {name.data(), machine.data(), nullptr};
     int count = 2;
     return qMain(count, arguments);
