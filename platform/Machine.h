@@ -16,10 +16,13 @@ class Registry;
 class Shell;
 class ServiceManager;
 class Desktop;
+class Graphics;
 class Icmp;
 class NativeLibraries;
 class Processes;
+class ShellLinks;
 class SystemCounters;
+class TaskbarManager;
 class SystemInfo;
 class Volumes;
 
@@ -45,6 +48,9 @@ public:
     virtual CpuSets &cpuSets() = 0;
     virtual DataProtection &dataProtection() = 0;
     virtual Volumes &volumes() = 0;
+    virtual Graphics &graphics() = 0;
+    virtual TaskbarManager &taskbar() = 0;
+    virtual ShellLinks &shellLinks() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -81,5 +87,8 @@ inline Icmp &icmp() { return Machine::current().icmp(); }
 inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 inline Volumes &volumes() { return Machine::current().volumes(); }
+inline Graphics &graphics() { return Machine::current().graphics(); }
+inline TaskbarManager &taskbar() { return Machine::current().taskbar(); }
+inline ShellLinks &shellLinks() { return Machine::current().shellLinks(); }
 
 } // namespace platform
