@@ -1,10 +1,10 @@
 #include "ShellInterfaceAudit.h"
 
 #include "features/core/Backend.h"
+#include "features/windowstools/WindowsTools.h"
 #include "tools/AutoClicker.h"
 #include "tools/NetTools.h"
 #include "tools/OverlayWindowHelper.h"
-#include "tools/WindowsTools.h"
 
 #include <QFile>
 #include <QMetaMethod>
