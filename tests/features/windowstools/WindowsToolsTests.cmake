@@ -1,0 +1,6 @@
+# The Windows tools: the script's contract, the runner on the simulated machine, the backups and
+# their undo, the displays and the refresh-rate trial, the service's other parts, and the trial
+# end to end in the real window.
+pacefire_add_test(tst_toolscript SOURCES features/windowstools/tst_toolscript.cpp)
+set(windowstools_support features/windowstools/WindowsToolsTestSupport.h features/windowstools/WindowsToolsTestSupport.cpp)
+pacefire_add_test(tst_windowstoolsrunner SOURCES features/windowstools/tst_windowstoolsrunner.cpp ${windowstools_support})
