@@ -4,3 +4,4 @@
 pacefire_add_test(tst_toolscript SOURCES features/windowstools/tst_toolscript.cpp)
 set(windowstools_support features/windowstools/WindowsToolsTestSupport.h features/windowstools/WindowsToolsTestSupport.cpp)
 pacefire_add_test(tst_windowstoolsrunner SOURCES features/windowstools/tst_windowstoolsrunner.cpp ${windowstools_support})
+pacefire_add_test(tst_toolbackups SOURCES features/windowstools/tst_toolbackups.cpp ${windowstools_support} TIMEOUT 300)
