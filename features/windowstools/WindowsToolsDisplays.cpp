@@ -275,6 +275,9 @@ void WindowsTools::revertDisplayJournalsAtStartup()
         // A file that does not read as its own display's journal is left alone.
         if (!readJournal(file.filePath(), &journal) || file.fileName() != journalFileName(journal.device) || !journal.pending)
             continue;
+        // A trial this run started before the event loop turned is not one a crash left.
+        if (m_refreshTimer->isActive() && journal.device == m_trial.device)
+            continue;
         pending.append({file.filePath(), journal});
     }
     if (pending.isEmpty())

@@ -284,14 +284,27 @@ bool SimPower::getSystemPowerStatus(SystemPowerStatus *status)
     if (battery.value(QStringLiteral("present")).toBool()) {
         status->batteryFlag = 1; // high
         status->batteryLifePercent = 80;
+        if (battery.value(QStringLiteral("onBattery")).toBool())
+            status->acLineStatus = 0;
     }
     return true;
+}
+
+void SimPower::setOnBattery(bool onBattery)
+{
+    m_file.updateObject(QStringLiteral("battery"), [&](QJsonObject &battery) {
+        battery.insert(QStringLiteral("onBattery"), onBattery);
+        return true;
+    });
 }
 
 void SimPower::setBattery(bool present, bool shortTerm)
 {
     m_file.update([&](QJsonObject &content) {
-        content.insert(QStringLiteral("battery"), QJsonObject{{QStringLiteral("present"), present}, {QStringLiteral("shortTerm"), shortTerm}});
+        QJsonObject battery = content.value(QStringLiteral("battery")).toObject();
+        battery.insert(QStringLiteral("present"), present);
+        battery.insert(QStringLiteral("shortTerm"), shortTerm);
+        content.insert(QStringLiteral("battery"), battery);
         return true;
     });
 }

@@ -65,6 +65,8 @@ public:
     std::optional<quint32> acValue(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting);
     // Gives the machine a battery (a laptop's, or with shortTerm a UPS's), or takes it away.
     void setBattery(bool present, bool shortTerm = false);
+    // Unplugs the machine from the mains (it then runs on its battery) or plugs it in again.
+    void setOnBattery(bool onBattery);
     // Windows reports a new effective power mode (or the same one again) to every registration.
     void reportEffectivePowerMode(int mode);
     // The highest version of the notifications Windows knows (2 by default; 1 on older builds).

@@ -5,3 +5,7 @@ pacefire_add_test(tst_toolscript SOURCES features/windowstools/tst_toolscript.cp
 set(windowstools_support features/windowstools/WindowsToolsTestSupport.h features/windowstools/WindowsToolsTestSupport.cpp)
 pacefire_add_test(tst_windowstoolsrunner SOURCES features/windowstools/tst_windowstoolsrunner.cpp ${windowstools_support})
 pacefire_add_test(tst_toolbackups SOURCES features/windowstools/tst_toolbackups.cpp ${windowstools_support} TIMEOUT 300)
+pacefire_add_test(tst_displaytrial SOURCES features/windowstools/tst_displaytrial.cpp TIMEOUT 180)
+# Starts a refresh-rate trial in a process of its own, which the test kills.
+pacefire_add_test_helper(display_trial_helper HELPER_OF tst_displaytrial
+    SOURCES features/windowstools/display_trial_helper.cpp LIBS pacefire_core)
