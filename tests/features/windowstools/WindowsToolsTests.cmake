@@ -9,3 +9,4 @@ pacefire_add_test(tst_displaytrial SOURCES features/windowstools/tst_displaytria
 # Starts a refresh-rate trial in a process of its own, which the test kills.
 pacefire_add_test_helper(display_trial_helper HELPER_OF tst_displaytrial
     SOURCES features/windowstools/display_trial_helper.cpp LIBS pacefire_core)
+pacefire_add_test(tst_windowstoolsservice SOURCES features/windowstools/tst_windowstoolsservice.cpp ${windowstools_support})
