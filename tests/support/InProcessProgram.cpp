@@ -3,11 +3,19 @@
 #include "app/Startup.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 int runProgramOnFreshMachine(const char *program)
 {
     QTemporaryDir root;
+    // The user has started this version before, so the window opens where a returning user
+    // finds it (the first start after an installation opens the Windows tools instead).
+    const QString profile = root.path() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire");
+    QDir().mkpath(profile);
+    QSettings(profile + QStringLiteral("/settings.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("windowsTools/introVersion"), QStringLiteral(PACEFIRE_VERSION));
     QByteArray name = program;
     QByteArray machine = "--machine-root=" + root.path().toLocal8Bit();
     char *arguments[] = {name.data(), machine.data(), nullptr};
