@@ -11,3 +11,5 @@ pacefire_add_test_helper(display_trial_helper HELPER_OF tst_displaytrial
     SOURCES features/windowstools/display_trial_helper.cpp LIBS pacefire_core)
 pacefire_add_test(tst_windowstoolsservice SOURCES features/windowstools/tst_windowstoolsservice.cpp ${windowstools_support})
 pacefire_add_test(tst_refresh_window SOURCES app/tst_refresh_window.cpp)
+pacefire_add_test(tst_fakewindowstools SOURCES features/windowstools/tst_fakewindowstools.cpp
+    qml/FakeService.h qml/FakeService.cpp qml/FakeWindowsTools.h qml/FakeWindowsTools.cpp)
