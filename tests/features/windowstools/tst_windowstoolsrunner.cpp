@@ -5,13 +5,17 @@
 
 #include "WindowsToolsTestSupport.h"
 
+#include "features/core/ProcessRunner.h"
+#include "features/windowstools/ToolScript.h"
 #include "features/windowstools/WindowsTools.h"
+#include "platform/WindowsProgram.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/WinPath.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +41,7 @@ private slots:
     void startFailure();
     void scriptHostComesFromTheSystem();
     void changingActionRereadsGamingSettings();
+    void standinRunsOnlyTheShippedScript();
 
 private:
     std::unique_ptr<TestMachine> m_machine;
@@ -273,6 +278,38 @@ void TestWindowsToolsRunner::changingActionRereadsGamingSettings()
     QCOMPARE(gaming.size(), 1);
     QCOMPARE(tools.gaming().value(QStringLiteral("gameMode")).toString(), QStringLiteral("on"));
     QCOMPARE(tools.inventory().value(QStringLiteral("backups")).toList(), QVariantList{QStringLiteral("gameMode")});
+}
+
+void TestWindowsToolsRunner::standinRunsOnlyTheShippedScript()
+{
+    const auto powershell = [](const QStringList &arguments, const QByteArray &input) {
+        QProcess process;
+        platform::WindowsProgram::setUp(process, powerShellPath(), arguments);
+        process.start();
+        process.write(input);
+        process.closeWriteChannel();
+        process.waitForFinished(30000);
+        return std::make_pair(process.exitCode(), process.readAllStandardOutput() + process.readAllStandardError());
+    };
+    bool ok = false;
+    const QByteArray script = toolScriptBytes(&ok);
+    const QStringList bootstrap = {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"), QStringLiteral("-EncodedCommand"),
+                                   encodePowerShellCommand(toolScriptBootstrap(QStringLiteral("extensions")))};
+    // Another text on standard input is not the program's script: nothing changes.
+    const auto [foreignExit, foreign] = powershell(bootstrap, QByteArray(script).replace("HideFileExt", "HideFileExx"));
+    QVERIFY(foreignExit != 0);
+    QVERIFY(!foreign.contains('{'));
+    QCOMPARE(userValue(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced"), QStringLiteral("HideFileExt"))->toDword(), 1u);
+    // The script itself, with a byte-order mark as an editor may leave it.
+    const auto [exit, answer] = powershell(bootstrap, "\xEF\xBB\xBF" + script);
+    QCOMPARE(exit, 0);
+    QVERIFY2(answer.startsWith("{") && answer.endsWith("\r\n"), answer.constData());
+    QCOMPARE(userValue(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced"), QStringLiteral("HideFileExt"))->toDword(), 0u);
+    // "-Command -" reads the command from standard input.
+    const auto [denied, said] = powershell({QStringLiteral("-NoProfile"), QStringLiteral("-Command"), QStringLiteral("-")},
+                                           "Delete-DeliveryOptimizationCache -Force");
+    QCOMPARE(denied, 1);
+    QVERIFY2(said.contains("Access is denied"), said.constData());
 }
 
 QTEST_GUILESS_MAIN(TestWindowsToolsRunner)
