@@ -36,6 +36,10 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_volumes(root + QStringLiteral("/volumes.json"), m_faults)
     , m_restorePoints(root, m_registry, m_volumes)
     , m_files(m_faults)
+    , m_graphics(root + QStringLiteral("/graphics.json"), m_faults)
+    , m_taskbar(root + QStringLiteral("/taskbar.json"), m_faults)
+    , m_shellLinks(m_faults)
+    , m_cmdlets(root + QStringLiteral("/cmdlets.json"), m_faults)
 {
 }
 

@@ -11,6 +11,7 @@ QList<HandlerEntry> handlers()
         {"dism.exe", &dismHandler},
         {"fsutil.exe", &fsutilHandler},
         {"lodctr.exe", &lodctrHandler},
+        {"powershell.exe", &windowsToolsScriptHandler},
         {"powershell.exe", &powershellHandler},
         {"powershell.exe", &systemRestoreHandler},
         {"powershell.exe", &updaterScriptHandler},

@@ -45,8 +45,13 @@ QList<HandlerEntry> handlers();
 // commands table, then the program's own handlers; otherwise it fails, saying it does not know
 // the command. cmd.exe asks the same of the program its command starts.
 Reply answer(const Invocation &invocation);
-// The command text of a program started with these arguments (see Invocation::commandText).
+// The command text of a program started with these arguments (see Invocation::commandText):
+// PowerShell's -EncodedCommand decoded, and its "-Command -" read from standard input.
 QString commandTextOf(const QString &program, const QStringList &arguments);
+// Everything the program's standard input holds, read to its end on the first call.
+QByteArray standardInput();
+// The text of PowerShell's -EncodedCommand: Base64 of UTF-16 little-endian.
+QString decodeEncodedCommand(const QString &base64);
 
 // What handlers share: text written as console programs write it (the machine's OEM code page),
 // and whether the program runs with an administrator's token.
@@ -59,6 +64,7 @@ bool bcdeditHandler(const Invocation &invocation, Reply &reply);
 bool cmdHandler(const Invocation &invocation, Reply &reply);
 bool dismHandler(const Invocation &invocation, Reply &reply);
 bool fsutilHandler(const Invocation &invocation, Reply &reply);
+bool windowsToolsScriptHandler(const Invocation &invocation, Reply &reply);
 bool lodctrHandler(const Invocation &invocation, Reply &reply);
 bool powershellHandler(const Invocation &invocation, Reply &reply);
 bool regHandler(const Invocation &invocation, Reply &reply);

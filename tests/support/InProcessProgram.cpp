@@ -3,6 +3,8 @@
 #include "app/Startup.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QSettings>
 #include <QTemporaryDir>
 
 int runProgramOnFreshMachine(const char *program)
@@ -13,6 +15,12 @@ int runProgramOnFreshMachine(const char *program)
 
 int runProgramOnMachine(const char *program, const QString &machineRoot)
 {
+    // The user has started this version before, so the window opens where a returning user
+    // finds it (the first start after an installation opens the Windows tools instead).
+    const QString profile = machineRoot + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire");
+    QDir().mkpath(profile);
+    QSettings(profile + QStringLiteral("/settings.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("windowsTools/introVersion"), QStringLiteral(PACEFIRE_VERSION));
     QByteArray name = program;
     QByteArray machine = "--machine-root=" + machineRoot.toLocal8Bit();
     char *arguments[] = {name.data(), machine.data(), nullptr};

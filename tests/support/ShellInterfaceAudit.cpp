@@ -2,7 +2,7 @@
 
 #include "features/core/Backend.h"
 #include "tools/nettools/NetTools.h"
-#include "tools/WindowsTools.h"
+#include "features/windowstools/WindowsTools.h"
 #include "tools/input/AutoClicker.h"
 #include "tools/input/OverlayWindowHelper.h"
 
