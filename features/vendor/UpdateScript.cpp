@@ -71,17 +71,6 @@ QString buildUpdateScript(const UpdateScriptInputs &inputs)
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-QString encodePowerShellCommand(const QString &script)
-{
-    QByteArray utf16;
-    utf16.reserve(script.size() * 2);
-    for (const QChar c : script) {
-        utf16.append(char(c.unicode() & 0xff));
-        utf16.append(char(c.unicode() >> 8));
-    }
-    return QString::fromLatin1(utf16.toBase64());
-}
-
 QStringList updateScriptArguments(const QString &script)
 {
     return {QStringLiteral("-NoProfile"),      QStringLiteral("-NonInteractive"), QStringLiteral("-ExecutionPolicy"),

@@ -23,8 +23,6 @@ QString quotePowerShellLiteral(const QString &text);
 // The script's lines, each ending with CR LF.
 QString buildUpdateScript(const UpdateScriptInputs &inputs);
 
-// What -EncodedCommand takes: the script as UTF-16LE, in Base64.
-QString encodePowerShellCommand(const QString &script);
 // PowerShell's arguments for the script: no profile, no prompts, the script encoded.
 QStringList updateScriptArguments(const QString &script);
 // Whether powershell.exe's command line for these arguments fits Windows' limit of 32 767

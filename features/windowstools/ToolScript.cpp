@@ -36,17 +36,6 @@ QString toolScriptBootstrap(const QString &action)
         .arg(action);
 }
 
-QString encodePowerShellCommand(const QString &text)
-{
-    QByteArray utf16;
-    utf16.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        utf16.append(char(c.unicode() & 0xff));
-        utf16.append(char(c.unicode() >> 8));
-    }
-    return QString::fromLatin1(utf16.toBase64());
-}
-
 QByteArray toolScriptBytes(bool *ok)
 {
     QFile file(QStringLiteral(":/tools/windows-tools.ps1"));

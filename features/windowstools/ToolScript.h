@@ -20,8 +20,6 @@ bool isReadOnlyToolAction(const QString &action);
 // The one line of PowerShell that defines $Action, reads the script from standard input and runs
 // it in its own scope.
 QString toolScriptBootstrap(const QString &action);
-// The text as -EncodedCommand takes it: UTF-16 little-endian, then Base64.
-QString encodePowerShellCommand(const QString &text);
 // The script's bytes as the resource holds them, without a UTF-8 byte-order mark; empty with
 // *ok false when the resource cannot be opened.
 QByteArray toolScriptBytes(bool *ok);

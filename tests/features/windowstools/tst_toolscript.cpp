@@ -3,6 +3,7 @@
 // sentences, the token reader, and the shipped script's lines the tweak guard reads.
 
 #include "features/quick/WindowsToolsTargets.h"
+#include "features/core/ProcessRunner.h"
 #include "features/windowstools/ToolScript.h"
 #include "features/windowstools/ToolStatusText.h"
 #include "features/windowstools/WindowsToolsFiles.h"
