@@ -9,10 +9,18 @@ namespace platform::sim {
 
 class SimFaults;
 
+// A folder Explorer opened in a window of its own, and the item it shows selected there (empty
+// for none). Both are Windows paths as Explorer was given them.
+struct ExplorerView
+{
+    QString folder;
+    QString selected;
+};
+
 // The desktop of the simulated machine, kept in "desktop.json" of its folder: the monitors,
-// the top-level windows in Z order (each with the process it belongs to), the window in front
-// and the shell's notification state. A fault of facility "desktop" and op "notificationState"
-// makes the notification-state query fail with its error.
+// the top-level windows in Z order (each with the process it belongs to), the window in front,
+// the shell's notification state and the folders Explorer was asked to show. A fault of facility
+// "desktop" and op "notificationState" makes the notification-state query fail with its error.
 class SimDesktop final : public Desktop
 {
 public:
@@ -33,6 +41,9 @@ public:
     void setShellWindow(WindowHandle window);
     void setMonitors(const QList<MonitorInfo> &monitors);
     void setNotificationState(UserNotificationState state);
+    // Explorer's windows, oldest first.
+    void showInExplorer(const ExplorerView &view);
+    QList<ExplorerView> explorerViews();
 
     // What a new machine's desktop holds: one 1920×1080 monitor, no window, notifications
     // accepted.
