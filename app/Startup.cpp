@@ -10,7 +10,7 @@
 #include "features/core/Backend.h"
 #include "features/core/ProcessProbes.h"
 #include "features/quick/ExternalActivityRelay.h"
-#include "leftovers/GameLeftovers.h"
+#include "features/leftovers/GameLeftovers.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
 #include "tools/AutoClicker.h"

@@ -2,7 +2,7 @@
 
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
-#include "leftovers/GameLeftovers.h"
+#include "features/leftovers/GameLeftovers.h"
 #include "tools/WindowsTools.h"
 
 void externalActivityRelay(WindowsTools *windowsTools, WindowsCleanup *windowsCleanup, GameLeftovers *gameLeftovers,
