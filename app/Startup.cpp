@@ -8,6 +8,7 @@
 #include "features/booster/ExecutableIconProvider.h"
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
+#include "features/core/BusyRegistry.h"
 #include "features/core/ProcessProbes.h"
 #include "features/quick/ExternalActivityRelay.h"
 #include "features/leftovers/GameLeftovers.h"
@@ -145,26 +146,27 @@ int qMain(int argc, char **argv)
     WindowsCleanup windowsCleanup;
     GameLeftovers gameLeftovers;
     gameLeftovers.setGameActiveCheck(gameCheck);
+    // The facade's own work, as the services beside it wait for it: a change of the system, the
+    // PRO check, the benchmark or a boost session.
+    const BusyRegistry &busy = backend.busyRegistry();
+    const auto backendBusy = [&busy] { return busy.busy(BusyGate::OtherServices) || busy.active(QStringLiteral("boosting")); };
     WindowsTools windowsTools([&] {
-        return backend.systemChangeRunning() || backend.proOptimizing() || backend.benchmarkRunning()
-            || backend.gameModeStatus() == QLatin1String("boosting") || gameCheck() || windowsCleanup.purgeAlive()
+        return backendBusy() || gameCheck() || windowsCleanup.purgeAlive()
             || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning"));
     });
     windowsTools.setGameActiveCheck(gameCheck);
     NetTools netTools;
     InputTools inputTools;
-    gameLeftovers.setOtherWorkCheck([&] {
-        return backend.systemChangeRunning() || backend.proOptimizing() || backend.benchmarkRunning()
-            || backend.gameModeStatus() == QLatin1String("boosting") || windowsTools.mutating() || windowsCleanup.purgeAlive();
-    });
+    gameLeftovers.setOtherWorkCheck([&] { return backendBusy() || windowsTools.mutating() || windowsCleanup.purgeAlive(); });
     windowsCleanup.setBlockerCheck([&]() -> QString {
         if (gameCheck())
             return QStringLiteral("game");
-        if (backend.cleanWorking() || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning")))
+        if (busy.active(QStringLiteral("cleaning"))
+            || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning")))
             return QStringLiteral("cleaning");
         if (windowsTools.busy())
             return QStringLiteral("windowsTools");
-        if (backend.systemChangeRunning() || backend.proOptimizing() || backend.benchmarkRunning())
+        if (busy.busy(BusyGate::OtherServices))
             return QStringLiteral("systemChange");
         return {};
     });

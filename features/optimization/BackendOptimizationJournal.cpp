@@ -6,6 +6,8 @@
 #include "features/core/JsonFile.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -56,8 +58,8 @@ void Backend::recoverOptimizationJournal()
             continue;
         // Only a tweak that is still in the catalogue and still has something to undo counts as
         // applied.
-        const PlaybookTweak *tweak = m_engine.findTweak(id);
-        if (tweak && m_engine.snapshotCount(*tweak))
+        const PlaybookTweak *tweak = engine().findTweak(id);
+        if (tweak && engine().snapshotCount(*tweak))
             completed.append(id);
     }
     m_completedTweakIds = completed;
@@ -69,7 +71,7 @@ void Backend::recoverOptimizationJournal()
     m_lastAppliedTweakIds.clear();
     for (const QJsonValue &value : journalIds(journal, QStringLiteral("lastAppliedTweakIds"))) {
         const QString id = value.toString();
-        if (!id.isEmpty() && m_engine.findTweak(id) && !m_lastAppliedTweakIds.contains(id))
+        if (!id.isEmpty() && engine().findTweak(id) && !m_lastAppliedTweakIds.contains(id))
             m_lastAppliedTweakIds.append(id);
     }
 
@@ -88,7 +90,7 @@ void Backend::recoverOptimizationJournal()
     if (state == QLatin1String("running")) {
         // A one-click run left running drove this run; its own notice tells which undo takes back
         // what it did, and a second, general one would point elsewhere.
-        const bool quickRunInterrupted = m_quickState.value(QStringLiteral("state")).toString() == QLatin1String("running");
+        const bool quickRunInterrupted = m_quick->state.value(QStringLiteral("state")).toString() == QLatin1String("running");
         if (m_canUndo && !quickRunInterrupted) {
             m_lastNotification = QStringLiteral("optimization_recovery_available");
             emit notificationReady(m_lastNotification, QStringLiteral("warning"));
