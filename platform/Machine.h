@@ -16,9 +16,11 @@ class Registry;
 class Shell;
 class ServiceManager;
 class Desktop;
+class DiskCleanupHandlers;
 class Icmp;
 class NativeLibraries;
 class Processes;
+class RecycleBin;
 class SystemCounters;
 class SystemInfo;
 class Volumes;
@@ -42,6 +44,8 @@ public:
     virtual SystemCounters &counters() = 0;
     virtual NativeLibraries &libraries() = 0;
     virtual Icmp &icmp() = 0;
+    virtual DiskCleanupHandlers &diskCleanupHandlers() = 0;
+    virtual RecycleBin &recycleBin() = 0;
     virtual CpuSets &cpuSets() = 0;
     virtual DataProtection &dataProtection() = 0;
     virtual Volumes &volumes() = 0;
@@ -78,6 +82,8 @@ inline Processes &processes() { return Machine::current().processes(); }
 inline SystemCounters &counters() { return Machine::current().counters(); }
 inline NativeLibraries &libraries() { return Machine::current().libraries(); }
 inline Icmp &icmp() { return Machine::current().icmp(); }
+inline DiskCleanupHandlers &diskCleanupHandlers() { return Machine::current().diskCleanupHandlers(); }
+inline RecycleBin &recycleBin() { return Machine::current().recycleBin(); }
 inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 inline Volumes &volumes() { return Machine::current().volumes(); }

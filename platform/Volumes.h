@@ -10,11 +10,20 @@ class Volumes
 public:
     virtual ~Volumes() = default;
 
+    // GetDriveTypeW on a volume root ("C:\"): 3 (DRIVE_FIXED) for a local disk, 2 removable,
+    // 4 remote, 5 optical, 6 RAM disk, 1 (DRIVE_NO_ROOT_DIR) for a root the machine does not have.
+    virtual quint32 driveType(const QString &root) = 0;
+
     // GetVolumeNameForVolumeMountPointW: the volume GUID path ("\\?\Volume{…}\") of a mount
     // point, which must end with a backslash ("C:\"). 0 with the name; 123 for a mount point
     // without its trailing backslash, 2 for one the machine does not have, 206 when the name
     // and its terminating NUL do not fit bufferChars characters.
     virtual long volumeNameForMountPoint(const QString &mountPoint, int bufferChars, QString *volumeName) = 0;
+    // GetVolumePathNameW: the root of the volume that holds a path (a local path of the
+    // machine, or a Windows path), as "C:\". 0, or a Win32 error code.
+    virtual long volumePathName(const QString &path, QString *root) = 0;
+    // GetDiskFreeSpaceExW on a volume root ("C:\"): its total size and the bytes free.
+    virtual long diskSpace(const QString &root, qint64 *totalBytes, qint64 *freeBytes) = 0;
 };
 
 } // namespace platform

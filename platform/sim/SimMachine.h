@@ -13,6 +13,8 @@
 #include "platform/sim/SimScheduledTasks.h"
 #include "platform/sim/SimServices.h"
 #include "platform/sim/SimIcmp.h"
+#include "platform/sim/SimDiskCleanupHandlers.h"
+#include "platform/sim/SimRecycleBin.h"
 #include "platform/sim/SimNativeLibraries.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimRestorePoints.h"
@@ -67,6 +69,8 @@ public:
     SystemCounters &counters() override { return m_counters; }
     NativeLibraries &libraries() override { return m_libraries; }
     Icmp &icmp() override { return m_icmp; }
+    DiskCleanupHandlers &diskCleanupHandlers() override { return m_diskCleanup; }
+    RecycleBin &recycleBin() override { return m_recycleBin; }
     CpuSets &cpuSets() override { return m_cpuSets; }
     DataProtection &dataProtection() override { return m_dataProtection; }
     Volumes &volumes() override { return m_volumes; }
@@ -90,6 +94,8 @@ public:
     SimProcesses &simProcesses() { return m_processes; }
     SimSystemCounters &simCounters() { return m_counters; }
     SimIcmp &simIcmp() { return m_icmp; }
+    SimDiskCleanupHandlers &simDiskCleanup() { return m_diskCleanup; }
+    SimRecycleBin &simRecycleBin() { return m_recycleBin; }
     SimCpuSets &simCpuSets() { return m_cpuSets; }
     SimVolumes &simVolumes() { return m_volumes; }
     SimRestorePoints &restorePoints() { return m_restorePoints; }
@@ -125,6 +131,8 @@ private:
     SimSystemCounters m_counters;
     SimNativeLibraries m_libraries;
     SimIcmp m_icmp;
+    SimDiskCleanupHandlers m_diskCleanup;
+    SimRecycleBin m_recycleBin;
     SimCpuSets m_cpuSets;
     SimVolumes m_volumes;
     SimRestorePoints m_restorePoints;

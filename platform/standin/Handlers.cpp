@@ -10,6 +10,7 @@ QList<HandlerEntry> handlers()
         {"cmd.exe", &cmdHandler},
         {"dism.exe", &dismHandler},
         {"fsutil.exe", &fsutilHandler},
+        {"ipconfig.exe", &ipconfigHandler},
         {"lodctr.exe", &lodctrHandler},
         {"powershell.exe", &powershellHandler},
         {"powershell.exe", &systemRestoreHandler},

@@ -59,6 +59,7 @@ bool bcdeditHandler(const Invocation &invocation, Reply &reply);
 bool cmdHandler(const Invocation &invocation, Reply &reply);
 bool dismHandler(const Invocation &invocation, Reply &reply);
 bool fsutilHandler(const Invocation &invocation, Reply &reply);
+bool ipconfigHandler(const Invocation &invocation, Reply &reply);
 bool lodctrHandler(const Invocation &invocation, Reply &reply);
 bool powershellHandler(const Invocation &invocation, Reply &reply);
 bool rundll32Handler(const Invocation &invocation, Reply &reply);
