@@ -1,7 +1,10 @@
 #include "features/leftovers/RecycleBinRoom.h"
 
 #include "platform/Machine.h"
+#include "platform/RecycleBin.h"
 #include "platform/Registry.h"
+#include "platform/Volumes.h"
+#include "platform/Win32Error.h"
 
 #include <limits>
 
@@ -59,6 +62,33 @@ RecycleBinRoom computeRecycleBinRoom(const RecycleBinFacts &facts)
     const qint64 inBin = qint64(qMin<quint64>(facts.bytesInBin, quint64(std::numeric_limits<qint64>::max())));
     room.roomBytes = qMax<qint64>(0, sizeMb * bytesPerMb - inBin);
     return room;
+}
+
+RecycleBinRoom recycleBinRoomOf(const QString &path)
+{
+    RecycleBinFacts facts;
+    platform::Volumes &volumes = platform::volumes();
+    QString root;
+    if (volumes.volumePathName(path, &root) != platform::win32::Success) {
+        facts.fixedVolume = true;
+        readRecycleBinSettings(facts);
+        return computeRecycleBinRoom(facts);
+    }
+    constexpr quint32 fixedDrive = 3;
+    facts.fixedVolume = volumes.driveType(root) == fixedDrive;
+    QString volumeName;
+    if (volumes.volumeNameForMountPoint(root, 50, &volumeName) == platform::win32::Success)
+        facts.volumeGuid = volumeGuidOf(volumeName);
+    qint64 total = 0;
+    qint64 free = 0;
+    if (volumes.diskSpace(root, &total, &free) == platform::win32::Success && total >= 0)
+        facts.volumeTotalBytes = quint64(total);
+    qint64 inBin = 0;
+    qint64 items = 0;
+    if (platform::hresult::succeeded(platform::recycleBin().query(root, &inBin, &items)) && inBin > 0)
+        facts.bytesInBin = quint64(inBin);
+    readRecycleBinSettings(facts);
+    return computeRecycleBinRoom(facts);
 }
 
 void readRecycleBinSettings(RecycleBinFacts &facts)
