@@ -11,6 +11,7 @@ namespace platform {
 class Clock;
 class CpuSets;
 class DataProtection;
+class Files;
 class PowerManagement;
 class Registry;
 class Shell;
@@ -19,6 +20,7 @@ class Desktop;
 class DiskCleanupHandlers;
 class Icmp;
 class NativeLibraries;
+class NetworkConfiguration;
 class Processes;
 class RecycleBin;
 class SystemCounters;
@@ -46,9 +48,11 @@ public:
     virtual Icmp &icmp() = 0;
     virtual DiskCleanupHandlers &diskCleanupHandlers() = 0;
     virtual RecycleBin &recycleBin() = 0;
+    virtual NetworkConfiguration &network() = 0;
     virtual CpuSets &cpuSets() = 0;
     virtual DataProtection &dataProtection() = 0;
     virtual Volumes &volumes() = 0;
+    virtual Files &files() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -84,8 +88,10 @@ inline NativeLibraries &libraries() { return Machine::current().libraries(); }
 inline Icmp &icmp() { return Machine::current().icmp(); }
 inline DiskCleanupHandlers &diskCleanupHandlers() { return Machine::current().diskCleanupHandlers(); }
 inline RecycleBin &recycleBin() { return Machine::current().recycleBin(); }
+inline NetworkConfiguration &network() { return Machine::current().network(); }
 inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 inline Volumes &volumes() { return Machine::current().volumes(); }
+inline Files &files() { return Machine::current().files(); }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStandardPaths>
 
@@ -32,9 +33,11 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_icmp(root + QStringLiteral("/network.json"), m_faults)
     , m_diskCleanup(root, m_system, m_faults)
     , m_recycleBin(root, m_system, m_faults)
+    , m_network(root + QStringLiteral("/network.json"), m_faults)
     , m_cpuSets(root + QStringLiteral("/processor.json"), m_faults)
     , m_volumes(root + QStringLiteral("/volumes.json"), m_faults)
     , m_restorePoints(root, m_registry, m_volumes)
+    , m_files(m_faults)
 {
 }
 
@@ -74,6 +77,16 @@ bool SimMachine::create(const Options &options, QString *error)
             {QStringLiteral("architecture"), options.architecture},
             {QStringLiteral("locale"), options.locale},
             {QStringLiteral("hostName"), options.hostName},
+            // A gaming PC's graphics card, and the software adapter every Windows has.
+            {QStringLiteral("displayAdapters"), QJsonArray{
+                 QJsonObject{{QStringLiteral("description"), QStringLiteral("NVIDIA GeForce RTX 4070")},
+                             {QStringLiteral("vendorId"), 0x10de},
+                             {QStringLiteral("driverVersion"), QStringLiteral("32.0.15.6094")}},
+                 QJsonObject{{QStringLiteral("description"), QStringLiteral("Microsoft Basic Render Driver")},
+                             {QStringLiteral("vendorId"), 0x1414},
+                             {QStringLiteral("software"), true},
+                             {QStringLiteral("driverVersion"), QStringLiteral("10.0.22621.3672")}},
+             }},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("name"), options.userName}, {QStringLiteral("sid"), options.userSid}}},
             // How the user answers the elevation prompt: "accept", "decline" or "fail".
             {QStringLiteral("session"), QJsonObject{{QStringLiteral("elevated"), options.elevated},
@@ -176,6 +189,8 @@ void SimMachine::applyProcessEnvironment()
     set("ProgramData", m_system.knownFolder(KnownFolder::ProgramData), true);
     set("ALLUSERSPROFILE", m_system.knownFolder(KnownFolder::ProgramData), true);
     set("ProgramFiles", m_system.knownFolder(KnownFolder::ProgramFiles), true);
+    set("ProgramW6432", m_system.knownFolder(KnownFolder::ProgramFiles), true);
+    set("ProgramFiles(x86)", m_system.knownFolder(KnownFolder::ProgramFilesX86), true);
     set("USERPROFILE", m_system.knownFolder(KnownFolder::UserProfile), true);
     set("APPDATA", m_system.knownFolder(KnownFolder::RoamingAppData), true);
     set("LOCALAPPDATA", m_system.knownFolder(KnownFolder::LocalAppData), true);

@@ -7,6 +7,7 @@
 #include "platform/sim/SimDataProtection.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
+#include "platform/sim/SimFiles.h"
 #include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
@@ -15,6 +16,7 @@
 #include "platform/sim/SimIcmp.h"
 #include "platform/sim/SimDiskCleanupHandlers.h"
 #include "platform/sim/SimRecycleBin.h"
+#include "platform/sim/SimNetworkConfiguration.h"
 #include "platform/sim/SimNativeLibraries.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimRestorePoints.h"
@@ -71,9 +73,11 @@ public:
     Icmp &icmp() override { return m_icmp; }
     DiskCleanupHandlers &diskCleanupHandlers() override { return m_diskCleanup; }
     RecycleBin &recycleBin() override { return m_recycleBin; }
+    NetworkConfiguration &network() override { return m_network; }
     CpuSets &cpuSets() override { return m_cpuSets; }
     DataProtection &dataProtection() override { return m_dataProtection; }
     Volumes &volumes() override { return m_volumes; }
+    Files &files() override { return m_files; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     // Puts back the variables applyProcessEnvironment() replaced, those that still hold what it
@@ -96,6 +100,7 @@ public:
     SimIcmp &simIcmp() { return m_icmp; }
     SimDiskCleanupHandlers &simDiskCleanup() { return m_diskCleanup; }
     SimRecycleBin &simRecycleBin() { return m_recycleBin; }
+    SimNetworkConfiguration &simNetwork() { return m_network; }
     SimCpuSets &simCpuSets() { return m_cpuSets; }
     SimVolumes &simVolumes() { return m_volumes; }
     SimRestorePoints &restorePoints() { return m_restorePoints; }
@@ -133,6 +138,7 @@ private:
     SimIcmp m_icmp;
     SimDiskCleanupHandlers m_diskCleanup;
     SimRecycleBin m_recycleBin;
+    SimNetworkConfiguration m_network;
     SimCpuSets m_cpuSets;
     SimVolumes m_volumes;
     SimRestorePoints m_restorePoints;
@@ -145,6 +151,7 @@ private:
         QByteArray set;
     };
     QList<ReplacedVariable> m_replaced;
+    SimFiles m_files;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

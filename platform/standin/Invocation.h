@@ -62,6 +62,7 @@ bool fsutilHandler(const Invocation &invocation, Reply &reply);
 bool ipconfigHandler(const Invocation &invocation, Reply &reply);
 bool lodctrHandler(const Invocation &invocation, Reply &reply);
 bool powershellHandler(const Invocation &invocation, Reply &reply);
+bool regHandler(const Invocation &invocation, Reply &reply);
 bool rundll32Handler(const Invocation &invocation, Reply &reply);
 bool schtasksHandler(const Invocation &invocation, Reply &reply);
 bool systemRestoreHandler(const Invocation &invocation, Reply &reply);
