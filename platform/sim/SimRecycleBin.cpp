@@ -25,9 +25,14 @@ SimRecycleBin::SimRecycleBin(const QString &root, SimSystemInfo &system, SimFaul
 {
 }
 
+QString simTrashFolder(const QString &machineRoot, const QString &userSid)
+{
+    return machineRoot + QStringLiteral("/C/$Recycle.Bin/") + userSid + QStringLiteral("/Trash");
+}
+
 QString SimRecycleBin::trashFolder()
 {
-    return m_root + QStringLiteral("/C/$Recycle.Bin/") + m_system.userSid() + QStringLiteral("/Trash");
+    return simTrashFolder(m_root, m_system.userSid());
 }
 
 bool SimRecycleBin::coversDriveC(const QString &root, HResult *refusal)

@@ -34,4 +34,7 @@ private:
     SimFaults &m_faults;
 };
 
+// The trash folder ("files", "info") of a user's Recycle Bin on the machine kept in machineRoot.
+QString simTrashFolder(const QString &machineRoot, const QString &userSid);
+
 } // namespace platform::sim

@@ -1,4 +1,5 @@
 #include "features/cleaning/RecycleBinEmpty.h"
+#include "features/cleaning/RecycleBinMover.h"
 #include "features/leftovers/RecycleBinRoom.h"
 #include "platform/Machine.h"
 #include "platform/RecycleBin.h"
@@ -50,13 +51,11 @@ bool writeFile(const QString &path, qint64 size)
     return file.write(QByteArray(size, 'x')) == size;
 }
 
-// Moves a file or folder to the trash as the program does; the trash must exist first.
+// Moves a file or folder to the Recycle Bin as the program does.
 bool trash(const QString &path)
 {
-    QDir().mkpath(binHome() + QStringLiteral("/Trash/files"));
-    QDir().mkpath(binHome() + QStringLiteral("/Trash/info"));
-    QString landed;
-    return QFile::moveToTrash(path, &landed) && landed.startsWith(binHome() + QStringLiteral("/Trash/files/"));
+    QString place;
+    return sendToRecycleBin(path, &place) && place.startsWith(binHome() + QStringLiteral("/Trash/files/"));
 }
 
 qint64 binBytes(qint64 *items = nullptr)
