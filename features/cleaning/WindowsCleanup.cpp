@@ -42,9 +42,9 @@ QStringList installedHandlerNames()
     return names;
 }
 
-bool readCollapsed()
+bool readCollapsed(const QSettings &settings)
 {
-    const QVariant stored = QSettings(windowsCleanupSettingsPath(), QSettings::IniFormat).value(kCollapsedKey);
+    const QVariant stored = settings.value(kCollapsedKey);
     if (stored.typeId() == QMetaType::Bool)
         return stored.toBool();
     // An INI file gives text back: only a stored boolean counts.
@@ -166,6 +166,7 @@ WindowsCleanup::WindowsCleanup(const WindowsCleanupConfig &config, QObject *pare
     , m_shared(std::make_shared<Shared>())
     , m_blocker([] { return QString(); })
     , m_config(config)
+    , m_settings(windowsCleanupSettingsPath(), QSettings::IniFormat)
 {
     if (!m_config.startThread)
         m_config.startThread = WindowsCleanupConfig::startDetachedThread;
@@ -183,7 +184,7 @@ WindowsCleanup::WindowsCleanup(const WindowsCleanupConfig &config, QObject *pare
         m_items.append(item);
     }
     m_volume = systemVolumeRoot().left(2);
-    m_collapsed = readCollapsed();
+    m_collapsed = readCollapsed(m_settings);
 }
 
 WindowsCleanup::~WindowsCleanup()
@@ -265,9 +266,8 @@ void WindowsCleanup::setCollapsed(bool collapsed)
     if (collapsed == m_collapsed)
         return;
     m_collapsed = collapsed;
-    QSettings settings(windowsCleanupSettingsPath(), QSettings::IniFormat);
-    settings.setValue(kCollapsedKey, collapsed);
-    settings.sync();
+    m_settings.setValue(kCollapsedKey, collapsed);
+    m_settings.sync();
     emit collapsedChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "features/cleaning/WindowsCleanupConfig.h"
 
 #include <QObject>
+#include <QSettings>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -127,6 +128,9 @@ private:
     bool m_collapsed = false;
     bool m_rescanPending = false;
     WindowsCleanupConfig m_config;
+    // Held for the service's life: a settings object that goes out of scope writes out what
+    // every other one in the process has pending for the same file.
+    QSettings m_settings;
 };
 
 // The result map of a purge from the items as the run left them: each distinct id of the run

@@ -105,8 +105,8 @@ void TestStartup::twoStartsTogetherLeaveOneInstance()
     QProcess &running = &handedOver == &first ? second : first;
     QCOMPARE(handedOver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(handedOver.exitCode(), 0);
-    // The settings are first written once the event loop runs, which is when the program
-    // takes a termination request as a quit.
+    // The settings are written once the services have started; the program takes a termination
+    // request as a quit from before then.
     QVERIFY(waitForFile(machine.root() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini"), 20000));
     quitAndCheck(running);
 }

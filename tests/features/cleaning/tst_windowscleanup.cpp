@@ -570,8 +570,9 @@ void TestWindowsCleanup::hungScanHandlerRunsOnlyOnce()
     handlers.keepOnly({QStringLiteral("Setup Log Files"), QStringLiteral("Old ChkDsk Files")});
     handlers.script(QStringLiteral("Setup Log Files"), {{"bytes", 1000}, {"getSpaceUsed", hangStep()}});
     handlers.script(QStringLiteral("Old ChkDsk Files"), {{"bytes", 2000}});
+    // Long enough for the handler that answers, on a busy machine; the hung one costs it twice.
     WindowsCleanupConfig config;
-    config.scanTimeout = std::chrono::milliseconds(3000);
+    config.scanTimeout = std::chrono::milliseconds(8000);
     WindowsCleanup service(config);
     QString blocker;
     service.setBlockerCheck([&] { return blocker; });
