@@ -18,12 +18,15 @@ class Shell;
 class ServiceManager;
 class Desktop;
 class DiskCleanupHandlers;
+class Graphics;
 class Icmp;
 class NativeLibraries;
 class NetworkConfiguration;
 class Processes;
 class RecycleBin;
+class ShellLinks;
 class SystemCounters;
+class TaskbarManager;
 class SystemInfo;
 class Volumes;
 
@@ -53,6 +56,9 @@ public:
     virtual DataProtection &dataProtection() = 0;
     virtual Volumes &volumes() = 0;
     virtual Files &files() = 0;
+    virtual Graphics &graphics() = 0;
+    virtual TaskbarManager &taskbar() = 0;
+    virtual ShellLinks &shellLinks() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -93,5 +99,8 @@ inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 inline Volumes &volumes() { return Machine::current().volumes(); }
 inline Files &files() { return Machine::current().files(); }
+inline Graphics &graphics() { return Machine::current().graphics(); }
+inline TaskbarManager &taskbar() { return Machine::current().taskbar(); }
+inline ShellLinks &shellLinks() { return Machine::current().shellLinks(); }
 
 } // namespace platform

@@ -32,6 +32,7 @@ constexpr long ServiceDoesNotExist = 1060;
 constexpr long ServiceMarkedForDelete = 1072;
 constexpr long Cancelled = 1223;
 constexpr long NetworkUnreachable = 1231;
+constexpr long HotkeyAlreadyRegistered = 1409;
 constexpr long CantResolveFilename = 1921;
 constexpr long Timeout = 1460;
 
