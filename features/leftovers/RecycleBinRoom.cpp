@@ -1,5 +1,7 @@
 #include "features/leftovers/RecycleBinRoom.h"
 
+#include "features/cleaning/RecycleBinMover.h"
+#include "features/leftovers/LeftoverPath.h"
 #include "platform/Machine.h"
 #include "platform/RecycleBin.h"
 #include "platform/Registry.h"
@@ -35,6 +37,30 @@ std::optional<qint64> readNumber(platform::RegHive hive, const QString &key, con
     }
 }
 
+// The volume that holds path: its kind, GUID, size and the bytes in its Recycle Bin; false when
+// the path has no volume root.
+bool readVolumeFacts(const QString &path, RecycleBinFacts &facts)
+{
+    platform::Volumes &volumes = platform::volumes();
+    QString root;
+    if (volumes.volumePathName(path, &root) != platform::win32::Success)
+        return false;
+    // Removable, network, optical and RAM drives have no Recycle Bin to trust.
+    facts.fixedVolume = volumes.driveType(root) == platform::DriveType::Fixed;
+    QString volumeName;
+    if (volumes.volumeNameForMountPoint(root, 64, &volumeName) == platform::win32::Success)
+        facts.volumeGuid = volumeGuidOf(volumeName);
+    qint64 total = 0;
+    qint64 free = 0;
+    if (volumes.diskSpace(root, &total, &free) == platform::win32::Success && total >= 0)
+        facts.volumeTotalBytes = quint64(total);
+    qint64 inBin = 0;
+    qint64 items = 0;
+    if (platform::hresult::succeeded(platform::recycleBin().query(root, &inBin, &items)) && inBin > 0)
+        facts.bytesInBin = quint64(inBin);
+    return true;
+}
+
 } // namespace
 
 RecycleBinRoom computeRecycleBinRoom(const RecycleBinFacts &facts)
@@ -67,26 +93,9 @@ RecycleBinRoom computeRecycleBinRoom(const RecycleBinFacts &facts)
 RecycleBinRoom recycleBinRoomOf(const QString &path)
 {
     RecycleBinFacts facts;
-    platform::Volumes &volumes = platform::volumes();
-    QString root;
-    if (volumes.volumePathName(path, &root) != platform::win32::Success) {
+    // A volume that cannot be found leaves the room unknown instead of refusing the bin.
+    if (!readVolumeFacts(path, facts))
         facts.fixedVolume = true;
-        readRecycleBinSettings(facts);
-        return computeRecycleBinRoom(facts);
-    }
-    constexpr quint32 fixedDrive = 3;
-    facts.fixedVolume = volumes.driveType(root) == fixedDrive;
-    QString volumeName;
-    if (volumes.volumeNameForMountPoint(root, 50, &volumeName) == platform::win32::Success)
-        facts.volumeGuid = volumeGuidOf(volumeName);
-    qint64 total = 0;
-    qint64 free = 0;
-    if (volumes.diskSpace(root, &total, &free) == platform::win32::Success && total >= 0)
-        facts.volumeTotalBytes = quint64(total);
-    qint64 inBin = 0;
-    qint64 items = 0;
-    if (platform::hresult::succeeded(platform::recycleBin().query(root, &inBin, &items)) && inBin > 0)
-        facts.bytesInBin = quint64(inBin);
     readRecycleBinSettings(facts);
     return computeRecycleBinRoom(facts);
 }
@@ -105,6 +114,32 @@ void readRecycleBinSettings(RecycleBinFacts &facts)
         + facts.volumeGuid;
     facts.nukeOnDelete = readNumber(platform::RegHive::CurrentUser, volume, QStringLiteral("NukeOnDelete")).value_or(0);
     facts.maxCapacityMb = readNumber(platform::RegHive::CurrentUser, volume, QStringLiteral("MaxCapacity"));
+}
+
+RecycleBinFacts readRecycleBinFacts(const QString &path)
+{
+    RecycleBinFacts facts;
+    if (!platform::Machine::isInstalled())
+        return facts;
+    readVolumeFacts(nativeSteamPath(path), facts);
+    readRecycleBinSettings(facts);
+    return facts;
+}
+
+RecycleBinRoom queryRecycleBinPolicy(const QString &path)
+{
+    return computeRecycleBinRoom(readRecycleBinFacts(path));
+}
+
+SteamLeftovers::Recycle moveToRecycleBin(const QString &path, qint64 bytes)
+{
+    const QString cleaned = cleanSteamPath(path);
+    if (const auto refusal = recycleRefusal(queryRecycleBinPolicy(cleaned), bytes))
+        return *refusal;
+    const QString local = localSteamPath(cleaned);
+    if (local.isEmpty())
+        return SteamLeftovers::Recycle::RecycleFailed;
+    return sendToRecycleBin(local) ? SteamLeftovers::Recycle::Recycled : SteamLeftovers::Recycle::RecycleFailed;
 }
 
 std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinRoom &room, qint64 bytes)

@@ -9,6 +9,7 @@ QList<HandlerEntry> handlers()
         {"bcdedit.exe", &bcdeditHandler},
         {"cmd.exe", &cmdHandler},
         {"dism.exe", &dismHandler},
+        {"explorer.exe", &explorerHandler},
         {"fsutil.exe", &fsutilHandler},
         {"ipconfig.exe", &ipconfigHandler},
         {"lodctr.exe", &lodctrHandler},

@@ -63,6 +63,7 @@ bool isElevated();
 bool bcdeditHandler(const Invocation &invocation, Reply &reply);
 bool cmdHandler(const Invocation &invocation, Reply &reply);
 bool dismHandler(const Invocation &invocation, Reply &reply);
+bool explorerHandler(const Invocation &invocation, Reply &reply);
 bool fsutilHandler(const Invocation &invocation, Reply &reply);
 bool ipconfigHandler(const Invocation &invocation, Reply &reply);
 bool windowsToolsScriptHandler(const Invocation &invocation, Reply &reply);

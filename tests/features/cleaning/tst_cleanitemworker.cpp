@@ -9,7 +9,7 @@
 #include "platform/ServiceManager.h"
 #include "platform/Volumes.h"
 #include "platform/Win32Error.h"
-#include "tests/support/FreedesktopTrash.h"
+#include "tests/support/GioTrash.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 

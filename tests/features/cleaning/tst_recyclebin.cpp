@@ -6,7 +6,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/Volumes.h"
-#include "tests/support/FreedesktopTrash.h"
+#include "tests/support/GioTrash.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "features/cleaning/SystemToolPath.h"
 #include "features/core/AppPaths.h"
 #include "platform/Registry.h"
-#include "tests/support/FreedesktopTrash.h"
+#include "tests/support/GioTrash.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
