@@ -15,6 +15,7 @@
 #include "features/windowstools/WindowsTools.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 #include "tools/nettools/NetTools.h"
 #include "tools/input/AutoClicker.h"
 #include "tools/input/InputTools.h"
@@ -104,14 +105,12 @@ int qMain(int argc, char **argv)
 
     // The Windows machine everything below works on.
     QString machineError;
-    std::shared_ptr<platform::Machine> machine = platform::openMachine(arguments, &machineError);
+    std::shared_ptr<platform::Machine> machine = platform::setUpMachine(arguments, &machineError);
     if (!machine) {
         showMessage(QMessageBox::Critical,
                     QStringLiteral("Nie można otworzyć maszyny Windows: %1\n\nCould not open the Windows machine: %1").arg(machineError));
         return 1;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
 
     if (arguments.contains(QStringLiteral("--register-shortcut")))
         return registerStartMenuShortcut() ? 0 : 1;
