@@ -358,12 +358,9 @@ void seedPowerSchemes(SimMachine &machine)
         // Processor: minimum and maximum processor state.
         {"54533251-82be-4824-96c1-47b60b740d00", "893dee8e-2bef-41e0-89c6-b55d0929964c", {{5, 5}, {100, 5}, {5, 5}}},
         {"54533251-82be-4824-96c1-47b60b740d00", "bc5038f7-23e0-4960-96da-33abaf5935ec", {{100, 100}, {100, 100}, {100, 70}}},
-        // The same for the cores of efficiency class 1 (the performance cores of a hybrid processor).
-        {"54533251-82be-4824-96c1-47b60b740d00", "893dee8e-2bef-41e0-89c6-b55d0929964d", {{5, 5}, {100, 5}, {5, 5}}},
-        {"54533251-82be-4824-96c1-47b60b740d00", "bc5038f7-23e0-4960-96da-33abaf5935ed", {{100, 100}, {100, 100}, {100, 70}}},
-        // Processor performance core parking minimum cores (percent), for both classes.
+        // Processor performance core parking minimum cores (percent). The class-1 twins of these
+        // settings exist only on a hybrid processor's plans, which a test seeds when it needs them.
         {"54533251-82be-4824-96c1-47b60b740d00", "0cc5b647-c1df-4637-891a-dec35c318583", {{10, 10}, {100, 100}, {5, 5}}},
-        {"54533251-82be-4824-96c1-47b60b740d00", "0cc5b647-c1df-4637-891a-dec35c318584", {{10, 10}, {100, 100}, {5, 5}}},
         // System cooling policy: 1 active, 0 passive.
         {"54533251-82be-4824-96c1-47b60b740d00", "94d3a615-a899-4ac5-ae2b-e4d8f634367f", {{1, 0}, {1, 1}, {0, 0}}},
         // Sleep after (seconds).

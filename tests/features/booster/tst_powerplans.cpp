@@ -37,6 +37,7 @@ const QUuid kMinCores(QStringLiteral("0cc5b647-c1df-4637-891a-dec35c318583"));
 const QUuid kCooling(QStringLiteral("94d3a615-a899-4ac5-ae2b-e4d8f634367f"));
 const QUuid kAspm(QStringLiteral("ee12f906-d277-404b-b6da-e5fa1a576df5"));
 const QUuid kMinState1(QStringLiteral("893dee8e-2bef-41e0-89c6-b55d0929964d"));
+const QUuid kMaxState1(QStringLiteral("bc5038f7-23e0-4960-96da-33abaf5935ed"));
 const QUuid kMinCores1(QStringLiteral("0cc5b647-c1df-4637-891a-dec35c318584"));
 const QUuid kHighPerformance(QStringLiteral("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"));
 
@@ -68,6 +69,13 @@ void requestOwnPlan(QSettings &settings)
 
 struct Fixture
 {
+    Fixture()
+    {
+        // A hybrid processor's Balanced plan: its class-1 settings, which the program's copy inherits.
+        power().setValues(balancedPowerPlan(), kProcessor, kMinState1, 5, 5);
+        power().setValues(balancedPowerPlan(), kProcessor, kMaxState1, 100, 100);
+        power().setValues(balancedPowerPlan(), kProcessor, kMinCores1, 10, 10);
+    }
     TestMachine machine;
     QTemporaryDir dir;
     QSettings settings{dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
