@@ -110,6 +110,10 @@ void TestGameScan::scriptTakesDataPathsLiterally()
     QVERIFY(commands > 10);
     QVERIFY(!script.contains(QRegularExpression(QStringLiteral("\\s-Path\\s"))));
     QVERIFY(!script.contains(QLatin1String("\\*")));
+    // The text travels on PowerShell's command line, which Windows caps at 32,767 characters;
+    // quoting can double the double quotes, so count them twice.
+    const QString commandLine = powerShellArgs(script).join(QLatin1Char(' '));
+    QVERIFY2(commandLine.size() + commandLine.count(QLatin1Char('"')) < 32767, qPrintable(QString::number(commandLine.size())));
 }
 
 void TestGameScan::scanFindsTheMachinesGames()
