@@ -358,6 +358,11 @@ void seedPowerSchemes(SimMachine &machine)
         // Processor: minimum and maximum processor state.
         {"54533251-82be-4824-96c1-47b60b740d00", "893dee8e-2bef-41e0-89c6-b55d0929964c", {{5, 5}, {100, 5}, {5, 5}}},
         {"54533251-82be-4824-96c1-47b60b740d00", "bc5038f7-23e0-4960-96da-33abaf5935ec", {{100, 100}, {100, 100}, {100, 70}}},
+        // Processor performance core parking minimum cores (percent). The class-1 twins of these
+        // settings exist only on a hybrid processor's plans, which a test seeds when it needs them.
+        {"54533251-82be-4824-96c1-47b60b740d00", "0cc5b647-c1df-4637-891a-dec35c318583", {{10, 10}, {100, 100}, {5, 5}}},
+        // System cooling policy: 1 active, 0 passive.
+        {"54533251-82be-4824-96c1-47b60b740d00", "94d3a615-a899-4ac5-ae2b-e4d8f634367f", {{1, 0}, {1, 1}, {0, 0}}},
         // Sleep after (seconds).
         {"238c9fa8-0aad-41ed-83f4-97be242c8f20", "29f6c1db-86da-48c5-9fdb-f2b67b1f44da", {{1800, 900}, {0, 1800}, {900, 600}}},
         // Turn off the display after (seconds).

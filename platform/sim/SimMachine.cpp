@@ -42,6 +42,8 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_taskbar(root + QStringLiteral("/taskbar.json"), m_faults)
     , m_shellLinks(m_faults)
     , m_cmdlets(root + QStringLiteral("/cmdlets.json"), m_faults)
+    , m_frameSource(root + QStringLiteral("/frames.json"), m_clock, m_desktop, m_graphics, m_faults)
+    , m_assessment(root + QStringLiteral("/assessment.json"))
 {
 }
 
@@ -81,16 +83,6 @@ bool SimMachine::create(const Options &options, QString *error)
             {QStringLiteral("architecture"), options.architecture},
             {QStringLiteral("locale"), options.locale},
             {QStringLiteral("hostName"), options.hostName},
-            // A gaming PC's graphics card, and the software adapter every Windows has.
-            {QStringLiteral("displayAdapters"), QJsonArray{
-                 QJsonObject{{QStringLiteral("description"), QStringLiteral("NVIDIA GeForce RTX 4070")},
-                             {QStringLiteral("vendorId"), 0x10de},
-                             {QStringLiteral("driverVersion"), QStringLiteral("32.0.15.6094")}},
-                 QJsonObject{{QStringLiteral("description"), QStringLiteral("Microsoft Basic Render Driver")},
-                             {QStringLiteral("vendorId"), 0x1414},
-                             {QStringLiteral("software"), true},
-                             {QStringLiteral("driverVersion"), QStringLiteral("10.0.22621.3672")}},
-             }},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("name"), options.userName}, {QStringLiteral("sid"), options.userSid}}},
             // How the user answers the elevation prompt: "accept", "decline" or "fail".
             {QStringLiteral("session"), QJsonObject{{QStringLiteral("elevated"), options.elevated},

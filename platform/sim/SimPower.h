@@ -58,6 +58,21 @@ public:
     };
     // Adds a scheme, or renames it, with the settings given (others it holds stay).
     void addScheme(const QUuid &scheme, const QString &name, const QList<Setting> &settings = {});
+    struct SchemeInfo
+    {
+        QUuid guid;
+        QString name;
+        QString description;
+    };
+    // The schemes in the order of their GUIDs.
+    QList<SchemeInfo> schemeList();
+    // A new scheme under `to` with the settings, name and description of `from` (powercfg
+    // /duplicatescheme); false when `from` is missing or `to` exists.
+    bool duplicateScheme(const QUuid &from, const QUuid &to);
+    // powercfg /changename; false for a missing scheme.
+    bool renameScheme(const QUuid &scheme, const QString &name, const QString &description);
+    // powercfg /delete; false for a missing or the active scheme.
+    bool deleteScheme(const QUuid &scheme);
     // Makes a scheme active without the checks of setActiveScheme; a null GUID leaves the
     // machine without an active scheme.
     void setActiveSchemeDirect(const QUuid &scheme);

@@ -15,14 +15,18 @@ QList<HandlerEntry> handlers()
         {"lodctr.exe", &lodctrHandler},
         {"powershell.exe", &windowsToolsScriptHandler},
         {"powershell.exe", &powershellHandler},
+        {"powershell.exe", &powerPlanScriptHandler},
+        {"powershell.exe", &gameScanHandler},
         {"powershell.exe", &systemRestoreHandler},
         {"powershell.exe", &updaterScriptHandler},
+        {"powercfg.exe", &powercfgHandler},
         {"reg.exe", &regHandler},
         {"rundll32.exe", &rundll32Handler},
         {"schtasks.exe", &schtasksHandler},
         {"w32tm.exe", &w32tmHandler},
         {"wevtutil.exe", &wevtutilHandler},
         {"winmgmt.exe", &winmgmtHandler},
+        {"winsat.exe", &winsatHandler},
     };
 }
 
