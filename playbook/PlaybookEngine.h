@@ -95,7 +95,8 @@ public:
     // throws: every failure is an outcome in the result.
     PlaybookResult applyTweak(const PlaybookTweak &tweak, const PlaybookProgress &progress = {});
     // Reverts one action from the snapshot stored under key and records the outcome in result:
-    // okCount on success (the snapshot is removed), or an error: Failed (the snapshot stays, so
+    // okCount on success (the snapshot is removed; changedCount too when the target was not
+    // already in the recorded state), or an error: Failed (the snapshot stays, so
     // a later undo tries again), NoSnapshot, or RestorePointOnly (no automatic rollback; the
     // snapshot is removed). Never throws.
     void revertAction(const PlaybookAction &action, const QString &key, PlaybookResult &result,

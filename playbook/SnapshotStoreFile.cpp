@@ -88,6 +88,11 @@ QJsonObject SnapshotStoreFile::snapshotToJson(const PlaybookSnapshot &snapshot)
     };
     if (!snapshot.originalKind.isEmpty())
         object.insert(QStringLiteral("OriginalKind"), snapshot.originalKind);
+    // Beside the text form, which older versions read, the exact registry type and bytes.
+    if (snapshot.hasOriginalData) {
+        object.insert(QStringLiteral("OriginalType"), qint64(snapshot.originalType));
+        object.insert(QStringLiteral("OriginalData"), QString::fromLatin1(snapshot.originalData.toBase64()));
+    }
     return object;
 }
 
@@ -102,6 +107,17 @@ PlaybookSnapshot SnapshotStoreFile::snapshotFromJson(const QJsonObject &object)
         snapshot.originalValue = original.toString();
     snapshot.originalKind = object.value(QStringLiteral("OriginalKind")).toString();
     snapshot.capturedAt = QDateTime::fromString(object.value(QStringLiteral("CapturedAt")).toString(), Qt::ISODate);
+    const QJsonValue type = object.value(QStringLiteral("OriginalType"));
+    const QJsonValue data = object.value(QStringLiteral("OriginalData"));
+    // Only a whole pair counts; a record without it (an older one) restores from its text.
+    if (snapshot.hasOriginalValue && type.isDouble() && data.isString() && type.toDouble() >= 0 && type.toDouble() <= 0xFFFFFFFF) {
+        const auto decoded = QByteArray::fromBase64Encoding(data.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (decoded) {
+            snapshot.hasOriginalData = true;
+            snapshot.originalType = quint32(type.toInteger());
+            snapshot.originalData = *decoded;
+        }
+    }
     return snapshot;
 }
 

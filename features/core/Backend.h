@@ -213,8 +213,11 @@ public:
     // What an undo did, by item name: each item lands in exactly one list.
     struct UndoOutcome
     {
-        // Taken back, or nothing was left to take back.
+        // Taken back: at least one value changed back (or nothing was left to take back).
         QStringList reverted;
+        // Its records were settled, but every value already held its previous state, so nothing
+        // changed back: not counted as reverted.
+        QStringList unchanged;
         // At least one change was not taken back and keeps its snapshot.
         QStringList failed;
         // A change cannot be rolled back automatically; only a Windows restore point can.
