@@ -1049,6 +1049,10 @@ private:
     QList<int> m_advancedAppliedSteps;
     QList<int> m_advancedFailedSteps;
     QVariantMap m_advancedTaskStatus;
+    // The steps the last run of each ended in error: a run's own outcome, which outlives every
+    // status refresh from the machine until the step runs again or the advanced undo takes the
+    // run back.
+    QSet<int> m_advancedStepErrors;
     bool m_proOptimizing = false;
     QVariantMap m_proTaskStatus;
     QVariantMap m_proReport;

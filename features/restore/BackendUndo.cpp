@@ -106,6 +106,8 @@ void Backend::finishUndo(UndoScope scope)
     // records are gone.
     const QStringList undone = outcome.reverted + outcome.unchanged + outcome.restorePointOnly;
     if (scope == UndoScope::Advanced) {
+        // The run has been taken back: its failures no longer describe the machine.
+        m_advancedStepErrors.clear();
         refreshAdvancedTaskStatus();
     } else {
         QStringList names;
