@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/core/SlowProbe.h"
+#include "features/core/StateFile.h"
 #include "features/quick/QuickKeyMap.h"
 #include "features/quick/QuickRun.h"
 #include "platform/SystemCounters.h"
@@ -733,6 +734,8 @@ private:
     // Probes every tweak's status on the thread pool; a request while one runs makes one more.
     void refreshPlaybookStatuses();
     void onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
+    // Counts the journal's tweaks without snapshots that the probe found in place as applied.
+    void settleCompletedFromProbe(const QHash<QString, QString> &statuses);
     // Writes the status words into the published catalogue; playbookChanged when one changed.
     void publishTweakStatuses(const QHash<QString, QString> &statuses);
 
@@ -842,7 +845,6 @@ private:
     // Drops from the ledger the keys whose snapshots are gone; saves when something went.
     void pruneQuickKeys();
     // Keeps a state file that cannot be read beside it, with ".bad" added to its name.
-    void keepDamagedQuickState(const QString &path);
 
     // The one-click plan (BackendQuickPlan.cpp).
     QuickInputs quickInputs() const;
@@ -910,11 +912,40 @@ private:
     void maybeRequestFeedbackPrompt(bool forced);
     void flushAnalytics();
 
+    // State files (features/core/BackendStateFiles.cpp): what the keepers report reaches the
+    // user once per file and kind, as a notification and a log entry in both languages.
+    StateFileReporter stateFileReporter();
+    void tellStateFileProblem(const StateFileProblem &problem);
+    void tellPendingStateFileProblems();
+    // Checks "settings.ini" before the settings store opens it (a folder, a file too large or not
+    // text is kept aside) and gives its path.
+    QString prepareSettingsFile();
+    // Notes a settings file that read only in part, and tells when the settings cannot be saved.
+    void checkSettingsFile();
+    // One audit line in both languages, written whether or not the audit log is on: a damaged
+    // state file is a record the user must be able to find after the notification has gone.
+    void appendStateFileRecord(const QString &message);
+    // One line of the audit log; whole keeps the message uncut.
+    void writeAuditLine(const QString &category, const QString &message, bool whole = false);
+
     // Members, in the order they are built. The playbook engine and the settings come first;
     // the process tuner and the NVML sessions are released after every task was awaited.
     PlaybookEngine m_engine;
     QNetworkAccessManager *m_network = nullptr;
+    // Problems met while the constructor runs, told once it has finished.
+    QList<StateFileProblem> m_stateFileProblemsPending;
+    bool m_constructed = false;
+    StateFile m_settingsFile;
     QSettings m_settings;
+    StateFile m_optimizationLogFile;
+    StateFile m_optimizationJournalFile;
+    StateFile m_performanceReportFile;
+    StateFile m_quickStateFile;
+    StateFile m_auditStateFile;
+    // The problems told already ("<kind>|<path>").
+    QSet<QString> m_stateFileProblemsTold;
+    // The optimization log changed since it was read: its save at exit is the user's change.
+    bool m_optimizationLogChanged = false;
     std::unique_ptr<NvmlSessions> m_nvml;
     std::unique_ptr<ProcessTuner> m_processTuner;
     std::unique_ptr<FrameCapture> m_frameCapture;
@@ -1021,6 +1052,9 @@ private:
     // applied (with or without errors).
     QStringList m_completedTweakIds;
     QStringList m_lastAppliedTweakIds;
+    // Tweaks the journal lists as applied that have no snapshot left (a damaged store lost it):
+    // the next status probe decides, from the machine, whether they are still in place.
+    QStringList m_completedAwaitingProbe;
     // The count of m_completedTweakIds last announced with appliedChangesCountChanged.
     int m_appliedChangesAnnounced = 0;
     // The run's "before" performance snapshot.

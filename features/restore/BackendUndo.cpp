@@ -181,6 +181,7 @@ void Backend::settleUndoneTweaks(const QStringList &names, bool normalScope, boo
 {
     for (const QString &name : names) {
         m_completedTweakIds.removeAll(name);
+        m_completedAwaitingProbe.removeAll(name);
         m_taskStatus.remove(name);
         if (!normalScope)
             m_lastAppliedTweakIds.removeAll(name);
@@ -195,6 +196,7 @@ void Backend::settleUndoneTweaks(const QStringList &names, bool normalScope, boo
         // The log and the time belong to the optimization that was taken back.
         m_lastAppliedTweakIds.clear();
         m_optimizationLog.clear();
+        m_optimizationLogChanged = true;
         saveOptimizationLog();
         m_lastOptimizationTime.clear();
     }

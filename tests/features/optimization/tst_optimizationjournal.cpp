@@ -240,7 +240,9 @@ void TestOptimizationJournal::unreadableJournal()
     BackendTestAccess::recoverOptimizationJournal(*backend);
     QCOMPARE(doneChanged.size() + statusChanged.size(), 0);
     QCOMPARE(backend->appliedChangesCount(), 0);
-    QFile file(optimizationJournalPath());
+    // Kept beside, whole.
+    QVERIFY(!QFile::exists(optimizationJournalPath()));
+    QFile file(optimizationJournalPath() + QStringLiteral(".bad"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
 }
