@@ -29,7 +29,8 @@ FileLabel labelOf(const QString &path)
         {"optimization_journal.json", QStringLiteral("zapis przebiegu optymalizacji"), QStringLiteral("optimization journal")},
         {"last_performance_report.json", QStringLiteral("raport wydajności"), QStringLiteral("performance report")},
         {"settings.ini", QStringLiteral("ustawienia"), QStringLiteral("settings")},
-        {"quick_optimization.json", QStringLiteral("stan optymalizacji jednym kliknięciem"), QStringLiteral("one-click optimization state")},
+        {"quick_optimization.json", QStringLiteral("stan optymalizacji jednym kliknięciem"),
+         QStringLiteral("one-click optimization state")},
         {"audit.log", QStringLiteral("dziennik zmian systemu"), QStringLiteral("audit log")},
     };
     const QString name = QFileInfo(path).fileName();
@@ -62,6 +63,79 @@ bool looksLikeText(const QByteArray &bytes)
     return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
         return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t');
     });
+}
+
+struct Texts
+{
+    QString polish;
+    QString english;
+};
+
+// Where the damaged file went, as a clause of the messages below.
+Texts keptClause(const StateFileProblem &problem)
+{
+    const QString kept = shownPath(problem.keptAs);
+    if (problem.keptAs.isEmpty()) {
+        return {QStringLiteral("uszkodzonego pliku nie udało się odłożyć, więc pozostał na miejscu"),
+                QStringLiteral("the damaged file could not be set aside and stays where it was")};
+    }
+    if (problem.kind == StateFileProblem::PartlyDamaged) {
+        return {QStringLiteral("kopię całego pliku zachowano jako %1").arg(kept),
+                QStringLiteral("a copy of the whole file was kept as %1").arg(kept)};
+    }
+    return {QStringLiteral("uszkodzony plik zachowano jako %1").arg(kept), QStringLiteral("the damaged file was kept as %1").arg(kept)};
+}
+
+// What the user is told of a problem, in both languages.
+Texts problemTexts(const StateFileProblem &problem)
+{
+    const QString file = QFileInfo(problem.path).fileName();
+    const FileLabel label = labelOf(problem.path);
+    const bool store = isSnapshotStore(problem.path);
+    if (problem.kind == StateFileProblem::SaveFailed) {
+        if (store) {
+            return {QStringLiteral("Nie udało się zachować zapisu poprzednich wartości (%1), więc Pacefire nie wprowadzi zmian, "
+                                   "których nie mógłby cofnąć.")
+                        .arg(file),
+                    QStringLiteral("The record of previous values (%1) could not be saved, so Pacefire makes no change it could "
+                                   "not undo.")
+                        .arg(file)};
+        }
+        return {QStringLiteral("Nie udało się zapisać pliku %1 (%2). Zmiany w tej części mogą przepaść po zamknięciu Pacefire.")
+                    .arg(file, label.polish),
+                QStringLiteral("The file %1 (%2) could not be saved. Changes to that part may be lost when Pacefire closes.")
+                    .arg(file, label.english)};
+    }
+    const Texts kept = keptClause(problem);
+    if (store) {
+        return {QStringLiteral("Zapis poprzednich wartości, dzięki któremu Pacefire cofa swoje zmiany, był uszkodzony (%1). "
+                               "Pacefire odzyskał z niego wszystko, co dało się odczytać; %2. Zmiany, których poprzednich wartości "
+                               "nie odzyskano, cofniesz tylko punktem przywracania systemu Windows.")
+                    .arg(file, kept.polish),
+                QStringLiteral("The record of previous values that Pacefire needs to undo its changes was damaged (%1). Pacefire "
+                               "recovered everything that could still be read; %2. Changes whose previous values were not "
+                               "recovered can only be taken back with a Windows restore point.")
+                    .arg(file, kept.english)};
+    }
+    switch (problem.kind) {
+    case StateFileProblem::TooLarge:
+        return {QStringLiteral("Plik %1 (%2) jest o wiele większy, niż może być, więc Pacefire go nie wczytał i zaczyna tę część "
+                               "od nowa; %3.")
+                    .arg(file, label.polish, kept.polish),
+                QStringLiteral("The file %1 (%2) is far larger than it can be, so Pacefire did not read it and starts that part "
+                               "afresh; %3.")
+                    .arg(file, label.english, kept.english)};
+    case StateFileProblem::PartlyDamaged:
+        return {QStringLiteral("Plik %1 (%2) był częściowo uszkodzony. Pacefire używa tego, co dało się odczytać; %3.")
+                    .arg(file, label.polish, kept.polish),
+                QStringLiteral("The file %1 (%2) was partly damaged. Pacefire uses what could still be read; %3.")
+                    .arg(file, label.english, kept.english)};
+    default:
+        return {QStringLiteral("Nie udało się odczytać pliku %1 (%2), więc Pacefire zaczyna tę część od nowa; %3.")
+                    .arg(file, label.polish, kept.polish),
+                QStringLiteral("The file %1 (%2) could not be read, so Pacefire starts that part afresh; %3.")
+                    .arg(file, label.english, kept.english)};
+    }
 }
 
 } // namespace
@@ -97,70 +171,11 @@ void Backend::tellStateFileProblem(const StateFileProblem &problem)
         return;
     m_stateFileProblemsTold.insert(told);
 
-    const QString file = QFileInfo(problem.path).fileName();
-    const QString kept = shownPath(problem.keptAs);
-    QString polish;
-    QString english;
-    if (problem.kind == StateFileProblem::SaveFailed) {
-        if (isSnapshotStore(problem.path)) {
-            polish = QStringLiteral("Nie udało się zapisać zapisu poprzednich wartości (%1), więc Pacefire nie wprowadzi zmian, których "
-                                    "nie mógłby cofnąć.")
-                         .arg(file);
-            english = QStringLiteral("The record of previous values (%1) could not be saved, so Pacefire makes no change it could not "
-                                     "undo.")
-                          .arg(file);
-        } else {
-            const FileLabel label = labelOf(problem.path);
-            polish = QStringLiteral("Nie udało się zapisać pliku %1 (%2). Zmiany w tej części mogą przepaść po zamknięciu Pacefire.")
-                         .arg(file, label.polish);
-            english = QStringLiteral("The file %1 (%2) could not be saved. Changes to that part may be lost when Pacefire closes.")
-                          .arg(file, label.english);
-        }
-    } else {
-        const bool copy = problem.kind == StateFileProblem::PartlyDamaged;
-        const QString keptPolish = problem.keptAs.isEmpty() ? QStringLiteral("uszkodzonego pliku nie udało się odłożyć, więc pozostał "
-                                                                            "na miejscu")
-            : copy ? QStringLiteral("kopię całego pliku zachowano jako %1").arg(kept)
-                   : QStringLiteral("uszkodzony plik zachowano jako %1").arg(kept);
-        const QString keptEnglish = problem.keptAs.isEmpty() ? QStringLiteral("the damaged file could not be set aside and stays where it "
-                                                                             "was")
-            : copy ? QStringLiteral("a copy of the whole file was kept as %1").arg(kept)
-                   : QStringLiteral("the damaged file was kept as %1").arg(kept);
-        if (isSnapshotStore(problem.path)) {
-            polish = QStringLiteral("Zapis poprzednich wartości, z którego Pacefire cofa swoje zmiany, był uszkodzony (%1). Pacefire "
-                                    "odzyskał z niego wszystko, co dało się odczytać; %2. Zmiany, których poprzednich wartości nie "
-                                    "odzyskano, cofniesz tylko punktem przywracania systemu Windows.")
-                         .arg(file, keptPolish);
-            english = QStringLiteral("The record of previous values that Pacefire undoes its changes from was damaged (%1). Pacefire "
-                                     "recovered everything that could still be read; %2. Changes whose previous values were not "
-                                     "recovered can only be taken back with a Windows restore point.")
-                          .arg(file, keptEnglish);
-        } else {
-            const FileLabel label = labelOf(problem.path);
-            if (problem.kind == StateFileProblem::TooLarge) {
-                polish = QStringLiteral("Plik %1 (%2) jest o wiele większy, niż może być, więc Pacefire go nie wczytał i zaczyna tę część od "
-                                        "nowa; %3.")
-                             .arg(file, label.polish, keptPolish);
-                english = QStringLiteral("The file %1 (%2) is far larger than it can be, so Pacefire did not read it and starts that part "
-                                         "afresh; %3.")
-                              .arg(file, label.english, keptEnglish);
-            } else if (copy) {
-                polish = QStringLiteral("Plik %1 (%2) był częściowo uszkodzony. Pacefire używa tego, co dało się odczytać; %3.")
-                             .arg(file, label.polish, keptPolish);
-                english = QStringLiteral("The file %1 (%2) was partly damaged. Pacefire uses what could still be read; %3.")
-                              .arg(file, label.english, keptEnglish);
-            } else {
-                polish = QStringLiteral("Nie udało się odczytać pliku %1 (%2), więc Pacefire zaczyna tę część od nowa; %3.")
-                             .arg(file, label.polish, keptPolish);
-                english = QStringLiteral("The file %1 (%2) could not be read, so Pacefire starts that part afresh; %3.")
-                              .arg(file, label.english, keptEnglish);
-            }
-        }
-    }
-    appendStateFileRecord(QStringLiteral("%1 | %2 | %3 (%4)").arg(polish, english, problem.detail, shownPath(problem.path)));
+    const Texts texts = problemTexts(problem);
+    appendStateFileRecord(QStringLiteral("%1 | %2 | %3 (%4)").arg(texts.polish, texts.english, problem.detail, shownPath(problem.path)));
     // Posted, so that a problem met at start reaches the window once it shows.
     const QString type = problem.kind == StateFileProblem::SaveFailed ? QStringLiteral("error") : QStringLiteral("warning");
-    QMetaObject::invokeMethod(this, [this, polish, english, type] { notifyUser(polish, english, type); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, texts, type] { notifyUser(texts.polish, texts.english, type); }, Qt::QueuedConnection);
 }
 
 void Backend::appendStateFileRecord(const QString &message)

@@ -645,7 +645,9 @@ void TestSnapshotStore::backendTellsOfADamagedStore()
     QVERIFY(!backend.settingsMap().value(QStringLiteral("auditLog")).toBool());
     const QStringList lines = BackendTestAccess::auditLogLines().filter(QStringLiteral(" | state-file | "));
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().contains(QStringLiteral("Zapis poprzednich wartości")) && lines.first().contains(QLatin1String("The record of previous values")), qPrintable(lines.first()));
+    QVERIFY2(lines.first().contains(QStringLiteral("Zapis poprzednich wartości"))
+                 && lines.first().contains(QLatin1String("The record of previous values")),
+             qPrintable(lines.first()));
     QVERIFY(lines.first().contains(QLatin1String("playbook_snapshots.json.bad")));
 
     // A worker applying a tweak changes the store; nothing more is said.
