@@ -137,6 +137,12 @@ QStringList asideFiles()
 struct Reports
 {
     QStringList lines;
+    // Opens the store of engine, reporting here.
+    void open(PlaybookEngine &engine)
+    {
+        engine.setStoreReporter(reporter());
+        openStore(engine);
+    }
     StateFileReporter reporter()
     {
         return [this](const StateFileProblem &problem) {
@@ -310,8 +316,7 @@ void TestSnapshotStore::unreadableStores()
     // when nothing of it reads, a copy when the rest of it is used.
     PlaybookEngine engine;
     Reports reports;
-    engine.setStoreReporter(reports.reporter());
-    openStore(engine);
+    reports.open(engine);
     QCOMPARE(contentOf(engine), loaded);
     QVERIFY(engine.snapshotStoreDamaged());
     const bool partly = content == QLatin1String("partial");
@@ -394,8 +399,7 @@ void TestSnapshotStore::damageCostsNothingMore()
 
     PlaybookEngine restarted;
     Reports reports;
-    restarted.setStoreReporter(reports.reporter());
-    openStore(restarted);
+    reports.open(restarted);
     QCOMPARE(contentOf(restarted), loaded);
     QCOMPARE(asideFiles(), keptAside);
     QCOMPARE(reports.lines.size(), keptAside.size());
@@ -530,8 +534,7 @@ void TestSnapshotStore::journalLeftovers()
 
     PlaybookEngine restarted;
     Reports reports;
-    restarted.setStoreReporter(reports.reporter());
-    openStore(restarted);
+    reports.open(restarted);
     QCOMPARE(contentOf(restarted), loaded);
     QVERIFY(restarted.recordSnapshot(QStringLiteral("svc|d"), snapshot(QStringLiteral("4"))));
     QCOMPARE(reports.lines.size(), keptAside ? 1 : 0);
