@@ -15,7 +15,7 @@
 #include "platform/Machine.h"
 #include "tools/AutoClicker.h"
 #include "tools/InputTools.h"
-#include "tools/NetTools.h"
+#include "tools/nettools/NetTools.h"
 #include "tools/OverlayWindowHelper.h"
 #include "tools/WindowsTools.h"
 

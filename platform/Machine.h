@@ -11,6 +11,7 @@ namespace platform {
 class Clock;
 class CpuSets;
 class DataProtection;
+class Files;
 class PowerManagement;
 class Registry;
 class Shell;
@@ -18,6 +19,7 @@ class ServiceManager;
 class Desktop;
 class Icmp;
 class NativeLibraries;
+class NetworkConfiguration;
 class Processes;
 class SystemCounters;
 class SystemInfo;
@@ -42,9 +44,11 @@ public:
     virtual SystemCounters &counters() = 0;
     virtual NativeLibraries &libraries() = 0;
     virtual Icmp &icmp() = 0;
+    virtual NetworkConfiguration &network() = 0;
     virtual CpuSets &cpuSets() = 0;
     virtual DataProtection &dataProtection() = 0;
     virtual Volumes &volumes() = 0;
+    virtual Files &files() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -78,8 +82,10 @@ inline Processes &processes() { return Machine::current().processes(); }
 inline SystemCounters &counters() { return Machine::current().counters(); }
 inline NativeLibraries &libraries() { return Machine::current().libraries(); }
 inline Icmp &icmp() { return Machine::current().icmp(); }
+inline NetworkConfiguration &network() { return Machine::current().network(); }
 inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 inline Volumes &volumes() { return Machine::current().volumes(); }
+inline Files &files() { return Machine::current().files(); }
 
 } // namespace platform

@@ -16,6 +16,14 @@ public:
     // has started, win32::Cancelled (1223) when the user declined the prompt, and another Win32
     // error code when the program could not be started.
     virtual long runElevated(const QString &program, const QStringList &arguments) = 0;
+
+    // Moves one file or folder (a local path) to the Recycle Bin of its volume. 0 with the
+    // item's place inside the Recycle Bin; otherwise a Win32 error code, and the item stays
+    // where it was.
+    virtual long moveToRecycleBin(const QString &path, QString *placeInBin) = 0;
+    // SHQueryRecycleBinW: the bytes and items in the Recycle Bin of the volume whose root is
+    // given ("C:\"), or of all volumes for an empty root.
+    virtual long queryRecycleBin(const QString &root, qint64 *bytes, qint64 *items) = 0;
 };
 
 } // namespace platform

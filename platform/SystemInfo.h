@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace platform {
@@ -13,6 +14,16 @@ struct WindowsVersion
     QString productName;
     QString displayVersion;
     QString editionId;
+};
+
+// A display adapter as DXGI enumerates it (IDXGIAdapter1::GetDesc1 and CheckInterfaceSupport).
+struct DisplayAdapter
+{
+    QString description;
+    quint32 vendorId = 0; // PCI vendor id (0x10de NVIDIA, 0x1002 AMD, 0x8086 Intel)
+    bool software = false; // DXGI_ADAPTER_FLAG_SOFTWARE (the Basic Render Driver)
+    bool hasDriverVersion = false; // the user-mode driver answered the interface query
+    quint64 driverVersion = 0; // four 16-bit parts, most significant first
 };
 
 // The folders Windows names (SHGetKnownFolderPath and friends), as local paths the
@@ -58,6 +69,9 @@ public:
     // English one.
     virtual quint32 oemCodePage() = 0;
     virtual QString knownFolder(KnownFolder folder) = 0;
+    // The display adapters in enumeration order; empty when the graphics interface cannot be
+    // created.
+    virtual QList<DisplayAdapter> displayAdapters() = 0;
 };
 
 } // namespace platform

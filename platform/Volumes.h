@@ -15,6 +15,11 @@ public:
     // without its trailing backslash, 2 for one the machine does not have, 206 when the name
     // and its terminating NUL do not fit bufferChars characters.
     virtual long volumeNameForMountPoint(const QString &mountPoint, int bufferChars, QString *volumeName) = 0;
+    // GetVolumePathNameW: the root of the volume that holds a path (a local path of the
+    // machine, or a Windows path), as "C:\". 0, or a Win32 error code.
+    virtual long volumePathName(const QString &path, QString *root) = 0;
+    // GetDiskFreeSpaceExW on a volume root ("C:\"): its total size and the bytes free.
+    virtual long diskSpace(const QString &root, qint64 *totalBytes, qint64 *freeBytes) = 0;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 namespace platform::win32 {
 
 constexpr long Success = 0;
+constexpr long InvalidFunction = 1;
 constexpr long FileNotFound = 2;
 constexpr long PathNotFound = 3;
 constexpr long AccessDenied = 5;
@@ -13,6 +14,7 @@ constexpr long NotEnoughMemory = 8;
 constexpr long InvalidData = 13;
 constexpr long NotReady = 21;
 constexpr long SharingViolation = 32;
+constexpr long LockViolation = 33;
 constexpr long NotSupported = 50;
 constexpr long InvalidParameter = 87;
 constexpr long InsufficientBuffer = 122;
@@ -23,11 +25,14 @@ constexpr long FilenameExcedRange = 206;
 constexpr long MoreData = 234;
 constexpr long WaitTimeout = 258;
 constexpr long NoMoreItems = 259;
+constexpr long IoPending = 997;
 constexpr long KeyDeleted = 1018;
 constexpr long ServiceDisabled = 1058;
 constexpr long ServiceDoesNotExist = 1060;
 constexpr long ServiceMarkedForDelete = 1072;
 constexpr long Cancelled = 1223;
+constexpr long NetworkUnreachable = 1231;
+constexpr long CantResolveFilename = 1921;
 constexpr long Timeout = 1460;
 
 } // namespace platform::win32

@@ -113,6 +113,43 @@ bool startsWith(const QString &path, const QString &folder)
     return p[f.size()] == QLatin1Char('\\');
 }
 
+std::wstring toLongPath(const QString &path)
+{
+    const QString longPrefix = QStringLiteral("\\\\?\\");
+    QString p = withBackslashes(path);
+    if (p.startsWith(longPrefix))
+        return p.toStdWString();
+    QString prefix;
+    if (p.startsWith(QLatin1String("\\\\"))) {
+        prefix = QStringLiteral("\\\\");
+        p = p.mid(2);
+    } else if (hasDrive(p)) {
+        prefix = p.left(2);
+        p = p.mid(2);
+    }
+    const bool rooted = p.startsWith(QLatin1Char('\\'));
+    QStringList parts;
+    for (const QString &part : p.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty() && parts.last() != QLatin1String(".."))
+                parts.removeLast();
+            else if (!rooted && prefix.isEmpty())
+                parts.append(part);
+            continue;
+        }
+        parts.append(part);
+    }
+    const QString clean = prefix + (rooted && !prefix.startsWith(QLatin1String("\\\\")) ? QStringLiteral("\\") : QString())
+                          + parts.join(QLatin1Char('\\'));
+    if (clean.size() < 248)
+        return clean.toStdWString();
+    if (clean.startsWith(QLatin1String("\\\\")))
+        return (QStringLiteral("\\\\?\\UNC\\") + clean.mid(2)).toStdWString();
+    return (longPrefix + clean).toStdWString();
+}
+
 QString toLocal(const QString &windowsPath)
 {
     if (!isAbsolute(windowsPath) || !Machine::isInstalled())

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string>
+
 // Windows paths ("C:\Windows", "c:/users/x", "\\server\share") are text the program reads from
 // the registry, documents and scripts. They pass through here, never through QDir, which takes
 // "C:/x" for a relative path outside Windows.
@@ -21,6 +23,10 @@ QString parent(const QString &path);
 // Letter case is ignored, as on Windows.
 bool equals(const QString &a, const QString &b);
 bool startsWith(const QString &path, const QString &folder);
+// The form of a path for the wide Win32 file functions: "." and ".." resolved, backslashes, and
+// from 248 characters on the long-path prefix ("\\?\", or "\\?\UNC\" for a network path);
+// shorter paths, and paths that already carry the prefix, pass unchanged.
+std::wstring toLongPath(const QString &path);
 
 // The local file or folder that stands for a Windows path on the installed machine. Existing
 // components are matched without regard to letter case, as Windows does; the rest keep the

@@ -23,6 +23,7 @@ Rectangle {
 
     Rectangle {
         id: card
+        objectName: "adminCard"
         anchors.centerIn: parent
         width: 510
         height: adminCol.implicitHeight + 36
@@ -50,10 +51,14 @@ Rectangle {
             anchors.margins: 28
             spacing: 18
 
+            // The texts wrap inside the card: the Polish title and button label are longer than
+            // the English ones, and nothing may run past the card's edge.
             RowLayout {
+                Layout.fillWidth: true
                 spacing: 12
 
                 Rectangle {
+                    Layout.alignment: Qt.AlignTop
                     Layout.preferredWidth: 56
                     Layout.preferredHeight: 56
                     radius: 17
@@ -69,17 +74,23 @@ Rectangle {
                 }
 
                 ColumnLayout {
+                    Layout.fillWidth: true
                     spacing: 2
 
                     Text {
+                        Layout.fillWidth: true
                         text: window.lang === "pl" ? "DOSTĘP SYSTEMOWY" : "SYSTEM ACCESS"
+                        wrapMode: Text.WordWrap
                         font.pixelSize: 9
                         font.weight: 900
                         font.letterSpacing: 1.1
                         color: window.warning
                     }
                     Text {
+                        objectName: "adminTitleText"
+                        Layout.fillWidth: true
                         text: window.tr("lbl.adminRequired")
+                        wrapMode: Text.WordWrap
                         font.pixelSize: 19
                         font.weight: 700
                         color: window.textPrimary
@@ -104,13 +115,14 @@ Rectangle {
 
             Rectangle {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 52
+                Layout.preferredHeight: Math.max(52, infoRow.implicitHeight + 24)
                 radius: 11
                 color: Palette.withAlpha(window.warning, 0.07)
                 border.width: 1
                 border.color: Palette.withAlpha(window.warning, 0.18)
 
                 RowLayout {
+                    id: infoRow
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 9
@@ -148,7 +160,7 @@ Rectangle {
 
                 Rectangle {
                     objectName: "adminCancelButton"
-                    Layout.preferredWidth: 110
+                    Layout.preferredWidth: Math.max(110, cancelLabel.implicitWidth + 32)
                     Layout.preferredHeight: 38
                     radius: 10
                     border.width: 1
@@ -156,6 +168,7 @@ Rectangle {
                     color: adminCancelMa.containsMouse ? window.bgCardHover : "transparent"
 
                     Text {
+                        id: cancelLabel
                         anchors.centerIn: parent
                         text: window.tr("rec.cancel")
                         font.pixelSize: 12
@@ -174,7 +187,7 @@ Rectangle {
 
                 Rectangle {
                     objectName: "adminRestartButton"
-                    Layout.preferredWidth: 180
+                    Layout.preferredWidth: Math.max(180, restartLabel.implicitWidth + 32)
                     Layout.preferredHeight: 38
                     radius: 10
                     gradient: Gradient {
@@ -184,6 +197,7 @@ Rectangle {
                     }
 
                     Text {
+                        id: restartLabel
                         anchors.centerIn: parent
                         text: window.tr("lbl.restartAsAdmin")
                         font.pixelSize: 12

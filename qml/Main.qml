@@ -444,6 +444,11 @@ ApplicationWindow {
 
     // ---- Dialog hosting, frame-rate overlay, confetti ------------------------------------------------
 
+    // A dialog covers the pages: their tooltips hide, as the dialog's backdrop takes no hover and
+    // would leave one drawn over the dialog until the pointer moved.
+    readonly property bool dialogOpen: quickOptimizeDialog.visible || feedbackDialog.visible || adminElevateDialog.visible
+                                       || confirmCleanDialog.visible || confirmUndoDialog.visible
+
     property bool fpsOverlayVisible: false
     readonly property bool fpsOverlayLocked: overlayHelper.locked
     readonly property real fpsOverlayOpacity: overlayHelper.opacity

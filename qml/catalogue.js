@@ -157,7 +157,7 @@ var rows = [
     ["dash.optimized", "Zoptymalizowany", "Optimized"],
     ["dash.needsAttention", "Wymaga uwagi", "Needs attention"],
     ["dash.toReview", "Gotowe do przejrzenia: %1 ulepszeń", "%1 tweaks ready to review"],
-    ["dash.changesApplied", "ZASTOSOWANE ZMIANY", "CHANGES APPLIED"],
+    ["dash.changesApplied", "ZASTOSOWANE ULEPSZENIA", "TWEAKS APPLIED"],
     // Live statistics cards
     ["dash.cpu", "Użycie procesora", "CPU Usage"],
     ["dash.ram", "Pamięć RAM", "RAM Memory"],
@@ -195,15 +195,17 @@ var rows = [
     ["diag.allOk", "Wszystko w porządku", "Everything is fine"],
     ["diag.issuesFound", "Wykryte problemy:", "Issues found:"],
     ["diag.gpuNa", "GPU niedostępne", "GPU not available"],
+    ["diag.cpuNa", "CPU: brak danych", "CPU: no data"],
+    ["diag.ramNa", "RAM: brak danych", "RAM: no data"],
     ["diag.netNa", "Ping: brak danych", "Ping: no data"],
 
     // ==== Tweak guard ====
     // Card title and the healthy state
     ["guard.title", "STRAŻNIK OPTYMALIZACJI", "TWEAK GUARD"],
-    ["guard.ok.one", "%1 zmiana Pacefire nadal działa", "%1 Pacefire change still works"],
-    ["guard.ok.few", "%1 zmiany Pacefire nadal działają", "%1 Pacefire changes still work"],
-    ["guard.ok.many", "%1 zmian Pacefire nadal działa", "%1 Pacefire changes still work"],
-    ["guard.okD", "Strażnik sprawdza, czy Windows nie cofnął zmian: po starcie, po aktualizacji Windows, po wybudzeniu i co kilka godzin.", "The guard checks whether Windows reverted them: at startup, after a Windows update, after sleep and every few hours."],
+    ["guard.ok.one", "%1 pilnowana zmiana Pacefire nadal działa", "%1 watched Pacefire change still works"],
+    ["guard.ok.few", "%1 pilnowane zmiany Pacefire nadal działają", "%1 watched Pacefire changes still work"],
+    ["guard.ok.many", "%1 pilnowanych zmian Pacefire nadal działa", "%1 watched Pacefire changes still work"],
+    ["guard.okD", "Strażnik pilnuje ulepszeń i kroków zaawansowanych, których stan umie odczytać, i sprawdza, czy Windows ich nie cofnął: po starcie, po aktualizacji Windows, po wybudzeniu i co kilka godzin.", "The guard watches the tweaks and advanced steps whose state it can read back and checks whether Windows reverted them: at startup, after a Windows update, after sleep and every few hours."],
     ["guard.lastCheck", "Ostatnie sprawdzenie: %1", "Last check: %1"],
     ["guard.checking", "Sprawdzam…", "Checking…"],
     ["guard.checkNow", "Sprawdź teraz", "Check now"],

@@ -123,7 +123,10 @@ void Backend::rebuildQuickResult()
         });
     }
 
-    const bool undone = !recorded.isEmpty() && appliedCount > 0 && appliedOutcomes == 0 && undoable.isEmpty();
+    // Undone: nothing of the run is left for its undo, and what of it is still in place is held
+    // only by a manual optimization's record (which this undo never takes back). Counting those
+    // as not undone left the result saying "Done" next to an undo with nothing to do.
+    const bool undone = !recorded.isEmpty() && appliedCount > 0 && appliedOutcomes == manualCount && undoable.isEmpty();
     bool undoEarlierOnly = false;
     if (!undoAvailable) {
         const auto held = [this](const QString &key) { return quickKeyHeld(key); };

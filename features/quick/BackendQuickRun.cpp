@@ -368,19 +368,26 @@ void Backend::finishQuickOptimization()
     const int notApplied = int(run.failed.size() + run.notReached.size());
     switch (run.finishReason) {
     case QuickFinishReason::Done:
-        notifyUser(QStringLiteral("Optymalizacja jednym kliknięciem: zastosowano %1, już działało: %2.").arg(applied).arg(run.plan.active)
+        // The counts are items of the one-click set (Windows settings and advanced steps together),
+        // which the dashboard's tweak figure and the guard's count of watched changes are not.
+        notifyUser(QStringLiteral("Optymalizacja jednym kliknięciem: zastosowano z zestawu: %1, już działało: %2.")
+                           .arg(applied)
+                           .arg(run.plan.active)
                        + suffixPl,
-                   QStringLiteral("One-click optimization: %1 applied, %2 already in place.").arg(applied).arg(run.plan.active) + suffixEn,
+                   QStringLiteral("One-click optimization: applied from the set: %1, already in place: %2.")
+                           .arg(applied)
+                           .arg(run.plan.active)
+                       + suffixEn,
                    QStringLiteral("result"));
         break;
     case QuickFinishReason::Partial:
-        notifyUser(QStringLiteral("Optymalizacja jednym kliknięciem: zastosowano %1, nie powiodło się: %2 (szczegóły na karcie "
-                                  "Optymalizacja). Uruchom ją ponownie – pominie to, co już działa.")
+        notifyUser(QStringLiteral("Optymalizacja jednym kliknięciem: zastosowano z zestawu: %1, nie powiodło się: %2 (szczegóły "
+                                  "na karcie Optymalizacja). Uruchom ją ponownie – pominie to, co już działa.")
                            .arg(applied)
                            .arg(notApplied)
                        + suffixPl,
-                   QStringLiteral("One-click optimization: %1 applied, %2 failed (details on the Optimization card). Run it again – "
-                                  "it skips what is already in place.")
+                   QStringLiteral("One-click optimization: applied from the set: %1, failed: %2 (details on the Optimization "
+                                  "card). Run it again – it skips what is already in place.")
                            .arg(applied)
                            .arg(notApplied)
                        + suffixEn,

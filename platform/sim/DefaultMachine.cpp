@@ -25,8 +25,13 @@ void seedFolders(SimMachine &machine)
         QDir().mkpath(sys.knownFolder(folder));
     }
     const QString windows = sys.knownFolder(KnownFolder::Windows);
-    for (const char *sub : {"Temp", "Prefetch", "SoftwareDistribution/Download", "Logs", "System32/drivers/etc"})
+    for (const char *sub : {"Temp", "Prefetch", "SoftwareDistribution/Download", "SoftwareDistribution/DeliveryOptimization", "Logs",
+                            "Logs/CBS", "LiveKernelReports", "System32/drivers/etc"})
         QDir().mkpath(windows + QLatin1Char('/') + QLatin1String(sub));
+    for (const char *sub : {"ReportArchive", "ReportQueue", "Temp"})
+        QDir().mkpath(sys.knownFolder(KnownFolder::ProgramData) + QStringLiteral("/Microsoft/Windows/WER/") + QLatin1String(sub));
+    QDir().mkpath(sys.knownFolder(KnownFolder::LocalAppData) + QStringLiteral("/Microsoft/Windows/Explorer"));
+    QDir().mkpath(sys.knownFolder(KnownFolder::RoamingAppData) + QStringLiteral("/Microsoft/Windows/Recent"));
     QDir().mkpath(sys.knownFolder(KnownFolder::UserProfile) + QStringLiteral("/Pictures"));
     QDir().mkpath(sys.knownFolder(KnownFolder::UserProfile) + QStringLiteral("/Videos"));
 }
@@ -407,7 +412,8 @@ void seedSystemRestore(SimMachine &machine)
 }
 
 // The desktop, the process list and the network start as a fresh session has them: one monitor,
-// no window and no program of the user, and a network that answers echo requests.
+// no window and no program of the user, and a wired network behind a home router that answers
+// echo requests.
 void seedSessionFiles(SimMachine &machine)
 {
     const auto seed = [&](const char *name, const QJsonObject &content) {
@@ -418,7 +424,11 @@ void seedSessionFiles(SimMachine &machine)
     };
     seed("desktop.json", SimDesktop::defaultContent());
     seed("processes.json", SimProcesses::defaultContent());
-    seed("network.json", SimIcmp::defaultContent());
+    QJsonObject network = SimIcmp::defaultContent();
+    const QJsonObject configuration = SimNetworkConfiguration::defaultContent();
+    for (auto it = configuration.begin(); it != configuration.end(); ++it)
+        network.insert(it.key(), it.value());
+    seed("network.json", network);
 }
 
 } // namespace

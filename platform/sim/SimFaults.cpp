@@ -1,5 +1,7 @@
 #include "platform/sim/SimFaults.h"
 
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QThread>
 
@@ -17,6 +19,7 @@ QJsonObject Fault::toJson() const
         {QStringLiteral("output"), output},
         {QStringLiteral("errorOutput"), errorOutput},
         {QStringLiteral("times"), times},
+        {QStringLiteral("gate"), gate},
     };
 }
 
@@ -32,6 +35,7 @@ Fault Fault::fromJson(const QJsonObject &o)
     f.output = o.value(QStringLiteral("output")).toString();
     f.errorOutput = o.value(QStringLiteral("errorOutput")).toString();
     f.times = o.value(QStringLiteral("times")).toInt(-1);
+    f.gate = o.value(QStringLiteral("gate")).toString();
     return f;
 }
 
@@ -89,9 +93,27 @@ std::optional<Fault> SimFaults::take(const QString &facility, const QString &op,
         if (!hit)
             return std::nullopt;
     }
-    if (hit->hangMs > 0)
+    if (!hit->gate.isEmpty()) {
+        QElapsedTimer waited;
+        waited.start();
+        const qint64 limit = hit->hangMs > 0 ? hit->hangMs : 60000;
+        while (QFileInfo::exists(hit->gate) && waited.elapsed() < limit)
+            QThread::msleep(2);
+    } else if (hit->hangMs > 0) {
         QThread::msleep(ulong(hit->hangMs));
+    }
     return hit;
+}
+
+bool SimFaults::has(const QString &facility)
+{
+    const QJsonArray rules = m_file.read().value(QStringLiteral("rules")).toArray();
+    for (const QJsonValue &rule : rules) {
+        const QJsonObject o = rule.toObject();
+        if (o.value(QStringLiteral("facility")).toString() == facility && o.value(QStringLiteral("times")).toInt(-1) != 0)
+            return true;
+    }
+    return false;
 }
 
 void SimFaults::add(const Fault &fault)

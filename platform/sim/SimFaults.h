@@ -12,6 +12,12 @@ namespace platform::sim {
 // "process"…) and `op` ("setValue", "*" for any) addresses a target that starts with `target`
 // (letter case ignored; empty for any), it answers with `error` after waiting `hangMs`, or, for
 // a program, with `exitCode` and `output`. `times` counts how often it still fires (-1: always).
+// A fault with a `gate` (a local file) holds its answer back while that file exists, so a test
+// can act at the moment the call is made and then let it go on; `hangMs` then bounds the wait
+// (60 s when 0). Facility "file" (the file functions of the safe delete) has the ops
+// "attributes", "list", "open" and "delete", with the item's local path as target: error 5
+// answers "access denied", 32 "in use" (files are never really locked here, and tests run as
+// root, where permissions deny nothing).
 struct Fault
 {
     QString facility;
@@ -23,6 +29,7 @@ struct Fault
     QString output;
     QString errorOutput;
     int times = -1;
+    QString gate = {};
 
     QJsonObject toJson() const;
     static Fault fromJson(const QJsonObject &object);
@@ -38,6 +45,9 @@ public:
     // The matching fault, if any; a fault with a count is used up by this call. The hang, if
     // any, has already been waited for when this returns.
     std::optional<Fault> take(const QString &facility, const QString &op, const QString &target);
+
+    // Whether any fault of the facility may still fire: a cheap test before a run of many calls.
+    bool has(const QString &facility);
 
     void add(const Fault &fault);
     void clear();

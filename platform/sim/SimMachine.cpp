@@ -2,10 +2,13 @@
 
 #include "platform/WinPath.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QStandardPaths>
 
@@ -28,9 +31,11 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_counters(m_faults)
     , m_libraries(m_system, m_faults)
     , m_icmp(root + QStringLiteral("/network.json"), m_faults)
+    , m_network(root + QStringLiteral("/network.json"), m_faults)
     , m_cpuSets(root + QStringLiteral("/processor.json"), m_faults)
     , m_volumes(root + QStringLiteral("/volumes.json"), m_faults)
     , m_restorePoints(root, m_registry, m_volumes)
+    , m_files(m_faults)
 {
 }
 
@@ -78,6 +83,16 @@ bool SimMachine::create(const Options &options, QString *error)
             {QStringLiteral("architecture"), options.architecture},
             {QStringLiteral("locale"), options.locale},
             {QStringLiteral("hostName"), options.hostName},
+            // A gaming PC's graphics card, and the software adapter every Windows has.
+            {QStringLiteral("displayAdapters"), QJsonArray{
+                 QJsonObject{{QStringLiteral("description"), QStringLiteral("NVIDIA GeForce RTX 4070")},
+                             {QStringLiteral("vendorId"), 0x10de},
+                             {QStringLiteral("driverVersion"), QStringLiteral("32.0.15.6094")}},
+                 QJsonObject{{QStringLiteral("description"), QStringLiteral("Microsoft Basic Render Driver")},
+                             {QStringLiteral("vendorId"), 0x1414},
+                             {QStringLiteral("software"), true},
+                             {QStringLiteral("driverVersion"), QStringLiteral("10.0.22621.3672")}},
+             }},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("name"), options.userName}, {QStringLiteral("sid"), options.userSid}}},
             // How the user answers the elevation prompt: "accept", "decline" or "fail".
             {QStringLiteral("session"), QJsonObject{{QStringLiteral("elevated"), options.elevated},
@@ -158,10 +173,21 @@ bool SimMachine::linkPrograms(QString *error)
 
 void SimMachine::applyProcessEnvironment()
 {
-    const auto set = [](const char *name, const QString &value, bool makeFolder) {
+    const auto set = [this](const char *name, const QString &value, bool makeFolder) {
         if (makeFolder)
             QDir().mkpath(value);
-        qputenv(name, QFile::encodeName(value));
+        const QByteArray bytes = QFile::encodeName(value);
+        std::optional<QByteArray> before;
+        if (qEnvironmentVariableIsSet(name))
+            before = qgetenv(name);
+        // Applied twice, the first value before stays the one to put back.
+        const auto known = std::find_if(m_replaced.begin(), m_replaced.end(),
+                                        [&](const ReplacedVariable &v) { return v.name == name; });
+        if (known == m_replaced.end())
+            m_replaced.append({QByteArray(name), before, bytes});
+        else
+            known->set = bytes;
+        qputenv(name, bytes);
     };
     set("PACEFIRE_MACHINE_ROOT", m_root, false);
     set("SystemRoot", m_system.knownFolder(KnownFolder::Windows), true);
@@ -169,6 +195,8 @@ void SimMachine::applyProcessEnvironment()
     set("ProgramData", m_system.knownFolder(KnownFolder::ProgramData), true);
     set("ALLUSERSPROFILE", m_system.knownFolder(KnownFolder::ProgramData), true);
     set("ProgramFiles", m_system.knownFolder(KnownFolder::ProgramFiles), true);
+    set("ProgramW6432", m_system.knownFolder(KnownFolder::ProgramFiles), true);
+    set("ProgramFiles(x86)", m_system.knownFolder(KnownFolder::ProgramFilesX86), true);
     set("USERPROFILE", m_system.knownFolder(KnownFolder::UserProfile), true);
     set("APPDATA", m_system.knownFolder(KnownFolder::RoamingAppData), true);
     set("LOCALAPPDATA", m_system.knownFolder(KnownFolder::LocalAppData), true);
@@ -180,7 +208,21 @@ void SimMachine::applyProcessEnvironment()
     set("XDG_DATA_HOME", m_root + QStringLiteral("/C/$Recycle.Bin/") + m_system.userSid(), true);
     set("USERNAME", m_system.userName(), false);
     set("COMPUTERNAME", m_system.hostName(), false);
-    qputenv("SystemDrive", "C:");
+    set("SystemDrive", QStringLiteral("C:"), false);
+}
+
+void SimMachine::restoreProcessEnvironment()
+{
+    for (const ReplacedVariable &variable : std::as_const(m_replaced)) {
+        // Another machine applied since: its values stay.
+        if (qgetenv(variable.name.constData()) != variable.set)
+            continue;
+        if (variable.before)
+            qputenv(variable.name.constData(), *variable.before);
+        else
+            qunsetenv(variable.name.constData());
+    }
+    m_replaced.clear();
 }
 
 QProcessEnvironment SimMachine::childProcessEnvironment()

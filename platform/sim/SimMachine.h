@@ -7,12 +7,14 @@
 #include "platform/sim/SimDataProtection.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
+#include "platform/sim/SimFiles.h"
 #include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
 #include "platform/sim/SimScheduledTasks.h"
 #include "platform/sim/SimServices.h"
 #include "platform/sim/SimIcmp.h"
+#include "platform/sim/SimNetworkConfiguration.h"
 #include "platform/sim/SimNativeLibraries.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimRestorePoints.h"
@@ -23,6 +25,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace platform::sim {
 
@@ -66,11 +69,17 @@ public:
     SystemCounters &counters() override { return m_counters; }
     NativeLibraries &libraries() override { return m_libraries; }
     Icmp &icmp() override { return m_icmp; }
+    NetworkConfiguration &network() override { return m_network; }
     CpuSets &cpuSets() override { return m_cpuSets; }
     DataProtection &dataProtection() override { return m_dataProtection; }
     Volumes &volumes() override { return m_volumes; }
+    Files &files() override { return m_files; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
+    // Puts back the variables applyProcessEnvironment() replaced, those that still hold what it
+    // set: a process that outlives the machine (a test going on to its next machine) must not
+    // keep TMPDIR and the rest pointing into a folder that is gone.
+    void restoreProcessEnvironment();
     QProcessEnvironment childProcessEnvironment() override;
 
     SimRegistry &simRegistry() { return m_registry; }
@@ -85,6 +94,7 @@ public:
     SimProcesses &simProcesses() { return m_processes; }
     SimSystemCounters &simCounters() { return m_counters; }
     SimIcmp &simIcmp() { return m_icmp; }
+    SimNetworkConfiguration &simNetwork() { return m_network; }
     SimCpuSets &simCpuSets() { return m_cpuSets; }
     SimVolumes &simVolumes() { return m_volumes; }
     SimRestorePoints &restorePoints() { return m_restorePoints; }
@@ -120,9 +130,20 @@ private:
     SimSystemCounters m_counters;
     SimNativeLibraries m_libraries;
     SimIcmp m_icmp;
+    SimNetworkConfiguration m_network;
     SimCpuSets m_cpuSets;
     SimVolumes m_volumes;
     SimRestorePoints m_restorePoints;
+    // What applyProcessEnvironment() replaced: name, the value before (none when unset) and the
+    // value set.
+    struct ReplacedVariable
+    {
+        QByteArray name;
+        std::optional<QByteArray> before;
+        QByteArray set;
+    };
+    QList<ReplacedVariable> m_replaced;
+    SimFiles m_files;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

@@ -4,6 +4,10 @@
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimSystemInfo.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
 
@@ -42,6 +46,69 @@ long SimShell::runElevated(const QString &program, const QStringList &arguments)
     environment.insert(QStringLiteral("PACEFIRE_MACHINE_ROOT"), m_root);
     process.setProcessEnvironment(environment);
     return process.startDetached() ? win32::Success : win32::FileNotFound;
+}
+
+} // namespace platform::sim
+
+namespace platform::sim {
+
+QString SimShell::trashFolder()
+{
+    return m_root + QStringLiteral("/C/$Recycle.Bin/") + m_system.userSid() + QStringLiteral("/Trash");
+}
+
+long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
+{
+    const QString item = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (const auto fault = m_faults.take(QStringLiteral("shell"), QStringLiteral("recycle"), item); fault && fault->error != 0)
+        return fault->error;
+    const QFileInfo info(item);
+    if (!info.exists() && !info.isSymLink())
+        return win32::FileNotFound;
+    // QFile::moveToTrash (Qt 6.4) finds no trash when the data folder is missing, yet reports
+    // success after moving the item to "files" below the current folder: the trash must exist
+    // before every move, and where the item landed is checked, not taken on trust.
+    const QString trash = trashFolder();
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.isEmpty())
+        QDir().mkpath(dataHome);
+    QDir().mkpath(trash + QStringLiteral("/files"));
+    QDir().mkpath(trash + QStringLiteral("/info"));
+    QString landed;
+    if (!QFile::moveToTrash(item, &landed))
+        return info.isWritable() ? win32::SharingViolation : win32::AccessDenied;
+    const QString filesFolder = trash + QStringLiteral("/files/");
+    const bool inBin = QDir::isAbsolutePath(landed) && QDir::cleanPath(landed).startsWith(filesFolder);
+    if (!inBin) {
+        // Put it back where it was: the caller reports a failure, not a lost file.
+        const QString misplaced = QFileInfo(landed).absoluteFilePath();
+        if (!landed.isEmpty() && !QFileInfo::exists(item))
+            QFile::rename(misplaced, item);
+        return win32::InvalidFunction;
+    }
+    if (placeInBin)
+        *placeInBin = QDir::cleanPath(landed);
+    return win32::Success;
+}
+
+long SimShell::queryRecycleBin(const QString &root, qint64 *bytes, qint64 *items)
+{
+    if (const auto fault = m_faults.take(QStringLiteral("shell"), QStringLiteral("queryRecycleBin"), root); fault && fault->error != 0)
+        return fault->error;
+    if (!root.isEmpty() && root.compare(QLatin1String("C:\\"), Qt::CaseInsensitive) != 0)
+        return win32::PathNotFound;
+    qint64 total = 0;
+    qint64 count = 0;
+    const QString files = trashFolder() + QStringLiteral("/files");
+    count = QDir(files).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
+    QDirIterator it(files, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    *bytes = total;
+    *items = count;
+    return win32::Success;
 }
 
 } // namespace platform::sim

@@ -12,12 +12,20 @@ class SimSystemInfo;
 // (the user says no: 1223) or "fail" (the shell refuses: 5); a fault of facility "shell", op
 // "runas" and the program's path as target answers with its own error first. An accepted
 // prompt really starts the program, on this machine and marked elevated.
+// The Recycle Bin is the freedesktop trash in "C/$Recycle.Bin/<SID>/Trash" (the process's
+// XDG_DATA_HOME points there, SimMachine::applyProcessEnvironment); a fault of facility "shell",
+// op "recycle" and the item's local path as target refuses a move with its error.
 class SimShell final : public Shell
 {
 public:
     SimShell(const QString &root, SimSystemInfo &system, SimFaults &faults);
 
     long runElevated(const QString &program, const QStringList &arguments) override;
+    long moveToRecycleBin(const QString &path, QString *placeInBin) override;
+    long queryRecycleBin(const QString &root, qint64 *bytes, qint64 *items) override;
+
+    // The folder that holds the trash's "files" and "info".
+    QString trashFolder();
 
 private:
     QString m_root;

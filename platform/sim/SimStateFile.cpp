@@ -4,8 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QLockFile>
+#include <QDeadlineTimer>
 #include <QSaveFile>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -13,25 +19,39 @@ namespace platform::sim {
 
 struct SimStateFile::Lock::Private
 {
-    explicit Private(const QString &path)
-        : file(path + QStringLiteral(".lock"))
-    {
-    }
-    QLockFile file;
+    int fd = -1;
 };
 
 SimStateFile::Lock::Lock(const QString &path)
-    : d(new Private(path))
+    : d(new Private)
 {
-    // A lock left by a killed process is taken over once its owner is gone.
-    d->file.setStaleLockTime(30000);
-    m_locked = d->file.tryLock(20000);
+    // An advisory lock of the kernel on a ".lock" file beside the state file: it ends with the
+    // process that holds it, so a lock left by a process that was killed (even between creating
+    // the file and writing anything into it) is free at once, and a living holder is never
+    // taken for a dead one however long it holds the lock. The file itself stays.
+    const QByteArray name = QFile::encodeName(path + QStringLiteral(".lock"));
+    d->fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (d->fd < 0)
+        return;
+    QDeadlineTimer deadline(20000);
+    for (;;) {
+        if (::flock(d->fd, LOCK_EX | LOCK_NB) == 0) {
+            m_locked = true;
+            return;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired())
+            return;
+        QThread::msleep(2);
+    }
 }
 
 SimStateFile::Lock::~Lock()
 {
-    if (m_locked)
-        d->file.unlock();
+    if (d->fd >= 0) {
+        if (m_locked)
+            ::flock(d->fd, LOCK_UN);
+        ::close(d->fd);
+    }
     delete d;
 }
 

@@ -12,14 +12,23 @@ namespace platform::sim {
 
 namespace {
 
-// The numbers after the label of the first line of a /proc file that starts with it.
+// The numbers after the label of the first line of a /proc file that starts with it. A /proc
+// file reports a size of 0 and is generated as it is read, so it is read until a read returns
+// nothing rather than up to its size.
 QList<quint64> procNumbers(const char *file, const QByteArray &label)
 {
     QFile f(QString::fromLatin1(file));
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {};
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine();
+    QByteArray text;
+    char chunk[4096];
+    for (;;) {
+        const qint64 got = f.read(chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        text.append(chunk, got);
+    }
+    for (const QByteArray &line : text.split('\n')) {
         if (!line.startsWith(label))
             continue;
         QList<quint64> numbers;

@@ -1,5 +1,6 @@
 #include "platform/sim/SimSystemInfo.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace platform::sim {
@@ -33,6 +34,27 @@ QString SimSystemInfo::userName()
 QString SimSystemInfo::hostName()
 {
     return m_file.read().value(QStringLiteral("hostName")).toString();
+}
+
+QList<DisplayAdapter> SimSystemInfo::displayAdapters()
+{
+    QList<DisplayAdapter> adapters;
+    const QJsonArray stored = m_file.read().value(QStringLiteral("displayAdapters")).toArray();
+    for (const QJsonValue &value : stored) {
+        const QJsonObject o = value.toObject();
+        DisplayAdapter adapter;
+        adapter.description = o.value(QStringLiteral("description")).toString();
+        adapter.vendorId = quint32(o.value(QStringLiteral("vendorId")).toInteger());
+        adapter.software = o.value(QStringLiteral("software")).toBool();
+        const QStringList parts = o.value(QStringLiteral("driverVersion")).toString().split(QLatin1Char('.'));
+        if (parts.size() == 4) {
+            adapter.hasDriverVersion = true;
+            for (const QString &part : parts)
+                adapter.driverVersion = (adapter.driverVersion << 16) | (part.toULongLong() & 0xffff);
+        }
+        adapters.append(adapter);
+    }
+    return adapters;
 }
 
 WindowsVersion SimSystemInfo::windowsVersion()

@@ -3,8 +3,15 @@
 #include "platform/Win32Error.h"
 #include "platform/sim/SimFaults.h"
 
+#include "platform/WinPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QUuid>
+
+#include <sys/statvfs.h>
 
 namespace platform::sim {
 
@@ -80,6 +87,66 @@ void SimVolumes::setVolume(QChar letter, const QString &guid)
         points.insert(mountPointOf(letter), volumePath(guid));
         content.insert(QStringLiteral("schemaVersion"), 1);
         content.insert(QStringLiteral("mountPoints"), points);
+        return true;
+    });
+}
+
+} // namespace platform::sim
+
+namespace platform::sim {
+
+long SimVolumes::volumePathName(const QString &path, QString *root)
+{
+    // The machine's drives are folders beside its state files.
+    const QString machineRoot = QFileInfo(m_file.path()).absolutePath();
+    QChar letter;
+    if (WinPath::isAbsolute(path) && !WinPath::isUnc(path)) {
+        letter = WinPath::driveLetter(path);
+    } else {
+        const QString local = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+        const QString drive = machineRoot + QStringLiteral("/C");
+        if (local == drive || local.startsWith(drive + QLatin1Char('/')))
+            letter = QLatin1Char('C');
+    }
+    if (letter.isNull() || volumeOfDrive(letter).isEmpty())
+        return win32::PathNotFound;
+    *root = QString(letter) + QStringLiteral(":\\");
+    return win32::Success;
+}
+
+long SimVolumes::diskSpace(const QString &root, qint64 *totalBytes, qint64 *freeBytes)
+{
+    if (const auto fault = m_faults.take(QStringLiteral("volume"), QStringLiteral("GetDiskFreeSpaceEx"), root); fault && fault->error != 0)
+        return fault->error;
+    const QChar letter = WinPath::driveLetter(root);
+    if (letter.isNull() || volumeOfDrive(letter).isEmpty())
+        return win32::PathNotFound;
+    const QJsonObject configured = m_file.read().value(QStringLiteral("diskSpace")).toObject().value(mountPointOf(letter)).toObject();
+    if (!configured.isEmpty()) {
+        *totalBytes = configured.value(QStringLiteral("totalBytes")).toInteger();
+        *freeBytes = configured.value(QStringLiteral("freeBytes")).toInteger();
+        return win32::Success;
+    }
+    const QString folder = QFileInfo(m_file.path()).absolutePath() + QLatin1Char('/') + QString(letter);
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+        return win32::PathNotFound;
+    *totalBytes = qint64(st.f_blocks) * qint64(st.f_frsize);
+    *freeBytes = qint64(st.f_bavail) * qint64(st.f_frsize);
+    return win32::Success;
+}
+
+void SimVolumes::setDiskSpace(QChar letter, qint64 totalBytes, qint64 freeBytes)
+{
+    const QJsonObject current = mountPoints();
+    m_file.update([&](QJsonObject &content) {
+        if (content.isEmpty()) {
+            content.insert(QStringLiteral("schemaVersion"), 1);
+            content.insert(QStringLiteral("mountPoints"), current);
+        }
+        QJsonObject sizes = content.value(QStringLiteral("diskSpace")).toObject();
+        sizes.insert(mountPointOf(letter), QJsonObject{{QStringLiteral("totalBytes"), totalBytes}, {QStringLiteral("freeBytes"), freeBytes}});
+        content.insert(QStringLiteral("diskSpace"), sizes);
         return true;
     });
 }

@@ -9,14 +9,20 @@ class SimFaults;
 
 // The volumes of the simulated machine, kept in "volumes.json" of its folder: each mount point
 // ("C:\") with its volume GUID path. A machine without the file has its drive C on a volume of
-// a fixed GUID. Faults: facility "volume", op "GetVolumeNameForVolumeMountPoint" with the mount
-// point as target makes the call fail with the fault's error.
+// a fixed GUID, and the size of the file system that holds its folder unless "diskSpace" gives
+// one. Faults: facility "volume", op "GetVolumeNameForVolumeMountPoint" or "GetDiskFreeSpaceEx"
+// with the mount point as target makes the call fail with the fault's error.
 class SimVolumes final : public Volumes
 {
 public:
     SimVolumes(const QString &path, SimFaults &faults);
 
     long volumeNameForMountPoint(const QString &mountPoint, int bufferChars, QString *volumeName) override;
+    long volumePathName(const QString &path, QString *root) override;
+    long diskSpace(const QString &root, qint64 *totalBytes, qint64 *freeBytes) override;
+
+    // Makes a drive report this size instead of the size of the file system that holds it.
+    void setDiskSpace(QChar letter, qint64 totalBytes, qint64 freeBytes);
 
     // The volume GUID path of a drive letter's root; empty when the machine has no such drive.
     QString volumeOfDrive(QChar letter);

@@ -13,6 +13,7 @@ QList<HandlerEntry> handlers()
         {"lodctr.exe", &lodctrHandler},
         {"powershell.exe", &powershellHandler},
         {"powershell.exe", &systemRestoreHandler},
+        {"reg.exe", &regHandler},
         {"rundll32.exe", &rundll32Handler},
         {"schtasks.exe", &schtasksHandler},
         {"w32tm.exe", &w32tmHandler},

@@ -61,6 +61,7 @@ bool dismHandler(const Invocation &invocation, Reply &reply);
 bool fsutilHandler(const Invocation &invocation, Reply &reply);
 bool lodctrHandler(const Invocation &invocation, Reply &reply);
 bool powershellHandler(const Invocation &invocation, Reply &reply);
+bool regHandler(const Invocation &invocation, Reply &reply);
 bool rundll32Handler(const Invocation &invocation, Reply &reply);
 bool schtasksHandler(const Invocation &invocation, Reply &reply);
 bool systemRestoreHandler(const Invocation &invocation, Reply &reply);

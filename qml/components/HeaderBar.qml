@@ -52,7 +52,8 @@ Rectangle {
 
             readonly property var pressure: SystemStatus.pressureNames(
                                                 SystemStatus.stats(backend.cpuUsage, backend.ramTotalGb, backend.ramUsedGb,
-                                                                   backend.gpuTempAvailable, backend.gpuTemp))
+                                                                   backend.gpuTempAvailable, backend.gpuTemp, false, 0,
+                                                                   backend.cpuSampleValid))
             readonly property string pillState: SystemStatus.pillState(window.isOptimizing, pressure)
             readonly property bool hasIssues: pillState === "issues"
             readonly property color tone: window[SystemStatus.pillColourName(pillState)]

@@ -31,6 +31,7 @@ ColumnLayout {
     readonly property color gold: Rules.gold
     readonly property color goldDeep: Rules.goldDeep
     readonly property color goldInk: Rules.goldInk
+    readonly property color goldText: Rules.goldText(window.isDark)
     readonly property bool undoEarlierOnly: Rules.undoEarlierOnly(result)
 
     readonly property var _chips: Rules.chips(plan)
@@ -316,7 +317,7 @@ ColumnLayout {
 
                     PlainTip {
                         objectName: "qoptCardRunTip"
-                        visible: ctaMa.containsMouse && qoptRoot.ctaState === "ready"
+                        visible: ctaMa.containsMouse && qoptRoot.ctaState === "ready" && !window.dialogOpen
                         text: window.tr("dash.quickRun.t")
                     }
                 }
@@ -332,7 +333,7 @@ ColumnLayout {
                     objectName: "qoptChipToRun"
                     visible: qoptRoot._chips.changes
                     icon: "tune"
-                    tint: qoptRoot.gold
+                    tint: qoptRoot.goldText
                     text: qoptRoot.plural("qopt.chip.toRun", qoptRoot._chips.toRun)
                 }
                 Chip {
@@ -585,6 +586,8 @@ ColumnLayout {
 
                         OutlineButton {
                             objectName: "qoptCardUndo"
+                            // An undone run offers no second undo.
+                            visible: !(qoptRoot.result && qoptRoot.result.undone === true)
                             enabled: backend.canUndoQuick === true
                             tint: window.neonCyan
                             text: window.tr(qoptRoot.undoEarlierOnly ? "qopt.undoEarlier" : "qopt.undo")
@@ -595,7 +598,7 @@ ColumnLayout {
                             }
                             PlainTip {
                                 objectName: "qoptCardUndoTip"
-                                visible: undoHover.hovered
+                                visible: undoHover.hovered && !window.dialogOpen
                                 text: qoptRoot.undoTooltip()
                             }
                         }
@@ -648,7 +651,7 @@ ColumnLayout {
                         onClicked: window.showQuickOptimize("undo")
                     }
                     PlainTip {
-                        visible: undoLinkMa.containsMouse
+                        visible: undoLinkMa.containsMouse && !window.dialogOpen
                         text: qoptRoot.undoTooltip()
                     }
                 }
@@ -739,7 +742,7 @@ ColumnLayout {
                     anchors.centerIn: parent
                     text: window.tr(Rules.compactLabelKey(qoptRoot.ctaState))
                     textFormat: Text.PlainText
-                    color: qoptRoot.gold
+                    color: qoptRoot.goldText
                     font.pixelSize: 11
                     font.bold: true
                 }

@@ -51,6 +51,8 @@ FocusScope {
     function open(m) {
         mode = Rules.openMode(m)
         regroup()
+        // Each opening shows its list from the first row, whatever an earlier list was scrolled to.
+        listFlick.contentY = 0
         opener = window.activeFocusItem
         if (mode === "confirm")
             backend.refreshQuickOptimizationPlan()

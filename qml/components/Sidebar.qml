@@ -20,7 +20,8 @@ Rectangle {
     // The four checks of the status card, from the service's latest statistics.
     readonly property var _stats: SystemStatus.stats(backend.cpuUsage, backend.ramTotalGb, backend.ramUsedGb,
                                                      backend.gpuTempAvailable, backend.gpuTemp,
-                                                     window.latencyAvailable, backend.networkLatency)
+                                                     window.latencyAvailable, backend.networkLatency,
+                                                     backend.cpuSampleValid)
     readonly property var _checks: SystemStatus.checks(_stats)
 
     color: window.bgSidebar

@@ -131,7 +131,7 @@ Rectangle {
                     cursorShape: parent.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
                     onClicked: sysCard.copyAllInfo()
                 }
-                ToolTip.visible: copyAllMa.containsMouse
+                ToolTip.visible: copyAllMa.containsMouse && !window.dialogOpen
                 ToolTip.text: window.lang === "pl" ? "Kopiuj wszystkie informacje" : "Copy all information"
             }
 
@@ -170,7 +170,7 @@ Rectangle {
                     cursorShape: Qt.PointingHandCursor
                     onClicked: backend.scanDetailedSystemInfo()
                 }
-                ToolTip.visible: refreshMa.containsMouse
+                ToolTip.visible: refreshMa.containsMouse && !window.dialogOpen
                 ToolTip.text: window.lang === "pl" ? "Odśwież informacje o systemie" : "Refresh system information"
             }
         }
@@ -301,7 +301,7 @@ Rectangle {
                             onClicked: backend.copyTextToClipboard(
                                            SystemInfo.rowCopyText(infoRowItem.categoryLabel, infoRowItem.rowValue))
                         }
-                        ToolTip.visible: copyRowMa.containsMouse
+                        ToolTip.visible: copyRowMa.containsMouse && !window.dialogOpen
                         ToolTip.text: window.lang === "pl" ? "Kopiuj tę informację" : "Copy this information"
                     }
                 }

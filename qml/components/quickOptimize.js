@@ -14,6 +14,13 @@
 var gold = "#ffd966"
 var goldDeep = "#ffb347"
 var goldInk = "#1a1200"
+// Gold as the colour of text on the card: the bright gold on the dark theme; on the light theme a
+// deeper gold of the same hue, which a light card reads clearly (the bright one is too pale there).
+var goldTextLight = "#8a5d00"
+
+function goldText(isDark) {
+    return isDark === false ? goldTextLight : gold
+}
 
 // The gold hue at an alpha, for fills and borders. The hue is fixed; it does not follow `gold`.
 function goldTint(a) {

@@ -7,8 +7,10 @@
 // header bar's status pill show. Each reads the service's statistics, gathered by the caller into
 // one object:
 //   { cpuUsage (fraction, 1 = 100 %), ramTotalGb, ramUsedGb, gpuTempAvailable, gpuTemp (°C),
-//     latencyAvailable, networkLatency (ms) }
-// A value that was not measured (GPU temperature, latency) is never a problem.
+//     latencyAvailable, networkLatency (ms), cpuSampleValid }
+// A figure that was not measured is never a problem: the processor until the service has two
+// samples (cpuSampleValid false; a missing flag counts as measured), memory while its total is
+// not above 0, and the GPU temperature and latency while they are not available.
 
 var cpuBusyFraction = 0.8 // at or above: the processor is under pressure
 var minFreeRamGb = 2 // below: memory is short
@@ -19,8 +21,10 @@ function number(value) {
     return Values.number(value)
 }
 
-function stats(cpuUsage, ramTotalGb, ramUsedGb, gpuTempAvailable, gpuTemp, latencyAvailable, networkLatency) {
+function stats(cpuUsage, ramTotalGb, ramUsedGb, gpuTempAvailable, gpuTemp, latencyAvailable, networkLatency,
+               cpuSampleValid) {
     return {
+        cpuSampleValid: cpuSampleValid,
         cpuUsage: cpuUsage,
         ramTotalGb: ramTotalGb,
         ramUsedGb: ramUsedGb,
@@ -35,12 +39,20 @@ function freeRamGb(s) {
     return number(s.ramTotalGb) - number(s.ramUsedGb)
 }
 
+function cpuKnown(s) {
+    return s.cpuSampleValid !== false
+}
+
+function ramKnown(s) {
+    return number(s.ramTotalGb) > 0
+}
+
 function cpuBusy(s) {
-    return number(s.cpuUsage) >= cpuBusyFraction
+    return cpuKnown(s) && number(s.cpuUsage) >= cpuBusyFraction
 }
 
 function ramShort(s) {
-    return freeRamGb(s) < minFreeRamGb
+    return ramKnown(s) && freeRamGb(s) < minFreeRamGb
 }
 
 function gpuHot(s) {
@@ -93,12 +105,12 @@ function diagRows(tr, s) {
     return [
         {
             isOk: !cpuBusy(s),
-            okText: withFigure(tr, "diag.cpuOk", cpuPercent, 0),
+            okText: cpuKnown(s) ? withFigure(tr, "diag.cpuOk", cpuPercent, 0) : tr("diag.cpuNa"),
             badText: withFigure(tr, "diag.cpuHigh", cpuPercent, 0)
         },
         {
             isOk: !ramShort(s),
-            okText: withFigure(tr, "diag.ramOk", free, 1),
+            okText: ramKnown(s) ? withFigure(tr, "diag.ramOk", free, 1) : tr("diag.ramNa"),
             badText: withFigure(tr, "diag.ramLow", free, 1)
         },
         {
@@ -115,7 +127,7 @@ function diagRows(tr, s) {
 }
 
 // The resources under pressure that the header bar names, always in the order CPU, RAM, GPU.
-// The GPU counts only with a measured temperature, as in the status card.
+// A figure counts only when it was measured, as in the status card.
 function pressureNames(s) {
     const names = []
     if (cpuBusy(s))

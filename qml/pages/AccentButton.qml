@@ -66,7 +66,7 @@ Rectangle {
         onClicked: button.clicked()
     }
 
-    ToolTip.visible: button.tip !== "" && buttonMa.containsMouse
+    ToolTip.visible: button.tip !== "" && buttonMa.containsMouse && !window.dialogOpen
     ToolTip.delay: 350
     ToolTip.text: button.tip
 }

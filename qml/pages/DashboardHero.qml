@@ -285,7 +285,7 @@ Rectangle {
                     Rule {}
                     Figure {
                         objectName: "dashPointsFigure"
-                        value: Rules.pointsText(window.restorePointsLoaded, window.restorePoints)
+                        value: Rules.pointsText(window.restorePointsLoaded, window.restorePoints, backend.isAdmin())
                         ink: window.textPrimary
                         caption: window.tr("lbl.points2")
                     }
@@ -352,7 +352,7 @@ Rectangle {
                             cursorShape: Qt.PointingHandCursor
                             onClicked: window.selectedPage = 1
                         }
-                        ToolTip.visible: bigBtnMa.containsMouse
+                        ToolTip.visible: bigBtnMa.containsMouse && !window.dialogOpen
                         ToolTip.delay: 350
                         ToolTip.text: window.tr("dash.fullBoost.t")
                     }
@@ -418,7 +418,7 @@ Rectangle {
                                     window.showQuickOptimize("confirm")
                             }
                         }
-                        ToolTip.visible: quickDashMa.containsMouse
+                        ToolTip.visible: quickDashMa.containsMouse && !window.dialogOpen
                         ToolTip.delay: 350
                         ToolTip.text: window.tr(Rules.quickTipKey(quickDashBtn.mode))
                     }

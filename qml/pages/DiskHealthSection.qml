@@ -171,7 +171,7 @@ ColumnLayout {
                                 hoverEnabled: true
                                 acceptedButtons: Qt.NoButton
                             }
-                            ToolTip.visible: diskHealthMa.containsMouse
+                            ToolTip.visible: diskHealthMa.containsMouse && !window.dialogOpen
                             ToolTip.text: window.tr("disk.stateTip")
                         }
                         Text {

@@ -12,7 +12,7 @@ ColumnLayout {
     objectName: "dashLiveStats"
 
     readonly property var tiles: [
-        Rules.cpuTile(window.tr, backend.cpuUsage),
+        Rules.cpuTile(window.tr, backend.cpuUsage, backend.cpuSampleValid),
         Rules.ramTile(window.tr, backend.ramUsedGb, backend.ramTotalGb),
         Rules.gpuTile(window.tr, window.gpuTempAvailable, backend.gpuTemp),
         Rules.latencyTile(window.tr, window.latencyAvailable, backend.networkLatency)

@@ -249,7 +249,7 @@ Rectangle {
                 HoverHandler {
                     id: startHover
                 }
-                ToolTip.visible: startHover.hovered && optRoot.checkedTotal === 0
+                ToolTip.visible: startHover.hovered && optRoot.checkedTotal === 0 && !window.dialogOpen
                 ToolTip.delay: 350
                 ToolTip.text: window.lang === "pl" ? "Wybierz przynajmniej jedną optymalizację"
                                                    : "Select at least one optimization"

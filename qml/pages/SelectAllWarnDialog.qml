@@ -43,6 +43,7 @@ Rectangle {
     }
 
     Rectangle {
+        objectName: "selectAllWarnPanel"
         anchors.centerIn: parent
         width: 420
         height: warnCol.implicitHeight + 36

@@ -249,7 +249,7 @@ Rectangle {
                         hoverEnabled: true
                         acceptedButtons: Qt.NoButton
                     }
-                    ToolTip.visible: noUndoMa.containsMouse
+                    ToolTip.visible: noUndoMa.containsMouse && !window.dialogOpen
                     ToolTip.text: window.tr("opt.noAutoUndoTip")
                 }
                 Item {

@@ -197,7 +197,7 @@ Rectangle {
                 fontSize: 11
                 text: window.tr("guard.dismiss")
                 onClicked: backend.dismissTweakGuardDrift()
-                ToolTip.visible: hovered
+                ToolTip.visible: hovered && !window.dialogOpen
                 ToolTip.delay: 350
                 ToolTip.text: window.tr("guard.dismissTip")
             }

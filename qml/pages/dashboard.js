@@ -53,8 +53,11 @@ function reclaimedText(mb) {
     return Mirror.roundedText(value, 0) + " MB"
 }
 
-function pointsText(loaded, points) {
-    if (loaded !== true)
+// elevated: whether the process may list Windows restore points. Windows lists none to a process
+// that is not elevated, so there the count is not known (the list holds the settings copies only)
+// and the figure says so rather than show too few; a missing flag counts as elevated.
+function pointsText(loaded, points, elevated) {
+    if (loaded !== true || elevated === false)
         return dash
     return String(Mirror.falseLike(points) ? 0 : points.length)
 }
@@ -85,7 +88,16 @@ function quickTipKey(mode) {
 // ---- live statistics ----
 // Each tile: { valueText, unitText, progress, accent (theme colour name), subText }.
 
-function cpuTile(tr, cpuUsage) {
+// A figure that was not measured says so, as the GPU and latency tiles do.
+function unmeasuredTile(tr) {
+    return { valueText: notAvailable, unitText: "", progress: 0, accent: "textMuted", subText: tr("disk.noData") }
+}
+
+// measured: the service has two processor samples (cpuSampleValid); a missing flag counts as
+// measured.
+function cpuTile(tr, cpuUsage, measured) {
+    if (measured === false)
+        return unmeasuredTile(tr)
     const cpu = Number(cpuUsage) || 0
     let accent = "neonGreen"
     let word = "lbl.normal"
@@ -100,10 +112,12 @@ function cpuTile(tr, cpuUsage) {
              subText: tr(word) }
 }
 
+// No total means memory was not measured: the tile says so instead of showing "0.0 / 0 GB".
 function ramTile(tr, usedGb, totalGb) {
     const used = Number(usedGb) || 0
     const total = Number(totalGb) || 0
-    // Unguarded on purpose: with nothing measured the ratio is no number and the colour stays calm.
+    if (!(total > 0))
+        return unmeasuredTile(tr)
     const ratio = used / total
     let accent = "neonCyan"
     if (ratio > 0.8)
@@ -113,16 +127,16 @@ function ramTile(tr, usedGb, totalGb) {
     return {
         valueText: Mirror.roundedText(used, 1),
         unitText: "/ " + Mirror.roundedText(total, 0) + " GB",
-        progress: total > 0 ? used / total : 0,
+        progress: used / total,
         accent: accent,
-        subText: total > 0 ? Mirror.roundedText(total - used, 1) + " " + tr("lbl.gbFree") : "-"
+        subText: Mirror.roundedText(total - used, 1) + " " + tr("lbl.gbFree")
     }
 }
 
 // A measured figure with two thresholds: limits = { scale, high, middle, words[3], accents[3] }.
 function measuredTile(tr, available, value, unit, limits) {
     if (available !== true)
-        return { valueText: notAvailable, unitText: "", progress: 0, accent: "textMuted", subText: tr("disk.noData") }
+        return unmeasuredTile(tr)
     const v = Number(value) || 0
     const level = v > limits.high ? 0 : (v > limits.middle ? 1 : 2)
     return { valueText: Mirror.roundedText(v, 0), unitText: unit, progress: Math.min(1, v / limits.scale),

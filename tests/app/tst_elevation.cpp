@@ -1,5 +1,6 @@
 #include "platform/HostProcesses.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,14 +31,14 @@ void TestElevation::restartAsAdministrator()
     program.setStandardOutputFile(machine.root() + QStringLiteral("/out.txt"));
     program.setStandardErrorFile(machine.root() + QStringLiteral("/err.txt"));
     program.start(QStringLiteral(ELEVATION_HELPER), {QStringLiteral("--machine-root=") + machine.root()});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForStarted(kPatienceMs));
     const qint64 firstPid = program.processId();
-    QVERIFY(program.waitForFinished(30000));
+    QVERIFY(program.waitForFinished(kPatienceMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 30000);
-    QTRY_VERIFY(QFileInfo(record).size() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, kPatienceMs);
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject started = QJsonDocument::fromJson(file.readAll()).object();
@@ -67,8 +68,8 @@ void TestElevation::secondStartReachesTheElevatedInstance()
     first.setProcessEnvironment(environment);
     first.start(QStringLiteral(ELEVATION_HELPER), {QStringLiteral("--machine-root=") + machine.root()});
     QVERIFY(first.waitForStarted());
-    QVERIFY(first.waitForFinished(30000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record) && QFileInfo(record).size() > 0, 30000);
+    QVERIFY(first.waitForFinished(kPatienceMs));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record) && QFileInfo(record).size() > 0, kPatienceMs);
     QFile file(record);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QJsonObject started = QJsonDocument::fromJson(file.readAll()).object();
@@ -81,11 +82,11 @@ void TestElevation::secondStartReachesTheElevatedInstance()
     second.setProcessEnvironment(environment);
     second.start(QStringLiteral(PACEFIRE_PROGRAM), {QStringLiteral("--machine-root=") + machine.root()});
     QVERIFY(second.waitForStarted());
-    const bool handedOver = second.waitForFinished(30000);
+    const bool handedOver = second.waitForFinished(kPatienceMs);
     if (!handedOver)
         ::kill(pid_t(second.processId()), SIGTERM);
     ::kill(pid_t(elevatedPid), SIGTERM);
-    QVERIFY(platform::HostProcesses::waitForExit(elevatedPid, 30000));
+    QVERIFY(platform::HostProcesses::waitForExit(elevatedPid, kPatienceMs));
     QVERIFY2(handedOver, "a second instance opened beside the elevated one");
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);

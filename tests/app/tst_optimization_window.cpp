@@ -189,7 +189,7 @@ void addSteps(Drive &d)
         if (d.driver.firstPoll())
             QTest::keyClick(d.driver.window(), Qt::Key_2, Qt::ControlModifier);
         return optimizationPageReady(d);
-    }, 20000);
+    });
     driver.addStep(QStringLiteral("select-all, confirmed, checks every task"), [&d] {
         QQuickItem *dialog = d.driver.item(QStringLiteral("selectAllWarnDialog"));
         if (d.driver.firstPoll()) {
@@ -250,7 +250,7 @@ void addSteps(Drive &d)
                 d.driver.fail(QStringLiteral("the machine does not have the change of %1").arg(tweak.id));
         }
         return true;
-    }, 30000);
+    });
     driver.addStep(QStringLiteral("the page offers a new run and the undo"), [&d] {
         const QString label = d.driver.part(QStringLiteral("optStartLabel"))->property("text").toString();
         if (label != QLatin1String("Restart") || !ProgramDriver::shown(d.driver.part(QStringLiteral("optUndoAction"))))
@@ -326,7 +326,7 @@ void addSteps(Drive &d)
         d.seen.clear();
         d.seen.insert(other.id, {});
         return true;
-    }, 20000);
+    });
     driver.addStep(QStringLiteral("the change in flight finishes, the skipped one never happens"), [&d] {
         Backend *backend = d.driver.backend();
         if (backend->changeTaskRunning() || !d.driver.part(QStringLiteral("optStartMa"))->property("enabled").toBool())
@@ -339,7 +339,7 @@ void addSteps(Drive &d)
                 d.driver.fail(QStringLiteral("%1 reads %2").arg(tweak.id, badgeText(card(d, tweak.id))));
         }
         return true;
-    }, 20000);
+    });
     driver.addStep(QStringLiteral("the log shows the cancellation with its own icon beside the finished change"), [&d] {
         if (d.driver.firstPoll())
             scrollTo(d, d.driver.item(QStringLiteral("optLogPanel")));
@@ -390,7 +390,7 @@ void addSteps(Drive &d)
             d.driver.fail(QStringLiteral("the undo was told as: %1").arg(backend->lastNotification()));
         d.driver.shoot(QStringLiteral("e2e-09-undone"));
         return true;
-    }, 20000);
+    });
     driver.addStep(QStringLiteral("the dashboard shows the machine as it was"), [&d] {
         if (d.driver.firstPoll())
             QTest::keyClick(d.driver.window(), Qt::Key_1, Qt::ControlModifier);

@@ -134,7 +134,7 @@ void addSteps(Drive &d)
         if (!missing.isEmpty())
             d.driver.fail(QStringLiteral("the service lacks members the window uses: %1").arg(missing.join(QStringLiteral(", "))));
         return true;
-    }, 20000);
+    });
     driver.addStep(QStringLiteral("the dashboard's one-click button opens the dialog"), [&d] {
         QQuickItem *button = d.driver.item(QStringLiteral("qoptDashRun"));
         if (!button || !button->property("canClick").toBool() || !d.driver.steady(button))
@@ -162,7 +162,7 @@ void addSteps(Drive &d)
             d.driver.fail(QStringLiteral("the dialog's title reads %1").arg(textOf(inDialog(d, QStringLiteral("qoptDialogTitle")))));
         d.driver.shoot(QStringLiteral("quick-01-confirm"));
         return true;
-    }, 20000);
+    });
     driver.addStep(QStringLiteral("Tab reaches the run button and Return starts the run"), [&d] {
         QQuickItem *run = inDialog(d, QStringLiteral("qoptDialogRun"));
         if (d.driver.firstPoll()) {
@@ -264,7 +264,8 @@ void addSteps(Drive &d)
         const QString headline = textOf(inCard(d, QStringLiteral("qoptCardResultHeadline")));
         if (headline != QLatin1String("The changes of this optimization were undone."))
             return false;
-        if (inCard(d, QStringLiteral("qoptCardUndo"))->isEnabled())
+        QQuickItem *undo = inCard(d, QStringLiteral("qoptCardUndo"));
+        if (undo->isEnabled() || undo->isVisible())
             d.driver.fail(QStringLiteral("the card still offers the undo"));
         if (!ProgramDriver::shown(inCard(d, QStringLiteral("qoptCardRun"))))
             d.driver.fail(QStringLiteral("the card does not offer a new run after the undo"));
@@ -273,13 +274,13 @@ void addSteps(Drive &d)
             d.driver.fail(QStringLiteral("the undo left the machine changed: %1").arg(differences.join(QStringLiteral("; "))));
         d.driver.shoot(QStringLiteral("quick-06-undone"));
         return true;
-    }, 30000);
+    });
     driver.addStep(QStringLiteral("once the statuses are probed again, the card offers every change of the run"), [&d] {
         QQuickItem *cta = inCard(d, QStringLiteral("qoptCardRun"));
         return textOf(inCard(d, QStringLiteral("qoptChipToRun"))) == QStringLiteral("%1 changes").arg(d.runIds.size())
             && ProgramDriver::shown(inCard(d, QStringLiteral("qoptChipToRun"))) && cta && cta->isEnabled()
             && !ProgramDriver::shown(inCard(d, QStringLiteral("qoptChipActive")));
-    }, 20000);
+    });
     driver.addStep(QStringLiteral("the dashboard offers the same run again"), [&d] {
         if (d.driver.firstPoll())
             QTest::keyClick(d.driver.window(), Qt::Key_1, Qt::ControlModifier);
@@ -289,7 +290,7 @@ void addSteps(Drive &d)
             return false;
         d.driver.click(button);
         return true;
-    }, 20000);
+    });
     driver.addStep(QStringLiteral("its dialog lists every change of the first run again, Escape closes"), [&d] {
         QQuickItem *run = inDialog(d, QStringLiteral("qoptDialogRun"));
         if (!ProgramDriver::shown(dialog(d)) || !run || !dialog(d)->property("canRun").toBool())
@@ -300,7 +301,7 @@ void addSteps(Drive &d)
             d.driver.fail(QStringLiteral("the run button reads %1 after the undo").arg(textOf(run)));
         QTest::keyClick(d.driver.window(), Qt::Key_Escape);
         return true;
-    }, 20000);
+    });
     driver.addStep(QStringLiteral("the dialog is closed and nothing started"), [&d] {
         if (ProgramDriver::shown(dialog(d)))
             return false;

@@ -1,5 +1,6 @@
 #include "app/SingleInstanceGuard.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -55,10 +56,10 @@ void TestSingleInstance::secondStartHandsOver()
 
         SingleInstanceGuard second(QStringLiteral("Pacefire"), m_session);
         QCOMPARE(second.state(), SingleInstanceGuard::AlreadyRunning);
-        QTRY_COMPARE(activations, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(activations, 1, kPatienceMs);
         SingleInstanceGuard third(QStringLiteral("Pacefire"), m_session);
         QCOMPARE(third.state(), SingleInstanceGuard::AlreadyRunning);
-        QTRY_COMPARE(activations, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(activations, 2, kPatienceMs);
 
         // A second instance never arms.
         second.armActivation(nullptr, [] { QFAIL("armed a second instance"); });
@@ -79,7 +80,7 @@ void TestSingleInstance::activationBeforeArmingIsDelivered()
     int activations = 0;
     first.armActivation(nullptr, [&activations] { ++activations; });
     // Like an auto-reset event, the early requests fold into one.
-    QTRY_COMPARE(activations, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(activations, 1, kPatienceMs);
     QTest::qWait(100);
     QCOMPARE(activations, 1);
 }
@@ -111,9 +112,9 @@ void TestSingleInstance::crashedFirstInstanceDoesNotBlock()
     // What a killed instance leaves: its lock naming a process that is gone, and its socket.
     QProcess gone;
     gone.start(QStringLiteral("/bin/true"));
-    QVERIFY(gone.waitForStarted());
+    QVERIFY(gone.waitForStarted(kPatienceMs));
     const qint64 gonePid = gone.processId();
-    QVERIFY(gone.waitForFinished());
+    QVERIFY(gone.waitForFinished(kPatienceMs));
     QByteArray content;
     {
         QLockFile sample(m_dir->filePath(QStringLiteral("sample.lock")));

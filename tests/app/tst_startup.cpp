@@ -1,5 +1,6 @@
 #include "tests/support/TestMachine.h"
 #include "tests/support/ShellInterfaceAudit.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -130,11 +131,11 @@ void TestStartup::terminationDuringStartUpEndsCleanly()
     QProcess program;
     program.start(QStringLiteral(PACEFIRE_PROGRAM), {QStringLiteral("--machine-root=") + root.path()});
     QVERIFY(program.waitForStarted());
-    QVERIFY(waitForFile(root.path() + QStringLiteral("/machine.json"), 20000));
+    QVERIFY(waitForFile(root.path() + QStringLiteral("/machine.json"), kPatienceMs));
     if (afterMs > 0)
         QTest::qWait(afterMs); // a moment of start-up, not a wait for a state
     ::kill(pid_t(program.processId()), SIGTERM);
-    QVERIFY(program.waitForFinished(30000));
+    QVERIFY(program.waitForFinished(kPatienceMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
 }

@@ -2,7 +2,16 @@
 #include "platform/Win32Error.h"
 #include "tests/support/TestMachine.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -21,7 +30,10 @@ private slots:
     void enumerationOrder();
     void survivesReopen();
     void twoWritersKeepBothChanges();
+    void lockOfADeadWriterIsTakenOver_data();
+    void lockOfADeadWriterIsTakenOver();
     void faultsFireAsToldThenStop();
+    void machineGoneLeavesTheEnvironmentAsItWas();
 };
 
 void TestSimRegistry::valueKindsRoundTrip_data()
@@ -207,6 +219,58 @@ void TestSimRegistry::twoWritersKeepBothChanges()
     QCOMPARE(values.size(), 40);
 }
 
+void TestSimRegistry::lockOfADeadWriterIsTakenOver_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("holderKilled");
+    // A writer killed between creating its lock file and writing into it.
+    QTest::newRow("empty lock file") << QByteArray() << false;
+    QTest::newRow("lock file naming a dead process") << QByteArrayLiteral("999999999\npacefire\nGAMING-PC\n") << false;
+    // A writer killed while it held the lock.
+    QTest::newRow("holder killed") << QByteArray() << true;
+}
+
+void TestSimRegistry::lockOfADeadWriterIsTakenOver()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, holderKilled);
+    TestMachine machine;
+    const QString lockPath = machine.root() + QStringLiteral("/registry.json.lock");
+    QFile lockFile(lockPath);
+    QVERIFY(lockFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(lockFile.write(content) == content.size());
+    lockFile.close();
+
+    if (holderKilled) {
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+        const QByteArray name = QFile::encodeName(lockPath);
+        const pid_t holder = ::fork();
+        QVERIFY(holder >= 0);
+        if (holder == 0) {
+            const int fd = ::open(name.constData(), O_RDWR);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            const char held = 1;
+            if (::write(ready[1], &held, 1) != 1)
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        char held = 0;
+        QCOMPARE(::read(ready[0], &held, 1), ssize_t(1));
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ::kill(holder, SIGKILL);
+        QCOMPARE(::waitpid(holder, nullptr, 0), holder);
+    }
+
+    // Taken over at once: a writer waits for a living holder only, and gives up after a while.
+    QCOMPARE(machine.sim().registry().setValue(RegHive::CurrentUser, QStringLiteral("Software"), QStringLiteral("after"),
+                                               RegValue::fromDword(1)),
+             win32::Success);
+}
+
 void TestSimRegistry::faultsFireAsToldThenStop()
 {
     TestMachine machine;
@@ -227,6 +291,28 @@ void TestSimRegistry::faultsFireAsToldThenStop()
     QCOMPARE(write(QStringLiteral("Software\\Locked")), win32::AccessDenied);
     QCOMPARE(write(QStringLiteral("Software\\Locked")), win32::Success);
     QCOMPARE(write(QStringLiteral("Software")), win32::Success);
+}
+
+void TestSimRegistry::machineGoneLeavesTheEnvironmentAsItWas()
+{
+    const QByteArray tempBefore = qgetenv("TMPDIR");
+    const bool appDataSet = qEnvironmentVariableIsSet("APPDATA");
+    const QString tempPath = QDir::tempPath();
+    QString root;
+    {
+        TestMachine machine;
+        root = machine.root();
+        QVERIFY(qgetenv("TMPDIR").startsWith(QFile::encodeName(root)));
+        QVERIFY(qEnvironmentVariableIsSet("APPDATA"));
+    }
+    QVERIFY(!QDir(root).exists());
+    QCOMPARE(qgetenv("TMPDIR"), tempBefore);
+    QCOMPARE(qEnvironmentVariableIsSet("APPDATA"), appDataSet);
+    // Temporary folders go where they went before the machine, not to the file system's root.
+    QCOMPARE(QDir::tempPath(), tempPath);
+    QTemporaryDir next;
+    QVERIFY(next.isValid());
+    QVERIFY(next.path().startsWith(tempPath + QLatin1Char('/')));
 }
 
 QTEST_GUILESS_MAIN(TestSimRegistry)

@@ -3,6 +3,7 @@
 #include "platform/WinPath.h"
 #include "platform/WindowsProgram.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ struct Run
 Run finish(QProcess &process)
 {
     Run r;
-    if (!process.waitForFinished(15000))
+    if (!process.waitForFinished(kPatienceMs))
         return r;
     r.exitCode = process.exitCode();
     r.out = process.readAllStandardOutput();

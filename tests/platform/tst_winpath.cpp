@@ -15,6 +15,8 @@ private slots:
     void shapes();
     void toLocalMatchesExistingFoldersWithoutCase();
     void toWindowsIsTheInverse();
+    void longPaths_data();
+    void longPaths();
 };
 
 void TestWinPath::shapes_data()
@@ -71,6 +73,31 @@ void TestWinPath::toWindowsIsTheInverse()
     QCOMPARE(WinPath::toWindows(machine.root() + QStringLiteral("/C")), QStringLiteral("C:\\"));
     QCOMPARE(WinPath::toWindows(QStringLiteral("/nonexistent/elsewhere")), QString());
     QCOMPARE(WinPath::toLocal(WinPath::toWindows(local)), local);
+}
+
+void TestWinPath::longPaths_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    // "C:\\" and 244 more characters: 247 in all.
+    const QString name244 = QString(244, QLatin1Char('a'));
+    QTest::newRow("247 characters pass") << QStringLiteral("C:/") + name244 << QStringLiteral("C:\\") + name244;
+    QTest::newRow("248 get the prefix") << QStringLiteral("C:/") + name244 + QLatin1Char('b')
+                                        << QStringLiteral("\\\\?\\C:\\") + name244 + QLatin1Char('b');
+    const QString share = QStringLiteral("\\\\server\\share\\") + QString(284, QLatin1Char('x'));
+    QTest::newRow("network path") << share << QStringLiteral("\\\\?\\UNC\\") + share.mid(2);
+    const QString prefixed = QStringLiteral("\\\\?\\C:\\") + QString(300, QLatin1Char('y'));
+    QTest::newRow("prefix kept") << prefixed << prefixed;
+    QTest::newRow("dots resolved before counting") << QStringLiteral("C:/steam/../steam/./steamapps//common")
+                                                   << QStringLiteral("C:\\steam\\steamapps\\common");
+    QTest::newRow("drive root") << QStringLiteral("c:/") << QStringLiteral("c:\\");
+}
+
+void TestWinPath::longPaths()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdWString(WinPath::toLongPath(path)), expected);
 }
 
 QTEST_GUILESS_MAIN(TestWinPath)

@@ -5,6 +5,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -536,7 +537,7 @@ void TestPlaybookCatalogue::backendWaitsForARunningChange()
     QCOMPARE(backend.playbookCount(), 0);
     // The refused calls try again every 1.5 s until the undo has ended.
     *BackendTestAccess::flag(backend, QStringLiteral("undoWorking")) = false;
-    QVERIFY(changed.wait(5000));
+    QVERIFY(changed.wait(kPatienceMs));
     QCOMPARE(backend.playbookCount(), 149);
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/SnapshotCrashPlan.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,16 +105,16 @@ TestSnapshotCrash::Run TestSnapshotCrash::runHelper(int killAtStep, const std::f
     helper.setChildProcessModifier([] { ::setpgid(0, 0); });
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start();
-    if (!helper.waitForStarted(10000))
+    if (!helper.waitForStarted(kPatienceMs))
         return run;
     const pid_t group = pid_t(helper.processId());
     bool killed = false;
     const auto kill = [&] {
         ::kill(-group, SIGKILL);
         killed = true;
-        helper.waitForFinished(10000);
+        helper.waitForFinished(kPatienceMs);
         // The programs it started are gone too before the machine is looked at.
-        QTRY_VERIFY_WITH_TIMEOUT(!ProcessGroup::isAlive(group), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!ProcessGroup::isAlive(group), kPatienceMs);
     };
     // Lines are taken one by one, so that the kill comes right after the chosen step's line.
     const auto readLines = [&] {
@@ -134,7 +135,7 @@ TestSnapshotCrash::Run TestSnapshotCrash::runHelper(int killAtStep, const std::f
             kill();
     }
     if (!killed) {
-        helper.waitForFinished(30000);
+        helper.waitForFinished(kPatienceMs);
         readLines();
     }
     return run;

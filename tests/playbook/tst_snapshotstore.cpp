@@ -9,6 +9,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -640,7 +641,7 @@ void TestSnapshotStore::backendTellsOfADamagedStore()
     QSignalSpy posted(&backend, &Backend::notificationReady);
     // The user is told once, with a record in the audit log although the log is off: what was
     // damaged, where it was kept, and that a restore point is the way back.
-    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, kPatienceMs);
     const QString message = posted.first().first().toString();
     QVERIFY2(message.contains(QLatin1String("playbook_snapshots.json.bad")), qPrintable(message));
     QVERIFY2(message.contains(QLatin1String("przywracania")) || message.contains(QLatin1String("restore point")), qPrintable(message));

@@ -24,6 +24,7 @@ class FakeBackend : public FakeService
     Q_PROPERTY(bool systemChangeRunning MEMBER m_systemChangeRunning NOTIFY systemChangeRunningChanged)
     Q_PROPERTY(double systemHealth MEMBER m_systemHealth NOTIFY systemHealthChanged)
     Q_PROPERTY(double cpuUsage MEMBER m_cpuUsage NOTIFY statsUpdated)
+    Q_PROPERTY(bool cpuSampleValid MEMBER m_cpuSampleValid NOTIFY statsUpdated)
     Q_PROPERTY(double ramTotalGb MEMBER m_ramTotalGb NOTIFY statsUpdated)
     Q_PROPERTY(double ramUsedGb MEMBER m_ramUsedGb NOTIFY statsUpdated)
     Q_PROPERTY(double gpuTemp MEMBER m_gpuTemp NOTIFY statsUpdated)
@@ -237,6 +238,7 @@ private:
     double m_systemHealth = 0.9;
     // A calm machine unless a test says otherwise.
     double m_cpuUsage = 0.2;
+    bool m_cpuSampleValid = true;
     double m_ramTotalGb = 16;
     double m_ramUsedGb = 8;
     double m_gpuTemp = 0;

@@ -73,8 +73,16 @@ TestCase {
               text: [0, "CPU normal (79%)"] },
             { tag: "exactly 2 GB free", changes: { ramTotalGb: 16, ramUsedGb: 14 }, issues: 0,
               rows: [true, true, true, true], text: [1, "RAM normal (2.0 GB free)"] },
-            { tag: "no memory figures", changes: { ramTotalGb: 0, ramUsedGb: 0 }, issues: 1,
-              rows: [true, false, true, true], text: [1, "Low free RAM (0.0 GB)"] },
+            // Figures not measured are never an issue; their rows say so.
+            { tag: "no memory figures", changes: { ramTotalGb: 0, ramUsedGb: 0 }, issues: 0,
+              rows: [true, true, true, true], text: [1, "RAM: no data"] },
+            { tag: "cpu not sampled yet", changes: { cpuSampleValid: false, cpuUsage: 0.95 }, issues: 0,
+              rows: [true, true, true, true], text: [0, "CPU: no data"] },
+            { tag: "cpu sampled", changes: { cpuSampleValid: true, cpuUsage: 0.95 }, issues: 1,
+              rows: [false, true, true, true], text: [0, "High CPU usage (95%)"] },
+            { tag: "nothing measured", changes: { cpuSampleValid: false, cpuUsage: 0, ramTotalGb: 0, ramUsedGb: 0,
+              gpuTempAvailable: false, latencyAvailable: false }, issues: 0, rows: [true, true, true, true],
+              text: [0, "CPU: no data"] },
             { tag: "gpu at 80", changes: { gpuTempAvailable: true, gpuTemp: 80 }, issues: 0,
               rows: [true, true, true, true], text: [2, "GPU normal (80°C)"] },
             { tag: "gpu at 80.4", changes: { gpuTempAvailable: true, gpuTemp: 80.4 }, issues: 1,
@@ -88,7 +96,7 @@ TestCase {
             { tag: "latency not measured", changes: { latencyAvailable: false, networkLatency: 500 }, issues: 0,
               rows: [true, true, true, true], text: [3, "Ping: no data"] },
             { tag: "missing values", changes: { cpuUsage: undefined, ramTotalGb: undefined, ramUsedGb: NaN },
-              issues: 1, rows: [true, false, true, true], text: [0, "CPU normal (0%)"] },
+              issues: 0, rows: [true, true, true, true], text: [1, "RAM: no data"] },
         ]
     }
 
@@ -111,6 +119,8 @@ TestCase {
         compare(SystemStatus.statusText(en, three, 40), "Needs attention \u00b7 3")
         compare(SystemStatus.statusText(pl, three, 40), "Wymaga uwagi \u00b7 3")
         compare(SystemStatus.diagRows(pl, stats({}))[1].okText, "RAM w normie (8.0 GB wolne)")
+        const unmeasured = SystemStatus.diagRows(pl, stats({ cpuSampleValid: false, ramTotalGb: 0, ramUsedGb: 0 }))
+        compare([unmeasured[0].okText, unmeasured[1].okText], ["CPU: brak danych", "RAM: brak danych"])
     }
 
     function test_healthScore_data() {
@@ -140,6 +150,10 @@ TestCase {
             { tag: "cpu at 0.79", optimizing: false, changes: { cpuUsage: 0.79 }, state: "stable", text: "System stable" },
             { tag: "2.0 GB free", optimizing: false, changes: { ramUsedGb: 14 }, state: "stable", text: "System stable" },
             { tag: "1.99 GB free", optimizing: false, changes: { ramUsedGb: 14.01 }, state: "issues", text: "Issues: RAM" },
+            { tag: "memory not measured", optimizing: false, changes: { ramTotalGb: 0, ramUsedGb: 0 }, state: "stable",
+              text: "System stable" },
+            { tag: "cpu not sampled yet", optimizing: false, changes: { cpuSampleValid: false, cpuUsage: 0.9 },
+              state: "stable", text: "System stable" },
             { tag: "gpu at 80", optimizing: false, changes: { gpuTempAvailable: true, gpuTemp: 80 }, state: "stable",
               text: "System stable" },
             { tag: "gpu at 80.5", optimizing: false, changes: { gpuTempAvailable: true, gpuTemp: 80.5 }, state: "issues",

@@ -8,6 +8,10 @@ import "qrc:/qt/qml/Pacefire/components"
 // window serves every test; init puts the fakes and the window back to where a user finds them.
 TestCase {
     id: testCase
+
+    // How long a wait for a state may take: generous, because the suite runs on machines whose
+    // cores are all busy; a wait ends as soon as the state is there.
+    readonly property int patience: 60000
     name: "Components"
     when: windowShown
 
@@ -40,7 +44,7 @@ TestCase {
         compare(component.status, Component.Ready, component.errorString())
         window = component.createObject(null)
         verify(window !== null)
-        tryCompare(part("splashScreen"), "visible", false, 5000)
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
     }
 
     function cleanupTestCase() {
@@ -64,7 +68,7 @@ TestCase {
         if (window.visibility === Window.Minimized)
             window.showNormal()
         window.requestActivate()
-        tryCompare(window, "active", true)
+        tryCompare(window, "active", true, testCase.patience)
         overlayHelper.clearCalls()
     }
 
@@ -152,8 +156,7 @@ TestCase {
         backend.gpuTemp = 50
         compare(statusText(), "Optimized \u00b7 0%")
         const fill = sidebarPart("healthFill")
-        tryVerify(function () { return Math.abs(fill.width - fill.parent.width * 0.04) < 0.5 },
-                  1000, "a score of 0 still shows a sliver")
+        tryVerify(function () { return Math.abs(fill.width - fill.parent.width * 0.04) < 0.5 }, testCase.patience, "a score of 0 still shows a sliver")
     }
 
     function test_autoClickerBadge() {
@@ -196,14 +199,14 @@ TestCase {
         const ripple = sidebarPart("warnRipple")
         const dot = findChild(part("headerBar"), "statusDot")
         verify(ripple.visible)
-        tryVerify(function () { return dot.opacity < 1 }, 2000, "the header's dot pulses")
+        tryVerify(function () { return dot.opacity < 1 }, testCase.patience, "the header's dot pulses")
         window.showMinimized()
-        tryCompare(window, "renderActive", false)
+        tryCompare(window, "renderActive", false, testCase.patience)
         verify(!ripple.visible)
         compare(dot.opacity, 1, "a stopped pulse leaves the dot at full opacity")
         window.showNormal()
         window.requestActivate()
-        tryCompare(window, "ambientAnimations", true)
+        tryCompare(window, "ambientAnimations", true, testCase.patience)
         verify(ripple.visible)
     }
 
@@ -212,11 +215,11 @@ TestCase {
     function test_confettiReplaysThePiecesAndStaysClickThrough() {
         const confetti = part("confettiEffect")
         confetti.burst()
-        tryVerify(function () { return confetti.visible })
+        tryVerify(function () { return confetti.visible }, testCase.patience)
         mouseClick(sidebarPart("navItem2"))
         compare(window.selectedPage, 2, "clicks reach the controls under the burst")
         window.showMinimized()
-        tryCompare(window, "renderActive", false)
+        tryCompare(window, "renderActive", false, testCase.patience)
         compare(confetti.opacity, 0, "a burst is dropped when the window is minimised")
         confetti.burst()
         compare(confetti.opacity, 0, "and none starts while nobody can see it")
@@ -264,7 +267,7 @@ TestCase {
         backend.fpsMeasuring = true
         verify(overlay.visible)
         const drag = findChild(overlay, "dragArea")
-        tryVerify(function () { return drag.width > 0 }, 2000, "the overlay window is laid out")
+        tryVerify(function () { return drag.width > 0 }, testCase.patience, "the overlay window is laid out")
         mousePress(drag, 30, 20)
         mouseMove(drag, 60, 25, -1, Qt.LeftButton)
         mouseRelease(drag, 60, 25)
@@ -369,9 +372,9 @@ TestCase {
         compare(clicks.count, 2)
         button.busy = true
         const sheen = findChild(button, "glowSheen")
-        tryVerify(function () { return sheen.x > -sheen.width }, 2000, "the sheen sweeps while busy")
+        tryVerify(function () { return sheen.x > -sheen.width }, testCase.patience, "the sheen sweeps while busy")
         window.showMinimized()
-        tryCompare(window, "renderActive", false)
+        tryCompare(window, "renderActive", false, testCase.patience)
         compare(sheen.x, -sheen.width, "the sweep waits out of sight while minimised")
         compare(findChild(button, "glowBusyRing").rotation, 0)
     }

@@ -8,6 +8,10 @@ import QtTest
 // init puts the fakes and the pages back to where a user finds them.
 TestCase {
     id: testCase
+
+    // How long a wait for a state may take: generous, because the suite runs on machines whose
+    // cores are all busy; a wait ends as soon as the state is there.
+    readonly property int patience: 60000
     name: "Pages"
     when: windowShown
 
@@ -42,12 +46,13 @@ TestCase {
         verify(window !== null)
         // Tall enough for every section and card without scrolling.
         window.height = 1900
-        tryCompare(part("splashScreen"), "visible", false, 5000)
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         window.selectedPage = 1
-        tryVerify(function () { return findChild(window, "optRoot") !== null }, 5000)
+        // Both pages are created by asynchronous loaders: wait until each is there.
+        tryVerify(function () { return findChild(window, "optRoot") !== null }, testCase.patience)
+        tryVerify(function () { return findChild(window, "dashRoot") !== null }, testCase.patience)
         opt = findChild(window, "optRoot")
         dash = findChild(window, "dashRoot")
-        verify(dash !== null)
     }
 
     function cleanupTestCase() {
@@ -63,7 +68,7 @@ TestCase {
         opt.activeCategory = "all"
         part("selectAllWarnDialog").hide()
         window.selectedPage = 1
-        tryCompare(opt, "visible", true)
+        tryCompare(opt, "visible", true, testCase.patience)
         undoSpy.clear()
     }
 
@@ -142,8 +147,8 @@ TestCase {
         compare(backend.lastArguments("setSelection"), ["optimization", "perf.d", true])
         click(card("perf.a"), 300, 20)
         compare(backend.lastArguments("setSelection"), ["optimization", "perf.a", false])
-        tryCompare(opt, "checkedTotal", 2)
-        tryVerify(function () { return backend.callCount("setSelections") === 1 }, 1000)
+        tryCompare(opt, "checkedTotal", 2, testCase.patience)
+        tryVerify(function () { return backend.callCount("setSelections") === 1 }, testCase.patience)
         compare(backend.lastArguments("setSelections"), ["optimization", ["perf.b", "perf.d"]])
         compare(backend.settingsMap.optimizationSelections, ["__initialized__", "perf.b", "perf.d"])
         verify(opt.hasSavedSelection())
@@ -160,7 +165,7 @@ TestCase {
         click(inPage(dialog, "selectAllWarnConfirm"))
         verify(!dialog.visible)
         compare(checks(), [true, true, true, true])
-        tryVerify(function () { return backend.callCount("setSelections") === 1 }, 1000)
+        tryVerify(function () { return backend.callCount("setSelections") === 1 }, testCase.patience)
         compare(opt.recountCount - recountsBefore, 1, "four row changes, one recount")
         compare(opt.checkedTotal, 4)
         verify(opt.allSelectedInView)
@@ -183,12 +188,12 @@ TestCase {
         compare(checks(), [true, true, false, false], "dismissing changes nothing")
         click(inPage(opt, "selectAllButton"))
         click(inPage(part("selectAllWarnDialog"), "selectAllWarnConfirm"))
-        tryVerify(function () { return opt.allSelectedInView })
+        tryVerify(function () { return opt.allSelectedInView }, testCase.patience)
         // Every task in view checked: a click clears exactly them, without asking.
         click(inPage(opt, "selectAllButton"))
         verify(!part("selectAllWarnDialog").visible)
         compare(checks(), [true, true, false, false])
-        tryCompare(opt, "checkedTotal", 2)
+        tryCompare(opt, "checkedTotal", 2, testCase.patience)
         compare(inPage(opt, "counterTxt").text, "2/4")
     }
 
@@ -226,11 +231,11 @@ TestCase {
         window.height = 700
         const flick = inPage(opt, "optScroll").contentItem
         const strip = inPage(opt, "catFlickable")
-        tryVerify(function () { return flick.contentHeight > flick.height })
+        tryVerify(function () { return flick.contentHeight > flick.height }, testCase.patience)
         mouseWheel(inPage(opt, "optimizationHero"), 100, 100, 0, -120)
-        tryCompare(flick, "contentY", 100)
+        tryCompare(flick, "contentY", 100, testCase.patience)
         mouseWheel(strip, 100, 10, 0, -120)
-        tryCompare(strip, "contentX", 120)
+        tryCompare(strip, "contentX", 120, testCase.patience)
         compare(flick.contentY, 100, "the strip takes the wheel")
     }
 
@@ -270,11 +275,11 @@ TestCase {
     function test_startNeedsASelectionAndAQuietSystem() {
         loadCatalogue(["__initialized__"])
         const start = inPage(opt, "optStartButton")
-        tryVerify(function () { return start.opacity < 1 })
+        tryVerify(function () { return start.opacity < 1 }, testCase.patience)
         click(start)
         backend.undoWorking = true
         opt.taskModel.setProperty(0, "checked", true)
-        tryCompare(opt, "checkedTotal", 1)
+        tryCompare(opt, "checkedTotal", 1, testCase.patience)
         click(start)
         backend.undoWorking = false
         backend.quickOptimizing = true
@@ -293,10 +298,10 @@ TestCase {
         click(pill)
         compare(undoSpy.count, 1)
         const dialog = part("confirmUndoDialog")
-        tryCompare(dialog, "opened", true)
+        tryCompare(dialog, "opened", true, testCase.patience)
         compare(backend.callCount("undoLastOptimization"), 0, "the shell confirms before anything is reverted")
         dialog.close()
-        tryCompare(dialog, "visible", false)
+        tryCompare(dialog, "visible", false, testCase.patience)
         backend.canUndo = false
         backend.undoWorking = true
         verify(pill.visible)
@@ -344,7 +349,7 @@ TestCase {
         verify(panel.visible)
         compare(inPage(panel, "optLogCounter").text, "3 entries")
         const list = inPage(panel, "optLogList")
-        tryCompare(list, "count", 3)
+        tryCompare(list, "count", 3, testCase.patience)
         const kinds = []
         for (let i = 0; i < 3; ++i) {
             list.currentIndex = i
@@ -357,7 +362,7 @@ TestCase {
 
     function showDashboard() {
         window.selectedPage = 0
-        tryCompare(dash, "visible", true)
+        tryCompare(dash, "visible", true, testCase.patience)
     }
 
     function test_tweakGuardCard() {
@@ -366,7 +371,7 @@ TestCase {
         verify(!cardItem.visible)
         backend.tweakGuard = { state: "ok", working: 3, lastCheckMs: 0, unknownCount: 2 }
         verify(cardItem.visible)
-        compare(inPage(cardItem, "tweakGuardHeadline").text, "3 Pacefire changes still work")
+        compare(inPage(cardItem, "tweakGuardHeadline").text, "3 watched Pacefire changes still work")
         compare(inPage(cardItem, "tweakGuardDetail").text, "Last check: \u2014  \u00b7  Cannot be read right now: 2")
         click(inPage(cardItem, "tweakGuardCheck"))
         compare(backend.callCount("checkTweakGuardNow"), 1)
@@ -408,7 +413,7 @@ TestCase {
         showDashboard()
 
         backend.tweakGuard = { state: "dismissed", working: 0, driftCount: 2 }
-        compare(inPage(cardItem, "tweakGuardHeadline").text, "0 Pacefire changes still work")
+        compare(inPage(cardItem, "tweakGuardHeadline").text, "0 watched Pacefire changes still work")
         compare(inPage(cardItem, "tweakGuardDismissedLine").text, "Dismissed reverted changes: 2")
         click(inPage(cardItem, "tweakGuardUndismiss"))
         compare(backend.callCount("undismissTweakGuardDrift"), 1)
@@ -478,7 +483,7 @@ TestCase {
             { id: 2, name: "Tweak two", status: "error", time: "10:00:01", completed: 2, total: 3 },
             { id: 3, name: "CANCELLED", status: "cancelled", time: "10:00:02", applied: 2, skipped: 1 },
         ]
-        tryCompare(dash, "optLogErrorCount", 1)
+        tryCompare(dash, "optLogErrorCount", 1, testCase.patience)
         compare(dash.optLogDoneCount, 1)
         compare(inPage(dash, "logDoneCounter").text, "Completed: 1")
         compare(inPage(dash, "logErrorCounter").text, "\u00b7 errors: 1")
@@ -496,7 +501,7 @@ TestCase {
         click(inPage(dash, "reportExport"))
         compare(backend.callCount("exportPerformanceReport"), 1)
         backend.optimizationLog = []
-        tryCompare(dash, "optLogDoneCount", 0)
+        tryCompare(dash, "optLogDoneCount", 0, testCase.patience)
         verify(!inPage(dash, "logErrorCounter").visible)
     }
 

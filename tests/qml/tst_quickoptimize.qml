@@ -7,6 +7,10 @@ import "qrc:/qt/qml/Pacefire/components"
 // One window serves every test; init puts the fakes and the window back to where a user finds them.
 TestCase {
     id: testCase
+
+    // How long a wait for a state may take: generous, because the suite runs on machines whose
+    // cores are all busy; a wait ends as soon as the state is there.
+    readonly property int patience: 60000
     name: "QuickOptimize"
     when: windowShown
 
@@ -29,7 +33,7 @@ TestCase {
         compare(component.status, Component.Ready, component.errorString())
         window = component.createObject(null)
         verify(window !== null)
-        tryCompare(part("splashScreen"), "visible", false, 5000)
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
     }
 
     function cleanupTestCase() {
@@ -51,7 +55,7 @@ TestCase {
         if (window.visibility === Window.Minimized)
             window.showNormal()
         window.requestActivate()
-        tryCompare(window, "active", true)
+        tryCompare(window, "active", true, testCase.patience)
         dialog().visible = false
         window.contentItem.forceActiveFocus()
         backend.clearCalls()
@@ -133,7 +137,7 @@ TestCase {
         verify(!inCard("qoptChipRestore").visible)
 
         mouseMove(cta)
-        tryCompare(cta, "scale", 1.015)
+        tryCompare(cta, "scale", 1.015, testCase.patience)
         mouseClick(cta)
         verify(dialog().visible)
         compare(dialog().mode, "confirm")
@@ -211,10 +215,10 @@ TestCase {
 
         // The spinner rests while nobody can see it.
         window.showMinimized()
-        tryCompare(inCard("qoptCardSpin"), "running", false)
+        tryCompare(inCard("qoptCardSpin"), "running", false, testCase.patience)
         compare(inCard("qoptCardRunIconSpin").rotation, 0)
         window.showNormal()
-        tryCompare(inCard("qoptCardSpin"), "running", true)
+        tryCompare(inCard("qoptCardSpin"), "running", true, testCase.patience)
     }
 
     function test_cardResultButtons() {
@@ -238,12 +242,14 @@ TestCase {
         verify(undo.enabled)
         mouseMove(undo)
         const tip = inCard("qoptCardUndoTip")
-        tryCompare(tip, "visible", true)
+        tryCompare(tip, "visible", true, testCase.patience)
         verify(tip.text.indexOf("“Before <i>one click</i>”") > 0)
         compare(tip.contentItem.textFormat, Text.PlainText)
         mouseClick(undo)
         verify(dialog().visible)
         compare(dialog().mode, "undo")
+        // The pointer has not moved, yet the tooltip does not stay drawn over the dialog.
+        verify(!tip.visible, "the undo tooltip hides when the dialog opens")
         dialog().hide()
 
         mouseClick(inCard("qoptCardDetails"))
@@ -294,17 +300,17 @@ TestCase {
     function test_pagesHoldTheCard() {
         window.selectedPage = 4
         const slot = part("pageSlot4")
-        tryVerify(function () { return slot.item !== null && findChild(slot.item, "qoptCard") !== null })
+        tryVerify(function () { return slot.item !== null && findChild(slot.item, "qoptCard") !== null }, testCase.patience)
         const compact = findChild(slot.item, "qoptCard")
         verify(compact.compact)
-        tryCompare(compact, "visible", true)
+        tryCompare(compact, "visible", true, testCase.patience)
 
         window.selectedPage = 1
         const optSlot = part("pageSlot1")
-        tryVerify(function () { return optSlot.item !== null && findChild(optSlot.item, "qoptCard") !== null })
+        tryVerify(function () { return optSlot.item !== null && findChild(optSlot.item, "qoptCard") !== null }, testCase.patience)
         const full = findChild(optSlot.item, "qoptCard")
         verify(!full.compact)
-        tryCompare(full, "visible", true)
+        tryCompare(full, "visible", true, testCase.patience)
     }
 
     // ---- dialog: modes, keys and focus ----
@@ -429,11 +435,11 @@ TestCase {
         keyClick(Qt.Key_Return)
         verify(dialog().visible, "Return on a header toggles it and goes no further")
         compare(findChild(dialog(), "qoptRow_responsiveness"), null)
-        tryCompare(inDialog("qoptGroupChevron_gaming"), "rotation", 0)
+        tryCompare(inDialog("qoptGroupChevron_gaming"), "rotation", 0, testCase.patience)
         verify(findChild(dialog(), "qoptGroupHeader_gaming") !== null, "the header stays")
         keyClick(Qt.Key_Space)
         verify(findChild(dialog(), "qoptRow_responsiveness") !== null)
-        tryCompare(inDialog("qoptGroupChevron_gaming"), "rotation", 90)
+        tryCompare(inDialog("qoptGroupChevron_gaming"), "rotation", 90, testCase.patience)
 
         mouseClick(header)
         compare(findChild(dialog(), "qoptRow_responsiveness"), null)
@@ -520,7 +526,7 @@ TestCase {
         verify(inDialog("qoptDialogCard").height <= window.height - 32)
 
         backend.quickOptimizationPlan = readyPlan({ toRun: 0, groups: [] })
-        tryCompare(box, "height", 16)
+        tryCompare(box, "height", 16, testCase.patience)
     }
 
     function test_protectionWarning_data() {

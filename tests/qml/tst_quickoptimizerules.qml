@@ -3,6 +3,7 @@ import QtTest
 import "qrc:/qt/qml/Pacefire/catalogue.js" as Catalogue
 import "qrc:/qt/qml/Pacefire/textLookup.js" as TextLookup
 import "qrc:/qt/qml/Pacefire/components/quickOptimize.js" as Rules
+import "qrc:/qt/qml/Pacefire/palette.js" as Palette
 
 // The one-click card's and dialog's decisions without a window: the call-to-action state, the
 // plural rule, the stage, result and undo texts, the time notes, the dialog's flags, lists, notes
@@ -669,6 +670,30 @@ TestCase {
         compare(Rules.runButtonShown(data.mode, data.nothing), data.run)
         compare(Rules.runButtonText(en, data.mode, data.plan, data.items), data.runText)
         compare(en(Rules.cancelTextKey(data.nothing)), data.cancel)
+    }
+
+    // WCAG contrast of two colours given as "#rrggbb".
+    function contrast(a, b) {
+        function luminance(hex) {
+            const channel = function (i) {
+                const c = parseInt(hex.substr(1 + 2 * i, 2), 16) / 255
+                return c <= 0.03928 ? c / 12.92 : Math.pow((c + 0.055) / 1.055, 2.4)
+            }
+            return 0.2126 * channel(0) + 0.7152 * channel(1) + 0.0722 * channel(2)
+        }
+        const la = luminance(a)
+        const lb = luminance(b)
+        return (Math.max(la, lb) + 0.05) / (Math.min(la, lb) + 0.05)
+    }
+
+    // The gold text of the card (the changes chip, the compact button) reads clearly on the
+    // card of either theme.
+    function test_goldTextContrast() {
+        compare(Rules.goldText(true), Rules.gold)
+        verify(contrast(Rules.goldText(true), Palette.colour("bgCard", true)) >= 4.5)
+        verify(contrast(Rules.goldText(false), Palette.colour("bgCard", false)) >= 4.5,
+               "light theme: " + contrast(Rules.goldText(false), Palette.colour("bgCard", false)))
+        verify(contrast(Rules.gold, Palette.colour("bgCard", false)) < 4.5, "the bright gold alone is too pale there")
     }
 
     function test_goldTint() {

@@ -5,6 +5,10 @@ import QtTest
 // confirmations, the required-update overlay, the shortcuts and the state mirror.
 TestCase {
     id: testCase
+
+    // How long a wait for a state may take: generous, because the suite runs on machines whose
+    // cores are all busy; a wait ends as soon as the state is there.
+    readonly property int patience: 60000
     name: "Shell"
     when: windowShown
 
@@ -33,9 +37,9 @@ TestCase {
         verify(win !== null)
         if (waitForSplash === false)
             return win
-        tryCompare(part("splashScreen"), "visible", false, 5000)
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         win.requestActivate()
-        tryCompare(win, "active", true)
+        tryCompare(win, "active", true, testCase.patience)
         return win
     }
 
@@ -47,7 +51,7 @@ TestCase {
 
     // Clicks on the toast once it has slid into place.
     function clickToast(name) {
-        tryCompare(part("toastContainer"), "y", 16)
+        tryCompare(part("toastContainer"), "y", 16, testCase.patience)
         mouseClick(part(name))
     }
 
@@ -82,15 +86,15 @@ TestCase {
     function test_splashLeavesThenPagesWarmUp() {
         openShell(false)
         verify(part("splashScreen").visible)
-        tryCompare(part("splashScreen"), "visible", false, 5000)
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         compare(backend.callCount("feedbackUiReady"), 1)
-        tryCompare(part("pageSlot8"), "status", Loader.Ready, 5000)
+        tryCompare(part("pageSlot8"), "status", Loader.Ready, testCase.patience)
         for (const index of [1, 2, 3, 4, 5, 7])
             compare(part("pageSlot" + index).status, Loader.Ready)
         for (const tool of [9, 10, 11])
             compare(part("pageSlot" + tool).item, null, "tools pages wait for their first visit")
         win.selectedPage = 10
-        tryCompare(part("pageSlot10"), "status", Loader.Ready)
+        tryCompare(part("pageSlot10"), "status", Loader.Ready, testCase.patience)
         compare(win.getPageTitle(), "Player tools")
     }
 
@@ -191,10 +195,10 @@ TestCase {
         win.showToast("hello", "success")
         verify(part("toastTimer").running)
         win.showMinimized()
-        tryCompare(win, "renderActive", false)
+        tryCompare(win, "renderActive", false, testCase.patience)
         verify(!part("toastTimer").running)
         win.showNormal()
-        tryCompare(win, "renderActive", true)
+        tryCompare(win, "renderActive", true, testCase.patience)
         verify(part("toastTimer").running)
     }
 
@@ -283,7 +287,7 @@ TestCase {
             mouseClick(win.contentItem, 5, 5)
         else
             dialog.close()
-        tryCompare(dialog, "visible", false)
+        tryCompare(dialog, "visible", false, testCase.patience)
     }
 
     function test_confirmations_data() {
@@ -308,10 +312,14 @@ TestCase {
             backend.confirmUndoRequested()
             backend.confirmUndoRequested()
         }
-        tryCompare(dialog, "opened", true)
+        tryCompare(dialog, "opened", true, testCase.patience)
         closeDialog(dialog, data.way)
         wait(50)
-        compare(backend.calls.map(function (c) { return c.name }), data.calls)
+        // Only the answers of the questions count: the dashboard behind them asks the service
+        // for its figures on its own timers, whenever a busy machine lets them fire.
+        const answers = ["startClean", "cancelPendingClean", "undoLastOptimization"]
+        compare(backend.calls.map(function (c) { return c.name })
+                             .filter(function (name) { return answers.indexOf(name) >= 0 }), data.calls)
         compare(backend.lastArguments(data.calls[0] || "none"), [])
     }
 
@@ -374,7 +382,7 @@ TestCase {
         openShell(false)
         verify(!part("mainRow").enabled)
         verify(!part("updateOverlay").visible)
-        tryCompare(part("splashScreen"), "visible", false, 5000)
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         verify(part("updateOverlay").visible)
     }
 
@@ -388,7 +396,7 @@ TestCase {
         win.height = win.minimumHeight
         const overlay = part("updateOverlay")
         const card = findChild(overlay, "updateCard")
-        tryCompare(card, "scale", 1)
+        tryCompare(card, "scale", 1, testCase.patience)
         verify(card.height <= overlay.height, "card " + card.height + " in " + overlay.height)
         for (const name of ["updateDownloadMa", "updateQuitMa"]) {
             const button = findChild(overlay, name)
@@ -445,7 +453,7 @@ TestCase {
 
     function test_searchShortcutOnlyOnTheCleaningPage() {
         openShell()
-        tryCompare(part("pageSlot3"), "status", Loader.Ready, 5000)
+        tryCompare(part("pageSlot3"), "status", Loader.Ready, testCase.patience)
         const search = findChild(part("pageSlot3").item, "cleaningSearch")
         search.text = "cache"
         ctrl(Qt.Key_F)
@@ -520,7 +528,7 @@ TestCase {
         backend.quickOptimizing = false
         backend.optimizationDoneChanged()
         compare(burstSpy.count, 1)
-        tryVerify(function () { return confetti.visible })
+        tryVerify(function () { return confetti.visible }, testCase.patience)
         backend.quickOptimizationFinished({ applied: 0, reason: "done" })
         backend.quickOptimizationFinished({ applied: 4, reason: "partial" })
         compare(burstSpy.count, 2)
@@ -533,7 +541,7 @@ TestCase {
         // The test platform hands the focus to every window it shows; the overlay never takes it
         // on the desktop, so the shortcut goes to the main window as it would there.
         win.requestActivate()
-        tryCompare(win, "active", true)
+        tryCompare(win, "active", true, testCase.patience)
         ctrl(Qt.Key_F12)
         verify(!win.fpsOverlayVisible)
         backend.fpsMeasuring = false

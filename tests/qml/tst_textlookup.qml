@@ -233,9 +233,9 @@ TestCase {
     function test_pluralTextsThroughTheWindow() {
         backend.appLanguage = "pl"
         compare(TextLookup.fillMarker(window.tr(TextLookup.pluralKey("guard.ok", 22)), 1, 22),
-                "22 zmiany Pacefire nadal działają")
+                "22 pilnowane zmiany Pacefire nadal działają")
         compare(TextLookup.fillMarker(window.tr(TextLookup.pluralKey("guard.ok", 0)), 1, 0),
-                "0 zmian Pacefire nadal działa")
+                "0 pilnowanych zmian Pacefire nadal działa")
         compare(TextLookup.fillMarker(window.tr(TextLookup.singularOrPluralKey("gleft.games", 1)), 1, 1), "1 grze")
         compare(TextLookup.fillMarker(window.tr(TextLookup.singularOrPluralKey("gleft.games", 0)), 1, 0), "0 grach")
         backend.appLanguage = "en"

@@ -69,7 +69,7 @@ void ProgramDriver::addStartupSteps()
                 connect(m_window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; }, Qt::QueuedConnection);
         }
         return m_window && m_window->isVisible();
-    }, 20000);
+    });
     addStep(QStringLiteral("the splash leaves"), [this] {
         QObject *splash = part(QStringLiteral("splashScreen"));
         return splash && !splash->property("visible").toBool();

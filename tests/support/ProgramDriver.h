@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Patience.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHash>
@@ -23,7 +25,8 @@ class SimMachine;
 // Drives the real program's window from inside its own process, as a user would. Create it from
 // the start-up function of a test that runs qMain in-process (see drive()): its steps then run
 // in order on the program's event loop, each polled every 50 ms until it reports
-// done or its time limit passes; after the last step, or the first that times out, the driver
+// done or its time limit (a generous one: a loaded machine is slow, a passing step ends early)
+// passes; after the last step, or the first that times out, the driver
 // asks the program to quit as the desktop session does (SIGTERM). Once the window exists, a step
 // is first polled only after the window has shown a frame since the step before it ended, so
 // what that step changed is laid out before the next one clicks. QML warnings are collected from
@@ -33,7 +36,7 @@ class ProgramDriver : public QObject
 public:
     ProgramDriver();
 
-    void addStep(const QString &what, std::function<bool()> done, int timeoutMs = 10000);
+    void addStep(const QString &what, std::function<bool()> done, int timeoutMs = kPatienceMs);
     // What every drive begins with: the main window appears, the splash leaves, the window
     // becomes the active one.
     void addStartupSteps();
@@ -95,7 +98,7 @@ private:
     {
         QString what;
         std::function<bool()> done;
-        int timeoutMs = 10000;
+        int timeoutMs = kPatienceMs;
     };
 
     void poll();

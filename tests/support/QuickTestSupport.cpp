@@ -3,6 +3,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,7 @@ bool waitForPlan(Backend &backend)
             const QVariantMap plan = backend.quickOptimizationPlan();
             return plan.value(QStringLiteral("ready")).toBool() && !plan.value(QStringLiteral("checking")).toBool();
         },
-        20000);
+        kPatienceMs);
 }
 
 QString quickStatePath()

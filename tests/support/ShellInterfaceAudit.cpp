@@ -2,7 +2,7 @@
 
 #include "features/core/Backend.h"
 #include "tools/AutoClicker.h"
-#include "tools/NetTools.h"
+#include "tools/nettools/NetTools.h"
 #include "tools/OverlayWindowHelper.h"
 #include "tools/WindowsTools.h"
 

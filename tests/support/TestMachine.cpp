@@ -34,7 +34,11 @@ TestMachine::TestMachine(const platform::sim::SimMachine::Options &options)
     m_machine->applyProcessEnvironment();
 }
 
-TestMachine::~TestMachine() = default;
+TestMachine::~TestMachine()
+{
+    if (m_machine)
+        m_machine->restoreProcessEnvironment();
+}
 
 void TestMachine::setMachineValue(const QString &section, const QString &key, const QJsonValue &value)
 {

@@ -2,6 +2,7 @@
 #include "features/vendor/FeedbackState.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QMetaMethod>
 #include <QMetaProperty>
@@ -348,7 +349,7 @@ void TestFeatureMembers::tweakGuardCheckWaitsForAChange()
     *BackendTestAccess::flag(backend, QStringLiteral("restoreWorking")) = false;
     backend.checkTweakGuardNow();
     // The evaluation that follows the catalogue's status refresh settles what was owed.
-    QTRY_VERIFY(!BackendTestAccess::tweakGuardCheckPending(backend));
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::tweakGuardCheckPending(backend), kPatienceMs);
 
     // Only a dismissed drift comes back as a drift.
     BackendTestAccess::tweakGuard(backend).insert(QStringLiteral("state"), QStringLiteral("dismissed"));

@@ -1,6 +1,7 @@
 #include "features/core/Backend.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -24,6 +25,7 @@ private slots:
     void sleepGap_data();
     void sleepGap();
     void cadenceFollowsTheWindow();
+    void hostFiguresAreMeasured();
 };
 
 namespace {
@@ -309,5 +311,37 @@ void TestLiveStatistics::cadenceFollowsTheWindow()
 }
 
 QTEST_GUILESS_MAIN(TestLiveStatistics)
+
+// The counters of this very machine, read as the program reads them: every figure is measured
+// and the service publishes it.
+void TestLiveStatistics::hostFiguresAreMeasured()
+{
+    TestMachine machine;
+    auto &counters = machine.sim().simCounters();
+    platform::SystemTimes times;
+    QVERIFY(counters.systemTimes(&times));
+    QVERIFY(times.kernel + times.user > 0);
+    QVERIFY(times.kernel >= times.idle);
+    platform::MemoryStatus status;
+    QVERIFY(counters.memoryStatus(&status));
+    QVERIFY(status.totalPhys > 0);
+    QVERIFY(status.availPhys > 0 && status.availPhys <= status.totalPhys);
+    QVERIFY(status.memoryLoad <= 100);
+    quint64 privateBytes = 0;
+    QVERIFY(counters.processPrivateBytes(&privateBytes));
+    QVERIFY(privateBytes > 0);
+    QVERIFY(counters.activeProcessorCount() > 0);
+
+    Backend backend;
+    // The processor's times advance with the clock tick: sample until two samples differ.
+    QTRY_VERIFY_WITH_TIMEOUT((BackendTestAccess::sampleStats(backend), backend.cpuSampleValid()), kPatienceMs);
+    QVERIFY(backend.cpuUsage() >= 0 && backend.cpuUsage() <= 1);
+    QVERIFY(backend.ramTotalGb() > 0);
+    QVERIFY(backend.ramUsedGb() > 0 && backend.ramUsedGb() <= backend.ramTotalGb());
+    QVERIFY(backend.ramUsage() > 0);
+    QVERIFY(backend.selfMemoryMb() > 0);
+    QVERIFY(backend.systemHealth() > 0);
+    QVERIFY(backend.trayTooltipText().startsWith(QStringLiteral("Pacefire\nCPU: ")));
+}
 
 #include "tst_livestatistics.moc"

@@ -3,6 +3,7 @@
 #include "features/core/ProcessRunner.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,7 +69,7 @@ Completion runAsync(Backend &backend, const QString &script, int timeoutMs)
         completion->errorText = errorText;
     }, timeoutMs, true);
     const QPointer<QProcess> process = backend.findChild<QProcess *>();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(process.isNull(), 20000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(process.isNull(), kPatienceMs); }();
     return *completion;
 }
 
@@ -195,8 +196,8 @@ void TestProcessRunner::asyncRunThatCannotStart()
     backend.setSetting(QStringLiteral("auditLog"), true);
     // Without a callback the run still completes, logs and goes away.
     backend.runPowerShellAsync(QStringLiteral("Get-Thing"), {}, 20000, true);
-    QTRY_VERIFY(backend.findChildren<QProcess *>().isEmpty());
-    const Completion done = runAsync(backend, QStringLiteral("Get-Thing"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(backend.findChildren<QProcess *>().isEmpty(), kPatienceMs);
+    const Completion done = runAsync(backend, QStringLiteral("Get-Thing"), kPatienceMs);
     QCOMPARE(done.calls, 1);
     QVERIFY(done.output.isEmpty());
     QVERIFY(!done.errorText.isEmpty());

@@ -193,8 +193,8 @@ void TestScheduler::cleanItems()
     QCOMPARE(backend.scheduleCleanItems(), defaults);
     QSignalSpy changed(&backend, &Backend::scheduleCleanItemsChanged);
 
-    // Only items that may run unattended are taken.
-    backend.setScheduleCleanItem(QStringLiteral("Kosz"), true);
+    // Only items that may run unattended are taken: not one that removes data the user may want.
+    backend.setScheduleCleanItem(QStringLiteral("Historia RDP"), true);
     QCOMPARE(changed.count(), 0);
 
     // Already there: still written and announced, kept once.

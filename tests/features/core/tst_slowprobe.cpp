@@ -3,6 +3,7 @@
 #include "features/core/SlowProbe.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,7 +91,7 @@ bool probe(Backend &backend, bool force)
     BackendTestAccess::maybeStartSlowProbe(backend, force);
     if (!BackendTestAccess::slowProbeRunning(backend))
         return false;
-    return QTest::qWaitFor([&] { return !BackendTestAccess::slowProbeRunning(backend); });
+    return QTest::qWaitFor([&] { return !BackendTestAccess::slowProbeRunning(backend); }, kPatienceMs);
 }
 
 } // namespace
@@ -387,8 +388,8 @@ void TestSlowProbe::notInTheFirstSeconds()
     // When the retry comes, the first seconds are over and it forces a probe.
     machine.sim().simClock().advance(1500);
     const_cast<QTimer *>(retry)->start(0);
-    QVERIFY(QTest::qWaitFor([&] { return !BackendTestAccess::slowProbeRetryPending(backend); }));
-    QVERIFY(QTest::qWaitFor([&] { return backend.latencyAvailable(); }));
+    QVERIFY(QTest::qWaitFor([&] { return !BackendTestAccess::slowProbeRetryPending(backend); }, kPatienceMs));
+    QVERIFY(QTest::qWaitFor([&] { return backend.latencyAvailable(); }, kPatienceMs));
 }
 
 void TestSlowProbe::onlyWhileShownOrOptimizing()

@@ -2,6 +2,7 @@
 #include "features/restore/RestoreFrequencyJournal.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -167,7 +168,7 @@ void TestStartupRecovery::runsOnceAfterTheStart()
     QSignalSpy posted(&backend, &Backend::notificationReady);
     // Not during construction: only once the event loop serves the start-up timer.
     QCOMPARE(posted.count(), 0);
-    QVERIFY(posted.wait(5000));
+    QVERIFY(posted.wait(kPatienceMs));
     QCOMPARE(BackendTestAccess::quickState(backend).value(QStringLiteral("state")).toString(), QStringLiteral("interrupted"));
 }
 
@@ -182,7 +183,7 @@ void TestStartupRecovery::waitsForAChangeOfThisProcess()
     BackendTestAccess::runStartupRecovery(backend);
     QCOMPARE(settled.count(), 0);
     *running = false;
-    QVERIFY(settled.wait(5000));
+    QVERIFY(settled.wait(kPatienceMs));
 }
 
 QTEST_GUILESS_MAIN(TestStartupRecovery)

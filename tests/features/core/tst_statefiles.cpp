@@ -6,6 +6,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -257,7 +258,7 @@ void TestStateFiles::damagedFiles()
         return;
     }
     // Told once, naming the file and where it was kept.
-    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, kPatienceMs);
     const QString message = posted.first().first().toString();
     const bool snapshots = file.startsWith(QLatin1String("playbook_snapshots."));
     QVERIFY2(message.contains(snapshots ? QStringLiteral("The record of previous values") : file), qPrintable(message));
@@ -328,7 +329,7 @@ void TestStateFiles::failedSavesAreTold()
         }
     };
     save();
-    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, kPatienceMs);
     const QString message = posted.first().first().toString();
     QVERIFY2(message.contains(QLatin1String("could not be saved")), qPrintable(message));
     QCOMPARE(posted.first().last().toString(), QStringLiteral("error"));

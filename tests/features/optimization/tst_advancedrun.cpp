@@ -3,6 +3,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -79,7 +80,7 @@ void TestAdvancedRun::pageRunEndToEnd()
     b->startAdvancedOptimization();
     QVERIFY(b->advancedPreflight());
     QVERIFY(b->systemChangeRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing() && !b->advancedPreflight(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing() && !b->advancedPreflight(), kPatienceMs);
 
     QCOMPARE(steps.size(), 22);
     QCOMPARE(steps.last(), (QVariantList{10, "done"}));
@@ -126,7 +127,7 @@ void TestAdvancedRun::restorePointNotMade()
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     QSignalSpy finished(b.get(), &Backend::restorePointFinished);
     b->startAdvancedOptimization();
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(kPatienceMs));
     QVERIFY(messages(posted).contains("Nothing was changed: Windows did not create a restore point. Turn on System Protection for the system "
                                       "drive and try again."));
     QCOMPARE(steps.size(), 0);
@@ -143,7 +144,7 @@ void TestAdvancedRun::cancelDuringPreflight()
     b->startAdvancedOptimization();
     b->cancelAdvancedOptimization();
     QCOMPARE(messages(posted), QStringList{"Cancelled. The steps will not run after the restore point is made."});
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(finished.first().first().toBool(), true);
     // Only the restore point's own code follows.
     QCOMPARE(messages(posted), (QStringList{"Cancelled. The steps will not run after the restore point is made.", "hard_restore_created"}));
@@ -159,10 +160,10 @@ void TestAdvancedRun::cancelWithAStepInFlight()
     QSignalSpy steps(b.get(), &Backend::advancedOptStep);
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     b->startAdvancedOptimization();
-    QVERIFY(QTest::qWaitFor([&] { return steps.contains(QVariantList{3, "working"}); }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return steps.contains(QVariantList{3, "working"}); }, kPatienceMs));
     b->cancelAdvancedOptimization();
     QVERIFY(b->advancedOptimizing()); // the step in flight finishes first
-    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing(), kPatienceMs);
     QCOMPARE(steps.last(), (QVariantList{3, "done"}));
     QCOMPARE(posted.last(), (QVariantList{"Advanced optimization stopped after 4 of 11 steps. Use “Undo advanced” to revert the changes.",
                                           "warning"}));
@@ -181,7 +182,7 @@ void TestAdvancedRun::cancelBetweenSteps()
             b->cancelAdvancedOptimization();
     });
     b->startAdvancedOptimization();
-    QTRY_VERIFY_WITH_TIMEOUT(messages(posted).filter("Advanced optimization stopped").size() == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(messages(posted).filter("Advanced optimization stopped").size() == 1, kPatienceMs);
     QCOMPARE(messages(posted).filter("Advanced optimization stopped").first(),
              QStringLiteral("Advanced optimization stopped after 6 of 11 steps. Use “Undo advanced” to revert the changes."));
     QVERIFY(!b->advancedOptimizing());
@@ -199,7 +200,7 @@ void TestAdvancedRun::failingSteps()
     const auto b = backend();
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     b->startAdvancedOptimization();
-    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing() && !b->advancedPreflight(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing() && !b->advancedPreflight(), kPatienceMs);
     QVERIFY(messages(posted).contains("Advanced optimization: 9 steps applied, 2 failed."));
     // A failed step shows so after the final refresh, even with its setting in place.
     QCOMPARE(b->advancedTaskStatus().value("1").toString(), QStringLiteral("error"));
@@ -218,7 +219,7 @@ void TestAdvancedRun::failingSteps()
     QCOMPARE(b->advancedTaskStatus().value("4").toString(), QStringLiteral("done"));
     m_machine->sim().faults().clear();
     QVERIFY(BackendTestAccess::beginAdvancedSteps(*b, {3}));
-    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing(), kPatienceMs);
     QCOMPARE(b->advancedTaskStatus().value("3").toString(), QStringLiteral("done"));
     QCOMPARE(b->advancedTaskStatus().value("1").toString(), QStringLiteral("error"));
 }
@@ -244,7 +245,7 @@ void TestAdvancedRun::chosenSteps()
     statusChanged.clear();
     BackendTestAccess::refreshAdvancedTaskStatus(*b);
     QCOMPARE(statusChanged.size(), 0);
-    QTRY_VERIFY(!b->advancedOptimizing());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing(), kPatienceMs);
     QCOMPARE(steps.size(), 4);
     QCOMPARE(steps.at(2), (QVariantList{10, "working"}));
     QCOMPARE(posted.last(), (QVariantList{"Advanced optimization finished: 2 steps. Some changes take effect after a restart.", "success"}));
@@ -257,7 +258,7 @@ void TestAdvancedRun::oneClickStage()
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     BackendTestAccess::setQuickRun(*b, true, QuickStage::Advanced);
     QVERIFY(BackendTestAccess::beginAdvancedSteps(*b, {0, 1}));
-    QTRY_VERIFY(!b->advancedOptimizing());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing(), kPatienceMs);
     // The one-click run takes the outcome over: no summary of its own, no usage event.
     for (const QVariantList &notification : std::as_const(posted))
         QVERIFY(!notification.at(0).toString().startsWith(QLatin1String("Advanced optimization")));

@@ -4,6 +4,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -32,9 +33,10 @@ private slots:
 private:
     QString status(const Backend &backend, const QString &id) const;
     void loadCatalogue(Backend &backend);
-    // A Backend on the test catalogue whose start-up work (a reload and its probe) is over, so
-    // that the probes a test counts are its own.
-    std::unique_ptr<Backend> settledBackend();
+    // A Backend whose start-up work (a reload of the catalogue in the folder and its probe) is
+    // over, so that the reloads and probes a test counts are its own; the test catalogue unless
+    // another folder is named.
+    std::unique_ptr<Backend> settledBackend(const QString &folder = QString());
     void setValue(const QString &name, quint32 value);
 
     std::unique_ptr<TestMachine> m_machine;
@@ -98,13 +100,13 @@ void TestCatalogueView::loadCatalogue(Backend &backend)
     QVERIFY(BackendTestAccess::statusProbeRunning(backend));
 }
 
-std::unique_ptr<Backend> TestCatalogueView::settledBackend()
+std::unique_ptr<Backend> TestCatalogueView::settledBackend(const QString &folder)
 {
     auto backend = std::make_unique<Backend>();
-    backend->engine().setCatalogueFolderForTesting(m_root->path());
+    backend->engine().setCatalogueFolderForTesting(folder.isEmpty() ? m_root->path() : folder);
     QSignalSpy started(backend.get(), &Backend::quickOptimizationChanged);
-    const bool settled = started.wait(5000)
-        && QTest::qWaitFor([&] { return !BackendTestAccess::statusProbeRunning(*backend); }, 5000);
+    const bool settled = started.wait(kPatienceMs)
+        && QTest::qWaitFor([&] { return !BackendTestAccess::statusProbeRunning(*backend); }, kPatienceMs);
     if (!settled)
         qFatal("the start-up work did not end");
     return backend;
@@ -121,7 +123,10 @@ void TestCatalogueView::publishesCategoriesAndStatuses()
 {
     setValue(QStringLiteral("A"), 1);
     setValue(QStringLiteral("C1"), 1);
-    Backend backend;
+    // Start-up loads an empty catalogue, so that nothing of the test's is known before it loads.
+    QTemporaryDir empty;
+    const auto settled = settledBackend(empty.path());
+    Backend &backend = *settled;
     QSignalSpy changed(&backend, &Backend::playbookChanged);
     loadCatalogue(backend);
     QCOMPARE(changed.size(), 1);
@@ -138,7 +143,7 @@ void TestCatalogueView::publishesCategoriesAndStatuses()
     QCOMPARE(status(backend, QStringLiteral("privacy.a")), QStringLiteral("unknown"));
     QCOMPARE(backend.playbookTweakStatus(QStringLiteral("privacy.a")), (QVariantMap{{"status", "unknown"}, {"id", "privacy.a"}}));
 
-    QTRY_VERIFY(!BackendTestAccess::statusProbeRunning(backend));
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
     QCOMPARE(changed.size(), 2);
     QCOMPARE(status(backend, QStringLiteral("privacy.a")), QStringLiteral("applied"));
     QCOMPARE(status(backend, QStringLiteral("networking.b")), QStringLiteral("default"));
@@ -161,7 +166,7 @@ void TestCatalogueView::requestsDuringAProbeMakeOneMore()
         BackendTestAccess::refreshPlaybookStatuses(backend);
     // A reload while the probe runs asks for one as well.
     backend.reloadPlaybook();
-    QTRY_VERIFY(!BackendTestAccess::statusProbeRunning(backend));
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
     QCOMPARE(BackendTestAccess::statusGeneration(backend), first + 1);
     QVERIFY(!BackendTestAccess::quickPlanRefreshPending(backend));
     QCOMPARE(status(backend, QStringLiteral("networking.b")), QStringLiteral("default"));
@@ -188,11 +193,11 @@ void TestCatalogueView::staleAnswerIsDropped()
     QStringList seen;
     connect(&backend, &Backend::playbookChanged, this, [&] { seen.append(status(backend, QStringLiteral("networking.b"))); });
     backend.reloadPlaybook();
-    QTRY_VERIFY(faultUsedUp(m_machine->root()));
+    QTRY_VERIFY_WITH_TIMEOUT(faultUsedUp(m_machine->root()), kPatienceMs);
     setValue(QStringLiteral("B"), 1);
     BackendTestAccess::markStatusesStale(backend);
     BackendTestAccess::refreshPlaybookStatuses(backend);
-    QTRY_VERIFY(!BackendTestAccess::statusProbeRunning(backend));
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
     // Only the reload published; the stale "default" never showed.
     QCOMPARE(seen, QStringList{"applied"});
     QCOMPARE(backend.playbookTweakStatus(QStringLiteral("networking.b")).value("status").toString(), QStringLiteral("applied"));
@@ -201,14 +206,14 @@ void TestCatalogueView::staleAnswerIsDropped()
 void TestCatalogueView::reloadKeepsKnownStatuses()
 {
     setValue(QStringLiteral("A"), 1);
-    Backend backend;
-    loadCatalogue(backend);
-    QTRY_VERIFY(!BackendTestAccess::statusProbeRunning(backend));
+    const auto settled = settledBackend();
+    Backend &backend = *settled;
+    QCOMPARE(status(backend, QStringLiteral("privacy.a")), QStringLiteral("applied"));
     QVERIFY(writeFile(m_root->path(), QStringLiteral("misc/f.yml"), "title: F\nactions:\n" + hkcuValue("F")));
     backend.reloadPlaybook();
     QCOMPARE(status(backend, QStringLiteral("privacy.a")), QStringLiteral("applied"));
     QCOMPARE(status(backend, QStringLiteral("misc.f")), QStringLiteral("unknown"));
-    QTRY_COMPARE(status(backend, QStringLiteral("misc.f")), QStringLiteral("default"));
+    QTRY_COMPARE_WITH_TIMEOUT(status(backend, QStringLiteral("misc.f")), QStringLiteral("default"), kPatienceMs);
 }
 
 void TestCatalogueView::statusCommandThatDoesNotFinish()
@@ -225,9 +230,10 @@ void TestCatalogueView::statusCommandThatDoesNotFinish()
     hang.match = QStringLiteral("slow e");
     hang.hang = true;
     m_machine->sim().commands().add(hang);
-    Backend backend;
+    const auto settled = settledBackend();
+    Backend &backend = *settled;
     loadCatalogue(backend);
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
     setEngineProcessLimits(previous);
     QCOMPARE(status(backend, QStringLiteral("misc.e")), QStringLiteral("unknown"));
     QCOMPARE(status(backend, QStringLiteral("networking.b")), QStringLiteral("default"));

@@ -5,6 +5,7 @@
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -283,7 +284,7 @@ void TestOptimizationJournal::killedRunIsFoundAtTheNextStart()
     helper.setChildProcessModifier([] { ::setpgid(0, 0); });
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start();
-    QVERIFY(helper.waitForStarted(10000));
+    QVERIFY(helper.waitForStarted(kPatienceMs));
     QByteArray output;
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -291,11 +292,11 @@ void TestOptimizationJournal::killedRunIsFoundAtTheNextStart()
             output += helper.readAll();
             return output.contains("step 2 working");
         },
-        20000));
+        kPatienceMs));
     const pid_t group = pid_t(helper.processId());
     ::kill(-group, SIGKILL);
-    QVERIFY(helper.waitForFinished(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(!ProcessGroup::isAlive(group), 10000);
+    QVERIFY(helper.waitForFinished(kPatienceMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessGroup::isAlive(group), kPatienceMs);
     QVERIFY2(!output.split('\n').contains("done"), output.constData());
     QCOMPARE(readJournal().value("state").toString(), QStringLiteral("running"));
 

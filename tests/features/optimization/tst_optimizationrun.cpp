@@ -4,6 +4,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -108,7 +109,7 @@ void TestOptimizationRun::hangWrite(int tweak, int ms)
 
 bool TestOptimizationRun::waitForStep(QSignalSpy &steps, int index, const QString &status)
 {
-    return QTest::qWaitFor([&] { return steps.contains(QVariantList{index, status}); }, 10000);
+    return QTest::qWaitFor([&] { return steps.contains(QVariantList{index, status}); }, kPatienceMs);
 }
 
 void TestOptimizationRun::storedSelection()
@@ -129,7 +130,7 @@ void TestOptimizationRun::storedSelection()
     QCOMPARE(BackendTestAccess::selectedTweakIds(*b), (QStringList{kIds[0], kIds[0]}));
     QSignalSpy steps(b.get(), &Backend::optimizationStep);
     b->startOptimization();
-    QTRY_VERIFY(!b->isOptimizing());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing(), kPatienceMs);
     QCOMPARE(steps.size(), 2); // one step: working, done
 }
 
@@ -217,7 +218,7 @@ void TestOptimizationRun::protection()
         b->setSetting(QStringLiteral("restoreBeforeChanges"), false);
         OptimizationTestSupport::allowRestorePoints(*m_machine);
         b->startOptimizationChecked({tweak});
-        QTRY_VERIFY(!b->isOptimizing() && !b->optimizationPreflight() && !b->restoreWorking());
+        QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing() && !b->optimizationPreflight() && !b->restoreWorking(), kPatienceMs);
         QVERIFY(b->engine().isFullySnapshotted(*b->engine().findTweak(tweak)));
         b->setSetting(QStringLiteral("restoreBeforeChanges"), restoreBeforeChanges);
     }
@@ -231,14 +232,14 @@ void TestOptimizationRun::protection()
     } else {
         QVERIFY(b->optimizationPreflight());
         QVERIFY(!b->isOptimizing());
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(kPatienceMs));
         QCOMPARE(finished.first().first().toBool(), true);
         QVERIFY(b->isOptimizing()); // the continuation started the steps
         QVERIFY(messages(posted).contains(protection));
         // The restore job's code is shown last, after what the resumed run posted.
         QCOMPARE(posted.last().first().toString(), protection);
     }
-    QTRY_VERIFY(!b->isOptimizing());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing(), kPatienceMs);
     QVERIFY(messages(posted).contains(QStringLiteral("optimization_done")));
 }
 
@@ -254,7 +255,7 @@ void TestOptimizationRun::runEndToEnd()
 
     b->startOptimizationChecked(ids);
     QVERIFY(b->optimizationPreflight());
-    QTRY_VERIFY_WITH_TIMEOUT(messages(posted).contains(QStringLiteral("optimization_done")), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(messages(posted).contains(QStringLiteral("optimization_done")), kPatienceMs);
 
     QCOMPARE(steps.size(), 6);
     QCOMPARE(steps.at(0), step(0, "working"));
@@ -302,7 +303,7 @@ void TestOptimizationRun::runEndToEnd()
     QCOMPARE(posted.last(), (QVariantList{"optimization_done", "success"}));
 
     // The statuses are probed afresh after the run.
-    QTRY_VERIFY(b->playbookTweakStatus(kIds[2]).value("status").toString() == QLatin1String("applied"));
+    QTRY_VERIFY_WITH_TIMEOUT(b->playbookTweakStatus(kIds[2]).value("status").toString() == QLatin1String("applied"), kPatienceMs);
     QVERIFY(b->canUndo());
 }
 
@@ -330,7 +331,7 @@ void TestOptimizationRun::failingSteps()
     QSignalSpy steps(b.get(), &Backend::optimizationStep);
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     b->startOptimizationChecked(kIds.mid(0, 3));
-    QTRY_VERIFY(!b->isOptimizing());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing(), kPatienceMs);
 
     QList<QVariantList> expected;
     for (int i = 0; i < 3; ++i)
@@ -352,7 +353,7 @@ void TestOptimizationRun::automaticRunAsksNoFeedback()
     const auto b = backend(true);
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     BackendTestAccess::beginOptimization(*b, {kIds[0]}, true, true);
-    QTRY_VERIFY(!b->isOptimizing());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing(), kPatienceMs);
     QCOMPARE(posted.last(), (QVariantList{"optimization_done", "success"}));
     QVERIFY(!BackendTestAccess::feedbackTimer(*b)->isActive());
 }
@@ -367,7 +368,7 @@ void TestOptimizationRun::tweakGoneAtItsStep()
     QTemporaryDir empty;
     b->engine().setCatalogueFolderForTesting(empty.path());
     b->engine().loadCatalogue();
-    QTRY_VERIFY(!b->isOptimizing());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing(), kPatienceMs);
     QCOMPARE(b->lastError(), QStringLiteral("Unknown tweak id: ") + kIds[1]);
     QCOMPARE(b->taskStatus().value(kIds[1]).toString(), QStringLiteral("error"));
     QCOMPARE(b->optimizationLog().last().toMap().value("name").toString(), kIds[1]);
@@ -386,7 +387,7 @@ void TestOptimizationRun::cancelDuringProtection()
     // A second start is refused while the restore job runs.
     b->startOptimizationChecked({kIds[0]});
     QCOMPARE(messages(posted).last(), QStringLiteral("Wait until Pacefire finishes with the restore point."));
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(kPatienceMs));
     QVERIFY(!b->optimizationPreflight());
     QVERIFY(!b->isOptimizing());
     QVERIFY(b->optimizationLog().isEmpty());
@@ -465,7 +466,7 @@ void TestOptimizationRun::cancelWithAStepInFlight()
     QCOMPARE(log.last().toMap().value("id").toString(), kIds[3]);
     QCOMPARE(readJournal().value("state").toString(), QStringLiteral("cancelled"));
     QCOMPARE(readJournal().value("completedTweakIds").toArray().size(), 4);
-    QTRY_VERIFY(!b->systemChangeRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->systemChangeRunning(), kPatienceMs);
     QVERIFY(b->canUndo());
     QTest::qWait(100);
     QVERIFY(!steps.contains(step(4, "working")));
@@ -510,7 +511,7 @@ void TestOptimizationRun::windowHiddenAtTheEnd()
     b->setUiActive(shown);
     b->startOptimizationChecked({kIds[0]});
     QVERIFY(BackendTestAccess::slowProbeTimer(*b)->isActive());
-    QTRY_VERIFY(!b->isOptimizing());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing(), kPatienceMs);
     QCOMPARE(BackendTestAccess::slowProbeTimer(*b)->isActive(), shown);
 }
 

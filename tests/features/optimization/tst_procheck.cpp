@@ -1,6 +1,7 @@
 #include "features/core/Backend.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,7 +71,7 @@ void TestProCheck::everyProbeReady()
 {
     Backend backend;
     backend.reloadPlaybook();
-    QTRY_VERIFY(!BackendTestAccess::statusProbeRunning(backend));
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
     QSignalSpy steps(&backend, &Backend::proOptStep);
     QSignalSpy posted(&backend, &Backend::notificationReady);
     QSignalSpy running(&backend, &Backend::proOptimizingChanged);
@@ -81,7 +82,7 @@ void TestProCheck::everyProbeReady()
     QVERIFY(BackendTestAccess::proStepTimer(backend)->isActive());
     QCOMPARE(BackendTestAccess::proStepTimer(backend)->interval(), 500);
     QCOMPARE(backend.proTaskStatus(), statuses(QStringList(6, "working")));
-    QTRY_VERIFY(!BackendTestAccess::statusProbeRunning(backend));
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
     *BackendTestAccess::flag(backend, "cpuSampleValid") = true;
 
     // At 500 ms only the statistics can be done; the other probes need 600 ms to settle.

@@ -6,6 +6,7 @@
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -69,7 +70,7 @@ QStringList prepare(TestMachine &machine)
     b.setSetting("restoreBeforeChanges", false);
     b.reloadPlaybook();
     b.startOptimizationChecked({kDucking});
-    if (!QTest::qWaitFor([&] { return !b.isOptimizing() && !b.optimizationPreflight(); }, 10000))
+    if (!QTest::qWaitFor([&] { return !b.isOptimizing() && !b.optimizationPreflight(); }, kPatienceMs))
         return {};
     b.setSetting("restoreBeforeChanges", true);
     if (existed)
@@ -90,14 +91,14 @@ HelperRun runHelper(TestMachine &machine, int killAfterSave)
     helper.setChildProcessModifier([] { ::setpgid(0, 0); });
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start();
-    if (!helper.waitForStarted(10000))
+    if (!helper.waitForStarted(kPatienceMs))
         return run;
     const pid_t group = pid_t(helper.processId());
     if (!helper.waitForFinished(60000))
         return run;
     run.output = helper.readAllStandardOutput();
     run.killed = helper.exitStatus() == QProcess::CrashExit;
-    run.groupGone = QTest::qWaitFor([&] { return !ProcessGroup::isAlive(group); }, 10000);
+    run.groupGone = QTest::qWaitFor([&] { return !ProcessGroup::isAlive(group); }, kPatienceMs);
     return run;
 }
 
@@ -178,7 +179,7 @@ void TestQuickCrash::killedAtEverySave()
 
         // The undo takes back what the run owns, and leaves the manual record alone.
         b.undoQuickOptimization();
-        QTRY_VERIFY_WITH_TIMEOUT(!b.undoWorking(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!b.undoWorking(), kPatienceMs);
         QCOMPARE(b.engine().snapshotKeys(), manualKeys);
         QCOMPARE(ownedTargets(), before);
         QVERIFY(!b.canUndoQuick());

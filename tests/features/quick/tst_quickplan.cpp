@@ -3,6 +3,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -234,6 +235,10 @@ void TestQuickPlan::refreshAndCatalogue()
     TestMachine machine;
     machine.setElevated(true);
     Backend b;
+    // The start-up's own reload and probe are over first, so that the probes seen are the test's.
+    QSignalSpy started(&b, &Backend::quickOptimizationChanged);
+    QVERIFY(started.wait(kPatienceMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(b), kPatienceMs);
     b.reloadPlaybook();
     QVERIFY(BackendTestAccess::statusProbeRunning(b));
     // Asked while a probe runs: "checking" until the rerun's answer is in.

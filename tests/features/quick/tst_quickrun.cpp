@@ -5,6 +5,7 @@
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -271,7 +272,7 @@ void TestQuickRun::runEndToEnd()
     QVERIFY(b->quickOptimizing());
     QVERIFY(b->systemChangeRunning());
     QCOMPARE(QuickTestSupport::storedQuickState().value("state").toString(), QStringLiteral("running"));
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QTest::qWait(50);
     QCOMPARE(finished.size(), 1);
     QCOMPARE(stages, (QStringList{"preflight", "catalogue", "advanced", "idle"}));
@@ -286,7 +287,7 @@ void TestQuickRun::runEndToEnd()
     QCOMPARE(result.value("restorePointName").toString(), QStringLiteral("Pacefire one-click optimization"));
     QCOMPARE(b->quickOptimization().value("result").toMap(), result);
     QVERIFY(messages(posted).contains(
-        "One-click optimization: 9 applied, 0 already in place. Some changes take effect after you restart the PC."));
+        "One-click optimization: applied from the set: 9, already in place: 0. Some changes take effect after you restart the PC."));
 
     const QJsonObject state = QuickTestSupport::storedQuickState();
     QCOMPARE(state.value("state").toString(), QStringLiteral("finished"));
@@ -312,7 +313,7 @@ void TestQuickRun::runEndToEnd()
 
     // Everything is in place now: the plan has nothing left to run.
     QVERIFY(QuickTestSupport::waitForPlan(*b));
-    QTRY_COMPARE(b->quickOptimizationPlan().value("toRun").toInt(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(b->quickOptimizationPlan().value("toRun").toInt(), 0, kPatienceMs);
     QCOMPARE(b->quickOptimizationPlan().value("active").toInt(), 9);
 }
 
@@ -323,7 +324,7 @@ void TestQuickRun::confirmedItemsOnly()
     QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
     // Two values of the current user: a settings copy is protection enough.
     b->startQuickOptimization({"qol.do-not-reduce-sounds", "privacy.cloud.disable-suggest-ways-to-finish-setup", "no.such.item"});
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     const QJsonObject state = QuickTestSupport::storedQuickState();
     QCOMPARE(state.value("restorePoint").toString(), QStringLiteral("soft"));
     QCOMPARE(state.value("restorePointName").toString(), QStringLiteral("Pacefire before optimization"));
@@ -483,15 +484,15 @@ void TestQuickRun::cancelInEachStage()
     QVERIFY(b->quickOptimizing());
     if (stage == QLatin1String("catalogue")) {
         QSignalSpy steps(b.get(), &Backend::optimizationStep);
-        QVERIFY(QTest::qWaitFor([&] { return steps.contains(QVariantList{0, QStringLiteral("working")}); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return steps.contains(QVariantList{0, QStringLiteral("working")}); }, kPatienceMs));
     } else if (stage == QLatin1String("advanced")) {
         QSignalSpy steps(b.get(), &Backend::advancedOptStep);
-        QVERIFY(QTest::qWaitFor([&] { return steps.contains(QVariantList{0, QStringLiteral("working")}); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return steps.contains(QVariantList{0, QStringLiteral("working")}); }, kPatienceMs));
     }
     QCOMPARE(b->quickOptimization().value("stage").toString(), stage);
     b->cancelQuickOptimization();
     QVERIFY(b->quickOptimization().value("cancelRequested").toBool());
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(kPatienceMs));
 
     QCOMPARE(sawFinishing, stage == QLatin1String("catalogue"));
     const QJsonObject state = QuickTestSupport::storedQuickState();
@@ -531,7 +532,7 @@ void TestQuickRun::endsBeforeAnyChange()
     b->startQuickOptimization(kRunIds);
     if (situation == QLatin1String("busy"))
         b->relayOutsideActivity(true, QStringLiteral("gameLeftovers"));
-    QVERIFY(finished.wait(15000));
+    QVERIFY(finished.wait(kPatienceMs));
     const QJsonObject state = QuickTestSupport::storedQuickState();
     QCOMPARE(state.value("reason").toString(), reason);
     QCOMPARE(state.value("restorePointMade").toBool(), situation == QLatin1String("busy"));
@@ -555,7 +556,7 @@ void TestQuickRun::undoEndToEnd()
     QVERIFY(b);
     QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
     b->startQuickOptimization(kRunIds);
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QVERIFY(value(RegHive::LocalMachine, profile, "NetworkThrottlingIndex") != throttlingBefore);
 
     QSignalSpy posted(b.get(), &Backend::notificationReady);
@@ -565,7 +566,7 @@ void TestQuickRun::undoEndToEnd()
     // A second click while the first undo runs is refused.
     b->undoQuickOptimization();
     QCOMPARE(messages(posted), QStringList{"Wait until Undo finishes."});
-    QTRY_VERIFY_WITH_TIMEOUT(!b->undoWorking(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->undoWorking(), kPatienceMs);
 
     QCOMPARE(value(RegHive::LocalMachine, profile, "NetworkThrottlingIndex"), throttlingBefore);
     QCOMPARE(value(RegHive::CurrentUser, "Control Panel\\Mouse", "MouseSpeed"), mouseBefore);
@@ -602,7 +603,7 @@ void TestQuickRun::undoRefusals()
     QVERIFY(b);
     QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
     b->startQuickOptimization({"qol.disable-mouse-accel"});
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     QSignalSpy admin(b.get(), &Backend::adminRequired);
 

@@ -5,6 +5,7 @@
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -250,6 +251,13 @@ void TestQuickState::resultOfARecord_data()
         << QByteArray(R"({"schemaVersion":2,"state":"finished","applied":["qol.disable-mouse-accel"],"earlierIds":["advanced.usb"],
                           "earlierKeys":{"advanced.usb":["k1"]},"changeKeys":{"qol.disable-mouse-accel":["k2"]}})")
         << QVariantMap{{"undoEarlierOnly", true}, {"undoEarlierCause", "manual"}, {"outcome", "applied"}, {"manualRecord", true}};
+    // The run's own change is undone; the other applied one stays through a manual optimization's
+    // record, which this run's undo never takes back: nothing of the run is left to undo.
+    QTest::newRow("own changes undone, a manual record stays")
+        << QByteArray(R"({"schemaVersion":2,"state":"finished","reason":"done","applied":["qol.disable-mouse-accel","advanced.usb"],
+                          "ownedIds":["advanced.usb"],"ownedKeys":{"advanced.usb":["kGone"]},
+                          "changeKeys":{"advanced.usb":["kGone"],"qol.disable-mouse-accel":["k2"]}})")
+        << QVariantMap{{"applied", 2}, {"undone", true}, {"undoEarlierOnly", false}, {"outcome", "applied"}, {"manualRecord", true}};
     QTest::newRow("nothing applied, earlier run undoable")
         << QByteArray(R"({"schemaVersion":2,"state":"finished","reason":"cancelled","restorePointMade":true,
                           "restorePointName":"Pacefire before optimization","earlierIds":["advanced.usb"],"earlierKeys":{"advanced.usb":["k1"]}})")
@@ -301,7 +309,7 @@ void TestQuickState::ownershipOverRuns()
 
     // A manual optimization records the ducking value; Windows then puts it back.
     b->startOptimizationChecked({kDucking});
-    QTRY_VERIFY(!b->isOptimizing());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing(), kPatienceMs);
     const QStringList manualKeys = b->engine().snapshotKeysOf(*b->engine().findTweak(kDucking));
     QCOMPARE(manualKeys.size(), 1);
     if (duckingExisted)
@@ -314,20 +322,20 @@ void TestQuickState::ownershipOverRuns()
                                    5, 0, 0, {}, {}, -1});
     b->refreshQuickOptimizationPlan();
     QVERIFY(QuickTestSupport::waitForPlan(*b));
-    QTRY_COMPARE(b->quickOptimizationPlan().value("manualRecords").toInt(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(b->quickOptimizationPlan().value("manualRecords").toInt(), 1, kPatienceMs);
 
     QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     b->startQuickOptimization({kMouse, kDucking, kSetup});
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QJsonObject state = QuickTestSupport::storedQuickState();
     QCOMPARE(state.value("reason").toString(), QStringLiteral("partial"));
     QCOMPARE(state.value("applied").toArray(), (QJsonArray{kMouse, kDucking}));
     QCOMPARE(state.value("failed").toArray(), QJsonArray{kSetup});
     // The run owns what it recorded, not the manual record, not the failed item.
     QCOMPARE(state.value("ownedIds").toArray(), QJsonArray{kMouse});
-    QVERIFY(messages(posted).contains("One-click optimization: 2 applied, 1 failed (details on the Optimization card). Run it again – it "
-                                      "skips what is already in place. Some changes take effect after you sign out."));
+    QVERIFY(messages(posted).contains("One-click optimization: applied from the set: 2, failed: 1 (details on the Optimization card). Run it "
+                                      "again – it skips what is already in place. Some changes take effect after you sign out."));
     QuickKeyMap ledger = BackendTestAccess::quickUndoableKeys(*b);
     QCOMPARE(BackendTestAccess::quickChangeCover(*b, kDucking, ledger), QStringLiteral("manual"));
     QCOMPARE(BackendTestAccess::quickChangeCover(*b, kMouse, ledger), QStringLiteral("quick"));
@@ -346,7 +354,7 @@ void TestQuickState::ownershipOverRuns()
     b->refreshQuickOptimizationPlan();
     QVERIFY(QuickTestSupport::waitForPlan(*b));
     b->startQuickOptimization({kSetup, kWidgets});
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     state = QuickTestSupport::storedQuickState();
     QCOMPARE(state.value("earlierIds").toArray(), QJsonArray{kMouse});
     QCOMPARE(state.value("ownedIds").toArray(), (QJsonArray{kSetup, kWidgets}));
@@ -365,7 +373,7 @@ void TestQuickState::ownershipOverRuns()
 
     // One undo takes back both runs' changes; the manual record stays for its own undo.
     b->undoQuickOptimization();
-    QTRY_VERIFY_WITH_TIMEOUT(!b->undoWorking(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!b->undoWorking(), kPatienceMs);
     QCOMPARE(b->engine().snapshotKeys(), manualKeys);
     QVERIFY(!b->canUndoQuick());
     QVERIFY(b->canUndo());
@@ -381,7 +389,7 @@ void TestQuickState::interruptedRunWaitsForTheCatalogue()
         b->setSetting("restoreBeforeChanges", false);
         QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
         b->startQuickOptimization({kMouse});
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(kPatienceMs));
     }
     QJsonObject running = QuickTestSupport::storedQuickState();
     running.insert("state", "running");

@@ -8,6 +8,7 @@
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -380,10 +381,10 @@ void TestTweakGuard::revertAfterAWindowsUpdate()
     QVERIFY(b);
     QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
     b->startQuickOptimization(QuickTestSupport::kRunIds);
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     // Every guardable change the run made is guarded: the five catalogue tweaks and the two
     // registry steps (the power steps follow the active plan and cannot be guarded).
-    QTRY_COMPARE(b->tweakGuard().value("state").toString(), QStringLiteral("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(b->tweakGuard().value("state").toString(), QStringLiteral("ok"), kPatienceMs);
     QCOMPARE(b->tweakGuard().value("guarded").toInt(), 7);
     QCOMPARE(b->settings().value("tweakGuard/lastBuild").toString(), QStringLiteral("22631.2861"));
 
@@ -395,7 +396,7 @@ void TestTweakGuard::revertAfterAWindowsUpdate()
     QSignalSpy tray(b.get(), &Backend::trayMessageRequested);
     b->checkTweakGuardNow();
     QVERIFY(b->tweakGuard().value("checking").toBool());
-    QTRY_COMPARE(b->tweakGuard().value("state").toString(), QStringLiteral("drift"));
+    QTRY_COMPARE_WITH_TIMEOUT(b->tweakGuard().value("state").toString(), QStringLiteral("drift"), kPatienceMs);
     QVariantMap guard = b->tweakGuard();
     QCOMPARE(guard.value("driftCount").toInt(), 3);
     QCOMPARE(guard.value("buildFrom").toString(), QStringLiteral("22631.2861"));
@@ -415,7 +416,7 @@ void TestTweakGuard::revertAfterAWindowsUpdate()
 
     // Checked again: the same drift is told once only.
     b->checkTweakGuardNow();
-    QTRY_VERIFY(!b->tweakGuard().value("checking").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->tweakGuard().value("checking").toBool(), kPatienceMs);
     QCOMPARE(posted.size(), 1);
     QCOMPARE(BackendTestAccess::auditLogLines().filter(" | tweakguard | reverted=").size(), 1);
     QCOMPARE(BackendTestAccess::queuedUsageEvents(*b).filter("tweak_guard_drift:").size(), 1);
@@ -424,12 +425,12 @@ void TestTweakGuard::revertAfterAWindowsUpdate()
     b->dismissTweakGuardDrift();
     QCOMPARE(b->tweakGuard().value("state").toString(), QStringLiteral("dismissed"));
     b->checkTweakGuardNow();
-    QTRY_VERIFY(!b->tweakGuard().value("checking").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(!b->tweakGuard().value("checking").toBool(), kPatienceMs);
     QCOMPARE(b->tweakGuard().value("state").toString(), QStringLiteral("dismissed"));
     QVERIFY(platform::sim::installWindowsUpdate(machine.sim(), 22631, 4317, {mouseSpeed}));
     *BackendTestAccess::flag(*b, "uiActive") = false;
     b->checkTweakGuardNow();
-    QTRY_COMPARE(tray.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(tray.size(), 1, kPatienceMs);
     QCOMPARE(tray.first(), (QVariantList{"Pacefire – Tweak Guard",
                                          "Windows or another program reverted 4 of 7 Pacefire changes. Open Pacefire to restore them."}));
     QCOMPARE(b->tweakGuard().value("state").toString(), QStringLiteral("drift"));
@@ -438,8 +439,8 @@ void TestTweakGuard::revertAfterAWindowsUpdate()
     // Restored: the catalogue tweaks are applied again (and the step that shares their value).
     b->restoreTweakGuardDrift();
     QVERIFY(b->optimizationPreflight() || b->isOptimizing());
-    QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing() && !b->optimizationPreflight(), 20000);
-    QTRY_COMPARE(b->tweakGuard().value("state").toString(), QStringLiteral("ok"));
+    QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing() && !b->optimizationPreflight(), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(b->tweakGuard().value("state").toString(), QStringLiteral("ok"), kPatienceMs);
     QCOMPARE(b->tweakGuard().value("working").toInt(), 7);
     QCOMPARE(BackendTestAccess::auditLogLines()
                  .filter(" | tweakguard:restore | performance.config-mmcss,qol.disable-mouse-accel,qol.do-not-reduce-sounds")
@@ -462,7 +463,7 @@ void TestTweakGuard::checkingEndsWithoutCatalogue()
     b.engine().setCatalogueFolderForTesting(empty.path());
     b.reloadPlaybook();
     QVERIFY(!b.playbookLoaded());
-    QTRY_VERIFY(!BackendTestAccess::statusProbeRunning(b));
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(b), kPatienceMs);
     QVERIFY(!b.tweakGuard().value("checking").toBool());
 }
 
@@ -487,7 +488,7 @@ void TestTweakGuard::timerTick()
     TestMachine machine;
     const auto b = QuickTestSupport::readyBackend();
     QVERIFY(b);
-    QTRY_VERIFY(b->settings().contains("tweakGuard/lastCheckMs"));
+    QTRY_VERIFY_WITH_TIMEOUT(b->settings().contains("tweakGuard/lastCheckMs"), kPatienceMs);
     const qint64 now = QDateTime(QDate(2025, 6, 7), QTime(12, 0)).toMSecsSinceEpoch();
     machine.sim().simClock().setManual(now, 500000);
     b->settings().setValue("tweakGuard/lastBuild", lastBuild);
@@ -507,7 +508,7 @@ void TestTweakGuard::systemRestoreNeedsARestart()
     QVERIFY(b);
     // A check asked for while the statuses are probed waits for them; these checks run at once.
     const auto idle = [&] { return !BackendTestAccess::tweakGuardCheckPending(*b) && !BackendTestAccess::statusProbeRunning(*b); };
-    QTRY_VERIFY(idle());
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), kPatienceMs);
     const qint64 wall = QDateTime(QDate(2025, 6, 7), QTime(12, 0)).toMSecsSinceEpoch();
     machine.sim().simClock().setManual(wall, 900000);
     // Windows began a system restore a minute ago, in this boot.
@@ -518,9 +519,9 @@ void TestTweakGuard::systemRestoreNeedsARestart()
     QVERIFY(BackendTestAccess::auditLogLines().filter(" | tweakguard | rebaseline").isEmpty());
     // After the restart that finished it, what it put back is forgotten once.
     machine.sim().simClock().setManual(wall + 300000, 200000);
-    QTRY_VERIFY(idle());
+    QTRY_VERIFY_WITH_TIMEOUT(idle(), kPatienceMs);
     b->checkTweakGuardNow();
-    QTRY_VERIFY(!b->settings().contains("tweakGuard/restoreWallMs"));
+    QTRY_VERIFY_WITH_TIMEOUT(!b->settings().contains("tweakGuard/restoreWallMs"), kPatienceMs);
     QVERIFY(!b->settings().contains("tweakGuard/restoreTickMs"));
     QCOMPARE(BackendTestAccess::auditLogLines().filter(" | tweakguard | rebaseline all=1 restart=1 ids=").size(), 1);
 }
@@ -530,7 +531,7 @@ void TestTweakGuard::outsideWorkHoldsChecks()
     TestMachine machine;
     const auto b = QuickTestSupport::readyBackend();
     QVERIFY(b);
-    QTRY_VERIFY(!BackendTestAccess::tweakGuardCheckPending(*b) && !BackendTestAccess::statusProbeRunning(*b));
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::tweakGuardCheckPending(*b) && !BackendTestAccess::statusProbeRunning(*b), kPatienceMs);
     QSignalSpy posted(b.get(), &Backend::notificationReady);
 
     // Refused while Disk Cleanup runs; done when it ends.

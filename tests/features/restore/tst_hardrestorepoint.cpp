@@ -5,6 +5,7 @@
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -46,7 +47,7 @@ QStringList finish(Backend &backend, QSignalSpy &finished)
     });
     const auto second = QObject::connect(&backend, &Backend::notificationReady, &backend,
                                          [&order](const QString &message, const QString &type) { order.append(message + QLatin1Char(':') + type); });
-    finished.wait(30000);
+    finished.wait(kPatienceMs);
     QObject::disconnect(first);
     QObject::disconnect(second);
     return order;
@@ -140,7 +141,7 @@ void TestHardRestorePoint::recentPointIsEnoughForAnAutomaticRun()
     Backend backend;
     QSignalSpy finished(&backend, &Backend::restorePointFinished);
     QVERIFY(BackendTestAccess::beginHardRestorePoint(backend, QStringLiteral("Pacefire optimization preflight"), false));
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(finished.first().first().toBool(), true);
     // Windows made no new point, and the interval was never touched.
     QCOMPARE(machine.sim().restorePoints().points().size(), 1);
@@ -158,7 +159,7 @@ void TestHardRestorePoint::secondCommandWhenTheFirstFails()
     Backend backend;
     QSignalSpy finished(&backend, &Backend::restorePointFinished);
     backend.createHardRestorePoint(QStringLiteral("Second try"));
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(finished.first().first().toBool(), true);
     const auto points = machine.sim().restorePoints().points();
     QCOMPARE(points.size(), 1);
@@ -204,7 +205,7 @@ void TestHardRestorePoint::journalOfACrashedJobIsKept()
     Backend backend;
     QSignalSpy finished(&backend, &Backend::restorePointFinished);
     backend.createHardRestorePoint(QStringLiteral("Pacefire Hard Restore"));
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(finished.first().first().toBool(), true);
     // Not left at 0: the value is deleted, as it was before the first override.
     QCOMPARE(frequency(), -1);

@@ -4,6 +4,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -57,14 +58,14 @@ void TestProtectedOptimization::cleanup()
 void TestProtectedOptimization::optimize(const QString &id)
 {
     m_fixture.backend->startOptimizationChecked({id});
-    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->systemChangeRunning(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->systemChangeRunning(), kPatienceMs);
 }
 
 QVariantMap TestProtectedOptimization::listed(const QString &type)
 {
     QSignalSpy changed(m_fixture.backend.get(), &Backend::restorePointsChanged);
     m_fixture.backend->refreshRestorePoints();
-    if (!changed.wait(30000))
+    if (!changed.wait(kPatienceMs))
         return {};
     for (const QVariant &entry : m_fixture.backend->restorePoints()) {
         if (entry.toMap().value(QStringLiteral("type")).toString() == type)
@@ -93,7 +94,7 @@ void TestProtectedOptimization::windowsRestorePointBeforeAMachineChange()
     QCOMPARE(point.value(QStringLiteral("seq")).toInt(), points.last().sequence);
     QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
     m_fixture.backend->restoreToPointByKey(point.value(QStringLiteral("key")).toString());
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(m_fixture.backend->lastNotification(), QStringLiteral("hard_restore_started"));
     // Windows goes back to the point when the machine restarts.
     QCOMPARE(m_fixture.machine->sim().restart(), points.last().sequence);
@@ -114,7 +115,7 @@ void TestProtectedOptimization::softRestoreFileBeforeAUserChange()
     QVERIFY(QFileInfo(point.value(QStringLiteral("path")).toString()).fileName().endsWith(QLatin1String("-Pacefire before optimization.json")));
     QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
     m_fixture.backend->restoreToPointByKey(point.value(QStringLiteral("key")).toString());
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(m_fixture.backend->lastNotification(), QStringLiteral("soft_restore_applied"));
     QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
     QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("b")), 0);
@@ -136,7 +137,7 @@ void TestProtectedOptimization::noPointNoChange()
 
     // With System Protection turned on the same run goes through.
     m_fixture.backend->enableSystemProtection();
-    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.backend->systemProtectionState(), QStringLiteral("on"), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.backend->systemProtectionState(), QStringLiteral("on"), kPatienceMs);
     optimize(kMachineTweak);
     QCOMPARE(dword(RegHive::LocalMachine, kMachineKey, QStringLiteral("m")), 1);
     QCOMPARE(m_fixture.machine->sim().restorePoints().points().size(), 1);

@@ -5,6 +5,7 @@
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,10 +173,10 @@ void TestRestoreFrequency::killedBetweenCommitAndRevert()
     // A group of its own, so that the PowerShell it waits for dies with it.
     helper.setChildProcessModifier([] { ::setpgid(0, 0); });
     helper.start();
-    QVERIFY(helper.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(restoreFrequencyJournalPath()) && frequency() == 0, 20000);
+    QVERIFY(helper.waitForStarted(kPatienceMs));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(restoreFrequencyJournalPath()) && frequency() == 0, kPatienceMs);
     ::kill(-pid_t(helper.processId()), SIGKILL);
-    QVERIFY(helper.waitForFinished(10000));
+    QVERIFY(helper.waitForFinished(kPatienceMs));
     QVERIFY(!helper.readAllStandardOutput().contains("done"));
     QCOMPARE(journal().value(QStringLiteral("existed")).toBool(), before >= 0);
 

@@ -5,6 +5,7 @@
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,7 +47,7 @@ void listPoints(Backend &backend)
     backend.setSetting(QStringLiteral("auditLog"), true);
     QSignalSpy changed(&backend, &Backend::restorePointsChanged);
     backend.refreshRestorePoints();
-    QVERIFY(changed.wait(30000));
+    QVERIFY(changed.wait(kPatienceMs));
 }
 
 void setModified(const QString &path, const QDateTime &time)
@@ -145,7 +146,7 @@ void TestRestorePointList::refreshesCoalesce()
     backend.refreshRestorePoints();
     backend.refreshRestorePoints();
     // Two requests during the query give exactly one more query.
-    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, kPatienceMs);
     QVERIFY(!BackendTestAccess::restorePointsRefreshing(backend));
     QCOMPARE(keys(backend.restorePoints()), QStringList({QStringLiteral("hard:1")}));
 }
@@ -193,7 +194,7 @@ void TestRestorePointList::deleting()
     backend.deleteRestorePoint(index);
     QCOMPARE(posted.last().first().toString(), QStringLiteral("soft_restore_deleted"));
     QVERIFY(!auditHas(QStringLiteral("soft-restore-delete"), gone));
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::restorePointsRefreshing(backend), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::restorePointsRefreshing(backend), kPatienceMs);
     QCOMPARE(keys(backend.restorePoints()), QStringList({QStringLiteral("hard:%1").arg(sequence)}));
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,13 +73,13 @@ void TestRestoreToPoint::refreshList()
 {
     QSignalSpy changed(m_fixture.backend.get(), &Backend::restorePointsChanged);
     m_fixture.backend->refreshRestorePoints();
-    QVERIFY(changed.wait(30000));
+    QVERIFY(changed.wait(kPatienceMs));
 }
 
 QString TestRestoreToPoint::softPoint()
 {
     QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
-    if (!BackendTestAccess::beginSoftRestorePoint(*m_fixture.backend, QStringLiteral("Before"), QString()) || !finished.wait(30000))
+    if (!BackendTestAccess::beginSoftRestorePoint(*m_fixture.backend, QStringLiteral("Before"), QString()) || !finished.wait(kPatienceMs))
         return {};
     const QString path = QDir(softRestoreDir()).entryInfoList({QStringLiteral("*.json")}, QDir::Files).value(0).absoluteFilePath();
     QFile file(path);
@@ -131,7 +132,7 @@ void TestRestoreToPoint::softRestore()
 
     m_fixture.backend->restoreToPointByKey(key);
     QVERIFY(m_fixture.backend->restoreWorking());
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(finished.first().first().toBool(), !failOnQ);
     QCOMPARE(posted.last(), QVariantList({notification, type}));
     QCOMPARE(m_fixture.backend->restoreDone(), !failOnQ);
@@ -176,7 +177,7 @@ void TestRestoreToPoint::refusals()
     m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:vanished"));
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("The list of points changed. Choose the point again."), QStringLiteral("warning")}));
     QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).filter(QStringLiteral("restore_started")).isEmpty());
-    QVERIFY(listed.wait(30000));
+    QVERIFY(listed.wait(kPatienceMs));
 
     const QList<std::pair<QString, QString>> failures = {
         {QStringLiteral("soft:missing"), QStringLiteral("The settings restore file is missing.")},
@@ -205,7 +206,7 @@ void TestRestoreToPoint::refusals()
     BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}})});
     finished.clear();
     m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:broken"));
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(m_fixture.backend->lastError(), QStringLiteral("Invalid soft restore JSON"));
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));
 
@@ -237,7 +238,7 @@ void TestRestoreToPoint::systemRestore()
     QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
 
     m_fixture.backend->restoreToPoint(0);
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(finished.first().first().toBool(), true);
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("hard_restore_started"), QStringLiteral("success")}));
     QVERIFY(m_fixture.backend->settings().contains(QStringLiteral("tweakGuard/restoreTickMs")));
@@ -284,7 +285,7 @@ void TestRestoreToPoint::systemRestoreFailures()
     QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
 
     m_fixture.backend->restoreToPointByKey(QStringLiteral("hard:%1").arg(sequence));
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(finished.first().first().toBool(), false);
     QCOMPARE(m_fixture.backend->lastError(), QStringLiteral("Windows did not start the system restore: ") + message);
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));

@@ -5,6 +5,7 @@
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +78,7 @@ QString TestSoftRestorePoint::makePoint(const QString &name, const QString &note
     QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
     const QStringList before = softFiles();
     m_fixture.backend->createSoftRestorePoint(name, notes);
-    if (!finished.wait(30000) || !finished.first().first().toBool())
+    if (!finished.wait(kPatienceMs) || !finished.first().first().toBool())
         return {};
     for (const QString &file : softFiles()) {
         if (!before.contains(file))
@@ -106,7 +107,7 @@ void TestSoftRestorePoint::defaultsOfTheInvokables()
 {
     QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
     m_fixture.backend->createRestorePoint();
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     const QJsonObject content = fileContent(softFiles().value(0));
     QCOMPARE(content.value(QStringLiteral("name")).toString(), QStringLiteral("Pacefire Soft Restore"));
     QCOMPARE(content.value(QStringLiteral("notes")).toString(), QStringLiteral("Playbook settings snapshot"));
@@ -173,7 +174,7 @@ void TestSoftRestorePoint::successTellsTheInterface()
     QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).contains(QStringLiteral("restore_point_created:soft")));
     QVERIFY(auditHas(QStringLiteral("soft-restore-create"), QDir(softRestoreDir()).filePath(made)));
     // The list is refreshed, so the new file shows in it.
-    QTRY_VERIFY_WITH_TIMEOUT(order.contains(QStringLiteral("list")), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(order.contains(QStringLiteral("list")), kPatienceMs);
     QCOMPARE(m_fixture.backend->restorePoints().value(0).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Before my change"));
 }
 
@@ -218,13 +219,13 @@ void TestSoftRestorePoint::writeFailure()
     QSignalSpy listed(m_fixture.backend.get(), &Backend::restorePointsChanged);
 
     m_fixture.backend->createSoftRestorePoint(QString::fromLatin1(kAutomaticSoftRestoreName), QStringLiteral("Playbook settings snapshot"));
-    QVERIFY(finished.wait(30000));
+    QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(finished.first().first().toBool(), false);
     QCOMPARE(m_fixture.backend->lastError(), QStringLiteral("Cannot write soft restore file"));
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));
     QVERIFY(!m_fixture.backend->restoreDone());
     QVERIFY(!m_fixture.backend->restoreWorking());
-    QVERIFY(listed.wait(20000));
+    QVERIFY(listed.wait(kPatienceMs));
 }
 
 QTEST_GUILESS_MAIN(TestSoftRestorePoint)

@@ -5,6 +5,7 @@
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -117,7 +118,7 @@ void TestSystemProtection::refreshesCoalesce()
     backend.refreshSystemProtection();
     backend.refreshSystemProtection();
     backend.refreshSystemProtection();
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::systemProtectionProbing(backend), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::systemProtectionProbing(backend), kPatienceMs);
     // One more probe after the first, and "checking" throughout: two emissions in all.
     QCOMPARE(states, QStringList({QStringLiteral("checking"), QStringLiteral("on")}));
 }
@@ -149,7 +150,7 @@ void TestSystemProtection::enable()
     QSignalSpy posted(&backend, &Backend::notificationReady);
 
     backend.enableSystemProtection();
-    QVERIFY(posted.wait(30000));
+    QVERIFY(posted.wait(kPatienceMs));
     QCOMPARE(posted.count(), 1);
     QCOMPARE(posted.first(), QVariantList({code, code == QLatin1String("protection_enabled") ? QStringLiteral("success") : QStringLiteral("error")}));
     QCOMPARE(backend.lastNotification(), code);

@@ -7,6 +7,7 @@
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -85,13 +86,13 @@ void TestUndo::cleanup()
 void TestUndo::optimize(const QStringList &ids)
 {
     BackendTestAccess::beginOptimization(*m_fixture.backend, ids, true, false);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->isOptimizing() && !m_fixture.backend->systemChangeRunning(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->isOptimizing() && !m_fixture.backend->systemChangeRunning(), kPatienceMs);
 }
 
 QVariantList TestUndo::finishUndo(QSignalSpy &posted)
 {
     posted.clear();
-    if (!QTest::qWaitFor([this] { return !m_fixture.backend->undoWorking(); }, 20000))
+    if (!QTest::qWaitFor([this] { return !m_fixture.backend->undoWorking(); }, kPatienceMs))
         return {QStringLiteral("undo did not end")};
     return posted.isEmpty() ? QVariantList() : posted.last();
 }
@@ -309,12 +310,12 @@ void TestUndo::damagedStoreIsAnnouncedAndUndoSaysWhatChanged()
     QSignalSpy posted(&b, &Backend::notificationReady);
     loadCatalogue(b, m_fixture.catalogue->path());
     BackendTestAccess::recoverOptimizationJournal(b);
-    QTRY_VERIFY_WITH_TIMEOUT(!posted.isEmpty(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!posted.isEmpty(), kPatienceMs);
     QVERIFY2(posted.first().first().toString().startsWith(QLatin1String("The record of previous values")),
              qPrintable(posted.first().first().toString()));
     QVERIFY(!b.canUndo());
     // What each tweak's status is comes from the machine, not from the lost records.
-    QTRY_COMPARE_WITH_TIMEOUT(b.appliedChangesCount(), 3, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.appliedChangesCount(), 3, kPatienceMs);
     for (const QString &id : {kUserTweak, kMachineTweak, kPairTweak})
         QCOMPARE(b.taskStatus().value(id).toString(), QStringLiteral("done"));
 

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// The one way the cleaning and game-leftovers code sends a file or folder to the Recycle Bin.
+// True only when the item is really inside the Recycle Bin afterwards (its place there in
+// *placeInBin); on false the item has not been moved.
+bool sendToRecycleBin(const QString &path, QString *placeInBin = nullptr);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+// Game names of the game booster's games cache, by pathKey of the install folder. Read only; a
+// missing, oversized (above 16 MiB) or malformed cache gives no names.
+constexpr qint64 gamesCacheLimit = 16777216;
+
+QHash<QString, QString> readGamesCacheNames(const QString &path);
+QHash<QString, QString> parseGamesCacheNames(const QByteArray &json);

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace SteamLeftovers {
+
+// The Recycle Bin mover's answer for one folder.
+enum class Recycle { Recycled, TooBigForBin, NoRecycleBin, NotRecycled, RecycleFailed, DeletedNotRecycled };
+
+} // namespace SteamLeftovers
+
+// Whether a volume's Recycle Bin may take a folder, and how much room it has left (-1: unknown,
+// which never refuses).
+struct RecycleBinRoom
+{
+    bool available = true;
+    qint64 roomBytes = -1;
+};
+
+// What decides whether and how much a volume's Recycle Bin takes, in the order it is looked at. Each optional is empty
+// when the value is missing or could not be read.
+struct RecycleBinFacts
+{
+    // "NoRecycleFiles" of the current user's and of the machine's Explorer policies.
+    qint64 userNoRecycleFiles = 0;
+    qint64 machineNoRecycleFiles = 0;
+    // The volume root was found and is a fixed drive.
+    bool fixedVolume = false;
+    // "{…}" of the volume's GUID name; empty when it has none.
+    QString volumeGuid;
+    // The current user's per-volume settings.
+    qint64 nukeOnDelete = 0;
+    std::optional<qint64> maxCapacityMb;
+    // The volume's size, when the drive answered.
+    std::optional<quint64> volumeTotalBytes;
+    // Bytes already in the volume's Recycle Bin (0 when the query failed).
+    quint64 bytesInBin = 0;
+};
+
+RecycleBinRoom computeRecycleBinRoom(const RecycleBinFacts &facts);
+// NoRecycleFiles of both policies, and NukeOnDelete and MaxCapacity of the volume's key when
+// volumeGuid is set, from the machine's registry into facts.
+void readRecycleBinSettings(RecycleBinFacts &facts);
+// The refusal a volume's Recycle Bin gives a folder of bytes before the shell is involved; none
+// when the move may be tried (a room equal to the size is enough).
+std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinRoom &room, qint64 bytes);
+// "{…}" of a volume GUID name ("\\?\Volume{…}\"): from the first '{' to the first '}' after it;
+// empty when the name has none.
+QString volumeGuidOf(const QString &volumeName);

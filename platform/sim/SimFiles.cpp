@@ -1,0 +1,360 @@
+#include "platform/sim/SimFiles.h"
+
+#include "platform/Win32Error.h"
+#include "platform/sim/SimFaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::sim {
+
+namespace {
+
+const QString kFile = QStringLiteral("file");
+
+qint64 fileTime(const struct statx_timestamp &t)
+{
+    return qint64(t.tv_sec) * 10000000LL + qint64(t.tv_nsec) / 100 + kFileTimeUnixEpoch;
+}
+
+quint32 attributesOf(quint16 mode)
+{
+    if (S_ISDIR(mode))
+        return FileAttribute::Directory;
+    if (S_ISLNK(mode))
+        return FileAttribute::ReparsePoint;
+    if (!S_ISREG(mode))
+        return FileAttribute::Device;
+    return (mode & 0222) == 0 ? FileAttribute::ReadOnly | FileAttribute::Archive : FileAttribute::Archive;
+}
+
+// The item itself, as a listing reports it; errno on failure.
+int statEntry(int dirFd, const char *name, FileEntry *entry)
+{
+    struct statx st {};
+    if (::statx(dirFd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_MTIME | STATX_BTIME,
+                &st)
+        != 0)
+        return errno;
+    entry->attributes = attributesOf(st.stx_mode);
+    entry->size = S_ISREG(st.stx_mode) ? qint64(st.stx_size) : 0;
+    entry->lastWriteTime = fileTime(st.stx_mtime);
+    entry->creationTime = (st.stx_mask & STATX_BTIME) ? fileTime(st.stx_btime) : 0;
+    return 0;
+}
+
+long win32Error(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return win32::FileNotFound;
+    case ENOTDIR:
+        return win32::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return win32::AccessDenied;
+    case ELOOP:
+        return win32::CantResolveFilename;
+    case EBUSY:
+    case ETXTBSY:
+        return win32::SharingViolation;
+    case ENAMETOOLONG:
+        return win32::FilenameExcedRange;
+    default:
+        return win32::InvalidFunction;
+    }
+}
+
+QString finalPathOf(int fd)
+{
+    const QString link = QStringLiteral("/proc/self/fd/") + QString::number(fd);
+    const QByteArray target = QFile::encodeName(link);
+    char buffer[4096];
+    const ssize_t length = ::readlink(target.constData(), buffer, sizeof buffer);
+    if (length <= 0 || size_t(length) >= sizeof buffer)
+        return {};
+    return QFile::decodeName(QByteArray(buffer, int(length)));
+}
+
+class SimFolder final : public FolderHandle
+{
+public:
+    SimFolder(int fd, const QString &path, SimFaults &faults)
+        : m_fd(fd)
+        , m_path(path)
+        , m_faults(faults)
+        , m_faultsActive(faults.has(kFile))
+    {
+    }
+
+    ~SimFolder() override
+    {
+        if (m_dir)
+            ::closedir(m_dir);
+        ::close(m_fd);
+    }
+
+    QString finalPath() const override
+    {
+        if (!m_finalKnown) {
+            m_final = finalPathOf(m_fd);
+            m_finalKnown = true;
+        }
+        return m_final;
+    }
+
+    bool next(FileEntry *entry) override
+    {
+        if (!m_dir) {
+            if (m_listingDone)
+                return false;
+            // The listing reads through a second descriptor: closedir closes the one it owns.
+            const int listFd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+            m_dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+            if (!m_dir) {
+                if (listFd >= 0)
+                    ::close(listFd);
+                m_listingDone = true;
+                return false;
+            }
+        }
+        for (;;) {
+            errno = 0;
+            const struct dirent *d = ::readdir(m_dir);
+            if (!d) {
+                ::closedir(m_dir);
+                m_dir = nullptr;
+                m_listingDone = true;
+                return false;
+            }
+            const char *name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            entry->name = QFile::decodeName(name);
+            entry->size = 0;
+            entry->creationTime = 0;
+            entry->lastWriteTime = 0;
+            switch (d->d_type) {
+            case DT_DIR:
+                entry->attributes = FileAttribute::Directory;
+                return true;
+            case DT_LNK:
+                entry->attributes = FileAttribute::ReparsePoint;
+                return true;
+            default:
+                // Sizes and times of files, and the type when the listing does not give it.
+                if (statEntry(m_fd, name, entry) != 0)
+                    continue; // gone since it was listed
+                return true;
+            }
+        }
+    }
+
+    long stat(const QString &name, FileEntry *entry) override
+    {
+        const int error = statEntry(m_fd, QFile::encodeName(name).constData(), entry);
+        if (error != 0)
+            return win32Error(error);
+        entry->name = name;
+        return win32::Success;
+    }
+
+    std::unique_ptr<FolderHandle> openFolder(const QString &name, long *error) override
+    {
+        const QString path = m_path + QLatin1Char('/') + name;
+        if (m_faultsActive) {
+            if (const auto fault = m_faults.take(kFile, QStringLiteral("list"), path); fault && fault->error != 0) {
+                *error = fault->error;
+                return nullptr;
+            }
+        }
+        const QByteArray encoded = QFile::encodeName(name);
+        const int fd = ::openat(m_fd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            const int openError = errno;
+            struct stat st {};
+            // O_NOFOLLOW with O_DIRECTORY reports a link as "not a folder".
+            if (openError == ELOOP
+                || (openError == ENOTDIR && ::fstatat(m_fd, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
+                *error = win32::CantResolveFilename;
+            else
+                *error = win32Error(openError);
+            return nullptr;
+        }
+        *error = win32::Success;
+        return std::make_unique<SimFolder>(fd, path, m_faults);
+    }
+
+    FileRemoval deleteFile(const QString &name) override
+    {
+        if (m_faultsActive) {
+            if (const auto fault = m_faults.take(kFile, QStringLiteral("delete"), m_path + QLatin1Char('/') + name);
+                fault && fault->error != 0) {
+                switch (fault->error) {
+                case win32::FileNotFound:
+                case win32::PathNotFound:
+                    return FileRemoval::Gone;
+                case win32::AccessDenied:
+                    return FileRemoval::Denied;
+                case win32::SharingViolation:
+                case win32::LockViolation:
+                    return FileRemoval::InUse;
+                default:
+                    return FileRemoval::Failed;
+                }
+            }
+        }
+        const QByteArray encoded = QFile::encodeName(name);
+        // The object as it is now, not as it was listed: a file swapped for a link in between is
+        // seen as the link, and unlinkat below never follows one either.
+        struct stat st {};
+        if (::fstatat(m_fd, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return removalOf(errno);
+        if (!S_ISREG(st.st_mode))
+            return FileRemoval::NotPlainFile;
+        if (::unlinkat(m_fd, encoded.constData(), 0) != 0)
+            return removalOf(errno);
+        return FileRemoval::Removed;
+    }
+
+private:
+    static FileRemoval removalOf(int error)
+    {
+        switch (error) {
+        case ENOENT:
+            return FileRemoval::Gone;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return FileRemoval::Denied;
+        case EBUSY:
+        case ETXTBSY:
+            return FileRemoval::InUse;
+        case EISDIR:
+            return FileRemoval::NotPlainFile;
+        default:
+            return FileRemoval::Failed;
+        }
+    }
+
+    int m_fd;
+    QString m_path;
+    SimFaults &m_faults;
+    bool m_faultsActive;
+    DIR *m_dir = nullptr;
+    bool m_listingDone = false;
+    mutable QString m_final;
+    mutable bool m_finalKnown = false;
+};
+
+QString cleanAbsolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+SimFiles::SimFiles(SimFaults &faults)
+    : m_faults(faults)
+{
+}
+
+long SimFiles::attributes(const QString &path, quint32 *attributes)
+{
+    if (const auto fault = m_faults.take(kFile, QStringLiteral("attributes"), path); fault && fault->error != 0)
+        return fault->error;
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(encoded.constData(), &st) != 0) {
+        const int error = errno;
+        if (error == ENOENT) {
+            // Windows tells a missing item from a missing folder on the way.
+            struct stat parent {};
+            const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+            if (::stat(folder.constData(), &parent) != 0 || !S_ISDIR(parent.st_mode))
+                return win32::PathNotFound;
+        }
+        return win32Error(error);
+    }
+    quint32 result = attributesOf(quint16(st.st_mode));
+    // A link to a folder is a folder that is also a reparse point, as a junction is.
+    struct stat target {};
+    if (S_ISLNK(st.st_mode) && ::stat(encoded.constData(), &target) == 0 && S_ISDIR(target.st_mode))
+        result |= FileAttribute::Directory;
+    *attributes = result;
+    return win32::Success;
+}
+
+long SimFiles::list(const QString &folder, QList<FileEntry> *entries)
+{
+    entries->clear();
+    if (const auto fault = m_faults.take(kFile, QStringLiteral("list"), folder); fault && fault->error != 0)
+        return fault->error;
+    // A listing by path goes through links, as FindFirstFileExW on a junction does.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? win32::PathNotFound : win32Error(errno);
+    SimFolder handle(fd, cleanAbsolute(folder), m_faults);
+    FileEntry entry;
+    while (handle.next(&entry))
+        entries->append(entry);
+    return win32::Success;
+}
+
+std::unique_ptr<FolderHandle> SimFiles::openFolder(const QString &path, long *error)
+{
+    const QString clean = cleanAbsolute(path);
+    if (const auto fault = m_faults.take(kFile, QStringLiteral("open"), clean); fault && fault->error != 0) {
+        *error = fault->error;
+        return nullptr;
+    }
+    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = win32Error(errno);
+        return nullptr;
+    }
+    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const bool last = i == parts.size() - 1;
+        const QByteArray name = QFile::encodeName(parts[i]);
+        const int flags = (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        const int child = ::openat(fd, name.constData(), flags);
+        if (child < 0) {
+            const int openError = errno;
+            struct stat st {};
+            if (openError == ELOOP
+                || (openError == ENOTDIR && ::fstatat(fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
+                *error = win32::CantResolveFilename;
+            else if (openError == ENOENT)
+                *error = last ? win32::FileNotFound : win32::PathNotFound;
+            else
+                *error = win32Error(openError);
+            ::close(fd);
+            return nullptr;
+        }
+        ::close(fd);
+        fd = child;
+    }
+    if (parts.isEmpty()) {
+        // The root folder itself, for listing.
+        const int listable = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        if (listable < 0) {
+            *error = win32Error(errno);
+            return nullptr;
+        }
+        fd = listable;
+    }
+    *error = win32::Success;
+    return std::make_unique<SimFolder>(fd, clean, m_faults);
+}
+
+} // namespace platform::sim

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/NetworkConfiguration.h"
+#include "platform/sim/SimStateFile.h"
+
+namespace platform::sim {
+
+class SimFaults;
+
+// The simulated machine's network, from "network.json" of its folder (shared with the echo
+// answers): "route" (interfaceIndex, nextHop, forwardType; null: no route), "adapters" (each
+// with interfaceIndex, interfaceType, description, gateways and dnsServers, a server as its
+// address text or as {address, length}), "connectionCost" (the NLM_CONNECTION_COST flags; null:
+// the cost cannot be read). A member the file lacks has its value of a new machine: one wired
+// adapter behind a home router that is also its DNS server, on an unmetered connection.
+// Faults: facility "network", op "bestRoute", "adapters" or "connectionCost" fails that call.
+class SimNetworkConfiguration final : public NetworkConfiguration
+{
+public:
+    SimNetworkConfiguration(const QString &path, SimFaults &faults);
+
+    long bestRoute(const QHostAddress &destination, IpRoute *route) override;
+    long adapters(QList<NetworkAdapter> *adapters) override;
+    long connectionCost(quint32 *cost) override;
+
+    // Replaces one member of the file ("route", "adapters", "connectionCost").
+    void setMember(const QString &member, const QJsonValue &value);
+    // Points the DNS server of every adapter at one address.
+    void setDnsServer(const QString &address);
+
+    static QJsonObject defaultContent();
+
+private:
+    QJsonValue member(const QString &name);
+
+    SimStateFile m_file;
+    SimFaults &m_faults;
+};
+
+} // namespace platform::sim

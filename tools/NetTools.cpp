@@ -1,6 +1,0 @@
-#include "tools/NetTools.h"
-
-NetTools::NetTools(QObject *parent)
-    : QObject(parent)
-{
-}
