@@ -39,8 +39,11 @@ void Backend::writeOptimizationJournal(const QString &state)
 
 void Backend::recoverOptimizationJournal()
 {
+    // The report an earlier process left; a run of this process that ended before the settling
+    // (it waits for a running change) has the newer one already.
     QJsonDocument report;
-    if (m_performanceReportFile.readJson(StateFile::JsonShape::Object, &report) == StateFile::ReadStatus::Read) {
+    if (m_lastPerformanceReport.isEmpty()
+        && m_performanceReportFile.readJson(StateFile::JsonShape::Object, &report) == StateFile::ReadStatus::Read) {
         m_lastPerformanceReport = report.object().toVariantMap();
         emit performanceReportChanged();
     }

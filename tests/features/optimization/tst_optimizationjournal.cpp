@@ -266,6 +266,16 @@ void TestOptimizationJournal::performanceReportIsReadBack()
     QCOMPARE(reportedAgain.size(), 0);
     QVERIFY(backend->lastPerformanceReport().isEmpty());
     QVERIFY(backend->optimizationDone());
+
+    // A run of this process that ended before the settling keeps its own report: the settling
+    // reads only what an earlier process left.
+    BackendTestAccess::buildPerformanceReport(*backend);
+    const QString generated = backend->lastPerformanceReport().value("generatedAt").toString();
+    writeRaw(performanceReportPath(), "{\"generatedAt\": \"2025-01-02T03:04:05Z\", \"schemaVersion\": 1}");
+    QSignalSpy reportedAfterRun(backend.get(), &Backend::performanceReportChanged);
+    BackendTestAccess::recoverOptimizationJournal(*backend);
+    QCOMPARE(reportedAfterRun.size(), 0);
+    QCOMPARE(backend->lastPerformanceReport().value("generatedAt").toString(), generated);
 }
 
 void TestOptimizationJournal::killedRunIsFoundAtTheNextStart()
