@@ -14,6 +14,9 @@ public:
     virtual qint64 currentMSecsSinceEpoch() = 0;
     // Milliseconds since the machine started (GetTickCount64).
     virtual quint64 tickCount() = 0;
+    // The high-resolution performance counter in milliseconds (QueryPerformanceCounter × 1000 /
+    // QueryPerformanceFrequency), from a fixed origin; safe to read from any thread.
+    virtual double performanceCounterMs() = 0;
 
     QDateTime currentDateTimeUtc() { return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch(), Qt::UTC); }
     QDateTime currentDateTime() { return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch()); }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QThread>
 
 namespace platform {
 
@@ -31,6 +32,10 @@ public:
     // the security identifier of the account the process runs under, or the failure's code (87
     // for a process that does not exist, 5 when the process or its token cannot be opened).
     virtual long userSid(quint32 processId, QString *sid) = 0;
+    // CreateThread for one of the program's own threads, at the given priority: true once the
+    // thread runs (or already ran to its end), false when the system refused to create it. The
+    // thread's object name says which thread it is.
+    virtual bool startThread(QThread &thread, QThread::Priority priority) = 0;
 };
 
 } // namespace platform

@@ -13,7 +13,8 @@ class SimSystemInfo;
 // is real. This program's real processes appear as installed in "C:\Program Files\Pacefire".
 // Faults: facility "process", op "snapshot" makes the snapshot fail; op "imageName" with the
 // image's Windows path as target makes the image-name query fail; op "userSid" with the image's
-// Windows path as target makes the account query fail. A process runs under the machine's user
+// Windows path as target makes the account query fail; op "startThread" with a thread's object name
+// as target makes the system refuse to create that thread. A process runs under the machine's user
 // unless it was started under another account.
 class SimProcesses final : public Processes
 {
@@ -23,6 +24,7 @@ public:
     long snapshot(QList<ProcessSnapshotEntry> *processes) override;
     long imageName(quint32 processId, QString *path) override;
     long userSid(quint32 processId, QString *sid) override;
+    bool startThread(QThread &thread, QThread::Priority priority) override;
 
     // Starts a simulated process running the executable at a Windows path; returns its id.
     // userSid: the account it runs under; empty for the machine's user.
