@@ -35,6 +35,8 @@ private slots:
     void damagedFiles();
     void failedSavesAreTold_data();
     void failedSavesAreTold();
+    void readOnlyFilesAreSavedOrTold_data();
+    void readOnlyFilesAreSavedOrTold();
 
 private:
     std::unique_ptr<TestMachine> m_machine;
@@ -337,6 +339,41 @@ void TestStateFiles::failedSavesAreTold()
     save();
     QCoreApplication::processEvents();
     QCOMPARE(posted.size(), 1);
+}
+
+void TestStateFiles::readOnlyFilesAreSavedOrTold_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("settings") << "settings.ini";
+    QTest::newRow("optimization log") << "optimization_log.json";
+}
+
+// A file the user made read-only: the change reaches it (an administrator may write it), or the
+// user is told that it did not. Never both unsaved and unsaid.
+void TestStateFiles::readOnlyFilesAreSavedOrTold()
+{
+    QFETCH(QString, file);
+    const QString path = pathOf(file);
+    QDir().mkpath(appDataDir());
+    writeBytes(path, soundContent(file));
+    Backend backend;
+    BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
+    backend.loadOptimizationLog();
+    QSignalSpy posted(&backend, &Backend::notificationReady);
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    if (file == QLatin1String("settings.ini"))
+        backend.setSetting(QStringLiteral("uiAnimations"), false);
+    else
+        backend.clearOptimizationLog();
+    QCoreApplication::processEvents();
+    const QByteArray now = bytesOf(path);
+    const bool saved = file == QLatin1String("settings.ini") ? now.contains("uiAnimations=false") : QJsonDocument::fromJson(now).isArray() && QJsonDocument::fromJson(now).array().isEmpty();
+    if (!saved) {
+        QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, kPatienceMs);
+        QVERIFY2(messages(posted).first().contains(QLatin1String("could not be saved")), qPrintable(messages(posted).first()));
+    } else {
+        QCOMPARE(messages(posted).filter(QStringLiteral("could not be saved")), QStringList());
+    }
 }
 
 QTEST_MAIN(TestStateFiles)
