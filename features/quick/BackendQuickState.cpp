@@ -3,26 +3,16 @@
 
 #include "features/core/Backend.h"
 
-#include "features/core/AppPaths.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/quick/JsonStringList.h"
 #include "features/quick/QuickTime.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace {
 
 constexpr int kSchemaVersion = 2;
-
-QString quickStatePath()
-{
-    return QDir(appDataDir()).filePath(QStringLiteral("quick_optimization.json"));
-}
 
 bool currentSchema(const QJsonObject &state)
 {
@@ -33,21 +23,10 @@ bool currentSchema(const QJsonObject &state)
 
 void Backend::loadQuickState()
 {
-    const QString path = quickStatePath();
-    QFile file(path);
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly)) {
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-            file.close();
-            if (error.error == QJsonParseError::NoError && document.isObject())
-                m_quickState = document.object();
-            else
-                keepDamagedQuickState(path);
-        } else {
-            keepDamagedQuickState(path);
-        }
-    }
+    // A file that cannot be read is kept aside (and the user told) by its keeper.
+    QJsonDocument document;
+    if (m_quickStateFile.readJson(StateFile::JsonShape::Object, &document) == StateFile::ReadStatus::Read)
+        m_quickState = document.object();
     pruneQuickKeys();
 
     connect(this, &Backend::optimizationStep, this, [this](int index, const QString &status) {
@@ -71,27 +50,10 @@ void Backend::loadQuickState()
     };
 }
 
-void Backend::keepDamagedQuickState(const QString &path)
-{
-    // Kept for whoever looks into it; the next save would otherwise replace it.
-    QString aside = path + QStringLiteral(".bad");
-    for (int counter = 2; QFile::exists(aside); ++counter)
-        aside = QStringLiteral("%1.%2.bad").arg(path).arg(counter);
-    const bool kept = QFile::rename(path, aside);
-    appendAuditLog(QStringLiteral("quick-optimization"),
-                   kept ? QStringLiteral("state file damaged; kept as %1").arg(QFileInfo(aside).fileName())
-                        : QStringLiteral("state file damaged; it could not be kept aside"));
-}
-
 bool Backend::saveQuickState()
 {
     m_quickState.insert(QStringLiteral("updatedAt"), quickLocalTimeText());
-    QSaveFile file(quickStatePath());
-    bool saved = false;
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(m_quickState).toJson(QJsonDocument::Indented));
-        saved = file.commit();
-    }
+    const bool saved = m_quickStateFile.saveJson(QJsonDocument(m_quickState));
     if (m_quickStateSaved)
         m_quickStateSaved();
     return saved;
@@ -212,7 +174,9 @@ void Backend::updateQuickOwnership()
 
 void Backend::pruneQuickKeys()
 {
-    if (!currentSchema(m_quickState))
+    // The ledger is trimmed to match the snapshot store only when the store read whole: records
+    // lost with a damaged file do not make the changes any less the one-click run's.
+    if (!currentSchema(m_quickState) || m_engine.snapshotStoreDamaged())
         return;
     bool changed = false;
     for (const QString &field : {QStringLiteral("earlierKeys"), QStringLiteral("ownedKeys")}) {

@@ -57,8 +57,16 @@ std::shared_ptr<SimMachine> SimMachine::open(const QString &root, const QString 
         return nullptr;
     }
     std::shared_ptr<SimMachine> machine(new SimMachine(absoluteRoot, standin));
-    if (!QFile::exists(absoluteRoot + QStringLiteral("/machine.json")) && !machine->create(options, error))
+    const QString description = absoluteRoot + QStringLiteral("/machine.json");
+    if (!QFile::exists(description) && !machine->create(options, error))
         return nullptr;
+    // Without its user the machine has no profile, no data folder and no identity to tell
+    // instances apart: a damaged description is named as such, never half used.
+    if (machine->m_system.userSid().isEmpty() || machine->m_system.userName().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("its description %1 is damaged (it names no user)").arg(description);
+        return nullptr;
+    }
     if (!standin.isEmpty() && !machine->linkPrograms(error))
         return nullptr;
     return machine;
