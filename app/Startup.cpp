@@ -169,10 +169,6 @@ int qMain(int argc, char **argv)
     if (TerminationSignalWatcher::requested())
         return 0;
 
-    // Watched from here on: a request to terminate while the services start is answered with a
-    // clean quit as soon as the event loop runs, whatever the services wrote to disk by then.
-    TerminationSignalWatcher terminationWatcher;
-
     const QPointer<NativeSplash> splash = showNativeSplash();
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Pacefire/MaterialIcons.otf"));
