@@ -40,6 +40,7 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_taskbar(root + QStringLiteral("/taskbar.json"), m_faults)
     , m_shellLinks(m_faults)
     , m_cmdlets(root + QStringLiteral("/cmdlets.json"), m_faults)
+    , m_hardware(root + QStringLiteral("/hardware.json"))
 {
 }
 
@@ -131,6 +132,7 @@ QStringList SimMachine::windowsPrograms()
         QStringLiteral("C:\\Windows\\System32\\winsat.exe"),
         QStringLiteral("C:\\Windows\\System32\\Dism.exe"),
         QStringLiteral("C:\\Windows\\System32\\sfc.exe"),
+        QStringLiteral("C:\\Windows\\System32\\chkdsk.exe"),
         QStringLiteral("C:\\Windows\\System32\\netsh.exe"),
         QStringLiteral("C:\\Windows\\System32\\lodctr.exe"),
         QStringLiteral("C:\\Windows\\System32\\bcdedit.exe"),
