@@ -128,10 +128,8 @@ void TestStartupItems::collectsRunKeysAndFolders()
         summary << QStringLiteral("%1 %2 %3 on=%4 legacy=%5 admin=%6 protected=%7")
                        .arg(e.value(QStringLiteral("name")).toString(), e.value(QStringLiteral("location")).toString().section(QLatin1Char('\\'), -1),
                             e.value(QStringLiteral("approved")).toString())
-                       .arg(e.value(QStringLiteral("enabled")).toBool())
-                       .arg(e.value(QStringLiteral("legacy")).toBool())
-                       .arg(e.value(QStringLiteral("needsAdmin")).toBool())
-                       .arg(e.value(QStringLiteral("protected")).toBool());
+                       .arg(e.value(QStringLiteral("enabled")).toString(), e.value(QStringLiteral("legacy")).toString(),
+                            e.value(QStringLiteral("needsAdmin")).toString(), e.value(QStringLiteral("protected")).toString());
     }
     // Sorted by name without regard to case; the default value and the DWORD are not listed; the
     // two Steam values of HKLM are two entries; Steam's marked shortcut is off and legacy.
@@ -281,9 +279,13 @@ void TestStartupItems::legacyFileRenamedBack()
 {
     const QString folder = startupFolder(KnownFolder::Startup);
     const QString location = QStringLiteral("C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup");
+    // The marked file's id, taken before a live Steam.lnk joins the same folder under the same name.
+    const QString legacyId = entry(QStringLiteral("Steam"), location).value(QStringLiteral("id")).toString();
+    QVERIFY(entry(QStringLiteral("Steam"), location).value(QStringLiteral("legacy")).toBool());
+    const auto enableLegacy = [&] { return applyStartupToggle({collectStartupItems(), legacyId, true, false, kNow}); };
     // The target name is taken: nothing changes, the user is told.
     touch(folder + QStringLiteral("/Steam.lnk"));
-    StartupToggleResult result = toggle(QStringLiteral("Steam"), true, false, location);
+    StartupToggleResult result = enableLegacy();
     QCOMPARE(result.kind, StartupToggleResult::Kind::Applied);
     QVERIFY(!result.ok);
     QCOMPARE(result.messageType, QStringLiteral("error"));
@@ -291,7 +293,7 @@ void TestStartupItems::legacyFileRenamedBack()
     QVERIFY(QFile::remove(folder + QStringLiteral("/Steam.lnk")));
     // Renamed back; an approval value that says off is switched on too.
     QVERIFY(writeStartupApproved(RegHive::CurrentUser, QStringLiteral("StartupFolder"), QStringLiteral("Steam.lnk"), QByteArray::fromHex("03")));
-    result = toggle(QStringLiteral("Steam"), true, false, location);
+    result = enableLegacy();
     QVERIFY(result.ok);
     QVERIFY(QFile::exists(folder + QStringLiteral("/Steam.lnk")));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/Steam.lnk.PACEFIRE-DISABLED")));
