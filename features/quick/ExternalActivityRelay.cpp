@@ -2,8 +2,8 @@
 
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
+#include "features/leftovers/GameLeftovers.h"
 #include "features/windowstools/WindowsTools.h"
-#include "leftovers/GameLeftovers.h"
 
 void externalActivityRelay(WindowsTools *windowsTools, WindowsCleanup *windowsCleanup, GameLeftovers *gameLeftovers,
                            Backend *backend)

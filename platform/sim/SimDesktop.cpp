@@ -555,6 +555,23 @@ void SimDesktop::sendRawMouse(const RawMouseReport &report)
     target->post({m_rawTarget, WindowMessageId::Input, 0, m_lastRawReport});
 }
 
+void SimDesktop::showInExplorer(const ExplorerView &view)
+{
+    change([&](QJsonObject &c) {
+        QJsonArray views = c.value(QStringLiteral("explorerViews")).toArray();
+        views.append(QJsonObject{{QStringLiteral("folder"), view.folder}, {QStringLiteral("selected"), view.selected}});
+        c.insert(QStringLiteral("explorerViews"), views);
+    });
+}
+
+QList<ExplorerView> SimDesktop::explorerViews()
+{
+    QList<ExplorerView> views;
+    for (const QJsonValue &v : content().value(QStringLiteral("explorerViews")).toArray())
+        views.append({v[QStringLiteral("folder")].toString(), v[QStringLiteral("selected")].toString()});
+    return views;
+}
+
 WindowHandle SimDesktop::addWindow(WindowInfo window)
 {
     change([&](QJsonObject &c) {

@@ -18,11 +18,20 @@ class SimFaults;
 class SimMessageWindow;
 class SimSystemInfo;
 
+// A folder Explorer opened in a window of its own, and the item it shows selected there (empty
+// for none). Both are Windows paths as Explorer was given them.
+struct ExplorerView
+{
+    QString folder;
+    QString selected;
+};
+
 // The desktop of the simulated machine. What outlives the program and other processes see lives
 // in "desktop.json" of its folder: the monitors, the top-level windows in Z order (each with the
 // process it belongs to, its class and extended style), the window in front, the processes that
 // run elevated, the hotkeys other programs hold, whether input is refused (the lock screen), the
-// swapped mouse buttons and the shell's notification state. The session's input belongs to this
+// swapped mouse buttons, the shell's notification state and the folders Explorer was asked to
+// show. The session's input belongs to this
 // process, as Windows keeps it per session and drops it with the program: the cursor (starting
 // where "cursor" says, else in the middle of the primary monitor), the keys and buttons held, the
 // hotkeys this process registered, its message-only windows with their queues and timers, the
@@ -135,6 +144,10 @@ public:
                            quint16 flags = 0);
     // One report now.
     void sendRawMouse(const RawMouseReport &report);
+
+    // Explorer's windows, oldest first.
+    void showInExplorer(const ExplorerView &view);
+    QList<ExplorerView> explorerViews();
 
     // What a new machine's desktop holds: one 1920×1080 monitor, no window, notifications
     // accepted.

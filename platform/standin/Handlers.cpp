@@ -10,6 +10,7 @@ QList<HandlerEntry> handlers()
         {"chkdsk.exe", &chkdskHandler},
         {"cmd.exe", &cmdHandler},
         {"dism.exe", &dismHandler},
+        {"explorer.exe", &explorerHandler},
         {"fsutil.exe", &fsutilHandler},
         {"ipconfig.exe", &ipconfigHandler},
         {"lodctr.exe", &lodctrHandler},

@@ -64,6 +64,7 @@ bool bcdeditHandler(const Invocation &invocation, Reply &reply);
 bool chkdskHandler(const Invocation &invocation, Reply &reply);
 bool cmdHandler(const Invocation &invocation, Reply &reply);
 bool dismHandler(const Invocation &invocation, Reply &reply);
+bool explorerHandler(const Invocation &invocation, Reply &reply);
 bool fsutilHandler(const Invocation &invocation, Reply &reply);
 bool windowsToolsScriptHandler(const Invocation &invocation, Reply &reply);
 bool ipconfigHandler(const Invocation &invocation, Reply &reply);
