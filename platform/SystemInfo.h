@@ -37,6 +37,8 @@ enum class KnownFolder {
     Startup,
     // The Programs folder of the all-users Start menu (CSIDL_COMMON_PROGRAMS).
     CommonStartMenuPrograms,
+    // The all-users Startup folder (FOLDERID_CommonStartup).
+    CommonStartup,
 };
 
 // What the program asks of Windows about the machine, the user and its own process.

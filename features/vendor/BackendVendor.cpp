@@ -35,7 +35,8 @@ bool isKnownUsageEvent(const QString &name)
         QStringLiteral("restore_point_created"), QStringLiteral("restore_started"), QStringLiteral("undo_started"),
         QStringLiteral("quick_optimization_started"), QStringLiteral("quick_optimization_finished"),
         QStringLiteral("quick_optimization_undo"), QStringLiteral("tweak_guard_drift"),
-        QStringLiteral("bufferbloat_test_started"),
+        QStringLiteral("bufferbloat_test_started"), QStringLiteral("repair_started"),
+        QStringLiteral("network_diagnostics_started"),
     };
     return names.contains(name);
 }

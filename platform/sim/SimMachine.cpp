@@ -44,6 +44,7 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_cmdlets(root + QStringLiteral("/cmdlets.json"), m_faults)
     , m_frameSource(root + QStringLiteral("/frames.json"), m_clock, m_desktop, m_graphics, m_faults)
     , m_assessment(root + QStringLiteral("/assessment.json"))
+    , m_hardware(root + QStringLiteral("/hardware.json"))
 {
 }
 
@@ -133,6 +134,7 @@ QStringList SimMachine::windowsPrograms()
         QStringLiteral("C:\\Windows\\System32\\winsat.exe"),
         QStringLiteral("C:\\Windows\\System32\\Dism.exe"),
         QStringLiteral("C:\\Windows\\System32\\sfc.exe"),
+        QStringLiteral("C:\\Windows\\System32\\chkdsk.exe"),
         QStringLiteral("C:\\Windows\\System32\\netsh.exe"),
         QStringLiteral("C:\\Windows\\System32\\lodctr.exe"),
         QStringLiteral("C:\\Windows\\System32\\bcdedit.exe"),

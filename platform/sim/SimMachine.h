@@ -12,6 +12,7 @@
 #include "platform/sim/SimFiles.h"
 #include "platform/sim/SimFrameSource.h"
 #include "platform/sim/SimGraphics.h"
+#include "platform/sim/SimHardware.h"
 #include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
@@ -40,7 +41,7 @@ namespace platform::sim {
 // A Windows machine simulated in one folder: its drives as folders ("C/Windows", "C/Users/…")
 // and its state as files beside them ("machine.json", "registry.json", "faults.json",
 // "desktop.json", "processes.json", "network.json", "processor.json", "volumes.json", "restorepoints.json",
-// "graphics.json", "taskbar.json", "frames.json"…). It
+// "graphics.json", "taskbar.json", "frames.json", "hardware.json"…). It
 // outlives the program: a restart, an undo and a second process see the same machine.
 class SimMachine final : public Machine
 {
@@ -121,6 +122,8 @@ public:
     SimCmdlets &cmdlets() { return m_cmdlets; }
     SimFrameSource &simFrameSource() { return m_frameSource; }
     SimAssessment &assessment() { return m_assessment; }
+    // What CIM and the storage cmdlets report of the hardware.
+    SimHardware &hardware() { return m_hardware; }
     // The machine restarts, as far as its stored state goes: a system restore that Windows
     // accepted (Restore-Computer) takes its point's state back. Returns the restored point's
     // sequence number, or 0 when none was pending.
@@ -175,6 +178,7 @@ private:
     SimCmdlets m_cmdlets;
     SimFrameSource m_frameSource;
     SimAssessment m_assessment;
+    SimHardware m_hardware;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

@@ -279,8 +279,10 @@ bool SimPower::getSystemPowerStatus(SystemPowerStatus *status)
 {
     if (fault("getSystemPowerStatus", QString()))
         return false;
-    const QJsonObject battery = m_file.read().value(QStringLiteral("battery")).toObject();
+    const QJsonObject content = m_file.read();
+    const QJsonObject battery = content.value(QStringLiteral("battery")).toObject();
     *status = {};
+    status->systemStatusFlag = content.value(QStringLiteral("energySaver")).toBool() ? 1 : 0;
     if (battery.value(QStringLiteral("present")).toBool()) {
         status->batteryFlag = 1; // high
         status->batteryLifePercent = 80;
@@ -288,6 +290,14 @@ bool SimPower::getSystemPowerStatus(SystemPowerStatus *status)
             status->acLineStatus = 0;
     }
     return true;
+}
+
+void SimPower::setEnergySaver(bool on)
+{
+    m_file.update([&](QJsonObject &content) {
+        content.insert(QStringLiteral("energySaver"), on);
+        return true;
+    });
 }
 
 void SimPower::setOnBattery(bool onBattery)

@@ -80,6 +80,8 @@ public:
     std::optional<quint32> acValue(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting);
     // Gives the machine a battery (a laptop's, or with shortTerm a UPS's), or takes it away.
     void setBattery(bool present, bool shortTerm = false);
+    // Turns Windows' energy saver on or off (SYSTEM_POWER_STATUS.SystemStatusFlag).
+    void setEnergySaver(bool on);
     // Unplugs the machine from the mains (it then runs on its battery) or plugs it in again.
     void setOnBattery(bool onBattery);
     // Windows reports a new effective power mode (or the same one again) to every registration.

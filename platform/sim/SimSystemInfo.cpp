@@ -111,6 +111,8 @@ QString SimSystemInfo::knownFolder(KnownFolder folder)
         return profile + QStringLiteral("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup");
     case KnownFolder::CommonStartMenuPrograms:
         return c + QStringLiteral("/ProgramData/Microsoft/Windows/Start Menu/Programs");
+    case KnownFolder::CommonStartup:
+        return c + QStringLiteral("/ProgramData/Microsoft/Windows/Start Menu/Programs/StartUp");
     }
     return {};
 }

@@ -61,6 +61,7 @@ bool isElevated();
 
 // The handlers of each program, in files of their own.
 bool bcdeditHandler(const Invocation &invocation, Reply &reply);
+bool chkdskHandler(const Invocation &invocation, Reply &reply);
 bool cmdHandler(const Invocation &invocation, Reply &reply);
 bool dismHandler(const Invocation &invocation, Reply &reply);
 bool explorerHandler(const Invocation &invocation, Reply &reply);
@@ -69,12 +70,16 @@ bool ipconfigHandler(const Invocation &invocation, Reply &reply);
 bool gameScanHandler(const Invocation &invocation, Reply &reply);
 bool windowsToolsScriptHandler(const Invocation &invocation, Reply &reply);
 bool lodctrHandler(const Invocation &invocation, Reply &reply);
+bool netshHandler(const Invocation &invocation, Reply &reply);
 bool powershellHandler(const Invocation &invocation, Reply &reply);
 bool powercfgHandler(const Invocation &invocation, Reply &reply);
 bool powerPlanScriptHandler(const Invocation &invocation, Reply &reply);
 bool regHandler(const Invocation &invocation, Reply &reply);
+bool repairScriptHandler(const Invocation &invocation, Reply &reply);
 bool rundll32Handler(const Invocation &invocation, Reply &reply);
 bool schtasksHandler(const Invocation &invocation, Reply &reply);
+bool sfcHandler(const Invocation &invocation, Reply &reply);
+bool systemToolsScriptHandler(const Invocation &invocation, Reply &reply);
 bool systemRestoreHandler(const Invocation &invocation, Reply &reply);
 bool updaterScriptHandler(const Invocation &invocation, Reply &reply);
 bool w32tmHandler(const Invocation &invocation, Reply &reply);
