@@ -22,6 +22,8 @@ struct DisplayAdapter
     QString description;
     quint32 vendorId = 0; // PCI vendor id (0x10de NVIDIA, 0x1002 AMD, 0x8086 Intel)
     bool software = false; // DXGI_ADAPTER_FLAG_SOFTWARE (the Basic Render Driver)
+    quint64 dedicatedVideoMemory = 0; // bytes
+    quint64 sharedSystemMemory = 0; // bytes
     bool hasDriverVersion = false; // the user-mode driver answered the interface query
     quint64 driverVersion = 0; // four 16-bit parts, most significant first
 };

@@ -27,7 +27,7 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_dataProtection(root + QStringLiteral("/dataprotection.json"), m_system, m_faults)
     , m_tasks(root + QStringLiteral("/tasks.json"))
     , m_desktop(root + QStringLiteral("/desktop.json"), m_faults)
-    , m_processes(root + QStringLiteral("/processes.json"), m_faults, m_system)
+    , m_processes(root + QStringLiteral("/processes.json"), m_faults, m_system, m_clock)
     , m_counters(m_faults)
     , m_libraries(m_system, m_faults)
     , m_icmp(root + QStringLiteral("/network.json"), m_faults)
@@ -79,10 +79,13 @@ bool SimMachine::create(const Options &options, QString *error)
             {QStringLiteral("displayAdapters"), QJsonArray{
                  QJsonObject{{QStringLiteral("description"), QStringLiteral("NVIDIA GeForce RTX 4070")},
                              {QStringLiteral("vendorId"), 0x10de},
+                             {QStringLiteral("dedicatedVideoMemory"), qint64(12) << 30},
+                             {QStringLiteral("sharedSystemMemory"), qint64(16) << 30},
                              {QStringLiteral("driverVersion"), QStringLiteral("32.0.15.6094")}},
                  QJsonObject{{QStringLiteral("description"), QStringLiteral("Microsoft Basic Render Driver")},
                              {QStringLiteral("vendorId"), 0x1414},
                              {QStringLiteral("software"), true},
+                             {QStringLiteral("sharedSystemMemory"), qint64(16) << 30},
                              {QStringLiteral("driverVersion"), QStringLiteral("10.0.22621.3672")}},
              }},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("name"), options.userName}, {QStringLiteral("sid"), options.userSid}}},

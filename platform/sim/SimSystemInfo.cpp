@@ -46,6 +46,8 @@ QList<DisplayAdapter> SimSystemInfo::displayAdapters()
         adapter.description = o.value(QStringLiteral("description")).toString();
         adapter.vendorId = quint32(o.value(QStringLiteral("vendorId")).toInteger());
         adapter.software = o.value(QStringLiteral("software")).toBool();
+        adapter.dedicatedVideoMemory = quint64(o.value(QStringLiteral("dedicatedVideoMemory")).toInteger());
+        adapter.sharedSystemMemory = quint64(o.value(QStringLiteral("sharedSystemMemory")).toInteger());
         const QStringList parts = o.value(QStringLiteral("driverVersion")).toString().split(QLatin1Char('.'));
         if (parts.size() == 4) {
             adapter.hasDriverVersion = true;
