@@ -1,11 +1,12 @@
 // How long the GUI thread is blocked while the program changes the system: an event-loop latency
 // probe (a precise timer that notes how late each tick comes) runs while a selective optimization
-// of the whole catalogue, its undo and a one-click optimization run on a fresh simulated machine.
-// The same probe over an idle event loop is the floor. Goal: the longest block under 16 ms, one
+// of the whole catalogue, its undo and a one-click optimization run on a fresh simulated machine,
+// and then while a game boost session runs over 400 processes (its detection tick every 3 s). The same probe over an idle event loop is the floor. Goal: the longest block under 16 ms, one
 // frame at 60 Hz.
 //
 //   bench_responsiveness [seconds per phase limit]
 
+#include "bench/booster/GameBoostBenchLoad.h"
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
 #include "platform/sim/SimMachine.h"
@@ -149,5 +150,30 @@ int main(int argc, char **argv)
                  [&] { backend.startQuickOptimization(backend.quickOptimizationPlan().value(QStringLiteral("runIds")).toStringList()); },
                  [&] { return !backend.quickOptimizing() && !backend.systemChangeRunning(); }, limitMs, floorWorst)
         && ok;
+    // Then a game runs and the booster is on: its detection tick every 3 s, the first one (which
+    // claims the background processes) included.
+    benchboost::startBusyDesktop(*machine);
+    benchboost::BoostTicker booster;
+    int boostTicks = 0;
+    QTimer boostTimer;
+    boostTimer.setInterval(3000);
+    QObject::connect(&boostTimer, &QTimer::timeout, [&] {
+        booster.tick();
+        ++boostTicks;
+    });
+    ok = measure("boost session (4 ticks)",
+                 [&] {
+                     boostTimer.start();
+                     QTimer::singleShot(0, [&] {
+                         booster.tick();
+                         ++boostTicks;
+                     });
+                 },
+                 [&] { return boostTicks >= 4; }, limitMs, floorWorst)
+        && ok;
+    boostTimer.stop();
+    booster.probes().waitForIdle();
+
+    std::printf("boost session: %d ticks, %lld processes tuned\n", boostTicks, qint64(booster.tuner().table().size()));
     return ok ? 0 : 2;
 }

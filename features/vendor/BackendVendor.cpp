@@ -33,7 +33,7 @@ bool isKnownUsageEvent(const QString &name)
         QStringLiteral("restore_point_created"), QStringLiteral("restore_started"), QStringLiteral("undo_started"),
         QStringLiteral("quick_optimization_started"), QStringLiteral("quick_optimization_finished"),
         QStringLiteral("quick_optimization_undo"), QStringLiteral("tweak_guard_drift"),
-        QStringLiteral("bufferbloat_test_started"),
+        QStringLiteral("bufferbloat_test_started"), QStringLiteral("game_mode_on"), QStringLiteral("game_mode_off"),
     };
     return names.contains(name);
 }

@@ -7,6 +7,7 @@
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimSystemInfo.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -78,6 +79,7 @@ QJsonObject factsToJson(const SimProcessFacts &f)
 
 SimProcesses::SimProcesses(const QString &path, SimFaults &faults, SimSystemInfo &system, SimClock &clock)
     : m_file(path)
+    , m_tuningFile(QFileInfo(path).dir().filePath(QStringLiteral("processtuning.json")))
     , m_faults(faults)
     , m_system(system)
     , m_clock(clock)
@@ -104,22 +106,26 @@ SimProcesses::Model SimProcesses::model()
 {
     QMutexLocker locker(&m_mutex);
     const SimStateFile::Stamp stamp = m_file.currentStamp();
-    if (stamp.size >= 0 && stamp == m_modelStamp)
-        return m_model;
-    const QJsonObject content = m_file.read();
-    Model model;
-    for (const QJsonValue &v : content.value(QStringLiteral("processes")).toArray()) {
-        const SimProcessFacts facts = factsFromJson(v.toObject());
-        model.byPid.insert(facts.pid, model.processes.size());
-        model.processes.append(facts);
+    if (stamp.size < 0 || !(stamp == m_modelStamp)) {
+        Model model;
+        for (const QJsonValue &v : m_file.read().value(QStringLiteral("processes")).toArray()) {
+            const SimProcessFacts facts = factsFromJson(v.toObject());
+            model.byPid.insert(facts.pid, model.processes.size());
+            model.processes.append(facts);
+        }
+        model.tuning = m_model.tuning;
+        m_model = model;
+        m_modelStamp = stamp;
     }
-    model.host = content.value(QStringLiteral("host")).toObject();
-    m_model = model;
-    m_modelStamp = stamp;
-    return model;
+    const SimStateFile::Stamp tuningStamp = m_tuningFile.currentStamp();
+    if (tuningStamp.size < 0 || !(tuningStamp == m_tuningStamp)) {
+        m_model.tuning = m_tuningFile.read();
+        m_tuningStamp = tuningStamp;
+    }
+    return m_model;
 }
 
-std::optional<SimProcessFacts> SimProcesses::hostProcess(const QJsonObject &host, quint32 processId)
+std::optional<SimProcessFacts> SimProcesses::hostProcess(quint32 processId)
 {
     // Only this program's own process: the other real processes of the host are no part of
     // the simulated Windows.
@@ -135,24 +141,44 @@ std::optional<SimProcessFacts> SimProcesses::hostProcess(const QJsonObject &host
     facts.kernelTime = usage.kernelTime;
     facts.userTime = usage.userTime;
     facts.workingSet = usage.workingSetBytes;
-    const QJsonObject stored = host.value(QString::number(processId)).toObject();
-    // What an earlier process of the same id left is not this process's.
-    if (fileTimeFromJson(stored.value(QStringLiteral("created"))) == facts.created) {
-        const SimProcessFacts simulated = factsFromJson(stored);
-        facts.priorityClass = simulated.priorityClass;
-        facts.throttleControl = simulated.throttleControl;
-        facts.throttleState = simulated.throttleState;
-        facts.memoryPriority = simulated.memoryPriority;
-    }
     return facts;
+}
+
+void SimProcesses::applyTuning(const QJsonObject &tuning, SimProcessFacts *facts)
+{
+    const QJsonObject set = tuning.value(QString::number(facts->pid)).toObject();
+    // What an earlier process of the same id was set to is not this process's.
+    if (set.isEmpty() || fileTimeFromJson(set.value(QStringLiteral("created"))) != facts->created)
+        return;
+    const SimProcessFacts values = factsFromJson(set);
+    facts->priorityClass = values.priorityClass;
+    facts->throttleControl = values.throttleControl;
+    facts->throttleState = values.throttleState;
+    facts->memoryPriority = values.memoryPriority;
 }
 
 std::optional<SimProcessFacts> SimProcesses::find(const Model &model, quint32 processId)
 {
     const auto at = model.byPid.constFind(processId);
-    if (at != model.byPid.cend())
-        return model.processes.at(*at);
-    return hostProcess(model.host, processId);
+    std::optional<SimProcessFacts> facts = at != model.byPid.cend() ? std::optional(model.processes.at(*at)) : hostProcess(processId);
+    if (facts)
+        applyTuning(model.tuning, &*facts);
+    return facts;
+}
+
+bool SimProcesses::setTuning(const SimProcessFacts &process, const std::function<void(SimProcessFacts &)> &change)
+{
+    return m_tuningFile.update([&](QJsonObject &tuning) {
+        SimProcessFacts facts = process;
+        applyTuning(tuning, &facts);
+        change(facts);
+        tuning.insert(QString::number(process.pid),
+                      QJsonObject{{QStringLiteral("created"), fileTimeToJson(facts.created)},
+                                  {QStringLiteral("priority"), qint64(facts.priorityClass)},
+                                  {QStringLiteral("throttle"), QJsonArray{qint64(facts.throttleControl), qint64(facts.throttleState)}},
+                                  {QStringLiteral("memoryPriority"), qint64(facts.memoryPriority)}});
+        return true;
+    });
 }
 
 long SimProcesses::fault(const char *op, const QString &image)
@@ -350,8 +376,7 @@ long SimProcesses::setPriorityClass(ProcessHandle handle, quint32 priorityClass)
         return error;
     if (!valid.contains(priorityClass))
         return win32::InvalidParameter;
-    return updateProcess(facts.pid, [&](SimProcessFacts &p) { p.priorityClass = priorityClass; }) ? win32::Success
-                                                                                                    : win32::InvalidParameter;
+    return setTuning(facts, [&](SimProcessFacts &p) { p.priorityClass = priorityClass; }) ? win32::Success : win32::InvalidParameter;
 }
 
 long SimProcesses::setPowerThrottling(ProcessHandle handle, const PowerThrottlingState &state)
@@ -363,10 +388,11 @@ long SimProcesses::setPowerThrottling(ProcessHandle handle, const PowerThrottlin
     // control mask.
     if (state.version != 1 || (state.controlMask & ~kPowerThrottlingExecutionSpeed) != 0 || (state.stateMask & ~state.controlMask) != 0)
         return win32::InvalidParameter;
-    return updateProcess(facts.pid, [&](SimProcessFacts &p) {
-               p.throttleControl = state.controlMask;
-               p.throttleState = state.stateMask;
-           })
+    return setTuning(facts,
+                     [&](SimProcessFacts &p) {
+                         p.throttleControl = state.controlMask;
+                         p.throttleState = state.stateMask;
+                     })
         ? win32::Success
         : win32::InvalidParameter;
 }
@@ -378,8 +404,7 @@ long SimProcesses::setMemoryPriority(ProcessHandle handle, quint32 priority)
         return error;
     if (priority < 1 || priority > MemoryPriority::Normal)
         return win32::InvalidParameter;
-    return updateProcess(facts.pid, [&](SimProcessFacts &p) { p.memoryPriority = priority; }) ? win32::Success
-                                                                                                : win32::InvalidParameter;
+    return setTuning(facts, [&](SimProcessFacts &p) { p.memoryPriority = priority; }) ? win32::Success : win32::InvalidParameter;
 }
 
 std::optional<SimProcessFacts> SimProcesses::process(quint32 processId)
@@ -389,19 +414,11 @@ std::optional<SimProcessFacts> SimProcesses::process(quint32 processId)
 
 bool SimProcesses::updateProcess(quint32 processId, const std::function<void(SimProcessFacts &)> &change)
 {
-    if (const std::optional<SimProcessFacts> own = hostProcess({}, processId)) {
-        bool changed = false;
-        m_file.update([&](QJsonObject &c) {
-            QJsonObject host = c.value(QStringLiteral("host")).toObject();
-            SimProcessFacts facts = *hostProcess(host, processId);
-            change(facts);
-            QJsonObject stored = factsToJson(facts);
-            host.insert(QString::number(processId), stored);
-            c.insert(QStringLiteral("host"), host);
-            changed = true;
-            return true;
-        });
-        return changed;
+    const Model m = model();
+    if (!m.byPid.contains(processId)) {
+        // This program's own process: only what is simulated of it can change.
+        const std::optional<SimProcessFacts> own = find(m, processId);
+        return own && setTuning(*own, change);
     }
     bool found = false;
     m_file.update([&](QJsonObject &c) {
@@ -410,6 +427,7 @@ bool SimProcesses::updateProcess(quint32 processId, const std::function<void(Sim
             if (quint32(list.at(i)[QStringLiteral("pid")].toInteger()) != processId)
                 continue;
             SimProcessFacts facts = factsFromJson(list.at(i).toObject());
+            applyTuning(m.tuning, &facts);
             change(facts);
             facts.pid = processId;
             list.replace(i, factsToJson(facts));
@@ -421,7 +439,21 @@ bool SimProcesses::updateProcess(quint32 processId, const std::function<void(Sim
         c.insert(QStringLiteral("processes"), list);
         return true;
     });
+    // The whole process is in processes.json now, what was set on it included.
+    if (found)
+        forgetTuning(processId);
     return found;
+}
+
+void SimProcesses::forgetTuning(quint32 processId)
+{
+    m_tuningFile.update([&](QJsonObject &tuning) {
+        const QString key = QString::number(processId);
+        if (!tuning.contains(key))
+            return false;
+        tuning.remove(key);
+        return true;
+    });
 }
 
 quint32 SimProcesses::start(quint32 processId, const QString &imagePath, quint32 parentProcessId, const QString &userSid)
@@ -470,6 +502,7 @@ quint32 SimProcesses::startProcessWithId(quint32 processId, const QString &image
 
 void SimProcesses::endProcess(quint32 processId)
 {
+    forgetTuning(processId);
     m_file.update([&](QJsonObject &c) {
         QJsonArray list = c.value(QStringLiteral("processes")).toArray();
         for (qsizetype i = list.size() - 1; i >= 0; --i) {

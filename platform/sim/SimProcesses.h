@@ -41,7 +41,9 @@ struct SimProcessFacts
 
 // The processes of the simulated machine, kept in "processes.json" of its folder (games and
 // other programs a test or a user starts there), followed by this program's own process, which
-// is real. This program's real processes appear as installed in "C:\Program Files\Pacefire";
+// is real. What programs set on a running process (priority class, power throttling, memory
+// priority) is kept apart in the small "processtuning.json", so that such a change costs little
+// however many processes run. This program's real processes appear as installed in "C:\Program Files\Pacefire";
 // their creation and CPU times and working set are the host's, while their priority class,
 // power throttling and memory priority are simulated like everything else: nothing here ever
 // changes a process of the host.
@@ -101,8 +103,9 @@ private:
     {
         QList<SimProcessFacts> processes;
         QHash<quint32, qsizetype> byPid;
-        // The simulated state of this program's real processes, by pid.
-        QJsonObject host;
+        // What was set on running processes since they started, by pid: their creation time and
+        // the values set. This program's real processes keep their simulated values only here.
+        QJsonObject tuning;
     };
     struct OpenHandle
     {
@@ -111,22 +114,30 @@ private:
         quint32 access = 0;
     };
 
-    // The content as parsed once per change of the file.
+    // The content as parsed once per change of the files.
     Model model();
-    // A running process: simulated, or a real one of this program's.
+    // A running process: simulated, or a real one of this program's, with what was set on it.
     std::optional<SimProcessFacts> find(const Model &model, quint32 processId);
-    std::optional<SimProcessFacts> hostProcess(const QJsonObject &host, quint32 processId);
+    // This program's own process as the host reports it, without what was set on it.
+    static std::optional<SimProcessFacts> hostProcess(quint32 processId);
+    // Applies what was set on the process, when it is this very process (same creation time).
+    static void applyTuning(const QJsonObject &tuning, SimProcessFacts *facts);
+    // Sets values of a running process, as a program does through a handle.
+    bool setTuning(const SimProcessFacts &process, const std::function<void(SimProcessFacts &)> &change);
+    void forgetTuning(quint32 processId);
     // The handle's process while it still runs, or the failure's code.
     long handleProcess(ProcessHandle handle, quint32 neededAccess, const char *op, SimProcessFacts *facts);
     long fault(const char *op, const QString &image);
     quint32 start(quint32 processId, const QString &imagePath, quint32 parentProcessId, const QString &userSid);
 
     SimStateFile m_file;
+    SimStateFile m_tuningFile;
     SimFaults &m_faults;
     SimSystemInfo &m_system;
     SimClock &m_clock;
     QMutex m_mutex;
     SimStateFile::Stamp m_modelStamp;
+    SimStateFile::Stamp m_tuningStamp;
     Model m_model;
     QHash<ProcessHandle, OpenHandle> m_handles;
     ProcessHandle m_nextHandle = 0x1000;

@@ -41,6 +41,10 @@ void TestSimProcesses::handlesKeepNamingTheirProcess()
     QCOMPARE(processes.processTimes(handle, &times), 0L);
     QVERIFY(times.creation > quint64(kFileTimeUnixEpoch));
     QVERIFY(processes.isRunning(handle));
+    ProcessHandle setter = 0;
+    QCOMPARE(processes.openProcess(pid, ProcessAccess::QueryLimitedInformation | ProcessAccess::SetInformation, &setter), 0L);
+    QCOMPARE(processes.setPriorityClass(setter, PriorityClass::Idle), 0L);
+    processes.closeHandle(setter);
 
     // The id goes to a new process: the old handle names the ended one.
     sim.startProcessWithId(pid, QStringLiteral("C:\\Games\\cs2.exe"));
@@ -52,6 +56,9 @@ void TestSimProcesses::handlesKeepNamingTheirProcess()
     ProcessTimes newTimes;
     QCOMPARE(processes.processTimes(fresh, &newTimes), 0L);
     QVERIFY(newTimes.creation > times.creation);
+    // What was set on the ended process is not the new one's.
+    QCOMPARE(processes.priorityClass(fresh, &priority), 0L);
+    QCOMPARE(priority, PriorityClass::Normal);
 
     ProcessHandle copy = 0;
     QCOMPARE(processes.duplicateHandle(fresh, ProcessAccess::Synchronize, &copy), 0L);
@@ -111,6 +118,10 @@ void TestSimProcesses::settingsAndFaults()
     QCOMPARE(facts.throttleControl, 1u);
     QCOMPARE(facts.throttleState, 1u);
     QCOMPARE(facts.memoryPriority, MemoryPriority::Low);
+    // A later change of the machine's own keeps what a program set.
+    sim.updateProcess(pid, [](sim::SimProcessFacts &p) { p.workingSet += 4096; });
+    QCOMPARE(sim.process(pid)->priorityClass, PriorityClass::BelowNormal);
+    QCOMPARE(sim.process(pid)->memoryPriority, MemoryPriority::Low);
     quint32 session = 0;
     QCOMPARE(processes.sessionId(pid, &session), 0L);
     QCOMPARE(session, 1u);
