@@ -10,14 +10,14 @@
 #include "features/core/Backend.h"
 #include "features/core/ProcessProbes.h"
 #include "features/quick/ExternalActivityRelay.h"
-#include "leftovers/GameLeftovers.h"
+#include "features/leftovers/GameLeftovers.h"
+#include "features/windowstools/WindowsTools.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
-#include "tools/AutoClicker.h"
-#include "tools/InputTools.h"
 #include "tools/nettools/NetTools.h"
-#include "tools/OverlayWindowHelper.h"
-#include "tools/WindowsTools.h"
+#include "tools/input/AutoClicker.h"
+#include "tools/input/InputTools.h"
+#include "tools/input/OverlayWindowHelper.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,9 +31,6 @@
 #include <QScreen>
 
 namespace {
-
-// Shared with the Start-menu shortcut, which carries the same identifier.
-const QString kAppUserModelId = QStringLiteral("app.pacefire.Pacefire");
 
 // Waits for the instance named by the first usable "--wait-for-pid=" argument. False only when
 // a wait ran for its whole time and the process did not end.
@@ -96,7 +93,8 @@ int qMain(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Pacefire"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Pacefire/logo.png")));
-    QGuiApplication::setDesktopFileName(kAppUserModelId);
+    // Shared with the Start-menu shortcut, which carries the same identifier.
+    QGuiApplication::setDesktopFileName(appUserModelId());
 
     const QStringList arguments = QCoreApplication::arguments();
     // Where the single-instance objects live: the user's own runtime folder, taken before the

@@ -17,6 +17,9 @@ public:
     virtual qint64 currentMSecsSinceEpoch() = 0;
     // Milliseconds since the machine started (GetTickCount64).
     virtual quint64 tickCount() = 0;
+    // The high-resolution performance counter in milliseconds (QueryPerformanceCounter × 1000 /
+    // QueryPerformanceFrequency), from a fixed origin; safe to read from any thread.
+    virtual double performanceCounterMs() = 0;
 
     // GetSystemTimePreciseAsFileTime: now as a FILETIME value (100-ns units since 1601, UTC).
     qint64 currentFileTime() { return currentMSecsSinceEpoch() * 10000LL + kFileTimeUnixEpoch; }

@@ -89,6 +89,9 @@ public:
     // Opens a folder as itself: every folder on the way is opened without following a link, so
     // a path that passes a link gives win32::CantResolveFilename. Null on any failure.
     virtual std::unique_ptr<FolderHandle> openFolder(const QString &path, long *error) = 0;
+    // RemoveDirectoryW: removes an empty folder. 0, or win32::DirNotEmpty for a folder that
+    // still holds something, win32::FileNotFound / win32::PathNotFound, win32::AccessDenied…
+    virtual long removeDirectory(const QString &path) = 0;
 };
 
 } // namespace platform

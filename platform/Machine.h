@@ -17,11 +17,14 @@ class Registry;
 class Shell;
 class ServiceManager;
 class Desktop;
+class Graphics;
 class Icmp;
 class NativeLibraries;
 class NetworkConfiguration;
 class Processes;
+class ShellLinks;
 class SystemCounters;
+class TaskbarManager;
 class SystemInfo;
 class Volumes;
 
@@ -49,6 +52,9 @@ public:
     virtual DataProtection &dataProtection() = 0;
     virtual Volumes &volumes() = 0;
     virtual Files &files() = 0;
+    virtual Graphics &graphics() = 0;
+    virtual TaskbarManager &taskbar() = 0;
+    virtual ShellLinks &shellLinks() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -87,5 +93,8 @@ inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }
 inline Volumes &volumes() { return Machine::current().volumes(); }
 inline Files &files() { return Machine::current().files(); }
+inline Graphics &graphics() { return Machine::current().graphics(); }
+inline TaskbarManager &taskbar() { return Machine::current().taskbar(); }
+inline ShellLinks &shellLinks() { return Machine::current().shellLinks(); }
 
 } // namespace platform

@@ -19,6 +19,10 @@ QString powerFunctionName(PowerFunction function)
         return QStringLiteral("PowerWriteDCValueIndex");
     case PowerFunction::GetPwrCapabilities:
         return QStringLiteral("GetPwrCapabilities");
+    case PowerFunction::RegisterEffectivePowerModeNotifications:
+        return QStringLiteral("PowerRegisterForEffectivePowerModeNotifications");
+    case PowerFunction::UnregisterEffectivePowerModeNotifications:
+        return QStringLiteral("PowerUnregisterFromEffectivePowerModeNotifications");
     }
     return {};
 }

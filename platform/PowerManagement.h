@@ -14,6 +14,8 @@ enum class PowerFunction {
     ReadDcValueIndex,
     WriteDcValueIndex,
     GetPwrCapabilities,
+    RegisterEffectivePowerModeNotifications,
+    UnregisterEffectivePowerModeNotifications,
 };
 
 // What GetPwrCapabilities reports of the machine's batteries (SYSTEM_POWER_CAPABILITIES).
@@ -31,6 +33,16 @@ struct SystemPowerStatus
     quint8 batteryFlag = 128; // 128: no system battery; 255: unknown status
     quint8 batteryLifePercent = 255; // 255: unknown
 };
+
+// The effective power mode Windows reports (EFFECTIVE_POWER_MODE): 0 battery saver, 1 better
+// battery, 2 balanced, 3 high performance, 4 maximum performance, 5 game mode, 6 mixed reality.
+// Version 2 of the notifications (EFFECTIVE_POWER_MODE_V2) reports the last two; older Windows
+// only knows version 1.
+constexpr quint32 EffectivePowerModeV1 = 1;
+constexpr quint32 EffectivePowerModeV2 = 2;
+// Called on a thread of Windows, never on the thread that registered, with the context given at
+// registration.
+using EffectivePowerModeCallback = void (*)(int mode, void *context);
 
 // The exported name of a function ("PowerReadACValueIndex").
 QString powerFunctionName(PowerFunction function);
@@ -60,6 +72,15 @@ public:
     // GetSystemPowerStatus (kernel32, always there): true with *status filled, false when the
     // call fails.
     virtual bool getSystemPowerStatus(SystemPowerStatus *status) = 0;
+
+    // PowerRegisterForEffectivePowerModeNotifications: 0 (S_OK) with *handle set, or a negative
+    // HRESULT (a version this Windows does not know gives E_INVALIDARG). Windows calls the
+    // callback once with the mode in force soon after registering, then at every change.
+    virtual long registerEffectivePowerModeNotifications(quint32 version, EffectivePowerModeCallback callback,
+                                                         void *context, void **handle) = 0;
+    // PowerUnregisterFromEffectivePowerModeNotifications: once it returns, the callback is not
+    // called again for that registration.
+    virtual long unregisterEffectivePowerModeNotifications(void *handle) = 0;
 };
 
 } // namespace platform

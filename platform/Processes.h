@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QThread>
 
 namespace platform {
 
@@ -111,6 +112,10 @@ public:
     virtual long setMemoryPriority(ProcessHandle handle, quint32 priority) = 0;
     // GetProcessMemoryInfo: the working set in bytes.
     virtual long workingSetSize(ProcessHandle handle, quint64 *bytes) = 0;
+    // CreateThread for one of the program's own threads, at the given priority: true once the
+    // thread runs (or already ran to its end), false when the system refused to create it. The
+    // thread's object name says which thread it is.
+    virtual bool startThread(QThread &thread, QThread::Priority priority) = 0;
 };
 
 // A process handle that is closed when it goes out of scope.

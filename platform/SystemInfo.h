@@ -47,6 +47,8 @@ enum class KnownFolder {
     Downloads,
     StartMenuPrograms,
     Startup,
+    // The Programs folder of the all-users Start menu (CSIDL_COMMON_PROGRAMS).
+    CommonStartMenuPrograms,
 };
 
 // What the program asks of Windows about the machine, the user and its own process.

@@ -4,6 +4,17 @@
 
 namespace platform {
 
+// What GetDriveTypeW answers for a root, with the values of the Windows SDK.
+enum class DriveType {
+    Unknown = 0,
+    NoRootDir = 1, // no volume is mounted at that root
+    Removable = 2,
+    Fixed = 3,
+    Remote = 4,
+    CdRom = 5,
+    RamDisk = 6,
+};
+
 // The volumes of the machine as the volume mount-point API names them.
 class Volumes
 {
@@ -20,6 +31,9 @@ public:
     virtual long volumePathName(const QString &path, QString *root) = 0;
     // GetDiskFreeSpaceExW on a volume root ("C:\"): its total size and the bytes free.
     virtual long diskSpace(const QString &root, qint64 *totalBytes, qint64 *freeBytes) = 0;
+    // GetDriveTypeW on a volume root ("C:\"): what kind of drive it is; NoRootDir for a root the
+    // machine does not have.
+    virtual DriveType driveType(const QString &root) = 0;
 };
 
 } // namespace platform

@@ -3,11 +3,11 @@
 // walking every record (a wanted install folder, the scan's worst case) and once wanting a few app
 // ids only (unwanted records skipped by seeking).
 
+#include "bench/BestOf.h"
 #include "features/leftovers/AppInfoCache.h"
 #include "tests/support/SteamFixture.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -18,18 +18,6 @@
 namespace {
 
 constexpr qint64 targetBytes = 200LL * 1000 * 1000;
-
-double bestOf(int runs, const std::function<void()> &work)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 } // namespace
 

@@ -82,6 +82,17 @@ QString escapePowerShellSingleQuoted(const QString &text)
     return escaped;
 }
 
+QString encodePowerShellCommand(const QString &text)
+{
+    QByteArray utf16;
+    utf16.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        utf16.append(char(c.unicode() & 0xff));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    return QString::fromLatin1(utf16.toBase64());
+}
+
 QString powerShellPath()
 {
     return systemProgramPath(QStringLiteral("WindowsPowerShell\\v1.0\\powershell.exe"));

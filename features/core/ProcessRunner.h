@@ -40,6 +40,8 @@ QStringList powerShellArgs(const QString &script);
 // script: PowerShell ends such a string at the apostrophe and at U+2018 to U+201B alike, so all
 // five are doubled.
 QString escapePowerShellSingleQuoted(const QString &text);
+// The text as PowerShell's -EncodedCommand takes it: UTF-16 little-endian, then Base64.
+QString encodePowerShellCommand(const QString &text);
 // The machine's Windows PowerShell.
 QString powerShellPath();
 PowerShellResult runPowerShellBlocking(const QString &script, int timeoutMs, const std::atomic<bool> *cancel);

@@ -109,8 +109,7 @@ QVariantMap runClean(const QList<Entry> &entries, const CleanConfig &config, con
     QSet<QString> libraryKeys;
     for (const SteamLibrary &library : std::as_const(libraries))
         libraryKeys.insert(pathKey(library.path));
-    // No mover means no Recycle Bin that may be trusted: install folders then stay where they are.
-    const auto recycle = config.recycle ? config.recycle : [](const QString &, qint64) { return Recycle::NoRecycleBin; };
+    const std::function<Recycle(const QString &, qint64)> recycle = config.recycle ? config.recycle : moveToRecycleBin;
 
     QString endState = QStringLiteral("done");
     QString endCode;

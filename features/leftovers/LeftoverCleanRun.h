@@ -15,7 +15,7 @@ namespace SteamLeftovers {
 struct CleanConfig
 {
     QString steamRoot;
-    // Moves one folder of the given size to the Recycle Bin.
+    // Moves one folder of the given size to the Recycle Bin; moveToRecycleBin when empty.
     std::function<Recycle(const QString &path, qint64 bytes)> recycle;
     // True while Steam runs; the machine's process table when empty.
     std::function<bool()> steamRunning;

@@ -1,7 +1,12 @@
 #include "features/leftovers/RecycleBinRoom.h"
 
+#include "features/cleaning/RecycleBinMover.h"
+#include "features/leftovers/LeftoverPath.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
+#include "platform/Shell.h"
+#include "platform/Volumes.h"
+#include "platform/Win32Error.h"
 
 #include <limits>
 
@@ -75,6 +80,48 @@ void readRecycleBinSettings(RecycleBinFacts &facts)
         + facts.volumeGuid;
     facts.nukeOnDelete = readNumber(platform::RegHive::CurrentUser, volume, QStringLiteral("NukeOnDelete")).value_or(0);
     facts.maxCapacityMb = readNumber(platform::RegHive::CurrentUser, volume, QStringLiteral("MaxCapacity"));
+}
+
+RecycleBinFacts readRecycleBinFacts(const QString &path)
+{
+    RecycleBinFacts facts;
+    if (!platform::Machine::isInstalled())
+        return facts;
+    platform::Volumes &volumes = platform::volumes();
+    QString root;
+    if (volumes.volumePathName(nativeSteamPath(path), &root) == platform::win32::Success) {
+        // Removable, network, optical and RAM drives have no Recycle Bin to trust.
+        facts.fixedVolume = volumes.driveType(root) == platform::DriveType::Fixed;
+        QString volumeName;
+        if (volumes.volumeNameForMountPoint(root, 64, &volumeName) == platform::win32::Success)
+            facts.volumeGuid = volumeGuidOf(volumeName);
+        qint64 total = 0;
+        qint64 free = 0;
+        if (volumes.diskSpace(root, &total, &free) == platform::win32::Success && total >= 0)
+            facts.volumeTotalBytes = quint64(total);
+        qint64 inBin = 0;
+        qint64 items = 0;
+        if (platform::shell().queryRecycleBin(root, &inBin, &items) == platform::win32::Success && inBin > 0)
+            facts.bytesInBin = quint64(inBin);
+    }
+    readRecycleBinSettings(facts);
+    return facts;
+}
+
+RecycleBinRoom queryRecycleBinPolicy(const QString &path)
+{
+    return computeRecycleBinRoom(readRecycleBinFacts(path));
+}
+
+SteamLeftovers::Recycle moveToRecycleBin(const QString &path, qint64 bytes)
+{
+    const QString cleaned = cleanSteamPath(path);
+    if (const auto refusal = recycleRefusal(queryRecycleBinPolicy(cleaned), bytes))
+        return *refusal;
+    const QString local = localSteamPath(cleaned);
+    if (local.isEmpty())
+        return SteamLeftovers::Recycle::RecycleFailed;
+    return sendToRecycleBin(local) ? SteamLeftovers::Recycle::Recycled : SteamLeftovers::Recycle::RecycleFailed;
 }
 
 std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinRoom &room, qint64 bytes)

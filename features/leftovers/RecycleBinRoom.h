@@ -46,6 +46,15 @@ void readRecycleBinSettings(RecycleBinFacts &facts);
 // The refusal a volume's Recycle Bin gives a folder of bytes before the shell is involved; none
 // when the move may be tried (a room equal to the size is enough).
 std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinRoom &room, qint64 bytes);
+// The facts of the volume that holds path (a Windows path or a local path of the machine): its
+// root, drive type, GUID, size and the bytes in its Recycle Bin, then the registry's settings.
+RecycleBinFacts readRecycleBinFacts(const QString &path);
+// Whether the Recycle Bin of path's volume may take a folder, and how much room it has left.
+RecycleBinRoom queryRecycleBinPolicy(const QString &path);
+// Moves an install folder of bytes (as measured by the scan) to its volume's Recycle Bin, only
+// when the bin may and can take it; Recycled only when the folder is really in the bin, and a
+// folder the bin cannot take stays where it is.
+SteamLeftovers::Recycle moveToRecycleBin(const QString &path, qint64 bytes);
 // "{…}" of a volume GUID name ("\\?\Volume{…}\"): from the first '{' to the first '}' after it;
 // empty when the name has none.
 QString volumeGuidOf(const QString &volumeName);

@@ -2,8 +2,8 @@
 
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
-#include "leftovers/GameLeftovers.h"
-#include "tools/WindowsTools.h"
+#include "features/leftovers/GameLeftovers.h"
+#include "features/windowstools/WindowsTools.h"
 
 void externalActivityRelay(WindowsTools *windowsTools, WindowsCleanup *windowsCleanup, GameLeftovers *gameLeftovers,
                            Backend *backend)

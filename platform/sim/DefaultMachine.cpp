@@ -429,6 +429,17 @@ void seedSessionFiles(SimMachine &machine)
     for (auto it = configuration.begin(); it != configuration.end(); ++it)
         network.insert(it.key(), it.value());
     seed("network.json", network);
+    seed("graphics.json", SimGraphics::defaultContent());
+    seed("taskbar.json", SimTaskbarManager::defaultContent());
+    seed("cmdlets.json", SimCmdlets::defaultContent());
+}
+
+// The program as its installer leaves it: its Start-menu shortcut for all users, which the
+// installer then stamps with the program's identifier (--register-shortcut).
+void seedInstalledProgram(SimMachine &machine)
+{
+    const QString programs = machine.system().knownFolder(KnownFolder::CommonStartMenuPrograms);
+    machine.shellLinks().create(programs + QStringLiteral("/Pacefire/Pacefire.lnk"), QStringLiteral("C:\\Program Files\\Pacefire\\Pacefire.exe"));
 }
 
 } // namespace
@@ -454,6 +465,7 @@ void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
     seedServices(machine);
     seedScheduledTasks(machine);
     seedPowerSchemes(machine);
+    seedInstalledProgram(machine);
     machine.simSystem().setElevationOverride(-1);
 }
 

@@ -28,6 +28,15 @@ quint64 SimClock::tickCount()
     return m_tickAtStart + quint64(m_sinceStart.elapsed());
 }
 
+double SimClock::performanceCounterMs()
+{
+    if (m_manual.load())
+        return double(m_manualTick.load());
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
 void SimClock::setManual(qint64 msecsSinceEpoch, quint64 tickCount)
 {
     m_manualNow.store(msecsSinceEpoch);

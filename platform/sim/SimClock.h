@@ -17,7 +17,10 @@ public:
 
     qint64 currentMSecsSinceEpoch() override;
     quint64 tickCount() override;
+    // The real monotonic clock; while the test holds the clock, its tick count.
+    double performanceCounterMs() override;
 
+    bool isManual() const { return m_manual.load(); }
     void setManual(qint64 msecsSinceEpoch, quint64 tickCount);
     void advance(qint64 msecs);
     void setReal();

@@ -357,4 +357,28 @@ std::unique_ptr<FolderHandle> SimFiles::openFolder(const QString &path, long *er
     return std::make_unique<SimFolder>(fd, clean, m_faults);
 }
 
+long SimFiles::removeDirectory(const QString &path)
+{
+    const QString clean = cleanAbsolute(path);
+    if (const auto fault = m_faults.take(kFile, QStringLiteral("removeDirectory"), clean); fault && fault->error != 0)
+        return fault->error;
+    // rmdir never follows a link: a link in the folder's place is refused as "not a folder".
+    if (::rmdir(QFile::encodeName(clean).constData()) == 0)
+        return win32::Success;
+    switch (errno) {
+    case ENOTEMPTY:
+    case EEXIST:
+        return win32::DirNotEmpty;
+    case ENOTDIR:
+        return win32::Directory;
+    case ENOENT: {
+        struct stat parent {};
+        const QByteArray folder = QFile::encodeName(QFileInfo(clean).absolutePath());
+        return ::stat(folder.constData(), &parent) == 0 && S_ISDIR(parent.st_mode) ? win32::FileNotFound : win32::PathNotFound;
+    }
+    default:
+        return win32Error(errno);
+    }
+}
+
 } // namespace platform::sim

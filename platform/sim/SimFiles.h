@@ -20,6 +20,7 @@ public:
     long attributes(const QString &path, quint32 *attributes) override;
     long list(const QString &folder, QList<FileEntry> *entries) override;
     std::unique_ptr<FolderHandle> openFolder(const QString &path, long *error) override;
+    long removeDirectory(const QString &path) override;
 
 private:
     SimFaults &m_faults;

@@ -2,15 +2,18 @@
 
 #include "platform/Machine.h"
 #include "platform/sim/SimClock.h"
+#include "platform/sim/SimCmdlets.h"
 #include "platform/sim/SimCommands.h"
 #include "platform/sim/SimCpuSets.h"
 #include "platform/sim/SimDataProtection.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimFiles.h"
+#include "platform/sim/SimGraphics.h"
 #include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
+#include "platform/sim/SimShellLinks.h"
 #include "platform/sim/SimScheduledTasks.h"
 #include "platform/sim/SimServices.h"
 #include "platform/sim/SimIcmp.h"
@@ -20,6 +23,7 @@
 #include "platform/sim/SimRestorePoints.h"
 #include "platform/sim/SimSystemCounters.h"
 #include "platform/sim/SimSystemInfo.h"
+#include "platform/sim/SimTaskbarManager.h"
 #include "platform/sim/SimVolumes.h"
 
 #include <QString>
@@ -31,7 +35,8 @@ namespace platform::sim {
 
 // A Windows machine simulated in one folder: its drives as folders ("C/Windows", "C/Users/…")
 // and its state as files beside them ("machine.json", "registry.json", "faults.json",
-// "desktop.json", "processes.json", "network.json", "processor.json", "volumes.json", "restorepoints.json"…). It
+// "desktop.json", "processes.json", "network.json", "processor.json", "volumes.json", "restorepoints.json",
+// "graphics.json", "taskbar.json"…). It
 // outlives the program: a restart, an undo and a second process see the same machine.
 class SimMachine final : public Machine
 {
@@ -74,6 +79,9 @@ public:
     DataProtection &dataProtection() override { return m_dataProtection; }
     Volumes &volumes() override { return m_volumes; }
     Files &files() override { return m_files; }
+    Graphics &graphics() override { return m_graphics; }
+    TaskbarManager &taskbar() override { return m_taskbar; }
+    ShellLinks &shellLinks() override { return m_shellLinks; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     // Puts back the variables applyProcessEnvironment() replaced, those that still hold what it
@@ -98,6 +106,9 @@ public:
     SimCpuSets &simCpuSets() { return m_cpuSets; }
     SimVolumes &simVolumes() { return m_volumes; }
     SimRestorePoints &restorePoints() { return m_restorePoints; }
+    SimGraphics &simGraphics() { return m_graphics; }
+    SimTaskbarManager &simTaskbar() { return m_taskbar; }
+    SimCmdlets &cmdlets() { return m_cmdlets; }
     // The machine restarts, as far as its stored state goes: a system restore that Windows
     // accepted (Restore-Computer) takes its point's state back. Returns the restored point's
     // sequence number, or 0 when none was pending.
@@ -144,6 +155,10 @@ private:
     };
     QList<ReplacedVariable> m_replaced;
     SimFiles m_files;
+    SimGraphics m_graphics;
+    SimTaskbarManager m_taskbar;
+    SimShellLinks m_shellLinks;
+    SimCmdlets m_cmdlets;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

@@ -5,6 +5,10 @@
 
 #include <QJsonArray>
 
+#include <atomic>
+#include <condition_variable>
+#include <thread>
+
 namespace platform::sim {
 
 namespace {
@@ -34,6 +38,113 @@ SimPower::SimPower(const QString &path, SimFaults &faults)
     : m_file(path)
     , m_faults(faults)
 {
+}
+
+namespace {
+
+const QString kEffectiveMode = QStringLiteral("effectivePowerMode");
+constexpr long kInvalidArgument = -2147024809; // E_INVALIDARG
+constexpr int kWatchIntervalMs = 40;
+
+// The mode in force and how often Windows reported one: a report of the same mode counts too.
+struct ModeReport
+{
+    int mode = 2;
+    qint64 sequence = 0;
+    bool operator==(const ModeReport &) const = default;
+};
+
+ModeReport readReport(SimStateFile &file)
+{
+    const QJsonObject o = file.read().value(kEffectiveMode).toObject();
+    return {o.value(QStringLiteral("mode")).toInt(2), o.value(QStringLiteral("sequence")).toInteger()};
+}
+
+} // namespace
+
+struct SimPower::Registration
+{
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+};
+
+long SimPower::registerEffectivePowerModeNotifications(quint32 version, EffectivePowerModeCallback callback, void *context,
+                                                       void **handle)
+{
+    if (const auto f = m_faults.take(QStringLiteral("power"), QStringLiteral("registerEffectivePowerMode"), QString()))
+        return f->error != 0 ? f->error : kInvalidArgument;
+    const quint32 known = quint32(m_file.read().value(kEffectiveMode).toObject().value(QStringLiteral("maxVersion")).toInt(2));
+    if (version == 0 || version > known || !callback || !handle)
+        return kInvalidArgument;
+    auto *registration = new Registration;
+    const QString path = m_file.path();
+    registration->thread = std::thread([registration, path, callback, context] {
+        SimStateFile file(path);
+        ModeReport last = readReport(file);
+        callback(last.mode, context);
+        std::unique_lock lock(registration->mutex);
+        while (!registration->wake.wait_for(lock, std::chrono::milliseconds(kWatchIntervalMs), [&] { return registration->stop; })) {
+            const ModeReport now = readReport(file);
+            if (now == last)
+                continue;
+            last = now;
+            callback(now.mode, context);
+        }
+    });
+    {
+        std::lock_guard lock(m_registrationsMutex);
+        m_registrations.append(registration);
+    }
+    *handle = registration;
+    return 0;
+}
+
+long SimPower::unregisterEffectivePowerModeNotifications(void *handle)
+{
+    auto *registration = static_cast<Registration *>(handle);
+    {
+        std::lock_guard lock(m_registrationsMutex);
+        if (!m_registrations.removeOne(registration))
+            return kInvalidArgument;
+    }
+    {
+        std::lock_guard lock(registration->mutex);
+        registration->stop = true;
+    }
+    registration->wake.notify_all();
+    registration->thread.join();
+    delete registration;
+    return 0;
+}
+
+SimPower::~SimPower()
+{
+    QList<Registration *> left;
+    {
+        std::lock_guard lock(m_registrationsMutex);
+        left = m_registrations;
+    }
+    for (Registration *registration : left)
+        unregisterEffectivePowerModeNotifications(registration);
+}
+
+void SimPower::reportEffectivePowerMode(int mode)
+{
+    m_file.updateObject(kEffectiveMode, [&](QJsonObject &o) {
+        o.insert(QStringLiteral("mode"), mode);
+        o.insert(QStringLiteral("sequence"), o.value(QStringLiteral("sequence")).toInteger() + 1);
+        return true;
+    });
+}
+
+void SimPower::setEffectivePowerModeMaxVersion(quint32 version)
+{
+    m_file.updateObject(kEffectiveMode, [&](QJsonObject &o) {
+        o.insert(QStringLiteral("maxVersion"), qint64(version));
+        return true;
+    });
 }
 
 quint32 SimPower::fault(const char *op, const QString &faultTarget)
@@ -173,14 +284,27 @@ bool SimPower::getSystemPowerStatus(SystemPowerStatus *status)
     if (battery.value(QStringLiteral("present")).toBool()) {
         status->batteryFlag = 1; // high
         status->batteryLifePercent = 80;
+        if (battery.value(QStringLiteral("onBattery")).toBool())
+            status->acLineStatus = 0;
     }
     return true;
+}
+
+void SimPower::setOnBattery(bool onBattery)
+{
+    m_file.updateObject(QStringLiteral("battery"), [&](QJsonObject &battery) {
+        battery.insert(QStringLiteral("onBattery"), onBattery);
+        return true;
+    });
 }
 
 void SimPower::setBattery(bool present, bool shortTerm)
 {
     m_file.update([&](QJsonObject &content) {
-        content.insert(QStringLiteral("battery"), QJsonObject{{QStringLiteral("present"), present}, {QStringLiteral("shortTerm"), shortTerm}});
+        QJsonObject battery = content.value(QStringLiteral("battery")).toObject();
+        battery.insert(QStringLiteral("present"), present);
+        battery.insert(QStringLiteral("shortTerm"), shortTerm);
+        content.insert(QStringLiteral("battery"), battery);
         return true;
     });
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace platform::sim {
@@ -20,7 +22,10 @@ class SimFaults;
 // "power", ops "getActiveScheme", "setActiveScheme", "readAcValueIndex", "writeAcValueIndex",
 // "readDcValueIndex", "writeDcValueIndex", target "<scheme>\<subgroup>\<setting>" (GUIDs in lower
 // case without braces; the scheme alone for the scheme calls); ops "getPwrCapabilities" and
-// "getSystemPowerStatus" (no target) make those calls fail.
+// "getSystemPowerStatus" (no target) make those calls fail. The effective power mode lives there
+// too, with the highest notification version this Windows knows; each registration for its
+// notifications watches the file from a thread of its own, as Windows calls back from one of its
+// threads. Fault op "registerEffectivePowerMode" makes the registration fail with its error.
 class SimPower final : public PowerManagement
 {
 public:
@@ -35,6 +40,10 @@ public:
     quint32 writeDcValueIndex(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting, quint32 value) override;
     bool getPwrCapabilities(PowerCapabilities *capabilities) override;
     bool getSystemPowerStatus(SystemPowerStatus *status) override;
+    long registerEffectivePowerModeNotifications(quint32 version, EffectivePowerModeCallback callback, void *context,
+                                                 void **handle) override;
+    long unregisterEffectivePowerModeNotifications(void *handle) override;
+    ~SimPower() override;
 
     // Set-up of the machine and tests.
     void setLibraryPresent(bool present);
@@ -56,6 +65,12 @@ public:
     std::optional<quint32> acValue(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting);
     // Gives the machine a battery (a laptop's, or with shortTerm a UPS's), or takes it away.
     void setBattery(bool present, bool shortTerm = false);
+    // Unplugs the machine from the mains (it then runs on its battery) or plugs it in again.
+    void setOnBattery(bool onBattery);
+    // Windows reports a new effective power mode (or the same one again) to every registration.
+    void reportEffectivePowerMode(int mode);
+    // The highest version of the notifications Windows knows (2 by default; 1 on older builds).
+    void setEffectivePowerModeMaxVersion(quint32 version);
 
 private:
     std::optional<QJsonObject> settingEntry(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting);
@@ -67,8 +82,12 @@ private:
                        const QUuid &setting, quint32 value);
     quint32 fault(const char *op, const QString &target);
 
+    struct Registration;
+
     SimStateFile m_file;
     SimFaults &m_faults;
+    std::mutex m_registrationsMutex;
+    QList<Registration *> m_registrations;
 };
 
 } // namespace platform::sim

@@ -229,6 +229,19 @@ long SimProcesses::userSid(quint32 processId, QString *sid)
     return win32::Success;
 }
 
+bool SimProcesses::startThread(QThread &thread, QThread::Priority priority)
+{
+    const auto fault = m_faults.take(QStringLiteral("process"), QStringLiteral("startThread"), thread.objectName());
+    const uint stackSize = thread.stackSize();
+    // A refusal is a real one: a stack below the system's minimum makes the thread's creation fail.
+    if (fault)
+        thread.setStackSize(1);
+    thread.start(priority);
+    if (fault)
+        thread.setStackSize(stackSize);
+    return thread.isRunning() || thread.isFinished();
+}
+
 long SimProcesses::sessionId(quint32 processId, quint32 *session)
 {
     const std::optional<SimProcessFacts> facts = find(model(), processId);

@@ -53,7 +53,8 @@ struct SimProcessFacts
 // path as target, op "imageName", "userSid", "sessionId", "open", "processTimes",
 // "priorityClass", "setPriorityClass", "powerThrottling", "setPowerThrottling",
 // "memoryPriority", "setMemoryPriority" or "workingSet" makes that call fail with the fault's
-// error. A process runs under the machine's user unless it was started under another account.
+// error; op "startThread" with a thread's object name as target makes the system refuse to create
+// that thread. A process runs under the machine's user unless it was started under another account.
 class SimProcesses final : public Processes
 {
 public:
@@ -75,6 +76,7 @@ public:
     long memoryPriority(ProcessHandle handle, quint32 *priority) override;
     long setMemoryPriority(ProcessHandle handle, quint32 priority) override;
     long workingSetSize(ProcessHandle handle, quint64 *bytes) override;
+    bool startThread(QThread &thread, QThread::Priority priority) override;
 
     // Starts a simulated process running the executable at a Windows path; returns its id.
     // userSid: the account it runs under; empty for the machine's user. Its creation time is the

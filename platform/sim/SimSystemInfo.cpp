@@ -132,6 +132,8 @@ QString SimSystemInfo::knownFolder(KnownFolder folder)
         return profile + QStringLiteral("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs");
     case KnownFolder::Startup:
         return profile + QStringLiteral("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup");
+    case KnownFolder::CommonStartMenuPrograms:
+        return c + QStringLiteral("/ProgramData/Microsoft/Windows/Start Menu/Programs");
     }
     return {};
 }

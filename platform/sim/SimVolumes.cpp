@@ -138,15 +138,35 @@ long SimVolumes::diskSpace(const QString &root, qint64 *totalBytes, qint64 *free
 
 void SimVolumes::setDiskSpace(QChar letter, qint64 totalBytes, qint64 freeBytes)
 {
+    setDriveValue(QStringLiteral("diskSpace"), letter,
+                  QJsonObject{{QStringLiteral("totalBytes"), totalBytes}, {QStringLiteral("freeBytes"), freeBytes}});
+}
+
+DriveType SimVolumes::driveType(const QString &root)
+{
+    const QChar letter = WinPath::driveLetter(root);
+    if (letter.isNull() || volumeOfDrive(letter).isEmpty())
+        return DriveType::NoRootDir;
+    const QJsonValue type = m_file.read().value(QStringLiteral("driveTypes")).toObject().value(mountPointOf(letter));
+    return type.isUndefined() ? DriveType::Fixed : DriveType(type.toInt());
+}
+
+void SimVolumes::setDriveType(QChar letter, DriveType type)
+{
+    setDriveValue(QStringLiteral("driveTypes"), letter, int(type));
+}
+
+void SimVolumes::setDriveValue(const QString &member, QChar letter, const QJsonValue &value)
+{
     const QJsonObject current = mountPoints();
     m_file.update([&](QJsonObject &content) {
         if (content.isEmpty()) {
             content.insert(QStringLiteral("schemaVersion"), 1);
             content.insert(QStringLiteral("mountPoints"), current);
         }
-        QJsonObject sizes = content.value(QStringLiteral("diskSpace")).toObject();
-        sizes.insert(mountPointOf(letter), QJsonObject{{QStringLiteral("totalBytes"), totalBytes}, {QStringLiteral("freeBytes"), freeBytes}});
-        content.insert(QStringLiteral("diskSpace"), sizes);
+        QJsonObject values = content.value(member).toObject();
+        values.insert(mountPointOf(letter), value);
+        content.insert(member, values);
         return true;
     });
 }

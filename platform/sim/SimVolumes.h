@@ -10,8 +10,9 @@ class SimFaults;
 // The volumes of the simulated machine, kept in "volumes.json" of its folder: each mount point
 // ("C:\") with its volume GUID path. A machine without the file has its drive C on a volume of
 // a fixed GUID, and the size of the file system that holds its folder unless "diskSpace" gives
-// one. Faults: facility "volume", op "GetVolumeNameForVolumeMountPoint" or "GetDiskFreeSpaceEx"
-// with the mount point as target makes the call fail with the fault's error.
+// one. Every drive is fixed unless "driveTypes" says otherwise. Faults: facility "volume", op
+// "GetVolumeNameForVolumeMountPoint" or "GetDiskFreeSpaceEx" with the mount point as target makes
+// the call fail with the fault's error.
 class SimVolumes final : public Volumes
 {
 public:
@@ -20,9 +21,12 @@ public:
     long volumeNameForMountPoint(const QString &mountPoint, int bufferChars, QString *volumeName) override;
     long volumePathName(const QString &path, QString *root) override;
     long diskSpace(const QString &root, qint64 *totalBytes, qint64 *freeBytes) override;
+    DriveType driveType(const QString &root) override;
 
     // Makes a drive report this size instead of the size of the file system that holds it.
     void setDiskSpace(QChar letter, qint64 totalBytes, qint64 freeBytes);
+    // Makes a drive removable, a network drive… instead of fixed.
+    void setDriveType(QChar letter, DriveType type);
 
     // The volume GUID path of a drive letter's root; empty when the machine has no such drive.
     QString volumeOfDrive(QChar letter);
@@ -34,6 +38,8 @@ public:
 
 private:
     QJsonObject mountPoints();
+    // Sets the drive's entry of a member that maps mount points to values.
+    void setDriveValue(const QString &member, QChar letter, const QJsonValue &value);
 
     SimStateFile m_file;
     SimFaults &m_faults;

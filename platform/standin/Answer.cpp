@@ -5,17 +5,50 @@
 #include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
 
+#include <QFile>
 #include <QThread>
 
+#include <cstdio>
+
 namespace standin {
+
+QByteArray standardInput()
+{
+    // Read once, to its end: PowerShell reads a script given as "-Command -" (or one a command
+    // asks for through [Console]::OpenStandardInput) only when its writer closes the pipe.
+    static const QByteArray bytes = [] {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return QByteArray();
+        return in.readAll();
+    }();
+    return bytes;
+}
+
+QString decodeEncodedCommand(const QString &base64)
+{
+    const QByteArray utf16 = QByteArray::fromBase64(base64.toLatin1());
+    QString text;
+    text.reserve(utf16.size() / 2);
+    for (qsizetype i = 0; i + 1 < utf16.size(); i += 2)
+        text.append(QChar(char16_t(quint8(utf16.at(i)) | (quint8(utf16.at(i + 1)) << 8))));
+    return text;
+}
 
 QString commandTextOf(const QString &program, const QStringList &arguments)
 {
     if (program == QLatin1String("powershell.exe") || program == QLatin1String("pwsh.exe")) {
         for (qsizetype i = 0; i < arguments.size(); ++i) {
             const QString a = arguments[i].toLower();
-            if ((a == QLatin1String("-command") || a == QLatin1String("-c")) && i + 1 < arguments.size())
+            if ((a == QLatin1String("-command") || a == QLatin1String("-c")) && i + 1 < arguments.size()) {
+                if (arguments[i + 1] == QLatin1String("-"))
+                    return QString::fromUtf8(standardInput());
                 return arguments.mid(i + 1).join(QLatin1Char(' '));
+            }
+            if ((a == QLatin1String("-encodedcommand") || a == QLatin1String("-enc") || a == QLatin1String("-ec")
+                 || a == QLatin1String("-e")) && i + 1 < arguments.size()) {
+                return decodeEncodedCommand(arguments[i + 1]);
+            }
             if (a == QLatin1String("-file") && i + 1 < arguments.size())
                 return arguments.mid(i).join(QLatin1Char(' '));
         }

@@ -1,6 +1,8 @@
 // Dism.exe: whether the installation keeps storage in reserve for updates
-// (/Online /Get-ReservedStorageState, /Online /Set-ReservedStorageState /State:Enabled|Disabled).
-// The simulated machine keeps that switch in the registry, under ReserveManager.
+// (/Online /Get-ReservedStorageState, /Online /Set-ReservedStorageState /State:Enabled|Disabled),
+// which the simulated machine keeps in the registry under ReserveManager; and the component
+// store's cleanup (/Online /Cleanup-Image /StartComponentCleanup [/NoRestart]), which finds
+// nothing to keep on a simulated machine.
 
 #include "Invocation.h"
 
@@ -24,17 +26,33 @@ QString banner()
         .arg(version.ubr);
 }
 
+// DISM writes its errors to standard output, like everything else.
+void refuseWithoutElevation(Reply &reply)
+{
+    writeOutput(reply, QStringLiteral("\r\nError: 740\r\n\r\nElevated permissions are required to run DISM.\r\n"
+                                      "Use an elevated command prompt to complete these tasks.\r\n"));
+    reply.exitCode = 740;
+}
+
 } // namespace
 
 bool dismHandler(const Invocation &invocation, Reply &reply)
 {
     bool online = false;
+    bool cleanupImage = false;
+    bool componentCleanup = false;
     QString operation;
     QString state;
     for (const QString &argument : invocation.arguments) {
         const QString a = argument.toLower();
         if (a == QLatin1String("/online"))
             online = true;
+        else if (a == QLatin1String("/cleanup-image"))
+            cleanupImage = true;
+        else if (a == QLatin1String("/startcomponentcleanup"))
+            componentCleanup = true;
+        else if (a == QLatin1String("/norestart"))
+            continue;
         else if (a == QLatin1String("/get-reservedstoragestate") || a == QLatin1String("/set-reservedstoragestate"))
             operation = a;
         else if (a.startsWith(QLatin1String("/state:")))
@@ -42,17 +60,23 @@ bool dismHandler(const Invocation &invocation, Reply &reply)
         else
             return false;
     }
+    if (online && cleanupImage && componentCleanup && operation.isEmpty()) {
+        if (!isElevated()) {
+            refuseWithoutElevation(reply);
+            return true;
+        }
+        writeOutput(reply, banner() + QStringLiteral("[==========================100.0%==========================]\r\n"
+                                                     "The operation completed successfully.\r\n"));
+        return true;
+    }
     const bool get = operation == QLatin1String("/get-reservedstoragestate") && state.isEmpty();
     const bool set = operation == QLatin1String("/set-reservedstoragestate")
         && (state == QLatin1String("enabled") || state == QLatin1String("disabled"));
     if (!online || (!get && !set))
         return false;
 
-    // DISM writes its errors to standard output, like everything else.
     if (!isElevated()) {
-        writeOutput(reply, QStringLiteral("\r\nError: 740\r\n\r\nElevated permissions are required to run DISM.\r\n"
-                                          "Use an elevated command prompt to complete these tasks.\r\n"));
-        reply.exitCode = 740;
+        refuseWithoutElevation(reply);
         return true;
     }
     platform::Registry &registry = platform::registry();

@@ -15,8 +15,8 @@ struct Invocation
 {
     QString program; // lower-case file name, "powershell.exe"
     QStringList arguments;
-    // What the program is asked to do: the script of powershell.exe -Command, the command of
-    // cmd.exe /c, otherwise the arguments joined by blanks.
+    // What the program is asked to do: the script of powershell.exe -Command or
+    // -EncodedCommand, the command of cmd.exe /c, otherwise the arguments joined by blanks.
     QString commandText;
     platform::sim::SimMachine *machine = nullptr;
 };
@@ -45,8 +45,13 @@ QList<HandlerEntry> handlers();
 // commands table, then the program's own handlers; otherwise it fails, saying it does not know
 // the command. cmd.exe asks the same of the program its command starts.
 Reply answer(const Invocation &invocation);
-// The command text of a program started with these arguments (see Invocation::commandText).
+// The command text of a program started with these arguments (see Invocation::commandText):
+// PowerShell's -EncodedCommand decoded, and its "-Command -" read from standard input.
 QString commandTextOf(const QString &program, const QStringList &arguments);
+// Everything the program's standard input holds, read to its end on the first call.
+QByteArray standardInput();
+// The text of PowerShell's -EncodedCommand: Base64 of UTF-16 little-endian.
+QString decodeEncodedCommand(const QString &base64);
 
 // What handlers share: text written as console programs write it (the machine's OEM code page),
 // and whether the program runs with an administrator's token.
@@ -58,13 +63,16 @@ bool isElevated();
 bool bcdeditHandler(const Invocation &invocation, Reply &reply);
 bool cmdHandler(const Invocation &invocation, Reply &reply);
 bool dismHandler(const Invocation &invocation, Reply &reply);
+bool explorerHandler(const Invocation &invocation, Reply &reply);
 bool fsutilHandler(const Invocation &invocation, Reply &reply);
+bool windowsToolsScriptHandler(const Invocation &invocation, Reply &reply);
 bool lodctrHandler(const Invocation &invocation, Reply &reply);
 bool powershellHandler(const Invocation &invocation, Reply &reply);
 bool regHandler(const Invocation &invocation, Reply &reply);
 bool rundll32Handler(const Invocation &invocation, Reply &reply);
 bool schtasksHandler(const Invocation &invocation, Reply &reply);
 bool systemRestoreHandler(const Invocation &invocation, Reply &reply);
+bool updaterScriptHandler(const Invocation &invocation, Reply &reply);
 bool w32tmHandler(const Invocation &invocation, Reply &reply);
 bool wevtutilHandler(const Invocation &invocation, Reply &reply);
 bool winmgmtHandler(const Invocation &invocation, Reply &reply);

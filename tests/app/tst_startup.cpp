@@ -32,9 +32,25 @@ bool waitForFile(const QString &path, int timeoutMs)
     return QFile::exists(path);
 }
 
+// Whether the process catches SIGTERM: the program installs its handler right before its event
+// loop runs, from when on it takes a termination request as a quit.
+bool catchesTermination(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    }
+    return false;
+}
+
 void quitAndCheck(QProcess &program)
 {
     QCOMPARE(program.state(), QProcess::Running);
+    // Before its event loop runs, a termination request ends the program the hard way.
+    QTRY_VERIFY_WITH_TIMEOUT(catchesTermination(program.processId()), 20000);
     ::kill(pid_t(program.processId()), SIGTERM);
     QVERIFY(program.waitForFinished(20000));
     const QByteArray errors = program.readAllStandardError();
@@ -105,10 +121,8 @@ void TestStartup::twoStartsTogetherLeaveOneInstance()
     QProcess &running = &handedOver == &first ? second : first;
     QCOMPARE(handedOver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(handedOver.exitCode(), 0);
-    // The settings are first written once the event loop runs, which is when the program
-    // takes a termination request as a quit.
-    QVERIFY(waitForFile(machine.root() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini"), 20000));
     quitAndCheck(running);
+    QVERIFY(QFile::exists(machine.root() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini")));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -20,5 +20,6 @@ signals:
 
 private:
     bool m_armed = false;
-    QVariantMap m_status;
+    // What the service shows after every start: disarmed.
+    QVariantMap m_status{{QStringLiteral("state"), QStringLiteral("off")}};
 };

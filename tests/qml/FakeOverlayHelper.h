@@ -2,6 +2,8 @@
 
 #include "FakeService.h"
 
+#include <QVariantMap>
+
 // A stand-in for the "overlayHelper" root-context property in QML tests: it records the calls
 // and keeps the drag state the way the native helper does (a drag only while unlocked).
 class FakeOverlayHelper : public FakeService
@@ -21,6 +23,7 @@ public:
     Q_INVOKABLE void dragMove();
     Q_INVOKABLE void endDrag();
     Q_INVOKABLE void resetPosition();
+    Q_INVOKABLE QVariantMap nativeState() const { return {{QStringLiteral("hasWindow"), false}}; }
 
 signals:
     void lockedChanged();
@@ -32,7 +35,7 @@ private:
     void setDragging(bool dragging);
 
     bool m_locked = false;
-    double m_opacity = 0.9;
+    double m_opacity = 1.0;
     bool m_hotkeyRegistered = false;
     bool m_dragging = false;
 };

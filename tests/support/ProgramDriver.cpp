@@ -234,8 +234,9 @@ int ProgramDriver::verdict(int programExitCode, const char *passMessage)
     return 0;
 }
 
-int ProgramDriver::run(const char *program, void (*start)(), const char *passMessage)
+int ProgramDriver::run(const char *program, void (*start)(), const char *passMessage, const QString &machineRoot)
 {
     qAddPreRoutine(start);
-    return verdict(runProgramOnFreshMachine(program), passMessage);
+    const int exitCode = machineRoot.isEmpty() ? runProgramOnFreshMachine(program) : runProgramOnMachine(program, machineRoot);
+    return verdict(exitCode, passMessage);
 }

@@ -76,13 +76,15 @@ public:
     // the verdict; returns the test's exit code.
     static int verdict(int programExitCode, const char *passMessage);
     // The whole test for main: runs the program's own start-up in this process on a fresh
-    // simulated machine, calling `start` (which creates the drive and its steps) once the
-    // application object exists, and gives the verdict.
-    static int run(const char *program, void (*start)(), const char *passMessage);
+    // simulated machine (or on the one kept in machineRoot, which outlives the run), calling
+    // `start` (which creates the drive and its steps) once the application object exists, and
+    // gives the verdict.
+    static int run(const char *program, void (*start)(), const char *passMessage, const QString &machineRoot = QString());
     // The same with a drive of type D (holding a ProgramDriver) whose steps `addSteps` adds; the
     // drive lives as long as the application object.
     template<typename D>
-    static int drive(const char *program, void (*addSteps)(D &), const char *passMessage)
+    static int drive(const char *program, void (*addSteps)(D &), const char *passMessage,
+                     const QString &machineRoot = QString())
     {
         static void (*steps)(D &) = nullptr;
         steps = addSteps;
@@ -90,7 +92,7 @@ public:
             auto *drive = new D;
             QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [drive] { delete drive; });
             steps(*drive);
-        }, passMessage);
+        }, passMessage, machineRoot);
     }
 
 private:

@@ -1,10 +1,10 @@
 #include "ShellInterfaceAudit.h"
 
 #include "features/core/Backend.h"
-#include "tools/AutoClicker.h"
 #include "tools/nettools/NetTools.h"
-#include "tools/OverlayWindowHelper.h"
-#include "tools/WindowsTools.h"
+#include "features/windowstools/WindowsTools.h"
+#include "tools/input/AutoClicker.h"
+#include "tools/input/OverlayWindowHelper.h"
 
 #include <QFile>
 #include <QMetaMethod>

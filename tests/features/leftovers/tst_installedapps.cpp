@@ -1,7 +1,7 @@
 #include "features/leftovers/GamesCacheNames.h"
 #include "features/leftovers/InstalledApps.h"
 #include "features/leftovers/LeftoverPath.h"
-#include "tests/support/LeftoverTestDisk.h"
+#include "features/leftovers/MachineLeftoverDisk.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/TestMachine.h"
 
@@ -136,7 +136,7 @@ void TestInstalledApps::manifests()
             SteamFixture::writeFile(*m_machine, "C:\\Lib\\steamapps\\" + name, content.toLatin1());
     }
     SteamLibrary library{QStringLiteral("C:/Lib"), QSet<quint32>(listed.cbegin(), listed.cend()), appsBlock};
-    const LeftoverTestDisk disk;
+    const MachineLeftoverDisk disk;
     const InstalledApps apps = scanAppManifests({library}, disk);
     QCOMPARE(SteamFixture::idText(apps.installedIds), installed);
     QCOMPARE(sorted(apps.installDirs.value("c:/lib")), dirs);
@@ -147,7 +147,7 @@ void TestInstalledApps::manifests()
 
 void TestInstalledApps::manifestThatIsALink()
 {
-    const LeftoverTestDisk disk;
+    const MachineLeftoverDisk disk;
     SteamFixture::removeFolder(*m_machine, "C:\\Lib");
     SteamFixture::writeFile(*m_machine, "C:\\Elsewhere\\real.acf", SteamFixture::appManifest(77, "Linked"));
     SteamFixture::makeFolder(*m_machine, "C:\\Lib\\steamapps");

@@ -1,5 +1,5 @@
 #include "features/leftovers/LeftoverClassification.h"
-#include "tests/support/LeftoverTestDisk.h"
+#include "features/leftovers/MachineLeftoverDisk.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/TestMachine.h"
 
@@ -101,7 +101,7 @@ void TestLeftoverClassification::validate()
 {
     TestMachine machine;
     QVERIFY(machine.isValid());
-    const LeftoverTestDisk disk;
+    const MachineLeftoverDisk disk;
     const QString lib = QStringLiteral("C:/Steam");
     SteamFixture::writeFile(machine, "C:\\Steam\\steamapps\\shadercache\\440\\a.bin", "x");
     SteamFixture::writeFile(machine, "C:\\Steam\\steamapps\\downloading\\state_440_1.patch", "x");

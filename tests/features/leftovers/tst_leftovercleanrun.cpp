@@ -1,6 +1,9 @@
+#include "features/cleaning/RecycleBinMover.h"
 #include "features/leftovers/LeftoverCleanRun.h"
 #include "features/leftovers/LeftoverScanRun.h"
-#include "tests/support/LeftoverTestDisk.h"
+#include "features/leftovers/MachineLeftoverDisk.h"
+#include "platform/Registry.h"
+#include "tests/support/GioTrash.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/TestMachine.h"
 
@@ -9,10 +12,15 @@
 #include <QFileInfo>
 #include <QTest>
 
+using platform::RegHive;
+using platform::RegValue;
+using platform::sim::Fault;
 using SteamFixture::writeFile;
 
-// The clean run on a scanned Steam tree: every entry checked again before it is touched, install
-// folders only to the Recycle Bin, the rest deleted for good, and what could not be done reported.
+// The clean run on a scanned Steam tree of the machine, through the machine's own listing, guard,
+// safe delete, process table and Recycle Bin: every entry checked again before it is touched,
+// install folders only to the Recycle Bin, the rest deleted for good, and what could not be done
+// reported.
 class TestLeftoverCleanRun : public QObject
 {
     Q_OBJECT
@@ -21,9 +29,13 @@ private slots:
     void init();
     void cleanup();
     void refusals();
+    void steamAtTheStart_data();
+    void steamAtTheStart();
     void entriesCheckedAgain();
     void contentDeletedAndEmptiedFoldersRemoved();
+    void linkSwappedInAfterTheScan();
     void folderTooBigForTheBinIsKept();
+    void noUsableRecycleBin();
     void steamStartingMidRunStops();
     void cancelStopsBeforeTheNextEntry();
     void incompleteIdsSpareContentOnly();
@@ -31,14 +43,16 @@ private slots:
 private:
     QList<SteamLeftovers::Entry> scan();
     SteamLeftovers::Entry entry(const QList<SteamLeftovers::Entry> &entries, const QString &pathEnd);
-    QVariantMap clean(const QList<SteamLeftovers::Entry> &entries, QList<double> *progress = nullptr);
+    QVariantMap clean(const QList<SteamLeftovers::Entry> &entries, QList<double> *progress = nullptr,
+                      const std::function<void(double)> &onProgress = {});
     bool exists(const QString &windowsPath) const { return QFileInfo::exists(m_machine->local(windowsPath)); }
+    void addFault(const QString &op, const QString &windowsPath, long error);
+    void link(const QString &target, const QString &windowsLink);
+    QString bin() const;
+    QStringList binItems() const;
 
     std::unique_ptr<TestMachine> m_machine;
-    LeftoverTestDisk m_disk;
-    LeftoverTestWalker m_walker;
     SteamLeftovers::CleanConfig m_config;
-    QStringList m_recycled;
     std::atomic<bool> m_cancel{false};
 };
 
@@ -62,9 +76,6 @@ void TestLeftoverCleanRun::init()
 {
     m_machine = std::make_unique<TestMachine>();
     QVERIFY(m_machine->isValid());
-    m_walker = LeftoverTestWalker();
-    m_disk.unreadable.clear();
-    m_recycled.clear();
     m_cancel = false;
     writeFile(*m_machine, "C:\\Steam\\steamapps\\libraryfolders.vdf",
               SteamFixture::libraryFolders({{"C:\\Steam", {}}, {"C:\\Games", {}}}));
@@ -80,17 +91,9 @@ void TestLeftoverCleanRun::init()
     writeFile(*m_machine, "C:\\Games\\steamapps\\common\\Swapped\\game.exe", QByteArray(20, 'x'));
     writeFile(*m_machine, "C:\\Sentinel\\keep.txt", "sentinel");
 
+    // The machine's own process table and Recycle Bin decide.
     m_config = SteamLeftovers::CleanConfig();
     m_config.steamRoot = QStringLiteral("C:\\Steam");
-    m_config.steamRunning = [] { return false; };
-    m_config.recycle = [this](const QString &path, qint64) {
-        m_recycled.append(path);
-        const QString bin = m_machine->local("C:\\Bin");
-        QDir().mkpath(bin);
-        const QString local = m_machine->local(path);
-        return QDir().rename(local, bin + "/" + QFileInfo(local).fileName()) ? SteamLeftovers::Recycle::Recycled
-                                                                            : SteamLeftovers::Recycle::RecycleFailed;
-    };
 }
 
 void TestLeftoverCleanRun::cleanup()
@@ -101,9 +104,7 @@ void TestLeftoverCleanRun::cleanup()
 QList<SteamLeftovers::Entry> TestLeftoverCleanRun::scan()
 {
     std::atomic<bool> never{false};
-    const SteamLeftovers::ScanResult result =
-        SteamLeftovers::runScan({"C:/Steam", QString()}, &never, {}, leftoverTestTools(m_disk));
-    return result.entries;
+    return SteamLeftovers::runScan({"C:/Steam", QString()}, &never, {}, SteamLeftovers::machineTools()).entries;
 }
 
 SteamLeftovers::Entry TestLeftoverCleanRun::entry(const QList<SteamLeftovers::Entry> &entries, const QString &pathEnd)
@@ -115,14 +116,44 @@ SteamLeftovers::Entry TestLeftoverCleanRun::entry(const QList<SteamLeftovers::En
     return {};
 }
 
-QVariantMap TestLeftoverCleanRun::clean(const QList<SteamLeftovers::Entry> &entries, QList<double> *progress)
+QVariantMap TestLeftoverCleanRun::clean(const QList<SteamLeftovers::Entry> &entries, QList<double> *progress,
+                                        const std::function<void(double)> &onProgress)
 {
     return SteamLeftovers::runClean(entries, m_config, &m_cancel,
                                     [&](double value) {
                                         if (progress)
                                             progress->append(value);
+                                        if (onProgress)
+                                            onProgress(value);
                                     },
-                                    leftoverTestTools(m_disk, m_walker));
+                                    SteamLeftovers::machineTools());
+}
+
+void TestLeftoverCleanRun::addFault(const QString &op, const QString &windowsPath, long error)
+{
+    Fault fault;
+    fault.facility = QStringLiteral("file");
+    fault.op = op;
+    fault.target = m_machine->local(windowsPath);
+    fault.error = error;
+    m_machine->sim().faults().add(fault);
+}
+
+void TestLeftoverCleanRun::link(const QString &target, const QString &windowsLink)
+{
+    const QString local = m_machine->local(windowsLink);
+    QDir().mkpath(QFileInfo(local).path());
+    QVERIFY(QFile::link(m_machine->local(target), local));
+}
+
+QString TestLeftoverCleanRun::bin() const
+{
+    return m_machine->root() + QStringLiteral("/C/$Recycle.Bin/") + m_machine->sim().simSystem().userSid();
+}
+
+QStringList TestLeftoverCleanRun::binItems() const
+{
+    return QDir(bin() + QStringLiteral("/Trash/files")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 void TestLeftoverCleanRun::refusals()
@@ -138,21 +169,48 @@ void TestLeftoverCleanRun::refusals()
     QCOMPARE(outcome.keys().size(), 6);
     QCOMPARE(progress, QList<double>{1.0});
 
-    progress.clear();
-    m_config.steamRunning = [] { return true; };
-    outcome = clean(entries, &progress);
-    QCOMPARE(outcome.value("state").toString(), QStringLiteral("refused"));
-    QCOMPARE(outcome.value("code").toString(), QStringLiteral("steamRunning"));
-    QCOMPARE(outcome.keys().size(), 6);
-    QVERIFY(progress.isEmpty());
-    m_config.steamRunning = [] { return false; };
-
     m_config.steamRoot = QStringLiteral("  ");
     QCOMPARE(clean(entries).value("code").toString(), QStringLiteral("changed"));
     m_config.steamRoot = QStringLiteral("C:/Steam");
     writeFile(*m_machine, "C:\\Steam\\steamapps\\libraryfolders.vdf", "\"libraryfolders\" {");
-    QCOMPARE(clean(entries).value("code").toString(), QStringLiteral("changed"));
+    outcome = clean(entries);
+    QCOMPARE(outcome.value("state").toString(), QStringLiteral("refused"));
+    QCOMPARE(outcome.value("code").toString(), QStringLiteral("changed"));
+    QCOMPARE(outcome.keys().size(), 6);
     QVERIFY(exists("C:\\Steam\\steamapps\\shadercache\\730\\a.bin"));
+}
+
+void TestLeftoverCleanRun::steamAtTheStart_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<bool>("snapshotFails");
+    QTest::newRow("client") << "C:\\Program Files (x86)\\Steam\\steam.exe" << false;
+    QTest::newRow("web helper, other case") << "C:\\Program Files (x86)\\Steam\\bin\\cef\\SteamWebHelper.EXE" << false;
+    QTest::newRow("process table unreadable") << QString() << true;
+}
+
+void TestLeftoverCleanRun::steamAtTheStart()
+{
+    QFETCH(QString, image);
+    QFETCH(bool, snapshotFails);
+    const QList<SteamLeftovers::Entry> entries = scan();
+    if (!image.isEmpty())
+        m_machine->sim().simProcesses().startProcess(image);
+    if (snapshotFails) {
+        Fault fault;
+        fault.facility = QStringLiteral("process");
+        fault.op = QStringLiteral("snapshot");
+        fault.error = 5;
+        m_machine->sim().faults().add(fault);
+    }
+    QList<double> progress;
+    const QVariantMap outcome = clean(entries, &progress);
+    QCOMPARE(outcome.value("state").toString(), QStringLiteral("refused"));
+    QCOMPARE(outcome.value("code").toString(), QStringLiteral("steamRunning"));
+    QCOMPARE(outcome.keys().size(), 6);
+    QVERIFY(progress.isEmpty());
+    QVERIFY(exists("C:\\Steam\\steamapps\\shadercache\\730\\a.bin"));
+    QVERIFY(exists("C:\\Games\\steamapps\\common\\Old Game\\game.exe"));
 }
 
 void TestLeftoverCleanRun::entriesCheckedAgain()
@@ -161,13 +219,13 @@ void TestLeftoverCleanRun::entriesCheckedAgain()
     // Gone since the scan: counted as cleaned, nothing freed.
     QDir(m_machine->local("C:\\Steam\\steamapps\\shadercache\\732")).removeRecursively();
     // Attributes that cannot be read are no proof that it is gone.
-    m_disk.unreadable.insert("c:/steam/steamapps/downloading/state_733_1.patch");
+    addFault(QStringLiteral("attributes"), "C:\\Steam\\steamapps\\downloading\\state_733_1.patch", 5);
     // The game of one shader cache and of one install folder was installed again.
     writeFile(*m_machine, "C:\\Steam\\steamapps\\appmanifest_730.acf", SteamFixture::appManifest(730, "CS"));
     writeFile(*m_machine, "C:\\Games\\steamapps\\appmanifest_5.acf", SteamFixture::appManifest(5, "old game"));
     // A folder swapped for a link to a sentinel after the scan.
     QVERIFY(QDir(m_machine->local("C:\\Games\\steamapps\\common\\Swapped")).removeRecursively());
-    QVERIFY(QFile::link(m_machine->local("C:\\Sentinel"), m_machine->local("C:\\Games\\steamapps\\common") + "/Swapped"));
+    link("C:\\Sentinel", "C:\\Games\\steamapps\\common\\Swapped");
     // An entry whose library is no longer Steam's, and one whose path no longer classifies.
     SteamLeftovers::Entry foreign = entry(entries, "734");
     foreign.library = QStringLiteral("C:/Elsewhere");
@@ -184,7 +242,7 @@ void TestLeftoverCleanRun::entriesCheckedAgain()
                                              "731 unsafe 1"}));
     QCOMPARE(outcome.value("cleaned").toInt(), 1);
     QCOMPARE(outcome.value("freedBytes").toDouble(), 0.0);
-    QVERIFY(m_recycled.isEmpty());
+    QVERIFY(binItems().isEmpty());
     QVERIFY(exists("C:\\Sentinel\\keep.txt"));
     QVERIFY(exists("C:\\Steam\\steamapps\\downloading\\state_733_1.patch"));
     QVERIFY(exists("C:\\Steam\\steamapps\\shadercache\\730\\a.bin"));
@@ -194,7 +252,7 @@ void TestLeftoverCleanRun::entriesCheckedAgain()
 void TestLeftoverCleanRun::contentDeletedAndEmptiedFoldersRemoved()
 {
     const QList<SteamLeftovers::Entry> entries = scan();
-    m_walker.locked.insert("in use.bin");
+    addFault(QStringLiteral("delete"), "C:\\Steam\\steamapps\\shadercache\\731\\in use.bin", 32);
     QList<double> progress;
     const QVariantMap outcome = clean({entry(entries, "730"), entry(entries, "731"), entry(entries, "state_733_1.patch"),
                                        entry(entries, "Old Game")},
@@ -210,69 +268,120 @@ void TestLeftoverCleanRun::contentDeletedAndEmptiedFoldersRemoved()
     QVERIFY(!exists("C:\\Steam\\steamapps\\shadercache\\731\\free"));
     QVERIFY(!exists("C:\\Steam\\steamapps\\downloading\\state_733_1.patch"));
     QVERIFY(exists("C:\\Steam\\steamapps\\downloading"));
-    QCOMPARE(m_recycled, QStringList{"C:/Games/steamapps/common/Old Game"});
-    QVERIFY(exists("C:\\Bin\\Old Game\\game.exe"));
+    QVERIFY(!exists("C:\\Games\\steamapps\\common\\Old Game"));
+
+    // The install folder is in the machine's Recycle Bin, as the desktop's own tools see it.
+    QCOMPARE(binItems(), QStringList{"Old Game"});
+    QVERIFY(QFileInfo::exists(bin() + QStringLiteral("/Trash/files/Old Game/game.exe")));
+    const QStringList listed = gioTrashList(bin());
+    QCOMPARE(listed.size(), 1);
+    QVERIFY2(listed[0].startsWith(QStringLiteral("trash:///Old")), qPrintable(listed[0]));
+    QVERIFY2(listed[0].endsWith(m_machine->local("C:\\Games\\steamapps\\common") + QStringLiteral("/Old Game")),
+             qPrintable(listed[0]));
+}
+
+// A folder above a leftover, or a folder inside one, swapped for a link after the scan: the real
+// safe delete leaves whatever the link leads to alone.
+void TestLeftoverCleanRun::linkSwappedInAfterTheScan()
+{
+    const QList<SteamLeftovers::Entry> entries = scan();
+    writeFile(*m_machine, "C:\\Sentinel\\734\\a.bin", "sentinel");
+    QVERIFY(QDir().rename(m_machine->local("C:\\Games\\steamapps\\shadercache"), m_machine->local("C:\\Games\\moved")));
+    link("C:\\Sentinel", "C:\\Games\\steamapps\\shadercache");
+    link("C:\\Sentinel", "C:\\Steam\\steamapps\\shadercache\\730\\sub\\inner");
+
+    const QVariantMap outcome = clean({entry(entries, "734"), entry(entries, "730")});
+    QCOMPARE(outcome.value("state").toString(), QStringLiteral("done"));
+    QCOMPARE(failures(outcome), (QStringList{"734 unsafe 1", "730 links 1"}));
+    QCOMPARE(outcome.value("cleaned").toInt(), 0);
+    QCOMPARE(outcome.value("freedBytes").toDouble(), 110.0);
+    QVERIFY(exists("C:\\Sentinel\\keep.txt"));
+    QVERIFY(exists("C:\\Sentinel\\734\\a.bin"));
+    // The folders the deletion emptied are gone; the one holding the link stays, with its link.
+    QVERIFY(!exists("C:\\Steam\\steamapps\\shadercache\\730\\sub\\deeper"));
+    QVERIFY(QFileInfo(m_machine->local("C:\\Steam\\steamapps\\shadercache\\730\\sub") + "/inner").isSymLink());
 }
 
 void TestLeftoverCleanRun::folderTooBigForTheBinIsKept()
 {
     const QList<SteamLeftovers::Entry> entries = scan();
-    RecycleBinFacts facts;
-    facts.fixedVolume = true;
-    facts.volumeGuid = QStringLiteral("{guid}");
-    facts.maxCapacityMb = 1; // 1,048,576 bytes, of which little is left
-    facts.bytesInBin = 1048576 - 2000;
-    const RecycleBinRoom policy = computeRecycleBinRoom(facts);
-    QCOMPARE(policy.roomBytes, 2000);
-    const auto move = m_config.recycle;
-    m_config.recycle = [&](const QString &path, qint64 bytes) {
-        if (const auto refusal = recycleRefusal(policy, bytes))
-            return *refusal;
-        return move(path, bytes);
-    };
+    // A Recycle Bin of 1 MB that already holds all but 2000 bytes of it.
+    const QString guid = volumeGuidOf(m_machine->sim().simVolumes().volumeOfDrive('C'));
+    QVERIFY(!guid.isEmpty());
+    const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\BitBucket\\Volume\\") + guid;
+    auto &registry = m_machine->sim().registry();
+    registry.createKey(RegHive::CurrentUser, key, platform::RegAccess::AllAccess);
+    registry.setValue(RegHive::CurrentUser, key, "MaxCapacity", RegValue::fromDword(1));
+    const QString filler = m_machine->local("C:\\Users\\Player\\Documents\\filler.bin");
+    {
+        QFile file(filler);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(1048576 - 2000));
+    }
+    QVERIFY(sendToRecycleBin(filler));
+    const RecycleBinRoom room = queryRecycleBinPolicy("C:\\Games\\steamapps\\common\\Huge Game");
+    QVERIFY(room.available);
+    QCOMPARE(room.roomBytes, 2000);
+
     const QVariantMap outcome = clean({entry(entries, "Huge Game"), entry(entries, "Old Game")});
     QCOMPARE(failures(outcome), QStringList{"Huge Game tooBigForBin 1"});
+    QCOMPARE(outcome.value("cleaned").toInt(), 1);
     QCOMPARE(outcome.value("recycledBytes").toDouble(), 1000.0);
     QCOMPARE(outcome.value("freedBytes").toDouble(), 0.0);
     QVERIFY(exists("C:\\Games\\steamapps\\common\\Huge Game\\game.exe"));
+    QCOMPARE(binItems(), (QStringList{"Old Game", "filler.bin"}));
+}
 
-    // Without a mover nothing is recycled, and nothing is deleted instead.
-    m_config.recycle = nullptr;
-    const QVariantMap unmoved = clean({entry(entries, "Huge Game")});
-    QCOMPARE(failures(unmoved), QStringList{"Huge Game noRecycleBin 1"});
-    QVERIFY(exists("C:\\Games\\steamapps\\common\\Huge Game\\game.exe"));
+void TestLeftoverCleanRun::noUsableRecycleBin()
+{
+    const QList<SteamLeftovers::Entry> entries = scan();
+    m_machine->sim().simVolumes().setDriveType('C', platform::DriveType::Removable);
+    QVariantMap outcome = clean({entry(entries, "Old Game")});
+    QCOMPARE(failures(outcome), QStringList{"Old Game noRecycleBin 1"});
+    m_machine->sim().simVolumes().setDriveType('C', platform::DriveType::Fixed);
+
+    // A bin that refuses the move: the folder stays, and is reported.
+    Fault fault;
+    fault.facility = QStringLiteral("shell");
+    fault.op = QStringLiteral("recycle");
+    fault.error = 5;
+    m_machine->sim().faults().add(fault);
+    outcome = clean({entry(entries, "Old Game")});
+    QCOMPARE(failures(outcome), QStringList{"Old Game recycleFailed 1"});
+    QCOMPARE(outcome.value("cleaned").toInt(), 0);
+    QVERIFY(exists("C:\\Games\\steamapps\\common\\Old Game\\game.exe"));
+    QVERIFY(binItems().isEmpty());
 }
 
 void TestLeftoverCleanRun::steamStartingMidRunStops()
 {
     const QList<SteamLeftovers::Entry> entries = scan();
-    int checks = 0;
-    // The check at the start, then one per entry that passed its checks: Steam starts before the
-    // third entry is touched.
-    m_config.steamRunning = [&] { return ++checks > 3; };
     const QList<SteamLeftovers::Entry> five{entry(entries, "730"), entry(entries, "732"), entry(entries, "734"),
                                             entry(entries, "state_733_1.patch"), entry(entries, "Old Game")};
     QList<double> progress;
-    const QVariantMap outcome = clean(five, &progress);
+    // Steam starts once two entries are done, before the third is touched.
+    const QVariantMap outcome = clean(five, &progress, [&](double value) {
+        if (qFuzzyCompare(value, 0.4))
+            m_machine->sim().simProcesses().startProcess(QStringLiteral("C:\\Program Files (x86)\\Steam\\steam.exe"));
+    });
     QCOMPARE(outcome.value("state").toString(), QStringLiteral("stopped"));
     QCOMPARE(outcome.value("code").toString(), QStringLiteral("steamRunning"));
     QCOMPARE(failures(outcome), QStringList{"734 steamRunning 3"});
     QCOMPARE(outcome.value("cleaned").toInt(), 2);
     QCOMPARE(progress.last(), 1.0);
+    QVERIFY(!exists("C:\\Steam\\steamapps\\shadercache\\732"));
     QVERIFY(exists("C:\\Games\\steamapps\\shadercache\\734\\a.bin"));
+    QVERIFY(exists("C:\\Steam\\steamapps\\downloading\\state_733_1.patch"));
     QVERIFY(exists("C:\\Games\\steamapps\\common\\Old Game\\game.exe"));
 }
 
 void TestLeftoverCleanRun::cancelStopsBeforeTheNextEntry()
 {
     const QList<SteamLeftovers::Entry> entries = scan();
-    const QVariantMap outcome = SteamLeftovers::runClean(
-        {entry(entries, "730"), entry(entries, "732")}, m_config, &m_cancel,
-        [&](double value) {
-            if (value > 0)
-                m_cancel = true;
-        },
-        leftoverTestTools(m_disk, m_walker));
+    const QVariantMap outcome = clean({entry(entries, "730"), entry(entries, "732")}, nullptr, [&](double value) {
+        if (value > 0)
+            m_cancel = true;
+    });
     QCOMPARE(outcome.value("state").toString(), QStringLiteral("cancelled"));
     QCOMPARE(outcome.value("cleaned").toInt(), 1);
     QVERIFY(exists("C:\\Steam\\steamapps\\shadercache\\732\\a.bin"));

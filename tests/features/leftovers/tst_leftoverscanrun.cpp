@@ -1,6 +1,6 @@
 #include "features/leftovers/LeftoverScanRun.h"
+#include "features/leftovers/MachineLeftoverDisk.h"
 #include "platform/Registry.h"
-#include "tests/support/LeftoverTestDisk.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/TestMachine.h"
 
@@ -30,7 +30,6 @@ private:
                                    QList<double> *progress = nullptr);
 
     std::unique_ptr<TestMachine> m_machine;
-    LeftoverTestDisk m_disk;
 };
 
 void TestLeftoverScanRun::init()
@@ -48,8 +47,7 @@ SteamLeftovers::ScanResult TestLeftoverScanRun::run(const QString &root, std::at
                                                     QList<double> *progress)
 {
     std::atomic<bool> never{false};
-    SteamLeftovers::Tools tools = leftoverTestTools(m_disk);
-    tools.registryName = uninstallDisplayName;
+    const SteamLeftovers::Tools tools = SteamLeftovers::machineTools();
     const SteamLeftovers::ScanPaths paths{root, m_machine->local("C:\\Users\\Player\\AppData\\Roaming\\Pacefire\\games-cache.json")};
     return SteamLeftovers::runScan(paths, cancel ? cancel : &never,
                                    [&](double value) {
@@ -159,9 +157,8 @@ void TestLeftoverScanRun::cancelBetweenCandidates()
     writeFile(*m_machine, "C:\\Steam\\steamapps\\shadercache\\730\\a.bin", "x");
     writeFile(*m_machine, "C:\\Steam\\steamapps\\shadercache\\731\\a.bin", "x");
     std::atomic<bool> cancel{false};
-    SteamLeftovers::Tools tools = leftoverTestTools(m_disk);
     const SteamLeftovers::ScanResult result = SteamLeftovers::runScan(
-        {"C:/Steam", QString()}, &cancel, [&](double) { cancel = true; }, tools);
+        {"C:/Steam", QString()}, &cancel, [&](double) { cancel = true; }, SteamLeftovers::machineTools());
     QVERIFY(result.cancelled);
     QVERIFY(result.state.isEmpty());
     QVERIFY(result.groups.isEmpty());

@@ -1,5 +1,5 @@
 #include "features/leftovers/LibraryLeftoverScan.h"
-#include "tests/support/LeftoverTestDisk.h"
+#include "features/leftovers/MachineLeftoverDisk.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/TestMachine.h"
 
@@ -81,7 +81,7 @@ void TestLibraryLeftoverScan::link(const QString &target, const QString &windows
 QString TestLibraryLeftoverScan::scan(const InstalledApps &installed, QHash<QString, QString> *notes)
 {
     QHash<QString, QString> ownNotes;
-    const LeftoverTestDisk disk;
+    const MachineLeftoverDisk disk;
     const QList<SteamLeftovers::Entry> entries =
         scanLibraryLeftovers(m_libraries, installed, notes ? notes : &ownNotes, disk);
     QStringList lines;
@@ -91,26 +91,28 @@ QString TestLibraryLeftoverScan::scan(const InstalledApps &installed, QHash<QStr
         if (e.library != QLatin1String("C:/Steam") && e.library != QLatin1String("C:/Lib2"))
             return QStringLiteral("library ") + e.library;
     }
+    // Each folder's items come in the file system's order.
+    lines.sort();
     return lines.join(QLatin1Char('\n'));
 }
 
 void TestLibraryLeftoverScan::findsLeftoversOfUninstalledGames()
 {
-    const LeftoverTestDisk disk;
+    const MachineLeftoverDisk disk;
     const InstalledApps installed = scanAppManifests(m_libraries, disk);
     QHash<QString, QString> notes;
     const QString found = scan(installed, &notes);
     QCOMPARE(found, QStringLiteral(
-        "shader C:/Steam/steamapps/shadercache/730 730\n"
-        "workshop C:/Steam/steamapps/workshop/content/731 731\n"
-        "workshop C:/Steam/steamapps/workshop/appworkshop_730.acf 730 file\n"
         "download C:/Steam/steamapps/downloading/734 734\n"
         "download C:/Steam/steamapps/downloading/STATE_733_2.PATCH 733 file\n"
         "download C:/Steam/steamapps/downloading/state_732_1.patch 732 file\n"
         "download C:/Steam/steamapps/temp/735 735\n"
         "folder C:/Steam/steamapps/common/Old Game 0\n"
         "folder C:/Steam/steamapps/common/dota 2 beta 0 elsewhere\n"
-        "shader C:/Lib2/steamapps/shadercache/737 737"));
+        "shader C:/Lib2/steamapps/shadercache/737 737\n"
+        "shader C:/Steam/steamapps/shadercache/730 730\n"
+        "workshop C:/Steam/steamapps/workshop/appworkshop_730.acf 730 file\n"
+        "workshop C:/Steam/steamapps/workshop/content/731 731"));
     QCOMPARE(notes.size(), 2);
     QCOMPARE(notes.value("D:/Missing"), QStringLiteral("missing"));
     QCOMPARE(notes.value("C:/JunctionLib"), QStringLiteral("link"));
@@ -119,7 +121,7 @@ void TestLibraryLeftoverScan::findsLeftoversOfUninstalledGames()
 
 void TestLibraryLeftoverScan::incompleteIdsLeaveOnlyInstallFolders()
 {
-    const LeftoverTestDisk disk;
+    const MachineLeftoverDisk disk;
     InstalledApps installed = scanAppManifests(m_libraries, disk);
     installed.idsComplete = false;
     QCOMPARE(scan(installed), QStringLiteral("folder C:/Steam/steamapps/common/Old Game 0\n"
@@ -129,7 +131,7 @@ void TestLibraryLeftoverScan::incompleteIdsLeaveOnlyInstallFolders()
 void TestLibraryLeftoverScan::uncertainLibraryKeepsItsInstallFolders()
 {
     writeFile(*m_machine, "C:\\Steam\\steamapps\\appmanifest_9.acf", "\"AppState\" { \"appid\" \"9\" }");
-    const LeftoverTestDisk disk;
+    const MachineLeftoverDisk disk;
     const InstalledApps installed = scanAppManifests(m_libraries, disk);
     QVERIFY(installed.uncertainLibraries.contains("c:/steam"));
     QVERIFY(!scan(installed).contains(QLatin1String("folder ")));

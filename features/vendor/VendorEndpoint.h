@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QNetworkRequest>
+#include <QString>
+#include <QUrl>
+
+class QSettings;
+
+// The vendor's web service: its address, and the shape every request to it shares.
+
+// The program's version, as the service sees it in requests and events.
+QString vendorAppVersion();
+// "Pacefire/<version>".
+QString vendorUserAgent();
+
+// The origin every vendor request goes to: the settings value "vendorBaseUrl" when it is an
+// HTTPS origin (no credentials, path, query or fragment), otherwise the built-in address, which
+// names a host that never resolves, so that a build nobody pointed at a service sends nothing.
+QUrl vendorBaseUrl(const QSettings &settings);
+QUrl defaultVendorBaseUrl();
+// The base origin with this absolute path ("/version.json").
+QUrl vendorUrl(const QUrl &base, const QString &path);
+// An HTTPS address on the base's host (letter case ignored).
+bool isVendorAddress(const QUrl &url, const QUrl &base);
+
+// A request to the service: the user agent, a transfer time-out (no data moving for that long
+// aborts it), and neither cookies nor credentials, so nothing links one request to another (an
+// anonymous feedback to the analytics, say). jsonBody adds the JSON content type.
+QNetworkRequest vendorRequest(const QUrl &url, int transferTimeoutMs, bool jsonBody = false);

@@ -1,0 +1,119 @@
+#include "features/windowstools/DisplayJournal.h"
+
+#include "features/windowstools/WindowsToolsFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+const QString kDevicePrefix = QStringLiteral("\\\\.\\DISPLAY");
+
+// A JSON number that is a whole 32-bit number; anything else reads as 0.
+qint32 wholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    if (std::floor(d) != d || d < -2147483648.0 || d > 2147483647.0)
+        return 0;
+    return qint32(d);
+}
+
+bool validRate(qint32 hz)
+{
+    return hz >= 2 && hz <= 1000;
+}
+
+} // namespace
+
+QString journalFileName(const QString &device)
+{
+    if (!device.startsWith(kDevicePrefix))
+        return {};
+    const QString number = device.mid(kDevicePrefix.size());
+    if (number.isEmpty() || number.size() > 3 || number.front() == QLatin1Char('0'))
+        return {};
+    for (const QChar c : number) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return {};
+    }
+    return QStringLiteral("display-journal-DISPLAY%1.json").arg(number);
+}
+
+QString journalPath(const QString &device)
+{
+    const QString name = journalFileName(device);
+    return name.isEmpty() ? QString() : toolsAppDataDir() + QLatin1Char('/') + name;
+}
+
+QString legacyJournalPath()
+{
+    return toolsAppDataDir() + QStringLiteral("/display-journal.json");
+}
+
+bool parseJournal(const QByteArray &bytes, DisplayJournal *record)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError)
+        return false;
+    const QJsonObject o = document.object();
+    DisplayJournal read;
+    read.device = o.value(QLatin1String("device")).toString();
+    read.monitor = o.value(QLatin1String("monitor")).toString();
+    read.w = wholeNumber(o.value(QLatin1String("w")));
+    read.h = wholeNumber(o.value(QLatin1String("h")));
+    read.bpp = wholeNumber(o.value(QLatin1String("bpp")));
+    read.oldHz = wholeNumber(o.value(QLatin1String("oldHz")));
+    read.newHz = wholeNumber(o.value(QLatin1String("newHz")));
+    read.pending = o.value(QLatin1String("pending")).toBool(false);
+    if (journalFileName(read.device).isEmpty() || read.w <= 0 || read.h <= 0 || read.bpp <= 0 || !validRate(read.oldHz)
+        || !validRate(read.newHz)) {
+        return false;
+    }
+    *record = read;
+    return true;
+}
+
+bool readJournal(const QString &path, DisplayJournal *record)
+{
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return parseJournal(file.read(4096), record);
+}
+
+bool writeJournal(const QString &path, const DisplayJournal &record)
+{
+    if (path.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QJsonObject o{{QStringLiteral("device"), record.device}, {QStringLiteral("monitor"), record.monitor},
+                        {QStringLiteral("w"), record.w},           {QStringLiteral("h"), record.h},
+                        {QStringLiteral("bpp"), record.bpp},       {QStringLiteral("oldHz"), record.oldHz},
+                        {QStringLiteral("newHz"), record.newHz},   {QStringLiteral("pending"), record.pending}};
+    if (file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) <= 0)
+        return false;
+    return file.commit();
+}
+
+bool matchesTrialMode(const DisplayJournal &record, const DisplayInfo &display)
+{
+    if (record.device != display.device || record.w != display.current.width || record.h != display.current.height
+        || record.bpp != display.current.bitsPerPixel || display.current.hz != record.newHz) {
+        return false;
+    }
+    return record.monitor.isEmpty() || display.name.isEmpty() || record.monitor == display.name;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "features/windowstools/DisplayInventory.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The record of one refresh-rate trial, in memory and as a display's journal file: pending from
+// the start of a trial until it is kept or undone, so that a trial a crash interrupted is undone
+// at the next start; kept (not pending) afterwards, so that the old rate can be restored later.
+struct DisplayJournal
+{
+    QString device;
+    QString monitor;
+    qint32 w = 0;
+    qint32 h = 0;
+    qint32 bpp = 0;
+    qint32 oldHz = 0;
+    qint32 newHz = 0;
+    bool pending = false;
+};
+
+// "display-journal-DISPLAY<n>.json" for "\\.\DISPLAY<n>" with n from 1 to 999 written as the
+// number prints; empty for any other device name.
+QString journalFileName(const QString &device);
+// That file in the application-data folder, or empty.
+QString journalPath(const QString &device);
+// The legacy single journal of an earlier version.
+QString legacyJournalPath();
+
+// True with the record filled when the bytes are a valid journal; the record is untouched
+// otherwise.
+bool parseJournal(const QByteArray &bytes, DisplayJournal *record);
+// parseJournal of the file's first 4096 bytes; false for an empty path or a file that cannot be
+// read.
+bool readJournal(const QString &path, DisplayJournal *record);
+// Writes the record atomically; the old file stays as it was when that fails.
+bool writeJournal(const QString &path, const DisplayJournal &record);
+
+// The record still describes the display: same device, resolution and depth, the display runs
+// the record's new rate, and the same monitor when both name one.
+bool matchesTrialMode(const DisplayJournal &record, const DisplayInfo &display);

@@ -1,0 +1,66 @@
+#include "features/windowstools/ToolStatusText.h"
+
+#include <QHash>
+
+namespace {
+
+struct Texts
+{
+    const char *pl;
+    const char *en;
+};
+
+const QHash<QString, Texts> &statusTable()
+{
+    static const QHash<QString, Texts> table = {
+        {QStringLiteral("running"), {"Trwa sprawdzanie lub wykonywanie zadania\u2026", "Checking or running the task\u2026"}},
+        {QStringLiteral("components.running"),
+         {"Windows usuwa zastąpione składniki. To może potrwać kilkanaście minut. Nie wyłączaj komputera.",
+          "Windows is removing superseded components. This can take 15 minutes or more. Do not turn off the PC."}},
+        {QStringLiteral("components.done"),
+         {"Windows zakończył czyszczenie zastąpionych składników. Nie użyto ResetBase.",
+          "Windows finished removing superseded components. ResetBase was not used."}},
+        {QStringLiteral("components.reboot"),
+         {"Składniki oczyszczone. Windows wymaga ponownego uruchomienia.", "Components cleaned. Windows needs a restart."}},
+        {QStringLiteral("components.dismError"),
+         {"DISM zgłosił błąd. Szczegóły w dzienniku DISM.", "DISM reported an error. See the DISM log for details."}},
+        {QStringLiteral("needsAdmin"),
+         {"Uruchom Pacefire jako administrator, aby wykonać to zadanie.", "Run Pacefire as administrator to do this."}},
+        {QStringLiteral("otherUser"),
+         {"Pacefire działa z uprawnieniami innego konta, więc zmiana trafiłaby do tamtego profilu. Uruchom Pacefire normalnie.",
+          "Pacefire runs with another account's rights, so the change would go to that profile. Start Pacefire normally."}},
+        {QStringLiteral("otherWork"),
+         {"Najpierw zakończ grę lub inne trwające zadanie Pacefire.", "Finish the game or the other Pacefire task first."}},
+        {QStringLiteral("busy"), {"Poczekaj na zakończenie bieżącego zadania.", "Wait for the current task to finish."}},
+        {QStringLiteral("confirm"),
+         {"Ta operacja wymaga potwierdzenia w oknie programu.", "This operation needs confirmation in the app."}},
+        {QStringLiteral("timeout"),
+         {"Przekroczono czas oczekiwania. Spróbuj ponownie później.", "Timed out. Try again later."}},
+        {QStringLiteral("startFailed"), {"Nie można uruchomić PowerShell.", "Could not start PowerShell."}},
+        {QStringLiteral("loadFailed"), {"Nie można wczytać narzędzi Windows.", "Could not load the Windows tools."}},
+    };
+    return table;
+}
+
+} // namespace
+
+QString toolStatusText(const QString &code, const QString &kind, const QString &action, const QString &detail,
+                       const QString &language)
+{
+    if (code.isEmpty())
+        return {};
+    const bool english = language == QLatin1String("en");
+    const auto pick = [english](const Texts &texts) { return QString::fromUtf8(english ? texts.en : texts.pl); };
+    const QString key = code == QLatin1String("running") && action == QLatin1String("components") ? QStringLiteral("components.running") : code;
+    const bool error = kind == QLatin1String("error");
+    QString text;
+    if (const auto row = statusTable().constFind(key); row != statusTable().cend())
+        text = pick(*row);
+    else if (kind == QLatin1String("progress"))
+        text = pick(statusTable().value(QStringLiteral("running")));
+    else
+        text = pick(error ? Texts{"Nie ukończono zadania.", "The task did not finish."} : Texts{"Gotowe.", "Done."});
+    if (error && !detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    return text;
+}

@@ -1,0 +1,54 @@
+#include "features/windowstools/WindowsToolsFiles.h"
+
+#include "platform/Machine.h"
+
+#include <QDir>
+
+QString toolsAppDataDir()
+{
+    const QString appData = qEnvironmentVariable("APPDATA");
+    if (appData.isEmpty())
+        return QDir::homePath() + QStringLiteral("/AppData/Roaming/Pacefire");
+    return QDir(appData).filePath(QStringLiteral("Pacefire"));
+}
+
+QString toolsSettingsFilePath()
+{
+    return toolsAppDataDir() + QStringLiteral("/settings.ini");
+}
+
+QString toolBackupFolder()
+{
+    return toolsAppDataDir() + QStringLiteral("/WindowsTools");
+}
+
+QVariantList listToolBackups()
+{
+    QVariantList ids;
+    const QDir folder(toolBackupFolder());
+    if (!folder.exists())
+        return ids;
+    for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Unsorted))
+        ids.append(file.completeBaseName());
+    return ids;
+}
+
+QString readRegistryString(platform::RegHive hive, const QString &subKey, const QString &name)
+{
+    platform::RegValue value;
+    if (platform::registry().queryValue(hive, subKey, name, &value) != 0 || value.type != platform::RegType::Sz || value.data.size() < 2)
+        return {};
+    return value.toString();
+}
+
+QString tokenValue(const QString &text, const QString &token)
+{
+    for (const QString &part : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = part.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        if (part.left(equals).trimmed().compare(token, Qt::CaseInsensitive) == 0)
+            return part.mid(equals + 1).trimmed();
+    }
+    return {};
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+#include <QString>
+#include <QVariantList>
+
+// Where the Windows tools keep their files, and small readers they share.
+
+// The application-data folder: APPDATA joined with "Pacefire", or the home folder's
+// "AppData/Roaming/Pacefire" when APPDATA is empty. Not created here.
+QString toolsAppDataDir();
+// settings.ini in that folder.
+QString toolsSettingsFilePath();
+// The script's backup folder, "WindowsTools" in that folder.
+QString toolBackupFolder();
+// The ids of the script's backups: the base names of the regular "*.json" files of the backup
+// folder, in directory order; empty when the folder is missing.
+QVariantList listToolBackups();
+
+// A REG_SZ value as text up to its first NUL; empty when it is missing, not a string, cannot be
+// read or holds fewer than 2 bytes.
+QString readRegistryString(platform::RegHive hive, const QString &subKey, const QString &name);
+// The value of a token in a text such as "A=1;B=2;": parts split at ";", a part without "=" or
+// with "=" first skipped, the name before the first "=" trimmed and compared ignoring case; the
+// trimmed rest of the first match, or an empty text.
+QString tokenValue(const QString &text, const QString &token);

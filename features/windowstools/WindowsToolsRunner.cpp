@@ -1,0 +1,130 @@
+// The script runner: one whitelisted action at a time in a hidden PowerShell process that
+// receives the script on its standard input.
+
+#include "features/windowstools/WindowsTools.h"
+
+#include "features/core/ProcessRunner.h"
+#include "features/quick/ElevatedAsOtherUser.h"
+#include "features/windowstools/ToolScript.h"
+#include "features/windowstools/WindowsToolsFiles.h"
+#include "platform/Machine.h"
+#include "platform/SystemInfo.h"
+#include "platform/WindowsProgram.h"
+
+#include <QProcess>
+#include <QTimer>
+
+void WindowsTools::scan()
+{
+    run(QStringLiteral("scan"), false);
+}
+
+bool WindowsTools::run(const QString &action, bool confirmed)
+{
+    if (!isToolAction(action))
+        return false;
+    if (isReadOnlyToolAction(action))
+        return m_process ? false : start(action);
+
+    const auto refuse = [&](const char *code) {
+        setStatus(QLatin1String(code), QString(), QStringLiteral("error"), action);
+        return false;
+    };
+    if (m_process)
+        return refuse("busy");
+    if (m_otherWork())
+        return refuse("otherWork");
+    if (!confirmed)
+        return refuse("confirm");
+    if (action == QLatin1String("components")) {
+        if (!platform::systemInfo().isElevated())
+            return refuse("needsAdmin");
+    } else if (elevatedAsOtherUser()) {
+        // The script writes to the current user's hive, which would be the other account's.
+        return refuse("otherUser");
+    }
+    return start(action);
+}
+
+void WindowsTools::setWatchdogLimits(int scanMs, int driverCheckMs)
+{
+    m_scanTimeoutMs = scanMs;
+    m_driverCheckTimeoutMs = driverCheckMs;
+}
+
+bool WindowsTools::start(const QString &action)
+{
+    bool loaded = false;
+    const QByteArray script = toolScriptBytes(&loaded);
+    if (!loaded) {
+        setStatus(QStringLiteral("loadFailed"), QString(), QStringLiteral("error"), action);
+        return false;
+    }
+    const QStringList arguments = {QStringLiteral("-NoProfile"), QStringLiteral("-NonInteractive"), QStringLiteral("-EncodedCommand"),
+                                   encodePowerShellCommand(toolScriptBootstrap(action))};
+
+    auto *process = new QProcess(this);
+    m_process = process;
+    m_action = action;
+    m_timedOut = false;
+    m_statusCode = QStringLiteral("running");
+    m_statusKind = QStringLiteral("progress");
+    m_statusDetail.clear();
+    m_statusAction = action;
+    m_statusItems.clear();
+
+    connect(process, &QProcess::finished, this, [this, process, action] { onScriptFinished(process, action, false); });
+    connect(process, &QProcess::errorOccurred, this, [this, process, action](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            onScriptFinished(process, action, true);
+    });
+    // The script host comes from the system folder the system reports, not from an environment
+    // variable a caller may have set: the process may run elevated. On Windows the process is
+    // created without a console window.
+    platform::WindowsProgram::setUp(*process, powerShellPath(), arguments);
+    process->start(QIODevice::ReadWrite);
+
+    if (m_process == process && process->state() != QProcess::NotRunning) {
+        process->write(script);
+        process->closeWriteChannel();
+    }
+    const int timeoutMs = action == QLatin1String("scan") ? m_scanTimeoutMs : action == QLatin1String("driverCheck") ? m_driverCheckTimeoutMs : 0;
+    if (timeoutMs > 0 && m_process == process) {
+        QTimer::singleShot(timeoutMs, Qt::CoarseTimer, process, [this, process] {
+            if (process->state() == QProcess::NotRunning)
+                return;
+            m_timedOut = true;
+            process->kill();
+        });
+    }
+    emit changed();
+    return m_process == process;
+}
+
+void WindowsTools::onScriptFinished(QProcess *process, const QString &action, bool startFailed)
+{
+    if (process != m_process)
+        return;
+    ScriptRun run;
+    run.action = action;
+    run.output = process->readAllStandardOutput();
+    run.errorOutput = process->readAllStandardError();
+    run.startFailed = startFailed;
+    run.startError = startFailed ? process->errorString() : QString();
+    run.timedOut = m_timedOut;
+    m_process = nullptr;
+    process->deleteLater();
+
+    const ScriptOutcome outcome = interpretScriptRun(run, m_inventory);
+    m_statusAction = action;
+    m_statusCode = outcome.code;
+    m_statusDetail = outcome.detail;
+    m_statusKind = outcome.kind;
+    m_statusItems = outcome.items;
+    m_inventory = outcome.inventory;
+    // The folder, not the answer, says which backups exist: an answer may be missing or stale.
+    m_inventory.insert(QStringLiteral("backups"), listToolBackups());
+    emit changed();
+    if (!isReadOnlyToolAction(action))
+        refreshGaming();
+}

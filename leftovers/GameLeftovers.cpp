@@ -1,6 +1,0 @@
-#include "leftovers/GameLeftovers.h"
-
-GameLeftovers::GameLeftovers(QObject *parent)
-    : QObject(parent)
-{
-}

@@ -1,0 +1,88 @@
+#include "platform/sim/SimShellLinks.h"
+
+#include "platform/sim/SimFaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace platform::sim {
+
+namespace {
+
+constexpr long kFileNotFound = -2147024894; // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
+constexpr long kAccessDenied = -2147024891; // E_ACCESSDENIED
+constexpr long kFail = -2147467259; // E_FAIL
+
+long load(const QString &path, bool forWriting, QJsonObject *link)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return kFileNotFound;
+    QFile file(path);
+    if (!file.open(forWriting ? QIODevice::ReadWrite : QIODevice::ReadOnly))
+        return kAccessDenied;
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    if (object.value(QStringLiteral("shellLink")).toInt() != 1)
+        return kFail;
+    *link = object;
+    return 0;
+}
+
+long save(const QString &path, const QJsonObject &link)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    const QByteArray bytes = QJsonDocument(link).toJson(QJsonDocument::Indented);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return kAccessDenied;
+    return 0;
+}
+
+} // namespace
+
+SimShellLinks::SimShellLinks(SimFaults &faults)
+    : m_faults(faults)
+{
+}
+
+long SimShellLinks::fault(const char *op, const QString &path)
+{
+    if (const auto f = m_faults.take(QStringLiteral("shelllink"), QLatin1String(op), path))
+        return f->error != 0 ? f->error : kFail;
+    return 0;
+}
+
+long SimShellLinks::setAppUserModelId(const QString &linkPath, const QString &appUserModelId)
+{
+    QJsonObject link;
+    if (long error = fault("load", linkPath); error != 0 || (error = load(linkPath, true, &link)) != 0)
+        return error;
+    if (const long error = fault("setValue", linkPath))
+        return error;
+    if (const long error = fault("commit", linkPath))
+        return error;
+    link.insert(QStringLiteral("appUserModelId"), appUserModelId);
+    if (const long error = fault("save", linkPath))
+        return error;
+    return save(linkPath, link);
+}
+
+long SimShellLinks::appUserModelId(const QString &linkPath, QString *appUserModelId)
+{
+    QJsonObject link;
+    if (const long error = load(linkPath, false, &link))
+        return error;
+    *appUserModelId = link.value(QStringLiteral("appUserModelId")).toString();
+    return 0;
+}
+
+long SimShellLinks::create(const QString &linkPath, const QString &targetPath)
+{
+    return save(linkPath, QJsonObject{{QStringLiteral("shellLink"), 1}, {QStringLiteral("target"), targetPath}});
+}
+
+} // namespace platform::sim

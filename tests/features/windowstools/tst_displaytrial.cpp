@@ -1,0 +1,559 @@
+// The displays and the refresh-rate trial on the simulated machine: the inventory's verdicts, a
+// trial kept, reverted or left to run out, its refusals, the journal on disk at each step, the
+// restore of a kept rate, and the recovery at the next start, also after the program was killed
+// during a trial.
+
+#include "features/windowstools/DisplayJournal.h"
+#include "features/windowstools/WindowsTools.h"
+#include "features/windowstools/WindowsToolsFiles.h"
+#include "platform/sim/SimMachine.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+
+using platform::sim::SimGraphics;
+
+class TestDisplayTrial : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void inventory_data();
+    void inventory();
+    void journalFiles_data();
+    void journalFiles();
+    void trialKeptThenRestored();
+    void trialReverted();
+    void trialRunsOut();
+    void refusals_data();
+    void refusals();
+    void driverFailures();
+    void displayChangedDuringTrial();
+    void restoreAfterRateChangedElsewhere();
+    void startupRecovery_data();
+    void startupRecovery();
+    void killDuringTrialIsRevertedAtNextStart();
+
+private:
+    SimGraphics &graphics() { return m_machine->sim().simGraphics(); }
+    SimGraphics::Display display1();
+
+    std::unique_ptr<TestMachine> m_machine;
+    bool m_game = false;
+    bool m_otherWork = false;
+};
+
+namespace {
+
+const QString kDisplay1 = QStringLiteral("\\\\.\\DISPLAY1");
+const QString kDisplay2 = QStringLiteral("\\\\.\\DISPLAY2");
+
+platform::DisplayDeviceMode mode(quint32 w, quint32 h, quint32 hz, bool interlaced = false)
+{
+    return SimGraphics::mode(w, h, hz, 32, interlaced);
+}
+
+QVariantMap rowOf(const WindowsTools &tools, const QString &device)
+{
+    for (const QVariant &row : tools.displays()) {
+        if (row.toMap().value(QStringLiteral("device")).toString() == device)
+            return row.toMap();
+    }
+    return {};
+}
+
+QJsonObject journalOf(const QString &device)
+{
+    QFile file(journalPath(device));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray journalBytes(const QString &device, int oldHz, int newHz, bool pending, const QString &monitor = QStringLiteral("PF27 Gaming"))
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("device"), device}, {QStringLiteral("monitor"), monitor}, {QStringLiteral("w"), 1920},
+                                     {QStringLiteral("h"), 1080}, {QStringLiteral("bpp"), 32}, {QStringLiteral("oldHz"), oldHz},
+                                     {QStringLiteral("newHz"), newHz}, {QStringLiteral("pending"), pending}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+void TestDisplayTrial::init()
+{
+    m_machine = std::make_unique<TestMachine>();
+    QVERIFY(m_machine->isValid());
+    m_game = false;
+    m_otherWork = false;
+}
+
+void TestDisplayTrial::cleanup()
+{
+    m_machine.reset();
+}
+
+SimGraphics::Display TestDisplayTrial::display1()
+{
+    return *graphics().display(kDisplay1);
+}
+
+void TestDisplayTrial::inventory_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("hz");
+    QTest::addColumn<int>("maxHz");
+    QTest::addColumn<bool>("canImprove");
+    QTest::addColumn<bool>("batteryInfo");
+
+    QTest::newRow("a better rate at the same resolution only") << "165elsewhere" << "PF27 Gaming" << 60 << 144 << true << false;
+    QTest::newRow("a gain under 10 Hz") << "best69" << "PF27 Gaming" << 60 << 69 << false << false;
+    QTest::newRow("a gain of 10 Hz") << "best70" << "PF27 Gaming" << 60 << 70 << true << false;
+    QTest::newRow("hardware default rate") << "hz1" << "PF27 Gaming" << 1 << 144 << false << false;
+    QTest::newRow("only interlaced modes above") << "interlaced" << "PF27 Gaming" << 60 << 60 << false << false;
+    QTest::newRow("laptop panel on battery") << "panelBattery" << "Built-in" << 60 << 165 << false << true;
+    QTest::newRow("laptop panel on mains") << "panelMains" << "Built-in" << 60 << 165 << true << false;
+    QTest::newRow("external monitor on battery") << "externalBattery" << "PF27 Gaming" << 60 << 144 << true << false;
+    QTest::newRow("clone: the last monitor names it") << "clone" << "Second Screen" << 60 << 144 << true << false;
+    QTest::newRow("no friendly name: the monitor's description") << "noFriendlyName" << "Generic PnP Monitor" << 60 << 144 << true << false;
+    QTest::newRow("no monitor at all: the adapter") << "noMonitor" << "NVIDIA GeForce RTX 4060" << 60 << 144 << true << false;
+    QTest::newRow("no display configuration") << "noDisplayConfig" << "Generic PnP Monitor" << 60 << 144 << true << false;
+}
+
+void TestDisplayTrial::inventory()
+{
+    QFETCH(QString, situation);
+    SimGraphics::Display d = display1();
+    if (situation == QLatin1String("165elsewhere"))
+        d.modes = {mode(1920, 1080, 60), mode(1920, 1080, 120), mode(1920, 1080, 144), mode(2560, 1440, 165)};
+    else if (situation == QLatin1String("best69"))
+        d.modes = {mode(1920, 1080, 60), mode(1920, 1080, 69)};
+    else if (situation == QLatin1String("best70"))
+        d.modes = {mode(1920, 1080, 60), mode(1920, 1080, 70)};
+    else if (situation == QLatin1String("hz1"))
+        d.current = mode(1920, 1080, 1);
+    else if (situation == QLatin1String("interlaced"))
+        d.modes = {mode(1920, 1080, 60), mode(1920, 1080, 120, true)};
+    else if (situation.startsWith(QLatin1String("panel"))) {
+        d.monitors = {{QStringLiteral("Built-in"), QStringLiteral("Generic PnP Monitor"), platform::OutputTechnology::Internal}};
+        d.modes.append(mode(1920, 1080, 165));
+        m_machine->sim().simPower().setBattery(true);
+        m_machine->sim().simPower().setOnBattery(situation == QLatin1String("panelBattery"));
+    } else if (situation == QLatin1String("externalBattery")) {
+        m_machine->sim().simPower().setBattery(true);
+        m_machine->sim().simPower().setOnBattery(true);
+    } else if (situation == QLatin1String("clone")) {
+        d.monitors.append({QStringLiteral("Second Screen"), QStringLiteral("Generic PnP Monitor"), platform::OutputTechnology::Hdmi});
+    } else if (situation == QLatin1String("noFriendlyName")) {
+        d.monitors.first().friendlyName.clear();
+    } else if (situation == QLatin1String("noMonitor")) {
+        d.monitors.clear();
+    } else if (situation == QLatin1String("noDisplayConfig")) {
+        graphics().setDisplayConfigAvailable(false);
+        d.monitors = {{QStringLiteral("Built-in"), QStringLiteral("Generic PnP Monitor"), platform::OutputTechnology::Internal}};
+        m_machine->sim().simPower().setBattery(true);
+        m_machine->sim().simPower().setOnBattery(true);
+    }
+    SimGraphics::Display disabled = d;
+    disabled.device = kDisplay2;
+    disabled.attached = false;
+    disabled.primary = false;
+    graphics().setDisplays({d, disabled});
+
+    WindowsTools tools([] { return false; });
+    QVERIFY(tools.displays().isEmpty());
+    QSignalSpy changed(&tools, &WindowsTools::displaysChanged);
+    tools.refreshDisplays();
+    QCOMPARE(changed.size(), 1);
+    // A source that is not attached to the desktop is no display.
+    QCOMPARE(tools.displays().size(), 1);
+    const QVariantMap row = tools.displays().first().toMap();
+    QCOMPARE(row.value(QStringLiteral("device")).toString(), kDisplay1);
+    QTEST(row.value(QStringLiteral("name")).toString(), "name");
+    QTEST(row.value(QStringLiteral("hz")).toInt(), "hz");
+    QTEST(row.value(QStringLiteral("maxHz")).toInt(), "maxHz");
+    QTEST(row.value(QStringLiteral("canImprove")).toBool(), "canImprove");
+    QTEST(row.value(QStringLiteral("batteryInfo")).toBool(), "batteryInfo");
+    QCOMPARE(row.value(QStringLiteral("restoreHz")).toInt(), 0);
+    QCOMPARE(row.value(QStringLiteral("primary")).toBool(), true);
+    QCOMPARE(row.value(QStringLiteral("adapter")).toString(), QStringLiteral("NVIDIA GeForce RTX 4060"));
+    // The inventory is read afresh, and announced, at every refresh.
+    tools.refreshDisplays();
+    QCOMPARE(changed.size(), 2);
+}
+
+void TestDisplayTrial::journalFiles_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("first") << "\\\\.\\DISPLAY1" << "display-journal-DISPLAY1.json";
+    QTest::newRow("last") << "\\\\.\\DISPLAY999" << "display-journal-DISPLAY999.json";
+    QTest::newRow("zero") << "\\\\.\\DISPLAY0" << "";
+    QTest::newRow("leading zero") << "\\\\.\\DISPLAY01" << "";
+    QTest::newRow("above 999") << "\\\\.\\DISPLAY1000" << "";
+    QTest::newRow("sign") << "\\\\.\\DISPLAY+1" << "";
+    QTest::newRow("letter case") << "\\\\.\\display1" << "";
+    QTest::newRow("path escape") << "\\\\.\\DISPLAY1/../x" << "";
+}
+
+void TestDisplayTrial::journalFiles()
+{
+    QFETCH(QString, device);
+    QTEST(journalFileName(device), "fileName");
+
+    DisplayJournal read;
+    QVERIFY(parseJournal(journalBytes(kDisplay1, 60, 144, true), &read));
+    QCOMPARE(read.newHz, 144);
+    DisplayJournal untouched;
+    untouched.oldHz = 77;
+    for (const QByteArray &bad : {journalBytes(kDisplay1, 1, 144, true), journalBytes(kDisplay1, 60, 1001, true), journalBytes(QStringLiteral("DISPLAY1"), 60, 144, true),
+                                  QByteArray("{\"device\":\"\\\\\\\\.\\\\DISPLAY1\",\"h\":1080,\"bpp\":32,\"oldHz\":60,\"newHz\":144}"),
+                                  QByteArray("{\"device\":\"\\\\\\\\.\\\\DISPLAY1\",\"w\":1920.5,\"h\":1080,\"bpp\":32,\"oldHz\":60,\"newHz\":144}"),
+                                  QByteArray("{\"device\":"), QByteArray("[1,2]")}) {
+        QVERIFY2(!parseJournal(bad, &untouched), bad.constData());
+        QCOMPARE(untouched.oldHz, 77);
+    }
+    // Only the first 4096 bytes of a file are read.
+    const QString path = journalPath(kDisplay1);
+    writeFile(path, journalBytes(kDisplay1, 60, 144, true, QString(5000, QLatin1Char('m'))));
+    QVERIFY(!readJournal(path, &untouched));
+    writeFile(path, journalBytes(kDisplay1, 60, 144, true) + QByteArray(6000, ' '));
+    QVERIFY(readJournal(path, &untouched));
+}
+
+void TestDisplayTrial::trialKeptThenRestored()
+{
+    WindowsTools tools([] { return false; });
+    QSignalSpy countdown(&tools, &WindowsTools::refreshCountdownChanged);
+    QSignalSpy finished(&tools, &WindowsTools::refreshFinished);
+    tools.applyBestRefresh(kDisplay1, true);
+    QCOMPARE(tools.statusCode(), QStringLiteral("display.confirm"));
+    QCOMPARE(tools.statusKind(), QStringLiteral("progress"));
+    QCOMPARE(tools.statusDetail(), QStringLiteral("144"));
+    QVERIFY(tools.refreshPending());
+    QCOMPARE(tools.refreshCountdown(), 15);
+    QCOMPARE(countdown.size(), 1);
+    QCOMPARE(tools.refreshTrial(), (QVariantMap{{QStringLiteral("device"), kDisplay1}, {QStringLiteral("name"), QStringLiteral("PF27 Gaming")},
+                                                {QStringLiteral("oldHz"), 60}, {QStringLiteral("newHz"), 144}}));
+    // The trial is on the display but not stored, and its journal is pending.
+    QCOMPARE(display1().current.frequency, 144u);
+    QCOMPARE(display1().saved->frequency, 60u);
+    QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("pending")).toBool(), true);
+
+    tools.keepRefresh();
+    QVERIFY(!tools.refreshPending());
+    QCOMPARE(tools.refreshTrial(), QVariantMap());
+    QCOMPARE(tools.statusCode(), QStringLiteral("display.kept"));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first(), (QList<QVariant>{QStringLiteral("display.kept"), 144}));
+    QCOMPARE(display1().saved->frequency, 144u);
+    QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("pending")).toBool(), false);
+    QCOMPARE(rowOf(tools, kDisplay1).value(QStringLiteral("restoreHz")).toInt(), 60);
+    // Nothing runs any more: keep and revert do nothing and say nothing.
+    QSignalSpy changed(&tools, &WindowsTools::changed);
+    tools.keepRefresh();
+    tools.revertRefresh();
+    QVERIFY(changed.isEmpty());
+
+    tools.restoreRefresh(kDisplay1);
+    QCOMPARE(tools.statusCode(), QStringLiteral("display.restored"));
+    QCOMPARE(tools.statusDetail(), QStringLiteral("60"));
+    QCOMPARE(display1().current.frequency, 60u);
+    QCOMPARE(display1().saved->frequency, 60u);
+    QVERIFY(!QFile::exists(journalPath(kDisplay1)));
+    QCOMPARE(finished.size(), 1);
+    tools.restoreRefresh(kDisplay1);
+    QCOMPARE(tools.statusCode(), QStringLiteral("display.notFound"));
+}
+
+void TestDisplayTrial::trialReverted()
+{
+    // A kept journal of an earlier trial comes back when this one is undone.
+    writeFile(journalPath(kDisplay1), journalBytes(kDisplay1, 50, 60, false));
+    WindowsTools tools([] { return false; });
+    QSignalSpy finished(&tools, &WindowsTools::refreshFinished);
+    tools.applyBestRefresh(kDisplay1, true);
+    QVERIFY(tools.refreshPending());
+    tools.revertRefresh();
+    QCOMPARE(tools.statusCode(), QStringLiteral("display.reverted"));
+    QCOMPARE(finished.first(), (QList<QVariant>{QStringLiteral("display.reverted"), 60}));
+    QCOMPARE(display1().current.frequency, 60u);
+    QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("oldHz")).toInt(), 50);
+    QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("pending")).toBool(), false);
+}
+
+void TestDisplayTrial::trialRunsOut()
+{
+    WindowsTools tools([] { return false; });
+    QSignalSpy countdown(&tools, &WindowsTools::refreshCountdownChanged);
+    QSignalSpy finished(&tools, &WindowsTools::refreshFinished);
+    QList<int> seen;
+    connect(&tools, &WindowsTools::refreshCountdownChanged, this, [&] { seen << tools.refreshCountdown(); });
+    tools.applyBestRefresh(kDisplay1, true);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 40000);
+    QCOMPARE(finished.first(), (QList<QVariant>{QStringLiteral("display.reverted"), 60}));
+    QList<int> expected;
+    for (int s = 15; s >= 1; --s)
+        expected << s;
+    QCOMPARE(seen, expected);
+    QCOMPARE(display1().current.frequency, 60u);
+    QVERIFY(!QFile::exists(journalPath(kDisplay1)));
+}
+
+void TestDisplayTrial::refusals_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("detail");
+
+    QTest::newRow("not confirmed, trial running") << "trial" << kDisplay1 << false << "confirm" << "";
+    QTest::newRow("not confirmed, unknown display") << "" << QStringLiteral("\\\\.\\DISPLAY9") << false << "confirm" << "";
+    QTest::newRow("a trial runs") << "trial" << kDisplay1 << true << "display.pending" << "";
+    QTest::newRow("a game is in front") << "game" << kDisplay1 << true << "gameActive" << "";
+    QTest::newRow("other work") << "otherWork" << kDisplay1 << true << "otherWork" << "";
+    QTest::newRow("no such display") << "" << QStringLiteral("\\\\.\\DISPLAY9") << true << "display.notFound" << "";
+    QTest::newRow("a number with a leading zero") << "" << QStringLiteral("\\\\.\\DISPLAY01") << true << "display.notFound" << "";
+    QTest::newRow("already at its best") << "atBest" << kDisplay1 << true << "display.alreadyMax" << "144";
+    QTest::newRow("9 Hz below its best") << "nineBelow" << kDisplay1 << true << "display.alreadyMax" << "135";
+    QTest::newRow("journal cannot be written") << "noJournal" << kDisplay1 << true << "display.journalFailed" << "";
+}
+
+void TestDisplayTrial::refusals()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, device);
+    QFETCH(bool, confirmed);
+    if (situation == QLatin1String("atBest")) {
+        graphics().setModes(kDisplay1, mode(1920, 1080, 144), mode(1920, 1080, 144));
+    } else if (situation == QLatin1String("nineBelow")) {
+        SimGraphics::Display d = display1();
+        d.current = mode(1920, 1080, 135);
+        d.modes.append(d.current);
+        graphics().setDisplays({d});
+    } else if (situation == QLatin1String("noJournal")) {
+        QVERIFY(QDir().mkpath(journalPath(kDisplay1)));
+    }
+    WindowsTools tools([this] { return m_otherWork; });
+    tools.setGameActiveCheck([this] { return m_game; });
+    if (situation == QLatin1String("trial")) {
+        tools.applyBestRefresh(kDisplay1, true);
+        QVERIFY(tools.refreshPending());
+    }
+    m_game = situation == QLatin1String("game");
+    m_otherWork = situation == QLatin1String("otherWork");
+    tools.applyBestRefresh(device, confirmed);
+    QTEST(tools.statusCode(), "code");
+    QTEST(tools.statusDetail(), "detail");
+    QCOMPARE(tools.statusAction(), QStringLiteral("display"));
+    QCOMPARE(tools.refreshPending(), situation == QLatin1String("trial"));
+    if (situation != QLatin1String("trial"))
+        QCOMPARE(display1().current.frequency, situation == QLatin1String("atBest") ? 144u : situation == QLatin1String("nineBelow") ? 135u : 60u);
+    tools.revertRefresh();
+}
+
+void TestDisplayTrial::driverFailures()
+{
+    platform::sim::SimFaults &faults = m_machine->sim().faults();
+    {
+        faults.add({QStringLiteral("graphics"), QStringLiteral("test"), kDisplay1, platform::DisplayChange::BadMode, 0, 0, {}, {}, 1});
+        WindowsTools tools([] { return false; });
+        tools.applyBestRefresh(kDisplay1, true);
+        QCOMPARE(tools.statusCode(), QStringLiteral("display.rejected"));
+        QCOMPARE(tools.statusDetail(), QStringLiteral("144"));
+        QVERIFY(!QFile::exists(journalPath(kDisplay1)));
+    }
+    {
+        // The switch fails after the journal was written: the earlier kept journal is back.
+        writeFile(journalPath(kDisplay1), journalBytes(kDisplay1, 50, 60, false));
+        faults.add({QStringLiteral("graphics"), QStringLiteral("temporary"), kDisplay1, platform::DisplayChange::Failed, 0, 0, {}, {}, 1});
+        WindowsTools tools([] { return false; });
+        tools.applyBestRefresh(kDisplay1, true);
+        QCOMPARE(tools.statusCode(), QStringLiteral("display.failed"));
+        QVERIFY(!tools.refreshPending());
+        QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("oldHz")).toInt(), 50);
+        QCOMPARE(display1().current.frequency, 60u);
+        QFile::remove(journalPath(kDisplay1));
+    }
+    {
+        // Windows does not store the kept rate: it lasts until the next restart.
+        faults.add({QStringLiteral("graphics"), QStringLiteral("persistent"), kDisplay1, platform::DisplayChange::NotUpdated, 0, 0, {}, {}, 1});
+        WindowsTools tools([] { return false; });
+        QSignalSpy finished(&tools, &WindowsTools::refreshFinished);
+        tools.applyBestRefresh(kDisplay1, true);
+        tools.keepRefresh();
+        QCOMPARE(tools.statusCode(), QStringLiteral("display.keepFailed"));
+        QCOMPARE(tools.statusKind(), QStringLiteral("error"));
+        QCOMPARE(finished.first(), (QList<QVariant>{QStringLiteral("display.keepFailed"), 144}));
+        QCOMPARE(display1().current.frequency, 144u);
+        QCOMPARE(display1().saved->frequency, 60u);
+        QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("pending")).toBool(), false);
+    }
+    {
+        // A revert Windows refuses leaves the pending journal for the next start.
+        graphics().setModes(kDisplay1, mode(1920, 1080, 60), mode(1920, 1080, 60));
+        QFile::remove(journalPath(kDisplay1));
+        WindowsTools tools([] { return false; });
+        tools.applyBestRefresh(kDisplay1, true);
+        faults.add({QStringLiteral("graphics"), QStringLiteral("temporary"), kDisplay1, platform::DisplayChange::Failed, 0, 0, {}, {}, 1});
+        tools.revertRefresh();
+        QCOMPARE(tools.statusCode(), QStringLiteral("display.revertFailed"));
+        QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("pending")).toBool(), true);
+    }
+}
+
+void TestDisplayTrial::displayChangedDuringTrial()
+{
+    WindowsTools tools([] { return false; });
+    QSignalSpy finished(&tools, &WindowsTools::refreshFinished);
+    tools.applyBestRefresh(kDisplay1, true);
+    // The monitor is unplugged.
+    graphics().setDisplays({});
+    tools.keepRefresh();
+    QCOMPARE(tools.statusCode(), QStringLiteral("display.changed"));
+    QCOMPARE(tools.statusKind(), QStringLiteral("info"));
+    QCOMPARE(tools.statusDetail(), QString());
+    QCOMPARE(finished.first(), (QList<QVariant>{QStringLiteral("display.changed"), 0}));
+    QVERIFY(!QFile::exists(journalPath(kDisplay1)));
+}
+
+void TestDisplayTrial::restoreAfterRateChangedElsewhere()
+{
+    WindowsTools tools([] { return false; });
+    tools.applyBestRefresh(kDisplay1, true);
+    tools.keepRefresh();
+    // The user picks 120 Hz in the Windows settings.
+    SimGraphics::Display d = display1();
+    d.modes.append(mode(1920, 1080, 120));
+    d.current = mode(1920, 1080, 120);
+    d.saved = d.current;
+    graphics().setDisplays({d});
+    tools.refreshDisplays();
+    QCOMPARE(rowOf(tools, kDisplay1).value(QStringLiteral("restoreHz")).toInt(), 0);
+    tools.restoreRefresh(kDisplay1);
+    QCOMPARE(tools.statusCode(), QStringLiteral("display.changed"));
+    QCOMPARE(tools.statusDetail(), QString());
+    QVERIFY(QFile::exists(journalPath(kDisplay1)));
+    QCOMPARE(display1().current.frequency, 120u);
+}
+
+void TestDisplayTrial::startupRecovery_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("code"); // refreshFinished's code, empty for none
+    QTest::addColumn<int>("currentHz");
+    QTest::addColumn<QString>("journal"); // what is left: "none", "kept", "pending", "legacy"
+
+    QTest::newRow("ended during a trial") << "inTrial" << "display.revertedAtStartup" << 60 << "none";
+    QTest::newRow("the revert is refused") << "revertRefused" << "display.revertFailed" << 144 << "pending";
+    QTest::newRow("kept, journal not rewritten") << "storedByWindows" << "" << 144 << "kept";
+    QTest::newRow("monitor gone") << "monitorGone" << "" << 60 << "none";
+    QTest::newRow("rate changed by other means") << "changedElsewhere" << "" << 120 << "none";
+    QTest::newRow("a file not named after its display") << "misnamed" << "" << 144 << "misnamed";
+    QTest::newRow("legacy journal becomes the display's") << "legacy" << "" << 60 << "kept";
+    QTest::newRow("legacy journal beside a display's") << "legacyBeside" << "" << 60 << "kept";
+    QTest::newRow("legacy journal unreadable") << "legacyBroken" << "" << 60 << "none";
+}
+
+void TestDisplayTrial::startupRecovery()
+{
+    QFETCH(QString, situation);
+    SimGraphics::Display d = display1();
+    d.modes.append(mode(1920, 1080, 120));
+    const QString own = journalPath(kDisplay1);
+    const QString legacy = legacyJournalPath();
+    if (situation == QLatin1String("inTrial") || situation == QLatin1String("revertRefused") || situation == QLatin1String("misnamed")) {
+        d.current = mode(1920, 1080, 144);
+        writeFile(situation == QLatin1String("misnamed") ? journalPath(kDisplay2) : own, journalBytes(kDisplay1, 60, 144, true));
+        if (situation == QLatin1String("revertRefused"))
+            m_machine->sim().faults().add({QStringLiteral("graphics"), QStringLiteral("temporary"), kDisplay1, platform::DisplayChange::Failed, 0, 0, {}, {}, 1});
+    } else if (situation == QLatin1String("storedByWindows")) {
+        d.current = mode(1920, 1080, 144);
+        d.saved = d.current;
+        writeFile(own, journalBytes(kDisplay1, 60, 144, true));
+    } else if (situation == QLatin1String("monitorGone")) {
+        writeFile(journalPath(kDisplay2), journalBytes(kDisplay2, 60, 144, true));
+    } else if (situation == QLatin1String("changedElsewhere")) {
+        d.current = mode(1920, 1080, 120);
+        writeFile(own, journalBytes(kDisplay1, 60, 144, true));
+    } else if (situation == QLatin1String("legacy")) {
+        writeFile(legacy, journalBytes(kDisplay1, 50, 60, false));
+    } else if (situation == QLatin1String("legacyBeside")) {
+        writeFile(own, journalBytes(kDisplay1, 50, 60, false));
+        writeFile(legacy, journalBytes(kDisplay1, 40, 60, false));
+    } else if (situation == QLatin1String("legacyBroken")) {
+        writeFile(legacy, "{\"device\": 3}");
+    }
+    graphics().setDisplays({d});
+
+    WindowsTools tools([] { return false; });
+    QSignalSpy finished(&tools, &WindowsTools::refreshFinished);
+    QFETCH(QString, code);
+    // The recovery runs once the event loop turns.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(legacy), 10000);
+    QTest::qWait(0);
+    if (code.isEmpty()) {
+        QVERIFY(finished.isEmpty());
+    } else {
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first(), (QList<QVariant>{code, 60}));
+        QCOMPARE(tools.statusCode(), code);
+        QCOMPARE(tools.statusDetail(), QStringLiteral("60"));
+    }
+    QTEST(int(display1().current.frequency), "currentHz");
+    QFETCH(QString, journal);
+    if (journal == QLatin1String("none")) {
+        QVERIFY(!QFile::exists(own));
+        QVERIFY(!QFile::exists(journalPath(kDisplay2)));
+    } else if (journal == QLatin1String("misnamed")) {
+        QVERIFY(QFile::exists(journalPath(kDisplay2)));
+    } else {
+        QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("pending")).toBool(), journal == QLatin1String("pending"));
+        if (situation.startsWith(QLatin1String("legacy")))
+            QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("oldHz")).toInt(), 50);
+    }
+}
+
+void TestDisplayTrial::killDuringTrialIsRevertedAtNextStart()
+{
+    QProcess helper;
+    helper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/display_trial_helper"), {m_machine->root()});
+    QVERIFY(helper.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(helper.canReadLine(), 30000);
+    QCOMPARE(helper.readLine().trimmed(), QByteArray("trial"));
+    ::kill(pid_t(helper.processId()), SIGKILL);
+    QVERIFY(helper.waitForFinished(10000));
+    // Windows keeps the trial's rate after the program is gone; the journal says it was a trial.
+    QCOMPARE(display1().current.frequency, 144u);
+    QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("pending")).toBool(), true);
+
+    WindowsTools tools([] { return false; });
+    QSignalSpy finished(&tools, &WindowsTools::refreshFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 10000);
+    QCOMPARE(finished.first(), (QList<QVariant>{QStringLiteral("display.revertedAtStartup"), 60}));
+    QCOMPARE(display1().current.frequency, 60u);
+    QCOMPARE(display1().saved->frequency, 60u);
+    QVERIFY(!QFile::exists(journalPath(kDisplay1)));
+}
+
+QTEST_MAIN(TestDisplayTrial)
+#include "tst_displaytrial.moc"

@@ -1,6 +1,0 @@
-#include "tools/AutoClicker.h"
-
-AutoClicker::AutoClicker(QObject *parent)
-    : QObject(parent)
-{
-}

@@ -1,6 +1,0 @@
-#include "tools/InputTools.h"
-
-InputTools::InputTools(QObject *parent)
-    : QObject(parent)
-{
-}

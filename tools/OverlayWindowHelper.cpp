@@ -1,6 +1,0 @@
-#include "tools/OverlayWindowHelper.h"
-
-OverlayWindowHelper::OverlayWindowHelper(QObject *parent)
-    : QObject(parent)
-{
-}
