@@ -135,6 +135,10 @@ int qMain(int argc, char **argv)
         break;
     }
 
+    // Watched from here on: a request to terminate while the services start is answered with a
+    // clean quit as soon as the event loop runs, whatever the services wrote to disk by then.
+    TerminationSignalWatcher terminationWatcher;
+
     const QPointer<NativeSplash> splash = showNativeSplash();
 
     QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Pacefire/MaterialIcons.otf"));
@@ -239,7 +243,6 @@ int qMain(int argc, char **argv)
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &backend, &Backend::saveOptimizationLog);
     backend.loadOptimizationLog();
 
-    TerminationSignalWatcher terminationWatcher;
     tray.show();
     return QApplication::exec();
 }

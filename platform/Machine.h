@@ -17,11 +17,13 @@ class Registry;
 class Shell;
 class ServiceManager;
 class Desktop;
+class DiskCleanupHandlers;
 class Graphics;
 class Icmp;
 class NativeLibraries;
 class NetworkConfiguration;
 class Processes;
+class RecycleBin;
 class ShellLinks;
 class SystemCounters;
 class TaskbarManager;
@@ -47,6 +49,8 @@ public:
     virtual SystemCounters &counters() = 0;
     virtual NativeLibraries &libraries() = 0;
     virtual Icmp &icmp() = 0;
+    virtual DiskCleanupHandlers &diskCleanupHandlers() = 0;
+    virtual RecycleBin &recycleBin() = 0;
     virtual NetworkConfiguration &network() = 0;
     virtual CpuSets &cpuSets() = 0;
     virtual DataProtection &dataProtection() = 0;
@@ -88,6 +92,8 @@ inline Processes &processes() { return Machine::current().processes(); }
 inline SystemCounters &counters() { return Machine::current().counters(); }
 inline NativeLibraries &libraries() { return Machine::current().libraries(); }
 inline Icmp &icmp() { return Machine::current().icmp(); }
+inline DiskCleanupHandlers &diskCleanupHandlers() { return Machine::current().diskCleanupHandlers(); }
+inline RecycleBin &recycleBin() { return Machine::current().recycleBin(); }
 inline NetworkConfiguration &network() { return Machine::current().network(); }
 inline CpuSets &cpuSets() { return Machine::current().cpuSets(); }
 inline DataProtection &dataProtection() { return Machine::current().dataProtection(); }

@@ -21,9 +21,6 @@ public:
     // item's place inside the Recycle Bin; otherwise a Win32 error code, and the item stays
     // where it was.
     virtual long moveToRecycleBin(const QString &path, QString *placeInBin) = 0;
-    // SHQueryRecycleBinW: the bytes and items in the Recycle Bin of the volume whose root is
-    // given ("C:\"), or of all volumes for an empty root.
-    virtual long queryRecycleBin(const QString &root, qint64 *bytes, qint64 *items) = 0;
 };
 
 } // namespace platform

@@ -1,18 +1,27 @@
 // How long the GUI thread is blocked while the program changes the system: an event-loop latency
 // probe (a precise timer that notes how late each tick comes) runs while a selective optimization
-// of the whole catalogue, its undo and a one-click optimization run on a fresh simulated machine,
-// and then while a game boost session runs over 400 processes (its detection tick every 3 s). The same probe over an idle event loop is the floor. Goal: the longest block under 16 ms, one
+// of the whole catalogue, its undo, a one-click optimization, a clean run of every cleaning item and
+// a purge of every Windows Disk Cleanup handler run on a fresh simulated machine, and then while a
+// game boost session runs over 400 processes (its detection tick every 3 s). The same probe over an
+// idle event loop is the floor. Goal: the longest block under 16 ms, one
 // frame at 60 Hz.
 //
 //   bench_responsiveness [seconds per phase limit]
 
 #include "bench/booster/GameBoostBenchLoad.h"
+#include "features/cleaning/CleanCatalogue.h"
+#include "features/cleaning/CleanRunDriver.h"
+#include "features/cleaning/CleanupHandlerCatalogue.h"
+#include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
 #include "platform/sim/SimMachine.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -87,6 +96,24 @@ bool measure(const char *phase, const std::function<void()> &begin, const std::f
     return finished;
 }
 
+// Caches with something in them for the clean run to delete: many small files in a few folders.
+void seedCaches()
+{
+    const QString local = qEnvironmentVariable("LOCALAPPDATA");
+    const QStringList folders = {QStringLiteral("/Battle.net/Cache"), QStringLiteral("/D3DSCache"), QStringLiteral("/NVIDIA/DXCache")};
+    for (const QString &folder : folders) {
+        for (int d = 0; d < 20; ++d) {
+            const QString dir = local + folder + QStringLiteral("/d%1").arg(d);
+            QDir().mkpath(dir);
+            for (int f = 0; f < 100; ++f) {
+                QFile file(dir + QStringLiteral("/f%1.bin").arg(f));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(QByteArray(4096, 'x'));
+            }
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,6 +177,43 @@ int main(int argc, char **argv)
                  [&] { backend.startQuickOptimization(backend.quickOptimizationPlan().value(QStringLiteral("runIds")).toStringList()); },
                  [&] { return !backend.quickOptimizing() && !backend.systemChangeRunning(); }, limitMs, floorWorst)
         && ok;
+
+    // A clean run of the whole catalogue, the Downloads folder confirmed as the user would.
+    seedCaches();
+    CleanRunHost host;
+    host.elevated = [] { return true; };
+    CleanRunDriver cleaning(host);
+    QObject::connect(&cleaning, &CleanRunDriver::confirmCleanDownloadsRequested, &cleaning, &CleanRunDriver::startClean,
+                     Qt::QueuedConnection);
+    QObject::connect(&cleaning, &CleanRunDriver::notificationReady, [](const QString &message, const QString &type) {
+        std::printf("  [%s] %s\n", qPrintable(type), qPrintable(message));
+    });
+    const QStringList items = cleanCatalogueTable().keys();
+    bool cleaned = false;
+    QObject::connect(&cleaning, &CleanRunDriver::cleanWorkingChanged, [&] { cleaned = cleaned || !cleaning.cleanWorking(); });
+    ok = measure("clean run of every item", [&] { cleaning.requestClean(items, false); },
+                 [&] { return cleaned && !cleaning.cleanWorking(); }, limitMs, floorWorst)
+        && ok;
+
+    // A scan of the Disk Cleanup handlers, then a purge of every one it found something in.
+    WindowsCleanup windowsCleanup;
+    ok = measure("Disk Cleanup scan", [&] { windowsCleanup.scan(); }, [&] { return windowsCleanup.scanned() && !windowsCleanup.busy(); },
+                 limitMs, floorWorst)
+        && ok;
+    QStringList handlers;
+    for (const QVariant &item : windowsCleanup.items()) {
+        const QVariantMap map = item.toMap();
+        if (isSelectableState(map.value(QStringLiteral("state")).toString()))
+            handlers.append(map.value(QStringLiteral("id")).toString());
+    }
+    bool purged = false;
+    QObject::connect(&windowsCleanup, &WindowsCleanup::purgeFinished, [&] { purged = true; });
+    ok = measure("Disk Cleanup purge", [&] { purged = !windowsCleanup.purge(handlers, true); },
+                 [&] { return purged && !windowsCleanup.purgeAlive(); }, limitMs, floorWorst)
+        && ok;
+    std::printf("  purge: %s\n", qPrintable(QString::fromUtf8(
+                                      QJsonDocument::fromVariant(windowsCleanup.lastResult()).toJson(QJsonDocument::Compact))));
+
     // Then a game runs and the booster is on: its detection tick every 3 s, the first one (which
     // claims the background processes) included.
     benchboost::startBusyDesktop(*machine);

@@ -3,6 +3,7 @@
 #include "features/cleaning/BrowserCaches.h"
 #include "features/cleaning/CleanTargetPaths.h"
 #include "features/core/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
@@ -287,4 +288,15 @@ QList<CleanLocation> cleanLocationsFor(const QString &itemKey)
     // The user's profile as Windows names it: the host's home folder is not the machine's.
     bases.home = absoluteOrEmpty(QDir::fromNativeSeparators(platform::systemInfo().knownFolder(platform::KnownFolder::UserProfile)));
     return locationsOf(itemKey, bases);
+}
+
+DeleteTreeOptions deleteTreeOptionsFor(const CleanLocation &location, const std::atomic<bool> *cancel)
+{
+    DeleteTreeOptions options;
+    options.minAgeDays = location.minAgeDays;
+    options.patterns = location.patterns;
+    options.recursive = location.recursive;
+    options.cancel = cancel;
+    options.now = platform::clock().currentDateTimeUtc();
+    return options;
 }

@@ -6,10 +6,8 @@
 #include "features/cleaning/DeleteTree.h"
 #include "features/cleaning/GpuDriverFingerprint.h"
 #include "features/cleaning/OldDownloads.h"
-#include "platform/Clock.h"
 #include "platform/Machine.h"
-#include "platform/Shell.h"
-#include "platform/Win32Error.h"
+#include "platform/RecycleBin.h"
 
 #include <QSet>
 
@@ -28,7 +26,7 @@ double recycleBinMb()
 {
     qint64 bytes = 0;
     qint64 items = 0;
-    if (platform::shell().queryRecycleBin(QString(), &bytes, &items) != platform::win32::Success)
+    if (!platform::hresult::succeeded(platform::recycleBin().query(QString(), &bytes, &items)))
         return 0.0;
     return double(bytes) / kMegabyte;
 }
@@ -94,13 +92,7 @@ CleanScanResult scanCleanSizes(bool elevated, const std::atomic<bool> *cancel)
             }
             const QString key = locationKey(location);
             if (!result.locationSizes.contains(key)) {
-                DeleteTreeOptions options;
-                options.minAgeDays = location.minAgeDays;
-                options.patterns = location.patterns;
-                options.recursive = location.recursive;
-                options.cancel = cancel;
-                options.now = platform::clock().currentDateTimeUtc();
-                const DeleteTreeResult walk = deleteTree({location.path}, options, false);
+                const DeleteTreeResult walk = deleteTree({location.path}, deleteTreeOptionsFor(location, cancel), false);
                 if (walk.cancelled) {
                     result.cancelled = true;
                     return result;

@@ -3,8 +3,8 @@
 #include "features/cleaning/RecycleBinMover.h"
 #include "features/leftovers/LeftoverPath.h"
 #include "platform/Machine.h"
+#include "platform/RecycleBin.h"
 #include "platform/Registry.h"
-#include "platform/Shell.h"
 #include "platform/Volumes.h"
 #include "platform/Win32Error.h"
 
@@ -37,6 +37,30 @@ std::optional<qint64> readNumber(platform::RegHive hive, const QString &key, con
     }
 }
 
+// The volume that holds path: its kind, GUID, size and the bytes in its Recycle Bin; false when
+// the path has no volume root.
+bool readVolumeFacts(const QString &path, RecycleBinFacts &facts)
+{
+    platform::Volumes &volumes = platform::volumes();
+    QString root;
+    if (volumes.volumePathName(path, &root) != platform::win32::Success)
+        return false;
+    // Removable, network, optical and RAM drives have no Recycle Bin to trust.
+    facts.fixedVolume = volumes.driveType(root) == platform::DriveType::Fixed;
+    QString volumeName;
+    if (volumes.volumeNameForMountPoint(root, 64, &volumeName) == platform::win32::Success)
+        facts.volumeGuid = volumeGuidOf(volumeName);
+    qint64 total = 0;
+    qint64 free = 0;
+    if (volumes.diskSpace(root, &total, &free) == platform::win32::Success && total >= 0)
+        facts.volumeTotalBytes = quint64(total);
+    qint64 inBin = 0;
+    qint64 items = 0;
+    if (platform::hresult::succeeded(platform::recycleBin().query(root, &inBin, &items)) && inBin > 0)
+        facts.bytesInBin = quint64(inBin);
+    return true;
+}
+
 } // namespace
 
 RecycleBinRoom computeRecycleBinRoom(const RecycleBinFacts &facts)
@@ -66,6 +90,16 @@ RecycleBinRoom computeRecycleBinRoom(const RecycleBinFacts &facts)
     return room;
 }
 
+RecycleBinRoom recycleBinRoomOf(const QString &path)
+{
+    RecycleBinFacts facts;
+    // A volume that cannot be found leaves the room unknown instead of refusing the bin.
+    if (!readVolumeFacts(path, facts))
+        facts.fixedVolume = true;
+    readRecycleBinSettings(facts);
+    return computeRecycleBinRoom(facts);
+}
+
 void readRecycleBinSettings(RecycleBinFacts &facts)
 {
     if (!platform::Machine::isInstalled())
@@ -87,23 +121,7 @@ RecycleBinFacts readRecycleBinFacts(const QString &path)
     RecycleBinFacts facts;
     if (!platform::Machine::isInstalled())
         return facts;
-    platform::Volumes &volumes = platform::volumes();
-    QString root;
-    if (volumes.volumePathName(nativeSteamPath(path), &root) == platform::win32::Success) {
-        // Removable, network, optical and RAM drives have no Recycle Bin to trust.
-        facts.fixedVolume = volumes.driveType(root) == platform::DriveType::Fixed;
-        QString volumeName;
-        if (volumes.volumeNameForMountPoint(root, 64, &volumeName) == platform::win32::Success)
-            facts.volumeGuid = volumeGuidOf(volumeName);
-        qint64 total = 0;
-        qint64 free = 0;
-        if (volumes.diskSpace(root, &total, &free) == platform::win32::Success && total >= 0)
-            facts.volumeTotalBytes = quint64(total);
-        qint64 inBin = 0;
-        qint64 items = 0;
-        if (platform::shell().queryRecycleBin(root, &inBin, &items) == platform::win32::Success && inBin > 0)
-            facts.bytesInBin = quint64(inBin);
-    }
+    readVolumeFacts(nativeSteamPath(path), facts);
     readRecycleBinSettings(facts);
     return facts;
 }

@@ -40,6 +40,10 @@ struct RecycleBinFacts
 };
 
 RecycleBinRoom computeRecycleBinRoom(const RecycleBinFacts &facts);
+// The room of the Recycle Bin of the volume that holds path, from the machine: its policies, the
+// volume's kind, GUID and size, and what its bin already holds. A volume that cannot be found
+// gives no room figure (-1) rather than a refusal.
+RecycleBinRoom recycleBinRoomOf(const QString &path);
 // NoRecycleFiles of both policies, and NukeOnDelete and MaxCapacity of the volume's key when
 // volumeGuid is set, from the machine's registry into facts.
 void readRecycleBinSettings(RecycleBinFacts &facts);

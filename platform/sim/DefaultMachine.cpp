@@ -442,6 +442,61 @@ void seedInstalledProgram(SimMachine &machine)
     machine.shellLinks().create(programs + QStringLiteral("/Pacefire/Pacefire.lnk"), QStringLiteral("C:\\Program Files\\Pacefire\\Pacefire.exe"));
 }
 
+// The Disk Cleanup handlers a Windows 11 installation registers under VolumeCaches, each with a
+// class id of its own, and what each finds on a gaming PC some months old: driver packages, a
+// crash dump and upgrade logs, no previous installation.
+void seedDiskCleanupHandlers(SimMachine &machine)
+{
+    struct Handler
+    {
+        const char *key;
+        qint64 bytes;
+        bool needsAdmin;
+    };
+    static const Handler handlers[] = {
+        {"Active Setup Temp Folders", 0, true},
+        {"BranchCache", 0, true},
+        {"D3D Shader Cache", 268435456, false},
+        {"Delivery Optimization Files", 536870912, true},
+        {"Device Driver Packages", 1288490188, true},
+        {"Diagnostic Data Viewer database files", 0, true},
+        {"DownloadsFolder", 0, false},
+        {"Feedback Hub Archive log files", 3145728, false},
+        {"Internet Cache Files", 104857600, false},
+        {"Language Pack", 0, true},
+        {"Old ChkDsk Files", 0, true},
+        {"Previous Installations", 0, true},
+        {"Recycle Bin", 0, false},
+        {"RetailDemo Offline Content", 0, true},
+        {"Setup Log Files", 2097152, true},
+        {"System error memory dump files", 805306368, true},
+        {"System error minidump files", 1048576, true},
+        {"Temporary Files", 73400320, false},
+        {"Temporary Setup Files", 0, true},
+        {"Thumbnail Cache", 52428800, false},
+        {"Update Cleanup", 0, true},
+        {"Upgrade Discarded Files", 0, true},
+        {"User file versions", 0, false},
+        {"Windows Defender", 4194304, true},
+        {"Windows Error Reporting Files", 6291456, true},
+        {"Windows ESD installation files", 0, true},
+        {"Windows Reset Log Files", 0, true},
+        {"Windows Upgrade Log Files", 41943040, true},
+    };
+    const QUuid space(QStringLiteral("{5b0d7c1e-3f4a-4e8b-9c2d-6a1f0e7b3c95}"));
+    const QString volumeCaches = QStringLiteral("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\VolumeCaches\\");
+    QList<QPair<QString, QJsonObject>> entries;
+    for (const Handler &handler : handlers) {
+        const QString key = QString::fromUtf8(handler.key);
+        const QString classId = QUuid::createUuidV5(space, key).toString(QUuid::WithBraces).toUpper();
+        setValue(machine.registry(), RegHive::LocalMachine, volumeCaches + key, QString(), RegValue::fromString(classId));
+        entries.append({classId, QJsonObject{{QStringLiteral("name"), key},
+                                             {QStringLiteral("bytes"), handler.bytes},
+                                             {QStringLiteral("needsAdmin"), handler.needsAdmin}}});
+    }
+    machine.simDiskCleanup().setHandlers(entries);
+}
+
 } // namespace
 
 void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
@@ -461,6 +516,7 @@ void seedDefaultMachine(SimMachine &machine, const SimMachine::Options &options)
     seedSystemRestore(machine);
     seedGamingDefaults(machine);
     seedProgramState(machine);
+    seedDiskCleanupHandlers(machine);
     machine.simRegistry().endBatch();
     seedServices(machine);
     seedScheduledTasks(machine);

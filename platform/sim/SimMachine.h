@@ -17,6 +17,8 @@
 #include "platform/sim/SimScheduledTasks.h"
 #include "platform/sim/SimServices.h"
 #include "platform/sim/SimIcmp.h"
+#include "platform/sim/SimDiskCleanupHandlers.h"
+#include "platform/sim/SimRecycleBin.h"
 #include "platform/sim/SimNetworkConfiguration.h"
 #include "platform/sim/SimNativeLibraries.h"
 #include "platform/sim/SimProcesses.h"
@@ -74,6 +76,8 @@ public:
     SystemCounters &counters() override { return m_counters; }
     NativeLibraries &libraries() override { return m_libraries; }
     Icmp &icmp() override { return m_icmp; }
+    DiskCleanupHandlers &diskCleanupHandlers() override { return m_diskCleanup; }
+    RecycleBin &recycleBin() override { return m_recycleBin; }
     NetworkConfiguration &network() override { return m_network; }
     CpuSets &cpuSets() override { return m_cpuSets; }
     DataProtection &dataProtection() override { return m_dataProtection; }
@@ -102,6 +106,8 @@ public:
     SimProcesses &simProcesses() { return m_processes; }
     SimSystemCounters &simCounters() { return m_counters; }
     SimIcmp &simIcmp() { return m_icmp; }
+    SimDiskCleanupHandlers &simDiskCleanup() { return m_diskCleanup; }
+    SimRecycleBin &simRecycleBin() { return m_recycleBin; }
     SimNetworkConfiguration &simNetwork() { return m_network; }
     SimCpuSets &simCpuSets() { return m_cpuSets; }
     SimVolumes &simVolumes() { return m_volumes; }
@@ -141,6 +147,8 @@ private:
     SimSystemCounters m_counters;
     SimNativeLibraries m_libraries;
     SimIcmp m_icmp;
+    SimDiskCleanupHandlers m_diskCleanup;
+    SimRecycleBin m_recycleBin;
     SimNetworkConfiguration m_network;
     SimCpuSets m_cpuSets;
     SimVolumes m_volumes;

@@ -2,10 +2,10 @@
 
 #include "platform/Win32Error.h"
 #include "platform/sim/SimFaults.h"
+#include "platform/sim/SimRecycleBin.h"
 #include "platform/sim/SimSystemInfo.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -52,11 +52,6 @@ long SimShell::runElevated(const QString &program, const QStringList &arguments)
 
 namespace platform::sim {
 
-QString SimShell::trashFolder()
-{
-    return m_root + QStringLiteral("/C/$Recycle.Bin/") + m_system.userSid() + QStringLiteral("/Trash");
-}
-
 long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
 {
     const QString item = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -68,7 +63,7 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
     // QFile::moveToTrash (Qt 6.4) finds no trash when the data folder is missing, yet reports
     // success after moving the item to "files" below the current folder: the trash must exist
     // before every move, and where the item landed is checked, not taken on trust.
-    const QString trash = trashFolder();
+    const QString trash = simTrashFolder(m_root, m_system.userSid());
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
     if (!dataHome.isEmpty())
         QDir().mkpath(dataHome);
@@ -88,26 +83,6 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
     }
     if (placeInBin)
         *placeInBin = QDir::cleanPath(landed);
-    return win32::Success;
-}
-
-long SimShell::queryRecycleBin(const QString &root, qint64 *bytes, qint64 *items)
-{
-    if (const auto fault = m_faults.take(QStringLiteral("shell"), QStringLiteral("queryRecycleBin"), root); fault && fault->error != 0)
-        return fault->error;
-    if (!root.isEmpty() && root.compare(QLatin1String("C:\\"), Qt::CaseInsensitive) != 0)
-        return win32::PathNotFound;
-    qint64 total = 0;
-    qint64 count = 0;
-    const QString files = trashFolder() + QStringLiteral("/files");
-    count = QDir(files).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size();
-    QDirIterator it(files, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        total += it.fileInfo().size();
-    }
-    *bytes = total;
-    *items = count;
     return win32::Success;
 }
 

@@ -22,10 +22,6 @@ public:
 
     long runElevated(const QString &program, const QStringList &arguments) override;
     long moveToRecycleBin(const QString &path, QString *placeInBin) override;
-    long queryRecycleBin(const QString &root, qint64 *bytes, qint64 *items) override;
-
-    // The folder that holds the trash's "files" and "info".
-    QString trashFolder();
 
 private:
     QString m_root;

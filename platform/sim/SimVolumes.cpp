@@ -79,6 +79,36 @@ QString SimVolumes::volumeOfDrive(QChar letter)
     return mountPoints().value(mountPointOf(letter)).toString();
 }
 
+bool SimVolumes::addFreeBytes(const QString &path, QChar letter, qint64 bytes)
+{
+    SimStateFile file(path);
+    const QString mountPoint = mountPointOf(letter);
+    const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/') + QString(letter.toUpper());
+    return file.update([&](QJsonObject &content) {
+        if (content.isEmpty())
+            content = defaultContent(QLatin1String(kFallbackGuid));
+        if (!content.value(QStringLiteral("mountPoints")).toObject().contains(mountPoint))
+            return false;
+        QJsonObject sizes = content.value(QStringLiteral("diskSpace")).toObject();
+        QJsonObject size = sizes.value(mountPoint).toObject();
+        if (size.isEmpty()) {
+            struct statvfs st {};
+            if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+                return false;
+            size.insert(QStringLiteral("totalBytes"), qint64(st.f_blocks) * qint64(st.f_frsize));
+            size.insert(QStringLiteral("freeBytes"), qint64(st.f_bavail) * qint64(st.f_frsize));
+        }
+        const qint64 total = size.value(QStringLiteral("totalBytes")).toInteger();
+        const qint64 free = size.value(QStringLiteral("freeBytes")).toInteger();
+        // Both stay well inside 2^53, where JSON numbers are exact.
+        const qint64 raised = bytes > 0 ? (bytes > total - free ? total : free + bytes) : qMax<qint64>(0, free + bytes);
+        size.insert(QStringLiteral("freeBytes"), raised);
+        sizes.insert(mountPoint, size);
+        content.insert(QStringLiteral("diskSpace"), sizes);
+        return true;
+    });
+}
+
 void SimVolumes::setVolume(QChar letter, const QString &guid)
 {
     const QJsonObject current = mountPoints();

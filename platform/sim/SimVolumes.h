@@ -28,6 +28,12 @@ public:
     // Makes a drive removable, a network drive… instead of fixed.
     void setDriveType(QChar letter, DriveType type);
 
+    // Raises a drive's free space by bytes (lowers it for a negative count), within 0 and its
+    // size, in the volume file at path: what a Disk Cleanup handler does when it frees space. A
+    // drive without a set size first takes the size of the file system that holds it. Static,
+    // so that a handler thread that outlives its machine object keeps working on the file.
+    static bool addFreeBytes(const QString &path, QChar letter, qint64 bytes);
+
     // The volume GUID path of a drive letter's root; empty when the machine has no such drive.
     QString volumeOfDrive(QChar letter);
     // Gives the drive's root a volume with this GUID (in braces or not).

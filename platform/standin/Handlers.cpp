@@ -11,6 +11,7 @@ QList<HandlerEntry> handlers()
         {"dism.exe", &dismHandler},
         {"explorer.exe", &explorerHandler},
         {"fsutil.exe", &fsutilHandler},
+        {"ipconfig.exe", &ipconfigHandler},
         {"lodctr.exe", &lodctrHandler},
         {"powershell.exe", &windowsToolsScriptHandler},
         {"powershell.exe", &powershellHandler},

@@ -65,6 +65,7 @@ bool cmdHandler(const Invocation &invocation, Reply &reply);
 bool dismHandler(const Invocation &invocation, Reply &reply);
 bool explorerHandler(const Invocation &invocation, Reply &reply);
 bool fsutilHandler(const Invocation &invocation, Reply &reply);
+bool ipconfigHandler(const Invocation &invocation, Reply &reply);
 bool windowsToolsScriptHandler(const Invocation &invocation, Reply &reply);
 bool lodctrHandler(const Invocation &invocation, Reply &reply);
 bool powershellHandler(const Invocation &invocation, Reply &reply);
