@@ -2,12 +2,14 @@
 // probe (a precise timer that notes how late each tick comes) runs while a selective optimization
 // of the whole catalogue, its undo, a one-click optimization, a clean run of every cleaning item,
 // a purge of every Windows Disk Cleanup handler, a full system repair (DISM, SFC and CHKDSK in
-// their script) and a support bundle export run on a fresh simulated machine. The same probe over
+// their script) and a support bundle export run on a fresh simulated machine, and then while a
+// game boost session runs over 400 processes (its detection tick every 3 s). The same probe over
 // an idle event loop is the floor. Goal: the longest block under 16 ms, one
 // frame at 60 Hz.
 //
 //   bench_responsiveness [seconds per phase limit]
 
+#include "bench/booster/GameBoostBenchLoad.h"
 #include "features/cleaning/CleanCatalogue.h"
 #include "features/cleaning/CleanRunDriver.h"
 #include "features/cleaning/CleanupHandlerCatalogue.h"
@@ -270,5 +272,30 @@ int main(int argc, char **argv)
         && ok;
     if (!exported)
         std::printf("  the support bundle was not written\n");
+    // Then a game runs and the booster is on: its detection tick every 3 s, the first one (which
+    // claims the background processes) included.
+    benchboost::startBusyDesktop(*machine);
+    benchboost::BoostTicker booster;
+    int boostTicks = 0;
+    QTimer boostTimer;
+    boostTimer.setInterval(3000);
+    QObject::connect(&boostTimer, &QTimer::timeout, [&] {
+        booster.tick();
+        ++boostTicks;
+    });
+    ok = measure("boost session (4 ticks)",
+                 [&] {
+                     boostTimer.start();
+                     QTimer::singleShot(0, [&] {
+                         booster.tick();
+                         ++boostTicks;
+                     });
+                 },
+                 [&] { return boostTicks >= 4; }, limitMs, floorWorst)
+        && ok;
+    boostTimer.stop();
+    booster.probes().waitForIdle();
+
+    std::printf("boost session: %d ticks, %lld processes tuned\n", boostTicks, qint64(booster.tuner().table().size()));
     return ok && exported ? 0 : 2;
 }

@@ -37,6 +37,7 @@ bool isKnownUsageEvent(const QString &name)
         QStringLiteral("quick_optimization_undo"), QStringLiteral("tweak_guard_drift"),
         QStringLiteral("bufferbloat_test_started"), QStringLiteral("repair_started"),
         QStringLiteral("network_diagnostics_started"),
+        QStringLiteral("bufferbloat_test_started"), QStringLiteral("game_mode_on"), QStringLiteral("game_mode_off"),
     };
     return names.contains(name);
 }
