@@ -22,6 +22,16 @@ const QByteArray kActivateMessage = QByteArrayLiteral("activate\n");
 // just before it lets go of the lock at exit: a later start retries for this long.
 constexpr int kHandOverMs = 2000;
 constexpr int kRetryPauseMs = 25;
+// A local socket's address holds at most 107 bytes of path; the names below the folder
+// ("Pacefire-<16 hex digits>.Activate", 34) stay within this many.
+constexpr int kSocketPathLimit = 107;
+constexpr int kObjectNameLength = 40;
+
+// The short folder that stands in for a runtime folder whose path is too long.
+QString shortBaseFolder()
+{
+    return QStringLiteral("/tmp/pacefire-%1").arg(::getuid());
+}
 
 // The folder must be this user's alone, as the objects' security descriptor admits only the
 // user (and the system).
@@ -61,8 +71,21 @@ bool signalActivation(const QString &serverPath)
 SingleInstanceGuard::SingleInstanceGuard(const QString &appName, const QString &sessionFolder)
 {
     const QString sid = platform::systemInfo().userSid();
-    if (sid.isEmpty() || !prepareSessionFolder(sessionFolder))
+    if (sid.isEmpty()) {
+        fail(Failure::NoUserIdentity);
         return;
+    }
+    const QString folder = objectFolder(sessionFolder);
+    // A folder below the short base needs the base to be the user's alone first.
+    const bool belowShortBase = !folder.isEmpty() && folder != QDir::cleanPath(sessionFolder);
+    if (belowShortBase && !prepareSessionFolder(shortBaseFolder())) {
+        fail(Failure::FolderUnusable, shortBaseFolder());
+        return;
+    }
+    if (!prepareSessionFolder(folder)) {
+        fail(Failure::FolderUnusable, folder);
+        return;
+    }
 
     // The names a Windows session would use, made short enough for a socket path and kept apart
     // per simulated machine (each is a computer of its own).
@@ -72,7 +95,7 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &appName, const QString &
                                                     QCryptographicHash::Sha256)
                                .toHex()
                                .left(16);
-    const QString stem = QDir(sessionFolder).filePath(appName + QLatin1Char('-') + QString::fromLatin1(key));
+    const QString stem = QDir(folder).filePath(appName + QLatin1Char('-') + QString::fromLatin1(key));
     const QString serverPath = stem + QStringLiteral(".Activate");
 
     m_mutex = std::make_unique<QLockFile>(stem + QStringLiteral(".Instance"));
@@ -82,22 +105,35 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &appName, const QString &
     const QDeadlineTimer deadline(kHandOverMs);
     for (;;) {
         if (m_mutex->tryLock(0)) {
-            m_state = becomeFirstInstance(serverPath) ? FirstInstance : CheckFailed;
-            if (m_state == CheckFailed)
+            if (becomeFirstInstance(serverPath)) {
+                m_state = FirstInstance;
+            } else {
                 m_mutex->unlock();
+            }
             return;
         }
-        if (m_mutex->error() != QLockFile::LockFailedError)
+        if (m_mutex->error() != QLockFile::LockFailedError) {
+            fail(Failure::FolderUnusable, folder);
             return;
+        }
         if (signalActivation(serverPath)) {
             m_state = AlreadyRunning;
             return;
         }
         // The holder is between taking the lock and listening, or between closing and letting go.
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            fail(Failure::NoAnswer);
             return;
+        }
         QThread::msleep(kRetryPauseMs);
     }
+}
+
+void SingleInstanceGuard::fail(Failure failure, const QString &detail)
+{
+    m_state = CheckFailed;
+    m_failure = failure;
+    m_failureDetail = detail;
 }
 
 SingleInstanceGuard::~SingleInstanceGuard()
@@ -116,6 +152,7 @@ bool SingleInstanceGuard::becomeFirstInstance(const QString &serverPath)
     m_event = std::make_unique<QLocalServer>();
     m_event->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_event->listen(serverPath)) {
+        fail(Failure::EventFailed, m_event->errorString());
         m_event.reset();
         return false;
     }
@@ -165,5 +202,16 @@ QString SingleInstanceGuard::defaultSessionFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty())
         return runtime;
-    return QDir(QDir::tempPath()).filePath(QStringLiteral("pacefire-%1").arg(::getuid()));
+    return shortBaseFolder();
+}
+
+QString SingleInstanceGuard::objectFolder(const QString &sessionFolder)
+{
+    if (sessionFolder.isEmpty())
+        return sessionFolder;
+    const QString cleaned = QDir::cleanPath(sessionFolder);
+    if (QFile::encodeName(cleaned).size() + 1 + kObjectNameLength <= kSocketPathLimit)
+        return cleaned;
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(cleaned), QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(shortBaseFolder()).filePath(QString::fromLatin1(hash));
 }

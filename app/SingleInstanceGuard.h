@@ -14,11 +14,23 @@ class QWindow;
 // The instance mutex is a lock file and the activation event a local socket, both in a folder
 // only the user can reach (the user's runtime folder), named after the application, the
 // simulated Windows user's security identifier and the simulated machine: two users, or two
-// machines, never meet; two starts of one user on one machine always do.
+// machines, never meet; two starts of one user on one machine always do, elevated or not.
 class SingleInstanceGuard
 {
 public:
     enum State { FirstInstance = 0, AlreadyRunning = 1, CheckFailed = 2 };
+    // Why the check could not be made.
+    enum class Failure {
+        None,
+        // The Windows user's security identifier cannot be read.
+        NoUserIdentity,
+        // The folder of the objects is missing and cannot be made, or is not the user's alone.
+        FolderUnusable,
+        // Another instance holds the instance mutex but its activation event does not answer.
+        NoAnswer,
+        // The activation event cannot be made (failureDetail() has the system's words).
+        EventFailed,
+    };
 
     // Does the whole check; the outcome is read from state(). sessionFolder holds the objects
     // (see defaultSessionFolder()).
@@ -29,22 +41,32 @@ public:
     SingleInstanceGuard &operator=(const SingleInstanceGuard &) = delete;
 
     State state() const { return m_state; }
+    Failure failure() const { return m_failure; }
+    // The folder concerned, or the system's message, for the failure.
+    QString failureDetail() const { return m_failureDetail; }
 
     // Called by the first instance once its main window exists: from then on each later start
     // runs action on the GUI thread, also for a start that came before arming. The window is
     // the one action brings forward; the desktop grants it the focus, so nothing marks it here.
     void armActivation(QWindow *window, std::function<void()> action);
 
-    // The user's runtime folder (XDG_RUNTIME_DIR), else a folder of this user below the
-    // temporary folder. Read it before the environment is pointed at a simulated machine,
-    // whose temporary folder belongs to that machine and may lie in the home.
+    // The user's runtime folder (XDG_RUNTIME_DIR), else a folder of this user below /tmp. Never
+    // the temporary folder of the environment: the simulated machine points TMPDIR into its own
+    // Temp folder for the processes it starts (the elevated restart among them), and an instance
+    // must find the others wherever it was started from.
     static QString defaultSessionFolder();
+    // Where the objects of a session folder live: the folder itself, or, when its path is too
+    // long for a local socket's address, a folder named after it below the short base folder.
+    static QString objectFolder(const QString &sessionFolder);
 
 private:
     bool becomeFirstInstance(const QString &serverPath);
     void onActivationRequested();
+    void fail(Failure failure, const QString &detail = QString());
 
     State m_state = CheckFailed;
+    Failure m_failure = Failure::None;
+    QString m_failureDetail;
     std::unique_ptr<QLockFile> m_mutex;
     std::unique_ptr<QLocalServer> m_event;
     std::function<void()> m_action;

@@ -22,6 +22,7 @@
 #include "tools/input/OverlayWindowHelper.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QIcon>
@@ -31,6 +32,7 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -67,6 +69,34 @@ void showMessage(QMessageBox::Icon icon, const QString &text)
     box.exec();
 }
 
+// Why the single-instance check could not be made, in both languages: a retry helps only when
+// another instance is slow to answer.
+QString instanceCheckFailureText(const SingleInstanceGuard &guard)
+{
+    const QString detail = guard.failureDetail();
+    switch (guard.failure()) {
+    case SingleInstanceGuard::Failure::NoUserIdentity:
+        return QStringLiteral("Nie można sprawdzić, czy Pacefire już działa: nie da się odczytać tożsamości użytkownika Windows.\n\n"
+                              "Could not check for a running Pacefire instance: the Windows user's identity cannot be read.");
+    case SingleInstanceGuard::Failure::FolderUnusable:
+        return QStringLiteral("Nie można sprawdzić, czy Pacefire już działa: folder %1 nie jest dostępny jako prywatny folder tego "
+                              "użytkownika.\n\nCould not check for a running Pacefire instance: the folder %1 cannot be used as this "
+                              "user's private folder.")
+            .arg(QDir::toNativeSeparators(detail));
+    case SingleInstanceGuard::Failure::NoAnswer:
+        return QStringLiteral("Nie można sprawdzić, czy Pacefire już działa: uruchomiony Pacefire nie odpowiada. Spróbuj ponownie za "
+                              "chwilę.\n\nCould not check for a running Pacefire instance: a running Pacefire does not answer. Please try "
+                              "again in a moment.");
+    case SingleInstanceGuard::Failure::EventFailed:
+        return QStringLiteral("Nie można sprawdzić, czy Pacefire już działa: %1\n\nCould not check for a running Pacefire instance: %1")
+            .arg(detail);
+    case SingleInstanceGuard::Failure::None:
+        break;
+    }
+    return QStringLiteral("Nie można sprawdzić działającej instancji Pacefire. Spróbuj ponownie.\n\n"
+                          "Could not check for a running Pacefire instance. Please try again.");
+}
+
 // Shows the native splash and gives it up to 500 ms to appear on screen.
 NativeSplash *showNativeSplash()
 {
@@ -91,6 +121,9 @@ NativeSplash *showNativeSplash()
 int qMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // First of all: a termination asked for at any moment of start-up ends it cleanly, at its
+    // next step or as soon as the event loop runs, never by the signal's default action.
+    TerminationSignalWatcher terminationWatcher;
     QApplication::setOrganizationName(QStringLiteral("Pacefire"));
     QApplication::setApplicationName(QStringLiteral("Pacefire"));
     QApplication::setApplicationVersion(QStringLiteral("1.1.0"));
@@ -127,17 +160,14 @@ int qMain(int argc, char **argv)
         }
         return 0;
     case SingleInstanceGuard::CheckFailed:
-        showMessage(QMessageBox::Critical,
-                    QStringLiteral("Nie można sprawdzić działającej instancji Pacefire. Spróbuj ponownie.\n\n"
-                                   "Could not check for a running Pacefire instance. Please try again."));
+        showMessage(QMessageBox::Critical, instanceCheckFailureText(guard));
         return 1;
     case SingleInstanceGuard::FirstInstance:
         break;
     }
-
-    // Watched from here on: a request to terminate while the services start is answered with a
-    // clean quit as soon as the event loop runs, whatever the services wrote to disk by then.
-    TerminationSignalWatcher terminationWatcher;
+    // Nothing has been created that would need saving yet.
+    if (TerminationSignalWatcher::requested())
+        return 0;
 
     const QPointer<NativeSplash> splash = showNativeSplash();
 
@@ -245,5 +275,9 @@ int qMain(int argc, char **argv)
     backend.loadOptimizationLog();
 
     tray.show();
+    // A termination that came while the services and the interface were made is taken as a quit
+    // as soon as the event loop runs: the quit saves what a normal one saves.
+    if (TerminationSignalWatcher::requested())
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
     return QApplication::exec();
 }

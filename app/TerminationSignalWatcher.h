@@ -5,7 +5,9 @@
 class QSocketNotifier;
 
 // Ends the event loop cleanly when the desktop session asks the program to terminate (SIGTERM,
-// SIGINT, SIGHUP), so that settings, logs and journals are saved as on a normal quit.
+// SIGINT, SIGHUP), so that settings, logs and journals are saved as on a normal quit. Made first
+// thing at start-up: a request that comes before the event loop runs is remembered, and the
+// start-up ends at its next step (or quits as soon as the loop runs).
 class TerminationSignalWatcher : public QObject
 {
     Q_OBJECT
@@ -13,6 +15,9 @@ class TerminationSignalWatcher : public QObject
 public:
     explicit TerminationSignalWatcher(QObject *parent = nullptr);
     ~TerminationSignalWatcher() override;
+
+    // Whether termination was asked for; true from the moment the signal arrived.
+    static bool requested();
 
 private:
     QSocketNotifier *m_notifier = nullptr;

@@ -4,6 +4,9 @@
 
 namespace platform {
 
+// 100-nanosecond intervals between 1601-01-01 and 1970-01-01.
+constexpr qint64 kFileTimeUnixEpoch = 116444736000000000LL;
+
 // Wall clock and tick count, so that rules about elapsed time (back-off, 24-hour rules,
 // sleep gaps) can be tested with a clock the test moves.
 class Clock
@@ -18,6 +21,8 @@ public:
     // QueryPerformanceFrequency), from a fixed origin; safe to read from any thread.
     virtual double performanceCounterMs() = 0;
 
+    // GetSystemTimePreciseAsFileTime: now as a FILETIME value (100-ns units since 1601, UTC).
+    qint64 currentFileTime() { return currentMSecsSinceEpoch() * 10000LL + kFileTimeUnixEpoch; }
     QDateTime currentDateTimeUtc() { return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch(), Qt::UTC); }
     QDateTime currentDateTime() { return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch()); }
 };

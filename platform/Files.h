@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -19,9 +21,6 @@ constexpr quint32 Device = 0x40;
 constexpr quint32 Normal = 0x80;
 constexpr quint32 ReparsePoint = 0x400;
 } // namespace FileAttribute
-
-// 100-nanosecond intervals between 1601-01-01 and 1970-01-01.
-constexpr qint64 kFileTimeUnixEpoch = 116444736000000000LL;
 
 // A time as a FILETIME value (100-nanosecond units since 1 January 1601, UTC).
 inline qint64 fileTimeOf(const QDateTime &time)

@@ -14,4 +14,18 @@ bool isRunning(quint32 pid);
 bool waitForExit(quint32 pid, int timeoutMs);
 quint32 currentProcessId();
 
+// What the kernel counts of a process, in the units Windows gives them.
+struct Usage
+{
+    // When the process started, as a FILETIME value (100-ns units since 1601, UTC).
+    quint64 creationFileTime = 0;
+    // CPU time spent in the kernel and in user mode, 100-ns units.
+    quint64 kernelTime = 0;
+    quint64 userTime = 0;
+    // Resident memory in bytes.
+    quint64 workingSetBytes = 0;
+};
+// Read from /proc; false when the process is gone or its counters cannot be read.
+bool usage(quint32 pid, Usage *usage);
+
 } // namespace platform::HostProcesses

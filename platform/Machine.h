@@ -12,6 +12,7 @@ class Clock;
 class CpuSets;
 class DataProtection;
 class Files;
+class FrameSource;
 class PowerManagement;
 class Registry;
 class Shell;
@@ -59,6 +60,7 @@ public:
     virtual Graphics &graphics() = 0;
     virtual TaskbarManager &taskbar() = 0;
     virtual ShellLinks &shellLinks() = 0;
+    virtual FrameSource &frameSource() = 0;
 
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
@@ -102,5 +104,6 @@ inline Files &files() { return Machine::current().files(); }
 inline Graphics &graphics() { return Machine::current().graphics(); }
 inline TaskbarManager &taskbar() { return Machine::current().taskbar(); }
 inline ShellLinks &shellLinks() { return Machine::current().shellLinks(); }
+inline FrameSource &frameSource() { return Machine::current().frameSource(); }
 
 } // namespace platform

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
+
 namespace platform {
 
 // The answer of GetBestRoute (MIB_IPFORWARDROW): the interface the route leaves by, its next
@@ -47,6 +49,12 @@ public:
     // INetworkCostManager::GetCost for the machine: 0 with the NLM_CONNECTION_COST flags, or the
     // failure's code (the manager could not be created or did not answer).
     virtual long connectionCost(quint32 *cost) = 0;
+    // GetAddrInfoExW for a host name (any family), given up after timeoutMs, or as soon as
+    // *cancel (may be null) is set, through GetAddrInfoExCancel: 0 with the addresses in the
+    // resolver's order; win32::HostNotFound for a name that does not exist, win32::WsaTimedOut
+    // after the time-out, win32::WsaCancelled once cancelled, another Winsock code otherwise.
+    virtual long resolveHostName(const QString &name, int timeoutMs, const std::atomic<bool> *cancel,
+                                 QList<QHostAddress> *addresses) = 0;
 };
 
 } // namespace platform

@@ -32,6 +32,7 @@ struct SystemPowerStatus
     quint8 acLineStatus = 1; // 0 offline, 1 online, 255 unknown
     quint8 batteryFlag = 128; // 128: no system battery; 255: unknown status
     quint8 batteryLifePercent = 255; // 255: unknown
+    quint8 systemStatusFlag = 0; // 1: Windows' energy saver (battery saver) is on
 };
 
 // The effective power mode Windows reports (EFFECTIVE_POWER_MODE): 0 battery saver, 1 better

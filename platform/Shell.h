@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 namespace platform {
+
+// An icon's bitmap as 32-bit premultiplied ARGB pixels, rows top to bottom (what an HICON's color
+// and mask bitmaps give).
+struct ShellIcon
+{
+    int width = 0;
+    int height = 0;
+    QByteArray argb; // width × height × 4 bytes
+};
 
 // What the program asks of the Windows shell.
 class Shell
@@ -21,6 +31,14 @@ public:
     // item's place inside the Recycle Bin; otherwise a Win32 error code, and the item stays
     // where it was.
     virtual long moveToRecycleBin(const QString &path, QString *placeInBin) = 0;
+    // SHDefExtractIconW(path, 0, 0, &large, nullptr, MAKELONG(edge, 16)) for a local path, with COM
+    // initialised on the calling thread (single-threaded apartment, OLE1 DDE off) for the call and
+    // released after when this call initialised it. 0 (S_OK) with the icon; 1 (S_FALSE) when the
+    // file holds no icon; a negative HRESULT when the call fails.
+    virtual long extractIcon(const QString &path, int edge, ShellIcon *icon) = 0;
+    // SHGetFileInfoW(path, 0, SHGFI_ICON): the shell's large icon of the file, its own or that of
+    // its type. False when the call gives none.
+    virtual bool fileIcon(const QString &path, ShellIcon *icon) = 0;
 };
 
 } // namespace platform

@@ -22,6 +22,9 @@ public:
     virtual long appUserModelId(const QString &linkPath, QString *appUserModelId) = 0;
     // Writes a new shortcut to a program (what an installer does).
     virtual long create(const QString &linkPath, const QString &targetPath) = 0;
+    // The path the shortcut points at (IPersistFile::Load with STGM_READ, then
+    // IShellLinkW::GetPath), as a Windows path; empty for a shortcut without a file target.
+    virtual long target(const QString &linkPath, QString *targetPath) = 0;
 };
 
 } // namespace platform

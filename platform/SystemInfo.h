@@ -16,16 +16,6 @@ struct WindowsVersion
     QString editionId;
 };
 
-// A display adapter as DXGI enumerates it (IDXGIAdapter1::GetDesc1 and CheckInterfaceSupport).
-struct DisplayAdapter
-{
-    QString description;
-    quint32 vendorId = 0; // PCI vendor id (0x10de NVIDIA, 0x1002 AMD, 0x8086 Intel)
-    bool software = false; // DXGI_ADAPTER_FLAG_SOFTWARE (the Basic Render Driver)
-    bool hasDriverVersion = false; // the user-mode driver answered the interface query
-    quint64 driverVersion = 0; // four 16-bit parts, most significant first
-};
-
 // The folders Windows names (SHGetKnownFolderPath and friends), as local paths the
 // program can open.
 enum class KnownFolder {
@@ -47,6 +37,8 @@ enum class KnownFolder {
     Startup,
     // The Programs folder of the all-users Start menu (CSIDL_COMMON_PROGRAMS).
     CommonStartMenuPrograms,
+    // The all-users Startup folder (FOLDERID_CommonStartup).
+    CommonStartup,
 };
 
 // What the program asks of Windows about the machine, the user and its own process.
@@ -71,9 +63,6 @@ public:
     // English one.
     virtual quint32 oemCodePage() = 0;
     virtual QString knownFolder(KnownFolder folder) = 0;
-    // The display adapters in enumeration order; empty when the graphics interface cannot be
-    // created.
-    virtual QList<DisplayAdapter> displayAdapters() = 0;
 };
 
 } // namespace platform

@@ -37,5 +37,9 @@ constexpr long NetworkUnreachable = 1231;
 constexpr long HotkeyAlreadyRegistered = 1409;
 constexpr long CantResolveFilename = 1921;
 constexpr long Timeout = 1460;
+// Winsock.
+constexpr long WsaTimedOut = 10060;
+constexpr long WsaCancelled = 10111;
+constexpr long HostNotFound = 11001;
 
 } // namespace platform::win32

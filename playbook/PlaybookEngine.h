@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 
 // The tweak engine: the catalogue of tweak documents, the store of snapshots of everything a tweak
@@ -57,14 +58,17 @@ public:
     QString snapshotsPath() const;
     // Sets the store file; without one (tests) the store lives in memory only.
     void setSnapshotsPath(const QString &path);
-    // Called with a line for the audit log when the store had to do something the user should be
-    // able to find out about (a file that could not be read was moved aside). Called on the
-    // thread that changes the store, while it changes it: it must not change the store.
-    void setStoreNoticeHandler(const std::function<void(const QString &notice)> &handler);
+    // Told when a store file could not be read (and was kept aside) or a full write of the store
+    // failed. Called on the thread that loads or changes the store, while it does: it must not
+    // touch the store.
+    void setStoreReporter(const StateFileReporter &reporter);
     // Empties the store and fills it from its file; what cannot be read is left out (and kept on
     // disk, see SnapshotStoreFile). Plan-free power keys whose record names its plan are re-filed
-    // under their per-plan keys. Never writes.
+    // under their per-plan keys. Writes nothing but the files it keeps aside.
     void loadSnapshots();
+    // Whether the last load met a store file or journal that could not be read: records of
+    // earlier changes may be missing, so the store is no measure of what was changed.
+    bool snapshotStoreDamaged() const;
     // Writes the whole store to its file. False when it is not on disk.
     bool saveSnapshots();
     bool hasSnapshot(const QString &key) const;
@@ -95,7 +99,8 @@ public:
     // throws: every failure is an outcome in the result.
     PlaybookResult applyTweak(const PlaybookTweak &tweak, const PlaybookProgress &progress = {});
     // Reverts one action from the snapshot stored under key and records the outcome in result:
-    // okCount on success (the snapshot is removed), or an error: Failed (the snapshot stays, so
+    // okCount on success (the snapshot is removed; changedCount too when the target was not
+    // already in the recorded state), or an error: Failed (the snapshot stays, so
     // a later undo tries again), NoSnapshot, or RestorePointOnly (no automatic rollback; the
     // snapshot is removed). Never throws.
     void revertAction(const PlaybookAction &action, const QString &key, PlaybookResult &result,
@@ -136,12 +141,13 @@ private:
     // instead (the store then holds `sizeAfter` records) or the record could not be written.
     // Called with the write lock held, as is writeStore.
     bool appendChange(const QString &key, const PlaybookSnapshot *snapshot, qsizetype sizeAfter);
-    bool writeStore(const QHash<QString, PlaybookSnapshot> &snapshots);
+    bool writeStore(const QHash<QString, PlaybookSnapshot> &snapshots, const SnapshotStoreFile::Change *change = nullptr);
     void refilePlanFreePowerKeys();
 
     QString m_catalogueRoot;
     SnapshotStoreFile m_storeFile;
-    std::function<void(const QString &)> m_storeNotice;
+    // Read without a lock by the GUI thread.
+    std::atomic<bool> m_storeDamagedAtLoad{false};
     QList<PlaybookTweak> m_tweaks;
     QHash<QString, int> m_tweakIndex;
     QHash<QString, PlaybookSnapshot> m_snapshots;

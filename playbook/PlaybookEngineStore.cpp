@@ -33,10 +33,15 @@ void PlaybookEngine::setSnapshotsPath(const QString &path)
     m_storeFile.setPath(path);
 }
 
-void PlaybookEngine::setStoreNoticeHandler(const std::function<void(const QString &)> &handler)
+void PlaybookEngine::setStoreReporter(const StateFileReporter &reporter)
 {
     QMutexLocker writer(&m_storeWriteMutex);
-    m_storeNotice = handler;
+    m_storeFile.setReporter(reporter);
+}
+
+bool PlaybookEngine::snapshotStoreDamaged() const
+{
+    return m_storeDamagedAtLoad.load();
 }
 
 void PlaybookEngine::loadSnapshots()
@@ -44,6 +49,7 @@ void PlaybookEngine::loadSnapshots()
     QMutexLocker writer(&m_storeWriteMutex);
     QMutexLocker locker(&m_snapshotsMutex);
     m_snapshots = m_storeFile.load();
+    m_storeDamagedAtLoad.store(m_storeFile.damagedAtLoad());
     refilePlanFreePowerKeys();
 }
 
@@ -75,17 +81,11 @@ bool PlaybookEngine::saveSnapshots()
     return writeStore(m_snapshots);
 }
 
-bool PlaybookEngine::writeStore(const QHash<QString, PlaybookSnapshot> &snapshots)
+bool PlaybookEngine::writeStore(const QHash<QString, PlaybookSnapshot> &snapshots, const SnapshotStoreFile::Change *change)
 {
     if (m_storeFile.path().isEmpty())
         return true;
-    QStringList notices;
-    const bool saved = m_storeFile.writeAll(snapshots, &notices);
-    for (const QString &notice : std::as_const(notices)) {
-        qWarning("PlaybookEngine: %s", qPrintable(notice));
-        if (m_storeNotice)
-            m_storeNotice(notice);
-    }
+    const bool saved = m_storeFile.writeAll(snapshots, change);
     if (!saved)
         qWarning("PlaybookEngine: cannot write the snapshot store %s", qPrintable(m_storeFile.path()));
     return saved;
@@ -121,7 +121,8 @@ bool PlaybookEngine::recordSnapshot(const QString &key, const PlaybookSnapshot &
     if (!appendChange(key, &snapshot, sizeAfter)) {
         QHash<QString, PlaybookSnapshot> after = m_snapshots;
         after.insert(key, snapshot);
-        if (!writeStore(after))
+        const SnapshotStoreFile::Change change{key, &snapshot};
+        if (!writeStore(after, &change))
             return false;
     }
     QMutexLocker locker(&m_snapshotsMutex);
@@ -139,7 +140,8 @@ bool PlaybookEngine::removeSnapshot(const QString &key)
     }
     // The target is back in its previous state already: a removal that does not reach the disk
     // only means a later undo puts that same state back once more.
-    return appendChange(key, nullptr, m_snapshots.size()) || writeStore(m_snapshots);
+    const SnapshotStoreFile::Change change{key, nullptr};
+    return appendChange(key, nullptr, m_snapshots.size()) || writeStore(m_snapshots, &change);
 }
 
 QStringList PlaybookEngine::snapshotKeys() const

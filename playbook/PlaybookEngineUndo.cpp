@@ -23,9 +23,11 @@ void PlaybookEngine::revertAction(const PlaybookAction &action, const QString &k
             result.errors.append({key, target, QStringLiteral("No snapshot found; cannot revert"), ActionOutcomeStatus::NoSnapshot});
             return;
         }
-        restoreActionFromSnapshot(action, snapshot);
+        const bool changed = restoreActionFromSnapshot(action, snapshot);
         removeSnapshot(key);
         ++result.okCount;
+        if (changed)
+            ++result.changedCount;
     } catch (...) {
         const EngineFailure failure = caughtEngineFailure();
         // A change without an automatic rollback is never going to revert: its snapshot goes and

@@ -270,16 +270,30 @@ void deleteRegistryValue(RegHive hive, const QString &subKey, const QString &tar
     throw QStringLiteral("Cannot open registry key to delete %1 (error %2)").arg(target, QString::number(openError));
 }
 
-void restoreRegistryValue(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
+RegValue recordedRegistryValue(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
+{
+    if (snapshot.hasOriginalData)
+        return RegValue{snapshot.originalType, snapshot.originalData};
+    const int kind = snapshot.originalKind.isEmpty() ? action.valueType : registryValueKindFromName(snapshot.originalKind);
+    return RegValue{registryTypeOfKind(kind), storedValueBytes(snapshot.originalValue, kind)};
+}
+
+bool restoreRegistryValue(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
 {
     QString subKey;
     const RegHive hive = parsedPathOrThrow(action.path, &subKey);
+    RegValue current;
+    const long readError = readRegistryValue(hive, subKey, action.valueName, &current);
     if (!snapshot.hasOriginalValue) {
+        if (readError == win32::FileNotFound)
+            return false;
         deleteRegistryValue(hive, subKey, actionTargetText(action), action.valueName);
-        return;
+        return true;
     }
-    const int kind = snapshot.originalKind.isEmpty() ? action.valueType : registryValueKindFromName(snapshot.originalKind);
-    writeRegistryValue(action, hive, subKey, RegValue{registryTypeOfKind(kind), storedValueBytes(snapshot.originalValue, kind)},
-                       QStringLiteral("Cannot open registry key %1 (error %2)"),
+    const RegValue recorded = recordedRegistryValue(action, snapshot);
+    if (readError == win32::Success && current == recorded)
+        return false;
+    writeRegistryValue(action, hive, subKey, recorded, QStringLiteral("Cannot open registry key %1 (error %2)"),
                        QStringLiteral("Cannot restore registry value %1 (error %2)"));
+    return true;
 }

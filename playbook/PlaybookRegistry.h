@@ -58,7 +58,11 @@ void applyRegistryValue(const PlaybookAction &action);
 // Deletes one value; a value or key that does not exist counts as deleted. target names the
 // value in messages.
 void deleteRegistryValue(platform::RegHive hive, const QString &subKey, const QString &target, const QString &valueName);
-// Puts back the value a RegistryValue action found before it changed it: the recorded value with
-// its recorded kind (the action's valueType when none is recorded), byte for byte, or no value
-// when the snapshot recorded none.
-void restoreRegistryValue(const PlaybookAction &action, const PlaybookSnapshot &snapshot);
+// The value a snapshot records, as it is written back: the registry type and bytes read at
+// capture when the record has them, else the recorded text with its recorded kind (the action's
+// valueType when none is recorded).
+platform::RegValue recordedRegistryValue(const PlaybookAction &action, const PlaybookSnapshot &snapshot);
+// Puts back the value a RegistryValue action found before it changed it (recordedRegistryValue),
+// or no value when the snapshot recorded none. Returns whether the registry changed: a value that
+// is already exactly as recorded (type and bytes) is left alone.
+bool restoreRegistryValue(const PlaybookAction &action, const PlaybookSnapshot &snapshot);

@@ -21,6 +21,9 @@ struct PlaybookResult
     // Applying: how many of the applied actions had their snapshot created by this call, less
     // those rolled back. Unused elsewhere.
     qint32 newCount = 0;
+    // Reverting: how many of the actions put back actually changed their target; the others
+    // found it holding the recorded state already. Unused elsewhere.
+    qint32 changedCount = 0;
     // One record per failure, in the order they happened.
     QList<ActionOutcome> errors;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -19,6 +20,13 @@ struct PlaybookSnapshot
     bool hasOriginalValue = false;
     // The value kind name of a registry value, "PowerAC" for a power setting, else empty.
     QString originalKind;
+    // A registry value exactly as it was read: its registry type and raw bytes, which the text
+    // form cannot always carry (REG_NONE, REG_DWORD_BIG_ENDIAN, a string without its NUL, empty
+    // items of a multi-string, a DWORD of odd length…). Restoring writes these back when present;
+    // a record made before they were kept has none and is restored from its text.
+    bool hasOriginalData = false;
+    quint32 originalType = 0;
+    QByteArray originalData;
     // UTC.
     QDateTime capturedAt;
 };

@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace win32 = platform::win32;
 namespace ServiceAccess = platform::ServiceAccess;
 
@@ -27,17 +29,21 @@ void setServiceStartType(const QString &serviceName, int startType)
         throw QStringLiteral("Failed to set service start type for '%1' (error %2)").arg(serviceName, QString::number(quint32(error)));
 }
 
-int queryServiceStartType(const QString &serviceName, bool *ok)
+int queryServiceStartType(const QString &serviceName, bool *ok, long *error)
 {
     if (ok)
         *ok = false;
     platform::ServiceManager &scm = platform::services();
     platform::ServiceConfig config;
-    if (scm.openManager(ServiceAccess::ManagerConnect) != win32::Success
-        || scm.openService(serviceName, ServiceAccess::QueryConfig) != win32::Success
-        || scm.queryConfig(serviceName, &config) != win32::Success) {
+    long result = scm.openManager(ServiceAccess::ManagerConnect);
+    if (result == win32::Success)
+        result = scm.openService(serviceName, ServiceAccess::QueryConfig);
+    if (result == win32::Success)
+        result = scm.queryConfig(serviceName, &config);
+    if (error)
+        *error = result;
+    if (result != win32::Success)
         return -1;
-    }
     if (ok)
         *ok = true;
     return int(config.startType);
@@ -56,7 +62,25 @@ void setScheduledTaskEnabled(const QString &taskPath, bool enable)
     }
 }
 
-bool queryScheduledTaskEnabled(const QString &taskPath, bool *ok)
+namespace {
+
+// schtasks.exe has one exit code for every failure; a missing task is told by its message, which
+// Windows words in the system's language.
+bool taskNotFound(const QString &errorText)
+{
+    static const QStringList messages = {
+        QStringLiteral("cannot find the file specified"),
+        QStringLiteral("does not exist in the system"),
+        QStringLiteral("nie może odnaleźć określonego pliku"),
+        QStringLiteral("nie istnieje w systemie"),
+    };
+    return std::any_of(messages.cbegin(), messages.cend(),
+                       [&](const QString &message) { return errorText.contains(message, Qt::CaseInsensitive); });
+}
+
+} // namespace
+
+bool queryScheduledTaskEnabled(const QString &taskPath, bool *ok, QString *failure)
 {
     static const QRegularExpression settingsPattern(QStringLiteral("<Settings>(.*?)</Settings>"),
                                                     QRegularExpression::DotMatchesEverythingOption);
@@ -64,15 +88,26 @@ bool queryScheduledTaskEnabled(const QString &taskPath, bool *ok)
                                                    QRegularExpression::CaseInsensitiveOption);
     if (ok)
         *ok = false;
+    if (failure)
+        failure->clear();
     QString output;
+    QString errorText;
     const int exitCode = runEngineProcess(QStringLiteral("schtasks.exe"),
                                           {QStringLiteral("/query"), QStringLiteral("/tn"), taskPath, QStringLiteral("/xml")},
-                                          &output, nullptr);
-    if (exitCode != 0)
+                                          &output, &errorText);
+    if (exitCode != 0) {
+        if (failure && !taskNotFound(errorText)) {
+            const QString said = errorText.simplified();
+            *failure = said.isEmpty() ? QStringLiteral("schtasks.exe exited with %1").arg(exitCode) : said.left(400);
+        }
         return false;
+    }
     const QRegularExpressionMatch settings = settingsPattern.match(output);
-    if (!settings.hasMatch())
+    if (!settings.hasMatch()) {
+        if (failure)
+            *failure = QStringLiteral("schtasks.exe gave no task definition");
         return false;
+    }
     if (ok)
         *ok = true;
     const QRegularExpressionMatch enabled = enabledPattern.match(settings.captured(1));

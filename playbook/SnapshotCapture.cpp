@@ -41,6 +41,9 @@ void setOriginal(PlaybookSnapshot &snapshot, const QString &value, const QString
     snapshot.hasOriginalValue = true;
 }
 
+// Only a target that is not there counts as having no previous state. Any other failure to read
+// it fails the action before it changes anything: recording "absent" for a value that merely
+// could not be read would make the undo delete it.
 void captureRegistryValue(const PlaybookAction &action, PlaybookSnapshot &snapshot)
 {
     platform::RegHive hive = platform::RegHive::LocalMachine;
@@ -48,12 +51,67 @@ void captureRegistryValue(const PlaybookAction &action, PlaybookSnapshot &snapsh
     if (!parseRegistryPath(action.path, &hive, &subKey, nullptr))
         return;
     platform::RegValue value;
-    if (readRegistryValue(hive, subKey, action.valueName, &value) != win32::Success)
+    const long error = readRegistryValue(hive, subKey, action.valueName, &value);
+    if (error == win32::FileNotFound)
         return;
+    if (error != win32::Success) {
+        throw QStringLiteral("Cannot read the previous value of %1 (error %2); nothing was changed")
+            .arg(actionTargetText(action), QString::number(error));
+    }
     // A value with no data is recorded as present and empty, so that a revert writes it back
     // instead of deleting it.
     const int kind = registryKindOfType(value.type);
     setOriginal(snapshot, registryValueText(value.data, kind), registryValueKindName(kind));
+    snapshot.hasOriginalData = true;
+    snapshot.originalType = value.type;
+    snapshot.originalData = value.data;
+}
+
+void captureRegistryKey(const PlaybookAction &action, PlaybookSnapshot &snapshot)
+{
+    platform::RegHive hive = platform::RegHive::LocalMachine;
+    QString subKey;
+    if (!parseRegistryPath(action.path, &hive, &subKey, nullptr)) {
+        setOriginal(snapshot, QStringLiteral("0"));
+        return;
+    }
+    const long error = platform::registry().openKey(hive, subKey, platform::RegAccess::Read);
+    if (error != win32::Success && error != win32::FileNotFound) {
+        // Recording "did not exist" would make the undo delete a key that was there.
+        throw QStringLiteral("Cannot tell whether the registry key %1 exists (error %2); nothing was changed")
+            .arg(action.path, QString::number(error));
+    }
+    setOriginal(snapshot, error == win32::Success ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void captureService(const PlaybookAction &action, PlaybookSnapshot &snapshot)
+{
+    bool ok = false;
+    long error = win32::Success;
+    const int startType = queryServiceStartType(action.serviceName, &ok, &error);
+    if (ok) {
+        setOriginal(snapshot, QString::number(startType));
+        return;
+    }
+    if (error != win32::ServiceDoesNotExist) {
+        throw QStringLiteral("Cannot read the start type of service '%1' (error %2); nothing was changed")
+            .arg(action.serviceName, QString::number(quint32(error)));
+    }
+}
+
+void captureScheduledTask(const PlaybookAction &action, PlaybookSnapshot &snapshot)
+{
+    bool ok = false;
+    QString failure;
+    const bool enabled = queryScheduledTaskEnabled(action.taskPath, &ok, &failure);
+    if (ok) {
+        setOriginal(snapshot, enabled ? QStringLiteral("True") : QStringLiteral("False"));
+        return;
+    }
+    if (!failure.isEmpty()) {
+        throw QStringLiteral("Cannot read the state of the scheduled task '%1': %2; nothing was changed")
+            .arg(action.taskPath, failure);
+    }
 }
 
 void capturePowerSetting(const PlaybookAction &action, PlaybookSnapshot &snapshot)
@@ -84,28 +142,15 @@ PlaybookSnapshot captureActionSnapshot(const PlaybookAction &action)
     case PlaybookActionKind::RegistryValue:
         captureRegistryValue(action, snapshot);
         break;
-    case PlaybookActionKind::RegistryKey: {
-        platform::RegHive hive = platform::RegHive::LocalMachine;
-        QString subKey;
-        const bool exists = parseRegistryPath(action.path, &hive, &subKey, nullptr)
-            && platform::registry().openKey(hive, subKey, platform::RegAccess::Read) == win32::Success;
-        setOriginal(snapshot, exists ? QStringLiteral("1") : QStringLiteral("0"));
+    case PlaybookActionKind::RegistryKey:
+        captureRegistryKey(action, snapshot);
         break;
-    }
-    case PlaybookActionKind::Service: {
-        bool ok = false;
-        const int startType = queryServiceStartType(action.serviceName, &ok);
-        if (ok)
-            setOriginal(snapshot, QString::number(startType));
+    case PlaybookActionKind::Service:
+        captureService(action, snapshot);
         break;
-    }
-    case PlaybookActionKind::ScheduledTask: {
-        bool ok = false;
-        const bool enabled = queryScheduledTaskEnabled(action.taskPath, &ok);
-        if (ok)
-            setOriginal(snapshot, enabled ? QStringLiteral("True") : QStringLiteral("False"));
+    case PlaybookActionKind::ScheduledTask:
+        captureScheduledTask(action, snapshot);
         break;
-    }
     case PlaybookActionKind::PowerSetting:
         capturePowerSetting(action, snapshot);
         break;

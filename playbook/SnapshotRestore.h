@@ -6,11 +6,13 @@ struct PlaybookAction;
 struct PlaybookSnapshot;
 
 // Puts an action's target back into the state a snapshot recorded: the inverse of
-// captureActionSnapshot. Reads the snapshot's originalValue, hasOriginalValue and originalKind
-// and the action's target fields; changes only the system, never the snapshot store. Throws a
-// QString message on failure, and PlaybookNoRollback for a registry key the action deleted and a
-// command without a revert command.
-void restoreActionFromSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot);
+// captureActionSnapshot. Reads the snapshot's previous state (its exact registry data when it has
+// them) and the action's target fields; changes only the system, never the snapshot store.
+// Returns whether the target changed: false when it already held the recorded state, which is
+// then left alone (a command's revert always counts as a change). Throws a QString message on
+// failure, and PlaybookNoRollback for a registry key the action deleted and a command without a
+// revert command.
+bool restoreActionFromSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot);
 
 // Deletes a registry key with all its subkeys and values (RegDeleteTree); the outcome is not
 // examined, so a missing key counts as deleted. Refuses a hive's root with the message of

@@ -1,17 +1,24 @@
 // How long the GUI thread is blocked while the program changes the system: an event-loop latency
 // probe (a precise timer that notes how late each tick comes) runs while a selective optimization
-// of the whole catalogue, its undo, a one-click optimization, a clean run of every cleaning item and
-// a purge of every Windows Disk Cleanup handler run on a fresh simulated machine. The same probe over an idle event loop is the floor. Goal: the longest block under 16 ms, one
+// of the whole catalogue, its undo, a one-click optimization, a clean run of every cleaning item,
+// a purge of every Windows Disk Cleanup handler, a full system repair (DISM, SFC and CHKDSK in
+// their script) and a support bundle export run on a fresh simulated machine, and then while a
+// game boost session runs over 400 processes (its detection tick every 3 s). The same probe over
+// an idle event loop is the floor. Goal: the longest block under 16 ms, one
 // frame at 60 Hz.
 //
 //   bench_responsiveness [seconds per phase limit]
 
+#include "bench/booster/GameBoostBenchLoad.h"
 #include "features/cleaning/CleanCatalogue.h"
 #include "features/cleaning/CleanRunDriver.h"
 #include "features/cleaning/CleanupHandlerCatalogue.h"
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
+#include "features/systools/RepairSession.h"
+#include "features/systools/SupportBundle.h"
 #include "platform/Machine.h"
+#include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/MachineSetup.h"
 
@@ -73,6 +80,8 @@ private:
     QList<double> m_lateness;
 };
 
+constexpr qint64 kMinimumPhaseMs = 100;
+
 // Runs the event loop, with the probe, until done() holds or the limit passes; prints a line.
 bool measure(const char *phase, const std::function<void()> &begin, const std::function<bool()> &done, int limitMs,
              double floorWorst)
@@ -82,12 +91,20 @@ bool measure(const char *phase, const std::function<void()> &begin, const std::f
     QElapsedTimer elapsed;
     elapsed.start();
     begin();
-    while (!done() && elapsed.elapsed() < limitMs)
+    // A phase that ends within a few ticks (or blocks while it starts) still runs the loop for a
+    // short while after, so that the probe's late ticks show what it cost.
+    qint64 doneAtMs = -1;
+    while (elapsed.elapsed() < limitMs) {
+        if (doneAtMs < 0 && done())
+            doneAtMs = elapsed.elapsed();
+        if (doneAtMs >= 0 && elapsed.elapsed() >= kMinimumPhaseMs)
+            break;
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
     probe.stop();
-    const bool finished = done();
+    const bool finished = doneAtMs >= 0;
     std::printf("%-28s %s in %6lld ms  ticks=%-6lld worst_block_ms=%-7.2f p99_ms=%-6.2f ratio_to_idle=%-6.2f goal<16ms:%s\n",
-                phase, finished ? "done" : "TIMED OUT", elapsed.elapsed(), static_cast<long long>(probe.ticks()),
+                phase, finished ? "done" : "TIMED OUT", finished ? doneAtMs : elapsed.elapsed(), static_cast<long long>(probe.ticks()),
                 probe.worst(), probe.percentile(0.99), floorWorst > 0 ? probe.worst() / floorWorst : 0.0,
                 probe.worst() < 16.0 ? "yes" : "NO");
     std::fflush(stdout);
@@ -210,5 +227,75 @@ int main(int argc, char **argv)
         && ok;
     std::printf("  purge: %s\n", qPrintable(QString::fromUtf8(
                                       QJsonDocument::fromVariant(windowsCleanup.lastResult()).toJson(QJsonDocument::Compact))));
-    return ok ? 0 : 2;
+
+    // The full repair as its member runs it: the script through the program's PowerShell runner,
+    // the GUI thread only parsing the rows once the script has ended.
+    RepairSession repair;
+    bool repairStarted = false;
+    ok = measure("full system repair",
+                 [&] {
+                     const RepairSession::Start start = repair.startSystemRepair(true, backend.isAdmin());
+                     repairStarted = start.started;
+                     if (start.started) {
+                         backend.runPowerShellAsync(
+                             start.script, [&](const QString &output, const QString &errorText) { repair.finishSystemRepair(output, errorText); },
+                             start.timeoutMs, true);
+                     }
+                 },
+                 [&] { return !repair.isRunning(); }, limitMs, floorWorst)
+        && ok;
+    for (const QVariant &row : repair.results()) {
+        const QVariantMap r = row.toMap();
+        std::printf("  %s: %s\n", qPrintable(r.value(QStringLiteral("name")).toString()), qPrintable(r.value(QStringLiteral("status")).toString()));
+    }
+    ok = repairStarted && !repair.results().isEmpty() && ok;
+
+    // The support bundle is gathered and written on the GUI thread, from what the program holds.
+    bool exported = false;
+    ok = measure("support bundle export",
+                 [&] {
+                     SupportBundleInputs inputs;
+                     readSupportBundleMachineFacts(&inputs);
+                     inputs.nowUtc = QDateTime::currentDateTimeUtc();
+                     inputs.appVersion = QCoreApplication::applicationVersion();
+                     inputs.cpuUsage = backend.cpuUsage();
+                     inputs.ramUsage = backend.ramUsage();
+                     inputs.playbookLoaded = !backend.playbookTweaks().isEmpty();
+                     inputs.playbookTweakCount = int(backend.playbookTweaks().size());
+                     inputs.optimizationLog = backend.optimizationLog();
+                     inputs.diskHealth = backend.diskHealthData();
+                     const QString desktop = platform::systemInfo().knownFolder(platform::KnownFolder::Desktop);
+                     exported = QDir().mkpath(desktop)
+                         && writeSupportBundle(desktop, QDateTime::currentDateTime(), buildSupportBundle(inputs));
+                 },
+                 [] { return true; }, limitMs, floorWorst)
+        && ok;
+    if (!exported)
+        std::printf("  the support bundle was not written\n");
+    // Then a game runs and the booster is on: its detection tick every 3 s, the first one (which
+    // claims the background processes) included.
+    benchboost::startBusyDesktop(*machine);
+    benchboost::BoostTicker booster;
+    int boostTicks = 0;
+    QTimer boostTimer;
+    boostTimer.setInterval(3000);
+    QObject::connect(&boostTimer, &QTimer::timeout, [&] {
+        booster.tick();
+        ++boostTicks;
+    });
+    ok = measure("boost session (4 ticks)",
+                 [&] {
+                     boostTimer.start();
+                     QTimer::singleShot(0, [&] {
+                         booster.tick();
+                         ++boostTicks;
+                     });
+                 },
+                 [&] { return boostTicks >= 4; }, limitMs, floorWorst)
+        && ok;
+    boostTimer.stop();
+    booster.probes().waitForIdle();
+
+    std::printf("boost session: %d ticks, %lld processes tuned\n", boostTicks, qint64(booster.tuner().table().size()));
+    return ok && exported ? 0 : 2;
 }

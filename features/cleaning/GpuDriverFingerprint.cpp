@@ -1,15 +1,18 @@
 #include "features/cleaning/GpuDriverFingerprint.h"
 
+#include "platform/Graphics.h"
 #include "platform/Machine.h"
-#include "platform/SystemInfo.h"
 
 #include <QStringList>
 
 QString gpuDriverFingerprint()
 {
     QStringList entries;
-    for (const platform::DisplayAdapter &adapter : platform::systemInfo().displayAdapters()) {
-        if (adapter.software || !adapter.hasDriverVersion)
+    QList<platform::GpuAdapterDesc> adapters;
+    platform::graphics().enumerateAdapters(&adapters);
+    for (const platform::GpuAdapterDesc &adapter : adapters) {
+        // A version of 0: the driver did not answer the interface query.
+        if (adapter.software || adapter.driverVersion == 0)
             continue;
         const quint64 v = adapter.driverVersion;
         const QString entry = QStringLiteral("%1:%2.%3.%4.%5")

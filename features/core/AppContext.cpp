@@ -1,18 +1,16 @@
 #include "features/core/AppContext.h"
 
-#include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
 #include "playbook/PlaybookEngine.h"
 
-#include <QDir>
 #include <QNetworkAccessManager>
 #include <QSettings>
 
-AppContext::AppContext(Backend &facade)
+AppContext::AppContext(Backend &facade, const QString &settingsPath)
     : m_facade(facade)
     , m_engine(std::make_unique<PlaybookEngine>())
-    , m_settings(std::make_unique<QSettings>(QDir(appDataDir()).filePath(QStringLiteral("settings.ini")), QSettings::IniFormat))
+    , m_settings(std::make_unique<QSettings>(settingsPath, QSettings::IniFormat))
     , m_network(new QNetworkAccessManager(&facade))
     , m_busy(std::make_unique<BusyRegistry>())
 {

@@ -19,7 +19,8 @@ class QSettings;
 class AppContext
 {
 public:
-    explicit AppContext(Backend &facade);
+    // settingsPath: the settings store's file, checked by the facade before it is opened.
+    AppContext(Backend &facade, const QString &settingsPath);
     ~AppContext();
     AppContext(const AppContext &) = delete;
     AppContext &operator=(const AppContext &) = delete;

@@ -4,6 +4,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/BusyRegistry.h"
 #include "features/core/NvmlSessions.h"
+#include "features/quick/QuickController.h"
 #include "playbook/EngineDataFolder.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
@@ -18,6 +19,9 @@
 
 namespace {
 
+// Far above any settings file the program writes.
+constexpr qint64 kMaxSettingsBytes = 8 * 1024 * 1024;
+
 QTimer *makeTimer(QObject *owner, int intervalMs, bool singleShot)
 {
     auto *timer = new QTimer(owner);
@@ -31,23 +35,32 @@ QTimer *makeTimer(QObject *owner, int intervalMs, bool singleShot)
 
 Backend::Backend(QObject *parent)
     : QObject(parent)
-    , m_context(std::make_unique<AppContext>(*this))
+    , m_settingsFile(QDir(appDataDir()).filePath(QStringLiteral("settings.ini")), kMaxSettingsBytes)
+    , m_context(std::make_unique<AppContext>(*this, prepareSettingsFile()))
 {
     m_scanCancel = std::make_shared<std::atomic<bool>>(false);
 
     // The snapshot store is opened before anything else. What it has to report (a store file
-    // that could not be read, kept aside) may happen on a worker: it reaches the audit log on
-    // this thread.
-    engine().setStoreNoticeHandler([this](const QString &notice) {
-        QMetaObject::invokeMethod(this, [this, notice] { appendAuditLog(QStringLiteral("playbook:snapshots"), notice); },
-                                  Qt::QueuedConnection);
-    });
+    // that could not be read, kept aside; a write that failed, maybe on a worker) reaches the
+    // user on this thread once the interface is up.
+    engine().setStoreReporter(stateFileReporter());
     engine().setSnapshotsPath(QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.json")));
     engine().loadSnapshots();
+
+    const StateFileReporter reporter = stateFileReporter();
+    for (const auto &[file, path] : {std::pair{&m_optimizationLogFile, optimizationLogPath()},
+                                     std::pair{&m_optimizationJournalFile, optimizationJournalPath()},
+                                     std::pair{&m_performanceReportFile, performanceReportPath()},
+                                     std::pair{&m_quickStateFile, QuickController::statePath()},
+                                     std::pair{&m_auditStateFile, QDir(appDataDir()).filePath(QStringLiteral("audit.log"))}}) {
+        file->setPath(path);
+        file->setReporter(reporter);
+    }
 
     m_probeClock.start();
     m_nvml = std::make_unique<NvmlSessions>();
 
+    checkSettingsFile();
     importOlderSettingsStore();
 
     m_stepTimer = makeTimer(this, 0, true);
@@ -135,6 +148,12 @@ Backend::Backend(QObject *parent)
     const QJsonDocument pro = QJsonDocument::fromJson(settings().value(QStringLiteral("proReport")).toByteArray());
     if (pro.isObject())
         m_proReport = pro.object().toVariantMap();
+
+    // The defaults written above reach the disk now, or the user is told they cannot.
+    checkSettingsFile();
+    connect(this, &Backend::settingsChanged, this, &Backend::checkSettingsFile);
+    m_constructed = true;
+    tellPendingStateFileProblems();
 }
 
 Backend::~Backend()

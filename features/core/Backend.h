@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/core/StateFile.h"
 #include "platform/SystemCounters.h"
 #include "platform/TickTimer.h"
 
@@ -229,8 +230,11 @@ public:
     // What an undo did, by item name: each item lands in exactly one list.
     struct UndoOutcome
     {
-        // Taken back, or nothing was left to take back.
+        // Taken back: at least one value changed back (or nothing was left to take back).
         QStringList reverted;
+        // Its records were settled, but every value already held its previous state, so nothing
+        // changed back: not counted as reverted.
+        QStringList unchanged;
         // At least one change was not taken back and keeps its snapshot.
         QStringList failed;
         // A change cannot be rolled back automatically; only a Windows restore point can.
@@ -768,6 +772,8 @@ private:
     // Probes every tweak's status on the thread pool; a request while one runs makes one more.
     void refreshPlaybookStatuses();
     void onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
+    // Counts the journal's tweaks without snapshots that the probe found in place as applied.
+    void settleCompletedFromProbe(const QHash<QString, QString> &statuses);
     // Writes the status words into the published catalogue; playbookChanged when one changed.
     void publishTweakStatuses(const QHash<QString, QString> &statuses);
 
@@ -858,7 +864,6 @@ private:
     // Drops from the ledger the keys whose snapshots are gone; saves when something went.
     void pruneQuickKeys();
     // Keeps a state file that cannot be read beside it, with ".bad" added to its name.
-    void keepDamagedQuickState(const QString &path);
 
     // The one-click plan (BackendQuickPlan.cpp).
     QuickInputs quickInputs() const;
@@ -926,11 +931,41 @@ private:
     void maybeRequestFeedbackPrompt(bool forced);
     void flushAnalytics();
 
-    // Members, in the order they are built. The playbook engine and the settings come first;
-    // the process tuner and the NVML sessions are released after every task was awaited.
-    // First: every feature's state below may reach the shared services while it is set up.
+    // State files (features/core/BackendStateFiles.cpp): what the keepers report reaches the
+    // user once per file and kind, as a notification and a log entry in both languages.
+    StateFileReporter stateFileReporter();
+    void tellStateFileProblem(const StateFileProblem &problem);
+    void tellPendingStateFileProblems();
+    // Checks "settings.ini" before the settings store opens it (a folder, a file too large or not
+    // text is kept aside) and gives its path.
+    QString prepareSettingsFile();
+    // Notes a settings file that read only in part, and tells when the settings cannot be saved.
+    void checkSettingsFile();
+    // One audit line in both languages, written whether or not the audit log is on: a damaged
+    // state file is a record the user must be able to find after the notification has gone.
+    void appendStateFileRecord(const QString &message);
+    // One line of the audit log; whole keeps the message uncut.
+    void writeAuditLine(const QString &category, const QString &message, bool whole = false);
+
+    // Members, in the order they are built. The shared services come first, after only the
+    // settings file's keeper: it checks "settings.ini" before the settings store opens it, and
+    // what it finds waits until the constructor ends. The process tuner and the NVML sessions
+    // are released after every task was awaited.
+    QList<StateFileProblem> m_stateFileProblemsPending;
+    bool m_constructed = false;
+    StateFile m_settingsFile;
+    // First of the services: every feature's state below may reach them while it is set up.
     std::unique_ptr<AppContext> m_context;
     ControllerPtr<QuickController> m_quick;
+    StateFile m_optimizationLogFile;
+    StateFile m_optimizationJournalFile;
+    StateFile m_performanceReportFile;
+    StateFile m_quickStateFile;
+    StateFile m_auditStateFile;
+    // The problems told already ("<kind>|<path>").
+    QSet<QString> m_stateFileProblemsTold;
+    // The optimization log changed since it was read: its save at exit is the user's change.
+    bool m_optimizationLogChanged = false;
     std::unique_ptr<NvmlSessions> m_nvml;
     ControllerPtr<ProcessTuner> m_processTuner;
     ControllerPtr<FrameCapture> m_frameCapture;
@@ -1037,6 +1072,9 @@ private:
     // applied (with or without errors).
     QStringList m_completedTweakIds;
     QStringList m_lastAppliedTweakIds;
+    // Tweaks the journal lists as applied that have no snapshot left (a damaged store lost it):
+    // the next status probe decides, from the machine, whether they are still in place.
+    QStringList m_completedAwaitingProbe;
     // The count of m_completedTweakIds last announced with appliedChangesCountChanged.
     int m_appliedChangesAnnounced = 0;
     // The run's "before" performance snapshot.
@@ -1065,6 +1103,10 @@ private:
     QList<int> m_advancedAppliedSteps;
     QList<int> m_advancedFailedSteps;
     QVariantMap m_advancedTaskStatus;
+    // The steps the last run of each ended in error: a run's own outcome, which outlives every
+    // status refresh from the machine until the step runs again or the advanced undo takes the
+    // run back.
+    QSet<int> m_advancedStepErrors;
     bool m_proOptimizing = false;
     QVariantMap m_proTaskStatus;
     QVariantMap m_proReport;

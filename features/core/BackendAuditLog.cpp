@@ -10,6 +10,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
@@ -21,14 +22,14 @@ constexpr quint64 kRotateRetryMs = 60000;
 constexpr qsizetype kFieldLimit = 300;
 const QString kAuditFileName = QStringLiteral("audit.log");
 
-QString maskedField(QString text)
+QString maskedField(QString text, bool whole = false)
 {
     static const QRegularExpression bearer(QStringLiteral("(?i)(bearer\\s+)[^\\s;]+"));
     static const QRegularExpression secretPair(
         QStringLiteral("(?i)\"?(token|code_verifier|session)\"?\\s*[:=]\\s*['\"]?[^\\s;,'\"]+"));
     text.replace(bearer, QStringLiteral("\\1[REDACTED]"));
     text.replace(secretPair, QStringLiteral("\\1=[REDACTED]"));
-    return text.left(kFieldLimit);
+    return whole ? text : text.left(kFieldLimit);
 }
 
 bool openForAppending(QFile &file)
@@ -44,15 +45,27 @@ void Backend::openAuditLog()
         return;
     const QString dir = appDataDir();
     QDir().mkpath(dir);
-    auto file = std::make_unique<QFile>(QDir(dir).filePath(kAuditFileName));
-    if (openForAppending(*file))
+    const QString path = QDir(dir).filePath(kAuditFileName);
+    // A folder in the log's place would stop it for good: it is kept aside like a damaged file.
+    if (QFileInfo(path).isDir())
+        m_auditStateFile.setDamaged(QStringLiteral("a folder is in its place"));
+    auto file = std::make_unique<QFile>(path);
+    if (openForAppending(*file)) {
         m_auditFile = std::move(file);
+        m_auditStateFile.savedByOwner();
+    } else {
+        m_auditStateFile.saveFailedByOwner(QStringLiteral("it cannot be opened for writing (%1)").arg(file->errorString()));
+    }
 }
 
 void Backend::appendAuditLog(const QString &category, const QString &message)
 {
-    if (!m_auditLogEnabled)
-        return;
+    if (m_auditLogEnabled)
+        writeAuditLine(category, message);
+}
+
+void Backend::writeAuditLine(const QString &category, const QString &message, bool whole)
+{
     if (!m_auditFile)
         openAuditLog();
     if (!m_auditFile || !m_auditFile->isOpen())
@@ -68,7 +81,7 @@ void Backend::appendAuditLog(const QString &category, const QString &message)
 
     QTextStream out(m_auditFile.get());
     out << platform::clock().currentDateTime().toString(Qt::ISODate) << " | " << maskedField(category) << " | "
-        << maskedField(message) << '\n';
+        << maskedField(message, whole) << '\n';
     out.flush();
 }
 

@@ -5,11 +5,16 @@
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr quint64 kRetryDelayMs = 300000;
 constexpr unsigned int kMaxDevices = 16;
 constexpr int kFailedReadsBeforeUnload = 3;
+// Graphics processes asked of one device; a device with more is taken not to run the game.
+constexpr unsigned int kMaxGraphicsProcesses = 256;
+constexpr unsigned int kLargestProcessRecord = 24;
 
 template<typename Fn>
 Fn entryPoint(QLibrary &library, const char *name)
@@ -131,6 +136,74 @@ int NvmlSession::readHighestTemperature(quint64 nowTick)
         unload();
     }
     return -1;
+}
+
+bool NvmlSession::isGraphicsProcess(nvml::Device device, quint32 pid) const
+{
+    if (!runningProcesses)
+        return false;
+    alignas(8) unsigned char records[kMaxGraphicsProcesses * kLargestProcessRecord];
+    unsigned int count = kMaxGraphicsProcesses;
+    if (runningProcesses(device, &count, records) != 0 || count == 0 || count > kMaxGraphicsProcesses)
+        return false;
+    for (unsigned int i = 0; i < count; ++i) {
+        quint32 recordPid = 0;
+        std::memcpy(&recordPid, records + qsizetype(i) * processRecordSize, sizeof recordPid);
+        if (recordPid == pid)
+            return true;
+    }
+    return false;
+}
+
+NvmlGpuReading NvmlSession::readGpu(quint32 gamePid, bool gameGpuOnly, quint64 nowTick)
+{
+    NvmlGpuReading reading;
+    if (!initialised && !ensureLoaded(nowTick))
+        return reading;
+
+    const quint32 pid = gameGpuOnly ? gamePid : 0;
+    int maxUtil = -1;
+    int gameUtil = -1;
+    const auto takeReasons = [&](nvml::Device device) {
+        unsigned long long reasons = 0;
+        reading.clockReasonsValid = clockReasons && clockReasons(device, &reasons) == 0;
+        reading.clockReasons = reading.clockReasonsValid ? reasons : 0;
+    };
+    unsigned int count = 0;
+    if (deviceCount(&count) == 0) {
+        for (unsigned int i = 0; i < std::min(count, kMaxDevices); ++i) {
+            nvml::Device device = nullptr;
+            if (deviceHandle(i, &device) != 0 || !device)
+                continue;
+            unsigned int celsius = 0;
+            if (temperature(device, nvml::TemperatureGpu, &celsius) == 0 && celsius >= 1 && celsius <= 129)
+                reading.gpuTemperature = std::max(reading.gpuTemperature, int(celsius));
+            nvml::Utilization rates{};
+            if (utilization && utilization(device, &rates) == 0 && rates.gpu <= 100) {
+                const int used = int(rates.gpu);
+                if (pid != 0 && isGraphicsProcess(device, pid))
+                    gameUtil = std::max(gameUtil, used);
+                // The busiest device's reasons tell why the game was held back.
+                if (used >= maxUtil) {
+                    maxUtil = used;
+                    takeReasons(device);
+                }
+            } else if (maxUtil == -1 && !reading.clockReasonsValid) {
+                takeReasons(device);
+            }
+        }
+    }
+
+    if (reading.gpuTemperature == -1 && maxUtil == -1 && !reading.clockReasonsValid) {
+        if (++failures >= kFailedReadsBeforeUnload) {
+            backOff(nowTick);
+            unload();
+        }
+    } else {
+        failures = 0;
+    }
+    reading.gpuPercent = gameGpuOnly ? gameUtil : maxUtil;
+    return reading;
 }
 
 NvmlSessions::~NvmlSessions()

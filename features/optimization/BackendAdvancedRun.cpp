@@ -44,6 +44,9 @@ void Backend::refreshAdvancedTaskStatus()
         if (probeTweakStatus(engine(), step) == TweakStatus::Applied)
             m_advancedTaskStatus.insert(QString::number(index), QStringLiteral("done"));
     }
+    // A step that failed shows so even when its actions are found in place.
+    for (const int index : std::as_const(m_advancedStepErrors))
+        m_advancedTaskStatus.insert(QString::number(index), QStringLiteral("error"));
     emit advancedTaskStatusChanged();
     rebuildQuickPlan();
 }
@@ -120,8 +123,10 @@ bool Backend::beginAdvancedSteps(const QList<int> &steps)
     m_advancedStepIndex = 0;
     m_advancedFailedCount = 0;
     // Steps outside this run keep the status they had.
-    for (const int index : queue)
+    for (const int index : queue) {
         m_advancedTaskStatus.remove(QString::number(index));
+        m_advancedStepErrors.remove(index);
+    }
     emit advancedOptimizingChanged();
     emit advancedTaskStatusChanged();
     refreshUndoState();
@@ -161,6 +166,7 @@ void Backend::onAdvancedStepFinished(int index)
     if (failed) {
         ++m_advancedFailedCount;
         m_advancedFailedSteps.append(index);
+        m_advancedStepErrors.insert(index);
         setLastError(result.errors.first().message);
     } else {
         m_advancedAppliedSteps.append(index);
@@ -185,14 +191,8 @@ void Backend::finishAdvancedOptimization(bool cancelled)
     const int failed = m_advancedFailedCount;
     m_advancedOptimizing = false;
     m_advancedCancelRequested = false;
-    const QVariantMap statuses = m_advancedTaskStatus;
+    // The failed steps keep their "error" through the refresh.
     refreshAdvancedTaskStatus();
-    // A step that failed shows so even when its actions are found in place.
-    for (auto it = statuses.cbegin(); it != statuses.cend(); ++it) {
-        if (it.value().toString() == QLatin1String("error"))
-            m_advancedTaskStatus.insert(it.key(), it.value());
-    }
-    emit advancedTaskStatusChanged();
     emit advancedOptimizingChanged();
     refreshUndoState();
 

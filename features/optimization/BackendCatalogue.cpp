@@ -110,6 +110,7 @@ void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *
     if (generation == m_playbookStatusGeneration) {
         m_playbookStatuses = statuses;
         publishTweakStatuses(statuses);
+        settleCompletedFromProbe(statuses);
         if (!m_playbookStatusRefreshPending)
             evaluateTweakGuard();
     }

@@ -3,7 +3,6 @@
 
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
-#include "features/core/JsonFile.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "features/quick/QuickController.h"
@@ -35,32 +34,41 @@ void Backend::writeOptimizationJournal(const QString &state)
         {QStringLiteral("lastAppliedTweakIds"), QJsonArray::fromStringList(m_lastAppliedTweakIds)},
         {QStringLiteral("completedTweakIds"), QJsonArray::fromStringList(m_completedTweakIds)},
     };
-    // A failed write leaves the previous journal whole; the run goes on without it.
-    writeJsonFile(optimizationJournalPath(), QJsonDocument(journal));
+    // A failed write leaves the previous journal whole; the run goes on without it, and the user
+    // is told.
+    m_optimizationJournalFile.saveJson(QJsonDocument(journal));
 }
 
 void Backend::recoverOptimizationJournal()
 {
-    if (const auto report = readJsonFile(performanceReportPath()); report && report->isObject()) {
-        m_lastPerformanceReport = report->object().toVariantMap();
+    // The report an earlier process left; a run of this process that ended before the settling
+    // (it waits for a running change) has the newer one already.
+    QJsonDocument report;
+    if (m_lastPerformanceReport.isEmpty()
+        && m_performanceReportFile.readJson(StateFile::JsonShape::Object, &report) == StateFile::ReadStatus::Read) {
+        m_lastPerformanceReport = report.object().toVariantMap();
         emit performanceReportChanged();
     }
 
-    const auto document = readJsonFile(optimizationJournalPath());
-    if (!document || !document->isObject())
+    QJsonDocument document;
+    if (m_optimizationJournalFile.readJson(StateFile::JsonShape::Object, &document) != StateFile::ReadStatus::Read)
         return;
-    const QJsonObject journal = document->object();
+    const QJsonObject journal = document.object();
 
     QStringList completed;
+    m_completedAwaitingProbe.clear();
     for (const QJsonValue &value : journalIds(journal, QStringLiteral("completedTweakIds"))) {
         const QString id = value.toString();
-        if (id.isEmpty() || completed.contains(id))
+        if (id.isEmpty() || completed.contains(id) || m_completedAwaitingProbe.contains(id))
             continue;
-        // Only a tweak that is still in the catalogue and still has something to undo counts as
-        // applied.
+        // A tweak that is still in the catalogue and still has something to undo counts as
+        // applied. One whose snapshots are gone is asked of the machine: its records may have
+        // been lost with a damaged store while its change is still in place.
         const PlaybookTweak *tweak = engine().findTweak(id);
         if (tweak && engine().snapshotCount(*tweak))
             completed.append(id);
+        else if (tweak)
+            m_completedAwaitingProbe.append(id);
     }
     m_completedTweakIds = completed;
     if (m_completedTweakIds.size() != m_appliedChangesAnnounced) {
@@ -98,4 +106,28 @@ void Backend::recoverOptimizationJournal()
         // Marked, so that the next start does not announce the same interruption again.
         writeOptimizationJournal(QStringLiteral("interrupted"));
     }
+}
+
+void Backend::settleCompletedFromProbe(const QHash<QString, QString> &statuses)
+{
+    if (m_completedAwaitingProbe.isEmpty())
+        return;
+    bool added = false;
+    for (const QString &id : std::as_const(m_completedAwaitingProbe)) {
+        if (statuses.value(id) != QLatin1String("applied") || m_completedTweakIds.contains(id))
+            continue;
+        m_completedTweakIds.append(id);
+        // A run going on meanwhile keeps the status it gave.
+        if (!m_taskStatus.contains(id))
+            m_taskStatus.insert(id, QStringLiteral("done"));
+        added = true;
+    }
+    m_completedAwaitingProbe.clear();
+    if (!added)
+        return;
+    if (m_completedTweakIds.size() != m_appliedChangesAnnounced) {
+        m_appliedChangesAnnounced = int(m_completedTweakIds.size());
+        emit appliedChangesCountChanged();
+    }
+    emit taskStatusChanged();
 }

@@ -193,6 +193,7 @@ void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic
     for (const QString &id : std::as_const(m_completedTweakIds))
         m_taskStatus.insert(id, QStringLiteral("done"));
     m_optimizationLog.clear();
+    m_optimizationLogChanged = true;
     m_optimizationRunIds = tweakIds;
     m_lastAppliedTweakIds.clear();
     m_optimizationBaseline = performanceSnapshot();

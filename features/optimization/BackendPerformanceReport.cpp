@@ -88,7 +88,7 @@ void Backend::buildPerformanceReport()
         {QStringLiteral("appliedTweakIds"), m_lastAppliedTweakIds},
     };
     emit performanceReportChanged();
-    writeJsonFile(performanceReportPath(), QJsonDocument(QJsonObject::fromVariantMap(m_lastPerformanceReport)));
+    m_performanceReportFile.saveJson(QJsonDocument(QJsonObject::fromVariantMap(m_lastPerformanceReport)));
 }
 
 void Backend::appendOptimizationLogEntry(const QString &id, int index, int total, const QString &name, const QString &status)
@@ -100,6 +100,7 @@ void Backend::appendOptimizationLogEntry(const QString &id, int index, int total
     entry.insert(QStringLiteral("completed"), index + 1);
     entry.insert(QStringLiteral("total"), total);
     m_optimizationLog.append(entry);
+    m_optimizationLogChanged = true;
     emit optimizationLogChanged();
 }
 
@@ -111,26 +112,34 @@ void Backend::appendOptimizationCancelEntry(int applied, int skipped)
     entry.insert(QStringLiteral("applied"), applied);
     entry.insert(QStringLiteral("skipped"), skipped);
     m_optimizationLog.append(entry);
+    m_optimizationLogChanged = true;
     emit optimizationLogChanged();
 }
 
 void Backend::saveOptimizationLog()
 {
-    writeJsonFile(optimizationLogPath(), QJsonDocument(QJsonArray::fromVariantList(m_optimizationLog)));
+    // Saved at exit too: a log that was not read (kept aside) is not replaced by an empty one
+    // unless it changed meanwhile.
+    const bool saved = m_optimizationLogFile.saveJson(QJsonDocument(QJsonArray::fromVariantList(m_optimizationLog)),
+                                                      m_optimizationLogChanged ? StateFile::Save::Change : StateFile::Save::Routine);
+    if (saved)
+        m_optimizationLogChanged = false;
 }
 
 void Backend::loadOptimizationLog()
 {
-    const auto document = readJsonFile(optimizationLogPath());
-    if (!document || !document->isArray())
+    QJsonDocument document;
+    if (m_optimizationLogFile.readJson(StateFile::JsonShape::Array, &document) != StateFile::ReadStatus::Read)
         return;
-    m_optimizationLog = document->array().toVariantList();
+    m_optimizationLog = document.array().toVariantList();
+    m_optimizationLogChanged = false;
     emit optimizationLogChanged();
 }
 
 void Backend::clearOptimizationLog()
 {
     m_optimizationLog.clear();
+    m_optimizationLogChanged = true;
     saveOptimizationLog();
     emit optimizationLogChanged();
 }

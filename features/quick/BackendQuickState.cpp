@@ -4,7 +4,6 @@
 #include "features/core/Backend.h"
 
 #include "features/core/AppContext.h"
-#include "features/core/AppPaths.h"
 #include "features/core/BusyRegistry.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/quick/JsonStringList.h"
@@ -12,12 +11,8 @@
 #include "features/quick/QuickTime.h"
 #include "playbook/PlaybookEngine.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 void Backend::attachQuick()
 {
@@ -37,21 +32,10 @@ void Backend::attachQuick()
 
 void Backend::loadQuickState()
 {
-    const QString path = QuickController::statePath();
-    QFile file(path);
-    if (file.exists()) {
-        if (file.open(QIODevice::ReadOnly)) {
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-            file.close();
-            if (error.error == QJsonParseError::NoError && document.isObject())
-                m_quick->state = document.object();
-            else
-                keepDamagedQuickState(path);
-        } else {
-            keepDamagedQuickState(path);
-        }
-    }
+    // A file that cannot be read is kept aside (and the user told) by its keeper.
+    QJsonDocument document;
+    if (m_quickStateFile.readJson(StateFile::JsonShape::Object, &document) == StateFile::ReadStatus::Read)
+        m_quick->state = document.object();
     pruneQuickKeys();
 
     connect(this, &Backend::optimizationStep, this, [this](int index, const QString &status) {
@@ -75,27 +59,10 @@ void Backend::loadQuickState()
     };
 }
 
-void Backend::keepDamagedQuickState(const QString &path)
-{
-    // Kept for whoever looks into it; the next save would otherwise replace it.
-    QString aside = path + QStringLiteral(".bad");
-    for (int counter = 2; QFile::exists(aside); ++counter)
-        aside = QStringLiteral("%1.%2.bad").arg(path).arg(counter);
-    const bool kept = QFile::rename(path, aside);
-    appendAuditLog(QStringLiteral("quick-optimization"),
-                   kept ? QStringLiteral("state file damaged; kept as %1").arg(QFileInfo(aside).fileName())
-                        : QStringLiteral("state file damaged; it could not be kept aside"));
-}
-
 bool Backend::saveQuickState()
 {
     m_quick->state.insert(QStringLiteral("updatedAt"), quickLocalTimeText());
-    QSaveFile file(QuickController::statePath());
-    bool saved = false;
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(m_quick->state).toJson(QJsonDocument::Indented));
-        saved = file.commit();
-    }
+    const bool saved = m_quickStateFile.saveJson(QJsonDocument(m_quick->state));
     if (m_quick->stateSaved)
         m_quick->stateSaved();
     return saved;
@@ -148,7 +115,9 @@ void Backend::updateQuickOwnership()
 
 void Backend::pruneQuickKeys()
 {
-    if (!QuickController::currentSchema(m_quick->state))
+    // The ledger is trimmed to match the snapshot store only when the store read whole: records
+    // lost with a damaged file do not make the changes any less the one-click run's.
+    if (!QuickController::currentSchema(m_quick->state) || engine().snapshotStoreDamaged())
         return;
     bool changed = false;
     for (const QString &field : {QStringLiteral("earlierKeys"), QStringLiteral("ownedKeys")}) {

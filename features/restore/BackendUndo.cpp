@@ -97,13 +97,19 @@ void Backend::finishUndo(UndoScope scope)
     m_undoWatcher->deleteLater();
     m_undoWatcher = nullptr;
     m_undoWorking = false;
-    appendAuditLog(auditCategory(scope), QStringLiteral("reverted=%1 failed=%2 restorePointOnly=%3 [%4]")
+    const QString unchangedCount =
+        outcome.unchanged.isEmpty() ? QString() : QStringLiteral(" unchanged=%1").arg(outcome.unchanged.size());
+    appendAuditLog(auditCategory(scope), QStringLiteral("reverted=%1 failed=%2 restorePointOnly=%3%4 [%5]")
                                              .arg(QString::number(outcome.reverted.size()), QString::number(outcome.failed.size()),
-                                                  QString::number(outcome.restorePointOnly.size()),
+                                                  QString::number(outcome.restorePointOnly.size()), unchangedCount,
                                                   outcome.failed.join(QLatin1Char(','))));
 
-    const QStringList undone = outcome.reverted + outcome.restorePointOnly;
+    // A change whose values were all in place already is settled like a reverted one: its
+    // records are gone.
+    const QStringList undone = outcome.reverted + outcome.unchanged + outcome.restorePointOnly;
     if (scope == UndoScope::Advanced) {
+        // The run has been taken back: its failures no longer describe the machine.
+        m_advancedStepErrors.clear();
         refreshAdvancedTaskStatus();
     } else {
         QStringList names;
@@ -126,11 +132,31 @@ void Backend::finishUndo(UndoScope scope)
     rebuildQuickResult();
     emit quickOptimizationChanged();
 
+    // Only values that actually changed back count as reverted.
     const qsizetype reverted = outcome.reverted.size();
+    const qsizetype unchanged = outcome.unchanged.size();
     const qsizetype failed = outcome.failed.size();
     const qsizetype pointOnly = outcome.restorePointOnly.size();
     const bool advanced = scope == UndoScope::Advanced;
-    if (failed == 0 && pointOnly == 0) {
+    if (failed == 0 && pointOnly == 0 && reverted == 0 && unchanged > 0) {
+        notifyUser(QStringLiteral("Niczego nie cofnięto: zapisane zmiany (%1) miały już swoje poprzednie wartości, więc żadna wartość "
+                                  "się nie zmieniła.")
+                       .arg(unchanged),
+                   QStringLiteral("Nothing was changed back: the recorded changes (%1) already had their previous values, so no "
+                                  "value changed.")
+                       .arg(unchanged),
+                   QStringLiteral("notice"));
+    } else if (failed == 0 && pointOnly == 0 && unchanged > 0) {
+        notifyUser(QStringLiteral("Cofnięto zmiany Pacefire (%1). Kolejne (%2) miały już swoje poprzednie wartości, więc niczego w "
+                                  "nich nie zmieniono.")
+                       .arg(reverted)
+                       .arg(unchanged),
+                   QStringLiteral("Pacefire changes reverted (%1). %2 more already had their previous values, so nothing was changed "
+                                  "there.")
+                       .arg(reverted)
+                       .arg(unchanged),
+                   QStringLiteral("result"));
+    } else if (failed == 0 && pointOnly == 0) {
         notifyUser(QStringLiteral("Cofnięto zmiany Pacefire (%1).").arg(reverted), QStringLiteral("Pacefire changes reverted (%1).").arg(reverted),
                    QStringLiteral("result"));
     } else if (failed == 0) {
@@ -144,7 +170,7 @@ void Backend::finishUndo(UndoScope scope)
                    QStringLiteral("warning"));
     } else {
         const QString names = undoChangeNames(outcome.failed, advanced);
-        const QString total = QString::number(reverted + failed + pointOnly);
+        const QString total = QString::number(reverted + unchanged + failed + pointOnly);
         notifyUser(QStringLiteral("Cofnięto %1 z %2. Nie udało się: %3. Te zmiany nadal mają zapis i można spróbować ponownie.")
                        .arg(QString::number(reverted), total, names),
                    QStringLiteral("Reverted %1 of %2. Failed: %3. These changes keep their record, so you can try again.")
@@ -157,6 +183,7 @@ void Backend::settleUndoneTweaks(const QStringList &names, bool normalScope, boo
 {
     for (const QString &name : names) {
         m_completedTweakIds.removeAll(name);
+        m_completedAwaitingProbe.removeAll(name);
         m_taskStatus.remove(name);
         if (!normalScope)
             m_lastAppliedTweakIds.removeAll(name);
@@ -171,6 +198,7 @@ void Backend::settleUndoneTweaks(const QStringList &names, bool normalScope, boo
         // The log and the time belong to the optimization that was taken back.
         m_lastAppliedTweakIds.clear();
         m_optimizationLog.clear();
+        m_optimizationLogChanged = true;
         saveOptimizationLog();
         m_lastOptimizationTime.clear();
     }

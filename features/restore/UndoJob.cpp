@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Verdict { Reverted, Failed, RestorePointOnly };
+enum class Verdict { Reverted, Unchanged, Failed, RestorePointOnly };
 
 // An item's verdict from its outcome records; an action with no snapshot had nothing to undo.
 Verdict verdictOf(const PlaybookResult &result)
@@ -15,12 +15,13 @@ Verdict verdictOf(const PlaybookResult &result)
     const auto any = [&](qint32 status) {
         return std::any_of(result.errors.cbegin(), result.errors.cend(), [status](const ActionOutcome &o) { return o.status == status; });
     };
-    if (result.errors.isEmpty())
-        return Verdict::Reverted;
     if (any(ActionOutcomeStatus::Failed))
         return Verdict::Failed;
     if (any(ActionOutcomeStatus::RestorePointOnly))
         return Verdict::RestorePointOnly;
+    // Records taken back whose values were all in place already changed nothing on the machine.
+    if (result.okCount > 0 && result.changedCount == 0)
+        return Verdict::Unchanged;
     return Verdict::Reverted;
 }
 
@@ -29,6 +30,9 @@ void record(Backend::UndoOutcome &outcome, const QString &name, Verdict verdict)
     switch (verdict) {
     case Verdict::Reverted:
         outcome.reverted.append(name);
+        break;
+    case Verdict::Unchanged:
+        outcome.unchanged.append(name);
         break;
     case Verdict::Failed:
         outcome.failed.append(name);

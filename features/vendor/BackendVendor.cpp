@@ -25,6 +25,8 @@ bool isKnownUsageEvent(const QString &name)
         QStringLiteral("screen_cleaning"), QStringLiteral("screen_advanced"), QStringLiteral("screen_recovery"),
         QStringLiteral("screen_settings"), QStringLiteral("screen_repair"), QStringLiteral("language_changed"),
         QStringLiteral("theme_changed"), QStringLiteral("boost_mode_changed"), QStringLiteral("advanced_undo_started"),
+        QStringLiteral("fps_measure_started"), QStringLiteral("benchmark_started"), QStringLiteral("ram_boost_started"),
+        QStringLiteral("game_scan_started"), QStringLiteral("game_optimized"),
         QStringLiteral("tweak_guard_restore"), QStringLiteral("feedback_prompt_shown"),
         QStringLiteral("feedback_trustpilot_opened"), QStringLiteral("game_leftovers_cleaned"),
         QStringLiteral("windows_leftovers_cleaned"), QStringLiteral("optimization_started"),
@@ -33,7 +35,9 @@ bool isKnownUsageEvent(const QString &name)
         QStringLiteral("restore_point_created"), QStringLiteral("restore_started"), QStringLiteral("undo_started"),
         QStringLiteral("quick_optimization_started"), QStringLiteral("quick_optimization_finished"),
         QStringLiteral("quick_optimization_undo"), QStringLiteral("tweak_guard_drift"),
-        QStringLiteral("bufferbloat_test_started"),
+        QStringLiteral("bufferbloat_test_started"), QStringLiteral("repair_started"),
+        QStringLiteral("network_diagnostics_started"),
+        QStringLiteral("bufferbloat_test_started"), QStringLiteral("game_mode_on"), QStringLiteral("game_mode_off"),
     };
     return names.contains(name);
 }

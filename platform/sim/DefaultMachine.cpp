@@ -21,12 +21,12 @@ void seedFolders(SimMachine &machine)
                                      KnownFolder::ProgramFiles, KnownFolder::ProgramFilesX86, KnownFolder::RoamingAppData,
                                      KnownFolder::LocalAppData, KnownFolder::LocalAppDataLow, KnownFolder::Temp,
                                      KnownFolder::Desktop, KnownFolder::Documents, KnownFolder::Downloads,
-                                     KnownFolder::StartMenuPrograms, KnownFolder::Startup}) {
+                                     KnownFolder::StartMenuPrograms, KnownFolder::Startup, KnownFolder::CommonStartup}) {
         QDir().mkpath(sys.knownFolder(folder));
     }
     const QString windows = sys.knownFolder(KnownFolder::Windows);
     for (const char *sub : {"Temp", "Prefetch", "SoftwareDistribution/Download", "SoftwareDistribution/DeliveryOptimization", "Logs",
-                            "Logs/CBS", "LiveKernelReports", "System32/drivers/etc"})
+                            "Logs/CBS", "LiveKernelReports", "System32/drivers/etc", "System32/spool/PRINTERS"})
         QDir().mkpath(windows + QLatin1Char('/') + QLatin1String(sub));
     for (const char *sub : {"ReportArchive", "ReportQueue", "Temp"})
         QDir().mkpath(sys.knownFolder(KnownFolder::ProgramData) + QStringLiteral("/Microsoft/Windows/WER/") + QLatin1String(sub));
@@ -311,6 +311,11 @@ void seedGamingDefaults(SimMachine &machine)
     setValue(reg, hklm, games, QStringLiteral("SFIO Priority"), RegValue::fromString(QStringLiteral("Normal")));
     setValue(reg, hklm, QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\stornvme\\Enum"), QStringLiteral("Count"),
              RegValue::fromDword(1));
+    // The display driver instance of the graphics card graphics.json describes.
+    const QString adapterClass = QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\Class\\{4d36e968-e325-11ce-bfc1-08002be10318}\\0000");
+    setValue(reg, hklm, adapterClass, QStringLiteral("MatchingDeviceId"), RegValue::fromString(QStringLiteral("pci\\ven_10de&dev_2882")));
+    setValue(reg, hklm, adapterClass, QStringLiteral("HardwareInformation.qwMemorySize"), RegValue::fromQword(8ULL << 30));
+    setValue(reg, hklm, adapterClass, QStringLiteral("DriverVersion"), RegValue::fromString(QStringLiteral("32.0.15.6094")));
 }
 
 void seedServices(SimMachine &machine)
@@ -322,6 +327,8 @@ void seedServices(SimMachine &machine)
         {QStringLiteral("SysMain"), QStringLiteral("SysMain"), Automatic},
         {QStringLiteral("WSearch"), QStringLiteral("Windows Search"), Automatic},
         {QStringLiteral("Spooler"), QStringLiteral("Print Spooler"), Automatic},
+        {QStringLiteral("wuauserv"), QStringLiteral("Windows Update"), OnDemand},
+        {QStringLiteral("BITS"), QStringLiteral("Background Intelligent Transfer Service"), OnDemand},
         {QStringLiteral("MapsBroker"), QStringLiteral("Downloaded Maps Manager"), Automatic},
         {QStringLiteral("XblGameSave"), QStringLiteral("Xbox Live Game Save"), OnDemand},
     });
@@ -358,6 +365,11 @@ void seedPowerSchemes(SimMachine &machine)
         // Processor: minimum and maximum processor state.
         {"54533251-82be-4824-96c1-47b60b740d00", "893dee8e-2bef-41e0-89c6-b55d0929964c", {{5, 5}, {100, 5}, {5, 5}}},
         {"54533251-82be-4824-96c1-47b60b740d00", "bc5038f7-23e0-4960-96da-33abaf5935ec", {{100, 100}, {100, 100}, {100, 70}}},
+        // Processor performance core parking minimum cores (percent). The class-1 twins of these
+        // settings exist only on a hybrid processor's plans, which a test seeds when it needs them.
+        {"54533251-82be-4824-96c1-47b60b740d00", "0cc5b647-c1df-4637-891a-dec35c318583", {{10, 10}, {100, 100}, {5, 5}}},
+        // System cooling policy: 1 active, 0 passive.
+        {"54533251-82be-4824-96c1-47b60b740d00", "94d3a615-a899-4ac5-ae2b-e4d8f634367f", {{1, 0}, {1, 1}, {0, 0}}},
         // Sleep after (seconds).
         {"238c9fa8-0aad-41ed-83f4-97be242c8f20", "29f6c1db-86da-48c5-9fdb-f2b67b1f44da", {{1800, 900}, {0, 1800}, {900, 600}}},
         // Turn off the display after (seconds).
@@ -432,6 +444,9 @@ void seedSessionFiles(SimMachine &machine)
     seed("graphics.json", SimGraphics::defaultContent());
     seed("taskbar.json", SimTaskbarManager::defaultContent());
     seed("cmdlets.json", SimCmdlets::defaultContent());
+    // Started three hours ago.
+    const QDateTime boot = machine.clock().currentDateTimeUtc().addSecs(-3 * 3600);
+    seed("hardware.json", SimHardware::defaultContent(boot.toString(Qt::ISODate)));
 }
 
 // The program as its installer leaves it: its Start-menu shortcut for all users, which the

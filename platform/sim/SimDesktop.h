@@ -153,6 +153,9 @@ public:
     // accepted.
     static QJsonObject defaultContent();
 
+    // The monitors in their order (the first is the primary one unless one says otherwise).
+    QList<MonitorInfo> monitors();
+
 private:
     friend class SimMessageWindow;
 
@@ -176,7 +179,6 @@ private:
     QList<WindowInfo> windows();
     // The window whose handle the member of the content names, if it exists.
     std::optional<WindowInfo> windowNamed(const QString &member);
-    QList<MonitorInfo> monitors();
     QJsonObject content();
     bool change(const std::function<void(QJsonObject &)> &edit);
     bool foregroundElevatedAboveUs();

@@ -27,7 +27,7 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_dataProtection(root + QStringLiteral("/dataprotection.json"), m_system, m_faults)
     , m_tasks(root + QStringLiteral("/tasks.json"))
     , m_desktop(root + QStringLiteral("/desktop.json"), m_faults, m_clock, m_system)
-    , m_processes(root + QStringLiteral("/processes.json"), m_faults, m_system)
+    , m_processes(root + QStringLiteral("/processes.json"), m_faults, m_system, m_clock)
     , m_counters(m_faults)
     , m_libraries(m_system, m_faults)
     , m_icmp(root + QStringLiteral("/network.json"), m_faults)
@@ -42,6 +42,9 @@ SimMachine::SimMachine(const QString &root, const QString &standin)
     , m_taskbar(root + QStringLiteral("/taskbar.json"), m_faults)
     , m_shellLinks(m_faults)
     , m_cmdlets(root + QStringLiteral("/cmdlets.json"), m_faults)
+    , m_frameSource(root + QStringLiteral("/frames.json"), m_clock, m_desktop, m_graphics, m_faults)
+    , m_assessment(root + QStringLiteral("/assessment.json"))
+    , m_hardware(root + QStringLiteral("/hardware.json"))
 {
 }
 
@@ -55,8 +58,16 @@ std::shared_ptr<SimMachine> SimMachine::open(const QString &root, const QString 
         return nullptr;
     }
     std::shared_ptr<SimMachine> machine(new SimMachine(absoluteRoot, standin));
-    if (!QFile::exists(absoluteRoot + QStringLiteral("/machine.json")) && !machine->create(options, error))
+    const QString description = absoluteRoot + QStringLiteral("/machine.json");
+    if (!QFile::exists(description) && !machine->create(options, error))
         return nullptr;
+    // Without its user the machine has no profile, no data folder and no identity to tell
+    // instances apart: a damaged description is named as such, never half used.
+    if (machine->m_system.userSid().isEmpty() || machine->m_system.userName().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("its description %1 is damaged (it names no user)").arg(description);
+        return nullptr;
+    }
     if (!standin.isEmpty() && !machine->linkPrograms(error))
         return nullptr;
     return machine;
@@ -81,16 +92,6 @@ bool SimMachine::create(const Options &options, QString *error)
             {QStringLiteral("architecture"), options.architecture},
             {QStringLiteral("locale"), options.locale},
             {QStringLiteral("hostName"), options.hostName},
-            // A gaming PC's graphics card, and the software adapter every Windows has.
-            {QStringLiteral("displayAdapters"), QJsonArray{
-                 QJsonObject{{QStringLiteral("description"), QStringLiteral("NVIDIA GeForce RTX 4070")},
-                             {QStringLiteral("vendorId"), 0x10de},
-                             {QStringLiteral("driverVersion"), QStringLiteral("32.0.15.6094")}},
-                 QJsonObject{{QStringLiteral("description"), QStringLiteral("Microsoft Basic Render Driver")},
-                             {QStringLiteral("vendorId"), 0x1414},
-                             {QStringLiteral("software"), true},
-                             {QStringLiteral("driverVersion"), QStringLiteral("10.0.22621.3672")}},
-             }},
             {QStringLiteral("user"), QJsonObject{{QStringLiteral("name"), options.userName}, {QStringLiteral("sid"), options.userSid}}},
             // How the user answers the elevation prompt: "accept", "decline" or "fail".
             {QStringLiteral("session"), QJsonObject{{QStringLiteral("elevated"), options.elevated},
@@ -133,6 +134,7 @@ QStringList SimMachine::windowsPrograms()
         QStringLiteral("C:\\Windows\\System32\\winsat.exe"),
         QStringLiteral("C:\\Windows\\System32\\Dism.exe"),
         QStringLiteral("C:\\Windows\\System32\\sfc.exe"),
+        QStringLiteral("C:\\Windows\\System32\\chkdsk.exe"),
         QStringLiteral("C:\\Windows\\System32\\netsh.exe"),
         QStringLiteral("C:\\Windows\\System32\\lodctr.exe"),
         QStringLiteral("C:\\Windows\\System32\\bcdedit.exe"),

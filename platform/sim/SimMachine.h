@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Machine.h"
+#include "platform/sim/SimAssessment.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimCmdlets.h"
 #include "platform/sim/SimCommands.h"
@@ -9,7 +10,9 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimFiles.h"
+#include "platform/sim/SimFrameSource.h"
 #include "platform/sim/SimGraphics.h"
+#include "platform/sim/SimHardware.h"
 #include "platform/sim/SimPower.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimShell.h"
@@ -38,7 +41,7 @@ namespace platform::sim {
 // A Windows machine simulated in one folder: its drives as folders ("C/Windows", "C/Users/…")
 // and its state as files beside them ("machine.json", "registry.json", "faults.json",
 // "desktop.json", "processes.json", "network.json", "processor.json", "volumes.json", "restorepoints.json",
-// "graphics.json", "taskbar.json"…). It
+// "graphics.json", "taskbar.json", "frames.json", "hardware.json"…). It
 // outlives the program: a restart, an undo and a second process see the same machine.
 class SimMachine final : public Machine
 {
@@ -86,6 +89,7 @@ public:
     Graphics &graphics() override { return m_graphics; }
     TaskbarManager &taskbar() override { return m_taskbar; }
     ShellLinks &shellLinks() override { return m_shellLinks; }
+    FrameSource &frameSource() override { return m_frameSource; }
     QString driveRoot(QChar letter) const override;
     void applyProcessEnvironment() override;
     // Puts back the variables applyProcessEnvironment() replaced, those that still hold what it
@@ -95,6 +99,7 @@ public:
     QProcessEnvironment childProcessEnvironment() override;
 
     SimRegistry &simRegistry() { return m_registry; }
+    SimShell &simShell() { return m_shell; }
     SimSystemInfo &simSystem() { return m_system; }
     SimClock &simClock() { return m_clock; }
     SimFaults &faults() { return m_faults; }
@@ -115,6 +120,10 @@ public:
     SimGraphics &simGraphics() { return m_graphics; }
     SimTaskbarManager &simTaskbar() { return m_taskbar; }
     SimCmdlets &cmdlets() { return m_cmdlets; }
+    SimFrameSource &simFrameSource() { return m_frameSource; }
+    SimAssessment &assessment() { return m_assessment; }
+    // What CIM and the storage cmdlets report of the hardware.
+    SimHardware &hardware() { return m_hardware; }
     // The machine restarts, as far as its stored state goes: a system restore that Windows
     // accepted (Restore-Computer) takes its point's state back. Returns the restored point's
     // sequence number, or 0 when none was pending.
@@ -167,6 +176,9 @@ private:
     SimTaskbarManager m_taskbar;
     SimShellLinks m_shellLinks;
     SimCmdlets m_cmdlets;
+    SimFrameSource m_frameSource;
+    SimAssessment m_assessment;
+    SimHardware m_hardware;
 };
 
 // Fills a new machine with what a fresh Windows installation holds.

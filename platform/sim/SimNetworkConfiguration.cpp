@@ -7,6 +7,7 @@
 #include <QJsonObject>
 
 #include <optional>
+#include <thread>
 
 namespace platform::sim {
 
@@ -41,6 +42,8 @@ QJsonObject SimNetworkConfiguration::defaultContent()
                                          {QStringLiteral("dnsServers"), QJsonArray{QStringLiteral("192.168.1.1")}},
                                      }}},
         {QStringLiteral("connectionCost"), 1},
+        {QStringLiteral("hosts"), QJsonObject{{QStringLiteral("login.live.com"), QJsonArray{QStringLiteral("20.190.160.20"),
+                                                                                          QStringLiteral("2603:1026:3000::14")}}}},
     };
 }
 
@@ -104,6 +107,46 @@ long SimNetworkConfiguration::connectionCost(quint32 *cost)
         return win32::NotSupported;
     *cost = quint32(stored.toInteger());
     return win32::Success;
+}
+
+long SimNetworkConfiguration::resolveHostName(const QString &name, int timeoutMs, const std::atomic<bool> *cancel,
+                                              QList<QHostAddress> *addresses)
+{
+    addresses->clear();
+    if (const auto f = m_faults.take(QStringLiteral("network"), QStringLiteral("resolve"), name); f && f->error != 0)
+        return f->error;
+    const QJsonObject hosts = member(QStringLiteral("hosts")).toObject();
+    QJsonValue entry;
+    for (auto it = hosts.begin(); it != hosts.end(); ++it) {
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            entry = it.value();
+    }
+    // The resolver's answer takes its time; the caller's time-out and cancel flag cut it short.
+    const int delayMs = entry.isObject() ? entry.toObject().value(QStringLiteral("delayMs")).toInt() : 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        if (waited >= delayMs)
+            break;
+        if (cancel && cancel->load())
+            return win32::WsaCancelled;
+        if (waited >= timeoutMs)
+            return win32::WsaTimedOut;
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(20, delayMs - waited)));
+    }
+    if (entry.isUndefined() || entry.isNull())
+        return win32::HostNotFound;
+    const QJsonArray list = entry.isObject() ? entry.toObject().value(QStringLiteral("addresses")).toArray() : entry.toArray();
+    for (const QJsonValue &address : list)
+        addresses->append(QHostAddress(address.toString()));
+    return win32::Success;
+}
+
+void SimNetworkConfiguration::setHost(const QString &name, const QStringList &list, int delayMs)
+{
+    QJsonObject hosts = member(QStringLiteral("hosts")).toObject();
+    hosts.insert(name, QJsonObject{{QStringLiteral("addresses"), QJsonArray::fromStringList(list)}, {QStringLiteral("delayMs"), delayMs}});
+    setMember(QStringLiteral("hosts"), hosts);
 }
 
 void SimNetworkConfiguration::setMember(const QString &name, const QJsonValue &value)

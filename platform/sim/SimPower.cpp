@@ -279,8 +279,10 @@ bool SimPower::getSystemPowerStatus(SystemPowerStatus *status)
 {
     if (fault("getSystemPowerStatus", QString()))
         return false;
-    const QJsonObject battery = m_file.read().value(QStringLiteral("battery")).toObject();
+    const QJsonObject content = m_file.read();
+    const QJsonObject battery = content.value(QStringLiteral("battery")).toObject();
     *status = {};
+    status->systemStatusFlag = content.value(QStringLiteral("energySaver")).toBool() ? 1 : 0;
     if (battery.value(QStringLiteral("present")).toBool()) {
         status->batteryFlag = 1; // high
         status->batteryLifePercent = 80;
@@ -288,6 +290,14 @@ bool SimPower::getSystemPowerStatus(SystemPowerStatus *status)
             status->acLineStatus = 0;
     }
     return true;
+}
+
+void SimPower::setEnergySaver(bool on)
+{
+    m_file.update([&](QJsonObject &content) {
+        content.insert(QStringLiteral("energySaver"), on);
+        return true;
+    });
 }
 
 void SimPower::setOnBattery(bool onBattery)
@@ -331,6 +341,53 @@ void SimPower::addScheme(const QUuid &scheme, const QString &name, const QList<S
         schemeObject.insert(QStringLiteral("name"), name);
         for (const Setting &s : added)
             settings.insert(settingKey(s.subgroup, s.setting), QJsonObject{{QStringLiteral("ac"), qint64(s.ac)}, {QStringLiteral("dc"), qint64(s.dc)}});
+        return true;
+    });
+}
+
+QList<SimPower::SchemeInfo> SimPower::schemeList()
+{
+    QList<SchemeInfo> list;
+    const QJsonObject schemes = m_file.read().value(kSchemes).toObject();
+    for (auto it = schemes.begin(); it != schemes.end(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        list.append({QUuid::fromString(it.key()), o.value(QStringLiteral("name")).toString(),
+                     o.value(QStringLiteral("description")).toString()});
+    }
+    return list;
+}
+
+bool SimPower::duplicateScheme(const QUuid &from, const QUuid &to)
+{
+    return m_file.updateObject(kSchemes, [&](QJsonObject &schemes) {
+        if (from.isNull() || to.isNull() || !schemes.contains(text(from)) || schemes.contains(text(to)))
+            return false;
+        schemes.insert(text(to), schemes.value(text(from)));
+        return true;
+    });
+}
+
+bool SimPower::renameScheme(const QUuid &scheme, const QString &name, const QString &description)
+{
+    return m_file.updateObject(kSchemes, [&](QJsonObject &schemes) {
+        if (!schemes.contains(text(scheme)))
+            return false;
+        QJsonObject o = schemes.value(text(scheme)).toObject();
+        o.insert(QStringLiteral("name"), name);
+        o.insert(QStringLiteral("description"), description);
+        schemes.insert(text(scheme), o);
+        return true;
+    });
+}
+
+bool SimPower::deleteScheme(const QUuid &scheme)
+{
+    return m_file.update([&](QJsonObject &content) {
+        QJsonObject schemes = content.value(kSchemes).toObject();
+        if (!schemes.contains(text(scheme)) || content.value(kActive).toString() == text(scheme))
+            return false;
+        schemes.remove(text(scheme));
+        content.insert(kSchemes, schemes);
         return true;
     });
 }

@@ -58,6 +58,21 @@ public:
     };
     // Adds a scheme, or renames it, with the settings given (others it holds stay).
     void addScheme(const QUuid &scheme, const QString &name, const QList<Setting> &settings = {});
+    struct SchemeInfo
+    {
+        QUuid guid;
+        QString name;
+        QString description;
+    };
+    // The schemes in the order of their GUIDs.
+    QList<SchemeInfo> schemeList();
+    // A new scheme under `to` with the settings, name and description of `from` (powercfg
+    // /duplicatescheme); false when `from` is missing or `to` exists.
+    bool duplicateScheme(const QUuid &from, const QUuid &to);
+    // powercfg /changename; false for a missing scheme.
+    bool renameScheme(const QUuid &scheme, const QString &name, const QString &description);
+    // powercfg /delete; false for a missing or the active scheme.
+    bool deleteScheme(const QUuid &scheme);
     // Makes a scheme active without the checks of setActiveScheme; a null GUID leaves the
     // machine without an active scheme.
     void setActiveSchemeDirect(const QUuid &scheme);
@@ -65,6 +80,8 @@ public:
     std::optional<quint32> acValue(const QUuid &scheme, const QUuid &subgroup, const QUuid &setting);
     // Gives the machine a battery (a laptop's, or with shortTerm a UPS's), or takes it away.
     void setBattery(bool present, bool shortTerm = false);
+    // Turns Windows' energy saver on or off (SYSTEM_POWER_STATUS.SystemStatusFlag).
+    void setEnergySaver(bool on);
     // Unplugs the machine from the mains (it then runs on its battery) or plugs it in again.
     void setOnBattery(bool onBattery);
     // Windows reports a new effective power mode (or the same one again) to every registration.

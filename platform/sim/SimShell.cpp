@@ -1,6 +1,7 @@
 #include "platform/sim/SimShell.h"
 
 #include "platform/Win32Error.h"
+#include "platform/WinPath.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimRecycleBin.h"
 #include "platform/sim/SimSystemInfo.h"
@@ -17,6 +18,7 @@ SimShell::SimShell(const QString &root, SimSystemInfo &system, SimFaults &faults
     : m_root(root)
     , m_system(system)
     , m_faults(faults)
+    , m_icons(root + QStringLiteral("/icons.json"))
 {
 }
 
@@ -84,6 +86,92 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
     if (placeInBin)
         *placeInBin = QDir::cleanPath(landed);
     return win32::Success;
+}
+
+} // namespace platform::sim
+
+namespace platform::sim {
+
+namespace {
+
+ShellIcon solidIcon(int width, int height, quint32 argb)
+{
+    ShellIcon icon;
+    icon.width = width;
+    icon.height = height;
+    icon.argb.resize(qsizetype(width) * height * 4);
+    // Premultiplied, little-endian 32-bit pixels.
+    const quint32 alpha = argb >> 24;
+    const auto premultiplied = [alpha](quint32 channel) { return (channel * alpha + 127) / 255; };
+    const quint32 pixel = (alpha << 24) | (premultiplied((argb >> 16) & 0xff) << 16) | (premultiplied((argb >> 8) & 0xff) << 8)
+        | premultiplied(argb & 0xff);
+    for (qsizetype i = 0; i < icon.argb.size(); i += 4) {
+        icon.argb[i] = char(pixel & 0xff);
+        icon.argb[i + 1] = char((pixel >> 8) & 0xff);
+        icon.argb[i + 2] = char((pixel >> 16) & 0xff);
+        icon.argb[i + 3] = char(pixel >> 24);
+    }
+    return icon;
+}
+
+QString iconKey(const QString &localPath)
+{
+    return WinPath::toWindows(QFileInfo(localPath).absoluteFilePath()).toLower();
+}
+
+} // namespace
+
+void SimShell::setExecutableIcon(const QString &windowsPath, int width, int height, quint32 argb)
+{
+    m_icons.updateObject(QStringLiteral("icons"), [&](QJsonObject &icons) {
+        const QString key = WinPath::normalise(windowsPath).toLower();
+        if (width <= 0)
+            icons.remove(key);
+        else
+            icons.insert(key, QJsonObject{{QStringLiteral("width"), width}, {QStringLiteral("height"), height}, {QStringLiteral("argb"), qint64(argb)}});
+        return true;
+    });
+}
+
+int SimShell::iconCalls()
+{
+    return m_icons.read().value(QStringLiteral("calls")).toInt();
+}
+
+long SimShell::extractIcon(const QString &path, int edge, ShellIcon *icon)
+{
+    Q_UNUSED(edge);
+    m_icons.update([](QJsonObject &content) {
+        content.insert(QStringLiteral("calls"), content.value(QStringLiteral("calls")).toInt() + 1);
+        return true;
+    });
+    if (const auto fault = m_faults.take(QStringLiteral("shell"), QStringLiteral("extractIcon"), path))
+        return fault->error != 0 ? fault->error : long(0x80004005);
+    if (!QFileInfo(path).isFile())
+        return long(0x80070002);
+    const QJsonObject stored = m_icons.read().value(QStringLiteral("icons")).toObject().value(iconKey(path)).toObject();
+    if (stored.isEmpty())
+        return 1;
+    *icon = solidIcon(stored.value(QStringLiteral("width")).toInt(), stored.value(QStringLiteral("height")).toInt(),
+                      quint32(stored.value(QStringLiteral("argb")).toInteger()));
+    return 0;
+}
+
+bool SimShell::fileIcon(const QString &path, ShellIcon *icon)
+{
+    m_icons.update([](QJsonObject &content) {
+        content.insert(QStringLiteral("calls"), content.value(QStringLiteral("calls")).toInt() + 1);
+        return true;
+    });
+    if (m_faults.take(QStringLiteral("shell"), QStringLiteral("fileIcon"), path) || !QFileInfo(path).exists())
+        return false;
+    const QJsonObject stored = m_icons.read().value(QStringLiteral("icons")).toObject().value(iconKey(path)).toObject();
+    if (stored.isEmpty())
+        *icon = solidIcon(32, 32, 0xff7f8c8d);
+    else
+        *icon = solidIcon(stored.value(QStringLiteral("width")).toInt(), stored.value(QStringLiteral("height")).toInt(),
+                          quint32(stored.value(QStringLiteral("argb")).toInteger()));
+    return true;
 }
 
 } // namespace platform::sim

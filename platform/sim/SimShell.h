@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Shell.h"
+#include "platform/sim/SimStateFile.h"
 
 namespace platform::sim {
 
@@ -15,6 +16,9 @@ class SimSystemInfo;
 // The Recycle Bin is the freedesktop trash in "C/$Recycle.Bin/<SID>/Trash" (the process's
 // XDG_DATA_HOME points there, SimMachine::applyProcessEnvironment); a fault of facility "shell",
 // op "recycle" and the item's local path as target refuses a move with its error.
+// The icons executables hold live in "icons.json" (by lower-case Windows path): a file without
+// one holds no icon, and the shell shows a generic 32×32 program icon for it. Ops "extractIcon"
+// and "fileIcon" with the file's local path as target make those calls fail.
 class SimShell final : public Shell
 {
 public:
@@ -22,11 +26,20 @@ public:
 
     long runElevated(const QString &program, const QStringList &arguments) override;
     long moveToRecycleBin(const QString &path, QString *placeInBin) override;
+    long extractIcon(const QString &path, int edge, ShellIcon *icon) override;
+    bool fileIcon(const QString &path, ShellIcon *icon) override;
+
+    // The executable at the Windows path holds an icon of that size and colour (0xAARRGGBB);
+    // a width of 0 takes the icon away.
+    void setExecutableIcon(const QString &windowsPath, int width, int height, quint32 argb);
+    // How often the icon calls were made, to tell a cached answer from a new extraction.
+    int iconCalls();
 
 private:
     QString m_root;
     SimSystemInfo &m_system;
     SimFaults &m_faults;
+    SimStateFile m_icons;
 };
 
 } // namespace platform::sim

@@ -85,4 +85,13 @@ long SimShellLinks::create(const QString &linkPath, const QString &targetPath)
     return save(linkPath, QJsonObject{{QStringLiteral("shellLink"), 1}, {QStringLiteral("target"), targetPath}});
 }
 
+long SimShellLinks::target(const QString &linkPath, QString *targetPath)
+{
+    QJsonObject link;
+    if (long error = fault("load", linkPath); error != 0 || (error = load(linkPath, false, &link)) != 0)
+        return error;
+    *targetPath = link.value(QStringLiteral("target")).toString();
+    return 0;
+}
+
 } // namespace platform::sim

@@ -19,6 +19,7 @@ public:
     long setAppUserModelId(const QString &linkPath, const QString &appUserModelId) override;
     long appUserModelId(const QString &linkPath, QString *appUserModelId) override;
     long create(const QString &linkPath, const QString &targetPath) override;
+    long target(const QString &linkPath, QString *targetPath) override;
 
 private:
     long fault(const char *op, const QString &path);

@@ -1,5 +1,6 @@
 #include "platform/sim/SimSystemCounters.h"
 
+#include "platform/ProcFile.h"
 #include "platform/sim/SimFaults.h"
 
 #include <QFile>
@@ -12,22 +13,10 @@ namespace platform::sim {
 
 namespace {
 
-// The numbers after the label of the first line of a /proc file that starts with it. A /proc
-// file reports a size of 0 and is generated as it is read, so it is read until a read returns
-// nothing rather than up to its size.
+// The numbers after the label of the first line of a /proc file that starts with it.
 QList<quint64> procNumbers(const char *file, const QByteArray &label)
 {
-    QFile f(QString::fromLatin1(file));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {};
-    QByteArray text;
-    char chunk[4096];
-    for (;;) {
-        const qint64 got = f.read(chunk, sizeof chunk);
-        if (got <= 0)
-            break;
-        text.append(chunk, got);
-    }
+    const QByteArray text = readProcFile(QString::fromLatin1(file));
     for (const QByteArray &line : text.split('\n')) {
         if (!line.startsWith(label))
             continue;

@@ -36,27 +36,6 @@ QString SimSystemInfo::hostName()
     return m_file.read().value(QStringLiteral("hostName")).toString();
 }
 
-QList<DisplayAdapter> SimSystemInfo::displayAdapters()
-{
-    QList<DisplayAdapter> adapters;
-    const QJsonArray stored = m_file.read().value(QStringLiteral("displayAdapters")).toArray();
-    for (const QJsonValue &value : stored) {
-        const QJsonObject o = value.toObject();
-        DisplayAdapter adapter;
-        adapter.description = o.value(QStringLiteral("description")).toString();
-        adapter.vendorId = quint32(o.value(QStringLiteral("vendorId")).toInteger());
-        adapter.software = o.value(QStringLiteral("software")).toBool();
-        const QStringList parts = o.value(QStringLiteral("driverVersion")).toString().split(QLatin1Char('.'));
-        if (parts.size() == 4) {
-            adapter.hasDriverVersion = true;
-            for (const QString &part : parts)
-                adapter.driverVersion = (adapter.driverVersion << 16) | (part.toULongLong() & 0xffff);
-        }
-        adapters.append(adapter);
-    }
-    return adapters;
-}
-
 WindowsVersion SimSystemInfo::windowsVersion()
 {
     const QJsonObject w = m_file.read().value(QStringLiteral("windows")).toObject();
@@ -132,6 +111,8 @@ QString SimSystemInfo::knownFolder(KnownFolder folder)
         return profile + QStringLiteral("/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Startup");
     case KnownFolder::CommonStartMenuPrograms:
         return c + QStringLiteral("/ProgramData/Microsoft/Windows/Start Menu/Programs");
+    case KnownFolder::CommonStartup:
+        return c + QStringLiteral("/ProgramData/Microsoft/Windows/Start Menu/Programs/StartUp");
     }
     return {};
 }

@@ -25,9 +25,6 @@ public:
     QString systemLocaleName() override;
     quint32 oemCodePage() override;
     QString knownFolder(KnownFolder folder) override;
-    // "machine.json" / "displayAdapters": objects with "description", "vendorId", "software" and
-    // "driverVersion" ("31.0.15.5222"; absent when the driver does not answer).
-    QList<DisplayAdapter> displayAdapters() override;
 
     SimStateFile &file() { return m_file; }
     // Makes this process elevated (1), not elevated (0), or leaves it to the environment and the

@@ -2,7 +2,9 @@
 // (/Online /Get-ReservedStorageState, /Online /Set-ReservedStorageState /State:Enabled|Disabled),
 // which the simulated machine keeps in the registry under ReserveManager; and the component
 // store's cleanup (/Online /Cleanup-Image /StartComponentCleanup [/NoRestart]), which finds
-// nothing to keep on a simulated machine.
+// nothing to keep on a simulated machine; and the image's health check and repair (/Online
+// /Cleanup-Image /CheckHealth or /RestoreHealth), which find it healthy. The fault table gives any
+// of them another exit code (facility "process", op "dism.exe").
 
 #include "Invocation.h"
 
@@ -41,6 +43,7 @@ bool dismHandler(const Invocation &invocation, Reply &reply)
     bool online = false;
     bool cleanupImage = false;
     bool componentCleanup = false;
+    QString health;
     QString operation;
     QString state;
     for (const QString &argument : invocation.arguments) {
@@ -51,6 +54,8 @@ bool dismHandler(const Invocation &invocation, Reply &reply)
             cleanupImage = true;
         else if (a == QLatin1String("/startcomponentcleanup"))
             componentCleanup = true;
+        else if (a == QLatin1String("/checkhealth") || a == QLatin1String("/restorehealth"))
+            health = a;
         else if (a == QLatin1String("/norestart"))
             continue;
         else if (a == QLatin1String("/get-reservedstoragestate") || a == QLatin1String("/set-reservedstoragestate"))
@@ -67,6 +72,17 @@ bool dismHandler(const Invocation &invocation, Reply &reply)
         }
         writeOutput(reply, banner() + QStringLiteral("[==========================100.0%==========================]\r\n"
                                                      "The operation completed successfully.\r\n"));
+        return true;
+    }
+    if (online && cleanupImage && !componentCleanup && operation.isEmpty() && !health.isEmpty()) {
+        if (!isElevated()) {
+            refuseWithoutElevation(reply);
+            return true;
+        }
+        const QString progress = health == QLatin1String("/restorehealth")
+            ? QStringLiteral("[==========================100.0%==========================] The restore operation completed successfully.\r\n")
+            : QStringLiteral("No component store corruption detected.\r\n");
+        writeOutput(reply, banner() + progress + QStringLiteral("The operation completed successfully.\r\n"));
         return true;
     }
     const bool get = operation == QLatin1String("/get-reservedstoragestate") && state.isEmpty();

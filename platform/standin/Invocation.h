@@ -61,22 +61,34 @@ bool isElevated();
 
 // The handlers of each program, in files of their own.
 bool bcdeditHandler(const Invocation &invocation, Reply &reply);
+bool chkdskHandler(const Invocation &invocation, Reply &reply);
 bool cmdHandler(const Invocation &invocation, Reply &reply);
 bool dismHandler(const Invocation &invocation, Reply &reply);
 bool explorerHandler(const Invocation &invocation, Reply &reply);
 bool fsutilHandler(const Invocation &invocation, Reply &reply);
 bool ipconfigHandler(const Invocation &invocation, Reply &reply);
+bool gameScanHandler(const Invocation &invocation, Reply &reply);
 bool windowsToolsScriptHandler(const Invocation &invocation, Reply &reply);
 bool lodctrHandler(const Invocation &invocation, Reply &reply);
+bool netshHandler(const Invocation &invocation, Reply &reply);
 bool powershellHandler(const Invocation &invocation, Reply &reply);
+bool powercfgHandler(const Invocation &invocation, Reply &reply);
+bool powerPlanScriptHandler(const Invocation &invocation, Reply &reply);
 bool regHandler(const Invocation &invocation, Reply &reply);
+bool repairScriptHandler(const Invocation &invocation, Reply &reply);
 bool rundll32Handler(const Invocation &invocation, Reply &reply);
 bool schtasksHandler(const Invocation &invocation, Reply &reply);
+bool sfcHandler(const Invocation &invocation, Reply &reply);
+bool systemToolsScriptHandler(const Invocation &invocation, Reply &reply);
 bool systemRestoreHandler(const Invocation &invocation, Reply &reply);
 bool updaterScriptHandler(const Invocation &invocation, Reply &reply);
 bool w32tmHandler(const Invocation &invocation, Reply &reply);
 bool wevtutilHandler(const Invocation &invocation, Reply &reply);
 bool winmgmtHandler(const Invocation &invocation, Reply &reply);
+bool winsatHandler(const Invocation &invocation, Reply &reply);
+
+// powercfg.exe with these arguments on the machine (also for the powercfg commands of a script).
+void runPowercfg(const QStringList &arguments, platform::sim::SimMachine &machine, Reply &reply);
 
 // A raw Windows command line split into arguments as CommandLineToArgvW splits it (blanks
 // separate, double quotes group, backslashes escape a quote only before one).

@@ -1,6 +1,7 @@
 // The program as a user starts it, driven from inside: once its window shows, a start that is
 // not elevated asks for the restart as administrator; the elevated start that follows records
-// how it was started in "elevated-start.json" of the machine's folder and quits.
+// how it was started in "elevated-start.json" of the machine's folder and quits (or, with
+// PACEFIRE_TEST_STAY_ELEVATED=1, runs on).
 
 #include "app/Startup.h"
 
@@ -60,7 +61,9 @@ void driveStartup()
             QMetaObject::invokeMethod(backend, "isAdmin", Q_RETURN_ARG(bool, elevated));
             if (elevated) {
                 recordStart(true);
-                std::raise(SIGTERM);
+                // Asked to, the elevated instance stays for a second start to find.
+                if (qEnvironmentVariable("PACEFIRE_TEST_STAY_ELEVATED") != QLatin1String("1"))
+                    std::raise(SIGTERM);
             } else {
                 QMetaObject::invokeMethod(backend, "requestAdminElevation");
             }

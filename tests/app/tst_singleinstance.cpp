@@ -21,6 +21,7 @@ private slots:
     void crashedFirstInstanceDoesNotBlock();
     void checkFailures_data();
     void checkFailures();
+    void longRuntimeFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -140,10 +141,12 @@ void TestSingleInstance::crashedFirstInstanceDoesNotBlock()
 void TestSingleInstance::checkFailures_data()
 {
     QTest::addColumn<QString>("cause");
-    QTest::newRow("no security identifier") << "sid";
-    QTest::newRow("a file in place of the folder") << "file";
-    QTest::newRow("a folder others can open") << "open";
-    QTest::newRow("a first instance that does not answer") << "silent";
+    // The cause the start-up names, so that the user knows whether trying again can help.
+    QTest::addColumn<int>("failure");
+    QTest::newRow("no security identifier") << "sid" << int(SingleInstanceGuard::Failure::NoUserIdentity);
+    QTest::newRow("a file in place of the folder") << "file" << int(SingleInstanceGuard::Failure::FolderUnusable);
+    QTest::newRow("a folder others can open") << "open" << int(SingleInstanceGuard::Failure::FolderUnusable);
+    QTest::newRow("a first instance that does not answer") << "silent" << int(SingleInstanceGuard::Failure::NoAnswer);
 }
 
 void TestSingleInstance::checkFailures()
@@ -164,11 +167,38 @@ void TestSingleInstance::checkFailures()
         first = std::make_unique<SingleInstanceGuard>(QStringLiteral("Pacefire"), m_session);
         QVERIFY(QFile::remove(onlyFile(m_session, QStringLiteral("*.Activate"))));
     }
+    QFETCH(int, failure);
     SingleInstanceGuard guard(QStringLiteral("Pacefire"), m_session);
     QCOMPARE(guard.state(), SingleInstanceGuard::CheckFailed);
+    QCOMPARE(int(guard.failure()), failure);
+    if (guard.failure() == SingleInstanceGuard::Failure::FolderUnusable)
+        QCOMPARE(guard.failureDetail(), m_session);
     int activations = 0;
     guard.armActivation(nullptr, [&activations] { ++activations; });
     QCOMPARE(activations, 0);
+}
+
+// A runtime folder whose path leaves no room for a socket's address: the objects go below a
+// short folder named after it, and the check works as anywhere else.
+void TestSingleInstance::longRuntimeFolder()
+{
+    TestMachine machine;
+    const QString longFolder = m_dir->filePath(QString(120, QLatin1Char('r')));
+    QVERIFY(QFile::encodeName(longFolder).size() >= 107);
+    const QString objects = SingleInstanceGuard::objectFolder(longFolder);
+    QVERIFY(QFile::encodeName(objects).size() < 50);
+    QCOMPARE(SingleInstanceGuard::objectFolder(longFolder), objects); // the same for every start
+    QCOMPARE(SingleInstanceGuard::objectFolder(m_session), m_session);
+    int activations = 0;
+    {
+        SingleInstanceGuard first(QStringLiteral("Pacefire"), longFolder);
+        QCOMPARE(first.state(), SingleInstanceGuard::FirstInstance);
+        first.armActivation(nullptr, [&activations] { ++activations; });
+        SingleInstanceGuard second(QStringLiteral("Pacefire"), longFolder);
+        QCOMPARE(second.state(), SingleInstanceGuard::AlreadyRunning);
+        QTRY_COMPARE(activations, 1);
+    }
+    QDir(objects).removeRecursively();
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

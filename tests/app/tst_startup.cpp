@@ -1,5 +1,6 @@
 #include "tests/support/TestMachine.h"
 #include "tests/support/ShellInterfaceAudit.h"
+#include "tests/support/Patience.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +20,8 @@ private slots:
     void startsAndQuitsCleanly();
     void defaultMachineStaysInsideTheDataFolder();
     void twoStartsTogetherLeaveOneInstance();
+    void terminationDuringStartUpEndsCleanly_data();
+    void terminationDuringStartUpEndsCleanly();
 };
 
 namespace {
@@ -123,6 +126,32 @@ void TestStartup::twoStartsTogetherLeaveOneInstance()
     QCOMPARE(handedOver.exitCode(), 0);
     quitAndCheck(running);
     QVERIFY(QFile::exists(machine.root() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini")));
+}
+
+void TestStartup::terminationDuringStartUpEndsCleanly_data()
+{
+    QTest::addColumn<int>("afterMs");
+    QTest::newRow("as the machine opens") << 0;
+    QTest::newRow("while the services are made") << 150;
+    QTest::newRow("while the window loads") << 400;
+}
+
+// The desktop session may ask the program to end at any moment, the first second included: it
+// ends as after a quit, never by the signal's default action.
+void TestStartup::terminationDuringStartUpEndsCleanly()
+{
+    QFETCH(int, afterMs);
+    QTemporaryDir root;
+    QProcess program;
+    program.start(QStringLiteral(PACEFIRE_PROGRAM), {QStringLiteral("--machine-root=") + root.path()});
+    QVERIFY(program.waitForStarted());
+    QVERIFY(waitForFile(root.path() + QStringLiteral("/machine.json"), kPatienceMs));
+    if (afterMs > 0)
+        QTest::qWait(afterMs); // a moment of start-up, not a wait for a state
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(kPatienceMs));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -32,6 +32,8 @@ private slots:
     void ignoreErrors();
     void previousStateThatCannotBeSavedStopsTheChange();
     void captureFailureChangesNothing();
+    void readFailureIsNotAbsence_data();
+    void readFailureIsNotAbsence();
     void registryKeys();
     void powerSettingsFollowThePlan();
 
@@ -287,6 +289,79 @@ void TestPlaybookApply::captureFailureChangesNothing()
              QStringList{QStringLiteral("1:This power setting is not available on this PC: 0d7dbae2-4294-402a-ba8e-26777e8488cd")});
     QCOMPARE(valueNow(0), QStringLiteral("0"));
     QVERIFY(engine.snapshotKeys().isEmpty());
+}
+
+void TestPlaybookApply::readFailureIsNotAbsence_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("registry value") << "value" << "Cannot read the previous value of HKLM\\SOFTWARE\\PacefireTest\\V2 (error 5)";
+    QTest::newRow("registry key") << "key" << "Cannot tell whether the registry key HKLM\\SOFTWARE\\PacefireTest\\Sub exists (error 5)";
+    QTest::newRow("service") << "service" << "Cannot read the start type of service 'SysMain' (error 5)";
+    QTest::newRow("scheduled task") << "task" << "Cannot read the state of the scheduled task '\\T': ERROR: Access is denied.";
+}
+
+// One read of a target that fails for any reason but "not there" fails its action before anything
+// changes: recording "absent" would have the undo delete the value, or leave the service changed.
+void TestPlaybookApply::readFailureIsNotAbsence()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    PlaybookAction action;
+    QString before;
+    const auto state = [&]() -> QString {
+        if (target == QLatin1String("value"))
+            return valueNow(2);
+        if (target == QLatin1String("key"))
+            return registry().openKey(RegHive::LocalMachine, kTestKey + QStringLiteral("\\Sub"), RegAccess::Read) == win32::Success
+                ? QStringLiteral("key")
+                : QStringLiteral("no key");
+        if (target == QLatin1String("service"))
+            return QString::number(*m_machine->sim().simServices().startType(QStringLiteral("SysMain")));
+        return m_machine->sim().tasks().task(QStringLiteral("\\T"))->enabled ? QStringLiteral("enabled") : QStringLiteral("disabled");
+    };
+    sim::Fault injected;
+    if (target == QLatin1String("value")) {
+        action = valueAction(2);
+        injected = fault(QStringLiteral("registry"), QStringLiteral("queryValue"), win32::AccessDenied,
+                         QStringLiteral("HKLM\\SOFTWARE\\PacefireTest\\V2"), 1);
+    } else if (target == QLatin1String("key")) {
+        QCOMPARE(registry().createKey(RegHive::LocalMachine, kTestKey + QStringLiteral("\\Sub"), RegAccess::Write), win32::Success);
+        action.kind = PlaybookActionKind::RegistryKey;
+        action.path = QStringLiteral("HKLM\\SOFTWARE\\PacefireTest\\Sub");
+        injected = fault(QStringLiteral("registry"), QStringLiteral("openKey"), win32::AccessDenied,
+                         QStringLiteral("HKLM\\SOFTWARE\\PacefireTest\\Sub"), 1);
+    } else if (target == QLatin1String("service")) {
+        action = serviceAction(false);
+        injected = fault(QStringLiteral("scm"), QStringLiteral("queryConfig"), win32::AccessDenied, QString(), 1);
+    } else {
+        m_machine->sim().tasks().add(QStringLiteral("\\T"), true);
+        action.kind = PlaybookActionKind::ScheduledTask;
+        action.taskPath = QStringLiteral("\\T");
+        action.taskEnable = false;
+        injected = fault(QStringLiteral("process"), QStringLiteral("schtasks.exe"), 0, QStringLiteral("/query"), 1);
+        injected.exitCode = 1;
+        injected.errorOutput = QStringLiteral("ERROR: Access is denied.\r\n");
+    }
+    before = state();
+    m_machine->sim().faults().add(injected);
+
+    PlaybookEngine engine;
+    const QList<PlaybookAction> actions{valueAction(0), action};
+    const PlaybookResult result = engine.applyTweak(tweakOf(actions));
+    QCOMPARE(errorsOf(result, actions), QStringList{QStringLiteral("1:%1; nothing was changed").arg(message)});
+    QCOMPARE(state(), before);
+    QCOMPARE(valueNow(0), QStringLiteral("0")); // the change before it was taken back
+    QVERIFY(engine.snapshotKeys().isEmpty());
+
+    // Read again without the fault, the target's state is recorded and the undo restores it.
+    const PlaybookResult again = engine.applyTweak(tweakOf({action}));
+    QVERIFY(again.isClean());
+    PlaybookResult undone;
+    engine.revertAction(action, activePlanSnapshotKey(action), undone);
+    QVERIFY(undone.isClean());
+    QCOMPARE(state(), before);
 }
 
 void TestPlaybookApply::registryKeys()

@@ -7,6 +7,7 @@
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,9 @@ private slots:
     void cleanup();
     void restoreRegistryValues_data();
     void restoreRegistryValues();
+    void exactValuesComeBack_data();
+    void exactValuesComeBack();
+    void valuesAlreadyInPlaceAreNotChanged();
     void restoreKeysServicesAndTasks();
     void restoreCommands();
     void restorePower_data();
@@ -180,6 +184,81 @@ void TestPlaybookUndo::restoreRegistryValues()
     QFETCH(QString, after);
     QCOMPARE(restoreFailure(action, snapshot), QString());
     QCOMPARE(valueNow(), after);
+}
+
+void TestPlaybookUndo::exactValuesComeBack_data()
+{
+    QTest::addColumn<uint>("type");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("REG_NONE") << uint(RegType::None) << QByteArray::fromHex("010203");
+    QTest::newRow("REG_DWORD_BIG_ENDIAN") << uint(RegType::DwordBigEndian) << QByteArray::fromHex("00000005");
+    QTest::newRow("multi-string with an empty item") << uint(RegType::MultiSz) << QByteArray::fromHex("610000000000620000000000");
+    QTest::newRow("DWORD of 8 bytes") << uint(RegType::Dword) << QByteArray::fromHex("0500000000000000");
+    QTest::newRow("string without its NUL") << uint(RegType::Sz) << QByteArray::fromHex("61006200");
+    QTest::newRow("empty multi-string") << uint(RegType::MultiSz) << QByteArray::fromHex("0000");
+    QTest::newRow("REG_LINK") << uint(RegType::Link) << QByteArray::fromHex("5c0052006500670069007300740072007900");
+    QTest::newRow("string") << uint(RegType::Sz) << QByteArray::fromHex("2000610020000000");
+    QTest::newRow("expandable string") << uint(RegType::ExpandSz) << QByteArray::fromHex("250061002500000000");
+    QTest::newRow("binary") << uint(RegType::Binary) << QByteArray::fromHex("deadbeef");
+    QTest::newRow("empty binary") << uint(RegType::Binary) << QByteArray();
+    QTest::newRow("DWORD") << uint(RegType::Dword) << QByteArray::fromHex("05000000");
+    QTest::newRow("QWORD") << uint(RegType::Qword) << QByteArray::fromHex("0500000000000000");
+    QTest::newRow("multi-string") << uint(RegType::MultiSz) << QByteArray::fromHex("61000000620000000000");
+}
+
+// Apply, then undo after a restart: the value comes back with its type and bytes exactly, and
+// the undo counts it as changed back.
+void TestPlaybookUndo::exactValuesComeBack()
+{
+    QFETCH(uint, type);
+    QFETCH(QByteArray, bytes);
+    const RegValue before{quint32(type), bytes};
+    QCOMPARE(registry().setValue(RegHive::LocalMachine, kKey, QStringLiteral("V"), before), win32::Success);
+    PlaybookAction action = valueAction();
+    action.data = RegValue::fromDword(1).data;
+    PlaybookTweak tweak;
+    tweak.id = QStringLiteral("test.exact");
+    tweak.actions = {action};
+    const QString store = QDir(m_machine->root()).filePath(QStringLiteral("store.json"));
+    {
+        PlaybookEngine engine;
+        engine.setSnapshotsPath(store);
+        QVERIFY(engine.applyTweak(tweak).isClean());
+    }
+    QCOMPARE(valueNow(), QStringLiteral("4:01000000"));
+
+    PlaybookEngine restarted;
+    restarted.setSnapshotsPath(store);
+    restarted.loadSnapshots();
+    PlaybookResult result;
+    restarted.revertAction(action, actionSnapshotKey(action), result);
+    QVERIFY(result.isClean());
+    QCOMPARE(result.changedCount, 1);
+    RegValue after;
+    QCOMPARE(registry().queryValue(RegHive::LocalMachine, kKey, QStringLiteral("V"), &after), win32::Success);
+    QCOMPARE(after.type, before.type);
+    QCOMPARE(after.data.toHex(), before.data.toHex());
+}
+
+// A restore that finds the recorded state in place writes nothing and does not count as a change.
+void TestPlaybookUndo::valuesAlreadyInPlaceAreNotChanged()
+{
+    PlaybookEngine engine;
+    const PlaybookAction action = valueAction();
+    PlaybookSnapshot nine = recorded(QStringLiteral("9"), QStringLiteral("DWord"));
+    QVERIFY(engine.recordSnapshot(actionSnapshotKey(action), nine));
+    PlaybookResult result;
+    engine.revertAction(action, actionSnapshotKey(action), result);
+    QVERIFY(result.isClean());
+    QCOMPARE(result.okCount, 1);
+    QCOMPARE(result.changedCount, 0);
+    QVERIFY(!engine.hasSnapshot(actionSnapshotKey(action)));
+    QCOMPARE(valueNow(), QStringLiteral("4:09000000"));
+    // Nor does deleting a value that is not there, or a service already of its start type.
+    QVERIFY(restoreActionFromSnapshot(valueAction(), kNoOriginal));
+    QVERIFY(!restoreActionFromSnapshot(valueAction(), kNoOriginal));
+    QVERIFY(!restoreActionFromSnapshot(serviceAction(), recorded(QString::number(*m_machine->sim().simServices().startType(QStringLiteral("SysMain"))))));
 }
 
 void TestPlaybookUndo::restoreKeysServicesAndTasks()

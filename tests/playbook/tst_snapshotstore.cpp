@@ -1,7 +1,10 @@
 #include "features/core/Backend.h"
 #include "playbook/EngineDataFolder.h"
 #include "playbook/PlaybookEngine.h"
+#include "playbook/SnapshotKeys.h"
 #include "playbook/SnapshotStoreFile.h"
+#include "platform/Machine.h"
+#include "platform/Registry.h"
 #include "platform/Win32Error.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
@@ -12,6 +15,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <thread>
@@ -27,8 +32,11 @@ private slots:
     void cleanup();
     void fileFormat();
     void nothingIsWrittenUntilTheFirstChange();
+    void exactRegistryData();
     void unreadableStores_data();
     void unreadableStores();
+    void damageCostsNothingMore_data();
+    void damageCostsNothingMore();
     void recordFieldsFromTheFile();
     void planFreePowerKeys_data();
     void planFreePowerKeys();
@@ -39,7 +47,7 @@ private slots:
     void failedSaves();
     void keysOfTweaksAndActions();
     void newestFirst();
-    void backendLogsAStoreKeptAside();
+    void backendTellsOfADamagedStore();
 
 private:
     std::unique_ptr<TestMachine> m_machine;
@@ -114,10 +122,37 @@ void openStore(PlaybookEngine &engine)
     engine.loadSnapshots();
 }
 
+// Records svc|a=1, svc|b=2 and svc|c=3, one change each.
+void recordABC(PlaybookEngine &engine)
+{
+    for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
+        QVERIFY(engine.recordSnapshot(QStringLiteral("svc|") + name, snapshot(QString::number(name.at(0).unicode() - 'a' + 1))));
+}
+
 QStringList asideFiles()
 {
-    return QDir(engineDataDir()).entryList({QStringLiteral("*.unreadable-*")}, QDir::Files, QDir::Name);
+    return QDir(engineDataDir()).entryList({QStringLiteral("*.bad")}, QDir::Files, QDir::Name);
 }
+
+// What the store's keeper reported, as "<kind> <file> -> <kept as>".
+struct Reports
+{
+    QStringList lines;
+    // Opens the store of engine, reporting here.
+    void open(PlaybookEngine &engine)
+    {
+        engine.setStoreReporter(reporter());
+        openStore(engine);
+    }
+    StateFileReporter reporter()
+    {
+        return [this](const StateFileProblem &problem) {
+            lines.append(QStringLiteral("%1 %2 -> %3")
+                             .arg(problem.kind)
+                             .arg(QFileInfo(problem.path).fileName(), QFileInfo(problem.keptAs).fileName()));
+        };
+    }
+};
 
 } // namespace
 
@@ -174,6 +209,59 @@ void TestSnapshotStore::fileFormat()
              QDateTime(QDate(2025, 3, 1), QTime(10, 0, 0), Qt::UTC));
 }
 
+// A registry value's type and bytes are kept beside its text; a record written before they were
+// (text and kind only) still reads and restores as it always did.
+void TestSnapshotStore::exactRegistryData()
+{
+    m_machine->setElevated(true);
+    const QString key = QStringLiteral("SOFTWARE\\PacefireTest");
+    QCOMPARE(platform::registry().createKey(platform::RegHive::LocalMachine, key, platform::RegAccess::Write), platform::win32::Success);
+    const auto action = [&](const QString &name) {
+        PlaybookAction a;
+        a.path = QStringLiteral("HKLM\\") + key;
+        a.valueName = name;
+        a.valueType = RegistryValueKind::DWord;
+        return a;
+    };
+    PlaybookSnapshot exact = snapshot(QStringLiteral("a\nb"), QDateTime(), QStringLiteral("MultiString"));
+    exact.hasOriginalData = true;
+    exact.originalType = platform::RegType::MultiSz;
+    exact.originalData = QByteArray::fromHex("610000000000620000000000");
+    const QJsonObject written = SnapshotStoreFile::snapshotToJson(exact);
+    QCOMPARE(written.value(QStringLiteral("OriginalType")).toInt(), 7);
+    QCOMPARE(written.value(QStringLiteral("OriginalData")).toString(), QStringLiteral("YQAAAAAAYgAAAAAA"));
+    QCOMPARE(written.value(QStringLiteral("OriginalValue")).toString(), QStringLiteral("a\nb")); // for older versions
+
+    // The store as an earlier version wrote it, next to a record of this one.
+    const QJsonObject older{
+        {QStringLiteral("Kind"), QStringLiteral("RegistryValueAction")},
+        {QStringLiteral("Target"), QStringLiteral("HKLM\\SOFTWARE\\PacefireTest\\Old")},
+        {QStringLiteral("OriginalValue"), QStringLiteral("a\nb")},
+        {QStringLiteral("OriginalKind"), QStringLiteral("MultiString")},
+        {QStringLiteral("CapturedAt"), QStringLiteral("2024-01-01T10:00:00Z")},
+    };
+    QJsonObject olderNumber = older;
+    olderNumber.insert(QStringLiteral("OriginalValue"), QStringLiteral("5"));
+    olderNumber.insert(QStringLiteral("OriginalKind"), QStringLiteral("DWord"));
+    writeBytes(storePath(), protectedJson(QJsonDocument(QJsonObject{
+                                {actionSnapshotKey(action(QStringLiteral("Old"))), older},
+                                {actionSnapshotKey(action(QStringLiteral("OldNumber"))), olderNumber},
+                                {actionSnapshotKey(action(QStringLiteral("New"))), written},
+                            })));
+    PlaybookEngine engine;
+    openStore(engine);
+    const auto valueAfterUndo = [&](const QString &name) {
+        PlaybookResult result;
+        engine.revertAction(action(name), actionSnapshotKey(action(name)), result);
+        platform::RegValue value;
+        platform::registry().queryValue(platform::RegHive::LocalMachine, key, name, &value);
+        return result.isClean() ? QStringLiteral("%1:%2").arg(value.type).arg(QString::fromLatin1(value.data.toHex())) : QString();
+    };
+    QCOMPARE(valueAfterUndo(QStringLiteral("Old")), QStringLiteral("7:61000000620000000000"));
+    QCOMPARE(valueAfterUndo(QStringLiteral("OldNumber")), QStringLiteral("4:05000000"));
+    QCOMPARE(valueAfterUndo(QStringLiteral("New")), QStringLiteral("7:610000000000620000000000"));
+}
+
 void TestSnapshotStore::nothingIsWrittenUntilTheFirstChange()
 {
     PlaybookEngine engine;
@@ -225,26 +313,104 @@ void TestSnapshotStore::unreadableStores()
     }
     writeBytes(storePath(), bytes);
 
+    // Loading keeps the file beside the store under ".bad", and says so once: the whole file
+    // when nothing of it reads, a copy when the rest of it is used.
     PlaybookEngine engine;
-    QStringList notices;
-    engine.setStoreNoticeHandler([&notices](const QString &notice) { notices.append(notice); });
-    openStore(engine);
+    Reports reports;
+    reports.open(engine);
     QCOMPARE(contentOf(engine), loaded);
-    QCOMPARE(bytesOf(storePath()), bytes); // loading never writes
+    QVERIFY(engine.snapshotStoreDamaged());
+    const bool partly = content == QLatin1String("partial");
+    QCOMPARE(reports.lines, QStringList{QStringLiteral("%1 playbook_snapshots.json -> playbook_snapshots.json.bad")
+                                            .arg(partly ? StateFileProblem::PartlyDamaged : StateFileProblem::Damaged)});
+    QCOMPARE(asideFiles(), QStringList{QStringLiteral("playbook_snapshots.json.bad")});
+    QCOMPARE(bytesOf(storePath() + QStringLiteral(".bad")), bytes);
+    QCOMPARE(QFile::exists(storePath()), partly);
 
-    // The first change keeps the old file, under a name with the time stamp, and says so.
     QVERIFY(engine.recordSnapshot(QStringLiteral("svc|new"), snapshot(QStringLiteral("4"))));
-    const QString aside = QStringLiteral("playbook_snapshots.unreadable-%1.json")
-                              .arg(QDateTime::fromMSecsSinceEpoch(kNow).toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    QCOMPARE(asideFiles(), QStringList{aside});
-    QCOMPARE(bytesOf(QDir(engineDataDir()).filePath(aside)), bytes);
-    QCOMPARE(notices, QStringList{QStringLiteral("Snapshot store playbook_snapshots.json could not be read; kept as ") + aside});
-
     PlaybookEngine reloaded;
     openStore(reloaded);
+    QVERIFY(!reloaded.snapshotStoreDamaged());
     QCOMPARE(contentOf(reloaded), loaded + QStringList{QStringLiteral("svc|new=4")});
     QVERIFY(reloaded.recordSnapshot(QStringLiteral("svc|later"), snapshot(QStringLiteral("1"))));
     QCOMPARE(asideFiles().size(), 1);
+    QCOMPARE(reports.lines.size(), 1);
+
+    // A second damaged file never replaces the first one kept.
+    writeBytes(storePath(), "garbage");
+    PlaybookEngine again;
+    openStore(again);
+    QCOMPARE(asideFiles(), (QStringList{QStringLiteral("playbook_snapshots.json.2.bad"), QStringLiteral("playbook_snapshots.json.bad")}));
+}
+
+void TestSnapshotStore::damageCostsNothingMore_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QStringList>("loaded");
+    QTest::addColumn<QStringList>("keptAside");
+    const QStringList all{QStringLiteral("svc|a=1"), QStringLiteral("svc|c=3"), QStringLiteral("svc|d=4"), QStringLiteral("svc|e=5"),
+                          QStringLiteral("svc|f=6")};
+    QTest::newRow("store filled with random bytes") << "random store" << all << QStringList{"playbook_snapshots.json.bad"};
+    QTest::newRow("store emptied") << "empty store" << all << QStringList{"playbook_snapshots.json.bad"};
+    QTest::newRow("store gone") << "no store" << all << QStringList();
+    QTest::newRow("journal filled with random bytes")
+        << "random journal" << QStringList{QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3"), QStringLiteral("svc|d=4")}
+        << QStringList{"playbook_snapshots.journal.bad"};
+    QTest::newRow("store and its previous generation damaged")
+        << "random stores" << QStringList{QStringLiteral("svc|d=4"), QStringLiteral("svc|e=5"), QStringLiteral("svc|f=6")}
+        << QStringList{"playbook_snapshots.json.bad"};
+}
+
+// A damaged store file costs only what was in nothing else: the journal's records stand alone,
+// and the store file a full write replaced is kept, with its journal, until the next full write.
+void TestSnapshotStore::damageCostsNothingMore()
+{
+    QFETCH(QString, damage);
+    QFETCH(QStringList, loaded);
+    QFETCH(QStringList, keptAside);
+    {
+        PlaybookEngine first;
+        openStore(first);
+        recordABC(first);
+    }
+    {
+        // The first change after a start is a full write; the rest go to its journal.
+        PlaybookEngine second;
+        openStore(second);
+        QVERIFY(second.recordSnapshot(QStringLiteral("svc|d"), snapshot(QStringLiteral("4"))));
+        QVERIFY(second.removeSnapshot(QStringLiteral("svc|b")));
+        QVERIFY(second.recordSnapshot(QStringLiteral("svc|e"), snapshot(QStringLiteral("5"))));
+        QVERIFY(second.recordSnapshot(QStringLiteral("svc|f"), snapshot(QStringLiteral("6"))));
+    }
+    const QString previous = QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.previous.json"));
+    QVERIFY(QFile::exists(previous));
+    QByteArray random(4096, Qt::Uninitialized);
+    for (char &byte : random)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    if (damage == QLatin1String("random store") || damage == QLatin1String("random stores"))
+        writeBytes(storePath(), random);
+    if (damage == QLatin1String("random stores"))
+        writeBytes(previous, random);
+    if (damage == QLatin1String("empty store"))
+        writeBytes(storePath(), QByteArray());
+    if (damage == QLatin1String("no store"))
+        QVERIFY(QFile::remove(storePath()));
+    if (damage == QLatin1String("random journal"))
+        writeBytes(journalPath(), random);
+
+    PlaybookEngine restarted;
+    Reports reports;
+    reports.open(restarted);
+    QCOMPARE(contentOf(restarted), loaded);
+    QCOMPARE(asideFiles(), keptAside);
+    QCOMPARE(reports.lines.size(), keptAside.size());
+    QCOMPARE(restarted.snapshotStoreDamaged(), !keptAside.isEmpty());
+
+    // What was recovered is on disk with the next change.
+    QVERIFY(restarted.recordSnapshot(QStringLiteral("svc|g"), snapshot(QStringLiteral("7"))));
+    PlaybookEngine again;
+    openStore(again);
+    QCOMPARE(contentOf(again), loaded + QStringList{QStringLiteral("svc|g=7")});
 }
 
 void TestSnapshotStore::recordFieldsFromTheFile()
@@ -344,17 +510,18 @@ void TestSnapshotStore::journalLeftovers()
     {
         PlaybookEngine engine;
         openStore(engine);
-        for (const QString &name : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")})
-            QVERIFY(engine.recordSnapshot(QStringLiteral("svc|") + name, snapshot(QString::number(name.at(0).unicode() - 'a' + 1))));
+        recordABC(engine);
     }
     QByteArray journal = bytesOf(journalPath());
     QList<QByteArray> lines = journal.split('\n');
-    QCOMPARE(lines.size(), 4); // the header, two records and what follows the last line break
+    // The header, the record of the change that wrote the store, two more records and what
+    // follows the last line break.
+    QCOMPARE(lines.size(), 5);
     if (leftover == QLatin1String("torn")) {
         journal += lines.at(2).left(30);
         writeBytes(journalPath(), journal);
     } else if (leftover == QLatin1String("damaged")) {
-        lines[1][lines[1].size() - 5] = lines[1][lines[1].size() - 5] == 'A' ? 'B' : 'A';
+        lines[2][lines[2].size() - 5] = lines[2][lines[2].size() - 5] == 'A' ? 'B' : 'A';
         writeBytes(journalPath(), lines.join('\n'));
     } else {
         // A full write put everything in a new store file and ended before the journal was
@@ -367,17 +534,14 @@ void TestSnapshotStore::journalLeftovers()
     const QByteArray journalBefore = bytesOf(journalPath());
 
     PlaybookEngine restarted;
-    QStringList notices;
-    restarted.setStoreNoticeHandler([&notices](const QString &notice) { notices.append(notice); });
-    openStore(restarted);
+    Reports reports;
+    reports.open(restarted);
     QCOMPARE(contentOf(restarted), loaded);
     QVERIFY(restarted.recordSnapshot(QStringLiteral("svc|d"), snapshot(QStringLiteral("4"))));
-    QCOMPARE(notices.size(), keptAside ? 1 : 0);
-    QCOMPARE(asideFiles().size(), keptAside ? 1 : 0);
-    if (keptAside) {
-        QVERIFY(asideFiles().constFirst().endsWith(QLatin1String(".journal")));
+    QCOMPARE(reports.lines.size(), keptAside ? 1 : 0);
+    QCOMPARE(asideFiles(), keptAside ? QStringList{QStringLiteral("playbook_snapshots.journal.bad")} : QStringList());
+    if (keptAside)
         QCOMPARE(bytesOf(QDir(engineDataDir()).filePath(asideFiles().constFirst())), journalBefore);
-    }
     PlaybookEngine again;
     openStore(again);
     QStringList expected = loaded + QStringList{QStringLiteral("svc|d=4")};
@@ -470,17 +634,31 @@ void TestSnapshotStore::newestFirst()
     QVERIFY(!snapshotCapturedLater(engine, QStringLiteral("svc|ten"), QStringLiteral("svc|ten")));
 }
 
-void TestSnapshotStore::backendLogsAStoreKeptAside()
+void TestSnapshotStore::backendTellsOfADamagedStore()
 {
     writeBytes(storePath(), "{\"svc|x\": {}}");
     Backend backend;
-    backend.setSetting(QStringLiteral("auditLog"), true);
-    // A worker applying a tweak changes the store; the line reaches the log on Backend's thread.
+    QSignalSpy posted(&backend, &Backend::notificationReady);
+    // The user is told once, with a record in the audit log although the log is off: what was
+    // damaged, where it was kept, and that a restore point is the way back.
+    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, kPatienceMs);
+    const QString message = posted.first().first().toString();
+    QVERIFY2(message.contains(QLatin1String("playbook_snapshots.json.bad")), qPrintable(message));
+    QVERIFY2(message.contains(QLatin1String("przywracania")) || message.contains(QLatin1String("restore point")), qPrintable(message));
+    QCOMPARE(posted.first().last().toString(), QStringLiteral("warning"));
+    QVERIFY(!backend.settingsMap().value(QStringLiteral("auditLog")).toBool());
+    const QStringList lines = BackendTestAccess::auditLogLines().filter(QStringLiteral(" | state-file | "));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral("Zapis poprzednich wartości"))
+                 && lines.first().contains(QLatin1String("The record of previous values")),
+             qPrintable(lines.first()));
+    QVERIFY(lines.first().contains(QLatin1String("playbook_snapshots.json.bad")));
+
+    // A worker applying a tweak changes the store; nothing more is said.
     std::thread worker([&backend] { backend.engine().recordSnapshot(QStringLiteral("svc|y"), snapshot(QStringLiteral("1"))); });
     worker.join();
-    QTRY_COMPARE_WITH_TIMEOUT(BackendTestAccess::auditLogLines().size(), 1, kPatienceMs);
-    QVERIFY(BackendTestAccess::auditLogLines().constFirst().contains(
-        QLatin1String("| playbook:snapshots | Snapshot store playbook_snapshots.json could not be read; kept as playbook_snapshots.unreadable-")));
+    QCoreApplication::processEvents(); // delivers what the worker posted
+    QCOMPARE(posted.size(), 1);
 }
 
 QTEST_MAIN(TestSnapshotStore)

@@ -102,7 +102,8 @@ TestCase {
             backend.playbookCategories = categories
         backend.playbookCount = tweaks.length
         backend.playbookTweaks = tweaks
-        compare(opt.taskModel.count, tweaks.length)
+        // The page may still be loading on a busy machine.
+        tryCompare(opt.taskModel, "count", tweaks.length, 20000)
         backend.clearCalls()
     }
 

@@ -1,7 +1,14 @@
 #include "tests/support/ProcessGroup.h"
 
+#include "tests/support/Patience.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <unistd.h>
 
 bool ProcessGroup::isAlive(pid_t group)
 {
@@ -21,4 +28,25 @@ bool ProcessGroup::isAlive(pid_t group)
             return true;
     }
     return false;
+}
+
+ProcessGroup::Run ProcessGroup::runToEnd(const QString &helper, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    Run run;
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') + helper);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start();
+    if (!process.waitForStarted(kPatienceMs))
+        return run;
+    const pid_t group = pid_t(process.processId());
+    if (!process.waitForFinished(kPatienceMs))
+        return run;
+    run.output = process.readAllStandardOutput();
+    run.killed = process.exitStatus() == QProcess::CrashExit;
+    run.groupGone = QTest::qWaitFor([&] { return !isAlive(group); }, kPatienceMs);
+    return run;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -12,4 +14,16 @@ class ProcessGroup
 public:
     // Whether a process of the group still runs (zombies waiting for their parent do not count).
     static bool isAlive(pid_t group);
+
+    struct Run
+    {
+        QByteArray output;
+        // It ended by a signal (it killed itself, as crash helpers do).
+        bool killed = false;
+        // The helper and every program it started are gone.
+        bool groupGone = false;
+    };
+    // Starts a helper of the test (a program beside it) in a group of its own, with its error
+    // output forwarded, waits for its end and for the end of every program it started.
+    static Run runToEnd(const QString &helper, const QStringList &arguments, const QProcessEnvironment &environment);
 };

@@ -268,10 +268,16 @@ void TestCleanSizeScan::fingerprint()
 {
     QFETCH(QJsonArray, adapters);
     QFETCH(QString, expected);
-    m_machine->sim().updateMachineFile([&](QJsonObject &m) {
-        m.insert(QStringLiteral("displayAdapters"), adapters);
-        return true;
-    });
+    QList<platform::sim::SimGraphics::Adapter> list;
+    for (const QJsonValue &value : adapters) {
+        const QJsonObject o = value.toObject();
+        platform::sim::SimGraphics::Adapter adapter;
+        adapter.desc.vendorId = quint32(o.value(QStringLiteral("vendorId")).toInt());
+        adapter.desc.software = o.value(QStringLiteral("software")).toBool();
+        adapter.driverVersion = o.value(QStringLiteral("driverVersion")).toString();
+        list.append(adapter);
+    }
+    m_machine->sim().simGraphics().setAdapters(list);
     QCOMPARE(gpuDriverFingerprint(), expected);
 }
 

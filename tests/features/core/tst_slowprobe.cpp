@@ -2,6 +2,7 @@
 #include "features/core/NvmlSessions.h"
 #include "features/core/SlowProbe.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/FakeNvmlLibrary.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
@@ -39,41 +40,20 @@ private slots:
 
 namespace {
 
-// The stand-in library as the test drives it: loaded here as well, so that it stays in memory
-// with its settings and counters while a session loads and frees it.
-class FakeNvml
+// The stand-in library, by default whole.
+class FakeNvml : public FakeNvmlLibrary
 {
 public:
     explicit FakeNvml(const char *path = FAKE_NVML)
-        : m_library(QString::fromLocal8Bit(path))
+        : FakeNvmlLibrary(path)
     {
-        if (!m_library.load())
-            qFatal("FakeNvml: %s", qPrintable(m_library.errorString()));
-        m_configure = reinterpret_cast<Configure>(m_library.resolve("fakeNvmlConfigure"));
-        m_calls = reinterpret_cast<Calls>(m_library.resolve("fakeNvmlCalls"));
     }
-
-    void configure(const QList<unsigned int> &temperatures, int initResult = 0, int countResult = 0)
-    {
-        m_configure(initResult, countResult, temperatures.constData(), int(temperatures.size()));
-    }
-    int calls(const char *name) const { return m_calls(name); }
-    QString path() const { return m_library.fileName(); }
 
     // Puts the library on the machine under a Windows path.
     static void place(TestMachine &machine, const QString &windowsPath, const char *library = FAKE_NVML)
     {
-        const QString local = machine.local(windowsPath);
-        QDir().mkpath(QFileInfo(local).path());
-        QVERIFY(QFile::link(QFileInfo(QString::fromLocal8Bit(library)).absoluteFilePath(), local));
+        QVERIFY(FakeNvmlLibrary::place(machine, windowsPath, library));
     }
-
-private:
-    using Configure = void (*)(int, int, const unsigned int *, int);
-    using Calls = int (*)(const char *);
-    QLibrary m_library;
-    Configure m_configure = nullptr;
-    Calls m_calls = nullptr;
 };
 
 const QString kSystemNvml = QStringLiteral("C:\\Windows\\System32\\nvml.dll");

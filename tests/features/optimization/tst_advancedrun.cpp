@@ -209,6 +209,19 @@ void TestAdvancedRun::failingSteps()
     QVERIFY(!b->lastError().isEmpty());
     const QString hagsLine = BackendTestAccess::auditLogLines().filter("advanced:advanced.hags").first();
     QVERIFY2(hagsLine.contains("ok=0 new=") && hagsLine.contains(" err=1 "), qPrintable(hagsLine));
+
+    // The run's own outcome outlives every later refresh from the machine: the start-up recovery,
+    // and a status refresh of any kind, until the step runs again.
+    BackendTestAccess::runStartupRecovery(*b);
+    BackendTestAccess::refreshAdvancedTaskStatus(*b);
+    QCOMPARE(b->advancedTaskStatus().value("1").toString(), QStringLiteral("error"));
+    QCOMPARE(b->advancedTaskStatus().value("3").toString(), QStringLiteral("error"));
+    QCOMPARE(b->advancedTaskStatus().value("4").toString(), QStringLiteral("done"));
+    m_machine->sim().faults().clear();
+    QVERIFY(BackendTestAccess::beginAdvancedSteps(*b, {3}));
+    QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing(), kPatienceMs);
+    QCOMPARE(b->advancedTaskStatus().value("3").toString(), QStringLiteral("done"));
+    QCOMPARE(b->advancedTaskStatus().value("1").toString(), QStringLiteral("error"));
 }
 
 void TestAdvancedRun::chosenSteps()

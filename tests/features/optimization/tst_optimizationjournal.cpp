@@ -241,7 +241,9 @@ void TestOptimizationJournal::unreadableJournal()
     BackendTestAccess::recoverOptimizationJournal(*backend);
     QCOMPARE(doneChanged.size() + statusChanged.size(), 0);
     QCOMPARE(backend->appliedChangesCount(), 0);
-    QFile file(optimizationJournalPath());
+    // Kept beside, whole.
+    QVERIFY(!QFile::exists(optimizationJournalPath()));
+    QFile file(optimizationJournalPath() + QStringLiteral(".bad"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
 }
@@ -264,6 +266,16 @@ void TestOptimizationJournal::performanceReportIsReadBack()
     QCOMPARE(reportedAgain.size(), 0);
     QVERIFY(backend->lastPerformanceReport().isEmpty());
     QVERIFY(backend->optimizationDone());
+
+    // A run of this process that ended before the settling keeps its own report: the settling
+    // reads only what an earlier process left.
+    BackendTestAccess::buildPerformanceReport(*backend);
+    const QString generated = backend->lastPerformanceReport().value("generatedAt").toString();
+    writeRaw(performanceReportPath(), "{\"generatedAt\": \"2025-01-02T03:04:05Z\", \"schemaVersion\": 1}");
+    QSignalSpy reportedAfterRun(backend.get(), &Backend::performanceReportChanged);
+    BackendTestAccess::recoverOptimizationJournal(*backend);
+    QCOMPARE(reportedAfterRun.size(), 0);
+    QCOMPARE(backend->lastPerformanceReport().value("generatedAt").toString(), generated);
 }
 
 void TestOptimizationJournal::killedRunIsFoundAtTheNextStart()

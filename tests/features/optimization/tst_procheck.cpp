@@ -163,7 +163,10 @@ void TestProCheck::timedOutSteps()
     QSignalSpy posted(&backend, &Backend::notificationReady);
     backend.startProOptimization();
     waitForProbes(backend);
-    tickAt(backend, 1000); // the other steps finish
+    // The statistics step waits for its 3 s (a first CPU sample comes or not depending on how
+    // much time the machine let pass); the other steps finish.
+    *BackendTestAccess::flag(backend, "cpuSampleValid") = false;
+    tickAt(backend, 1000);
     BackendTestAccess::setDisks(backend, true, {QVariantMap{{"smart", "Bad"}}});
     BackendTestAccess::setSystemProtectionState(backend, QStringLiteral("checking"));
     tickAt(backend, 120000);

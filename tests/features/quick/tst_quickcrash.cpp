@@ -34,14 +34,6 @@ namespace {
 const QString kDucking = QStringLiteral("qol.do-not-reduce-sounds");
 const QStringList kItems{"qol.disable-mouse-accel", kDucking, "advanced.netthrottle"};
 
-struct HelperRun
-{
-    QByteArray output;
-    bool killed = false;
-    // The helper and every program it started are gone.
-    bool groupGone = false;
-};
-
 // The values the run's owned items change, as they are before the run.
 QList<QByteArray> ownedTargets()
 {
@@ -80,26 +72,12 @@ QStringList prepare(TestMachine &machine)
     return b.engine().snapshotKeys();
 }
 
-HelperRun runHelper(TestMachine &machine, int killAfterSave)
+ProcessGroup::Run runHelper(TestMachine &machine, int killAfterSave)
 {
-    HelperRun run;
-    QProcess helper;
-    helper.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/quick_crash_helper"));
-    helper.setArguments({QStringLiteral("--machine-root=") + machine.root(), QStringLiteral("--items=") + kItems.join(QLatin1Char(',')),
-                         QStringLiteral("--kill-after-save=%1").arg(killAfterSave)});
-    helper.setProcessEnvironment(machine.sim().childProcessEnvironment());
-    helper.setChildProcessModifier([] { ::setpgid(0, 0); });
-    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start();
-    if (!helper.waitForStarted(kPatienceMs))
-        return run;
-    const pid_t group = pid_t(helper.processId());
-    if (!helper.waitForFinished(60000))
-        return run;
-    run.output = helper.readAllStandardOutput();
-    run.killed = helper.exitStatus() == QProcess::CrashExit;
-    run.groupGone = QTest::qWaitFor([&] { return !ProcessGroup::isAlive(group); }, kPatienceMs);
-    return run;
+    return ProcessGroup::runToEnd(QStringLiteral("quick_crash_helper"),
+                                  {QStringLiteral("--machine-root=") + machine.root(), QStringLiteral("--items=") + kItems.join(QLatin1Char(',')),
+                                   QStringLiteral("--kill-after-save=%1").arg(killAfterSave)},
+                                  machine.sim().childProcessEnvironment());
 }
 
 QSet<QString> keysOf(const QuickKeyMap &map)
@@ -118,7 +96,7 @@ void TestQuickCrash::killedAtEverySave()
     {
         TestMachine machine;
         QVERIFY(!prepare(machine).isEmpty());
-        const HelperRun full = runHelper(machine, 0);
+        const ProcessGroup::Run full = runHelper(machine, 0);
         QVERIFY2(!full.killed && full.output.contains("done "), full.output.constData());
         saves = full.output.mid(full.output.lastIndexOf("done ") + 5).trimmed().toInt();
         // Start, protection, its end, two stages, two saves per item, the finish.
@@ -130,7 +108,7 @@ void TestQuickCrash::killedAtEverySave()
         const QStringList manualKeys = prepare(machine);
         QCOMPARE(manualKeys.size(), 1);
         const QList<QByteArray> before = ownedTargets();
-        const HelperRun run = runHelper(machine, killAt);
+        const ProcessGroup::Run run = runHelper(machine, killAt);
         QVERIFY2(run.killed, run.output.constData());
         QVERIFY(run.groupGone);
         QVERIFY(run.output.trimmed().endsWith(QByteArray("saved ") + QByteArray::number(killAt)));

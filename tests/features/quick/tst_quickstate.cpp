@@ -31,6 +31,7 @@ private slots:
     void keyMapsAndOrder();
     void ledgerOfARecord();
     void pruningAndCompletion();
+    void ledgerOutlivesADamagedStore();
     void changeCover_data();
     void changeCover();
     void resultOfARecord_data();
@@ -95,13 +96,14 @@ void TestQuickState::damagedFileIsKeptAside()
         QVERIFY(b.quickOptimization().value("result").isNull());
         QVERIFY(BackendTestAccess::quickUndoableKeys(b).isEmpty());
     }
-    // …but not lost: kept beside, with a line in the audit log.
+    // …but not lost: kept beside, with a record in the audit log.
     QVERIFY(!QFile::exists(QuickTestSupport::quickStatePath()));
     QFile kept(QuickTestSupport::quickStatePath() + ".bad");
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), content);
-    QCOMPARE(BackendTestAccess::auditLogLines().filter(" | quick-optimization | state file damaged; kept as quick_optimization.json.bad").size(),
-             1);
+    const QStringList records = BackendTestAccess::auditLogLines().filter(" | state-file | ");
+    QCOMPARE(records.size(), 1);
+    QVERIFY2(records.first().contains("quick_optimization.json.bad"), qPrintable(records.first()));
     // A second damaged file does not replace the first one.
     write();
     Backend again;
@@ -181,6 +183,27 @@ void TestQuickState::pruningAndCompletion()
     QVERIFY(stored.value("updatedAt").toString() != QLatin1String("then"));
     QCOMPARE(stored.value("ownedKeys").toObject(), json(R"({"advanced.usb":["k1"]})"));
     QVERIFY(BackendTestAccess::auditLogLines().filter("owned=").isEmpty());
+}
+
+// A store that failed to read says nothing about which changes are the one-click run's: the
+// ledger stays as it is, and the state file is not rewritten at start.
+void TestQuickState::ledgerOutlivesADamagedStore()
+{
+    const QByteArray ledger = R"({"schemaVersion":2,"state":"finished","updatedAt":"then",
+        "ownedIds":["advanced.usb"],"ownedKeys":{"advanced.usb":["k1","k2"]},"changeKeys":{"advanced.usb":["k1","k2"]}})";
+    QDir().mkpath(appDataDir());
+    for (const auto &[name, content] : {std::pair{QStringLiteral("quick_optimization.json"), ledger},
+                                        std::pair{QStringLiteral("playbook_snapshots.json"), QByteArray("KWDL-DPAPI-v1:damaged")}}) {
+        QFile file(QDir(appDataDir()).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    Backend b;
+    BackendTestAccess::pruneQuickKeys(b);
+    QFile file(QuickTestSupport::quickStatePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ledger);
+    QCOMPARE(BackendTestAccess::quickState(b).value("ownedKeys").toObject(), json(R"({"advanced.usb":["k1","k2"]})"));
 }
 
 void TestQuickState::changeCover_data()

@@ -9,6 +9,7 @@
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -34,6 +35,7 @@ private slots:
     void advancedSteps();
     void oneClickChanges();
     void undoStateFollowsTheStore();
+    void damagedStoreIsAnnouncedAndUndoSaysWhatChanged();
     void changeNames_data();
     void changeNames();
 
@@ -285,6 +287,48 @@ void TestUndo::undoStateFollowsTheStore()
     // While a change runs, nothing can be undone.
     *BackendTestAccess::flag(*m_fixture.backend, QStringLiteral("restoreWorking")) = true;
     QVERIFY(!m_fixture.backend->canUndoAdvanced());
+}
+
+// The store and its journal are lost (filled with garbage) after three tweaks were applied. The
+// next start says so; the tweaks still show as applied, since the machine has them; and an undo
+// of those same tweaks applied again does not claim to have taken anything back.
+void TestUndo::damagedStoreIsAnnouncedAndUndoSaysWhatChanged()
+{
+    optimize({kUserTweak, kMachineTweak, kPairTweak});
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 3);
+    m_fixture.backend.reset();
+    for (const char *name : {"playbook_snapshots.json", "playbook_snapshots.journal"}) {
+        const QString path = QDir(appDataDir()).filePath(QLatin1String(name));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(512, '\x5a'));
+    }
+
+    m_fixture.backend = std::make_unique<Backend>();
+    Backend &b = *m_fixture.backend;
+    BackendTestAccess::setLanguage(b, QStringLiteral("en"));
+    QSignalSpy posted(&b, &Backend::notificationReady);
+    loadCatalogue(b, m_fixture.catalogue->path());
+    BackendTestAccess::recoverOptimizationJournal(b);
+    QTRY_VERIFY_WITH_TIMEOUT(!posted.isEmpty(), kPatienceMs);
+    QVERIFY2(posted.first().first().toString().startsWith(QLatin1String("The record of previous values")),
+             qPrintable(posted.first().first().toString()));
+    QVERIFY(!b.canUndo());
+    // What each tweak's status is comes from the machine, not from the lost records.
+    QTRY_COMPARE_WITH_TIMEOUT(b.appliedChangesCount(), 3, kPatienceMs);
+    for (const QString &id : {kUserTweak, kMachineTweak, kPairTweak})
+        QCOMPARE(b.taskStatus().value(id).toString(), QStringLiteral("done"));
+
+    // Applied again, the three record the values they find, which are their own.
+    optimize({kUserTweak, kMachineTweak, kPairTweak});
+    QVERIFY(b.canUndo());
+    b.undoLastOptimization();
+    QCOMPARE(finishUndo(posted),
+             QVariantList({QStringLiteral("Nothing was changed back: the recorded changes (3) already had their previous values, so no "
+                                          "value changed."),
+                           QStringLiteral("notice")}));
+    QCOMPARE(machineValue(QStringLiteral("m")), 1);
+    QVERIFY(auditHas(QStringLiteral("undo"), QStringLiteral("reverted=0 failed=0 restorePointOnly=0 unchanged=3 []")));
 }
 
 void TestUndo::changeNames_data()

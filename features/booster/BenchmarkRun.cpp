@@ -1,0 +1,58 @@
+#include "features/booster/BenchmarkRun.h"
+
+#include "features/booster/WinSatReport.h"
+#include "features/booster/ProcessTimeout.h"
+#include "features/core/ProcessRunner.h"
+#include "platform/ConsoleText.h"
+
+#include <QProcess>
+
+BenchmarkRun::BenchmarkRun(const QString &reportPath, const QDateTime &startedAtUtc, QObject *parent)
+    : QObject(parent)
+    , m_reportPath(reportPath)
+    , m_startedAtUtc(startedAtUtc)
+{
+}
+
+void BenchmarkRun::start()
+{
+    m_process = new QProcess(this);
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_process, &QProcess::readyReadStandardOutput, this, &BenchmarkRun::readOutput);
+    connect(m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
+        if (m_handled)
+            return;
+        readOutput();
+        finish(winSatRunSucceeded(exitCode, status == QProcess::NormalExit, m_reportPath, m_startedAtUtc));
+    });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && !m_handled)
+            finish(false);
+    });
+    killProcessAfter(m_process, m_timeoutMs);
+    const QString program = systemProgramPath(QStringLiteral("winsat.exe"));
+    m_process->start(program, {QStringLiteral("formal"), QStringLiteral("-xml"), m_reportPath}, QIODevice::ReadWrite);
+}
+
+void BenchmarkRun::readOutput()
+{
+    if (!m_process)
+        return;
+    const QString text = platform::ConsoleText::fromOem(m_process->readAllStandardOutput());
+    for (const QString &step : benchmarkSteps(text, m_step)) {
+        m_step = step;
+        emit stepChanged(m_step);
+    }
+}
+
+void BenchmarkRun::finish(bool ok)
+{
+    m_handled = true;
+    if (m_process) {
+        m_process->disconnect(this);
+        m_process->deleteLater();
+        m_process = nullptr;
+    }
+    m_step.clear();
+    emit finished(benchmarkResults(ok, m_reportPath));
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class QProcess;
+
+// One run of the Windows System Assessment Tool ("winsat.exe formal -xml <report>"), output and
+// errors merged: the step it prints, and one result when it ends, fails to start or is killed at
+// the time-out.
+class BenchmarkRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kTimeoutMs = 480000;
+
+    BenchmarkRun(const QString &reportPath, const QDateTime &startedAtUtc, QObject *parent = nullptr);
+
+    void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    void start();
+    QString step() const { return m_step; }
+
+signals:
+    void stepChanged(const QString &step);
+    // Exactly once: the benchmark's result map (see benchmarkResults). The process is gone by then.
+    void finished(const QVariantMap &results);
+
+private:
+    void readOutput();
+    void finish(bool ok);
+
+    QString m_reportPath;
+    QDateTime m_startedAtUtc;
+    int m_timeoutMs = kTimeoutMs;
+    QProcess *m_process = nullptr;
+    QString m_step;
+    bool m_handled = false;
+};

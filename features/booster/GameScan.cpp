@@ -1,0 +1,99 @@
+#include "features/booster/GameScan.h"
+
+#include "features/booster/ProcessTimeout.h"
+#include "features/core/ProcessRunner.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+QString gameScanScript()
+{
+    static const QString script = [] {
+        QFile file(QStringLiteral(":/booster/game-scan.ps1"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }();
+    return script;
+}
+
+std::optional<QVariantList> parseGameScanOutput(const QString &output, const std::function<bool(const QString &)> &isNeverGame)
+{
+    static const QRegularExpression uninstaller(QStringLiteral("(uninstall|unins[0-9]*|uninstaller|deinstalator|odinstaluj)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    const QString trimmed = output.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    QJsonArray elements;
+    if (document.isArray())
+        elements = document.array();
+    else if (document.isObject())
+        elements.append(document.object());
+
+    const auto text = [](const QJsonObject &o, const char *key) {
+        const QJsonValue value = o.value(QLatin1String(key));
+        return value.isString() ? value.toString() : QString();
+    };
+    QVariantList games;
+    for (const QJsonValue &element : std::as_const(elements)) {
+        const QJsonObject o = element.toObject();
+        const QString name = text(o, "name").trimmed();
+        if (name.isEmpty() || uninstaller.match(name).hasMatch())
+            continue;
+        const QJsonValue color = o.value(QStringLiteral("coverColor"));
+        const QString exe = text(o, "exe");
+        const bool launcher = isNeverGame(exe);
+        games.append(QVariantMap{{QStringLiteral("name"), name},
+                                 {QStringLiteral("platform"), text(o, "platform")},
+                                 {QStringLiteral("coverColor"), color.isString() ? color.toString() : QStringLiteral("#2a2a2a")},
+                                 {QStringLiteral("exe"), launcher ? QString() : exe},
+                                 {QStringLiteral("exePath"), launcher ? QString() : text(o, "exePath")},
+                                 {QStringLiteral("installPath"), text(o, "installPath")}});
+    }
+    return games;
+}
+
+bool writeGamesCache(const QString &path, const QVariantList &games)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("games"), QJsonArray::fromVariantList(games)}}).toJson(QJsonDocument::Compact);
+    return file.write(json) == json.size() && file.commit();
+}
+
+GameScanRun::GameScanRun(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void GameScanRun::start()
+{
+    m_process = new QProcess(this);
+    connect(m_process, &QProcess::finished, this, [this] {
+        if (!m_handled)
+            finish(QString::fromUtf8(m_process->readAllStandardOutput()).trimmed());
+    });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart && !m_handled)
+            finish(QString());
+    });
+    killProcessAfter(m_process, m_timeoutMs);
+    m_process->start(powerShellPath(), powerShellArgs(gameScanScript()), QIODevice::ReadWrite);
+}
+
+void GameScanRun::finish(const QString &output)
+{
+    m_handled = true;
+    m_process->disconnect(this);
+    m_process->deleteLater();
+    m_process = nullptr;
+    emit finished(output);
+}

@@ -1,0 +1,83 @@
+#include "features/booster/SessionHistory.h"
+
+#include "features/booster/GameSessionReport.h"
+#include "platform/Files.h"
+#include "platform/Machine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+SessionHistory::SessionHistory(const QString &path)
+    : m_path(path)
+{
+}
+
+SessionHistory::LoadStatus SessionHistory::load()
+{
+    m_entries.clear();
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly))
+        return LoadStatus::Absent;
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        return LoadStatus::Damaged;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonValue sessions = document.object().value(QStringLiteral("sessions"));
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !sessions.isArray())
+        return LoadStatus::Damaged;
+    for (const QJsonValue &session : sessions.toArray()) {
+        const QVariantMap report = buildGameSessionReport(session.toObject().toVariantMap());
+        if (report.isEmpty())
+            continue;
+        m_entries.append(report);
+        if (m_entries.size() == kMaxEntries)
+            break;
+    }
+    return LoadStatus::Loaded;
+}
+
+bool SessionHistory::add(const QVariantMap &report)
+{
+    m_entries.prepend(report);
+    if (m_entries.size() > kMaxEntries)
+        m_entries.resize(kMaxEntries);
+    return save();
+}
+
+bool SessionHistory::save() const
+{
+    const QJsonObject content{{QStringLiteral("version"), 1}, {QStringLiteral("sessions"), QJsonArray::fromVariantList(m_entries)}};
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = QJsonDocument(content).toJson(QJsonDocument::Indented);
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool SessionHistory::clear()
+{
+    m_entries.clear();
+    const QFileInfo info(m_path);
+    long error = 0;
+    const std::unique_ptr<platform::FolderHandle> folder = platform::files().openFolder(info.absolutePath(), &error);
+    if (folder) {
+        const platform::FileRemoval removal = folder->deleteFile(info.fileName());
+        if (removal == platform::FileRemoval::Removed || removal == platform::FileRemoval::Gone)
+            return true;
+    } else if (!info.exists()) {
+        return true;
+    }
+    // A file that stays would bring the old sessions back at the next start.
+    return save();
+}

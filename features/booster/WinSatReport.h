@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// What the benchmark reads of the Windows System Assessment Tool ("winsat.exe formal -xml
+// <report>"): the step it prints, whether a run succeeded, and the scores of its report.
+
+// The steps a batch of the tool's output moves through, each differing from the one before
+// (current first): lines that start with ">" and hold no run time, without the ">" and without
+// the arguments the tool quotes after the step's name, at most 90 characters.
+QStringList benchmarkSteps(const QString &output, const QString &current);
+
+// The report exists as a regular file: not a link, a folder or a device a program might have
+// put in its place.
+bool isRegularReportFile(const QString &path);
+
+// A run succeeded when the tool exited normally with 0 and left a report written no earlier than
+// 2 s before the run started.
+bool winSatRunSucceeded(int exitCode, bool normalExit, const QString &reportPath, const QDateTime &startedAtUtc);
+
+// The first number of each score element ("SystemScore", "MemoryScore", "CpuScore",
+// "GraphicsScore", "GamingScore", "DiskScore") as "systemScore" and so on. A report that is not
+// well-formed XML gives no score at all; a score whose text is not a number is left out.
+QVariantMap readWinSatScores(const QByteArray &report);
+
+// The reports are small; anything larger is no report of the tool.
+inline constexpr qint64 kMaxWinSatReportBytes = 16 * 1024 * 1024;
+
+// The benchmark's result: {done: true, ok, the scores read, scoreCount, reportPath}. The report is
+// read only when the run succeeded and it is a regular file; ok needs at least one score.
+QVariantMap benchmarkResults(bool runSucceeded, const QString &reportPath);

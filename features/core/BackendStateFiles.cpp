@@ -1,0 +1,209 @@
+// What the keepers of the state files report, told to the user: a damaged file (and where it
+// was kept), a file refused for its size, a save that failed.
+
+#include "features/core/Backend.h"
+
+#include "platform/WinPath.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QThread>
+
+#include <utility>
+
+namespace {
+
+struct FileLabel
+{
+    const char *name;
+    QString polish;
+    QString english;
+};
+
+// What each file is, as the user knows it.
+FileLabel labelOf(const QString &path)
+{
+    static const QList<FileLabel> labels = {
+        {"optimization_log.json", QStringLiteral("dziennik optymalizacji"), QStringLiteral("optimization log")},
+        {"optimization_journal.json", QStringLiteral("zapis przebiegu optymalizacji"), QStringLiteral("optimization journal")},
+        {"last_performance_report.json", QStringLiteral("raport wydajności"), QStringLiteral("performance report")},
+        {"settings.ini", QStringLiteral("ustawienia"), QStringLiteral("settings")},
+        {"quick_optimization.json", QStringLiteral("stan optymalizacji jednym kliknięciem"),
+         QStringLiteral("one-click optimization state")},
+        {"audit.log", QStringLiteral("dziennik zmian systemu"), QStringLiteral("audit log")},
+    };
+    const QString name = QFileInfo(path).fileName();
+    for (const FileLabel &label : labels) {
+        if (name == QLatin1String(label.name))
+            return label;
+    }
+    return {nullptr, name, name};
+}
+
+bool isSnapshotStore(const QString &path)
+{
+    return QFileInfo(path).fileName().startsWith(QLatin1String("playbook_snapshots."));
+}
+
+// A path as the user knows it: the Windows path of a file on the machine's drives.
+QString shownPath(const QString &path)
+{
+    const QString windows = platform::WinPath::toWindows(path);
+    return windows.isEmpty() ? QDir::toNativeSeparators(path) : windows;
+}
+
+// A settings file is text; random bytes or a binary file in its place is not one.
+bool looksLikeText(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t');
+    });
+}
+
+struct Texts
+{
+    QString polish;
+    QString english;
+};
+
+// Where the damaged file went, as a clause of the messages below.
+Texts keptClause(const StateFileProblem &problem)
+{
+    const QString kept = shownPath(problem.keptAs);
+    if (problem.keptAs.isEmpty()) {
+        return {QStringLiteral("uszkodzonego pliku nie udało się odłożyć, więc pozostał na miejscu"),
+                QStringLiteral("the damaged file could not be set aside and stays where it was")};
+    }
+    if (problem.kind == StateFileProblem::PartlyDamaged) {
+        return {QStringLiteral("kopię całego pliku zachowano jako %1").arg(kept),
+                QStringLiteral("a copy of the whole file was kept as %1").arg(kept)};
+    }
+    return {QStringLiteral("uszkodzony plik zachowano jako %1").arg(kept), QStringLiteral("the damaged file was kept as %1").arg(kept)};
+}
+
+// What the user is told of a problem, in both languages.
+Texts problemTexts(const StateFileProblem &problem)
+{
+    const QString file = QFileInfo(problem.path).fileName();
+    const FileLabel label = labelOf(problem.path);
+    const bool store = isSnapshotStore(problem.path);
+    if (problem.kind == StateFileProblem::SaveFailed) {
+        if (store) {
+            return {QStringLiteral("Nie udało się zachować zapisu poprzednich wartości (%1), więc Pacefire nie wprowadzi zmian, "
+                                   "których nie mógłby cofnąć.")
+                        .arg(file),
+                    QStringLiteral("The record of previous values (%1) could not be saved, so Pacefire makes no change it could "
+                                   "not undo.")
+                        .arg(file)};
+        }
+        return {QStringLiteral("Nie udało się zapisać pliku %1 (%2). Zmiany w tej części mogą przepaść po zamknięciu Pacefire.")
+                    .arg(file, label.polish),
+                QStringLiteral("The file %1 (%2) could not be saved. Changes to that part may be lost when Pacefire closes.")
+                    .arg(file, label.english)};
+    }
+    const Texts kept = keptClause(problem);
+    if (store) {
+        return {QStringLiteral("Zapis poprzednich wartości, dzięki któremu Pacefire cofa swoje zmiany, był uszkodzony (%1). "
+                               "Pacefire odzyskał z niego wszystko, co dało się odczytać; %2. Zmiany, których poprzednich wartości "
+                               "nie odzyskano, cofniesz tylko punktem przywracania systemu Windows.")
+                    .arg(file, kept.polish),
+                QStringLiteral("The record of previous values that Pacefire needs to undo its changes was damaged (%1). Pacefire "
+                               "recovered everything that could still be read; %2. Changes whose previous values were not "
+                               "recovered can only be taken back with a Windows restore point.")
+                    .arg(file, kept.english)};
+    }
+    switch (problem.kind) {
+    case StateFileProblem::TooLarge:
+        return {QStringLiteral("Plik %1 (%2) jest o wiele większy, niż może być, więc Pacefire go nie wczytał i zaczyna tę część "
+                               "od nowa; %3.")
+                    .arg(file, label.polish, kept.polish),
+                QStringLiteral("The file %1 (%2) is far larger than it can be, so Pacefire did not read it and starts that part "
+                               "afresh; %3.")
+                    .arg(file, label.english, kept.english)};
+    case StateFileProblem::PartlyDamaged:
+        return {QStringLiteral("Plik %1 (%2) był częściowo uszkodzony. Pacefire używa tego, co dało się odczytać; %3.")
+                    .arg(file, label.polish, kept.polish),
+                QStringLiteral("The file %1 (%2) was partly damaged. Pacefire uses what could still be read; %3.")
+                    .arg(file, label.english, kept.english)};
+    default:
+        return {QStringLiteral("Nie udało się odczytać pliku %1 (%2), więc Pacefire zaczyna tę część od nowa; %3.")
+                    .arg(file, label.polish, kept.polish),
+                QStringLiteral("The file %1 (%2) could not be read, so Pacefire starts that part afresh; %3.")
+                    .arg(file, label.english, kept.english)};
+    }
+}
+
+} // namespace
+
+StateFileReporter Backend::stateFileReporter()
+{
+    return [this](const StateFileProblem &problem) {
+        // A report may come from a worker changing the snapshot store: it is told on this thread.
+        if (QThread::currentThread() != thread()) {
+            QMetaObject::invokeMethod(this, [this, problem] { tellStateFileProblem(problem); }, Qt::QueuedConnection);
+            return;
+        }
+        // While the constructor runs, the members that tell (the audit log) may not exist yet.
+        if (!m_constructed) {
+            m_stateFileProblemsPending.append(problem);
+            return;
+        }
+        tellStateFileProblem(problem);
+    };
+}
+
+void Backend::tellPendingStateFileProblems()
+{
+    const QList<StateFileProblem> pending = std::exchange(m_stateFileProblemsPending, {});
+    for (const StateFileProblem &problem : pending)
+        tellStateFileProblem(problem);
+}
+
+void Backend::tellStateFileProblem(const StateFileProblem &problem)
+{
+    const QString told = QStringLiteral("%1|%2").arg(int(problem.kind)).arg(problem.path);
+    if (m_stateFileProblemsTold.contains(told))
+        return;
+    m_stateFileProblemsTold.insert(told);
+
+    const Texts texts = problemTexts(problem);
+    appendStateFileRecord(QStringLiteral("%1 | %2 | %3 (%4)").arg(texts.polish, texts.english, problem.detail, shownPath(problem.path)));
+    // Posted, so that a problem met at start reaches the window once it shows.
+    const QString type = problem.kind == StateFileProblem::SaveFailed ? QStringLiteral("error") : QStringLiteral("warning");
+    QMetaObject::invokeMethod(this, [this, texts, type] { notifyUser(texts.polish, texts.english, type); }, Qt::QueuedConnection);
+}
+
+void Backend::appendStateFileRecord(const QString &message)
+{
+    qWarning("Backend: %s", qPrintable(message));
+    // The record outlives the notification even with the audit log off. It is written whole:
+    // the paths in it are what the user will look for.
+    writeAuditLine(QStringLiteral("state-file"), message, true);
+}
+
+QString Backend::prepareSettingsFile()
+{
+    m_settingsFile.setReporter(stateFileReporter());
+    QByteArray bytes;
+    if (m_settingsFile.read(&bytes) == StateFile::ReadStatus::Read && !looksLikeText(bytes))
+        m_settingsFile.setDamaged(QStringLiteral("it is not text"));
+    return m_settingsFile.path();
+}
+
+void Backend::checkSettingsFile()
+{
+    // The settings store keeps the keys it could read of a file that ends in the middle of a
+    // line or group; the whole file is kept beside it before the store writes it back.
+    if (settings().status() == QSettings::FormatError && !m_settingsFile.damagedAtRead())
+        m_settingsFile.setPartlyDamaged(QStringLiteral("it is cut short or malformed"));
+    settings().sync();
+    if (settings().status() == QSettings::AccessError)
+        m_settingsFile.saveFailedByOwner(QStringLiteral("the settings store cannot write it"));
+    else
+        m_settingsFile.savedByOwner();
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QString>
+
+#include <functional>
+
+// What went wrong with a state file, as its keeper reports it.
+struct StateFileProblem
+{
+    enum Kind {
+        // It could not be read, or is not what it should be (damaged, of the wrong shape, a
+        // folder): nothing of it is used, and it was kept aside.
+        Damaged,
+        // Part of it could not be read: what could is in use, and a copy was kept aside.
+        PartlyDamaged,
+        // Far larger than such a file can be: refused unread, and kept aside.
+        TooLarge,
+        // A save did not reach the disk.
+        SaveFailed,
+    };
+    Kind kind = Damaged;
+    // The state file.
+    QString path;
+    // Where the damaged file (or its copy) is kept now; empty when it could not be kept aside and
+    // stays where it was.
+    QString keptAs;
+    // Why, in English, for the log.
+    QString detail;
+};
+
+// Told of each problem on the thread that met it (the snapshot store's changes run on workers).
+using StateFileReporter = std::function<void(const StateFileProblem &problem)>;
+
+// The one rule for every state file of the program (journals, logs, reports, the settings, the
+// one-click state, the snapshot store and its journal):
+// - a file far above any sane size is refused before it is read;
+// - a file that cannot be read, or whose content its owner cannot use, is kept beside the
+//   original under "<name>.bad" ("<name>.2.bad"… when that is taken), so that nothing in it is
+//   lost, and reported; a file of which the owner uses what still reads is copied there instead;
+// - after that the file is held: routine saves (the unchanged content written again, as at exit)
+//   do not replace it, only a save of a change the user made does;
+// - a save that fails is reported (once, until a save succeeds again).
+// The owner turns reports into what the user sees (Backend::reportStateFileProblem). Not
+// thread-safe: an owner uses its keeper from one thread at a time.
+class StateFile
+{
+public:
+    // Far above what any of the program's state files grows to.
+    static constexpr qint64 kDefaultMaxBytes = 32 * 1024 * 1024;
+
+    enum class ReadStatus {
+        // There is no file.
+        Absent,
+        // The bytes were read.
+        Read,
+        // The file could not be read or was too large: it is kept aside and reported.
+        Damaged,
+    };
+    enum class Save {
+        // Content the user changed: always written (and it ends a hold).
+        Change,
+        // The same content written again: skipped while the file is held.
+        Routine,
+    };
+    enum class JsonShape { Object, Array };
+
+    explicit StateFile(const QString &path = QString(), qint64 maxBytes = kDefaultMaxBytes);
+
+    void setPath(const QString &path);
+    QString path() const { return m_path; }
+    void setReporter(StateFileReporter reporter) { m_reporter = std::move(reporter); }
+
+    // Reads the whole file.
+    ReadStatus read(QByteArray *bytes);
+    // Reads the file as a JSON document of the given shape; a file that does not parse, or is of
+    // another shape, counts as damaged.
+    ReadStatus readJson(JsonShape shape, QJsonDocument *document);
+    // The owner could not use what read() gave: the file is kept aside and reported.
+    void setDamaged(const QString &detail);
+    // The owner uses what it could read, but not all of the file: a copy is kept aside and
+    // reported; the file stays in place.
+    void setPartlyDamaged(const QString &detail);
+    // Whether the last read met a damaged file (whole or part).
+    bool damagedAtRead() const { return m_damagedAtRead; }
+    // Whether routine saves are held back (see above).
+    bool held() const { return m_held; }
+
+    // Replaces the file atomically (written beside it, then renamed over it). A routine save of a
+    // held file is skipped and counts as done. False when the save failed.
+    bool save(const QByteArray &bytes, Save kind = Save::Change);
+    bool saveJson(const QJsonDocument &document, Save kind = Save::Change,
+                  QJsonDocument::JsonFormat format = QJsonDocument::Indented);
+    // Reports a failed save made by the owner itself (a file it writes its own way); once, until
+    // savedByOwner() tells that a save succeeded again.
+    void saveFailedByOwner(const QString &detail);
+    void savedByOwner() { m_saveFailureReported = false; }
+
+    // The free name a damaged file at path is kept under.
+    static QString asideName(const QString &path);
+
+private:
+    void keepAside(StateFileProblem::Kind kind, const QString &detail, bool copy);
+    void report(const StateFileProblem &problem) const;
+
+    QString m_path;
+    qint64 m_maxBytes;
+    StateFileReporter m_reporter;
+    bool m_damagedAtRead = false;
+    bool m_held = false;
+    bool m_saveFailureReported = false;
+};

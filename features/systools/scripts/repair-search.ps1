@@ -1,0 +1,3 @@
+# Restarts the Windows Search service.
+Stop-Service WSearch -Force -ErrorAction SilentlyContinue
+Start-Service WSearch -ErrorAction Stop

@@ -1,0 +1,199 @@
+#include "features/booster/BenchmarkReportFolder.h"
+#include "features/booster/BenchmarkRun.h"
+#include "features/booster/WinSatReport.h"
+#include "tests/support/Patience.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+using Outcome = platform::sim::SimAssessment::Outcome;
+
+// The system benchmark: the step text from the tool's output, the scores of its report (a damaged
+// one gives none), how each way a run of the machine's winsat.exe ends is judged, and the private
+// folder the report goes to.
+class TestBenchmarkRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void steps_data();
+    void steps();
+    void scores_data();
+    void scores();
+    void runs_data();
+    void runs();
+    void hangingToolIsKilledAtTheTimeout();
+    void reportFolderIsFreshAndPrivate();
+    void reportMustBeARegularFile();
+};
+
+void TestBenchmarkRun::steps_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("step without its arguments") << "> Assessing CPU Performance '-cpu -encryption'\r\n" << QString()
+                                                << QStringList{"Assessing CPU Performance"};
+    QTest::newRow("run times and other lines ignored") << "Windows System Performance Rating Tool\r\n> Run Time 00:00:07.59\r\n"
+                                                       << QString() << QStringList{};
+    QTest::newRow("starting with an apostrophe keeps all") << ">  'quoted' step\n" << QString() << QStringList{"'quoted' step"};
+    QTest::newRow("the same step twice changes once") << "> Running: Feature Enumeration ''\r\n> Running: Feature Enumeration ''\r\n"
+                                                      << QString() << QStringList{"Running: Feature Enumeration"};
+    QTest::newRow("the current step is no change") << "> Assessing Memory Performance\n" << "Assessing Memory Performance" << QStringList{};
+    QTest::newRow("long step cut to 90") << "> " + QString(120, QLatin1Char('s')) << QString() << QStringList{QString(90, QLatin1Char('s'))};
+    QTest::newRow("several in one batch") << "> A\r\n\r\n> B 'x'\n> A" << QString() << QStringList{"A", "B", "A"};
+}
+
+void TestBenchmarkRun::steps()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, current);
+    QFETCH(QStringList, steps);
+    QCOMPARE(benchmarkSteps(output, current), steps);
+}
+
+void TestBenchmarkRun::scores_data()
+{
+    QTest::addColumn<QByteArray>("report");
+    QTest::addColumn<QVariantMap>("scores");
+    QTest::newRow("two scores only") << QByteArray("<WinSAT><WinSPR><SystemScore>5.9</SystemScore><DiskScore> 8.1 </DiskScore></WinSPR></WinSAT>")
+                                     << QVariantMap{{"systemScore", 5.9}, {"diskScore", 8.1}};
+    QTest::newRow("not a number skipped") << QByteArray("<W><CpuScore>fast</CpuScore><MemoryScore>7.2</MemoryScore></W>")
+                                          << QVariantMap{{"memoryScore", 7.2}};
+    QTest::newRow("first occurrence wins") << QByteArray("<W><GamingScore>9.1</GamingScore><X><GamingScore>1.0</GamingScore></X></W>")
+                                           << QVariantMap{{"gamingScore", 9.1}};
+    QTest::newRow("names are case-sensitive") << QByteArray("<W><systemscore>5</systemscore></W>") << QVariantMap{};
+    QTest::newRow("malformed: nothing half-read")
+        << QByteArray("<WinSAT><WinSPR><SystemScore>8.1</SystemScore><CpuScore>8.1</Cpu") << QVariantMap{};
+    QTest::newRow("a score with child elements is malformed")
+        << QByteArray("<W><MemoryScore>7</MemoryScore><CpuScore><x/></CpuScore></W>") << QVariantMap{};
+    QTest::newRow("not XML at all") << QByteArray("\xff\xfe junk") << QVariantMap{};
+}
+
+void TestBenchmarkRun::scores()
+{
+    QFETCH(QByteArray, report);
+    QFETCH(QVariantMap, scores);
+    QCOMPARE(readWinSatScores(report), scores);
+}
+
+void TestBenchmarkRun::runs_data()
+{
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<bool>("elevated");
+    QTest::addColumn<bool>("onBattery");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("scoreCount");
+    QTest::newRow("complete") << int(Outcome::Complete) << true << false << true << 6;
+    QTest::newRow("exit code 1") << int(Outcome::Fails) << true << false << false << 0;
+    QTest::newRow("exit 0 without a report") << int(Outcome::NoReport) << true << false << false << 0;
+    QTest::newRow("malformed report") << int(Outcome::Malformed) << true << false << false << 0;
+    QTest::newRow("report older than the run") << int(Outcome::StaleReport) << true << false << false << 0;
+    QTest::newRow("not elevated") << int(Outcome::Complete) << false << false << false << 0;
+    QTest::newRow("on battery power") << int(Outcome::Complete) << true << true << false << 0;
+}
+
+void TestBenchmarkRun::runs()
+{
+    QFETCH(int, outcome);
+    QFETCH(bool, elevated);
+    QFETCH(bool, onBattery);
+    QFETCH(bool, ok);
+    QFETCH(int, scoreCount);
+    TestMachine machine;
+    machine.setSessionElevated(elevated);
+    machine.sim().assessment().setOutcome(Outcome(outcome));
+    machine.sim().simPower().setBattery(onBattery);
+    machine.sim().simPower().setOnBattery(onBattery);
+    BenchmarkReportFolder folder;
+    const QString report = folder.prepare();
+    QVERIFY(!report.isEmpty());
+
+    BenchmarkRun run(report, QDateTime::currentDateTimeUtc());
+    QSignalSpy steps(&run, &BenchmarkRun::stepChanged);
+    QSignalSpy finished(&run, &BenchmarkRun::finished);
+    run.start();
+    QVERIFY(finished.wait(kPatienceMs));
+    QTest::qWait(50);
+    QCOMPARE(finished.size(), 1);
+    const QVariantMap results = finished.first().first().toMap();
+    QCOMPARE(results.value("done").toBool(), true);
+    QCOMPARE(results.value("ok").toBool(), ok);
+    QCOMPARE(results.value("scoreCount").toInt(), scoreCount);
+    QCOMPARE(results.value("reportPath").toString(), report);
+    if (ok) {
+        QCOMPARE(results.value("systemScore").toDouble(), 8.1);
+        QCOMPARE(results.value("diskScore").toDouble(), 8.95);
+        QVERIFY(steps.size() >= 4);
+        QCOMPARE(steps.first().first().toString(), QStringLiteral("Running: Feature Enumeration"));
+    }
+    QVERIFY(run.step().isEmpty());
+}
+
+void TestBenchmarkRun::hangingToolIsKilledAtTheTimeout()
+{
+    TestMachine machine;
+    machine.setSessionElevated(true);
+    machine.sim().assessment().setOutcome(Outcome::Hangs);
+    BenchmarkReportFolder folder;
+    BenchmarkRun run(folder.prepare(), QDateTime::currentDateTimeUtc());
+    run.setTimeoutMs(1500);
+    QSignalSpy steps(&run, &BenchmarkRun::stepChanged);
+    QSignalSpy finished(&run, &BenchmarkRun::finished);
+    run.start();
+    QVERIFY(finished.wait(kPatienceMs));
+    // The steps it printed before it hung were shown; the kill is a failure.
+    QVERIFY(!steps.isEmpty());
+    QCOMPARE(finished.first().first().toMap().value("ok").toBool(), false);
+}
+
+void TestBenchmarkRun::reportFolderIsFreshAndPrivate()
+{
+    TestMachine machine;
+    BenchmarkReportFolder folder;
+    const QString first = folder.prepare();
+    const QFileInfo firstFolder(QFileInfo(first).path());
+    QVERIFY(firstFolder.isDir());
+    QCOMPARE(firstFolder.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther),
+             QFile::Permissions());
+    QVERIFY(QFileInfo(first).fileName() == QLatin1String("PacefireWinSat.xml"));
+    QVERIFY(first.startsWith(QDir::tempPath()));
+    QFile(first).open(QIODevice::WriteOnly);
+
+    // The next run: another folder, the last one gone with its report.
+    const QString second = folder.prepare();
+    QVERIFY(second != first);
+    QVERIFY(!QFileInfo::exists(firstFolder.filePath()));
+    QCOMPARE(folder.reportPath(), second);
+}
+
+void TestBenchmarkRun::reportMustBeARegularFile()
+{
+    TestMachine machine;
+    BenchmarkReportFolder folder;
+    const QString report = folder.prepare();
+    QVERIFY(!isRegularReportFile(report));
+    // A link planted in the report's place is no report, even to a real file.
+    const QString elsewhere = QDir(QDir::tempPath()).filePath(QStringLiteral("elsewhere.xml"));
+    QFile target(elsewhere);
+    QVERIFY(target.open(QIODevice::WriteOnly));
+    target.write("<W><SystemScore>9.9</SystemScore></W>");
+    target.close();
+    QVERIFY(QFile::link(elsewhere, report));
+    QVERIFY(!isRegularReportFile(report));
+    QVERIFY(!benchmarkResults(true, report).value("ok").toBool());
+    QVERIFY(QFile::remove(report));
+    QVERIFY(QDir().mkdir(report));
+    QVERIFY(!isRegularReportFile(report));
+    QVERIFY(QDir().rmdir(report));
+    QVERIFY(QFile::copy(elsewhere, report));
+    QVERIFY(isRegularReportFile(report));
+    QCOMPARE(benchmarkResults(true, report).value("scoreCount").toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestBenchmarkRun)
+#include "tst_benchmarkrun.moc"

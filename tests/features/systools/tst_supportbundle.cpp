@@ -1,0 +1,190 @@
+#include "features/systools/SupportBundle.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTest>
+
+// The support bundle: its shape, its figures, what it never holds (seeded secrets, the home
+// folder, the user name, MAC and IP addresses, undocumented keys), and its one-step write.
+class TestSupportBundle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void shapeAndFigures();
+    void holdsNoSecretOrIdentity();
+    void redactsFreeText_data();
+    void redactsFreeText();
+    void writesInOneStep();
+
+private:
+    SupportBundleInputs seeded();
+
+    std::unique_ptr<TestMachine> m_machine;
+};
+
+namespace {
+
+const QString kSecret = QStringLiteral("s3cr3t-Value-42");
+const QString kMac = QStringLiteral("D8:BB:C1:4A:7E:19");
+
+} // namespace
+
+void TestSupportBundle::initTestCase()
+{
+    m_machine = std::make_unique<TestMachine>();
+    QVERIFY(m_machine->isValid());
+}
+
+SupportBundleInputs TestSupportBundle::seeded()
+{
+    SupportBundleInputs in;
+    readSupportBundleMachineFacts(&in);
+    in.nowUtc = QDateTime(QDate(2025, 3, 1), QTime(11, 22, 33, 444), Qt::UTC);
+    in.appVersion = QStringLiteral("1.1.0");
+    in.cpuUsage = 0.42;
+    in.ramUsage = 0.5;
+    in.ramTotalGb = 32;
+    in.ramUsedGb = 16;
+    in.networkLatencyMs = 23.5;
+    in.playbookLoaded = true;
+    in.playbookTweakCount = 57;
+    const QString home = m_machine->sim().system().knownFolder(platform::KnownFolder::UserProfile);
+    in.optimizationLog = {QVariantMap{{QStringLiteral("name"), QStringLiteral("Tweak at C:\\Users\\Player\\AppData\\x token=") + kSecret},
+                                      {QStringLiteral("id"), QStringLiteral("t1")},
+                                      {QStringLiteral("time"), QStringLiteral("10:00:00")},
+                                      {QStringLiteral("at"), QStringLiteral("2025-03-01T10:00:00")},
+                                      {QStringLiteral("status"), QStringLiteral("done")},
+                                      {QStringLiteral("completed"), 1},
+                                      {QStringLiteral("total"), 2},
+                                      {QStringLiteral("macAddress"), kMac},
+                                      {QStringLiteral("password"), kSecret}}};
+    in.diskHealth = {QVariantMap{{QStringLiteral("name"), QStringLiteral("Samsung SSD")},
+                                 {QStringLiteral("sizeGb"), QStringLiteral("932")},
+                                 {QStringLiteral("smart"), QStringLiteral("Good")},
+                                 {QStringLiteral("detailsNeedAdmin"), false},
+                                 {QStringLiteral("serial"), QStringLiteral("S5GXNF0R123456")}}};
+    in.networkDiagnostics = {QVariantMap{{QStringLiteral("server"), QStringLiteral("Google DNS")},
+                                         {QStringLiteral("host"), QStringLiteral("8.8.8.8")},
+                                         {QStringLiteral("resolved"), true},
+                                         {QStringLiteral("sent"), 10},
+                                         {QStringLiteral("received"), 10},
+                                         {QStringLiteral("loss"), 0.0},
+                                         {QStringLiteral("ping"), 14.5},
+                                         {QStringLiteral("min"), 10.0},
+                                         {QStringLiteral("max"), 19.0},
+                                         {QStringLiteral("jitter"), 1.0},
+                                         {QStringLiteral("localAddress"), QStringLiteral("192.168.1.23")}}};
+    in.lastPerformanceReport = {{QStringLiteral("schemaVersion"), 1},
+                                {QStringLiteral("before"), QVariantMap{{QStringLiteral("cpuUsagePercent"), 0.3}, {QStringLiteral("hostName"), QStringLiteral("GAMING-PC")}}},
+                                {QStringLiteral("appliedTweakIds"), QStringList{QStringLiteral("a"), QStringLiteral("b")}},
+                                {QStringLiteral("settings"), QVariantMap{{QStringLiteral("analyticsClientId"), kSecret}}}};
+    in.lastError = QStringLiteral("Cannot open %1/AppData/Local/x.json (Bearer %2) for Player at 192.168.1.23 / fe80::5d1c:3a2b:9f0e:1a2b, MAC %3")
+                       .arg(home, kSecret, QString(kMac).replace(QLatin1Char(':'), QLatin1Char('-')));
+    return in;
+}
+
+void TestSupportBundle::shapeAndFigures()
+{
+    SupportBundleInputs in = seeded();
+    const QJsonObject bundle = buildSupportBundle(in);
+    QCOMPARE(bundle.keys(), (QStringList{"appVersion", "diskHealth", "generatedAt", "lastError", "lastPerformanceReport", "metrics",
+                                         "networkDiagnostics", "optimizationLog", "playbookLoaded", "playbookTweakCount", "privacy",
+                                         "schemaVersion", "system"}));
+    QCOMPARE(bundle.value(QStringLiteral("schemaVersion")), QJsonValue(1));
+    QVERIFY(bundle.value(QStringLiteral("playbookLoaded")).isBool());
+    QCOMPARE(bundle.value(QStringLiteral("playbookTweakCount")), QJsonValue(57));
+    QCOMPARE(bundle.value(QStringLiteral("generatedAt")).toString(), QStringLiteral("2025-03-01T11:22:33Z"));
+    const QJsonObject metrics = bundle.value(QStringLiteral("metrics")).toObject();
+    QCOMPARE(metrics.value(QStringLiteral("cpuUsagePercent")).toDouble(), 0.42);
+    QVERIFY(metrics.value(QStringLiteral("gpuTemperatureC")).isNull());
+    QCOMPARE(metrics.value(QStringLiteral("networkLatencyMs")).toDouble(), 23.5);
+    const QJsonObject system = bundle.value(QStringLiteral("system")).toObject();
+    QCOMPARE(system.value(QStringLiteral("os")).toString(), QStringLiteral("Windows 11 Pro 23H2"));
+    QCOMPARE(system.value(QStringLiteral("kernel")).toString(), QStringLiteral("10.0.22631.2861"));
+    QCOMPARE(system.value(QStringLiteral("architecture")).toString(), QStringLiteral("x64"));
+    // Only documented keys of each copied entry.
+    QCOMPARE(bundle.value(QStringLiteral("optimizationLog")).toArray().first().toObject().keys(),
+             (QStringList{"at", "completed", "id", "name", "status", "time", "total"}));
+    QCOMPARE(bundle.value(QStringLiteral("diskHealth")).toArray().first().toObject().keys(),
+             (QStringList{"detailsNeedAdmin", "name", "sizeGb", "smart"}));
+    const QJsonObject diagnostics = bundle.value(QStringLiteral("networkDiagnostics")).toArray().first().toObject();
+    QCOMPARE(diagnostics.keys().size(), 10);
+    QCOMPARE(diagnostics.value(QStringLiteral("host")).toString(), QStringLiteral("8.8.8.8"));
+    QVERIFY(diagnostics.value(QStringLiteral("resolved")).isBool());
+    QCOMPARE(diagnostics.value(QStringLiteral("ping")).toDouble(), 14.5);
+    const QJsonObject report = bundle.value(QStringLiteral("lastPerformanceReport")).toObject();
+    QCOMPARE(report.keys(), (QStringList{"appliedTweakIds", "before", "schemaVersion"}));
+    QCOMPARE(report.value(QStringLiteral("before")).toObject().keys(), QStringList{"cpuUsagePercent"});
+    QCOMPARE(report.value(QStringLiteral("appliedTweakIds")).toArray().size(), 2);
+    // Times stay times.
+    QCOMPARE(bundle.value(QStringLiteral("optimizationLog")).toArray().first().toObject().value(QStringLiteral("time")).toString(),
+             QStringLiteral("10:00:00"));
+
+    // Nothing measured yet: empty lists and an empty report.
+    const QJsonObject empty = buildSupportBundle(SupportBundleInputs());
+    QCOMPARE(empty.value(QStringLiteral("diskHealth")).toArray().size(), 0);
+    QCOMPARE(empty.value(QStringLiteral("networkDiagnostics")).toArray().size(), 0);
+    QCOMPARE(empty.value(QStringLiteral("lastPerformanceReport")).toObject(), QJsonObject());
+    QVERIFY(empty.value(QStringLiteral("metrics")).toObject().value(QStringLiteral("networkLatencyMs")).isNull());
+}
+
+void TestSupportBundle::holdsNoSecretOrIdentity()
+{
+    const SupportBundleInputs in = seeded();
+    const QString text = QString::fromUtf8(QJsonDocument(buildSupportBundle(in)).toJson());
+    const QString home = m_machine->sim().system().knownFolder(platform::KnownFolder::UserProfile);
+    for (const QString &forbidden : {kSecret, kMac, QString(kMac).replace(QLatin1Char(':'), QLatin1Char('-')), home,
+                                     QStringLiteral("C:\\\\Users\\\\Player"), QStringLiteral("Player"), QStringLiteral("192.168.1.23"),
+                                     QStringLiteral("fe80::"), QStringLiteral("GAMING-PC"), QStringLiteral("S5GXNF0R123456")})
+        QVERIFY2(!text.contains(forbidden, Qt::CaseInsensitive), qPrintable(forbidden + QStringLiteral(" in ") + text));
+    const QString lastError = buildSupportBundle(in).value(QStringLiteral("lastError")).toString();
+    QCOMPARE(lastError, QStringLiteral("Cannot open %USERPROFILE%/AppData/Local/x.json (Bearer [REDACTED] for <user> at [IP] / [IP], MAC [MAC]"));
+}
+
+void TestSupportBundle::redactsFreeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("password pair") << "login password=hunter2 ok" << "login password=[REDACTED] ok";
+    QTest::newRow("json token") << "{\"token\": \"abc.def\"}" << "{token=[REDACTED]\"}";
+    QTest::newRow("windows home path") << "C:\\Users\\Player\\Desktop\\a.txt" << "%USERPROFILE%\\Desktop\\a.txt";
+    QTest::newRow("user name as a word only") << "Player2 and player" << "Player2 and <user>";
+    QTest::newRow("plain text untouched") << "Disk C: 93% full" << "Disk C: 93% full";
+}
+
+void TestSupportBundle::redactsFreeText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(redactSupportText(text, QStringLiteral("Player"), {QStringLiteral("C:\\Users\\Player")}), expected);
+}
+
+void TestSupportBundle::writesInOneStep()
+{
+    QTemporaryDir desktop;
+    const QDateTime local(QDate(2025, 3, 1), QTime(12, 0, 5));
+    const QString path = desktop.path() + QStringLiteral("/Pacefire_Support_20250301_120005.json");
+    QJsonObject first = buildSupportBundle(seeded());
+    QVERIFY(writeSupportBundle(desktop.path(), local, first));
+    // A second export within the same second replaces the first as a whole.
+    QJsonObject second = first;
+    second.insert(QStringLiteral("lastError"), QStringLiteral("second"));
+    QVERIFY(writeSupportBundle(desktop.path(), local, second));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QCOMPARE(QJsonDocument::fromJson(bytes).object(), second);
+    QVERIFY(bytes.contains("\n    \"appVersion\""));
+    QCOMPARE(QDir(desktop.path()).entryList(QDir::Files), QStringList{QStringLiteral("Pacefire_Support_20250301_120005.json")});
+    // No desktop folder: not written, nothing left behind.
+    QVERIFY(!writeSupportBundle(desktop.path() + QStringLiteral("/missing"), local, first));
+    QVERIFY(!QDir(desktop.path() + QStringLiteral("/missing")).exists());
+}
+
+QTEST_GUILESS_MAIN(TestSupportBundle)
+#include "tst_supportbundle.moc"
