@@ -8,12 +8,14 @@
 #include "features/booster/ExecutableIconProvider.h"
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
+#include "features/core/BusyRegistry.h"
 #include "features/core/ProcessProbes.h"
 #include "features/quick/ExternalActivityRelay.h"
 #include "features/leftovers/GameLeftovers.h"
 #include "features/windowstools/WindowsTools.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 #include "tools/nettools/NetTools.h"
 #include "tools/input/AutoClicker.h"
 #include "tools/input/InputTools.h"
@@ -136,14 +138,12 @@ int qMain(int argc, char **argv)
 
     // The Windows machine everything below works on.
     QString machineError;
-    std::shared_ptr<platform::Machine> machine = platform::openMachine(arguments, &machineError);
+    std::shared_ptr<platform::Machine> machine = platform::setUpMachine(arguments, &machineError);
     if (!machine) {
         showMessage(QMessageBox::Critical,
                     QStringLiteral("Nie można otworzyć maszyny Windows: %1\n\nCould not open the Windows machine: %1").arg(machineError));
         return 1;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
 
     if (arguments.contains(QStringLiteral("--register-shortcut")))
         return registerStartMenuShortcut() ? 0 : 1;
@@ -179,26 +179,27 @@ int qMain(int argc, char **argv)
     WindowsCleanup windowsCleanup;
     GameLeftovers gameLeftovers;
     gameLeftovers.setGameActiveCheck(gameCheck);
+    // The facade's own work, as the services beside it wait for it: a change of the system, the
+    // PRO check, the benchmark or a boost session.
+    const BusyRegistry &busy = backend.busyRegistry();
+    const auto backendBusy = [&busy] { return busy.busy(BusyGate::OtherServices) || busy.active(QStringLiteral("boosting")); };
     WindowsTools windowsTools([&] {
-        return backend.systemChangeRunning() || backend.proOptimizing() || backend.benchmarkRunning()
-            || backend.gameModeStatus() == QLatin1String("boosting") || gameCheck() || windowsCleanup.purgeAlive()
+        return backendBusy() || gameCheck() || windowsCleanup.purgeAlive()
             || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning"));
     });
     windowsTools.setGameActiveCheck(gameCheck);
     NetTools netTools;
     InputTools inputTools;
-    gameLeftovers.setOtherWorkCheck([&] {
-        return backend.systemChangeRunning() || backend.proOptimizing() || backend.benchmarkRunning()
-            || backend.gameModeStatus() == QLatin1String("boosting") || windowsTools.mutating() || windowsCleanup.purgeAlive();
-    });
+    gameLeftovers.setOtherWorkCheck([&] { return backendBusy() || windowsTools.mutating() || windowsCleanup.purgeAlive(); });
     windowsCleanup.setBlockerCheck([&]() -> QString {
         if (gameCheck())
             return QStringLiteral("game");
-        if (backend.cleanWorking() || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning")))
+        if (busy.active(QStringLiteral("cleaning"))
+            || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning")))
             return QStringLiteral("cleaning");
         if (windowsTools.busy())
             return QStringLiteral("windowsTools");
-        if (backend.systemChangeRunning() || backend.proOptimizing() || backend.benchmarkRunning())
+        if (busy.busy(BusyGate::OtherServices))
             return QStringLiteral("systemChange");
         return {};
     });

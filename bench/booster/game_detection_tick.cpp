@@ -9,6 +9,7 @@
 
 #include "bench/booster/GameBoostBenchLoad.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,8 +51,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_game_detection_tick: %s\n", qPrintable(error));
         return 1;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
+    platform::useMachine(machine);
 
     benchboost::startBusyDesktop(*machine);
     benchboost::BoostTicker booster;

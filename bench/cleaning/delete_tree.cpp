@@ -4,6 +4,7 @@
 
 #include "features/cleaning/DeleteTree.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 #include "platform/sim/SimMachine.h"
 
 #include <QCoreApplication>
@@ -74,7 +75,7 @@ int main(int argc, char **argv)
     auto machine = platform::sim::SimMachine::open(dir.path() + QStringLiteral("/machine"), QString(), {}, &error);
     if (!machine)
         qFatal("cannot open a machine: %s", qPrintable(error));
-    platform::Machine::install(machine);
+    platform::useMachine(machine);
     const QString drive = machine->root() + QStringLiteral("/C/Users/Player/AppData/Local/Temp");
     const QString a = drive + QStringLiteral("/a");
     const QString b = drive + QStringLiteral("/b");

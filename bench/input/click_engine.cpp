@@ -16,6 +16,7 @@
 #include "platform/sim/SimMachine.h"
 #include "tools/input/AutoClicker.h"
 #include "tools/input/PollingStats.h"
+#include "platform/MachineSetup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -158,8 +159,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot open the simulated machine: %s\n", qPrintable(error));
         return 1;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
+    platform::useMachine(machine);
     platform::sim::SimDesktop &desktop = machine->simDesktop();
 
     std::printf("click engine on the simulated desktop, %d s per rate (the first second left out)\n", seconds);

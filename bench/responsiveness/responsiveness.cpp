@@ -20,6 +20,7 @@
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/MachineSetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -144,8 +145,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_responsiveness: %s\n", qPrintable(error));
         return 1;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
+    platform::useMachine(machine);
     // Elevated, and so are the Windows programs it starts (they inherit the environment).
     qputenv("PACEFIRE_SIM_ELEVATED", "1");
 

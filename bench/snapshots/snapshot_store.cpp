@@ -10,6 +10,7 @@
 #include "playbook/PlaybookEngine.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
+#include "platform/MachineSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -165,8 +166,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_snapshot_store: %s\n", qPrintable(error));
         return 1;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
+    platform::useMachine(machine);
     qputenv("PACEFIRE_SIM_ELEVATED", "1");
     std::printf("store folder: %s\n", qPrintable(work.path()));
 

@@ -10,6 +10,7 @@
 #include "platform/Machine.h"
 #include "platform/WindowsProgram.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/MachineSetup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -74,8 +75,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no simulated machine: %s\n", qPrintable(error));
         return 1;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
+    platform::useMachine(machine);
     WindowsTools tools([] { return false; });
 
     QList<double> floor;

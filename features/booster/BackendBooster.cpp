@@ -145,7 +145,7 @@ void Backend::setBoostMode(const QString &mode)
         return;
     if (mode != m_boostMode) {
         m_boostMode = mode;
-        m_settings.setValue(QStringLiteral("boostMode"), mode);
+        settings().setValue(QStringLiteral("boostMode"), mode);
         trackEvent(QStringLiteral("boost_mode_changed"), mode);
         emit boostModeChanged();
     }
@@ -159,7 +159,7 @@ void Backend::setEcoHelpersEnabled(bool enabled)
     if (enabled == m_ecoHelpersEnabled)
         return;
     m_ecoHelpersEnabled = enabled;
-    m_settings.setValue(QStringLiteral("boosterEcoHelpers"), enabled);
+    settings().setValue(QStringLiteral("boosterEcoHelpers"), enabled);
     emit ecoHelpersEnabledChanged();
     if (m_gameModeStatus == QLatin1String("boosting"))
         refreshBackgroundPolicy();
@@ -257,7 +257,7 @@ void Backend::removeKillListItem(const QString &name)
     const qsizetype at = m_killList.lastIndexOf(key);
     if (at >= 0)
         m_killList.removeAt(at);
-    m_settings.setValue(QStringLiteral("boosterBackgroundAppsV101"), m_killList);
+    settings().setValue(QStringLiteral("boosterBackgroundAppsV101"), m_killList);
     if (m_gameModeStatus == QLatin1String("boosting"))
         refreshBackgroundPolicy();
     emit killListChanged();

@@ -4,6 +4,8 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/BusyRegistry.h"
+
 #include <QTimer>
 
 QVariantMap Backend::cleanCatalogue() const
@@ -103,4 +105,10 @@ double Backend::cleanSelectionTrashMb(const QStringList &)
 
 void Backend::dismissShaderResetSuggestion()
 {
+}
+
+void Backend::attachCleaning()
+{
+    busyRegistry().add(QStringLiteral("cleaning"), BusyGate::SystemChange | BusyGate::AutomaticTasks | BusyGate::OtherServices,
+                       [this] { return m_cleanWorking; });
 }

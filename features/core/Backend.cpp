@@ -1,18 +1,19 @@
 #include "features/core/Backend.h"
 
-#include "features/booster/FrameCapture.h"
-#include "features/booster/GameSessionReport.h"
-#include "features/booster/ProcessTuner.h"
+#include "features/core/AppContext.h"
 #include "features/core/AppPaths.h"
+#include "features/core/BusyRegistry.h"
 #include "features/core/NvmlSessions.h"
+#include "features/quick/QuickController.h"
 #include "playbook/EngineDataFolder.h"
+#include "playbook/PlaybookEngine.h"
+#include "features/core/SlowProbe.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTimer>
 
@@ -35,22 +36,22 @@ QTimer *makeTimer(QObject *owner, int intervalMs, bool singleShot)
 Backend::Backend(QObject *parent)
     : QObject(parent)
     , m_settingsFile(QDir(appDataDir()).filePath(QStringLiteral("settings.ini")), kMaxSettingsBytes)
-    , m_settings(prepareSettingsFile(), QSettings::IniFormat)
+    , m_context(std::make_unique<AppContext>(*this, prepareSettingsFile()))
 {
     m_scanCancel = std::make_shared<std::atomic<bool>>(false);
 
     // The snapshot store is opened before anything else. What it has to report (a store file
     // that could not be read, kept aside; a write that failed, maybe on a worker) reaches the
     // user on this thread once the interface is up.
-    m_engine.setStoreReporter(stateFileReporter());
-    m_engine.setSnapshotsPath(QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.json")));
-    m_engine.loadSnapshots();
+    engine().setStoreReporter(stateFileReporter());
+    engine().setSnapshotsPath(QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.json")));
+    engine().loadSnapshots();
 
     const StateFileReporter reporter = stateFileReporter();
     for (const auto &[file, path] : {std::pair{&m_optimizationLogFile, optimizationLogPath()},
                                      std::pair{&m_optimizationJournalFile, optimizationJournalPath()},
                                      std::pair{&m_performanceReportFile, performanceReportPath()},
-                                     std::pair{&m_quickStateFile, QDir(appDataDir()).filePath(QStringLiteral("quick_optimization.json"))},
+                                     std::pair{&m_quickStateFile, QuickController::statePath()},
                                      std::pair{&m_auditStateFile, QDir(appDataDir()).filePath(QStringLiteral("audit.log"))}}) {
         file->setPath(path);
         file->setReporter(reporter);
@@ -58,7 +59,6 @@ Backend::Backend(QObject *parent)
 
     m_probeClock.start();
     m_nvml = std::make_unique<NvmlSessions>();
-    m_network = new QNetworkAccessManager(this);
 
     checkSettingsFile();
     importOlderSettingsStore();
@@ -75,6 +75,15 @@ Backend::Backend(QObject *parent)
     connect(m_gameDetectTimer, &QTimer::timeout, this, &Backend::detectRunningGame);
     m_cleanStepTimer = makeTimer(this, 200, false);
     connect(m_cleanStepTimer, &QTimer::timeout, this, &Backend::onCleanStep);
+
+    // Work started from outside the facade (the Windows tools, Windows cleanup, game leftovers)
+    // holds the automatic tasks.
+    busyRegistry().add(QStringLiteral("outsideWork"), BusyGate::AutomaticTasks, [this] { return m_externalWorkActive; });
+    attachOptimization();
+    attachQuick();
+    attachRestore();
+    attachCleaning();
+    attachSystemTools();
 
     applyStartupSettingsEarly();
 
@@ -114,27 +123,7 @@ Backend::Backend(QObject *parent)
     m_statsTimer->start();
     QTimer::singleShot(1000, this, &Backend::sampleStats);
 
-    m_processTuner = std::make_unique<ProcessTuner>(QDir(appDataDir()).filePath(QStringLiteral("game-priorities.json")));
-    m_processTuner->recoverJournal();
-
-    // Game booster state.
-    m_ecoHelpersEnabled = m_settings.value(QStringLiteral("boosterEcoHelpers"), true).toBool();
-    m_gameSessionReport = m_settings.value(QStringLiteral("gameSessionReport")).toMap();
-    {
-        QFile cache(gamesCachePath());
-        if (cache.open(QIODevice::ReadOnly)) {
-            m_scannedGames = QJsonDocument::fromJson(cache.readAll()).object().value(QStringLiteral("games")).toArray().toVariantList();
-            m_gameDataChanged = true;
-        }
-    }
-    loadGameProfiles();
-    connect(this, &Backend::scannedGamesChanged, this, [this] { m_gameDataChanged = true; });
-    connect(this, &Backend::gameProfilesChanged, this, [this] { m_gameDataChanged = true; });
-    loadSessionHistory();
-    m_gpuPreferenceBackups = m_settings.value(QStringLiteral("gpuPreferenceBackups")).toMap();
-    refreshGpuPreferenceStates();
-    connect(this, &Backend::scannedGamesChanged, this, &Backend::refreshGpuPreferenceStates);
-    connect(this, &Backend::gameProfilesChanged, this, &Backend::refreshGpuPreferenceStates);
+    attachBooster();
 
     for (auto changed : {&Backend::isOptimizingChanged, &Backend::optimizationPreflightChanged, &Backend::undoStateChanged,
                          &Backend::cleanWorkingChanged, &Backend::advancedOptimizingChanged, &Backend::restoreWorkingChanged,
@@ -142,11 +131,6 @@ Backend::Backend(QObject *parent)
                          &Backend::quickOptimizationChanged}) {
         connect(this, changed, this, &Backend::updateSystemChangeRunning);
     }
-
-    loadKillList();
-
-    m_pacefirePowerPlanReady = false; // set once the power plans of the game booster land
-    syncPCoreAcValues(false);
 
     // Connected before the start-up function connects its own handler, so this one runs first.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Backend::onAboutToQuit);
@@ -161,7 +145,7 @@ Backend::Backend(QObject *parent)
 
     loadQuickState();
 
-    const QJsonDocument pro = QJsonDocument::fromJson(m_settings.value(QStringLiteral("proReport")).toByteArray());
+    const QJsonDocument pro = QJsonDocument::fromJson(settings().value(QStringLiteral("proReport")).toByteArray());
     if (pro.isObject())
         m_proReport = pro.object().toVariantMap();
 
@@ -181,9 +165,7 @@ Backend::~Backend()
         process->waitForFinished(2000);
     }
 
-    if (std::unique_ptr<FrameCapture> capture = std::move(m_frameCapture))
-        capture->stop();
-    endBoostSession();
+    stopBooster(true);
     m_scanCancel->store(true);
     if (m_cleanCancel)
         m_cleanCancel->store(true);
@@ -205,16 +187,7 @@ Backend::~Backend()
 
 void Backend::onAboutToQuit()
 {
-    ++m_fpsGeneration;
-    if (m_frameCapture)
-        m_frameCapture->stop();
-    if (m_fpsMeasuring) {
-        m_fpsMeasuring = false;
-        m_fpsPaused = false;
-        emit fpsMeasuringChanged();
-        emit fpsSampleChanged();
-    }
-    endBoostSession();
+    stopBooster(false);
     m_scanCancel->store(true);
     if (m_cleanCancel)
         m_cleanCancel->store(true);
@@ -227,22 +200,17 @@ void Backend::onSystemChangeRunningChangedForGuard()
         requestTweakGuardCheck(false);
 }
 
-void Backend::loadSessionHistory()
+PlaybookEngine &Backend::engine() const
 {
-    static constexpr qint64 maxBytes = 1048576;
-    static constexpr int maxSessions = 20;
-    QFile file(sessionHistoryPath());
-    if (!file.exists() || file.size() > maxBytes || !file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
-        return;
-    const QJsonArray sessions = QJsonDocument::fromJson(bytes).object().value(QStringLiteral("sessions")).toArray();
-    for (const QJsonValue &session : sessions) {
-        const QVariantMap report = buildGameSessionReport(session.toObject().toVariantMap());
-        if (!report.isEmpty())
-            m_sessionHistory.append(report);
-        if (m_sessionHistory.size() >= maxSessions)
-            break;
-    }
+    return m_context->engine();
+}
+
+QSettings &Backend::settings() const
+{
+    return m_context->settings();
+}
+
+BusyRegistry &Backend::busyRegistry() const
+{
+    return m_context->busy();
 }

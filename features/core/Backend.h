@@ -1,12 +1,8 @@
 #pragma once
 
-#include "features/core/SlowProbe.h"
 #include "features/core/StateFile.h"
-#include "features/quick/QuickKeyMap.h"
-#include "features/quick/QuickRun.h"
 #include "platform/SystemCounters.h"
 #include "platform/TickTimer.h"
-#include "playbook/PlaybookEngine.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -28,10 +24,30 @@ class QFile;
 class QNetworkAccessManager;
 class QTimer;
 
+class AppContext;
+class BusyRegistry;
 class FrameCapture;
+class PlaybookEngine;
 class ProcessTuner;
-struct RestoreJobResult;
+class QuickController;
 struct NvmlSessions;
+struct PlaybookResult;
+struct PlaybookTweak;
+struct QuickInputs;
+struct QuickStep;
+struct RestoreJobResult;
+struct SlowProbeResult;
+
+// Deletes what a feature owns behind the facade. Each operator is defined in its feature's
+// folder, so that the facade holds the object without including the feature's header.
+struct ControllerDeleter
+{
+    void operator()(QuickController *controller) const;
+    void operator()(ProcessTuner *tuner) const;
+    void operator()(FrameCapture *capture) const;
+};
+template <class T>
+using ControllerPtr = std::unique_ptr<T, ControllerDeleter>;
 
 // Called once on the GUI thread when an asynchronous PowerShell run ends: its standard output
 // and its error text, both trimmed.
@@ -334,7 +350,7 @@ public:
     QVariantList playbookCategories() const { return m_playbookCategories; }
     int playbookCount() const { return int(m_playbookTweaks.size()); }
     bool playbookLoaded() const { return m_playbookLoaded; }
-    QString playbookPath() const { return m_engine.catalogueRoot(); }
+    QString playbookPath() const;
     // Loads the tweak catalogue into the engine and publishes it; waits while a change runs.
     Q_INVOKABLE void reloadPlaybook();
     bool isOptimizing() const { return m_isOptimizing; }
@@ -393,9 +409,9 @@ public:
 
     // --- Quick optimization and tweak guard ---
     QVariantMap tweakGuard() const { return m_tweakGuard; }
-    QVariantMap quickOptimizationPlan() const { return m_quickPlanMap; }
+    QVariantMap quickOptimizationPlan() const;
     QVariantMap quickOptimization() const;
-    bool quickOptimizing() const { return m_quickRun.running; }
+    bool quickOptimizing() const;
     bool canUndoQuick() const;
     Q_INVOKABLE void restoreTweakGuardDrift();
     Q_INVOKABLE void dismissTweakGuardDrift();
@@ -553,8 +569,12 @@ public:
     void scheduleAnalyticsFlush(int delayMs);
     Q_INVOKABLE void relayUsageEvent(const QString &eventName, const QString &item);
 
-    PlaybookEngine &engine() { return m_engine; }
-    QSettings &settings() { return m_settings; }
+    // The shared services of the features (features/core/AppContext.h).
+    AppContext &context() const { return *m_context; }
+    PlaybookEngine &engine() const;
+    QSettings &settings() const;
+    // Who is busy: the gates of the program's own work (features/core/BusyRegistry.h).
+    BusyRegistry &busyRegistry() const;
 
 signals:
     void settingsChanged();
@@ -703,7 +723,8 @@ private:
     bool autostartDisabledInWindows() const;
     void syncAutostartAtStart();
 
-    // Scheduler (features/core/BackendScheduler.cpp)
+    // Scheduled cleaning (features/cleaning/BackendScheduler.cpp)
+    void loadCleaningSchedule();
     void schedulerTick();
     void computeScheduleNextRun();
 
@@ -721,13 +742,30 @@ private:
     void onSlowProbeFinished();
     qint64 ownProcessCpuTime() const;
 
-    // Start-up recovery (features/core/BackendRecovery.cpp)
+    // Start-up recovery (features/core/BackendRecovery.cpp): runs the steps the features add
+    // once nothing that holds the settling runs.
     void runStartupRecovery();
+    // (features/quick/BackendQuickRecovery.cpp)
     void recoverInterruptedQuickOptimization();
     // Tells the user what of an interrupted one-click run can be undone, and where.
     void postQuickRecoveryNotice();
+    // (features/restore/BackendRestoreRecovery.cpp)
     void recoverRestoreFrequency();
     void noticeWithdrawnChanges();
+
+    // Each feature sets itself up behind the facade: its state, the work it adds to the busy
+    // registry and its start-up recovery steps (in the feature's folder). The constructor calls
+    // them in the order the recovery steps run.
+    void attachOptimization();
+    void attachQuick();
+    void attachRestore();
+    void attachCleaning();
+    void attachBooster();
+    void attachSystemTools();
+    // Ends the game booster's session and frame capture: at quit, and again (dropping the
+    // capture) when the facade is destroyed (features/booster/BackendBoosterState.cpp).
+    void stopBooster(bool destroying);
+    void countFeedbackLaunch();
 
     // Optimization runs (features/optimization)
     // Catalogue view and status probe (features/optimization/BackendCatalogue.cpp)
@@ -817,29 +855,10 @@ private:
     // Quick optimization and tweak guard (features/quick)
     // How the recorded changes of one one-click item that still have a snapshot relate to a
     // ledger.
-    struct QuickChangeCover
-    {
-        bool byQuickUndo = false; // some are in the ledger: the one-click undo takes them back
-        bool byManualUndo = false; // some are not: a manual optimization recorded them
-    };
     // The one-click state record and its ownership ledger (BackendQuickState.cpp).
     void loadQuickState();
     // Writes the record whole, stamped; false when the file could not be written.
     bool saveQuickState();
-    // The key-map field of the record (keysBefore, earlierKeys, ownedKeys, changeKeys); empty
-    // for a record of another schema version.
-    QuickKeyMap quickKeyMap(const QString &name) const;
-    // The tweak an item id stands for: an advanced step, or a catalogue tweak while the
-    // catalogue is loaded; null when none.
-    const PlaybookTweak *quickTweakFor(const QString &id) const;
-    bool changeHasSnapshots(const QString &id) const;
-    // The stored change keys of each id's tweak, ids without any left out.
-    QuickKeyMap quickSnapshotKeysFor(const QStringList &ids) const;
-    // Whether a change key is non-empty and its snapshot is stored.
-    bool quickKeyHeld(const QString &key) const;
-    // The ledger: the change keys "Undo this optimization" may revert; empty during a run.
-    QuickKeyMap quickUndoableKeys() const;
-    QuickChangeCover quickChangeCover(const QString &id, const QuickKeyMap &cover) const;
     // Completes the ledger of a settled run (once the catalogue is loaded) and saves.
     void updateQuickOwnership();
     // Drops from the ledger the keys whose snapshots are gone; saves when something went.
@@ -928,15 +947,16 @@ private:
     // One line of the audit log; whole keeps the message uncut.
     void writeAuditLine(const QString &category, const QString &message, bool whole = false);
 
-    // Members, in the order they are built. The playbook engine and the settings come first;
-    // the process tuner and the NVML sessions are released after every task was awaited.
-    PlaybookEngine m_engine;
-    QNetworkAccessManager *m_network = nullptr;
-    // Problems met while the constructor runs, told once it has finished.
+    // Members, in the order they are built. The shared services come first, after only the
+    // settings file's keeper: it checks "settings.ini" before the settings store opens it, and
+    // what it finds waits until the constructor ends. The process tuner and the NVML sessions
+    // are released after every task was awaited.
     QList<StateFileProblem> m_stateFileProblemsPending;
     bool m_constructed = false;
     StateFile m_settingsFile;
-    QSettings m_settings;
+    // First of the services: every feature's state below may reach them while it is set up.
+    std::unique_ptr<AppContext> m_context;
+    ControllerPtr<QuickController> m_quick;
     StateFile m_optimizationLogFile;
     StateFile m_optimizationJournalFile;
     StateFile m_performanceReportFile;
@@ -947,8 +967,8 @@ private:
     // The optimization log changed since it was read: its save at exit is the user's change.
     bool m_optimizationLogChanged = false;
     std::unique_ptr<NvmlSessions> m_nvml;
-    std::unique_ptr<ProcessTuner> m_processTuner;
-    std::unique_ptr<FrameCapture> m_frameCapture;
+    ControllerPtr<ProcessTuner> m_processTuner;
+    ControllerPtr<FrameCapture> m_frameCapture;
 
     QTimer *m_stepTimer = nullptr;
     QTimer *m_proStepTimer = nullptr;
@@ -1127,32 +1147,6 @@ private:
     QStringList m_tweakGuardRestoreIds;
     // The one-click plan and its published map; the catalogue was seen loading once; a status
     // probe the plan asked for is outstanding.
-    QuickOptimizationPlan m_quickPlan;
-    QVariantMap m_quickPlanMap;
-    bool m_quickCatalogueSeen = false;
-    bool m_quickPlanRefreshPending = false;
-    // Asked once per process: -1 not yet, else 0 or 1.
-    mutable int m_batteryState = -1;
-    int m_otherUserState = -1;
-    // The one-click state record, mirrored to quick_optimization.json.
-    QJsonObject m_quickState;
-    // The one-click run in progress or the last one, and what its stages report against: the
-    // catalogue stage's run ids, the item working now, the items ended and where this stage
-    // began counting.
-    QuickRunState m_quickRun;
-    QStringList m_quickStageIds;
-    QString m_quickCurrentId;
-    int m_quickDoneCount = 0;
-    int m_quickStageBase = 0;
-    // A cancel reached the catalogue stage while a step job was in flight; that step's result
-    // ends the stage.
-    bool m_quickStopPending = false;
-    // The result of the last finished or interrupted one-click run; empty when none.
-    QVariantMap m_quickResult;
-    // An interrupted run was settled before the catalogue loaded: its notice waits for it.
-    bool m_quickRecoveryNoticePending = false;
-    // Called after every save of the state record; crash tests stop the process there.
-    std::function<void()> m_quickStateSaved;
 
     // Cleaning
     bool m_cleaningScanning = false;

@@ -3,7 +3,7 @@
 
 #include "features/core/Backend.h"
 
-#include "features/systools/StartupApproved.h"
+#include "features/core/StartupApproved.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
@@ -78,11 +78,11 @@ bool Backend::applyAutostart(bool enable, bool approve)
 
 void Backend::syncAutostartAtStart()
 {
-    if (!m_settings.value(QStringLiteral("autostart"), true).toBool())
+    if (!settings().value(QStringLiteral("autostart"), true).toBool())
         return;
     if (autostartDisabledInWindows()) {
         // The user's choice in Windows wins; the program's switch follows it.
-        m_settings.setValue(QStringLiteral("autostart"), false);
+        settings().setValue(QStringLiteral("autostart"), false);
         emit settingsChanged();
         return;
     }

@@ -2,8 +2,7 @@
 
 #include "features/core/Backend.h"
 
-#include "features/booster/ProcessList.h"
-#include "features/core/WindowProbes.h"
+#include "features/core/BusyRegistry.h"
 
 namespace {
 
@@ -12,48 +11,9 @@ constexpr qint64 kLongHoldMs = 21600000;
 
 } // namespace
 
-QString Backend::blockingAppName()
-{
-    if (fullScreenProgramInFront())
-        return localizedText(QStringLiteral("aplikacja pełnoekranowa"), QStringLiteral("a full-screen app"));
-
-    const QHash<QString, QString> &games = knownGames();
-    for (const ProcessEntry &process : listProcesses()) {
-        const auto game = games.constFind(process.name);
-        if (game == games.cend())
-            continue;
-        // A game the user only scanned may be a launcher left open in the background: it holds
-        // work only while it is on screen. The built-in games hold it whenever they run.
-        if (m_scanOnlyGameKeys.contains(process.name) && !processWindowInUse(process.pid))
-            continue;
-        return game.value();
-    }
-    return {};
-}
-
-bool Backend::detectedGameVisible()
-{
-    if (m_detectedGamePid == 0)
-        return false;
-    knownGames();
-    if (!m_scanOnlyGameKeys.contains(m_detectedGameExe))
-        return true;
-    return processWindowInUse(m_detectedGamePid);
-}
-
-bool Backend::gameOrFullScreenAppActive()
-{
-    return detectedGameVisible() || !blockingAppName().isEmpty();
-}
-
 bool Backend::shouldDeferAutomaticTasks()
 {
-    if (m_externalWorkActive || m_isOptimizing || m_optimizationStepInFlight || m_optimizationPreflight || m_undoWorking
-        || m_advancedOptimizing || m_advancedPreflight || m_advancedStepInFlight || m_restoreWorking || m_cleanWorking
-        || m_proOptimizing || m_benchmarkRunning || m_repairRunning || m_boostingRam) {
-        return true;
-    }
-    return gameOrFullScreenAppActive();
+    return busyRegistry().busy(BusyGate::AutomaticTasks) || gameOrFullScreenAppActive();
 }
 
 void Backend::warnTasksHeldLong(const QString &name)

@@ -7,6 +7,7 @@
 #include "platform/Shell.h"
 #include "platform/SystemInfo.h"
 #include "platform/Win32Error.h"
+#include "features/core/SlowProbe.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -38,7 +39,7 @@ bool Backend::switchChoice(QString &current, const QString &value, const QString
     if (!allowed.contains(value) || value == current)
         return false;
     current = value;
-    m_settings.setValue(key, value);
+    settings().setValue(key, value);
     trackEvent(usageEvent, value);
     return true;
 }
@@ -63,13 +64,13 @@ void Backend::setAppTheme(const QString &theme)
 
 void Backend::saveReturnPage(int page)
 {
-    m_settings.setValue(QStringLiteral("returnPage"), std::clamp(page, 0, 11));
+    settings().setValue(QStringLiteral("returnPage"), std::clamp(page, 0, 11));
 }
 
 int Backend::takeReturnPage()
 {
-    const int page = m_settings.value(QStringLiteral("returnPage"), -1).toInt();
-    m_settings.remove(QStringLiteral("returnPage"));
+    const int page = settings().value(QStringLiteral("returnPage"), -1).toInt();
+    settings().remove(QStringLiteral("returnPage"));
     return page;
 }
 

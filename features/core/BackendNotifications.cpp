@@ -2,6 +2,8 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/BusyRegistry.h"
+
 QString Backend::localizedText(const QString &polish, const QString &english) const
 {
     return m_appLanguage == QLatin1String("en") ? english : polish;
@@ -15,13 +17,12 @@ void Backend::notifyUser(const QString &polish, const QString &english, const QS
 
 bool Backend::changeTaskRunning() const
 {
-    return m_isOptimizing || m_optimizationStepInFlight || m_optimizationPreflight || m_undoWorking || m_advancedOptimizing
-        || m_advancedPreflight || m_advancedStepInFlight || m_restoreWorking;
+    return busyRegistry().busy(BusyGate::ChangeTask);
 }
 
 bool Backend::systemChangeRunning() const
 {
-    return changeTaskRunning() || m_cleanWorking || m_repairRunning || m_boostingRam || m_powerPlanBusy || m_quickRun.running;
+    return busyRegistry().busy(BusyGate::SystemChange);
 }
 
 void Backend::updateSystemChangeRunning()
@@ -81,19 +82,21 @@ bool Backend::warnIfSystemChangeRunning()
     if (!changeTaskRunning())
         return false;
     const QString warning = QStringLiteral("warning");
-    if (m_quickRun.running) {
+    const BusyRegistry &busy = busyRegistry();
+    if (busy.active(QStringLiteral("quick"))) {
         notifyUser(QStringLiteral("Poczekaj, aż zakończy się optymalizacja jednym kliknięciem."),
                    QStringLiteral("Wait until the one-click optimization finishes."), warning);
-    } else if (m_restoreWorking || m_optimizationPreflight || m_advancedPreflight) {
+    } else if (busy.active(QStringLiteral("restore")) || busy.active(QStringLiteral("optimizationPreflight"))
+               || busy.active(QStringLiteral("advancedPreflight"))) {
         notifyUser(QStringLiteral("Poczekaj, aż Pacefire skończy pracę z punktem przywracania."),
                    QStringLiteral("Wait until Pacefire finishes with the restore point."), warning);
-    } else if (m_undoWorking) {
+    } else if (busy.active(QStringLiteral("undo"))) {
         notifyUser(QStringLiteral("Poczekaj, aż zakończy się cofanie zmian."), QStringLiteral("Wait until Undo finishes."),
                    warning);
-    } else if (m_advancedOptimizing || m_advancedStepInFlight) {
+    } else if (busy.active(QStringLiteral("advanced"))) {
         notifyUser(QStringLiteral("Poczekaj, aż zakończy się optymalizacja zaawansowana."),
                    QStringLiteral("Wait until the advanced optimization finishes."), warning);
-    } else if (m_optimizationStepInFlight && !m_isOptimizing) {
+    } else if (busy.active(QStringLiteral("optimizationStepFinishing"))) {
         notifyUser(QStringLiteral("Poprzednia zmiana jeszcze się kończy. Spróbuj za chwilę."),
                    QStringLiteral("The previous change is still finishing. Try again in a moment."), warning);
     } else {

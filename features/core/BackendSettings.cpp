@@ -22,7 +22,7 @@ QString selectionKey(const QString &group)
 QVariantMap Backend::settingsMap() const
 {
     // Read anew each time: several services write the same store.
-    const QSettings &s = m_settings;
+    const QSettings &s = settings();
     QVariantMap map;
     for (const char *key : {"autostart", "notifications", "minimizeToTray", "uiAnimations", "usageAnalytics",
                             "restoreBeforeChanges", "tweakGuardNotify"}) {
@@ -39,7 +39,7 @@ QVariantMap Backend::settingsMap() const
 
 bool Backend::minimizeToTray() const
 {
-    return m_settings.value(QStringLiteral("minimizeToTray"), true).toBool();
+    return settings().value(QStringLiteral("minimizeToTray"), true).toBool();
 }
 
 void Backend::setSetting(const QString &key, bool value)
@@ -65,7 +65,7 @@ void Backend::setSetting(const QString &key, bool value)
         return;
     }
 
-    m_settings.setValue(key, value);
+    settings().setValue(key, value);
 
     if (key == QLatin1String("usageAnalytics")) {
         if (value) {
@@ -73,8 +73,8 @@ void Backend::setSetting(const QString &key, bool value)
             scheduleAnalyticsFlush(1000);
         } else {
             m_analyticsQueue = QJsonArray();
-            m_settings.remove(QStringLiteral("analyticsQueue"));
-            m_settings.remove(QStringLiteral("analyticsClientId"));
+            settings().remove(QStringLiteral("analyticsQueue"));
+            settings().remove(QStringLiteral("analyticsClientId"));
         }
     } else {
         trackEvent(QStringLiteral("setting_changed"), key + (value ? QStringLiteral("_on") : QStringLiteral("_off")));
@@ -86,7 +86,7 @@ void Backend::setSetting(const QString &key, bool value)
         cancelUpdateDownload();
     } else if (key == QLatin1String("autoOptimize")) {
         if (value) {
-            m_settings.setValue(QStringLiteral("lastAutoOptimizeAt"),
+            settings().setValue(QStringLiteral("lastAutoOptimizeAt"),
                                 platform::clock().currentDateTimeUtc().toString(Qt::ISODate));
         }
         updateSchedulerTimer();
@@ -104,15 +104,15 @@ void Backend::resetAllSettings()
                             "cleaningSelections", "appLanguage", "appTheme", "boostMode", "boosterEcoHelpers",
                             "boosterBackgroundAppsV101", "scheduleInterval", "scheduleNextRun", "scheduleLastRun",
                             "scheduleCleanItems", "lastAutoOptimizeAt", "returnPage", "tweakGuardNotify"}) {
-        m_settings.remove(QLatin1String(key));
+        settings().remove(QLatin1String(key));
     }
     for (const char *key : {"autostart", "autoUpdate", "usageAnalytics"})
-        m_settings.setValue(QLatin1String(key), true);
+        settings().setValue(QLatin1String(key), true);
 
     m_appLanguage = systemLanguageSetting();
-    m_settings.setValue(QStringLiteral("appLanguage"), m_appLanguage);
+    settings().setValue(QStringLiteral("appLanguage"), m_appLanguage);
     m_appTheme = windowsThemeSetting();
-    m_settings.setValue(QStringLiteral("appTheme"), m_appTheme);
+    settings().setValue(QStringLiteral("appTheme"), m_appTheme);
 
     m_boostMode = QStringLiteral("balanced");
     m_ecoHelpersEnabled = true;
@@ -137,7 +137,7 @@ void Backend::resetAllSettings()
     updateBoosterStatus(true);
 
     if (autostartDisabledInWindows())
-        m_settings.setValue(QStringLiteral("autostart"), false);
+        settings().setValue(QStringLiteral("autostart"), false);
     else
         applyAutostart(true, false);
 
@@ -150,13 +150,13 @@ void Backend::resetAllSettings()
 void Backend::setSelection(const QString &group, const QString &name, bool selected)
 {
     const QString key = selectionKey(group);
-    QStringList list = m_settings.value(key).toStringList();
+    QStringList list = settings().value(key).toStringList();
     if (!list.contains(kInitializedMarker))
         list.prepend(kInitializedMarker);
     list.removeAll(name);
     if (selected)
         list.append(name);
-    m_settings.setValue(key, list);
+    settings().setValue(key, list);
     emit settingsChanged();
 }
 
@@ -168,8 +168,8 @@ void Backend::setSelections(const QString &group, const QStringList &selectedNam
         if (!fresh.contains(name))
             fresh.append(name);
     }
-    if (m_settings.contains(key) && m_settings.value(key).toStringList() == fresh)
+    if (settings().contains(key) && settings().value(key).toStringList() == fresh)
         return;
-    m_settings.setValue(key, fresh);
+    settings().setValue(key, fresh);
     emit settingsChanged();
 }

@@ -2,8 +2,6 @@
 
 #include "features/core/Backend.h"
 
-#include "features/cleaning/CleanCatalogue.h"
-#include "features/vendor/FeedbackState.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -64,7 +62,7 @@ void collectOlderKeys(const QString &key, const QString &prefix, QList<QPair<QSt
 void Backend::importOlderSettingsStore()
 {
     // No marker: a store holding any key is never imported into again.
-    if (!m_settings.allKeys().isEmpty())
+    if (!settings().allKeys().isEmpty())
         return;
     QList<QPair<QString, QVariant>> keys;
     collectOlderKeys(kOlderStoreKey, QString(), &keys);
@@ -72,8 +70,8 @@ void Backend::importOlderSettingsStore()
         return;
     std::sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[key, value] : keys)
-        m_settings.setValue(key, value);
-    m_settings.sync();
+        settings().setValue(key, value);
+    settings().sync();
 }
 
 QString Backend::systemLanguageSetting() const
@@ -94,82 +92,44 @@ QString Backend::windowsThemeSetting() const
 
 void Backend::applyStartupSettingsEarly()
 {
-    m_boostMode = m_settings.value(QStringLiteral("boostMode"), QStringLiteral("balanced")).toString();
+    m_boostMode = settings().value(QStringLiteral("boostMode"), QStringLiteral("balanced")).toString();
 
-    if (!m_settings.contains(QStringLiteral("appLanguage")))
-        m_settings.setValue(QStringLiteral("appLanguage"), systemLanguageSetting());
-    if (!m_settings.contains(QStringLiteral("appTheme")))
-        m_settings.setValue(QStringLiteral("appTheme"), windowsThemeSetting());
-    m_appLanguage = m_settings.value(QStringLiteral("appLanguage")).toString();
-    m_appTheme = m_settings.value(QStringLiteral("appTheme")).toString();
+    if (!settings().contains(QStringLiteral("appLanguage")))
+        settings().setValue(QStringLiteral("appLanguage"), systemLanguageSetting());
+    if (!settings().contains(QStringLiteral("appTheme")))
+        settings().setValue(QStringLiteral("appTheme"), windowsThemeSetting());
+    m_appLanguage = settings().value(QStringLiteral("appLanguage")).toString();
+    m_appTheme = settings().value(QStringLiteral("appTheme")).toString();
 
     for (const char *key : {"autostart", "autoUpdate", "usageAnalytics"}) {
-        if (!m_settings.contains(QLatin1String(key)))
-            m_settings.setValue(QLatin1String(key), true);
+        if (!settings().contains(QLatin1String(key)))
+            settings().setValue(QLatin1String(key), true);
     }
 
-    const QJsonDocument queue = QJsonDocument::fromJson(m_settings.value(QStringLiteral("analyticsQueue")).toByteArray());
+    const QJsonDocument queue = QJsonDocument::fromJson(settings().value(QStringLiteral("analyticsQueue")).toByteArray());
     if (queue.isArray())
         m_analyticsQueue = queue.array();
-    if (m_settings.value(QStringLiteral("usageAnalytics"), true).toBool()) {
+    if (settings().value(QStringLiteral("usageAnalytics"), true).toBool()) {
         trackEvent(QStringLiteral("session_started"), QString());
         scheduleAnalyticsFlush(1500);
     }
 
-    static constexpr qint64 snoozeCapMs = 1814400000; // 21 days
-    const qint64 now = platform::clock().currentMSecsSinceEpoch();
-    FeedbackState feedback = readFeedbackState(m_settings);
-    feedback.firstSeen = std::clamp<qint64>(feedback.firstSeen, 0, now);
-    feedback.lastPrompt = std::clamp<qint64>(feedback.lastPrompt, 0, now);
-    feedback.snoozeUntil = std::clamp<qint64>(feedback.snoozeUntil, 0, now + snoozeCapMs);
-    feedback.launches = std::clamp(feedback.launches, 0, 1000000);
-    feedback.promptsShown = std::clamp(feedback.promptsShown, 0, 3);
-    if (feedback.firstSeen == 0)
-        feedback.firstSeen = now;
-    feedback.launches = std::min(feedback.launches + 1, 1000000);
-    writeFeedbackState(m_settings, feedback);
+    countFeedbackLaunch();
 }
 
 void Backend::applyStartupSettingsSchedule()
 {
-    m_scheduleInterval = m_settings.value(QStringLiteral("scheduleInterval"), QStringLiteral("off")).toString();
-    m_scheduleEnabled = m_scheduleInterval != QLatin1String("off");
-    m_scheduleLastRun = m_settings.value(QStringLiteral("scheduleLastRun")).toString();
-    m_scheduleNextRun = m_settings.value(QStringLiteral("scheduleNextRun")).toString();
+    loadCleaningSchedule();
 
-    const QStringList storedItems = m_settings
-                                        .value(QStringLiteral("scheduleCleanItems"),
-                                               QStringList{QStringLiteral("Pliki tymczasowe"), QStringLiteral("Pamięć miniatur")})
-                                        .toStringList();
-    m_scheduleCleanItems.clear();
-    for (const QString &item : storedItems) {
-        if (isUnattendedCleanItem(item))
-            m_scheduleCleanItems.append(item);
-    }
-    if (m_scheduleCleanItems.size() != storedItems.size())
-        m_settings.setValue(QStringLiteral("scheduleCleanItems"), m_scheduleCleanItems);
-
-    if (m_scheduleEnabled && !QDateTime::fromString(m_scheduleNextRun, Qt::ISODate).isValid())
-        computeScheduleNextRun();
-
-    if (m_settings.value(QStringLiteral("cleaningSelectionsVersion"), 1).toInt() < 2) {
-        QStringList selections = m_settings.value(QStringLiteral("cleaningSelections")).toStringList();
-        if (!selections.isEmpty()) {
-            selections.erase(dropUnknownCleanKeys(selections.begin(), selections.end()), selections.end());
-            m_settings.setValue(QStringLiteral("cleaningSelections"), selections);
-        }
-        m_settings.setValue(QStringLiteral("cleaningSelectionsVersion"), 2);
-    }
-
-    if (m_settings.value(QStringLiteral("autoOptimize"), false).toBool()
-        && !m_settings.contains(QStringLiteral("lastAutoOptimizeAt"))) {
-        m_settings.setValue(QStringLiteral("lastAutoOptimizeAt"),
+    if (settings().value(QStringLiteral("autoOptimize"), false).toBool()
+        && !settings().contains(QStringLiteral("lastAutoOptimizeAt"))) {
+        settings().setValue(QStringLiteral("lastAutoOptimizeAt"),
                             platform::clock().currentDateTimeUtc().toString(Qt::ISODate));
     }
 
     updateSchedulerTimer();
 
-    m_auditLogEnabled = m_settings.value(QStringLiteral("auditLog"), false).toBool();
+    m_auditLogEnabled = settings().value(QStringLiteral("auditLog"), false).toBool();
     if (m_auditLogEnabled)
         openAuditLog();
 }

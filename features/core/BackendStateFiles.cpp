@@ -199,10 +199,10 @@ void Backend::checkSettingsFile()
 {
     // The settings store keeps the keys it could read of a file that ends in the middle of a
     // line or group; the whole file is kept beside it before the store writes it back.
-    if (m_settings.status() == QSettings::FormatError && !m_settingsFile.damagedAtRead())
+    if (settings().status() == QSettings::FormatError && !m_settingsFile.damagedAtRead())
         m_settingsFile.setPartlyDamaged(QStringLiteral("it is cut short or malformed"));
-    m_settings.sync();
-    if (m_settings.status() == QSettings::AccessError)
+    settings().sync();
+    if (settings().status() == QSettings::AccessError)
         m_settingsFile.saveFailedByOwner(QStringLiteral("the settings store cannot write it"));
     else
         m_settingsFile.savedByOwner();

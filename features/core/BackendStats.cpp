@@ -6,6 +6,7 @@
 #include "features/core/WindowProbes.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "features/core/SlowProbe.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>

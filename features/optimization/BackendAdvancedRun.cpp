@@ -4,6 +4,8 @@
 #include "features/core/Backend.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/optimization/TweakStatusProbe.h"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QtConcurrent>
 
@@ -39,7 +41,7 @@ void Backend::refreshAdvancedTaskStatus()
             continue;
         // Every action is probed; the step counts as done only when all are in place. The steps
         // hold registry values and power settings only, so no probe runs a command here.
-        if (probeTweakStatus(m_engine, step) == TweakStatus::Applied)
+        if (probeTweakStatus(engine(), step) == TweakStatus::Applied)
             m_advancedTaskStatus.insert(QString::number(index), QStringLiteral("done"));
     }
     // A step that failed shows so even when its actions are found in place.
@@ -148,7 +150,7 @@ void Backend::runNextAdvancedStep()
     m_advancedStepWatcher = watcher;
     m_advancedStepInFlight = true;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, index] { onAdvancedStepFinished(index); });
-    PlaybookEngine *engine = &m_engine;
+    PlaybookEngine *engine = &this->engine();
     const PlaybookTweak step = advancedStepTweaks().at(index);
     watcher->setFuture(QtConcurrent::run([engine, step] { return engine->applyTweak(step); }));
 }
@@ -194,7 +196,7 @@ void Backend::finishAdvancedOptimization(bool cancelled)
     emit advancedOptimizingChanged();
     refreshUndoState();
 
-    if (m_quickRun.running && m_quickRun.stage == QuickStage::Advanced) {
+    if (m_quick->run.running && m_quick->run.stage == QuickStage::Advanced) {
         quickAdvancedDone(cancelled);
         return;
     }

@@ -9,7 +9,7 @@
 
 void Backend::updateSchedulerTimer()
 {
-    const bool wanted = m_scheduleEnabled || m_settings.value(QStringLiteral("autoOptimize"), false).toBool();
+    const bool wanted = m_scheduleEnabled || settings().value(QStringLiteral("autoOptimize"), false).toBool();
     // A running timer keeps its phase.
     if (wanted && !m_schedulerTimer->isActive())
         m_schedulerTimer->start(60000);
@@ -19,10 +19,10 @@ void Backend::updateSchedulerTimer()
 
 void Backend::runAutoOptimizeIfDue()
 {
-    if (!m_settings.value(QStringLiteral("autoOptimize"), false).toBool())
+    if (!settings().value(QStringLiteral("autoOptimize"), false).toBool())
         return;
     const QDateTime now = platform::clock().currentDateTimeUtc();
-    const QDateTime last = QDateTime::fromString(m_settings.value(QStringLiteral("lastAutoOptimizeAt")).toString(), Qt::ISODate);
+    const QDateTime last = QDateTime::fromString(settings().value(QStringLiteral("lastAutoOptimizeAt")).toString(), Qt::ISODate);
     // A time that cannot be read, or that lies ahead (the clock was set back), makes it due.
     const bool due = !last.isValid() || last > now || last.secsTo(now) > 86399;
     if (!due)
@@ -46,5 +46,5 @@ void Backend::runAutoOptimizeIfDue()
     if (!ids.isEmpty())
         beginOptimization(ids, false, true);
     // An empty selection or a refusal counts as this day's run too.
-    m_settings.setValue(QStringLiteral("lastAutoOptimizeAt"), now.toString(Qt::ISODate));
+    settings().setValue(QStringLiteral("lastAutoOptimizeAt"), now.toString(Qt::ISODate));
 }

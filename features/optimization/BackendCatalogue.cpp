@@ -4,6 +4,8 @@
 
 #include "features/optimization/TweakStatusProbe.h"
 #include "playbook/PlaybookCatalogue.h"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QSet>
 #include <QTimer>
@@ -66,9 +68,9 @@ void Backend::reloadPlaybook()
         QTimer::singleShot(1500, this, &Backend::reloadPlaybook);
         return;
     }
-    m_playbookLoaded = m_engine.loadCatalogue() > 0;
+    m_playbookLoaded = engine().loadCatalogue() > 0;
     QVariantList tweaks;
-    for (const PlaybookTweak &tweak : m_engine.tweaks()) {
+    for (const PlaybookTweak &tweak : engine().tweaks()) {
         QVariantMap entry = tweakMap(tweak);
         // Statuses survive a reload for every tweak still in the catalogue.
         const QString known = m_playbookStatuses.value(tweak.id);
@@ -95,7 +97,7 @@ void Backend::refreshPlaybookStatuses()
     auto *watcher = new QFutureWatcher<QHash<QString, QString>>(this);
     m_playbookStatusWatcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] { onPlaybookStatusesProbed(watcher, generation); });
-    watcher->setFuture(QtConcurrent::run(probeTweakStatuses, std::cref(m_engine), m_engine.tweaks()));
+    watcher->setFuture(QtConcurrent::run(probeTweakStatuses, std::cref(engine()), engine().tweaks()));
 }
 
 void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation)
@@ -118,7 +120,7 @@ void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *
         refreshPlaybookStatuses();
     }
     if (!m_playbookStatusWatcher)
-        m_quickPlanRefreshPending = false;
+        m_quick->planRefreshPending = false;
     rebuildQuickPlan();
 }
 
@@ -140,9 +142,14 @@ void Backend::publishTweakStatuses(const QHash<QString, QString> &statuses)
 
 QVariantMap Backend::playbookTweakStatus(const QString &tweakId)
 {
-    const PlaybookTweak *tweak = m_engine.findTweak(tweakId);
+    const PlaybookTweak *tweak = engine().findTweak(tweakId);
     if (!tweak)
         return {{QStringLiteral("status"), QStringLiteral("unknown")}};
     return {{QStringLiteral("status"), m_playbookStatuses.value(tweak->id, QStringLiteral("unknown"))},
             {QStringLiteral("id"), tweak->id}};
+}
+
+QString Backend::playbookPath() const
+{
+    return engine().catalogueRoot();
 }

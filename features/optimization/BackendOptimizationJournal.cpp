@@ -5,6 +5,8 @@
 #include "features/core/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -62,8 +64,8 @@ void Backend::recoverOptimizationJournal()
         // A tweak that is still in the catalogue and still has something to undo counts as
         // applied. One whose snapshots are gone is asked of the machine: its records may have
         // been lost with a damaged store while its change is still in place.
-        const PlaybookTweak *tweak = m_engine.findTweak(id);
-        if (tweak && m_engine.snapshotCount(*tweak))
+        const PlaybookTweak *tweak = engine().findTweak(id);
+        if (tweak && engine().snapshotCount(*tweak))
             completed.append(id);
         else if (tweak)
             m_completedAwaitingProbe.append(id);
@@ -77,7 +79,7 @@ void Backend::recoverOptimizationJournal()
     m_lastAppliedTweakIds.clear();
     for (const QJsonValue &value : journalIds(journal, QStringLiteral("lastAppliedTweakIds"))) {
         const QString id = value.toString();
-        if (!id.isEmpty() && m_engine.findTweak(id) && !m_lastAppliedTweakIds.contains(id))
+        if (!id.isEmpty() && engine().findTweak(id) && !m_lastAppliedTweakIds.contains(id))
             m_lastAppliedTweakIds.append(id);
     }
 
@@ -96,7 +98,7 @@ void Backend::recoverOptimizationJournal()
     if (state == QLatin1String("running")) {
         // A one-click run left running drove this run; its own notice tells which undo takes back
         // what it did, and a second, general one would point elsewhere.
-        const bool quickRunInterrupted = m_quickState.value(QStringLiteral("state")).toString() == QLatin1String("running");
+        const bool quickRunInterrupted = m_quick->state.value(QStringLiteral("state")).toString() == QLatin1String("running");
         if (m_canUndo && !quickRunInterrupted) {
             m_lastNotification = QStringLiteral("optimization_recovery_available");
             emit notificationReady(m_lastNotification, QStringLiteral("warning"));

@@ -2,9 +2,15 @@
 // change, one tweak per step on the thread pool, the end of the run and cancellation.
 
 #include "features/core/Backend.h"
+
+#include "features/core/AppContext.h"
+#include "features/core/BusyRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "playbook/PlaybookCatalogue.h"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"
+#include "features/core/SlowProbe.h"
 
 #include <QTimer>
 #include <QtConcurrent>
@@ -21,12 +27,12 @@ QStringList Backend::selectedTweakIds() const
 {
     if (!m_playbookLoaded)
         return {};
-    const QStringList stored = m_settings.value(QStringLiteral("optimizationSelections")).toStringList();
+    const QStringList stored = settings().value(QStringLiteral("optimizationSelections")).toStringList();
     QStringList ids;
     if (stored.contains(kSelectionMarker)) {
         // The user's own choice, in its stored order; ids the catalogue no longer has are left out.
         for (const QString &id : stored) {
-            if (id != kSelectionMarker && m_engine.findTweak(id))
+            if (id != kSelectionMarker && engine().findTweak(id))
                 ids.append(id);
         }
         return ids;
@@ -34,7 +40,7 @@ QStringList Backend::selectedTweakIds() const
     // Nothing chosen yet: the safe and optional tweaks of the categories every gamer wants.
     static const QStringList defaultCategories = {QStringLiteral("performance"), QStringLiteral("privacy"),
                                                   QStringLiteral("network"), QStringLiteral("debloat")};
-    for (const PlaybookTweak &tweak : m_engine.tweaks()) {
+    for (const PlaybookTweak &tweak : engine().tweaks()) {
         if (defaultCategories.contains(categoryName(tweak.category))
             && (tweak.risk == PlaybookRisk::Safe || tweak.risk == PlaybookRisk::Optional)) {
             ids.append(tweak.id);
@@ -87,7 +93,7 @@ void Backend::beginOptimization(const QStringList &tweakIds, bool preflightDone,
         nothingSelected();
         return;
     }
-    ids.removeIf([this](const QString &id) { return !m_engine.findTweak(id); });
+    ids.removeIf([this](const QString &id) { return !engine().findTweak(id); });
     if (ids.isEmpty()) {
         nothingSelected();
         return;
@@ -102,8 +108,8 @@ void Backend::beginOptimization(const QStringList &tweakIds, bool preflightDone,
     bool anyUnprotected = false;
     bool hardPoint = false;
     for (const QString &id : std::as_const(ids)) {
-        const PlaybookTweak &tweak = *m_engine.findTweak(id);
-        if (m_engine.isFullySnapshotted(tweak))
+        const PlaybookTweak &tweak = *engine().findTweak(id);
+        if (engine().isFullySnapshotted(tweak))
             continue;
         anyUnprotected = true;
         hardPoint = hardPoint || tweakNeedsRestorePoint(tweak) || !tweakIsReversible(tweak);
@@ -115,7 +121,7 @@ void Backend::beginOptimization(const QStringList &tweakIds, bool preflightDone,
         m_optimizationPreflightCancelled = false;
         // An automatic run accepts a restore point Windows made within its usual interval.
         started = beginHardRestorePoint(QStringLiteral("Pacefire optimization preflight"), !automatic);
-    } else if ((automatic && !anyUnprotected) || !m_settings.value(QStringLiteral("restoreBeforeChanges"), true).toBool()) {
+    } else if ((automatic && !anyUnprotected) || !settings().value(QStringLiteral("restoreBeforeChanges"), true).toBool()) {
         startOptimizationSteps(ids, automatic);
         return;
     } else {
@@ -174,7 +180,7 @@ void Backend::notifyProtectionFailed(bool hardPoint)
 
 void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic)
 {
-    if (!m_quickRun.running)
+    if (!m_quick->run.running)
         trackEvent(QStringLiteral("optimization_started"), QString());
     m_optimizationAutomatic = automatic;
     m_isOptimizing = true;
@@ -222,7 +228,7 @@ void Backend::onOptimizationStep()
     emit optimizationStep(index, QStringLiteral("working"));
     emit taskStatusChanged();
 
-    const PlaybookTweak *found = m_engine.findTweak(id);
+    const PlaybookTweak *found = engine().findTweak(id);
     if (!found) {
         // Gone from the catalogue since the start (a reload): the step fails, the run goes on.
         setLastError(QStringLiteral("Unknown tweak id: %1").arg(id));
@@ -241,7 +247,7 @@ void Backend::onOptimizationStep()
     m_optimizationStepInFlight = true;
     connect(watcher, &QFutureWatcherBase::finished, this,
             [this, watcher, id, title = tweak.title, index, total] { onOptimizationStepFinished(watcher, id, title, index, total); });
-    PlaybookEngine *engine = &m_engine;
+    PlaybookEngine *engine = &this->engine();
     watcher->setFuture(QtConcurrent::run([engine, tweak] { return engine->applyTweak(tweak); }));
 }
 
@@ -289,8 +295,8 @@ void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher
     // The result of the step that was in flight when the run was cancelled.
     refreshPlaybookStatuses();
     refreshUndoState();
-    if (m_quickStopPending) {
-        m_quickStopPending = false;
+    if (m_quick->stopPending) {
+        m_quick->stopPending = false;
         quickCatalogueDone(true);
     }
 }
@@ -309,11 +315,11 @@ void Backend::finishOptimizationRun()
         m_slowProbeTimer->stop();
     buildPerformanceReport();
     writeOptimizationJournal(QStringLiteral("completed"));
-    if (!m_quickRun.running)
+    if (!m_quick->run.running)
         trackEvent(QStringLiteral("optimization_finished"), QString());
     m_lastOptimizationTime = platform::clock().currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     emit systemHealthChanged();
-    if (!m_quickRun.running) {
+    if (!m_quick->run.running) {
         if (failed == 0) {
             m_lastNotification = QStringLiteral("optimization_done");
             emit notificationReady(m_lastNotification, QStringLiteral("success"));
@@ -336,7 +342,7 @@ void Backend::finishOptimizationRun()
     emit optimizationDoneChanged();
     emit taskStatusChanged();
     emit optimizationLogChanged();
-    if (m_quickRun.running && m_quickRun.stage == QuickStage::Catalogue)
+    if (m_quick->run.running && m_quick->run.stage == QuickStage::Catalogue)
         quickCatalogueDone(false);
 }
 
@@ -370,7 +376,7 @@ void Backend::cancelOptimization()
     emit isOptimizingChanged();
     emit optimizationDoneChanged();
     emit taskStatusChanged();
-    if (!m_quickRun.running) {
+    if (!m_quick->run.running) {
         trackEvent(QStringLiteral("optimization_cancelled"), QString());
         const QString warning = QStringLiteral("warning");
         if (busy) {
@@ -395,15 +401,40 @@ void Backend::cancelOptimization()
     saveOptimizationLog();
     refreshPlaybookStatuses();
     refreshUndoState();
-    if (m_quickRun.running && m_quickRun.stage == QuickStage::Catalogue) {
+    if (m_quick->run.running && m_quick->run.stage == QuickStage::Catalogue) {
         if (!busy) {
             quickCatalogueDone(true);
         } else {
             // The late result of the step in flight ends the one-click catalogue stage.
-            m_quickStopPending = true;
-            m_quickRun.cancelRequested = true;
-            m_quickRun.finishing = true;
+            m_quick->stopPending = true;
+            m_quick->run.cancelRequested = true;
+            m_quick->run.finishing = true;
             emit quickOptimizationChanged();
         }
     }
+}
+
+void Backend::attachOptimization()
+{
+    // A change through the catalogue, undo or a restore point refuses every other such change,
+    // holds the quit, the automatic tasks, the start-up settling and the services beside the
+    // facade.
+    const BusyGates changing = BusyGate::ChangeTask | BusyGate::SystemChange | BusyGate::AutomaticTasks
+        | BusyGate::StartupSettling | BusyGate::OtherServices;
+    BusyRegistry &busy = busyRegistry();
+    busy.add(QStringLiteral("optimizationPreflight"), changing, [this] { return m_optimizationPreflight; });
+    busy.add(QStringLiteral("optimization"), changing, [this] { return m_isOptimizing; });
+    // The last step of a cancelled run still working.
+    busy.add(QStringLiteral("optimizationStepFinishing"), changing,
+             [this] { return m_optimizationStepInFlight && !m_isOptimizing; });
+    busy.add(QStringLiteral("advancedPreflight"), changing, [this] { return m_advancedPreflight; });
+    busy.add(QStringLiteral("advanced"), changing, [this] { return m_advancedOptimizing || m_advancedStepInFlight; });
+    // The PRO check only reads the system.
+    busy.add(QStringLiteral("proCheck"), BusyGate::AutomaticTasks | BusyGate::OtherServices, [this] { return m_proOptimizing; });
+
+    m_context->addRecoveryStep([this] {
+        reloadPlaybook();
+        recoverOptimizationJournal();
+        refreshAdvancedTaskStatus();
+    });
 }

@@ -125,7 +125,7 @@ void Backend::onProOptStep()
     report.insert(QStringLiteral("tweaksNotApplied"), int(notApplied));
 
     m_proReport = report;
-    m_settings.setValue(QStringLiteral("proReport"), QJsonDocument(QJsonObject::fromVariantMap(report)).toJson(QJsonDocument::Compact));
+    settings().setValue(QStringLiteral("proReport"), QJsonDocument(QJsonObject::fromVariantMap(report)).toJson(QJsonDocument::Compact));
     emit proReportChanged();
     emit proOptimizingChanged();
     emit proTaskStatusChanged();

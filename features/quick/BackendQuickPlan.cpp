@@ -10,6 +10,8 @@
 #include "platform/PowerManagement.h"
 #include "playbook/PlaybookCatalogue.h"
 #include "playbook/PowerSettings.h"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"
 
 namespace {
 
@@ -67,12 +69,12 @@ QuickInputs Backend::quickInputs() const
     QuickInputs inputs;
     inputs.catalogueLoaded = m_playbookLoaded;
     inputs.statusesKnown = m_playbookLoaded;
-    inputs.restoreBeforeChanges = m_settings.value(QStringLiteral("restoreBeforeChanges"), true).toBool();
-    if (m_batteryState < 0)
-        m_batteryState = machineHasBattery() ? 1 : 0;
-    inputs.battery = m_batteryState == 1;
+    inputs.restoreBeforeChanges = settings().value(QStringLiteral("restoreBeforeChanges"), true).toBool();
+    if (m_quick->batteryState < 0)
+        m_quick->batteryState = machineHasBattery() ? 1 : 0;
+    inputs.battery = m_quick->batteryState == 1;
 
-    const QuickKeyMap owned = quickUndoableKeys();
+    const QuickKeyMap owned = m_quick->undoableKeys();
     for (const QuickPlanRow &row : quickPlanTable) {
         const QString id = QString::fromLatin1(row.id);
         if (isAdvancedItemId(id)) {
@@ -83,24 +85,24 @@ QuickInputs Backend::quickInputs() const
                 const PlaybookTweak &step = steps.at(index);
                 facts.applicable = advancedStepApplicable(index);
                 facts.lowRisk = qstrcmp(advancedStepTable[index].risk, "low") == 0;
-                facts.allApplied = probeTweakStatus(m_engine, step) == TweakStatus::Applied;
-                facts.originalsRecorded = quickChangesRecorded(m_engine, step);
-                facts.manualRecord = quickManualRecord(m_engine, owned, id, step);
+                facts.allApplied = probeTweakStatus(engine(), step) == TweakStatus::Applied;
+                facts.originalsRecorded = quickChangesRecorded(engine(), step);
+                facts.manualRecord = quickManualRecord(engine(), owned, id, step);
             }
             inputs.steps.insert(id.mid(QStringLiteral("advanced.").size()), facts);
             continue;
         }
         QuickTweakFacts facts;
-        if (const PlaybookTweak *tweak = m_playbookLoaded ? m_engine.findTweak(id) : nullptr) {
+        if (const PlaybookTweak *tweak = m_playbookLoaded ? engine().findTweak(id) : nullptr) {
             facts.found = true;
             facts.reversible = tweakIsReversible(*tweak);
             facts.registryOnly = !tweak->actions.isEmpty()
                 && std::all_of(tweak->actions.cbegin(), tweak->actions.cend(),
                                [](const PlaybookAction &a) { return a.kind == PlaybookActionKind::RegistryValue; });
             facts.needsRestorePoint = tweakNeedsRestorePoint(*tweak) || !facts.reversible;
-            facts.originalsRecorded = quickChangesRecorded(m_engine, *tweak);
+            facts.originalsRecorded = quickChangesRecorded(engine(), *tweak);
             facts.machineWide = !std::all_of(tweak->actions.cbegin(), tweak->actions.cend(), userRegistryValue);
-            facts.manualRecord = quickManualRecord(m_engine, owned, id, *tweak);
+            facts.manualRecord = quickManualRecord(engine(), owned, id, *tweak);
             facts.status = m_playbookStatuses.value(id);
             inputs.statusesKnown = inputs.statusesKnown && !facts.status.isEmpty();
         }
@@ -111,31 +113,31 @@ QuickInputs Backend::quickInputs() const
 
 void Backend::rebuildQuickPlan()
 {
-    m_quickPlan = buildQuickPlan(quickInputs());
-    QVariantMap map = quickPlanToVariantMap(m_quickPlan);
-    map.insert(QStringLiteral("catalogueUnavailable"), !m_playbookLoaded && m_quickCatalogueSeen);
+    m_quick->plan = buildQuickPlan(quickInputs());
+    QVariantMap map = quickPlanToVariantMap(m_quick->plan);
+    map.insert(QStringLiteral("catalogueUnavailable"), !m_playbookLoaded && m_quick->catalogueSeen);
     // "Checking" until the catalogue's first load ends, while a requested probe is outstanding,
     // and while a loaded catalogue's statuses are incomplete.
-    map.insert(QStringLiteral("checking"), (!m_playbookLoaded && !m_quickCatalogueSeen) || m_quickPlanRefreshPending
-                                               || (m_playbookLoaded && !m_quickPlan.ready));
+    map.insert(QStringLiteral("checking"), (!m_playbookLoaded && !m_quick->catalogueSeen) || m_quick->planRefreshPending
+                                               || (m_playbookLoaded && !m_quick->plan.ready));
     map.insert(QStringLiteral("needsAdmin"), !isAdmin());
-    if (m_otherUserState < 0)
-        m_otherUserState = elevatedAsOtherUser() ? 1 : 0;
-    map.insert(QStringLiteral("otherUser"), m_otherUserState == 1);
-    if (map == m_quickPlanMap)
+    if (m_quick->otherUserState < 0)
+        m_quick->otherUserState = elevatedAsOtherUser() ? 1 : 0;
+    map.insert(QStringLiteral("otherUser"), m_quick->otherUserState == 1);
+    if (map == m_quick->planMap)
         return;
-    m_quickPlanMap = map;
+    m_quick->planMap = map;
     emit quickOptimizationPlanChanged();
 }
 
 void Backend::refreshQuickOptimizationPlan()
 {
-    if (m_playbookLoaded && !m_quickRun.running) {
-        m_quickPlanRefreshPending = true;
+    if (m_playbookLoaded && !m_quick->run.running) {
+        m_quick->planRefreshPending = true;
         refreshPlaybookStatuses();
         // A probe that was running only takes a rerun; its handler clears the mark.
         if (!m_playbookStatusWatcher)
-            m_quickPlanRefreshPending = false;
+            m_quick->planRefreshPending = false;
     }
     refreshSystemProtection();
     rebuildQuickPlan();
@@ -143,19 +145,24 @@ void Backend::refreshQuickOptimizationPlan()
 
 void Backend::onQuickCatalogueChanged()
 {
-    m_quickCatalogueSeen = true;
+    m_quick->catalogueSeen = true;
     // A run settled before the catalogue loaded gets its ledger, and its notice, now.
-    const QString state = m_quickState.value(QStringLiteral("state")).toString();
-    if (m_playbookLoaded && !m_quickRun.running && (state == QLatin1String("finished") || state == QLatin1String("interrupted"))
-        && m_quickState.value(QStringLiteral("schemaVersion")).toInteger() == 2
-        && (!m_quickState.contains(QStringLiteral("ownedKeys")) || !m_quickState.contains(QStringLiteral("changeKeys")))) {
+    const QString state = m_quick->state.value(QStringLiteral("state")).toString();
+    if (m_playbookLoaded && !m_quick->run.running && (state == QLatin1String("finished") || state == QLatin1String("interrupted"))
+        && m_quick->state.value(QStringLiteral("schemaVersion")).toInteger() == 2
+        && (!m_quick->state.contains(QStringLiteral("ownedKeys")) || !m_quick->state.contains(QStringLiteral("changeKeys")))) {
         updateQuickOwnership();
     }
-    if (m_playbookLoaded && m_quickRecoveryNoticePending)
+    if (m_playbookLoaded && m_quick->recoveryNoticePending)
         postQuickRecoveryNotice();
     rebuildQuickPlan();
-    const QVariantMap before = m_quickResult;
+    const QVariantMap before = m_quick->result;
     rebuildQuickResult();
-    if (m_quickResult != before)
+    if (m_quick->result != before)
         emit quickOptimizationChanged();
+}
+
+QVariantMap Backend::quickOptimizationPlan() const
+{
+    return m_quick->planMap;
 }

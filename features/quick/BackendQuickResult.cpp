@@ -4,6 +4,7 @@
 #include "features/core/Backend.h"
 
 #include "features/quick/JsonStringList.h"
+#include "features/quick/QuickController.h"
 
 #include <algorithm>
 
@@ -19,31 +20,31 @@ QString nameKeyOf(const QString &id)
 
 void Backend::rebuildQuickResult()
 {
-    const QString state = m_quickState.value(QStringLiteral("state")).toString();
+    const QString state = m_quick->state.value(QStringLiteral("state")).toString();
     if (state != QLatin1String("finished") && state != QLatin1String("interrupted")) {
-        m_quickResult.clear();
+        m_quick->result.clear();
         return;
     }
-    const auto list = [this](const char *field) { return jsonStringList(m_quickState.value(QLatin1String(field))); };
+    const auto list = [this](const char *field) { return jsonStringList(m_quick->state.value(QLatin1String(field))); };
     const QStringList planned = list("planned");
     const QStringList applied = list("applied");
     const QStringList failed = list("failed");
     const QStringList active = list("active");
     const QStringList skippedBattery = list("skippedBattery");
     const QStringList unavailable = list("unavailable");
-    const bool currentSchema = m_quickState.value(QStringLiteral("schemaVersion")).toInteger() == 2;
+    const bool currentSchema = m_quick->state.value(QStringLiteral("schemaVersion")).toInteger() == 2;
     const QStringList recorded = currentSchema ? list("ownedIds") + list("earlierIds") : QStringList();
-    const QuickKeyMap undoable = quickUndoableKeys();
-    const bool changeKeysStored = currentSchema && m_quickState.contains(QStringLiteral("changeKeys"));
-    const QuickKeyMap changeKeys = quickKeyMap(QStringLiteral("changeKeys"));
+    const QuickKeyMap undoable = m_quick->undoableKeys();
+    const bool changeKeysStored = currentSchema && m_quick->state.contains(QStringLiteral("changeKeys"));
+    const QuickKeyMap changeKeys = m_quick->keyMap(QStringLiteral("changeKeys"));
 
     // Whether one of the item's recorded changes is held and the one-click undo owns it.
     const auto undoableChange = [&](const QString &id) {
         const QStringList ours = undoable.value(id);
         const QStringList keys = changeKeys.value(id);
-        return std::any_of(keys.cbegin(), keys.cend(), [&](const QString &key) { return quickKeyHeld(key) && ours.contains(key); });
+        return std::any_of(keys.cbegin(), keys.cend(), [&](const QString &key) { return m_quick->keyHeld(key) && ours.contains(key); });
     };
-    const QString current = m_quickState.value(QStringLiteral("current")).toString();
+    const QString current = m_quick->state.value(QStringLiteral("current")).toString();
     bool undoAvailable = !current.isEmpty() && undoableChange(current);
 
     int appliedCount = 0;
@@ -80,7 +81,7 @@ void Backend::rebuildQuickResult()
         const bool isRecorded = recorded.contains(id);
         // Without the catalogue its tweaks cannot be looked up: taken to be there rather than
         // shown as reverted.
-        const bool hasSnapshots = (m_playbookLoaded || isAdvancedItemId(id)) ? changeHasSnapshots(id) : true;
+        const bool hasSnapshots = (m_playbookLoaded || isAdvancedItemId(id)) ? m_quick->changeHasSnapshots(id) : true;
 
         QString outcome = base;
         bool manualRecord = false;
@@ -89,7 +90,7 @@ void Backend::rebuildQuickResult()
             bool foreign = false;
             const QStringList keys = changeKeys.value(id);
             for (const QString &key : keys) {
-                if (!quickKeyHeld(key))
+                if (!m_quick->keyHeld(key))
                     continue;
                 if (undoable.value(id).contains(key))
                     ours = true;
@@ -129,11 +130,11 @@ void Backend::rebuildQuickResult()
     const bool undone = !recorded.isEmpty() && appliedCount > 0 && appliedOutcomes == manualCount && undoable.isEmpty();
     bool undoEarlierOnly = false;
     if (!undoAvailable) {
-        const auto held = [this](const QString &key) { return quickKeyHeld(key); };
+        const auto held = [this](const QString &key) { return m_quick->keyHeld(key); };
         QuickKeyMap collected;
-        mergeQuickKeys(held, collected, quickKeyMap(QStringLiteral("ownedKeys")));
+        mergeQuickKeys(held, collected, m_quick->keyMap(QStringLiteral("ownedKeys")));
         if (collected.isEmpty()) {
-            mergeQuickKeys(held, collected, quickKeyMap(QStringLiteral("earlierKeys")));
+            mergeQuickKeys(held, collected, m_quick->keyMap(QStringLiteral("earlierKeys")));
             undoEarlierOnly = !collected.isEmpty();
         }
     }
@@ -147,11 +148,11 @@ void Backend::rebuildQuickResult()
             cause = QStringLiteral("undone");
     }
     const bool interrupted = state == QLatin1String("interrupted");
-    const QJsonValue finishedAt = m_quickState.value(QStringLiteral("finishedAt"));
-    const bool pointMade = m_quickState.value(QStringLiteral("restorePointMade")).toBool();
-    m_quickResult = {
-        {QStringLiteral("at"), finishedAt.isString() ? finishedAt.toString() : m_quickState.value(QStringLiteral("startedAt")).toString()},
-        {QStringLiteral("reason"), interrupted ? QStringLiteral("interrupted") : m_quickState.value(QStringLiteral("reason")).toString()},
+    const QJsonValue finishedAt = m_quick->state.value(QStringLiteral("finishedAt"));
+    const bool pointMade = m_quick->state.value(QStringLiteral("restorePointMade")).toBool();
+    m_quick->result = {
+        {QStringLiteral("at"), finishedAt.isString() ? finishedAt.toString() : m_quick->state.value(QStringLiteral("startedAt")).toString()},
+        {QStringLiteral("reason"), interrupted ? QStringLiteral("interrupted") : m_quick->state.value(QStringLiteral("reason")).toString()},
         {QStringLiteral("interrupted"), interrupted},
         {QStringLiteral("applied"), appliedCount},
         {QStringLiteral("active"), int(active.size())},
@@ -160,12 +161,12 @@ void Backend::rebuildQuickResult()
         {QStringLiteral("failed"), failedCount},
         {QStringLiteral("notReached"), notReachedCount},
         {QStringLiteral("failedNameKeys"), failedNameKeys},
-        {QStringLiteral("effect"), m_quickState.value(QStringLiteral("effect")).toString(QStringLiteral("now"))},
-        {QStringLiteral("restorePoint"), m_quickState.value(QStringLiteral("restorePoint")).toString(QStringLiteral("none"))},
+        {QStringLiteral("effect"), m_quick->state.value(QStringLiteral("effect")).toString(QStringLiteral("now"))},
+        {QStringLiteral("restorePoint"), m_quick->state.value(QStringLiteral("restorePoint")).toString(QStringLiteral("none"))},
         {QStringLiteral("restorePointName"),
-         pointMade && !undoEarlierOnly ? m_quickState.value(QStringLiteral("restorePointName")).toString() : QString()},
+         pointMade && !undoEarlierOnly ? m_quick->state.value(QStringLiteral("restorePointName")).toString() : QString()},
         {QStringLiteral("restorePointMade"), pointMade},
-        {QStringLiteral("dismissed"), m_quickState.value(QStringLiteral("dismissed")).toBool()},
+        {QStringLiteral("dismissed"), m_quick->state.value(QStringLiteral("dismissed")).toBool()},
         {QStringLiteral("undone"), undone},
         {QStringLiteral("undoEarlierOnly"), undoEarlierOnly},
         {QStringLiteral("undoEarlierCause"), cause},
@@ -175,7 +176,7 @@ void Backend::rebuildQuickResult()
 
 QVariantMap Backend::quickOptimization() const
 {
-    const QuickRunState &run = m_quickRun;
+    const QuickRunState &run = m_quick->run;
     int stageTotal = 0;
     int stageDone = 0;
     QString stage = QStringLiteral("idle");
@@ -185,10 +186,10 @@ QVariantMap Backend::quickOptimization() const
             stageTotal = int(run.plan.catalogueIds.size());
         else if (run.stage == QuickStage::Advanced)
             stageTotal = int(run.plan.stepIndices.size());
-        stageDone = std::max(0, std::min(m_quickDoneCount - m_quickStageBase, stageTotal));
+        stageDone = std::max(0, std::min(m_quick->doneCount - m_quick->stageBase, stageTotal));
     }
     // The undo order: the run's order backwards.
-    QStringList undoIds = orderQuickItemIds(keyMapIds(quickUndoableKeys()));
+    QStringList undoIds = orderQuickItemIds(keyMapIds(m_quick->undoableKeys()));
     std::reverse(undoIds.begin(), undoIds.end());
     QVariantList undoItems;
     for (const QString &id : std::as_const(undoIds))
@@ -198,21 +199,21 @@ QVariantMap Backend::quickOptimization() const
         {QStringLiteral("stage"), stage},
         {QStringLiteral("point"), run.running ? quickRestorePointName(run.plan.restorePoint) : QStringLiteral("none")},
         {QStringLiteral("cancelRequested"), run.running && run.cancelRequested},
-        {QStringLiteral("done"), run.running ? m_quickDoneCount : 0},
+        {QStringLiteral("done"), run.running ? m_quick->doneCount : 0},
         {QStringLiteral("total"), run.running ? run.plan.toRun : 0},
         {QStringLiteral("stageDone"), stageDone},
         {QStringLiteral("stageTotal"), stageTotal},
-        {QStringLiteral("currentNameKey"), nameKeyOf(m_quickCurrentId)},
+        {QStringLiteral("currentNameKey"), nameKeyOf(m_quick->currentId)},
         {QStringLiteral("undoItems"), undoItems},
-        {QStringLiteral("result"), m_quickResult.isEmpty() ? QVariant() : QVariant(m_quickResult)},
+        {QStringLiteral("result"), m_quick->result.isEmpty() ? QVariant() : QVariant(m_quick->result)},
     };
 }
 
 void Backend::dismissQuickOptimizationResult()
 {
-    if (m_quickState.isEmpty() || m_quickRun.running)
+    if (m_quick->state.isEmpty() || m_quick->run.running)
         return;
-    m_quickState.insert(QStringLiteral("dismissed"), true);
+    m_quick->state.insert(QStringLiteral("dismissed"), true);
     saveQuickState();
     rebuildQuickResult();
     emit quickOptimizationChanged();

@@ -8,6 +8,7 @@
 #include "features/quick/ElevatedAsOtherUser.h"
 #include "features/quick/QuickTime.h"
 #include "platform/Machine.h"
+#include "features/quick/QuickController.h"
 
 #include <QJsonArray>
 
@@ -83,7 +84,7 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
         return;
     }
     rebuildQuickPlan();
-    const QuickOptimizationPlan plan = m_quickPlan;
+    const QuickOptimizationPlan plan = m_quick->plan;
     if (!plan.ready) {
         notifyUser(QStringLiteral("Sprawdzam, co już działa. Spróbuj ponownie za chwilę."),
                    QStringLiteral("Checking what is already in place. Try again in a moment."), warning);
@@ -112,8 +113,8 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
 
     // What the previous runs still own is carried forward; what the planned items' tweaks had
     // recorded before this run stays with whoever recorded it.
-    const QuickKeyMap earlier = quickUndoableKeys();
-    const QuickKeyMap keysBefore = quickSnapshotKeysFor(quickPlanRunIds(narrowed));
+    const QuickKeyMap earlier = m_quick->undoableKeys();
+    const QuickKeyMap keysBefore = m_quick->snapshotKeysFor(quickPlanRunIds(narrowed));
     QuickRunState run;
     const QuickStep first = beginQuickRun(run, narrowed);
     const auto idsIn = [&narrowed](QuickItemState state) {
@@ -129,8 +130,8 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
         pointName = QStringLiteral("Pacefire one-click optimization");
     else if (narrowed.restorePoint == QuickRestorePoint::Soft)
         pointName = QStringLiteral("Pacefire before optimization");
-    const QJsonObject previous = m_quickState;
-    m_quickState = QJsonObject{
+    const QJsonObject previous = m_quick->state;
+    m_quick->state = QJsonObject{
         {QStringLiteral("schemaVersion"), 2},
         {QStringLiteral("state"), QStringLiteral("running")},
         {QStringLiteral("stage"), quickStageName(run.stage)},
@@ -151,7 +152,7 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
     // Without the record on disk a crash during the run would go unnoticed and its changes would
     // have no owner: nothing starts.
     if (!saveQuickState()) {
-        m_quickState = previous;
+        m_quick->state = previous;
         notifyUser(QStringLiteral("Optymalizacja jednym kliknięciem nie wystartowała: nie udało się zapisać jej pliku stanu. Nic nie "
                                   "zmieniono."),
                    QStringLiteral("The one-click optimization did not start: its state file could not be saved. Nothing was changed."),
@@ -159,13 +160,13 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
         return;
     }
 
-    m_quickRun = run;
-    m_quickResult.clear();
-    m_quickDoneCount = 0;
-    m_quickStageBase = 0;
-    m_quickCurrentId.clear();
-    m_quickStageIds.clear();
-    m_quickStopPending = false;
+    m_quick->run = run;
+    m_quick->result.clear();
+    m_quick->doneCount = 0;
+    m_quick->stageBase = 0;
+    m_quick->currentId.clear();
+    m_quick->stageIds.clear();
+    m_quick->stopPending = false;
     trackEvent(QStringLiteral("quick_optimization_started"), QString());
     appendAuditLog(QStringLiteral("quick-optimization"), QStringLiteral("start point=%1 run=[%2]")
                                                              .arg(quickRestorePointName(narrowed.restorePoint), run.planned.join(QLatin1Char(','))));
@@ -204,10 +205,10 @@ void Backend::continueQuickOptimization(QuickStep step)
                 // The restore job has said why.
                 m_optimizationPreflight = false;
                 refreshUndoState();
-                step = quickStageRefused(m_quickRun);
+                step = quickStageRefused(m_quick->run);
                 continue;
             }
-            m_quickState.insert(QStringLiteral("stage"), quickStageName(QuickStage::Preflight));
+            m_quick->state.insert(QStringLiteral("stage"), quickStageName(QuickStage::Preflight));
             saveQuickState();
             emit optimizationPreflightChanged();
             refreshUndoState();
@@ -216,28 +217,28 @@ void Backend::continueQuickOptimization(QuickStep step)
             return;
         }
         case QuickStepKind::Catalogue:
-            m_quickStageIds = step.catalogueIds;
-            m_quickStageBase = m_quickDoneCount;
-            m_quickState.insert(QStringLiteral("stage"), quickStageName(QuickStage::Catalogue));
+            m_quick->stageIds = step.catalogueIds;
+            m_quick->stageBase = m_quick->doneCount;
+            m_quick->state.insert(QStringLiteral("stage"), quickStageName(QuickStage::Catalogue));
             saveQuickState();
             emit quickOptimizationChanged();
             beginOptimization(step.catalogueIds, true, false);
             if (m_isOptimizing) {
                 // The selective run's own list: its progress indexes count against it.
-                m_quickStageIds = m_optimizationRunIds;
+                m_quick->stageIds = m_optimizationRunIds;
                 return;
             }
-            m_quickStageIds.clear();
-            step = quickStageRefused(m_quickRun);
+            m_quick->stageIds.clear();
+            step = quickStageRefused(m_quick->run);
             continue;
         case QuickStepKind::Advanced:
-            m_quickStageBase = m_quickDoneCount;
-            m_quickState.insert(QStringLiteral("stage"), quickStageName(QuickStage::Advanced));
+            m_quick->stageBase = m_quick->doneCount;
+            m_quick->state.insert(QStringLiteral("stage"), quickStageName(QuickStage::Advanced));
             saveQuickState();
             emit quickOptimizationChanged();
             if (beginAdvancedSteps(step.stepIndices))
                 return;
-            step = quickStageRefused(m_quickRun);
+            step = quickStageRefused(m_quick->run);
             continue;
         case QuickStepKind::Finish:
             finishQuickOptimization();
@@ -252,89 +253,89 @@ void Backend::quickPreflightDone(bool success)
     emit optimizationPreflightChanged();
     refreshUndoState();
     // A cancel given during the protection (here or on the optimization page) ends the run.
-    if (m_optimizationPreflightCancelled && m_quickRun.running)
-        m_quickRun.cancelRequested = true;
+    if (m_optimizationPreflightCancelled && m_quick->run.running)
+        m_quick->run.cancelRequested = true;
     m_optimizationPreflightCancelled = false;
-    m_quickState.insert(QStringLiteral("restorePointMade"), success);
+    m_quick->state.insert(QStringLiteral("restorePointMade"), success);
     saveQuickState();
-    continueQuickOptimization(quickPreflightEnded(m_quickRun, success, changeTaskRunning() || m_externalWorkActive));
+    continueQuickOptimization(quickPreflightEnded(m_quick->run, success, changeTaskRunning() || m_externalWorkActive));
 }
 
 void Backend::quickCatalogueDone(bool cancelled)
 {
     QStringList failed;
     QStringList done;
-    for (const QString &id : std::as_const(m_quickStageIds)) {
+    for (const QString &id : std::as_const(m_quick->stageIds)) {
         const QString status = m_taskStatus.value(id).toString();
         if (status == QLatin1String("error"))
             failed.append(id);
         else if (status == QLatin1String("done"))
             done.append(id);
     }
-    m_quickStageIds.clear();
-    m_quickStopPending = false;
-    continueQuickOptimization(quickCatalogueEnded(m_quickRun, cancelled, failed, done));
+    m_quick->stageIds.clear();
+    m_quick->stopPending = false;
+    continueQuickOptimization(quickCatalogueEnded(m_quick->run, cancelled, failed, done));
 }
 
 void Backend::quickAdvancedDone(bool cancelled)
 {
     continueQuickOptimization(
-        quickAdvancedEnded(m_quickRun, cancelled, advancedIds(m_advancedFailedSteps), advancedIds(m_advancedAppliedSteps)));
+        quickAdvancedEnded(m_quick->run, cancelled, advancedIds(m_advancedFailedSteps), advancedIds(m_advancedAppliedSteps)));
 }
 
 void Backend::quickItemProgress(const QString &id, const QString &status)
 {
-    if (id.isEmpty() || !m_quickRun.running)
+    if (id.isEmpty() || !m_quick->run.running)
         return;
     if (status == QLatin1String("working")) {
-        m_quickCurrentId = id;
-        m_quickState.insert(QStringLiteral("current"), id);
+        m_quick->currentId = id;
+        m_quick->state.insert(QStringLiteral("current"), id);
         saveQuickState();
     } else if (status == QLatin1String("done") || status == QLatin1String("error")) {
-        ++m_quickDoneCount;
-        appendOnce(m_quickState, status == QLatin1String("done") ? QStringLiteral("applied") : QStringLiteral("failed"), id);
-        m_quickState.remove(QStringLiteral("current"));
+        ++m_quick->doneCount;
+        appendOnce(m_quick->state, status == QLatin1String("done") ? QStringLiteral("applied") : QStringLiteral("failed"), id);
+        m_quick->state.remove(QStringLiteral("current"));
         saveQuickState();
-        if (m_quickCurrentId == id)
-            m_quickCurrentId.clear();
+        if (m_quick->currentId == id)
+            m_quick->currentId.clear();
     }
     emit quickOptimizationChanged();
 }
 
 void Backend::cancelQuickOptimization()
 {
-    if (!m_quickRun.running)
+    if (!m_quick->run.running)
         return;
-    m_quickRun.cancelRequested = true;
+    m_quick->run.cancelRequested = true;
     emit quickOptimizationChanged();
-    if (m_quickRun.stage == QuickStage::Preflight || m_quickRun.stage == QuickStage::Catalogue)
+    if (m_quick->run.stage == QuickStage::Preflight || m_quick->run.stage == QuickStage::Catalogue)
         cancelOptimization();
-    else if (m_quickRun.stage == QuickStage::Advanced)
+    else if (m_quick->run.stage == QuickStage::Advanced)
         cancelAdvancedOptimization();
 }
 
 void Backend::finishQuickOptimization()
 {
-    const QuickRunState &run = m_quickRun;
+    const QuickRunState &run = m_quick->run;
     const QString reason = quickFinishReasonName(run.finishReason);
-    m_quickState.insert(QStringLiteral("state"), QStringLiteral("finished"));
-    m_quickState.insert(QStringLiteral("stage"), quickStageName(QuickStage::Idle));
-    m_quickState.insert(QStringLiteral("reason"), reason);
-    m_quickState.insert(QStringLiteral("finishedAt"), quickLocalTimeText());
-    m_quickState.insert(QStringLiteral("applied"), QJsonArray::fromStringList(run.applied));
-    m_quickState.insert(QStringLiteral("failed"), QJsonArray::fromStringList(run.failed));
-    m_quickState.insert(QStringLiteral("notReached"), QJsonArray::fromStringList(run.notReached));
-    m_quickState.insert(QStringLiteral("effect"), quickEffectName(appliedEffect(run.applied)));
-    m_quickState.remove(QStringLiteral("current"));
+    m_quick->state.insert(QStringLiteral("state"), QStringLiteral("finished"));
+    m_quick->state.insert(QStringLiteral("stage"), quickStageName(QuickStage::Idle));
+    m_quick->state.insert(QStringLiteral("reason"), reason);
+    m_quick->state.insert(QStringLiteral("finishedAt"), quickLocalTimeText());
+    m_quick->state.insert(QStringLiteral("applied"), QJsonArray::fromStringList(run.applied));
+    m_quick->state.insert(QStringLiteral("failed"), QJsonArray::fromStringList(run.failed));
+    m_quick->state.insert(QStringLiteral("notReached"), QJsonArray::fromStringList(run.notReached));
+    m_quick->state.insert(QStringLiteral("effect"), quickEffectName(appliedEffect(run.applied)));
+    m_quick->state.remove(QStringLiteral("current"));
     updateQuickOwnership();
-    m_quickCurrentId.clear();
-    m_quickStageIds.clear();
-    m_quickStopPending = false;
+    m_quick->currentId.clear();
+    m_quick->stageIds.clear();
+    m_quick->stopPending = false;
     rebuildQuickResult();
 
-    const QuickKeyMap cover = quickUndoableKeys();
+    const QuickKeyMap cover = m_quick->undoableKeys();
     const auto coveredCount = std::count_if(run.applied.cbegin(), run.applied.cend(), [&](const QString &id) {
-        const QuickChangeCover c = quickChangeCover(id, cover);
+        const QuickController::ChangeCover c = m_quick->changeCover(id, cover);
         return c.byQuickUndo && !c.byManualUndo;
     });
     QString hintPl;
@@ -435,8 +436,13 @@ void Backend::finishQuickOptimization()
                                                              .arg(run.failed.size())
                                                              .arg(run.notReached.size()));
     refreshUndoState();
-    emit quickOptimizationFinished(m_quickResult);
+    emit quickOptimizationFinished(m_quick->result);
     emit quickOptimizationChanged();
     updateSystemChangeRunning();
     rebuildQuickPlan();
+}
+
+bool Backend::quickOptimizing() const
+{
+    return m_quick->run.running;
 }

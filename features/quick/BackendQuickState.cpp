@@ -3,46 +3,55 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppContext.h"
+#include "features/core/BusyRegistry.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/quick/JsonStringList.h"
+#include "features/quick/QuickController.h"
 #include "features/quick/QuickTime.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
-namespace {
-
-constexpr int kSchemaVersion = 2;
-
-bool currentSchema(const QJsonObject &state)
+void Backend::attachQuick()
 {
-    return state.value(QStringLiteral("schemaVersion")).toInteger(0) == kSchemaVersion;
+    m_quick.reset(new QuickController(*m_context));
+    // The one-click run changes the system through the other features' jobs, which hold their
+    // own gates; the run itself holds the quit and the start-up settling between its stages.
+    busyRegistry().add(QStringLiteral("quick"), BusyGate::SystemChange | BusyGate::StartupSettling | BusyGate::OtherServices,
+                       [this] { return m_quick->run.running; });
+    m_context->addRecoveryStep([this] {
+        recoverInterruptedQuickOptimization();
+        rebuildQuickResult();
+        refreshUndoState();
+        emit quickOptimizationChanged();
+        rebuildQuickPlan();
+    });
 }
-
-} // namespace
 
 void Backend::loadQuickState()
 {
     // A file that cannot be read is kept aside (and the user told) by its keeper.
     QJsonDocument document;
     if (m_quickStateFile.readJson(StateFile::JsonShape::Object, &document) == StateFile::ReadStatus::Read)
-        m_quickState = document.object();
+        m_quick->state = document.object();
     pruneQuickKeys();
 
     connect(this, &Backend::optimizationStep, this, [this](int index, const QString &status) {
-        if (!m_quickRun.running || m_quickRun.stage != QuickStage::Catalogue)
+        if (!m_quick->run.running || m_quick->run.stage != QuickStage::Catalogue)
             return;
-        quickItemProgress(index >= 0 && index < m_quickStageIds.size() ? m_quickStageIds.at(index) : QString(), status);
+        quickItemProgress(index >= 0 && index < m_quick->stageIds.size() ? m_quick->stageIds.at(index) : QString(), status);
     });
     connect(this, &Backend::advancedOptStep, this, [this](int index, const QString &status) {
-        if (!m_quickRun.running || m_quickRun.stage != QuickStage::Advanced)
+        if (!m_quick->run.running || m_quick->run.stage != QuickStage::Advanced)
             return;
         quickItemProgress(index >= 0 && index < kAdvancedStepCount ? advancedStepId(index) : QString(), status);
     });
     connect(this, &Backend::playbookChanged, this, &Backend::onQuickCatalogueChanged);
 
     rebuildQuickResult();
-    m_quickPlanMap = {
+    m_quick->planMap = {
         {QStringLiteral("ready"), false},
         {QStringLiteral("checking"), true},
         {QStringLiteral("toRun"), 0},
@@ -52,90 +61,22 @@ void Backend::loadQuickState()
 
 bool Backend::saveQuickState()
 {
-    m_quickState.insert(QStringLiteral("updatedAt"), quickLocalTimeText());
-    const bool saved = m_quickStateFile.saveJson(QJsonDocument(m_quickState));
-    if (m_quickStateSaved)
-        m_quickStateSaved();
+    m_quick->state.insert(QStringLiteral("updatedAt"), quickLocalTimeText());
+    const bool saved = m_quickStateFile.saveJson(QJsonDocument(m_quick->state));
+    if (m_quick->stateSaved)
+        m_quick->stateSaved();
     return saved;
-}
-
-QuickKeyMap Backend::quickKeyMap(const QString &name) const
-{
-    if (!currentSchema(m_quickState))
-        return {};
-    return keyMapFromJson(m_quickState.value(name));
-}
-
-const PlaybookTweak *Backend::quickTweakFor(const QString &id) const
-{
-    if (isAdvancedItemId(id)) {
-        const int index = quickStepIndex(id);
-        const QList<PlaybookTweak> &steps = advancedStepTweaks();
-        return index >= 0 && index < steps.size() ? &steps.at(index) : nullptr;
-    }
-    return m_playbookLoaded ? m_engine.findTweak(id) : nullptr;
-}
-
-bool Backend::changeHasSnapshots(const QString &id) const
-{
-    const PlaybookTweak *tweak = quickTweakFor(id);
-    return tweak && m_engine.snapshotCount(*tweak);
-}
-
-QuickKeyMap Backend::quickSnapshotKeysFor(const QStringList &ids) const
-{
-    QuickKeyMap map;
-    for (const QString &id : ids) {
-        const PlaybookTweak *tweak = quickTweakFor(id);
-        if (!tweak)
-            continue;
-        const QStringList keys = m_engine.snapshotKeysOf(*tweak);
-        if (!keys.isEmpty())
-            map.insert(id, keys);
-    }
-    return map;
-}
-
-bool Backend::quickKeyHeld(const QString &key) const
-{
-    return !key.isEmpty() && m_engine.hasSnapshot(key);
-}
-
-QuickKeyMap Backend::quickUndoableKeys() const
-{
-    if (m_quickRun.running || m_quickState.value(QStringLiteral("state")).toString().isEmpty())
-        return {};
-    const auto held = [this](const QString &key) { return quickKeyHeld(key); };
-    QuickKeyMap ledger;
-    mergeQuickKeys(held, ledger, quickKeyMap(QStringLiteral("earlierKeys")));
-    mergeQuickKeys(held, ledger, quickKeyMap(QStringLiteral("ownedKeys")));
-    return ledger;
-}
-
-Backend::QuickChangeCover Backend::quickChangeCover(const QString &id, const QuickKeyMap &cover) const
-{
-    QuickChangeCover result;
-    const QStringList covered = cover.value(id);
-    for (const QString &key : quickKeyMap(QStringLiteral("changeKeys")).value(id)) {
-        if (!quickKeyHeld(key))
-            continue;
-        if (covered.contains(key))
-            result.byQuickUndo = true;
-        else
-            result.byManualUndo = true;
-    }
-    return result;
 }
 
 void Backend::updateQuickOwnership()
 {
     // The keys of catalogue tweaks can only be told with the catalogue: until it has loaded the
     // ledger stays incomplete rather than lose them (completed when the catalogue arrives).
-    if (currentSchema(m_quickState) && m_playbookLoaded) {
-        if (!m_quickState.contains(QStringLiteral("ownedKeys"))) {
-            const QStringList planned = jsonStringList(m_quickState.value(QStringLiteral("planned")));
-            const QuickKeyMap now = quickSnapshotKeysFor(planned);
-            const QuickKeyMap before = quickKeyMap(QStringLiteral("keysBefore"));
+    if (QuickController::currentSchema(m_quick->state) && m_playbookLoaded) {
+        if (!m_quick->state.contains(QStringLiteral("ownedKeys"))) {
+            const QStringList planned = jsonStringList(m_quick->state.value(QStringLiteral("planned")));
+            const QuickKeyMap now = m_quick->snapshotKeysFor(planned);
+            const QuickKeyMap before = m_quick->keyMap(QStringLiteral("keysBefore"));
             QuickKeyMap owned;
             for (const QString &id : planned) {
                 QStringList keys;
@@ -146,27 +87,27 @@ void Backend::updateQuickOwnership()
                 if (!keys.isEmpty())
                     owned.insert(id, keys);
             }
-            m_quickState.insert(QStringLiteral("ownedKeys"), keyMapToJson(owned));
-            m_quickState.insert(QStringLiteral("ownedIds"), QJsonArray::fromStringList(keyMapIds(owned)));
+            m_quick->state.insert(QStringLiteral("ownedKeys"), keyMapToJson(owned));
+            m_quick->state.insert(QStringLiteral("ownedIds"), QJsonArray::fromStringList(keyMapIds(owned)));
             appendAuditLog(QStringLiteral("quick-optimization"), QStringLiteral("owned=[%1]").arg(keyMapIds(owned).join(QLatin1Char(','))));
         }
-        if (!m_quickState.contains(QStringLiteral("changeKeys"))) {
-            QStringList ids = jsonStringList(m_quickState.value(QStringLiteral("applied")))
-                + jsonStringList(m_quickState.value(QStringLiteral("active")));
-            const QString current = m_quickState.value(QStringLiteral("current")).toString();
+        if (!m_quick->state.contains(QStringLiteral("changeKeys"))) {
+            QStringList ids = jsonStringList(m_quick->state.value(QStringLiteral("applied")))
+                + jsonStringList(m_quick->state.value(QStringLiteral("active")));
+            const QString current = m_quick->state.value(QStringLiteral("current")).toString();
             if (!current.isEmpty())
                 ids.append(current);
             QuickKeyMap changes;
             for (const QString &id : std::as_const(ids)) {
-                const PlaybookTweak *tweak = quickTweakFor(id);
+                const PlaybookTweak *tweak = m_quick->tweakFor(id);
                 if (!tweak)
                     continue;
                 QStringList keys = tweakChangeKeys(*tweak);
-                keys.removeIf([this](const QString &key) { return !quickKeyHeld(key); });
+                keys.removeIf([this](const QString &key) { return !m_quick->keyHeld(key); });
                 if (!keys.isEmpty())
                     changes.insert(id, keys);
             }
-            m_quickState.insert(QStringLiteral("changeKeys"), keyMapToJson(changes));
+            m_quick->state.insert(QStringLiteral("changeKeys"), keyMapToJson(changes));
         }
     }
     saveQuickState();
@@ -176,19 +117,19 @@ void Backend::pruneQuickKeys()
 {
     // The ledger is trimmed to match the snapshot store only when the store read whole: records
     // lost with a damaged file do not make the changes any less the one-click run's.
-    if (!currentSchema(m_quickState) || m_engine.snapshotStoreDamaged())
+    if (!QuickController::currentSchema(m_quick->state) || engine().snapshotStoreDamaged())
         return;
     bool changed = false;
     for (const QString &field : {QStringLiteral("earlierKeys"), QStringLiteral("ownedKeys")}) {
-        if (!m_quickState.contains(field))
+        if (!m_quick->state.contains(field))
             continue;
-        const QuickKeyMap stored = quickKeyMap(field);
+        const QuickKeyMap stored = m_quick->keyMap(field);
         QuickKeyMap kept;
         bool dropped = false;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             QStringList keys;
             for (const QString &key : it.value()) {
-                if (!quickKeyHeld(key)) {
+                if (!m_quick->keyHeld(key)) {
                     dropped = true;
                     continue;
                 }
@@ -199,7 +140,7 @@ void Backend::pruneQuickKeys()
                 kept.insert(it.key(), keys);
         }
         if (dropped) {
-            m_quickState.insert(field, keyMapToJson(kept));
+            m_quick->state.insert(field, keyMapToJson(kept));
             changed = true;
         }
     }

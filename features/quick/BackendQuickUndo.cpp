@@ -4,12 +4,14 @@
 #include "features/core/Backend.h"
 
 #include "features/quick/ElevatedAsOtherUser.h"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <algorithm>
 
 QList<std::pair<QString, QStringList>> Backend::quickUndoEntries() const
 {
-    const QuickKeyMap ledger = quickUndoableKeys();
+    const QuickKeyMap ledger = m_quick->undoableKeys();
     QStringList order = orderQuickItemIds(keyMapIds(ledger));
     std::reverse(order.begin(), order.end());
     QList<std::pair<QString, QStringList>> entries;
@@ -18,8 +20,8 @@ QList<std::pair<QString, QStringList>> Backend::quickUndoEntries() const
         QStringList revert;
         // In the order the tweak records them, so that reversed the last change goes first; keys
         // its current definition no longer produces come after them, and so are reverted first.
-        if (const PlaybookTweak *tweak = quickTweakFor(id)) {
-            for (const QString &key : m_engine.snapshotKeysOf(*tweak)) {
+        if (const PlaybookTweak *tweak = m_quick->tweakFor(id)) {
+            for (const QString &key : engine().snapshotKeysOf(*tweak)) {
                 if (keys.contains(key))
                     revert.append(key);
             }
@@ -68,5 +70,5 @@ void Backend::undoQuickOptimization()
 
 bool Backend::canUndoQuick() const
 {
-    return m_canUndoQuick && !changeTaskRunning() && !m_quickRun.running;
+    return m_canUndoQuick && !changeTaskRunning() && !m_quick->run.running;
 }

@@ -11,6 +11,7 @@
 #include "features/quick/WindowsToolsTargets.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QtConcurrent>
 
@@ -87,9 +88,9 @@ void Backend::requestTweakGuardCheck(bool manual)
     if (m_tweakGuardWatcher)
         return;
     QList<PlaybookTweak> guarded;
-    const QHash<QString, QString> confirmed = parseKeyValueList(m_settings.value(kConfirmed).toStringList());
+    const QHash<QString, QString> confirmed = parseKeyValueList(settings().value(kConfirmed).toStringList());
     for (auto it = confirmed.cbegin(); it != confirmed.cend(); ++it) {
-        if (const PlaybookTweak *tweak = m_engine.findTweak(it.key()))
+        if (const PlaybookTweak *tweak = engine().findTweak(it.key()))
             guarded.append(*tweak);
     }
     if (guarded.isEmpty()) {
@@ -101,7 +102,7 @@ void Backend::requestTweakGuardCheck(bool manual)
     auto *watcher = new QFutureWatcher<QHash<QString, QString>>(this);
     m_tweakGuardWatcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] { onTweakGuardCheckFinished(watcher, generation); });
-    watcher->setFuture(QtConcurrent::run(probeGuardedTweaks, &m_engine, guarded));
+    watcher->setFuture(QtConcurrent::run(probeGuardedTweaks, &engine(), guarded));
 }
 
 void Backend::onTweakGuardCheckFinished(QFutureWatcher<QHash<QString, QString>> *watcher, int generation)
@@ -143,28 +144,28 @@ void Backend::evaluateTweakGuard()
     const qint64 now = clock.currentMSecsSinceEpoch();
 
     QList<TweakGuardEntry> entries;
-    for (const PlaybookTweak &tweak : m_engine.tweaks()) {
+    for (const PlaybookTweak &tweak : engine().tweaks()) {
         const bool canGuard = guardable(tweak);
         entries.append({tweak.id, m_playbookStatuses.value(tweak.id, QStringLiteral("unknown")), tweakGuardFingerprint(tweak), canGuard,
-                        canGuard && m_engine.isFullySnapshotted(tweak)});
+                        canGuard && engine().isFullySnapshotted(tweak)});
     }
     for (const PlaybookTweak &step : advancedStepTweaks()) {
         const bool canGuard = guardable(step);
-        const bool snapshotted = canGuard && m_engine.isFullySnapshotted(step);
+        const bool snapshotted = canGuard && engine().isFullySnapshotted(step);
         // The steps are not in the catalogue's status refresh: they are measured here.
-        const QString status = snapshotted ? tweakStatusName(probeTweakStatus(m_engine, step)) : QStringLiteral("unknown");
+        const QString status = snapshotted ? tweakStatusName(probeTweakStatus(engine(), step)) : QStringLiteral("unknown");
         entries.append({step.id, status, tweakGuardFingerprint(step), canGuard, snapshotted});
     }
 
     // After a Windows system restore, the values it put back are the user's choice; that is only
     // known once the machine has restarted since the restore began.
-    bool rebaselineAll = m_settings.value(kRebaseline, false).toBool();
+    bool rebaselineAll = settings().value(kRebaseline, false).toBool();
     bool restart = false;
-    bool restoreSeen = m_settings.contains(kRestoreWallMs);
+    bool restoreSeen = settings().contains(kRestoreWallMs);
     if (restoreSeen) {
         const qint64 tick = qint64(clock.tickCount());
-        const qint64 wall = m_settings.value(kRestoreWallMs).toLongLong();
-        const qint64 restoreTick = m_settings.value(kRestoreTickMs).toLongLong();
+        const qint64 wall = settings().value(kRestoreWallMs).toLongLong();
+        const qint64 restoreTick = settings().value(kRestoreTickMs).toLongLong();
         if (tick < restoreTick || (now - tick) - (wall - restoreTick) > kRestartSlackMs) {
             rebaselineAll = true;
             restart = true;
@@ -174,29 +175,29 @@ void Backend::evaluateTweakGuard()
     }
 
     TweakGuardMemory memory;
-    memory.confirmed = parseKeyValueList(m_settings.value(kConfirmed).toStringList());
-    memory.drift = m_settings.value(kDrift).toStringList();
-    memory.dismissed = m_settings.value(kDismissed).toStringList();
-    memory.notified = m_settings.value(kNotified).toStringList();
-    memory.rebaselineIds = m_settings.value(kRebaselineIds).toStringList();
-    memory.episode = {m_settings.value(kFromBuild).toString(), m_settings.value(kToBuild).toString(),
-                      m_settings.value(kSinceMs).toLongLong()};
-    memory.lastBuild = m_settings.value(kLastBuild).toString();
+    memory.confirmed = parseKeyValueList(settings().value(kConfirmed).toStringList());
+    memory.drift = settings().value(kDrift).toStringList();
+    memory.dismissed = settings().value(kDismissed).toStringList();
+    memory.notified = settings().value(kNotified).toStringList();
+    memory.rebaselineIds = settings().value(kRebaselineIds).toStringList();
+    memory.episode = {settings().value(kFromBuild).toString(), settings().value(kToBuild).toString(),
+                      settings().value(kSinceMs).toLongLong()};
+    memory.lastBuild = settings().value(kLastBuild).toString();
     const QString currentBuild = windowsBuildText();
     const TweakGuardJudgement j = judgeTweakGuard(entries, memory, rebaselineAll, currentBuild, now);
 
-    const bool notify = m_settings.value(QStringLiteral("tweakGuardNotify"), true).toBool();
+    const bool notify = settings().value(QStringLiteral("tweakGuardNotify"), true).toBool();
     const bool announce = notify && j.fresh && !j.allDismissed;
-    writeList(m_settings, kConfirmed, j.confirmedList());
-    writeList(m_settings, kDrift, j.storedDrift);
-    writeList(m_settings, kDismissed, j.dismissed);
-    writeList(m_settings, kNotified, j.storedDrift);
-    m_settings.setValue(kFromBuild, j.episode.fromBuild);
-    m_settings.setValue(kToBuild, j.episode.toBuild);
-    m_settings.setValue(kSinceMs, j.episode.sinceMs);
+    writeList(settings(), kConfirmed, j.confirmedList());
+    writeList(settings(), kDrift, j.storedDrift);
+    writeList(settings(), kDismissed, j.dismissed);
+    writeList(settings(), kNotified, j.storedDrift);
+    settings().setValue(kFromBuild, j.episode.fromBuild);
+    settings().setValue(kToBuild, j.episode.toBuild);
+    settings().setValue(kSinceMs, j.episode.sinceMs);
     if (!currentBuild.isEmpty())
-        m_settings.setValue(kLastBuild, currentBuild);
-    m_settings.setValue(kLastCheckMs, now);
+        settings().setValue(kLastBuild, currentBuild);
+    settings().setValue(kLastCheckMs, now);
 
     const QString audit = QStringLiteral("tweakguard");
     if (rebaselineAll || !memory.rebaselineIds.isEmpty()) {
@@ -205,11 +206,11 @@ void Backend::evaluateTweakGuard()
                                   .arg(restart ? 1 : 0)
                                   .arg(memory.rebaselineIds.join(QLatin1Char(','))));
     }
-    m_settings.remove(kRebaseline);
-    m_settings.remove(kRebaselineIds);
+    settings().remove(kRebaseline);
+    settings().remove(kRebaselineIds);
     if (restoreSeen) {
-        m_settings.remove(kRestoreTickMs);
-        m_settings.remove(kRestoreWallMs);
+        settings().remove(kRestoreTickMs);
+        settings().remove(kRestoreWallMs);
     }
     if (j.storedDrift != memory.drift) {
         appendAuditLog(audit, QStringLiteral("reverted=%1/%2 build=%3->%4 ids=%5")
@@ -222,7 +223,7 @@ void Backend::evaluateTweakGuard()
     QVariantList drift;
     QVariantList advancedDrift;
     for (const QString &id : j.drift) {
-        if (const PlaybookTweak *tweak = m_engine.findTweak(id)) {
+        if (const PlaybookTweak *tweak = engine().findTweak(id)) {
             m_tweakGuardRestoreIds.append(id);
             drift.append(QVariantMap{
                 {QStringLiteral("id"), id},
@@ -270,13 +271,13 @@ void Backend::evaluateTweakGuard()
 
 void Backend::onTweakGuardTimer()
 {
-    const QString stored = m_settings.value(kLastBuild).toString();
+    const QString stored = settings().value(kLastBuild).toString();
     const QString current = windowsBuildText();
     if (!stored.isEmpty() && !current.isEmpty() && stored != current) {
         requestTweakGuardCheck(false);
         return;
     }
-    const qint64 last = m_settings.value(kLastCheckMs, 0).toLongLong();
+    const qint64 last = settings().value(kLastCheckMs, 0).toLongLong();
     const qint64 now = platform::clock().currentMSecsSinceEpoch();
     if (last <= 0 || now < last || now - last >= kCheckAfterMs)
         requestTweakGuardCheck(false);
@@ -307,14 +308,14 @@ void Backend::dismissTweakGuardDrift()
 {
     if (m_tweakGuardDriftIds.isEmpty())
         return;
-    m_settings.setValue(kDismissed, m_tweakGuardDriftIds);
+    settings().setValue(kDismissed, m_tweakGuardDriftIds);
     m_tweakGuard.insert(QStringLiteral("state"), QStringLiteral("dismissed"));
     emit tweakGuardChanged();
 }
 
 void Backend::undismissTweakGuardDrift()
 {
-    m_settings.remove(kDismissed);
+    settings().remove(kDismissed);
     if (m_tweakGuard.value(QStringLiteral("state")).toString() != QLatin1String("dismissed"))
         return;
     m_tweakGuard.insert(QStringLiteral("state"), QStringLiteral("drift"));
@@ -339,18 +340,18 @@ void Backend::relayOutsideActivity(bool active, const QString &kind)
 void Backend::rebaselineWindowsToolsChanges()
 {
     // What a Windows-tools task set is the user's choice, not a reverted change.
-    QStringList ids = m_settings.value(kRebaselineIds).toStringList();
+    QStringList ids = settings().value(kRebaselineIds).toStringList();
     const qsizetype before = ids.size();
-    const QHash<QString, QString> guarded = parseKeyValueList(m_settings.value(kConfirmed).toStringList());
+    const QHash<QString, QString> guarded = parseKeyValueList(settings().value(kConfirmed).toStringList());
     for (auto it = guarded.cbegin(); it != guarded.cend(); ++it) {
-        const PlaybookTweak *tweak = m_engine.findTweak(it.key());
+        const PlaybookTweak *tweak = engine().findTweak(it.key());
         if (!tweak || ids.contains(tweak->id))
             continue;
         if (tweakTouchesTarget(*tweak, windowsToolsRegistryTargets()))
             ids.append(tweak->id);
     }
     if (ids.size() > before) {
-        m_settings.setValue(kRebaselineIds, ids);
+        settings().setValue(kRebaselineIds, ids);
         // A check or a status refresh measured before this is stale now.
         ++m_playbookStatusGeneration;
         refreshPlaybookStatuses();

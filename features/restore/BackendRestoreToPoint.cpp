@@ -7,6 +7,7 @@
 #include "features/restore/RestoreToPointJobs.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QFile>
 
@@ -45,7 +46,7 @@ void Backend::restoreToPointByKey(const QString &key)
             emit adminRequired(QStringLiteral("restoreToPoint"));
             return;
         }
-        const PlaybookEngine *engine = &m_engine;
+        const PlaybookEngine *engine = &this->engine();
         startRestoreJob(false, [engine, path] { return runSoftRestoreJob(*engine, path); }, [this, path] { finishSoftRestore(path); });
         return;
     }
@@ -81,7 +82,7 @@ void Backend::finishSoftRestore(const QString &path)
     if (result.applied > 0) {
         // The tweak guard takes the restored states as its new baseline, and a status probe or
         // guard check that read the machine before them is dropped.
-        m_settings.setValue(QStringLiteral("tweakGuard/rebaseline"), true);
+        settings().setValue(QStringLiteral("tweakGuard/rebaseline"), true);
         ++m_playbookStatusGeneration;
     }
     if (!result.ok)
@@ -110,8 +111,8 @@ void Backend::finishSystemRestore(int sequence)
     QString code;
     if (result.ok) {
         // The tweak guard recognises the restart that performs the restore by these two.
-        m_settings.setValue(QStringLiteral("tweakGuard/restoreTickMs"), qint64(platform::clock().tickCount()));
-        m_settings.setValue(QStringLiteral("tweakGuard/restoreWallMs"), platform::clock().currentMSecsSinceEpoch());
+        settings().setValue(QStringLiteral("tweakGuard/restoreTickMs"), qint64(platform::clock().tickCount()));
+        settings().setValue(QStringLiteral("tweakGuard/restoreWallMs"), platform::clock().currentMSecsSinceEpoch());
         code = QStringLiteral("hard_restore_started");
     } else {
         setLastError(localizedText(QStringLiteral("Windows nie rozpoczął przywracania systemu: %1"),

@@ -4,6 +4,7 @@
 
 #include "features/restore/RestoreJobResult.h"
 #include "features/restore/SoftRestorePointJob.h"
+#include "playbook/PlaybookEngine.h"
 
 void Backend::createRestorePoint()
 {
@@ -38,7 +39,7 @@ bool Backend::beginSoftRestorePoint(const QString &name, const QString &notes)
                    QStringLiteral("error"));
         return false;
     }
-    const PlaybookEngine *engine = &m_engine;
+    const PlaybookEngine *engine = &this->engine();
     startRestoreJob(true, [engine, name, notes] { return runSoftRestorePointJob(*engine, name, notes); },
                     [this] { finishSoftRestorePoint(); });
     return true;

@@ -6,6 +6,8 @@
 #include "features/core/AppPaths.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/UndoJob.h"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -38,8 +40,8 @@ void Backend::undoLastOptimization()
     if (!m_playbookLoaded)
         return;
     QList<PlaybookTweak> tweaks;
-    for (const QString &id : m_engine.snapshottedTweakIds()) {
-        if (const PlaybookTweak *tweak = m_engine.findTweak(id))
+    for (const QString &id : engine().snapshottedTweakIds()) {
+        if (const PlaybookTweak *tweak = engine().findTweak(id))
             tweaks.append(*tweak);
     }
     const QStringList looseKeys = undoCandidateKeys();
@@ -65,7 +67,7 @@ void Backend::undoAdvancedOptimization()
     QList<PlaybookTweak> steps;
     const QList<PlaybookTweak> &table = advancedStepTweaks();
     for (auto step = table.crbegin(); step != table.crend(); ++step) {
-        if (m_engine.snapshotCount(*step))
+        if (engine().snapshotCount(*step))
             steps.append(*step);
     }
     if (steps.isEmpty()) {
@@ -86,7 +88,7 @@ void Backend::startUndo(const QList<PlaybookTweak> &tweaks, UndoScope scope, con
     auto *watcher = new QFutureWatcher<UndoOutcome>(this);
     m_undoWatcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, scope] { finishUndo(scope); });
-    watcher->setFuture(QtConcurrent::run(runUndoJob, &m_engine, tweaks, orphanKeys, keyGroups));
+    watcher->setFuture(QtConcurrent::run(runUndoJob, &engine(), tweaks, orphanKeys, keyGroups));
 }
 
 void Backend::finishUndo(UndoScope scope)
@@ -115,7 +117,7 @@ void Backend::finishUndo(UndoScope scope)
             // The one-click undo leaves a tweak in the run's lists while a change of it, recorded
             // by a manual optimization, still has a snapshot.
             if (scope == UndoScope::Normal
-                || (!name.startsWith(QLatin1String("advanced.")) && m_playbookLoaded && !changeHasSnapshots(name))) {
+                || (!name.startsWith(QLatin1String("advanced.")) && m_playbookLoaded && !m_quick->changeHasSnapshots(name))) {
                 names.append(name);
             }
         }
@@ -222,7 +224,7 @@ QString Backend::undoChangeNames(const QStringList &ids, bool advancedScope) con
             names.append(localizedText(QStringLiteral("zmiana z wcześniejszej wersji"), QStringLiteral("change from an earlier version")));
             continue;
         }
-        const PlaybookTweak *tweak = advancedScope ? nullptr : m_engine.findTweak(id);
+        const PlaybookTweak *tweak = advancedScope ? nullptr : engine().findTweak(id);
         names.append(tweak ? tweak->title : id.mid(id.lastIndexOf(QLatin1Char('.')) + 1));
     }
     QString text = names.join(QStringLiteral(", "));

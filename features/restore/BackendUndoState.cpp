@@ -3,8 +3,13 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppContext.h"
+#include "features/core/BusyRegistry.h"
+
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/AdvancedStepChangeKeys.h"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <algorithm>
 
@@ -20,17 +25,30 @@ bool Backend::canUndoAdvanced() const
 
 QStringList Backend::undoCandidateKeys()
 {
-    return m_engine.undoCandidates(advancedStepChangeKeys());
+    return engine().undoCandidates(advancedStepChangeKeys());
 }
 
 void Backend::refreshUndoState()
 {
-    m_canUndo = m_playbookLoaded && (!m_engine.snapshottedTweakIds().isEmpty() || !undoCandidateKeys().isEmpty());
+    m_canUndo = m_playbookLoaded && (!engine().snapshottedTweakIds().isEmpty() || !undoCandidateKeys().isEmpty());
 
     const QList<PlaybookTweak> &steps = advancedStepTweaks();
-    m_canUndoAdvanced = std::any_of(steps.cbegin(), steps.cend(), [this](const PlaybookTweak &step) { return m_engine.snapshotCount(step); });
+    m_canUndoAdvanced = std::any_of(steps.cbegin(), steps.cend(), [this](const PlaybookTweak &step) { return engine().snapshotCount(step); });
 
-    m_canUndoQuick = !orderQuickItemIds(keyMapIds(quickUndoableKeys())).isEmpty();
+    m_canUndoQuick = !orderQuickItemIds(keyMapIds(m_quick->undoableKeys())).isEmpty();
 
     emit undoStateChanged();
+}
+
+void Backend::attachRestore()
+{
+    const BusyGates changing = BusyGate::ChangeTask | BusyGate::SystemChange | BusyGate::AutomaticTasks
+        | BusyGate::StartupSettling | BusyGate::OtherServices;
+    busyRegistry().add(QStringLiteral("restore"), changing, [this] { return m_restoreWorking; });
+    busyRegistry().add(QStringLiteral("undo"), changing, [this] { return m_undoWorking; });
+
+    m_context->addRecoveryStep([this] {
+        recoverRestoreFrequency();
+        noticeWithdrawnChanges();
+    });
 }

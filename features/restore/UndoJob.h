@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/core/Backend.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QList>
 #include <QString>

@@ -5,6 +5,9 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/BusyRegistry.h"
+#include "features/core/SlowProbe.h"
+
 #include <QTimer>
 
 void Backend::scanDetailedSystemInfo()
@@ -64,4 +67,10 @@ void Backend::runRepairAction(const QString &)
 
 void Backend::exportSupportBundle()
 {
+}
+
+void Backend::attachSystemTools()
+{
+    busyRegistry().add(QStringLiteral("repair"), BusyGate::SystemChange | BusyGate::AutomaticTasks | BusyGate::OtherServices,
+                       [this] { return m_repairRunning; });
 }

@@ -1,6 +1,6 @@
 #include "features/systools/StartupItems.h"
 
-#include "features/systools/StartupApproved.h"
+#include "features/core/StartupApproved.h"
 #include "platform/Machine.h"
 #include "platform/ShellLinks.h"
 #include "platform/SystemInfo.h"

@@ -1,6 +1,6 @@
 #include "features/systools/StartupToggle.h"
 
-#include "features/systools/StartupApproved.h"
+#include "features/core/StartupApproved.h"
 #include "features/systools/StartupItems.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"

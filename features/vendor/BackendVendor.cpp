@@ -52,14 +52,14 @@ QString usageItemToken(const QString &item)
 
 void Backend::trackEvent(const QString &name, const QString &item)
 {
-    if (!m_settings.value(QStringLiteral("usageAnalytics"), true).toBool() || !isKnownUsageEvent(name))
+    if (!settings().value(QStringLiteral("usageAnalytics"), true).toBool() || !isKnownUsageEvent(name))
         return;
     m_analyticsQueue.append(QJsonObject{
         {QStringLiteral("event"), name},
         {QStringLiteral("item"), usageItemToken(item)},
         {QStringLiteral("at"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
     });
-    m_settings.setValue(QStringLiteral("analyticsQueue"), QJsonDocument(m_analyticsQueue).toJson(QJsonDocument::Compact));
+    settings().setValue(QStringLiteral("analyticsQueue"), QJsonDocument(m_analyticsQueue).toJson(QJsonDocument::Compact));
 }
 
 void Backend::scheduleAnalyticsFlush(int delayMs)
@@ -128,7 +128,7 @@ void Backend::feedbackPromptAnswered(const QString &action)
     if (!shown && action != QLatin1String("later") && action != QLatin1String("never"))
         return;
     const qint64 now = platform::clock().currentMSecsSinceEpoch();
-    FeedbackState state = readFeedbackState(m_settings);
+    FeedbackState state = readFeedbackState(settings());
     if (shown) {
         state.promptsShown = std::min(std::max(state.promptsShown, 0) + 1, 3);
         state.lastPrompt = now;
@@ -140,7 +140,7 @@ void Backend::feedbackPromptAnswered(const QString &action)
     } else {
         state.never = true;
     }
-    writeFeedbackState(m_settings, state);
+    writeFeedbackState(settings(), state);
     if (shown)
         trackEvent(QStringLiteral("feedback_prompt_shown"), QString());
 }
@@ -163,4 +163,20 @@ void Backend::openTrustpilotReview()
     }
     notifyUser(QStringLiteral("Nie udało się otworzyć przeglądarki."), QStringLiteral("Could not open the browser."),
                QStringLiteral("warning"));
+}
+
+void Backend::countFeedbackLaunch()
+{
+    static constexpr qint64 snoozeCapMs = 1814400000; // 21 days
+    const qint64 now = platform::clock().currentMSecsSinceEpoch();
+    FeedbackState feedback = readFeedbackState(settings());
+    feedback.firstSeen = std::clamp<qint64>(feedback.firstSeen, 0, now);
+    feedback.lastPrompt = std::clamp<qint64>(feedback.lastPrompt, 0, now);
+    feedback.snoozeUntil = std::clamp<qint64>(feedback.snoozeUntil, 0, now + snoozeCapMs);
+    feedback.launches = std::clamp(feedback.launches, 0, 1000000);
+    feedback.promptsShown = std::clamp(feedback.promptsShown, 0, 3);
+    if (feedback.firstSeen == 0)
+        feedback.firstSeen = now;
+    feedback.launches = std::min(feedback.launches + 1, 1000000);
+    writeFeedbackState(settings(), feedback);
 }

@@ -16,6 +16,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/ProgramDriver.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QDir>
 #include <QQuickItem>

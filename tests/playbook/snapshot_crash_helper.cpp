@@ -6,6 +6,7 @@
 #include "playbook/EngineDataFolder.h"
 #include "playbook/PlaybookEngine.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 #include "tests/support/SnapshotCrashPlan.h"
 
 #include <QCoreApplication>
@@ -17,13 +18,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString error;
-    const std::shared_ptr<platform::Machine> machine = platform::openMachine(QCoreApplication::arguments(), &error);
+    const std::shared_ptr<platform::Machine> machine = platform::setUpMachine(QCoreApplication::arguments(), &error);
     if (!machine) {
         std::fprintf(stderr, "snapshot_crash_helper: %s\n", qPrintable(error));
         return 2;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
 
     PlaybookEngine engine;
     engine.setSnapshotsPath(QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.json")));

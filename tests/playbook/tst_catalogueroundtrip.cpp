@@ -2,6 +2,7 @@
 #include "playbook/PlaybookEngine.h"
 #include "playbook/SnapshotKeys.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 #include "platform/SystemInfo.h"
 #include "platform/sim/SimStateFile.h"
 #include "tests/support/MachineState.h"
@@ -217,8 +218,7 @@ void TestCatalogueRoundTrip::freshWindows10ReadsNotApplied()
     for (const PlaybookTweak &tweak : engine.tweaks())
         QCOMPARE(statuses(engine, tweak), expectedStatuses(tweak, TweakStatus::Default));
     // Back to the machine of the other tests.
-    platform::Machine::install(m_machine->shared());
-    m_machine->sim().applyProcessEnvironment();
+    platform::useMachine(m_machine->shared());
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueRoundTrip)

@@ -12,6 +12,9 @@
 class FakeBackend : public FakeService
 {
     Q_OBJECT
+    // The properties that only steer the fake's answers (what a method returns); Backend has none
+    // of them, and tst_fakebackend checks every other property against Backend's.
+    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome")
 
     // Settings, theme, language
     Q_PROPERTY(QVariantMap settingsMap MEMBER m_settingsMap NOTIFY settingsChanged)
@@ -31,8 +34,8 @@ class FakeBackend : public FakeService
     Q_PROPERTY(double networkLatency MEMBER m_networkLatency NOTIFY statsUpdated)
     Q_PROPERTY(bool gpuTempAvailable MEMBER m_gpuTempAvailable NOTIFY statsUpdated)
     Q_PROPERTY(bool latencyAvailable MEMBER m_latencyAvailable NOTIFY statsUpdated)
-    Q_PROPERTY(QVariant selfCpuPercent MEMBER m_selfCpuPercent NOTIFY statsUpdated)
-    Q_PROPERTY(QVariant selfMemoryMb MEMBER m_selfMemoryMb NOTIFY statsUpdated)
+    Q_PROPERTY(double selfCpuPercent MEMBER m_selfCpuPercent NOTIFY statsUpdated)
+    Q_PROPERTY(double selfMemoryMb MEMBER m_selfMemoryMb NOTIFY statsUpdated)
     Q_PROPERTY(QString scheduleInterval MEMBER m_scheduleInterval NOTIFY scheduleIntervalChanged)
     Q_PROPERTY(QString scheduleNextRun MEMBER m_scheduleNextRun NOTIFY scheduleNextRunChanged)
     Q_PROPERTY(QString scheduleLastRun MEMBER m_scheduleLastRun NOTIFY scheduleLastRunChanged)
@@ -245,8 +248,8 @@ private:
     double m_networkLatency = 0;
     bool m_gpuTempAvailable = false;
     bool m_latencyAvailable = false;
-    QVariant m_selfCpuPercent = 0.0;
-    QVariant m_selfMemoryMb = 0.0;
+    double m_selfCpuPercent = 0.0;
+    double m_selfMemoryMb = 0.0;
     QString m_scheduleInterval = QStringLiteral("off");
     QString m_scheduleNextRun;
     QString m_scheduleLastRun;

@@ -2,7 +2,11 @@
 
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
+#include "features/core/BusyRegistry.h"
 #include "features/core/NvmlSessions.h"
+#include "features/core/SlowProbe.h"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +43,7 @@ public:
             {QStringLiteral("latencyAvailable"), &Backend::m_latencyAvailable},
         };
         if (name == QLatin1String("quickOptimizing"))
-            return &b.m_quickRun.running;
+            return &b.m_quick->run.running;
         const auto it = flags.constFind(name);
         return it == flags.cend() ? nullptr : &(b.*(*it));
     }
@@ -92,21 +96,21 @@ public:
     static void setKillList(Backend &b, const QStringList &list) { b.m_killList = list; }
 
     // Start-up recovery and the one-click state it settles.
-    static QJsonObject &quickState(Backend &b) { return b.m_quickState; }
+    static QJsonObject &quickState(Backend &b) { return b.m_quick->state; }
     // Puts a state record in place as loading it at construction would (the result follows it).
     static void setQuickState(Backend &b, const QJsonObject &state)
     {
-        b.m_quickState = state;
+        b.m_quick->state = state;
         b.rebuildQuickResult();
     }
     static void runStartupRecovery(Backend &b) { b.runStartupRecovery(); }
 
     // The one-click ledger and the undo it feeds.
-    static QuickKeyMap quickUndoableKeys(const Backend &b) { return b.quickUndoableKeys(); }
+    static QuickKeyMap quickUndoableKeys(const Backend &b) { return b.m_quick->undoableKeys(); }
     // "quick", "manual", both joined by "+", or "none".
     static QString quickChangeCover(const Backend &b, const QString &id, const QuickKeyMap &cover)
     {
-        const Backend::QuickChangeCover c = b.quickChangeCover(id, cover);
+        const QuickController::ChangeCover c = b.m_quick->changeCover(id, cover);
         QStringList parts;
         if (c.byQuickUndo)
             parts << QStringLiteral("quick");
@@ -118,10 +122,10 @@ public:
     static void rebuildQuickPlan(Backend &b) { b.rebuildQuickPlan(); }
     static void onTweakGuardTimer(Backend &b) { b.onTweakGuardTimer(); }
     // Called after every save of the one-click state file.
-    static void setQuickStateSaved(Backend &b, std::function<void()> saved) { b.m_quickStateSaved = std::move(saved); }
+    static void setQuickStateSaved(Backend &b, std::function<void()> saved) { b.m_quick->stateSaved = std::move(saved); }
     static void updateQuickOwnership(Backend &b) { b.updateQuickOwnership(); }
     static QList<std::pair<QString, QStringList>> quickUndoEntries(const Backend &b) { return b.quickUndoEntries(); }
-    static QVariantMap quickResult(const Backend &b) { return b.m_quickResult; }
+    static QVariantMap quickResult(const Backend &b) { return b.m_quick->result; }
     static QVariantMap &tweakGuard(Backend &b) { return b.m_tweakGuard; }
     static bool tweakGuardCheckPending(const Backend &b) { return b.m_tweakGuardPending; }
     static void setRestorePoints(Backend &b, const QVariantList &points) { b.m_restorePoints = points; }
@@ -132,8 +136,8 @@ public:
     static int statusGeneration(const Backend &b) { return b.m_playbookStatusGeneration; }
     // What an outside tool's change does to a probe that runs across it.
     static void markStatusesStale(Backend &b) { ++b.m_playbookStatusGeneration; }
-    static bool quickPlanRefreshPending(const Backend &b) { return b.m_quickPlanRefreshPending; }
-    static void setQuickPlanRefreshPending(Backend &b, bool waiting) { b.m_quickPlanRefreshPending = waiting; }
+    static bool quickPlanRefreshPending(const Backend &b) { return b.m_quick->planRefreshPending; }
+    static void setQuickPlanRefreshPending(Backend &b, bool waiting) { b.m_quick->planRefreshPending = waiting; }
 
     // Optimization runs: the run's lists, its journal, its report and the automatic run.
     static QStringList &completedTweakIds(Backend &b) { return b.m_completedTweakIds; }
@@ -173,11 +177,11 @@ public:
     // A one-click run in the given stage, without the jobs behind it.
     static void setQuickRun(Backend &b, bool running, QuickStage stage)
     {
-        b.m_quickRun.running = running;
-        b.m_quickRun.stage = stage;
+        b.m_quick->run.running = running;
+        b.m_quick->run.stage = stage;
     }
-    static bool quickFinishing(const Backend &b) { return b.m_quickRun.finishing; }
-    static bool quickStopPending(const Backend &b) { return b.m_quickStopPending; }
+    static bool quickFinishing(const Backend &b) { return b.m_quick->run.finishing; }
+    static bool quickStopPending(const Backend &b) { return b.m_quick->stopPending; }
 
     // The PRO check: its timer slot and the probes' state it reads.
     static void proStep(Backend &b) { b.onProOptStep(); }

@@ -6,6 +6,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
+#include "playbook/PlaybookEngine.h"
 
 namespace RestoreTestSupport {
 

@@ -1,6 +1,7 @@
 #include "tests/support/TestMachine.h"
 
 #include "platform/WinPath.h"
+#include "platform/MachineSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,8 +31,7 @@ TestMachine::TestMachine(const platform::sim::SimMachine::Options &options)
         qWarning("TestMachine: %s", qPrintable(error));
         return;
     }
-    platform::Machine::install(m_machine);
-    m_machine->applyProcessEnvironment();
+    platform::useMachine(m_machine);
 }
 
 TestMachine::~TestMachine()

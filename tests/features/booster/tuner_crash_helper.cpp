@@ -7,6 +7,7 @@
 #include "features/booster/ProcessTuner.h"
 #include "features/core/AppPaths.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,13 +19,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString error;
-    const std::shared_ptr<platform::Machine> machine = platform::openMachine(QCoreApplication::arguments(), &error);
+    const std::shared_ptr<platform::Machine> machine = platform::setUpMachine(QCoreApplication::arguments(), &error);
     if (!machine) {
         std::fprintf(stderr, "tuner_crash_helper: %s\n", qPrintable(error));
         return 2;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
     QList<ProcessTuningRequest> requests;
     QString killAt;
     for (const QString &argument : QCoreApplication::arguments()) {

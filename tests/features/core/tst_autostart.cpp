@@ -1,5 +1,5 @@
 #include "features/core/Backend.h"
-#include "features/systools/StartupApproved.h"
+#include "features/core/StartupApproved.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/Win32Error.h"

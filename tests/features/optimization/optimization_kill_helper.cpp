@@ -5,6 +5,7 @@
 
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,13 +16,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString error;
-    const std::shared_ptr<platform::Machine> machine = platform::openMachine(QCoreApplication::arguments(), &error);
+    const std::shared_ptr<platform::Machine> machine = platform::setUpMachine(QCoreApplication::arguments(), &error);
     if (!machine) {
         std::fprintf(stderr, "optimization_kill_helper: %s\n", qPrintable(error));
         return 2;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
     QStringList tweaks;
     for (const QString &argument : QCoreApplication::arguments()) {
         if (argument.startsWith(QLatin1String("--tweaks=")))

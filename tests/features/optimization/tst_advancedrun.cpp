@@ -268,3 +268,4 @@ void TestAdvancedRun::oneClickStage()
 
 QTEST_GUILESS_MAIN(TestAdvancedRun)
 #include "tst_advancedrun.moc"
+#include "features/quick/QuickController.h"

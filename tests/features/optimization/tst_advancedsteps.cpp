@@ -243,3 +243,4 @@ void TestAdvancedSteps::pageList()
 
 QTEST_GUILESS_MAIN(TestAdvancedSteps)
 #include "tst_advancedsteps.moc"
+#include "playbook/PlaybookEngine.h"

@@ -241,3 +241,4 @@ void TestCatalogueView::statusCommandThatDoesNotFinish()
 
 QTEST_GUILESS_MAIN(TestCatalogueView)
 #include "tst_catalogueview.moc"
+#include "playbook/PlaybookEngine.h"

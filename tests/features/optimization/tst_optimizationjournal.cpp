@@ -330,3 +330,4 @@ void TestOptimizationJournal::killedRunIsFoundAtTheNextStart()
 
 QTEST_GUILESS_MAIN(TestOptimizationJournal)
 #include "tst_optimizationjournal.moc"
+#include "playbook/PlaybookEngine.h"

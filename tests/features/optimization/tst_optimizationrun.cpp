@@ -517,3 +517,5 @@ void TestOptimizationRun::windowHiddenAtTheEnd()
 
 QTEST_GUILESS_MAIN(TestOptimizationRun)
 #include "tst_optimizationrun.moc"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"

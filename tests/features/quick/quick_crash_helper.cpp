@@ -6,6 +6,7 @@
 
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/QuickTestSupport.h"
 
@@ -19,13 +20,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString error;
-    const std::shared_ptr<platform::Machine> machine = platform::openMachine(QCoreApplication::arguments(), &error);
+    const std::shared_ptr<platform::Machine> machine = platform::setUpMachine(QCoreApplication::arguments(), &error);
     if (!machine) {
         std::fprintf(stderr, "quick_crash_helper: %s\n", qPrintable(error));
         return 2;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
     QStringList items;
     int killAfter = 0;
     for (const QString &argument : QCoreApplication::arguments()) {

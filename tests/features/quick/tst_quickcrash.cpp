@@ -166,3 +166,5 @@ void TestQuickCrash::killedAtEverySave()
 
 QTEST_GUILESS_MAIN(TestQuickCrash)
 #include "tst_quickcrash.moc"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"

@@ -264,3 +264,5 @@ void TestQuickPlan::refreshAndCatalogue()
 
 QTEST_GUILESS_MAIN(TestQuickPlan)
 #include "tst_quickplan.moc"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"

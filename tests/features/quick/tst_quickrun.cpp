@@ -627,3 +627,5 @@ void TestQuickRun::undoRefusals()
 
 QTEST_GUILESS_MAIN(TestQuickRun)
 #include "tst_quickrun.moc"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"

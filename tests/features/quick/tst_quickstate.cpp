@@ -428,3 +428,5 @@ void TestQuickState::interruptedRunWaitsForTheCatalogue()
 
 QTEST_GUILESS_MAIN(TestQuickState)
 #include "tst_quickstate.moc"
+#include "features/quick/QuickController.h"
+#include "playbook/PlaybookEngine.h"

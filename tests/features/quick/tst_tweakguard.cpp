@@ -554,3 +554,4 @@ void TestTweakGuard::outsideWorkHoldsChecks()
 
 QTEST_GUILESS_MAIN(TestTweakGuard)
 #include "tst_tweakguard.moc"
+#include "playbook/PlaybookEngine.h"

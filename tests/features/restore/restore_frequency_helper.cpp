@@ -5,6 +5,7 @@
 #include "features/core/ProcessRunner.h"
 #include "features/restore/HardRestorePointJob.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 
 #include <QCoreApplication>
 
@@ -14,13 +15,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString error;
-    const std::shared_ptr<platform::Machine> machine = platform::openMachine(QCoreApplication::arguments(), &error);
+    const std::shared_ptr<platform::Machine> machine = platform::setUpMachine(QCoreApplication::arguments(), &error);
     if (!machine) {
         std::fprintf(stderr, "restore_frequency_helper: %s\n", qPrintable(error));
         return 2;
     }
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
 
     QString description = QStringLiteral("Pacefire Hard Restore");
     for (const QString &argument : QCoreApplication::arguments()) {

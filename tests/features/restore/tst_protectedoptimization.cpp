@@ -145,3 +145,4 @@ void TestProtectedOptimization::noPointNoChange()
 
 QTEST_GUILESS_MAIN(TestProtectedOptimization)
 #include "tst_protectedoptimization.moc"
+#include "playbook/PlaybookEngine.h"

@@ -355,3 +355,4 @@ void TestUndo::changeNames()
 
 QTEST_GUILESS_MAIN(TestUndo)
 #include "tst_undo.moc"
+#include "playbook/PlaybookEngine.h"

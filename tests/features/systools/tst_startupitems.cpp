@@ -1,4 +1,4 @@
-#include "features/systools/StartupApproved.h"
+#include "features/core/StartupApproved.h"
 #include "features/systools/StartupItems.h"
 #include "features/systools/StartupScanGate.h"
 #include "features/systools/StartupToggle.h"

@@ -3,6 +3,7 @@
 
 #include "features/windowstools/WindowsTools.h"
 #include "platform/Machine.h"
+#include "platform/MachineSetup.h"
 #include "platform/sim/SimMachine.h"
 
 #include <QCoreApplication>
@@ -21,8 +22,7 @@ int main(int argc, char **argv)
                                                    QCoreApplication::applicationDirPath() + QStringLiteral("/pacefire-winstub"), {}, &error);
     if (!machine)
         return 3;
-    platform::Machine::install(machine);
-    machine->applyProcessEnvironment();
+    platform::useMachine(machine);
     WindowsTools tools([] { return false; });
     QTimer::singleShot(0, &tools, [&tools] {
         tools.applyBestRefresh(QStringLiteral("\\\\.\\DISPLAY1"), true);

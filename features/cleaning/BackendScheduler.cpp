@@ -3,10 +3,12 @@
 #include "features/core/Backend.h"
 
 #include "features/cleaning/CleanCatalogue.h"
+#include "features/core/BusyRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 
 #include <QDateTime>
+#include <QSettings>
 
 void Backend::computeScheduleNextRun()
 {
@@ -21,7 +23,7 @@ void Backend::computeScheduleNextRun()
     else
         return;
     m_scheduleNextRun = next.toString(Qt::ISODate);
-    m_settings.setValue(QStringLiteral("scheduleNextRun"), m_scheduleNextRun);
+    settings().setValue(QStringLiteral("scheduleNextRun"), m_scheduleNextRun);
 }
 
 void Backend::setScheduleInterval(const QString &interval)
@@ -32,7 +34,7 @@ void Backend::setScheduleInterval(const QString &interval)
         return;
     m_scheduleInterval = interval;
     m_scheduleEnabled = interval != QLatin1String("off");
-    m_settings.setValue(QStringLiteral("scheduleInterval"), interval);
+    settings().setValue(QStringLiteral("scheduleInterval"), interval);
     if (m_scheduleEnabled)
         computeScheduleNextRun();
     else
@@ -53,7 +55,7 @@ void Backend::setScheduleCleanItem(const QString &name, bool enabled)
     } else {
         m_scheduleCleanItems.removeAll(name);
     }
-    m_settings.setValue(QStringLiteral("scheduleCleanItems"), m_scheduleCleanItems);
+    settings().setValue(QStringLiteral("scheduleCleanItems"), m_scheduleCleanItems);
     emit scheduleCleanItemsChanged();
 }
 
@@ -62,8 +64,7 @@ void Backend::schedulerTick()
     const QDateTime nextRun = QDateTime::fromString(m_scheduleNextRun, Qt::ISODate);
     const QDateTime now = platform::clock().currentDateTime();
     if (m_scheduleEnabled && nextRun.isValid() && now >= nextRun) {
-        const bool held = m_cleanWorking || m_cleanConfirmPending || m_externalWorkActive || changeTaskRunning()
-            || m_proOptimizing || m_repairRunning || m_benchmarkRunning || m_boostingRam || gameOrFullScreenAppActive();
+        const bool held = m_cleanConfirmPending || busyRegistry().busy(BusyGate::AutomaticTasks) || gameOrFullScreenAppActive();
         if (held) {
             // Tried again at every tick until nothing holds it.
             warnTasksHeldLong(blockingAppName());
@@ -71,11 +72,43 @@ void Backend::schedulerTick()
             if (!requestClean(m_scheduleCleanItems, true))
                 appendAuditLog(QStringLiteral("schedule"), QStringLiteral("skipped: no selected item can run unattended"));
             m_scheduleLastRun = now.toString(Qt::ISODate);
-            m_settings.setValue(QStringLiteral("scheduleLastRun"), m_scheduleLastRun);
+            settings().setValue(QStringLiteral("scheduleLastRun"), m_scheduleLastRun);
             computeScheduleNextRun();
             emit scheduleLastRunChanged();
             emit scheduleNextRunChanged();
         }
     }
     runAutoOptimizeIfDue();
+}
+
+void Backend::loadCleaningSchedule()
+{
+    m_scheduleInterval = settings().value(QStringLiteral("scheduleInterval"), QStringLiteral("off")).toString();
+    m_scheduleEnabled = m_scheduleInterval != QLatin1String("off");
+    m_scheduleLastRun = settings().value(QStringLiteral("scheduleLastRun")).toString();
+    m_scheduleNextRun = settings().value(QStringLiteral("scheduleNextRun")).toString();
+
+    const QStringList storedItems = settings()
+                                        .value(QStringLiteral("scheduleCleanItems"),
+                                               QStringList{QStringLiteral("Pliki tymczasowe"), QStringLiteral("Pamięć miniatur")})
+                                        .toStringList();
+    m_scheduleCleanItems.clear();
+    for (const QString &item : storedItems) {
+        if (isUnattendedCleanItem(item))
+            m_scheduleCleanItems.append(item);
+    }
+    if (m_scheduleCleanItems.size() != storedItems.size())
+        settings().setValue(QStringLiteral("scheduleCleanItems"), m_scheduleCleanItems);
+
+    if (m_scheduleEnabled && !QDateTime::fromString(m_scheduleNextRun, Qt::ISODate).isValid())
+        computeScheduleNextRun();
+
+    if (settings().value(QStringLiteral("cleaningSelectionsVersion"), 1).toInt() < 2) {
+        QStringList selections = settings().value(QStringLiteral("cleaningSelections")).toStringList();
+        if (!selections.isEmpty()) {
+            selections.erase(dropUnknownCleanKeys(selections.begin(), selections.end()), selections.end());
+            settings().setValue(QStringLiteral("cleaningSelections"), selections);
+        }
+        settings().setValue(QStringLiteral("cleaningSelectionsVersion"), 2);
+    }
 }

@@ -1,4 +1,4 @@
-#include "features/systools/StartupApproved.h"
+#include "features/core/StartupApproved.h"
 
 #include "platform/Machine.h"
 #include "platform/Win32Error.h"

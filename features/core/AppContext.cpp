@@ -1,0 +1,50 @@
+#include "features/core/AppContext.h"
+
+#include "features/core/Backend.h"
+#include "features/core/BusyRegistry.h"
+#include "playbook/PlaybookEngine.h"
+
+#include <QNetworkAccessManager>
+#include <QSettings>
+
+AppContext::AppContext(Backend &facade, const QString &settingsPath)
+    : m_facade(facade)
+    , m_engine(std::make_unique<PlaybookEngine>())
+    , m_settings(std::make_unique<QSettings>(settingsPath, QSettings::IniFormat))
+    , m_network(new QNetworkAccessManager(&facade))
+    , m_busy(std::make_unique<BusyRegistry>())
+{
+}
+
+AppContext::~AppContext() = default;
+
+QString AppContext::localizedText(const QString &polish, const QString &english) const
+{
+    return m_facade.localizedText(polish, english);
+}
+
+void AppContext::notifyUser(const QString &polish, const QString &english, const QString &type)
+{
+    m_facade.notifyUser(polish, english, type);
+}
+
+void AppContext::appendAuditLog(const QString &category, const QString &message)
+{
+    m_facade.appendAuditLog(category, message);
+}
+
+void AppContext::trackEvent(const QString &name, const QString &item)
+{
+    m_facade.trackEvent(name, item);
+}
+
+void AppContext::addRecoveryStep(std::function<void()> step)
+{
+    m_recoverySteps.append(std::move(step));
+}
+
+void AppContext::runRecoverySteps()
+{
+    for (const auto &step : std::as_const(m_recoverySteps))
+        step();
+}

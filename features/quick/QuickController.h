@@ -1,0 +1,74 @@
+#pragma once
+
+#include "features/quick/QuickKeyMap.h"
+#include "features/quick/QuickRun.h"
+
+#include <QJsonObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+class AppContext;
+struct PlaybookTweak;
+
+// The one-click optimization's own state behind the facade: the plan, the run, the state record
+// and its ownership ledger. Other features ask it what the one-click runs own (`undoableKeys`,
+// `changeHasSnapshots`); only the one-click code changes it.
+class QuickController
+{
+public:
+    explicit QuickController(AppContext &context);
+
+    struct ChangeCover
+    {
+        bool byQuickUndo = false; // some are in the ledger: the one-click undo takes them back
+        bool byManualUndo = false; // some are not: a manual optimization recorded them
+    };
+
+    static QString statePath();
+    // Whether the record is of the layout this version writes (older ones carry no ledger).
+    static bool currentSchema(const QJsonObject &state);
+    static constexpr int kSchemaVersion = 2;
+
+    // A key map of the state record; empty for a record of an older layout.
+    QuickKeyMap keyMap(const QString &name) const;
+    // The catalogue tweak or the advanced step behind an item id, or null.
+    const PlaybookTweak *tweakFor(const QString &id) const;
+    bool changeHasSnapshots(const QString &id) const;
+    QuickKeyMap snapshotKeysFor(const QStringList &ids) const;
+    bool keyHeld(const QString &key) const;
+    // The keys "Undo this optimization" takes back: the ledger's keys still held by a snapshot.
+    QuickKeyMap undoableKeys() const;
+    ChangeCover changeCover(const QString &id, const QuickKeyMap &cover) const;
+
+    QuickOptimizationPlan plan;
+    QVariantMap planMap;
+    bool catalogueSeen = false;
+    bool planRefreshPending = false;
+    // Asked once per process: -1 not yet, else 0 or 1.
+    int batteryState = -1;
+    int otherUserState = -1;
+    // The one-click state record, mirrored to quick_optimization.json.
+    QJsonObject state;
+    // The one-click run in progress or the last one, and what its stages report against: the
+    // catalogue stage's run ids, the item working now, the items ended and where this stage
+    // began counting.
+    QuickRunState run;
+    QStringList stageIds;
+    QString currentId;
+    int doneCount = 0;
+    int stageBase = 0;
+    // A cancel reached the catalogue stage while a step job was in flight; that step's result
+    // ends the stage.
+    bool stopPending = false;
+    // The result of the last finished or interrupted one-click run; empty when none.
+    QVariantMap result;
+    // An interrupted run was settled before the catalogue loaded: its notice waits for it.
+    bool recoveryNoticePending = false;
+    // Called after every save of the state record; crash tests stop the process there.
+    std::function<void()> stateSaved;
+
+private:
+    AppContext &m_context;
+};
