@@ -1,5 +1,7 @@
 // Bufferbloat tests whose load or latency fails: HTTP errors, redirects, short bodies, an
-// untrusted certificate, and a line that does not answer echo requests.
+// untrusted certificate, and a line that does not answer echo requests. The machine's clock is
+// held while the load runs, so a phase ends when its transfers have failed, never because a
+// loaded machine served them too slowly for the phase's length.
 #include "BufferbloatFixture.h"
 
 #include <QTest>
@@ -40,7 +42,7 @@ private slots:
         QVERIFY2(m_fixture.start(script, &error), qPrintable(error));
         m_fixture.setEchoes(filledWith(5, 20) + filledWith(300, -1), filledWith(300, -1), filledWith(400, 0));
         NetTools tools(m_fixture.config());
-        const QVariantMap done = BufferbloatFixture::runToEnd(tools, RunMs).last();
+        const QVariantMap done = m_fixture.runOnHeldClock(tools, RunMs).last();
         QVERIFY(!tools.busy());
         QCOMPARE(done.value("state").toString(), QStringLiteral("done"));
         // New transfers start until the eighth has failed: up to three more may be under way then.
@@ -69,7 +71,7 @@ private slots:
         QVERIFY2(m_fixture.start({}, &error), qPrintable(error));
         m_fixture.setEchoes(filledWith(4, 20) + filledWith(300, -1), filledWith(300, -1), filledWith(400, 0));
         NetTools tools(m_fixture.config());
-        const QList<QVariantMap> maps = BufferbloatFixture::runToEnd(tools, RunMs);
+        const QList<QVariantMap> maps = m_fixture.runOnHeldClock(tools, RunMs);
         QVERIFY(!tools.busy());
         const QVariantMap done = maps.last();
         QCOMPARE(done.value("state").toString(), QStringLiteral("done"));
@@ -103,8 +105,9 @@ private slots:
         script.upload = SpeedTestServer::Script::Upload(upload);
         QString error;
         QVERIFY2(m_fixture.start(script, &error), qPrintable(error));
+        answerEveryEcho();
         NetTools tools(m_fixture.config());
-        const QVariantMap done = BufferbloatFixture::runToEnd(tools, RunMs).last();
+        const QVariantMap done = m_fixture.runOnHeldClock(tools, RunMs).last();
         QVERIFY(!tools.busy());
         QCOMPARE(done.value("state").toString(), QStringLiteral("done"));
         QTEST(done.value("download").toMap().value("error").toString(), "downloadError");
@@ -122,8 +125,9 @@ private slots:
     {
         QString error;
         QVERIFY2(m_fixture.start({}, &error), qPrintable(error));
+        answerEveryEcho();
         NetTools tools(m_fixture.config(false));
-        const QVariantMap done = BufferbloatFixture::runToEnd(tools, RunMs).last();
+        const QVariantMap done = m_fixture.runOnHeldClock(tools, RunMs).last();
         QVERIFY(!tools.busy());
         QCOMPARE(done.value("download").toMap().value("error").toString(), QStringLiteral("tls"));
         QCOMPARE(done.value("upload").toMap().value("error").toString(), QStringLiteral("tls"));
@@ -131,6 +135,10 @@ private slots:
     }
 
 private:
+    // Both resolvers answer every echo request in 20 ms, delivered as it is sent, so that the
+    // rest phase's answers never depend on how fast a loaded machine delivers them.
+    void answerEveryEcho() { m_fixture.setEchoes({20}, {20}, {0}); }
+
     BufferbloatFixture m_fixture;
 };
 
