@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The armed auto clicker clicking on the simulated desktop: its hotkey, stop rules, the checks
@@ -491,7 +492,13 @@ void TestClickEngine::configurationWhileClicking()
     QTRY_VERIFY_WITH_TIMEOUT(presses() >= 2, kWait);
     // A new rate reaches the running engine without stopping it.
     setOptions({{"cps", 100}, {"button", "right"}});
-    QTRY_VERIFY_WITH_TIMEOUT(desktop().syntheticInput().last().flags == platform::MouseEventFlag::RightUp, kWait);
+    // At 100 clicks a second the button is down nearly all the time: look for a right click
+    // anywhere in the log, not only as the last event.
+    const auto rightClicked = [this] {
+        const auto log = desktop().syntheticInput();
+        return std::any_of(log.cbegin(), log.cend(), [](const auto &event) { return event.flags == platform::MouseEventFlag::RightUp; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rightClicked(), kWait);
     // The status is published on a timer of its own: read the first one published after the
     // right click.
     QSignalSpy published(m_clicker.get(), &AutoClicker::statusChanged);

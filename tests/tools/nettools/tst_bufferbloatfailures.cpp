@@ -10,9 +10,11 @@ namespace {
 
 constexpr int RunMs = 60000;
 
-bool inflightAfterEightFailures(int requests)
+// New transfers start until the eighth has failed: up to three more may be under way then. With
+// atLeastEight false only the upper bound holds: see badAnswers_data().
+bool inflightAfterEightFailures(int requests, bool atLeastEight = true)
 {
-    if (requests >= 8 && requests <= 11)
+    if (requests >= (atLeastEight ? 8 : 1) && requests <= 11)
         return true;
     qWarning("%d requests", requests);
     return false;
@@ -45,7 +47,6 @@ private slots:
         const QVariantMap done = m_fixture.runOnHeldClock(tools, RunMs).last();
         QVERIFY(!tools.busy());
         QCOMPARE(done.value("state").toString(), QStringLiteral("done"));
-        // New transfers start until the eighth has failed: up to three more may be under way then.
         QVERIFY(inflightAfterEightFailures(m_fixture.server().requests("/__down")));
         QVERIFY(inflightAfterEightFailures(m_fixture.server().requests("/__up")));
         QVERIFY(m_fixture.server().uploadBytesRead() > 0);
@@ -91,10 +92,15 @@ private slots:
         QTest::addColumn<QString>("downloadError");
         QTest::addColumn<QString>("uploadError");
         QTest::addColumn<bool>("bytesDownloaded");
+        // Whether every download the test starts reaches the server. Qt may fail a request it
+        // queued behind a connection the server cut in the middle of a body before that request
+        // is sent (more often on a loaded machine), and it counts as a failed transfer all the
+        // same; the server then sees fewer than eight, so only the upper bound is checked there.
+        QTest::addColumn<bool>("allReachServer");
         QTest::newRow("redirect elsewhere, short upload answer")
-            << int(Script::Download::RedirectElsewhere) << int(Script::Upload::ShortBody) << "http" << "connection" << false;
+            << int(Script::Download::RedirectElsewhere) << int(Script::Upload::ShortBody) << "http" << "connection" << false << true;
         QTest::newRow("short download body") << int(Script::Download::ShortBody) << int(Script::Upload::Reject413) << "connection" << "http"
-                                             << true;
+                                             << true << false;
     }
     void badAnswers()
     {
@@ -113,7 +119,8 @@ private slots:
         QTEST(done.value("download").toMap().value("error").toString(), "downloadError");
         QTEST(done.value("upload").toMap().value("error").toString(), "uploadError");
         QTEST(done.value("download").toMap().value("bytes").toLongLong() > 0, "bytesDownloaded");
-        QVERIFY(inflightAfterEightFailures(m_fixture.server().requests("/__down")));
+        QFETCH(bool, allReachServer);
+        QVERIFY(inflightAfterEightFailures(m_fixture.server().requests("/__down"), allReachServer));
         // A redirect to another host is never followed.
         QCOMPARE(m_fixture.server().requests("/__elsewhere"), 0);
         QCOMPARE(done.value("verdict").toString(), QStringLiteral("notJudged"));
