@@ -545,6 +545,26 @@ void SimDesktop::addRawMouseStream(quint64 device, double reportsPerSecond, int 
     wakeRawTargetLocked();
 }
 
+int SimDesktop::rawReportsUnread()
+{
+    std::lock_guard lock(m_live);
+    if (m_rawTarget == 0)
+        return 0;
+    const double now = m_clock.performanceCounterMs();
+    int unread = int(m_rawReports.size());
+    for (const RawStream &stream : std::as_const(m_streams)) {
+        for (int k = stream.sent; k < stream.count && stream.startMs + k * stream.periodMs <= now; ++k)
+            ++unread;
+    }
+    return unread;
+}
+
+void SimDesktop::clockMoved()
+{
+    std::lock_guard lock(m_live);
+    wakeRawTargetLocked();
+}
+
 void SimDesktop::sendRawMouse(const RawMouseReport &report)
 {
     std::lock_guard lock(m_live);

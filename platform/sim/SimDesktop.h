@@ -144,6 +144,12 @@ public:
                            quint16 flags = 0);
     // One report now.
     void sendRawMouse(const RawMouseReport &report);
+    // Raw reports that fell due for the registered window and were not yet read through
+    // rawInputData(): 0 once its thread has taken (and timed) every report up to now.
+    int rawReportsUnread();
+    // A test that moved the held clock says so: the raw-input window then looks at the clock at
+    // once instead of at the end of its wait's slice.
+    void clockMoved();
 
     // Explorer's windows, oldest first.
     void showInExplorer(const ExplorerView &view);

@@ -1,5 +1,6 @@
 #include "tools/nettools/BufferbloatTest.h"
 
+#include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/Machine.h"
 #include "tools/nettools/BufferbloatPlan.h"
@@ -122,13 +123,13 @@ void BufferbloatTest::run()
     connect(m_timer, &QTimer::timeout, this, &BufferbloatTest::tick);
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->start(bufferbloat::TickMs);
-    m_clock.start();
+    m_startMs = platform::clock().performanceCounterMs();
     m_context.phases[0].startMs = 0;
     m_loop->exec();
 
     m_timer->stop();
     dropTransfers();
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = elapsedMs();
     if (m_cancelled && (m_context.phase == 1 || m_context.phase == 2))
         finishPhaseFigures(m_context.phase, now);
     m_publish(buildBufferbloatMap(m_context, m_cancelled ? QStringLiteral("cancelled") : QStringLiteral("done"), now));
@@ -151,7 +152,7 @@ void BufferbloatTest::run()
 
 void BufferbloatTest::tick()
 {
-    const qint64 now = m_clock.elapsed();
+    const qint64 now = elapsedMs();
     m_awaited = 0;
     for (int i = 0; i < m_probes->size(); ++i) {
         PingProbe &probe = m_probes->probe(i);
@@ -237,7 +238,7 @@ void BufferbloatTest::sendLatencyProbe(int target)
     if (index < 0)
         return;
     TimedSeries &series = m_context.series[target];
-    const qint64 sentAt = m_clock.elapsed();
+    const qint64 sentAt = elapsedMs();
     const qint32 sample = m_probes->send(index, target, int(series.size()), m_targets[target], bufferbloat::EchoTimeoutMs,
                                          sentAt + bufferbloat::EchoDeadlineMs);
     series.append({sentAt, sample});
@@ -375,6 +376,11 @@ BufferbloatTest::LoadTransfer *BufferbloatTest::transferOf(QNetworkReply *reply)
 {
     const auto it = std::find_if(m_transfers.begin(), m_transfers.end(), [reply](const LoadTransfer &t) { return t.reply == reply; });
     return it == m_transfers.end() ? nullptr : &*it;
+}
+
+qint64 BufferbloatTest::elapsedMs() const
+{
+    return qint64(platform::clock().performanceCounterMs() - m_startMs);
 }
 
 void BufferbloatTest::onCancelSignalled()

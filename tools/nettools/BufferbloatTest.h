@@ -4,7 +4,6 @@
 #include "tools/nettools/NetToolsConfig.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QSslConfiguration>
 #include <QVariantMap>
@@ -58,6 +57,9 @@ private:
     LoadTransfer *transferOf(QNetworkReply *reply);
     qint64 drainDownload(QNetworkReply *reply);
     void onCancelSignalled();
+    // Milliseconds since the test started, on the machine's performance counter, so that a
+    // test can hold the phases' clock while transfers run their course.
+    qint64 elapsedMs() const;
 
     const NetToolsConfig m_config;
     platform::Event &m_cancel;
@@ -66,7 +68,7 @@ private:
     BufferbloatContext m_context;
     std::array<quint32, 2> m_targets{};
     std::unique_ptr<PingProbePool> m_probes;
-    QElapsedTimer m_clock;
+    double m_startMs = 0;
     qint64 m_nextProbeMs = 0;
     qint64 m_nextProgressMs = 0;
     int m_awaited = 0;

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 // The armed auto clicker clicking on the simulated desktop: its hotkey, stop rules, the checks
@@ -491,14 +492,32 @@ void TestClickEngine::configurationWhileClicking()
     QTRY_VERIFY_WITH_TIMEOUT(presses() >= 2, kWait);
     // A new rate reaches the running engine without stopping it.
     setOptions({{"cps", 100}, {"button", "right"}});
-    QTRY_VERIFY_WITH_TIMEOUT(desktop().syntheticInput().last().flags == platform::MouseEventFlag::RightUp, kWait);
+    // At 100 clicks a second the button is down nearly all the time: look for a right click
+    // anywhere in the log, not only as the last event.
+    const auto rightClicked = [this] {
+        const auto log = desktop().syntheticInput();
+        return std::any_of(log.cbegin(), log.cend(), [](const auto &event) { return event.flags == platform::MouseEventFlag::RightUp; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(rightClicked(), kWait);
+    // The status is published on a timer of its own: read the first one published after the
+    // right click.
+    QSignalSpy published(m_clicker.get(), &AutoClicker::statusChanged);
+    QTRY_VERIFY_WITH_TIMEOUT(published.count() > 0, kWait);
     QCOMPARE(state(), QStringLiteral("running"));
+    QCOMPARE(stopReason(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(m_clicker->status().value(QStringLiteral("cps")).toDouble() > 30, kWait);
     // A new hotkey stops the clicking and is the one that starts it again.
     QCOMPARE(m_clicker->setHotkeyFromQt(Qt::Key_K, Qt::ControlModifier), QString());
     QTRY_COMPARE_WITH_TIMEOUT(stopReason(), QStringLiteral("user"), kWait);
-    pressHotkey();
-    QTest::qWait(100);
+    const auto onlyControlK = [this] {
+        const auto hotkeys = desktop().registeredHotkeys();
+        return hotkeys.size() == 1 && hotkeys.first().virtualKey == 0x4B
+            && hotkeys.first().modifiers == (platform::HotkeyModifier::Control | platform::HotkeyModifier::NoRepeat);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(onlyControlK(), kWait);
+    // The old key reaches nobody.
+    QVERIFY(!desktop().pressKey(kF6, 0));
+    desktop().releaseKey(kF6);
     QCOMPARE(state(), QStringLiteral("armed"));
     desktop().pressKey(0x4B, platform::HotkeyModifier::Control);
     desktop().releaseKey(0x4B);

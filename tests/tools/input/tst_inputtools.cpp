@@ -4,14 +4,16 @@
 #include "tools/input/InputTools.h"
 #include "tools/input/SettingsStore.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <memory>
 
 // The mouse polling-rate test on the simulated desktop's raw-input streams, stamped by the
-// machine's clock, and the stored reaction-test results.
+// machine's clock (held by the tests that measure rates), and the stored reaction-test results.
 class TestInputTools : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,10 @@ private:
     // Puts a window of this process, or of another one, in front.
     void bringToFront(bool ours);
     QVariant test(const char *key) const { return m_tools->mouseTest().value(QString::fromLatin1(key)); }
+    // Moves the held clock on by ms, stepMs at a time, each step once the raw-input thread has
+    // read every report that fell due: a report is stamped at its own time however late a loaded
+    // machine runs that thread. False when the thread stopped reading.
+    bool moveHeldClock(qint64 ms, qint64 stepMs);
 
     std::unique_ptr<TestMachine> m_machine;
     std::unique_ptr<InputTools> m_tools;
@@ -74,6 +80,23 @@ void TestInputTools::bringToFront(bool ours)
     desktop().setForegroundWindow(desktop().addWindow({0, pid, true, false, {0, 0, 1280, 720}, 0, false, QStringLiteral("Window"), 0}));
 }
 
+bool TestInputTools::moveHeldClock(qint64 ms, qint64 stepMs)
+{
+    platform::sim::SimClock &clock = m_machine->sim().simClock();
+    const QDeadlineTimer deadline(kWait * 4);
+    for (qint64 moved = 0;; moved += stepMs) {
+        while (desktop().rawReportsUnread() > 0) {
+            if (deadline.hasExpired())
+                return false;
+            QThread::usleep(100);
+        }
+        if (moved >= ms)
+            return true;
+        clock.advance(stepMs);
+        desktop().clockMoved();
+    }
+}
+
 void TestInputTools::idleMapBeforeAnyTest()
 {
     const QStringList keys{"running", "live", "liveRate", "moving", "average", "peak", "jitter", "rate",
@@ -91,6 +114,8 @@ void TestInputTools::idleMapBeforeAnyTest()
 
 void TestInputTools::measuresTheMouseThatMovedLast()
 {
+    platform::sim::SimClock &clock = m_machine->sim().simClock();
+    clock.setManual(1700000000000, 5000000);
     QSignalSpy changed(m_tools.get(), &InputTools::mouseTestChanged);
     m_tools->startMouseTest();
     QVERIFY(m_tools->mouseTestRunning());
@@ -100,9 +125,12 @@ void TestInputTools::measuresTheMouseThatMovedLast()
 
     // A 500 Hz mouse for a second and a half.
     desktop().addRawMouseStream(kMouseA, 500, 750);
+    QVERIFY(moveHeldClock(1500, 2));
     QTRY_VERIFY_WITH_TIMEOUT(test("moving").toBool(), kWait);
     QCOMPARE(test("liveRate").toInt(), 500);
     QTRY_VERIFY_WITH_TIMEOUT(test("ready").toBool(), kWait);
+    // Still for longer than a moving mouse's reports are ever apart.
+    clock.advance(200);
     QTRY_COMPARE_WITH_TIMEOUT(test("moving").toBool(), false, kWait);
     QCOMPARE(test("rate").toInt(), 500);
     QVERIFY2(qAbs(test("average").toDouble() - 500) < 100, qPrintable(test("average").toString()));
@@ -112,6 +140,7 @@ void TestInputTools::measuresTheMouseThatMovedLast()
 
     // A second mouse at 1000 Hz takes over the map with its own history.
     desktop().addRawMouseStream(kMouseB, 1000, 400);
+    QVERIFY(moveHeldClock(400, 1));
     QTRY_VERIFY_WITH_TIMEOUT(test("samples").toInt() > 0 && test("samples").toInt() < firstMouse, kWait);
     QCOMPARE(test("ready").toBool(), false);
     QVERIFY(test("progress").toDouble() < 1.0);
@@ -126,6 +155,7 @@ void TestInputTools::measuresTheMouseThatMovedLast()
     const int emitted = changed.count();
     m_tools->stopMouseTest();
     QCOMPARE(changed.count(), emitted);
+    clock.setReal();
 }
 
 void TestInputTools::backgroundReportsAreDropped()

@@ -31,6 +31,11 @@ public:
     // Runs a test to its end, or until timeoutMs passed (the service is then still busy): every
     // map it published, the start map first.
     static QList<QVariantMap> runToEnd(NetTools &tools, int timeoutMs, const std::function<void(NetTools &, const QVariantMap &)> &onMap = {});
+    // The same on the machine's clock held by the test: it moves through the rest phase one
+    // progress interval at a time, each step once the test has published it, then stands still,
+    // so that each load phase ends only when its transfers have run out, however slowly a loaded
+    // machine serves them.
+    QList<QVariantMap> runOnHeldClock(NetTools &tools, int timeoutMs);
 
 private:
     QTemporaryDir m_folder;

@@ -1,5 +1,7 @@
 // Bufferbloat tests whose load or latency fails: HTTP errors, redirects, short bodies, an
-// untrusted certificate, and a line that does not answer echo requests.
+// untrusted certificate, and a line that does not answer echo requests. The machine's clock is
+// held while the load runs, so a phase ends when its transfers have failed, never because a
+// loaded machine served them too slowly for the phase's length.
 #include "BufferbloatFixture.h"
 
 #include <QTest>
@@ -8,9 +10,11 @@ namespace {
 
 constexpr int RunMs = 60000;
 
-bool inflightAfterEightFailures(int requests)
+// New transfers start until the eighth has failed: up to three more may be under way then. With
+// atLeastEight false only the upper bound holds: see badAnswers_data().
+bool inflightAfterEightFailures(int requests, bool atLeastEight = true)
 {
-    if (requests >= 8 && requests <= 11)
+    if (requests >= (atLeastEight ? 8 : 1) && requests <= 11)
         return true;
     qWarning("%d requests", requests);
     return false;
@@ -40,10 +44,9 @@ private slots:
         QVERIFY2(m_fixture.start(script, &error), qPrintable(error));
         m_fixture.setEchoes(filledWith(5, 20) + filledWith(300, -1), filledWith(300, -1), filledWith(400, 0));
         NetTools tools(m_fixture.config());
-        const QVariantMap done = BufferbloatFixture::runToEnd(tools, RunMs).last();
+        const QVariantMap done = m_fixture.runOnHeldClock(tools, RunMs).last();
         QVERIFY(!tools.busy());
         QCOMPARE(done.value("state").toString(), QStringLiteral("done"));
-        // New transfers start until the eighth has failed: up to three more may be under way then.
         QVERIFY(inflightAfterEightFailures(m_fixture.server().requests("/__down")));
         QVERIFY(inflightAfterEightFailures(m_fixture.server().requests("/__up")));
         QVERIFY(m_fixture.server().uploadBytesRead() > 0);
@@ -69,7 +72,7 @@ private slots:
         QVERIFY2(m_fixture.start({}, &error), qPrintable(error));
         m_fixture.setEchoes(filledWith(4, 20) + filledWith(300, -1), filledWith(300, -1), filledWith(400, 0));
         NetTools tools(m_fixture.config());
-        const QList<QVariantMap> maps = BufferbloatFixture::runToEnd(tools, RunMs);
+        const QList<QVariantMap> maps = m_fixture.runOnHeldClock(tools, RunMs);
         QVERIFY(!tools.busy());
         const QVariantMap done = maps.last();
         QCOMPARE(done.value("state").toString(), QStringLiteral("done"));
@@ -89,10 +92,15 @@ private slots:
         QTest::addColumn<QString>("downloadError");
         QTest::addColumn<QString>("uploadError");
         QTest::addColumn<bool>("bytesDownloaded");
+        // Whether every download the test starts reaches the server. Qt may fail a request it
+        // queued behind a connection the server cut in the middle of a body before that request
+        // is sent (more often on a loaded machine), and it counts as a failed transfer all the
+        // same; the server then sees fewer than eight, so only the upper bound is checked there.
+        QTest::addColumn<bool>("allReachServer");
         QTest::newRow("redirect elsewhere, short upload answer")
-            << int(Script::Download::RedirectElsewhere) << int(Script::Upload::ShortBody) << "http" << "connection" << false;
+            << int(Script::Download::RedirectElsewhere) << int(Script::Upload::ShortBody) << "http" << "connection" << false << true;
         QTest::newRow("short download body") << int(Script::Download::ShortBody) << int(Script::Upload::Reject413) << "connection" << "http"
-                                             << true;
+                                             << true << false;
     }
     void badAnswers()
     {
@@ -103,14 +111,16 @@ private slots:
         script.upload = SpeedTestServer::Script::Upload(upload);
         QString error;
         QVERIFY2(m_fixture.start(script, &error), qPrintable(error));
+        answerEveryEcho();
         NetTools tools(m_fixture.config());
-        const QVariantMap done = BufferbloatFixture::runToEnd(tools, RunMs).last();
+        const QVariantMap done = m_fixture.runOnHeldClock(tools, RunMs).last();
         QVERIFY(!tools.busy());
         QCOMPARE(done.value("state").toString(), QStringLiteral("done"));
         QTEST(done.value("download").toMap().value("error").toString(), "downloadError");
         QTEST(done.value("upload").toMap().value("error").toString(), "uploadError");
         QTEST(done.value("download").toMap().value("bytes").toLongLong() > 0, "bytesDownloaded");
-        QVERIFY(inflightAfterEightFailures(m_fixture.server().requests("/__down")));
+        QFETCH(bool, allReachServer);
+        QVERIFY(inflightAfterEightFailures(m_fixture.server().requests("/__down"), allReachServer));
         // A redirect to another host is never followed.
         QCOMPARE(m_fixture.server().requests("/__elsewhere"), 0);
         QCOMPARE(done.value("verdict").toString(), QStringLiteral("notJudged"));
@@ -122,8 +132,9 @@ private slots:
     {
         QString error;
         QVERIFY2(m_fixture.start({}, &error), qPrintable(error));
+        answerEveryEcho();
         NetTools tools(m_fixture.config(false));
-        const QVariantMap done = BufferbloatFixture::runToEnd(tools, RunMs).last();
+        const QVariantMap done = m_fixture.runOnHeldClock(tools, RunMs).last();
         QVERIFY(!tools.busy());
         QCOMPARE(done.value("download").toMap().value("error").toString(), QStringLiteral("tls"));
         QCOMPARE(done.value("upload").toMap().value("error").toString(), QStringLiteral("tls"));
@@ -131,6 +142,10 @@ private slots:
     }
 
 private:
+    // Both resolvers answer every echo request in 20 ms, delivered as it is sent, so that the
+    // rest phase's answers never depend on how fast a loaded machine delivers them.
+    void answerEveryEcho() { m_fixture.setEchoes({20}, {20}, {0}); }
+
     BufferbloatFixture m_fixture;
 };
 
