@@ -53,9 +53,9 @@ void quitAndCheck(QProcess &program)
 {
     QCOMPARE(program.state(), QProcess::Running);
     // Before its event loop runs, a termination request ends the program the hard way.
-    QTRY_VERIFY_WITH_TIMEOUT(catchesTermination(program.processId()), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(catchesTermination(program.processId()), kPatienceMs);
     ::kill(pid_t(program.processId()), SIGTERM);
-    QVERIFY(program.waitForFinished(20000));
+    QVERIFY(program.waitForFinished(kPatienceMs));
     const QByteArray errors = program.readAllStandardError();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, errors.constData());
@@ -79,7 +79,7 @@ void TestStartup::startsAndQuitsCleanly()
     program.start(QStringLiteral(PACEFIRE_PROGRAM), {QStringLiteral("--machine-root=") + root.path()});
     QVERIFY(program.waitForStarted());
     const QString settings = root.path() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini");
-    QVERIFY(waitForFile(root.path() + QStringLiteral("/machine.json"), 20000));
+    QVERIFY(waitForFile(root.path() + QStringLiteral("/machine.json"), kPatienceMs));
     QTest::qWait(1500); // past the start-up single-shots
     quitAndCheck(program);
     // Settings are saved at exit, inside the simulated user's profile.
@@ -94,7 +94,7 @@ void TestStartup::defaultMachineStaysInsideTheDataFolder()
     QVERIFY(program.waitForStarted());
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
     const QString root = dataHome + QStringLiteral("/Pacefire/SimulatedWindows");
-    QVERIFY(waitForFile(root + QStringLiteral("/machine.json"), 20000));
+    QVERIFY(waitForFile(root + QStringLiteral("/machine.json"), kPatienceMs));
     QTest::qWait(1000);
     quitAndCheck(program);
     // Everything the program wrote below the home lies in the machine's folder.
@@ -117,7 +117,7 @@ void TestStartup::twoStartsTogetherLeaveOneInstance()
     second.start(QStringLiteral(PACEFIRE_PROGRAM), arguments);
     QVERIFY(first.waitForStarted());
     QVERIFY(second.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning, kPatienceMs);
 
     // One handed over without a word and ended with 0; the other runs on.
     QProcess &handedOver = first.state() == QProcess::NotRunning ? first : second;
