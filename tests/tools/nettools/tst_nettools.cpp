@@ -6,6 +6,7 @@
 #include "tests/tools/nettools/NetTestFaults.h"
 #include "tests/tools/nettools/SteppedStabilityClock.h"
 #include "tools/nettools/NetTools.h"
+#include "tools/nettools/StabilityTest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -367,10 +368,9 @@ private slots:
         clock->lateWakeUp(1000, 600);
         NetToolsConfig config = quietConfig();
         config.stabilityClock = clock;
-        NetTools tools(config);
-        QVERIFY(tools.startStability(3));
-        QTRY_VERIFY_WITH_TIMEOUT(!tools.busy(), Generous);
-        const QVariantMap done = tools.stability();
+        platform::Event cancel;
+        QVariantMap done;
+        runStabilityTest(3, config, cancel, [&done](const QVariantMap &map) { done = map; });
         QCOMPARE(done.value("state").toString(), QStringLiteral("done"));
         QCOMPARE(done.value("gatewayStats").toMap().value("sent").toInt(), 10);
         QCOMPARE(m_machine->sim().simIcmp().requestCount(QStringLiteral("1.1.1.1")), 10);
