@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class StabilityClock;
 
 // A public DNS resolver the DNS test compares with the system's.
 struct PublicResolver
@@ -44,4 +47,6 @@ struct NetToolsConfig
     quint16 speedTestPort = 443;
     // The certificate authorities the speed-test connection trusts; none given: the system's.
     std::optional<QList<QSslCertificate>> caCertificates;
+    // What the stability test paces its cycles on; none given: the wall clock.
+    std::shared_ptr<StabilityClock> stabilityClock;
 };

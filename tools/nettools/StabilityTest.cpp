@@ -4,6 +4,7 @@
 #include "platform/Machine.h"
 #include "tools/nettools/Ipv4Address.h"
 #include "tools/nettools/PingProbePool.h"
+#include "tools/nettools/StabilityClock.h"
 #include "tools/nettools/StabilityJudgement.h"
 
 #include <QElapsedTimer>
@@ -18,6 +19,20 @@ constexpr qint64 CycleMs = 250;
 constexpr int EchoTimeoutMs = 1000;
 constexpr qint64 DeadlineMs = 1300;
 constexpr qint64 ProgressMs = 250;
+
+class WallStabilityClock final : public StabilityClock
+{
+public:
+    void start() override { m_timer.start(); }
+    qint64 elapsed() override { return m_timer.elapsed(); }
+    int waitAny(std::span<platform::Event *const> events, qint64 untilMs) override
+    {
+        return platform::Event::waitAny(events, int(std::max<qint64>(0, untilMs - m_timer.elapsed())));
+    }
+
+private:
+    QElapsedTimer m_timer;
+};
 
 } // namespace
 
@@ -49,7 +64,8 @@ void runStabilityTest(int seconds, const NetToolsConfig &config, platform::Event
     waitList.reserve(ProbeCount + 1);
     waitProbes.reserve(ProbeCount);
 
-    QElapsedTimer clock;
+    WallStabilityClock wallClock;
+    StabilityClock &clock = config.stabilityClock ? *config.stabilityClock : wallClock;
     clock.start();
     const qint64 endTime = qint64(seconds) * 1000;
     qint64 nextSend = 0;
@@ -105,7 +121,7 @@ void runStabilityTest(int seconds, const NetToolsConfig &config, platform::Event
         if (now < endTime)
             wakeUp = std::min({wakeUp, nextSend, endTime});
 
-        const int signalled = platform::Event::waitAny(waitList, int(std::max<qint64>(0, wakeUp - clock.elapsed())));
+        const int signalled = clock.waitAny(waitList, wakeUp);
         if (signalled == 0) {
             cancelled = true;
             break;

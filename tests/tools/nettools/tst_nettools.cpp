@@ -4,7 +4,9 @@
 #include "tests/qml/FakeNetTools.h"
 #include "tests/support/TestMachine.h"
 #include "tests/tools/nettools/NetTestFaults.h"
+#include "tests/tools/nettools/SteppedStabilityClock.h"
 #include "tools/nettools/NetTools.h"
+#include "tools/nettools/StabilityTest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -296,13 +298,16 @@ private slots:
         }
     }
 
-    // A whole 30 s test against the simulated network: exact series in, exact figures out.
+    // A whole 30 s test against the simulated network: exact series in, exact figures out. Its
+    // wake-ups are never late, so a busy machine cannot make it skip a cycle.
     void wholeStabilityTest()
     {
         using AddressEcho = platform::sim::SimIcmp::AddressEcho;
         AddressEcho router{filled(120, 2), filled(120, -1), 0};
-        // Its 51st answer arrives after the deadline: lost, though the reply is a success.
-        router.delayMs[50] = 1500;
+        // Its 51st answer arrives long after the deadline: lost, though the reply is a success.
+        // Answers come on the real clock while the run's clock may lag it on a busy machine: the
+        // margin keeps the answer late on both.
+        router.delayMs[50] = 8000;
         AddressEcho internet{filled(120, 20), {}, 0};
         for (const int lost : {10, 40, 70})
             internet.roundTripMs[lost] = -1;
@@ -310,7 +315,9 @@ private slots:
         m_machine->sim().simIcmp().setAddressEcho(QStringLiteral("1.1.1.1"), internet);
         m_machine->sim().simIcmp().setAddressEcho(QStringLiteral("8.8.8.8"), internet);
 
-        NetTools tools(quietConfig());
+        NetToolsConfig config = quietConfig();
+        config.stabilityClock = std::make_shared<SteppedStabilityClock>();
+        NetTools tools(config);
         SignalLog log(tools);
         QVERIFY(tools.startStability(30));
         QTRY_VERIFY_WITH_TIMEOUT(!tools.busy(), 90000);
@@ -351,6 +358,23 @@ private slots:
             QVERIFY(map.value("elapsedSec").toInt() >= elapsed);
             elapsed = map.value("elapsedSec").toInt();
         }
+    }
+
+    // A wake-up 600 ms late skips the cycles it missed instead of sending them in a burst: ten
+    // rounds in a 3 s test rather than twelve.
+    void lateWakeUpSkipsCycles()
+    {
+        auto clock = std::make_shared<SteppedStabilityClock>();
+        clock->lateWakeUp(1000, 600);
+        NetToolsConfig config = quietConfig();
+        config.stabilityClock = clock;
+        platform::Event cancel;
+        QVariantMap done;
+        runStabilityTest(3, config, cancel, [&done](const QVariantMap &map) { done = map; });
+        QCOMPARE(done.value("state").toString(), QStringLiteral("done"));
+        QCOMPARE(done.value("gatewayStats").toMap().value("sent").toInt(), 10);
+        QCOMPARE(m_machine->sim().simIcmp().requestCount(QStringLiteral("1.1.1.1")), 10);
+        QCOMPARE(m_machine->sim().simIcmp().requestCount(QStringLiteral("8.8.8.8")), 10);
     }
 
 private:
