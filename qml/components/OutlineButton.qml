@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 
-// A framed text button of the pages: a hover fill and border, a slight shrink while pressed,
+// A framed text button: a hover fill and border, a slight shrink while pressed,
 // the pointing hand. Disabled, it dims, ignores the pointer and shows no hover.
 Rectangle {
     id: button
@@ -15,7 +15,7 @@ Rectangle {
     property color hoverBorder: window.borderActive
     property real pressScale: 0.96
     property real disabledOpacity: 0.55
-    readonly property bool hovered: buttonMa.containsMouse
+    readonly property bool hovered: buttonMa.containsMouse && enabled
 
     signal clicked()
 
@@ -41,6 +41,7 @@ Rectangle {
     Text {
         id: label
         anchors.centerIn: parent
+        textFormat: Text.PlainText
         color: button.ink
         font.pixelSize: button.fontSize
         font.weight: button.fontWeight
