@@ -1,4 +1,4 @@
-#include "features/quick/ExternalActivityRelay.h"
+#include "app/ExternalActivityRelay.h"
 
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"

@@ -1,4 +1,4 @@
-#include "app/TerminationSignalWatcher.h"
+#include "platform/TerminationSignalWatcher.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

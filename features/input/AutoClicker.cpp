@@ -1,10 +1,10 @@
-#include "tools/input/AutoClicker.h"
+#include "features/input/AutoClicker.h"
 
 #include "platform/Machine.h"
 #include "platform/Processes.h"
-#include "tools/input/ClickEngine.h"
-#include "tools/input/ClickHotkey.h"
-#include "tools/input/SettingsStore.h"
+#include "features/input/ClickEngine.h"
+#include "features/input/ClickHotkey.h"
+#include "features/input/SettingsStore.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/input/AutoClickerConfig.h"
+#include "features/input/AutoClickerConfig.h"
 
 #include <QMap>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "tools/input/AutoClickerConfig.h"
+#include "features/input/AutoClickerConfig.h"
 
-#include "tools/input/ClickHotkey.h"
+#include "features/input/ClickHotkey.h"
 
 #include <QVariantList>
 

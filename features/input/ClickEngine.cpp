@@ -1,4 +1,4 @@
-#include "tools/input/ClickEngine.h"
+#include "features/input/ClickEngine.h"
 
 #include "platform/Clock.h"
 #include "platform/HostProcesses.h"
@@ -6,7 +6,7 @@
 #include "platform/Processes.h"
 #include "platform/SystemInfo.h"
 #include "platform/Win32Error.h"
-#include "tools/input/ClickHotkey.h"
+#include "features/input/ClickHotkey.h"
 
 #include <QMutexLocker>
 #include <QThread>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Desktop.h"
-#include "tools/input/AutoClickerConfig.h"
+#include "features/input/AutoClickerConfig.h"
 
 #include <QMutex>
 #include <QSemaphore>

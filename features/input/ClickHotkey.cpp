@@ -1,4 +1,4 @@
-#include "tools/input/ClickHotkey.h"
+#include "features/input/ClickHotkey.h"
 
 #include <QStringList>
 

@@ -1,12 +1,12 @@
-#include "tools/input/InputTools.h"
+#include "features/input/InputTools.h"
 
 #include "platform/Clock.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
 #include "platform/Processes.h"
-#include "tools/input/PollingStats.h"
-#include "tools/input/RawInputWorker.h"
-#include "tools/input/SettingsStore.h"
+#include "features/input/PollingStats.h"
+#include "features/input/RawInputWorker.h"
+#include "features/input/SettingsStore.h"
 
 #include <QMutexLocker>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "tools/input/OverlayPlacement.h"
+#include "features/input/OverlayPlacement.h"
 
 #include "platform/NativeWindow.h"
 

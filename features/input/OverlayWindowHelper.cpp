@@ -1,10 +1,10 @@
-#include "tools/input/OverlayWindowHelper.h"
+#include "features/input/OverlayWindowHelper.h"
 
 #include "platform/Machine.h"
 #include "platform/NativeWindow.h"
 #include "platform/Win32Error.h"
-#include "tools/input/OverlayPlacement.h"
-#include "tools/input/SettingsStore.h"
+#include "features/input/OverlayPlacement.h"
+#include "features/input/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "tools/input/RawInputWorker.h"
+#include "features/input/RawInputWorker.h"
 
 #include "platform/Clock.h"
 #include "platform/Machine.h"

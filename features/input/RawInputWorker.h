@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Desktop.h"
-#include "tools/input/InputTools.h"
+#include "features/input/InputTools.h"
 
 #include <QList>
 #include <QMutex>

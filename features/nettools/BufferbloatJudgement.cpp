@@ -1,6 +1,6 @@
-#include "tools/nettools/BufferbloatJudgement.h"
+#include "features/nettools/BufferbloatJudgement.h"
 
-#include "tools/nettools/BufferbloatPlan.h"
+#include "features/nettools/BufferbloatPlan.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/nettools/DefaultRoute.h"
-#include "tools/nettools/LatencyStats.h"
+#include "features/nettools/DefaultRoute.h"
+#include "features/nettools/LatencyStats.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "tools/nettools/BufferbloatPlan.h"
+#include "features/nettools/BufferbloatPlan.h"
 
 #include "platform/Machine.h"
 #include "platform/NetworkConfiguration.h"

@@ -1,11 +1,11 @@
-#include "tools/nettools/BufferbloatTest.h"
+#include "features/nettools/BufferbloatTest.h"
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/Machine.h"
-#include "tools/nettools/BufferbloatPlan.h"
-#include "tools/nettools/Ipv4Address.h"
-#include "tools/nettools/PingProbePool.h"
+#include "features/nettools/BufferbloatPlan.h"
+#include "features/nettools/Ipv4Address.h"
+#include "features/nettools/PingProbePool.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

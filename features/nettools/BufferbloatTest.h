@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/nettools/BufferbloatJudgement.h"
-#include "tools/nettools/NetToolsConfig.h"
+#include "features/nettools/BufferbloatJudgement.h"
+#include "features/nettools/NetToolsConfig.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "tools/nettools/DefaultRoute.h"
+#include "features/nettools/DefaultRoute.h"
 
 #include "platform/Machine.h"
 #include "platform/NetworkConfiguration.h"
-#include "tools/nettools/Ipv4Address.h"
+#include "features/nettools/Ipv4Address.h"
 
 namespace {
 

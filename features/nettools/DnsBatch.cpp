@@ -1,7 +1,7 @@
-#include "tools/nettools/DnsBatch.h"
+#include "features/nettools/DnsBatch.h"
 
 #include "platform/Event.h"
-#include "tools/nettools/DnsMessage.h"
+#include "features/nettools/DnsMessage.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/nettools/DnsRanking.h"
+#include "features/nettools/DnsRanking.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

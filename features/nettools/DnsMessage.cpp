@@ -1,4 +1,4 @@
-#include "tools/nettools/DnsMessage.h"
+#include "features/nettools/DnsMessage.h"
 
 #include <QRandomGenerator>
 #include <QStringList>

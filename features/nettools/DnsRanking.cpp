@@ -1,4 +1,4 @@
-#include "tools/nettools/DnsRanking.h"
+#include "features/nettools/DnsRanking.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "tools/nettools/DnsTest.h"
+#include "features/nettools/DnsTest.h"
 
-#include "tools/nettools/DefaultRoute.h"
-#include "tools/nettools/DnsBatch.h"
-#include "tools/nettools/Ipv4Address.h"
+#include "features/nettools/DefaultRoute.h"
+#include "features/nettools/DnsBatch.h"
+#include "features/nettools/Ipv4Address.h"
 
 #include <QElapsedTimer>
 

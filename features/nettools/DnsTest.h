@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tools/nettools/DnsRanking.h"
-#include "tools/nettools/NetToolsConfig.h"
+#include "features/nettools/DnsRanking.h"
+#include "features/nettools/NetToolsConfig.h"
 
 #include <QVariantMap>
 

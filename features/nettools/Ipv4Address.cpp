@@ -1,4 +1,4 @@
-#include "tools/nettools/Ipv4Address.h"
+#include "features/nettools/Ipv4Address.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "tools/nettools/LatencyStats.h"
+#include "features/nettools/LatencyStats.h"
 
 #include <algorithm>
 #include <cmath>

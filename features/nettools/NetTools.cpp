@@ -1,9 +1,9 @@
-#include "tools/nettools/NetTools.h"
+#include "features/nettools/NetTools.h"
 
-#include "tools/nettools/BufferbloatPlan.h"
-#include "tools/nettools/BufferbloatTest.h"
-#include "tools/nettools/DnsTest.h"
-#include "tools/nettools/StabilityTest.h"
+#include "features/nettools/BufferbloatPlan.h"
+#include "features/nettools/BufferbloatTest.h"
+#include "features/nettools/DnsTest.h"
+#include "features/nettools/StabilityTest.h"
 
 #include <QThread>
 

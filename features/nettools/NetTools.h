@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Event.h"
-#include "tools/nettools/NetToolsConfig.h"
+#include "features/nettools/NetToolsConfig.h"
 
 #include <QObject>
 #include <QVariantMap>

@@ -1,8 +1,8 @@
-#include "tools/nettools/PingProbePool.h"
+#include "features/nettools/PingProbePool.h"
 
 #include "platform/Win32Error.h"
-#include "tools/nettools/Ipv4Address.h"
-#include "tools/nettools/LatencyStats.h"
+#include "features/nettools/Ipv4Address.h"
+#include "features/nettools/LatencyStats.h"
 
 #include <algorithm>
 #include <thread>

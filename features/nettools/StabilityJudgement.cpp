@@ -1,4 +1,4 @@
-#include "tools/nettools/StabilityJudgement.h"
+#include "features/nettools/StabilityJudgement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "tools/nettools/StabilityTest.h"
+#include "features/nettools/StabilityTest.h"
 
 #include "platform/Event.h"
 #include "platform/Machine.h"
-#include "tools/nettools/Ipv4Address.h"
-#include "tools/nettools/PingProbePool.h"
-#include "tools/nettools/StabilityClock.h"
-#include "tools/nettools/StabilityJudgement.h"
+#include "features/nettools/Ipv4Address.h"
+#include "features/nettools/PingProbePool.h"
+#include "features/nettools/StabilityClock.h"
+#include "features/nettools/StabilityJudgement.h"
 
 #include <QElapsedTimer>
 

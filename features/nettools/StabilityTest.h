@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/nettools/NetToolsConfig.h"
+#include "features/nettools/NetToolsConfig.h"
 
 #include <QVariantMap>
 

@@ -4,15 +4,18 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppContext.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/optimization/TweakStatusProbe.h"
-#include "features/quick/TweakGuardJudgement.h"
-#include "features/quick/WindowsBuildText.h"
-#include "features/quick/WindowsToolsTargets.h"
+#include "features/tweakguard/TweakGuardController.h"
+#include "features/tweakguard/TweakGuardJudgement.h"
+#include "features/tweakguard/WindowsBuildText.h"
+#include "features/windowstools/WindowsToolsTargets.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "playbook/PlaybookEngine.h"
 
+#include <QTimer>
 #include <QtConcurrent>
 
 namespace {
@@ -58,12 +61,40 @@ QHash<QString, QString> probeGuardedTweaks(const PlaybookEngine *engine, const Q
 
 } // namespace
 
+void ControllerDeleter::operator()(TweakGuardController *controller) const
+{
+    delete controller;
+}
+
+void Backend::attachTweakGuard()
+{
+    m_guard.reset(new TweakGuardController(*m_context));
+    m_guard->timer = new QTimer(this);
+    m_guard->timer->setInterval(900000);
+    connect(m_guard->timer, &QTimer::timeout, this, &Backend::onTweakGuardTimer);
+    m_guard->timer->start();
+    connect(this, &Backend::systemChangeRunningChanged, this, &Backend::onSystemChangeRunningChangedForGuard,
+            Qt::QueuedConnection);
+}
+
+QVariantMap Backend::tweakGuard() const
+{
+    return m_guard->state;
+}
+
+void Backend::onSystemChangeRunningChangedForGuard()
+{
+    // Queued: runs once the code that changed the state has returned.
+    if (m_guard->pending && !changeTaskRunning())
+        requestTweakGuardCheck(false);
+}
+
 void Backend::setTweakGuardChecking(bool checking)
 {
-    if (checking == m_tweakGuardChecking)
+    if (checking == m_guard->checking)
         return;
-    m_tweakGuardChecking = checking;
-    m_tweakGuard.insert(QStringLiteral("checking"), checking);
+    m_guard->checking = checking;
+    m_guard->state.insert(QStringLiteral("checking"), checking);
     emit tweakGuardChanged();
 }
 
@@ -72,7 +103,7 @@ void Backend::requestTweakGuardCheck(bool manual)
     if (!m_playbookLoaded)
         return;
     if (changeTaskRunning() || m_externalWorkActive) {
-        m_tweakGuardPending = true;
+        m_guard->pending = true;
         return;
     }
     // Automatic checks stay away from games; they are skipped, not owed.
@@ -85,7 +116,7 @@ void Backend::requestTweakGuardCheck(bool manual)
         setTweakGuardChecking(true);
         return;
     }
-    if (m_tweakGuardWatcher)
+    if (m_guard->watcher)
         return;
     QList<PlaybookTweak> guarded;
     const QHash<QString, QString> confirmed = parseKeyValueList(settings().value(kConfirmed).toStringList());
@@ -100,7 +131,7 @@ void Backend::requestTweakGuardCheck(bool manual)
     setTweakGuardChecking(true);
     const int generation = m_playbookStatusGeneration;
     auto *watcher = new QFutureWatcher<QHash<QString, QString>>(this);
-    m_tweakGuardWatcher = watcher;
+    m_guard->watcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] { onTweakGuardCheckFinished(watcher, generation); });
     watcher->setFuture(QtConcurrent::run(probeGuardedTweaks, &engine(), guarded));
 }
@@ -108,10 +139,10 @@ void Backend::requestTweakGuardCheck(bool manual)
 void Backend::onTweakGuardCheckFinished(QFutureWatcher<QHash<QString, QString>> *watcher, int generation)
 {
     const QHash<QString, QString> statuses = watcher->result();
-    m_tweakGuardWatcher = nullptr;
+    m_guard->watcher = nullptr;
     watcher->deleteLater();
     if (changeTaskRunning() || m_externalWorkActive) {
-        m_tweakGuardPending = true;
+        m_guard->pending = true;
         setTweakGuardChecking(false);
         return;
     }
@@ -135,11 +166,11 @@ void Backend::evaluateTweakGuard()
         return;
     }
     if (changeTaskRunning() || m_externalWorkActive) {
-        m_tweakGuardPending = true;
+        m_guard->pending = true;
         setTweakGuardChecking(false);
         return;
     }
-    m_tweakGuardPending = false;
+    m_guard->pending = false;
     platform::Clock &clock = platform::clock();
     const qint64 now = clock.currentMSecsSinceEpoch();
 
@@ -219,12 +250,12 @@ void Backend::evaluateTweakGuard()
                                   .arg(j.episode.fromBuild, j.episode.toBuild, j.drift.join(QLatin1Char(','))));
     }
 
-    m_tweakGuardRestoreIds.clear();
+    m_guard->restoreIds.clear();
     QVariantList drift;
     QVariantList advancedDrift;
     for (const QString &id : j.drift) {
         if (const PlaybookTweak *tweak = engine().findTweak(id)) {
-            m_tweakGuardRestoreIds.append(id);
+            m_guard->restoreIds.append(id);
             drift.append(QVariantMap{
                 {QStringLiteral("id"), id},
                 {QStringLiteral("name"), tweak->title.isEmpty() ? id : tweak->title},
@@ -236,9 +267,9 @@ void Backend::evaluateTweakGuard()
             advancedDrift.append(QVariantMap{{QStringLiteral("id"), step}, {QStringLiteral("nameKey"), QStringLiteral("adv.s.") + step}});
         }
     }
-    m_tweakGuardDriftIds = j.drift;
-    m_tweakGuardChecking = false;
-    m_tweakGuard = {
+    m_guard->driftIds = j.drift;
+    m_guard->checking = false;
+    m_guard->state = {
         {QStringLiteral("state"), j.state},
         {QStringLiteral("guarded"), j.guarded()},
         {QStringLiteral("working"), int(j.working.size())},
@@ -287,7 +318,7 @@ void Backend::checkTweakGuardNow()
 {
     // Refused now, run once the change has ended.
     if (warnIfSystemChangeRunning() || warnIfExternalWorkRunning()) {
-        m_tweakGuardPending = true;
+        m_guard->pending = true;
         return;
     }
     requestTweakGuardCheck(true);
@@ -295,30 +326,30 @@ void Backend::checkTweakGuardNow()
 
 void Backend::restoreTweakGuardDrift()
 {
-    if (m_tweakGuardRestoreIds.isEmpty())
+    if (m_guard->restoreIds.isEmpty())
         return;
-    appendAuditLog(QStringLiteral("tweakguard:restore"), m_tweakGuardRestoreIds.join(QLatin1Char(',')));
+    appendAuditLog(QStringLiteral("tweakguard:restore"), m_guard->restoreIds.join(QLatin1Char(',')));
     const bool wasBusy = changeTaskRunning();
-    beginOptimization(m_tweakGuardRestoreIds, false, false);
+    beginOptimization(m_guard->restoreIds, false, false);
     if (!wasBusy && changeTaskRunning())
         trackEvent(QStringLiteral("tweak_guard_restore"), QString());
 }
 
 void Backend::dismissTweakGuardDrift()
 {
-    if (m_tweakGuardDriftIds.isEmpty())
+    if (m_guard->driftIds.isEmpty())
         return;
-    settings().setValue(kDismissed, m_tweakGuardDriftIds);
-    m_tweakGuard.insert(QStringLiteral("state"), QStringLiteral("dismissed"));
+    settings().setValue(kDismissed, m_guard->driftIds);
+    m_guard->state.insert(QStringLiteral("state"), QStringLiteral("dismissed"));
     emit tweakGuardChanged();
 }
 
 void Backend::undismissTweakGuardDrift()
 {
     settings().remove(kDismissed);
-    if (m_tweakGuard.value(QStringLiteral("state")).toString() != QLatin1String("dismissed"))
+    if (m_guard->state.value(QStringLiteral("state")).toString() != QLatin1String("dismissed"))
         return;
-    m_tweakGuard.insert(QStringLiteral("state"), QStringLiteral("drift"));
+    m_guard->state.insert(QStringLiteral("state"), QStringLiteral("drift"));
     emit tweakGuardChanged();
 }
 
@@ -333,7 +364,7 @@ void Backend::relayOutsideActivity(bool active, const QString &kind)
             rebaselineWindowsToolsChanges();
         return;
     }
-    if (allEnded && m_tweakGuardPending)
+    if (allEnded && m_guard->pending)
         requestTweakGuardCheck(false);
 }
 
@@ -357,6 +388,6 @@ void Backend::rebaselineWindowsToolsChanges()
         refreshPlaybookStatuses();
         return;
     }
-    if (m_tweakGuardPending)
+    if (m_guard->pending)
         requestTweakGuardCheck(false);
 }

@@ -1,4 +1,4 @@
-#include "features/quick/TweakGuardFingerprint.h"
+#include "features/tweakguard/TweakGuardFingerprint.h"
 
 #include "playbook/PlaybookTweak.h"
 #include "playbook/SnapshotKeys.h"

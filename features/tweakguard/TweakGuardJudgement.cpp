@@ -1,4 +1,4 @@
-#include "features/quick/TweakGuardJudgement.h"
+#include "features/tweakguard/TweakGuardJudgement.h"
 
 #include <QSet>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/quick/TweakGuardFingerprint.h"
+#include "features/tweakguard/TweakGuardFingerprint.h"
 
 #include <QHash>
 #include <QList>

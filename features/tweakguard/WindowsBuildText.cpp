@@ -1,4 +1,4 @@
-#include "features/quick/WindowsBuildText.h"
+#include "features/tweakguard/WindowsBuildText.h"
 
 #include "platform/Machine.h"
 #include "platform/Registry.h"

@@ -1,4 +1,4 @@
-#include "features/quick/WindowsToolsTargets.h"
+#include "features/windowstools/WindowsToolsTargets.h"
 
 #include "playbook/PlaybookTweak.h"
 

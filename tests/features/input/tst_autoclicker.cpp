@@ -1,8 +1,8 @@
 #include "platform/sim/SimMachine.h"
 #include "tests/support/TestMachine.h"
-#include "tools/input/AutoClicker.h"
-#include "tools/input/ClickHotkey.h"
-#include "tools/input/SettingsStore.h"
+#include "features/input/AutoClicker.h"
+#include "features/input/ClickHotkey.h"
+#include "features/input/SettingsStore.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,8 @@
 #include "platform/HostProcesses.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/TestMachine.h"
-#include "tools/input/AutoClicker.h"
-#include "tools/input/SettingsStore.h"
+#include "features/input/AutoClicker.h"
+#include "features/input/SettingsStore.h"
 
 #include <QSignalSpy>
 #include <QTest>

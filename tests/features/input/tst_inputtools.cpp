@@ -1,8 +1,8 @@
 #include "platform/HostProcesses.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/TestMachine.h"
-#include "tools/input/InputTools.h"
-#include "tools/input/SettingsStore.h"
+#include "features/input/InputTools.h"
+#include "features/input/SettingsStore.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 #include "platform/sim/SimMachine.h"
 #include "tests/support/TestMachine.h"
-#include "tools/input/OverlayWindowHelper.h"
-#include "tools/input/SettingsStore.h"
+#include "features/input/OverlayWindowHelper.h"
+#include "features/input/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "tools/input/PollingStats.h"
+#include "features/input/PollingStats.h"
 
 #include <QTest>
 

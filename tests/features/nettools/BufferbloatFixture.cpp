@@ -1,7 +1,7 @@
 #include "BufferbloatFixture.h"
 
 #include "platform/sim/SimMachine.h"
-#include "tools/nettools/BufferbloatPlan.h"
+#include "features/nettools/BufferbloatPlan.h"
 
 #include <QDeadlineTimer>
 #include <QTest>

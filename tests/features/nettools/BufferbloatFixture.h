@@ -2,7 +2,7 @@
 
 #include "SpeedTestServer.h"
 #include "tests/support/TestMachine.h"
-#include "tools/nettools/NetTools.h"
+#include "features/nettools/NetTools.h"
 
 #include <QTemporaryDir>
 

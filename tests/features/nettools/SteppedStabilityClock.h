@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Event.h"
-#include "tools/nettools/StabilityClock.h"
+#include "features/nettools/StabilityClock.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
 // The bufferbloat test's grades, direction judgements, verdicts and maps, on exact series.
-#include "tools/nettools/BufferbloatJudgement.h"
-#include "tools/nettools/BufferbloatPlan.h"
+#include "features/nettools/BufferbloatJudgement.h"
+#include "features/nettools/BufferbloatPlan.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The route to the internet, read from the simulated machine's network: router, connection kind,
 // VPN rule and system DNS server.
 #include "tests/support/TestMachine.h"
-#include "tests/tools/nettools/NetTestFaults.h"
-#include "tools/nettools/DefaultRoute.h"
-#include "tools/nettools/Ipv4Address.h"
+#include "tests/features/nettools/NetTestFaults.h"
+#include "features/nettools/DefaultRoute.h"
+#include "features/nettools/Ipv4Address.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

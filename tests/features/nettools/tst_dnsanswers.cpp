@@ -1,8 +1,8 @@
 // The DNS test's messages: the query it sends, the check of what comes back, and the ranking and
 // advice over the resolvers' figures.
-#include "tests/tools/nettools/DnsPeers.h"
-#include "tools/nettools/DnsMessage.h"
-#include "tools/nettools/DnsRanking.h"
+#include "tests/features/nettools/DnsPeers.h"
+#include "features/nettools/DnsMessage.h"
+#include "features/nettools/DnsRanking.h"
 
 #include <QRandomGenerator>
 #include <QSet>

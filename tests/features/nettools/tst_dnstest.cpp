@@ -2,7 +2,7 @@
 // scripted resolvers for the replies a real one never gives.
 #include "DnsPeers.h"
 #include "tests/support/TestMachine.h"
-#include "tools/nettools/NetTools.h"
+#include "features/nettools/NetTools.h"
 
 #include <QJsonArray>
 #include <QTest>

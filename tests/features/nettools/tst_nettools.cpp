@@ -3,10 +3,10 @@
 #include "features/core/Backend.h"
 #include "tests/qml/FakeNetTools.h"
 #include "tests/support/TestMachine.h"
-#include "tests/tools/nettools/NetTestFaults.h"
-#include "tests/tools/nettools/SteppedStabilityClock.h"
-#include "tools/nettools/NetTools.h"
-#include "tools/nettools/StabilityTest.h"
+#include "tests/features/nettools/NetTestFaults.h"
+#include "tests/features/nettools/SteppedStabilityClock.h"
+#include "features/nettools/NetTools.h"
+#include "features/nettools/StabilityTest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

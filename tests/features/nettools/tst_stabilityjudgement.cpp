@@ -1,8 +1,8 @@
 // Latency statistics, chart thinning, IPv4 text and the stability test's verdicts, on exact
 // series.
-#include "tools/nettools/Ipv4Address.h"
-#include "tools/nettools/LatencyStats.h"
-#include "tools/nettools/StabilityJudgement.h"
+#include "features/nettools/Ipv4Address.h"
+#include "features/nettools/LatencyStats.h"
+#include "features/nettools/StabilityJudgement.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "features/core/Backend.h"
-#include "features/quick/TweakGuardJudgement.h"
-#include "features/quick/WindowsToolsTargets.h"
+#include "features/tweakguard/TweakGuardJudgement.h"
+#include "features/windowstools/WindowsToolsTargets.h"
 #include "platform/Registry.h"
 #include "platform/sim/SimWindowsUpdate.h"
 #include "playbook/PlaybookTweak.h"
