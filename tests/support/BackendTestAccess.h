@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/booster/BoosterController.h"
+#include "features/booster/ProcessList.h"
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
@@ -32,10 +34,7 @@ public:
             {QStringLiteral("restoreWorking"), &Backend::m_restoreWorking},
             {QStringLiteral("cleanWorking"), &Backend::m_cleanWorking},
             {QStringLiteral("repairRunning"), &Backend::m_repairRunning},
-            {QStringLiteral("boostingRam"), &Backend::m_boostingRam},
-            {QStringLiteral("powerPlanBusy"), &Backend::m_powerPlanBusy},
             {QStringLiteral("proOptimizing"), &Backend::m_proOptimizing},
-            {QStringLiteral("benchmarkRunning"), &Backend::m_benchmarkRunning},
             {QStringLiteral("cleanConfirmPending"), &Backend::m_cleanConfirmPending},
             {QStringLiteral("uiActive"), &Backend::m_uiActive},
             {QStringLiteral("cpuSampleValid"), &Backend::m_cpuSampleValid},
@@ -44,6 +43,12 @@ public:
         };
         if (name == QLatin1String("quickOptimizing"))
             return &b.m_quick->run.running;
+        if (name == QLatin1String("boostingRam"))
+            return &b.m_booster->boostingRam;
+        if (name == QLatin1String("powerPlanBusy"))
+            return &b.m_booster->powerPlanBusy;
+        if (name == QLatin1String("benchmarkRunning"))
+            return &b.m_booster->benchmarkRunning;
         const auto it = flags.constFind(name);
         return it == flags.cend() ? nullptr : &(b.*(*it));
     }
@@ -82,18 +87,19 @@ public:
     static NvmlSession &nvml(Backend &b, int slot) { return slot == 0 ? b.m_nvml->statistics : b.m_nvml->insight; }
 
     // The game booster's state that deferral reads.
-    static void setGameModeStatus(Backend &b, const QString &status) { b.m_gameModeStatus = status; }
-    static void setBoostSession(Backend &b, quint32 pid, const QString &gameKey)
+    static void setGameModeStatus(Backend &b, const QString &status) { b.m_booster->gameModeStatus = status; }
+    // A boost session for the running process, as the detection tick starts one.
+    static void setBoostSession(Backend &b, quint32 pid, const QString &name)
     {
-        b.m_detectedGamePid = pid;
-        b.m_detectedGameExe = gameKey;
+        b.m_booster->startBoostSession(pid, name, listProcesses());
     }
     static void setScannedGames(Backend &b, const QVariantList &games)
     {
-        b.m_scannedGames = games;
+        b.m_booster->scannedGames = games;
         emit b.scannedGamesChanged();
     }
-    static void setKillList(Backend &b, const QStringList &list) { b.m_killList = list; }
+    static void setKillList(Backend &b, const QStringList &list) { b.m_booster->killList = list; }
+    static BoosterController &booster(Backend &b) { return *b.m_booster; }
 
     // Start-up recovery and the one-click state it settles.
     static QJsonObject &quickState(Backend &b) { return b.m_quick->state; }
