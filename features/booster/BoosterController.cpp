@@ -674,9 +674,12 @@ void BoosterController::restorePreviousPowerPlan()
         return;
     const bool ownActive = ownPowerPlanActive().value_or(false);
     const PowerPlanRestore outcome = ::restorePreviousPowerPlan(m_context.settings(), ownActive);
+    const bool wasReady = pacefirePowerPlanReady;
     pacefirePowerPlanReady = ownPowerPlanActive().value_or(false);
-    if (outcome != PowerPlanRestore::NotOwn)
+    if (pacefirePowerPlanReady != wasReady) {
         syncPCoreAcValues(false);
+        m_hooks.refreshAdvancedTaskStatus();
+    }
     notify(powerPlanRestoreNotice(outcome));
     updateBoosterStatus(true);
 }
