@@ -212,7 +212,7 @@ class Backend : public QObject
     Q_PROPERTY(QVariantList repairResults READ repairResults NOTIFY repairResultsChanged)
     Q_PROPERTY(bool repairRunning READ repairRunning NOTIFY repairRunningChanged)
 
-    // Vendor services (features/vendor)
+    // Vendor services (features/updates)
     Q_PROPERTY(bool updateChecking READ updateChecking NOTIFY updateCheckingChanged)
     Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged)
     Q_PROPERTY(bool updateRequired READ updateRequired NOTIFY updateRequiredChanged)
@@ -924,7 +924,7 @@ private:
     // System tools (features/systools)
     void evaluateGameReadiness();
 
-    // Vendor services (features/vendor)
+    // Vendor services (features/updates)
     void checkUpdateOutcome();
     void retryUpdateInstall();
     void cancelUpdateDownload();

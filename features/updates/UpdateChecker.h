@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/vendor/UpdateManifest.h"
+#include "features/updates/UpdateManifest.h"
 
 #include <QObject>
 #include <QPointer>

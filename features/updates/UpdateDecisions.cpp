@@ -1,4 +1,4 @@
-#include "features/vendor/UpdateDecisions.h"
+#include "features/updates/UpdateDecisions.h"
 
 bool isRecordedPackageValid(const UpdatePackageRecord &record, const QString &latestVersion, const QString &manifestSha256,
                             bool fileExists)

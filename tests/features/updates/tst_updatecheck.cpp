@@ -1,6 +1,6 @@
-#include "features/vendor/UpdateChecker.h"
-#include "features/vendor/UpdateManifest.h"
-#include "features/vendor/VendorEndpoint.h"
+#include "features/updates/UpdateChecker.h"
+#include "features/updates/UpdateManifest.h"
+#include "features/updates/VendorEndpoint.h"
 #include "tests/support/Patience.h"
 #include "tests/support/VendorTestServer.h"
 

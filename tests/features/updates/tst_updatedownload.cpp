@@ -1,5 +1,5 @@
-#include "features/vendor/UpdateDownload.h"
-#include "features/vendor/UpdateFiles.h"
+#include "features/updates/UpdateDownload.h"
+#include "features/updates/UpdateFiles.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/VendorTestServer.h"

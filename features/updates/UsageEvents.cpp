@@ -1,4 +1,4 @@
-#include "features/vendor/UsageEvents.h"
+#include "features/updates/UsageEvents.h"
 
 #include <QSet>
 

@@ -1,4 +1,4 @@
-#include "features/vendor/UpdateManifest.h"
+#include "features/updates/UpdateManifest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "features/vendor/UpdateFiles.h"
+#include "features/updates/UpdateFiles.h"
 
 #include <QDir>
 #include <QFile>

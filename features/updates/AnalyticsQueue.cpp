@@ -1,4 +1,4 @@
-#include "features/vendor/AnalyticsQueue.h"
+#include "features/updates/AnalyticsQueue.h"
 
 #include <QJsonDocument>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/vendor/AnalyticsQueue.h"
+#include "features/updates/AnalyticsQueue.h"
 
 #include <QObject>
 #include <QPointer>

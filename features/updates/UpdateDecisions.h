@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/vendor/UpdateNotice.h"
+#include "features/updates/UpdateNotice.h"
 
 #include <QString>
 

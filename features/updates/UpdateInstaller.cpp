@@ -1,7 +1,7 @@
-#include "features/vendor/UpdateInstaller.h"
+#include "features/updates/UpdateInstaller.h"
 
 #include "features/core/ProcessRunner.h"
-#include "features/vendor/UpdateScript.h"
+#include "features/updates/UpdateScript.h"
 #include "platform/Machine.h"
 #include "platform/Shell.h"
 #include "platform/Win32Error.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/vendor/FeedbackState.h"
+#include "features/updates/FeedbackState.h"
 
 #include <QString>
 

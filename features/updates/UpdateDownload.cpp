@@ -1,8 +1,8 @@
-#include "features/vendor/UpdateDownload.h"
+#include "features/updates/UpdateDownload.h"
 
-#include "features/vendor/UpdateFiles.h"
-#include "features/vendor/UpdateManifest.h"
-#include "features/vendor/VendorEndpoint.h"
+#include "features/updates/UpdateFiles.h"
+#include "features/updates/UpdateManifest.h"
+#include "features/updates/VendorEndpoint.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

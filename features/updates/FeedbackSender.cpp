@@ -1,6 +1,6 @@
-#include "features/vendor/FeedbackSender.h"
+#include "features/updates/FeedbackSender.h"
 
-#include "features/vendor/VendorEndpoint.h"
+#include "features/updates/VendorEndpoint.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

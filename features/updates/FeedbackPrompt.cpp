@@ -1,4 +1,4 @@
-#include "features/vendor/FeedbackPrompt.h"
+#include "features/updates/FeedbackPrompt.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "features/vendor/VendorEndpoint.h"
+#include "features/updates/VendorEndpoint.h"
 
 #include <QSettings>
 

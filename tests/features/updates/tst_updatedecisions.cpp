@@ -1,4 +1,4 @@
-#include "features/vendor/UpdateDecisions.h"
+#include "features/updates/UpdateDecisions.h"
 
 #include <QTest>
 

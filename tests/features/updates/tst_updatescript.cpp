@@ -1,4 +1,4 @@
-#include "features/vendor/UpdateScript.h"
+#include "features/updates/UpdateScript.h"
 #include "platform/standin/PowerShellScript.h"
 
 #include <QTest>

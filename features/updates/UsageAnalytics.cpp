@@ -1,7 +1,7 @@
-#include "features/vendor/UsageAnalytics.h"
+#include "features/updates/UsageAnalytics.h"
 
-#include "features/vendor/UsageEvents.h"
-#include "features/vendor/VendorEndpoint.h"
+#include "features/updates/UsageEvents.h"
+#include "features/updates/VendorEndpoint.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 

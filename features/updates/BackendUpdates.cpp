@@ -5,7 +5,7 @@
 
 #include "features/core/Backend.h"
 
-#include "features/vendor/FeedbackState.h"
+#include "features/updates/FeedbackState.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 

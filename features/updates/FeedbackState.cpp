@@ -1,4 +1,4 @@
-#include "features/vendor/FeedbackState.h"
+#include "features/updates/FeedbackState.h"
 
 #include <QSettings>
 
