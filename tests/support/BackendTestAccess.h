@@ -6,6 +6,7 @@
 #include "features/core/NvmlSessions.h"
 #include "features/core/SlowProbe.h"
 #include "features/quick/QuickController.h"
+#include "features/tweakguard/TweakGuardController.h"
 #include "features/updates/UpdatesController.h"
 #include "playbook/PlaybookEngine.h"
 
@@ -127,8 +128,8 @@ public:
     static void updateQuickOwnership(Backend &b) { b.updateQuickOwnership(); }
     static QList<std::pair<QString, QStringList>> quickUndoEntries(const Backend &b) { return b.quickUndoEntries(); }
     static QVariantMap quickResult(const Backend &b) { return b.m_quick->result; }
-    static QVariantMap &tweakGuard(Backend &b) { return b.m_tweakGuard; }
-    static bool tweakGuardCheckPending(const Backend &b) { return b.m_tweakGuardPending; }
+    static QVariantMap &tweakGuard(Backend &b) { return b.m_guard->state; }
+    static bool tweakGuardCheckPending(const Backend &b) { return b.m_guard->pending; }
     static void setRestorePoints(Backend &b, const QVariantList &points) { b.m_restorePoints = points; }
 
     // Optimization runs: the catalogue's status probe.
