@@ -30,6 +30,7 @@ class FrameCapture;
 class PlaybookEngine;
 class ProcessTuner;
 class QuickController;
+class StatsController;
 class TweakGuardController;
 class UpdatesController;
 struct NvmlSessions;
@@ -45,6 +46,7 @@ struct SlowProbeResult;
 struct ControllerDeleter
 {
     void operator()(QuickController *controller) const;
+    void operator()(StatsController *controller) const;
     void operator()(TweakGuardController *controller) const;
     void operator()(ProcessTuner *tuner) const;
     void operator()(FrameCapture *capture) const;
@@ -330,19 +332,19 @@ public:
     Q_INVOKABLE void setScheduleCleanItem(const QString &name, bool enabled);
 
     // --- Live statistics ---
-    double systemHealth() const { return m_systemHealth; }
-    double cpuUsage() const { return m_cpuUsage; }
-    double ramUsage() const { return m_ramUsage; }
-    double ramUsedGb() const { return m_ramUsedGb; }
-    double ramTotalGb() const { return m_ramTotalGb; }
-    double gpuTemp() const { return m_gpuTemp; }
-    bool gpuTempAvailable() const { return m_gpuTempAvailable; }
-    double networkLatency() const { return m_networkLatency; }
-    bool latencyAvailable() const { return m_latencyAvailable; }
-    bool cpuSampleValid() const { return m_cpuSampleValid; }
-    double selfCpuPercent() const { return m_selfCpuPercent; }
-    double selfMemoryMb() const { return m_selfMemoryMb; }
-    bool uiActive() const { return m_uiActive; }
+    double systemHealth() const;
+    double cpuUsage() const;
+    double ramUsage() const;
+    double ramUsedGb() const;
+    double ramTotalGb() const;
+    double gpuTemp() const;
+    bool gpuTempAvailable() const;
+    double networkLatency() const;
+    bool latencyAvailable() const;
+    bool cpuSampleValid() const;
+    double selfCpuPercent() const;
+    double selfMemoryMb() const;
+    bool uiActive() const;
     Q_INVOKABLE void setUiActive(bool active);
     // The tray icon's tooltip of the moment.
     QString trayTooltipText() const;
@@ -966,6 +968,7 @@ private:
     // First of the services: every feature's state below may reach them while it is set up.
     std::unique_ptr<AppContext> m_context;
     ControllerPtr<QuickController> m_quick;
+    ControllerPtr<StatsController> m_stats;
     ControllerPtr<TweakGuardController> m_guard;
     ControllerPtr<UpdatesController> m_updates;
     StateFile m_optimizationLogFile;
@@ -983,47 +986,14 @@ private:
 
     QTimer *m_stepTimer = nullptr;
     QTimer *m_proStepTimer = nullptr;
-    QTimer *m_statsTimer = nullptr;
-    QTimer *m_slowProbeTimer = nullptr;
     QTimer *m_gameDetectTimer = nullptr;
     QTimer *m_cleanStepTimer = nullptr;
-    QTimer *m_statsRefreshTimer = nullptr;
     QTimer *m_schedulerTimer = nullptr;
 
     std::shared_ptr<std::atomic<bool>> m_scanCancel;
     std::shared_ptr<std::atomic<bool>> m_cleanCancel;
 
     // Live statistics
-    platform::SystemTimes m_cpuTimes;
-    platform::TickTimer m_selfCpuClock;
-    qint64 m_selfCpuTime = 0; // own kernel plus user time, 100 ns units
-    quint32 m_processorCount = 0; // active processors of all groups, taken at the first sample
-    qint64 m_lastStatsSampleMs = 0;
-    QString m_statsSignature;
-    QString m_trayTooltip;
-    bool m_statsRefreshPending = false;
-    bool m_uiActive = false;
-    double m_systemHealth = 0.0;
-    double m_cpuUsage = 0.0;
-    double m_ramUsage = 0.0;
-    double m_ramUsedGb = 0.0;
-    double m_ramTotalGb = 0.0;
-    double m_gpuTemp = 0.0;
-    bool m_gpuTempAvailable = false;
-    double m_networkLatency = 0.0;
-    bool m_latencyAvailable = false;
-    bool m_cpuSampleValid = false;
-    double m_selfCpuPercent = 0.0;
-    double m_selfMemoryMb = 0.0;
-
-    // Slow probe: at most one runs; the clocks space the probes and date the two slow figures.
-    QFutureWatcher<SlowProbeResult> *m_slowProbeWatcher = nullptr;
-    QTimer *m_slowProbeRetryTimer = nullptr;
-    bool m_slowProbeRetryPending = false;
-    platform::TickTimer m_probeClock;
-    platform::TickTimer m_slowProbeClock;
-    platform::TickTimer m_gpuTempClock;
-    platform::TickTimer m_latencyClock;
 
     // Settings mirrored in members
     QString m_appLanguage;

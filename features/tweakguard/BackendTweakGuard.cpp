@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "playbook/PlaybookEngine.h"
+#include "features/core/StatsController.h"
 
 #include <QTimer>
 #include <QtConcurrent>
@@ -291,7 +292,7 @@ void Backend::evaluateTweakGuard()
     if (!announce)
         return;
     const int driftCount = int(j.drift.size());
-    if (m_uiActive) {
+    if (m_stats->uiActive) {
         notifyUser(tweakGuardMessage(true, j.episode, driftCount, j.guarded(), true),
                    tweakGuardMessage(false, j.episode, driftCount, j.guarded(), true), QStringLiteral("warning"));
     } else {
