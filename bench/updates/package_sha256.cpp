@@ -4,7 +4,7 @@
 // file read in the chunks the network hands over, fed to the same hash).
 
 #include "bench/BestOf.h"
-#include "features/vendor/UpdateDownload.h"
+#include "features/updates/UpdateDownload.h"
 #include "tests/support/VendorTestServer.h"
 
 #include <QCoreApplication>

@@ -84,24 +84,10 @@ Backend::Backend(QObject *parent)
     attachRestore();
     attachCleaning();
     attachSystemTools();
+    attachUpdates();
 
     applyStartupSettingsEarly();
 
-    m_feedbackTimer = makeTimer(this, 3000, true);
-    connect(m_feedbackTimer, &QTimer::timeout, this, [this] { maybeRequestFeedbackPrompt(false); });
-    connect(this, &Backend::quickOptimizationFinished, this, [this](const QVariantMap &result) {
-        if (result.value(QStringLiteral("reason")).toString() == QLatin1String("done"))
-            m_feedbackTimer->start();
-    });
-
-    QTimer::singleShot(4000, this, &Backend::checkUpdateOutcome);
-
-    m_updateTimer = makeTimer(this, 21600000, false);
-    connect(m_updateTimer, &QTimer::timeout, this, &Backend::checkForUpdates);
-    m_updateTimer->start();
-
-    m_updateRetryTimer = makeTimer(this, 30000, true);
-    connect(m_updateRetryTimer, &QTimer::timeout, this, &Backend::retryUpdateInstall);
     QTimer::singleShot(1200, this, &Backend::syncAutostartAtStart);
     m_stats->statsRefreshTimer = makeTimer(this, 1500, true);
     connect(m_stats->statsRefreshTimer, &QTimer::timeout, this, [this] {

@@ -31,6 +31,7 @@ class PlaybookEngine;
 class QuickController;
 class StatsController;
 class TweakGuardController;
+class UpdatesController;
 struct NvmlSessions;
 struct PlaybookResult;
 struct PlaybookTweak;
@@ -47,6 +48,7 @@ struct ControllerDeleter
     void operator()(StatsController *controller) const;
     void operator()(TweakGuardController *controller) const;
     void operator()(BoosterController *controller) const;
+    void operator()(UpdatesController *controller) const;
 };
 template <class T>
 using ControllerPtr = std::unique_ptr<T, ControllerDeleter>;
@@ -214,7 +216,7 @@ class Backend : public QObject
     Q_PROPERTY(QVariantList repairResults READ repairResults NOTIFY repairResultsChanged)
     Q_PROPERTY(bool repairRunning READ repairRunning NOTIFY repairRunningChanged)
 
-    // Vendor services (features/vendor)
+    // Vendor services (features/updates)
     Q_PROPERTY(bool updateChecking READ updateChecking NOTIFY updateCheckingChanged)
     Q_PROPERTY(bool updateAvailable READ updateAvailable NOTIFY updateAvailableChanged)
     Q_PROPERTY(bool updateRequired READ updateRequired NOTIFY updateRequiredChanged)
@@ -551,15 +553,15 @@ public:
     Q_INVOKABLE void exportSupportBundle();
 
     // --- Vendor services ---
-    bool updateChecking() const { return m_updateChecking; }
-    bool updateAvailable() const { return m_updateAvailable; }
-    bool updateRequired() const { return m_updateRequired; }
-    QString updateError() const { return m_updateError; }
-    QString latestVersion() const { return m_latestVersion; }
-    QString updateUrl() const { return m_updateUrl; }
-    QString updateNotesPl() const { return m_updateNotesPl; }
-    QString updateNotesEn() const { return m_updateNotesEn; }
-    bool feedbackSending() const { return m_feedbackSending; }
+    bool updateChecking() const;
+    bool updateAvailable() const;
+    bool updateRequired() const;
+    QString updateError() const;
+    QString latestVersion() const;
+    QString updateUrl() const;
+    QString updateNotesPl() const;
+    QString updateNotesEn() const;
+    bool feedbackSending() const;
     Q_INVOKABLE void checkForUpdates();
     Q_INVOKABLE void downloadUpdate();
     Q_INVOKABLE void downloadUpdateAndQuit();
@@ -764,10 +766,13 @@ private:
     void attachCleaning();
     void attachBooster();
     void attachSystemTools();
+    void attachUpdates();
     // Ends the game booster's session and frame capture: at quit, and again (dropping the
     // capture) when the facade is destroyed (features/booster/BackendBoosterState.cpp).
     void stopBooster(bool destroying);
-    void countFeedbackLaunch();
+    // Opens the session's usage analytics and counts the launch for the feedback prompt
+    // (features/updates/BackendUpdates.cpp).
+    void startUpdateSession();
 
     // Optimization runs (features/optimization)
     // Catalogue view and status probe (features/optimization/BackendCatalogue.cpp)
@@ -921,12 +926,13 @@ private:
     // System tools (features/systools)
     void evaluateGameReadiness();
 
-    // Vendor services (features/vendor)
-    void checkUpdateOutcome();
-    void retryUpdateInstall();
-    void cancelUpdateDownload();
-    void maybeRequestFeedbackPrompt(bool forced);
-    void flushAnalytics();
+    // Vendor services (features/updates)
+    // The setting "usageAnalytics" changed (already stored).
+    void usageAnalyticsSwitched(bool on);
+    // The setting "autoUpdate" was switched off: a package the user did not ask for goes.
+    void autoUpdateSwitchedOff();
+    // Something went well: the feedback prompt's rules run 3 s later.
+    void startFeedbackCheck();
 
     // State files (features/core/BackendStateFiles.cpp): what the keepers report reaches the
     // user once per file and kind, as a notification and a log entry in both languages.
@@ -956,6 +962,7 @@ private:
     ControllerPtr<QuickController> m_quick;
     ControllerPtr<StatsController> m_stats;
     ControllerPtr<TweakGuardController> m_guard;
+    ControllerPtr<UpdatesController> m_updates;
     StateFile m_optimizationLogFile;
     StateFile m_optimizationJournalFile;
     StateFile m_performanceReportFile;
@@ -971,11 +978,7 @@ private:
     QTimer *m_stepTimer = nullptr;
     QTimer *m_proStepTimer = nullptr;
     QTimer *m_cleanStepTimer = nullptr;
-    QTimer *m_feedbackTimer = nullptr;
-    QTimer *m_updateTimer = nullptr;
-    QTimer *m_updateRetryTimer = nullptr;
     QTimer *m_schedulerTimer = nullptr;
-    QTimer *m_analyticsFlushTimer = nullptr;
 
     std::shared_ptr<std::atomic<bool>> m_scanCancel;
     std::shared_ptr<std::atomic<bool>> m_cleanCancel;
@@ -1137,18 +1140,4 @@ private:
     bool m_netDiagRunning = false;
     QVariantList m_repairResults;
     bool m_repairRunning = false;
-
-    // Vendor services
-    bool m_updateChecking = false;
-    bool m_updateAvailable = false;
-    bool m_updateRequired = false;
-    QString m_updateError;
-    QString m_latestVersion;
-    QString m_updateUrl;
-    QString m_updateNotesPl;
-    QString m_updateNotesEn;
-    bool m_quitAfterUpdateInstall = false;
-    bool m_feedbackSending = false;
-    bool m_feedbackUiReadySeen = false;
-    QJsonArray m_analyticsQueue;
 };

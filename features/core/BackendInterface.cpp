@@ -134,15 +134,3 @@ void Backend::copyTextToClipboard(const QString &text)
                                                                 : QStringLiteral("Copied to clipboard."),
                            QStringLiteral("success"));
 }
-
-void Backend::trackScreenView(int page)
-{
-    static const QHash<int, QString> names = {
-        {0, QStringLiteral("dashboard")}, {1, QStringLiteral("optimization")}, {2, QStringLiteral("game_booster")},
-        {3, QStringLiteral("cleaning")},  {4, QStringLiteral("advanced")},     {5, QStringLiteral("recovery")},
-        {7, QStringLiteral("settings")},  {8, QStringLiteral("repair")},
-    };
-    const auto it = names.constFind(page);
-    if (it != names.cend())
-        trackEvent(QStringLiteral("screen_") + *it, QString());
-}

@@ -68,14 +68,7 @@ void Backend::setSetting(const QString &key, bool value)
     settings().setValue(key, value);
 
     if (key == QLatin1String("usageAnalytics")) {
-        if (value) {
-            trackEvent(QStringLiteral("analytics_enabled"), QString());
-            scheduleAnalyticsFlush(1000);
-        } else {
-            m_analyticsQueue = QJsonArray();
-            settings().remove(QStringLiteral("analyticsQueue"));
-            settings().remove(QStringLiteral("analyticsClientId"));
-        }
+        usageAnalyticsSwitched(value);
     } else {
         trackEvent(QStringLiteral("setting_changed"), key + (value ? QStringLiteral("_on") : QStringLiteral("_off")));
     }
@@ -83,7 +76,7 @@ void Backend::setSetting(const QString &key, bool value)
     emit settingsChanged();
 
     if (key == QLatin1String("autoUpdate") && !value) {
-        cancelUpdateDownload();
+        autoUpdateSwitchedOff();
     } else if (key == QLatin1String("autoOptimize")) {
         if (value) {
             settings().setValue(QStringLiteral("lastAutoOptimizeAt"),

@@ -104,15 +104,7 @@ void Backend::applyStartupSettingsEarly()
             settings().setValue(QLatin1String(key), true);
     }
 
-    const QJsonDocument queue = QJsonDocument::fromJson(settings().value(QStringLiteral("analyticsQueue")).toByteArray());
-    if (queue.isArray())
-        m_analyticsQueue = queue.array();
-    if (settings().value(QStringLiteral("usageAnalytics"), true).toBool()) {
-        trackEvent(QStringLiteral("session_started"), QString());
-        scheduleAnalyticsFlush(1500);
-    }
-
-    countFeedbackLaunch();
+    startUpdateSession();
 }
 
 void Backend::applyStartupSettingsSchedule()

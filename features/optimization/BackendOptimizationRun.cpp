@@ -325,7 +325,7 @@ void Backend::finishOptimizationRun()
             m_lastNotification = QStringLiteral("optimization_done");
             emit notificationReady(m_lastNotification, QStringLiteral("success"));
             if (applied > 0 && !m_optimizationAutomatic)
-                m_feedbackTimer->start();
+                startFeedbackCheck();
         } else if (applied > 0) {
             notifyUser(QStringLiteral("Optymalizacja zakończona: %1 zastosowano, %2 nie powiodło się. Szczegóły w logu.").arg(applied).arg(failed),
                        QStringLiteral("Optimization finished: %1 applied, %2 failed. See the log for details.").arg(applied).arg(failed),

@@ -280,22 +280,12 @@ void secondStart(Drive &d)
     });
 }
 
-QString argumentValue(int argc, char **argv, const char *option)
-{
-    const QByteArray prefix(option);
-    for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]).startsWith(prefix))
-            return QString::fromLocal8Bit(argv[i] + prefix.size());
-    }
-    return {};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const QString start = argumentValue(argc, argv, "--start=");
-    const QString machineRoot = argumentValue(argc, argv, "--machine=");
+    const QString start = ProgramDriver::argumentValue(argc, argv, "--start=");
+    const QString machineRoot = ProgramDriver::argumentValue(argc, argv, "--machine=");
     if (start == QLatin1String("first")) {
         return ProgramDriver::drive<Drive>(argv[0], firstStart,
                                            "PASS: the frame-rate window showed on top without focus, was dragged and "

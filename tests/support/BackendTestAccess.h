@@ -10,6 +10,7 @@
 #include "features/core/StatsController.h"
 #include "features/quick/QuickController.h"
 #include "features/tweakguard/TweakGuardController.h"
+#include "features/updates/UpdatesController.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <QDir>
@@ -183,7 +184,8 @@ public:
         b.beginOptimization(ids, preflightDone, automatic);
     }
     static const QTimer *stepTimer(const Backend &b) { return b.m_stepTimer; }
-    static const QTimer *feedbackTimer(const Backend &b) { return b.m_feedbackTimer; }
+    static const QTimer *feedbackTimer(const Backend &b) { return b.m_updates->feedbackTimer(); }
+    static UpdatesController &updates(Backend &b) { return *b.m_updates; }
     static bool beginAdvancedSteps(Backend &b, const QList<int> &steps) { return b.beginAdvancedSteps(steps); }
     static void refreshAdvancedTaskStatus(Backend &b) { b.refreshAdvancedTaskStatus(); }
     // A one-click run in the given stage, without the jobs behind it.

@@ -215,6 +215,16 @@ void ProgramDriver::finish()
     std::raise(SIGTERM);
 }
 
+QString ProgramDriver::argumentValue(int argc, char **argv, const char *option)
+{
+    const QByteArray prefix(option);
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]).startsWith(prefix))
+            return QString::fromLocal8Bit(argv[i] + prefix.size());
+    }
+    return {};
+}
+
 int ProgramDriver::verdict(int programExitCode, const char *passMessage)
 {
     const QStringList missing = ShellInterfaceAudit::missingMembers();

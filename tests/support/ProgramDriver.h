@@ -75,6 +75,9 @@ public:
     // a QML warning that no member the services do not offer yet explains fails the test. Prints
     // the verdict; returns the test's exit code.
     static int verdict(int programExitCode, const char *passMessage);
+    // The value of a command-line option given as "<option><value>" ("--machine=/tmp/x"); empty
+    // when it is missing.
+    static QString argumentValue(int argc, char **argv, const char *option);
     // The whole test for main: runs the program's own start-up in this process on a fresh
     // simulated machine (or on the one kept in machineRoot, which outlives the run), calling
     // `start` (which creates the drive and its steps) once the application object exists, and

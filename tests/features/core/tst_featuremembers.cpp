@@ -1,5 +1,5 @@
 #include "features/core/Backend.h"
-#include "features/vendor/FeedbackState.h"
+#include "features/updates/FeedbackState.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"

@@ -1,0 +1,95 @@
+#include "features/updates/FeedbackSender.h"
+
+#include "features/updates/VendorEndpoint.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace {
+
+// The first limit code units, one fewer when the last of them opens a surrogate pair.
+QString cutAt(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    return text.left(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+}
+
+} // namespace
+
+QString trimFeedbackMessage(const QString &message)
+{
+    return cutAt(message.trimmed(), 1000).trimmed();
+}
+
+QString normaliseFeedbackSignature(const QString &signature)
+{
+    return cutAt(signature.simplified(), 32).trimmed();
+}
+
+QByteArray feedbackBody(int rating, const QString &message, const QString &signature, bool english)
+{
+    QJsonObject body{
+        {QStringLiteral("rating"), rating},
+        {QStringLiteral("app_version"), vendorAppVersion()},
+        {QStringLiteral("lang"), english ? QStringLiteral("en") : QStringLiteral("pl")},
+    };
+    const QString text = trimFeedbackMessage(message);
+    if (!text.isEmpty())
+        body.insert(QStringLiteral("message"), text);
+    const QString name = normaliseFeedbackSignature(signature);
+    if (!name.isEmpty())
+        body.insert(QStringLiteral("signature"), name);
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QString feedbackErrorKey(int httpStatus, bool networkError)
+{
+    if (httpStatus == 200 && !networkError)
+        return {};
+    if (httpStatus == 429)
+        return QStringLiteral("tooMany");
+    if (httpStatus == 503)
+        return QStringLiteral("unavailable");
+    return QStringLiteral("network");
+}
+
+FeedbackSender::FeedbackSender(QNetworkAccessManager *network, QObject *parent)
+    : QObject(parent)
+    , m_network(network)
+{
+}
+
+FeedbackSender::~FeedbackSender()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+bool FeedbackSender::send(const QUrl &base, int rating, const QString &message, const QString &signature, bool english)
+{
+    if (sending())
+        return false;
+    if (rating < 1 || rating > 5 || !m_network) {
+        emit finished(false, QStringLiteral("network"), rating);
+        return true;
+    }
+    const QUrl url = vendorUrl(base, QStringLiteral("/api/v1/feedback"));
+    QNetworkReply *reply = m_network->post(vendorRequest(url, kTimeoutMs, true), feedbackBody(rating, message, signature, english));
+    m_reply = reply;
+    emit sendingChanged();
+    connect(reply, &QNetworkReply::finished, this, [this, reply, rating] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QString key = feedbackErrorKey(status, reply->error() != QNetworkReply::NoError);
+        reply->deleteLater();
+        m_reply.clear();
+        emit sendingChanged();
+        emit finished(key.isEmpty(), key, rating);
+    });
+    return true;
+}

@@ -1,0 +1,102 @@
+#include "features/updates/UpdateChecker.h"
+
+#include "features/updates/VendorEndpoint.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+QString UpdateCheckResult::errorText(bool english) const
+{
+    switch (outcome) {
+    case Outcome::Valid:
+        return {};
+    case Outcome::RequestFailed:
+        return (english ? QStringLiteral("Update manifest request failed: %1")
+                        : QStringLiteral("Nie udało się pobrać informacji o aktualizacji: %1"))
+            .arg(detail);
+    case Outcome::InvalidManifest:
+        return (english ? QStringLiteral("Invalid update manifest: %1") : QStringLiteral("Nieprawidłowy manifest aktualizacji: %1"))
+            .arg(detail);
+    case Outcome::NoVersion:
+        return english ? QStringLiteral("The update manifest has no version") : QStringLiteral("Manifest aktualizacji nie zawiera wersji");
+    }
+    return {};
+}
+
+UpdateChecker::UpdateChecker(QNetworkAccessManager *network, QObject *parent)
+    : QObject(parent)
+    , m_network(network)
+{
+}
+
+UpdateChecker::~UpdateChecker()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+bool UpdateChecker::start(const QUrl &base)
+{
+    if (running() || !m_network)
+        return false;
+    QNetworkReply *reply = m_network->get(vendorRequest(vendorUrl(base, QStringLiteral("/version.json")), kTimeoutMs));
+    m_reply = reply;
+
+    // The body is gathered as it comes so that an endless one is cut off at the limit instead of
+    // filling memory.
+    auto body = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body, tooLarge] {
+        if (*tooLarge)
+            return;
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if ((length.isValid() && length.toLongLong() > kMaxManifestBytes)
+            || body->size() + reply->bytesAvailable() > kMaxManifestBytes) {
+            *tooLarge = true;
+            reply->abort();
+            return;
+        }
+        body->append(reply->readAll());
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, base, body, tooLarge] {
+        if (!*tooLarge)
+            body->append(reply->readAll());
+        const bool fromVendor = isVendorAddress(reply->url(), base);
+        const bool transferred = reply->error() == QNetworkReply::NoError;
+        const QString networkText = reply->errorString();
+        reply->deleteLater();
+        m_reply.clear();
+
+        UpdateCheckResult result;
+        if (*tooLarge) {
+            result.outcome = UpdateCheckResult::Outcome::InvalidManifest;
+            result.detail = manifestTooLargeDetail();
+        } else if (!transferred || !fromVendor) {
+            result.outcome = UpdateCheckResult::Outcome::RequestFailed;
+            result.detail = networkText;
+        } else {
+            const ManifestReading reading = readUpdateManifest(*body);
+            switch (reading.problem) {
+            case ManifestReading::Problem::NotJson:
+            case ManifestReading::Problem::TooLarge:
+                result.outcome = UpdateCheckResult::Outcome::InvalidManifest;
+                result.detail = reading.detail;
+                break;
+            case ManifestReading::Problem::NoVersion:
+                result.outcome = UpdateCheckResult::Outcome::NoVersion;
+                break;
+            case ManifestReading::Problem::None:
+                result.outcome = UpdateCheckResult::Outcome::Valid;
+                result.manifest = reading.manifest;
+                result.newer = compareVersions(reading.manifest.version, vendorAppVersion()) > 0;
+                result.required = result.newer && reading.manifest.required;
+                break;
+            }
+        }
+        emit finished(result);
+    });
+    return true;
+}

@@ -1,0 +1,125 @@
+#include "features/updates/UsageAnalytics.h"
+
+#include "features/updates/UsageEvents.h"
+#include "features/updates/VendorEndpoint.h"
+#include "platform/Clock.h"
+#include "platform/Machine.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QTimer>
+#include <QUuid>
+
+namespace {
+const QString kEnabledKey = QStringLiteral("usageAnalytics");
+const QString kQueueKey = QStringLiteral("analyticsQueue");
+const QString kClientIdKey = QStringLiteral("analyticsClientId");
+} // namespace
+
+UsageAnalytics::UsageAnalytics(QSettings &settings, QNetworkAccessManager *network, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_network(network)
+{
+}
+
+void UsageAnalytics::load()
+{
+    m_queue.load(m_settings.value(kQueueKey).toByteArray());
+}
+
+bool UsageAnalytics::enabled() const
+{
+    return m_settings.value(kEnabledKey, true).toBool();
+}
+
+void UsageAnalytics::track(const QString &event, const QString &item)
+{
+    if (!enabled() || !isAllowedUsageEvent(event))
+        return;
+    QJsonObject object{
+        {QStringLiteral("event"), event},
+        {QStringLiteral("at"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
+        {QStringLiteral("client_id"), clientId()},
+        {QStringLiteral("app_version"), vendorAppVersion()},
+    };
+    const QString token = sanitizeUsageItem(item);
+    if (!token.isEmpty())
+        object.insert(QStringLiteral("item"), token);
+    m_queue.append(object);
+    store();
+    scheduleFlush(kTrackFlushMs);
+}
+
+void UsageAnalytics::scheduleFlush(int ms)
+{
+    if (!m_flushTimer) {
+        m_flushTimer = new QTimer(this);
+        m_flushTimer->setSingleShot(true);
+        // A coarse timer may report more time left than it was started with, which would let a
+        // later request postpone the flush it means to bring forward.
+        m_flushTimer->setTimerType(Qt::PreciseTimer);
+        connect(m_flushTimer, &QTimer::timeout, this, &UsageAnalytics::sendBatch);
+    }
+    if (m_flushTimer->isActive() && m_flushTimer->remainingTime() <= ms)
+        return;
+    m_flushTimer->start(ms);
+}
+
+int UsageAnalytics::flushRemainingMs() const
+{
+    return m_flushTimer && m_flushTimer->isActive() ? m_flushTimer->remainingTime() : -1;
+}
+
+void UsageAnalytics::sendBatch()
+{
+    if (batchInFlight() || m_queue.isEmpty() || !enabled() || !m_network)
+        return;
+    const AnalyticsQueue::Batch batch = m_queue.batch();
+    const QUrl url = vendorUrl(vendorBaseUrl(m_settings), QStringLiteral("/api/v1/analytics/events"));
+    QNetworkReply *reply = m_network->post(vendorRequest(url, kBatchTimeoutMs, true), batch.body);
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, ids = batch.ids] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+        reply->deleteLater();
+        m_reply.clear();
+        if (ok) {
+            // By identity: events trimmed away or added while the batch was out stay as they are.
+            m_queue.removeSent(ids);
+            store();
+            if (!m_queue.isEmpty())
+                scheduleFlush(kLeftoverFlushMs);
+        }
+        emit batchFinished(ok);
+    });
+}
+
+void UsageAnalytics::setEnabled(bool on)
+{
+    m_settings.setValue(kEnabledKey, on);
+    if (on) {
+        track(QStringLiteral("analytics_enabled"), QString());
+        scheduleFlush(kSwitchedOnFlushMs);
+        return;
+    }
+    m_queue.clear();
+    m_settings.remove(kQueueKey);
+    m_settings.remove(kClientIdKey);
+}
+
+void UsageAnalytics::store()
+{
+    m_settings.setValue(kQueueKey, m_queue.toJson());
+}
+
+QString UsageAnalytics::clientId()
+{
+    QString id = m_settings.value(kClientIdKey).toString();
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_settings.setValue(kClientIdKey, id);
+    }
+    return id;
+}

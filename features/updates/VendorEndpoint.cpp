@@ -1,0 +1,63 @@
+#include "features/updates/VendorEndpoint.h"
+
+#include <QSettings>
+
+QString vendorAppVersion()
+{
+    return QStringLiteral("1.1.0");
+}
+
+QString vendorUserAgent()
+{
+    return QStringLiteral("Pacefire/") + vendorAppVersion();
+}
+
+QUrl defaultVendorBaseUrl()
+{
+    // .invalid is reserved never to resolve.
+    return QUrl(QStringLiteral("https://vendor.pacefire.invalid"));
+}
+
+QUrl vendorBaseUrl(const QSettings &settings)
+{
+    const QString text = settings.value(QStringLiteral("vendorBaseUrl")).toString().trimmed();
+    if (text.isEmpty())
+        return defaultVendorBaseUrl();
+    const QUrl url(text, QUrl::StrictMode);
+    const bool origin = url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
+        && url.userInfo().isEmpty() && (url.path().isEmpty() || url.path() == QLatin1String("/")) && !url.hasQuery()
+        && !url.hasFragment();
+    if (!origin)
+        return defaultVendorBaseUrl();
+    QUrl base;
+    base.setScheme(url.scheme());
+    base.setHost(url.host());
+    base.setPort(url.port());
+    return base;
+}
+
+QUrl vendorUrl(const QUrl &base, const QString &path)
+{
+    QUrl url = base;
+    url.setPath(path);
+    return url;
+}
+
+bool isVendorAddress(const QUrl &url, const QUrl &base)
+{
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
+        && url.host().compare(base.host(), Qt::CaseInsensitive) == 0;
+}
+
+QNetworkRequest vendorRequest(const QUrl &url, int transferTimeoutMs, bool jsonBody)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, vendorUserAgent());
+    if (jsonBody)
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(transferTimeoutMs);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    return request;
+}

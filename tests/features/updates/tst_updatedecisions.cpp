@@ -1,0 +1,172 @@
+#include "features/updates/UpdateDecisions.h"
+
+#include <QTest>
+
+// The update's decisions, row by row: what a valid manifest changes, the automatic download, the
+// installation's hold, the deferred retry and the check at the start after an update.
+class TestUpdateDecisions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void manifestTakeOver_data();
+    void manifestTakeOver();
+    void automaticDownload_data();
+    void automaticDownload();
+    void install_data();
+    void install();
+    void deferredRetry_data();
+    void deferredRetry();
+    void postUpdateCheck_data();
+    void postUpdateCheck();
+    void recordedPackage();
+};
+
+void TestUpdateDecisions::manifestTakeOver_data()
+{
+    // Inputs: n newer, r required, p package recorded, v recorded package valid, a autoUpdate,
+    // w action pending, d downloading; "seen" when lastReportedUpdate is the version.
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out"); // A available, R required, X discard, E report, S schedule
+    QTest::newRow("newer, first seen") << "nra" << "AR ES";
+    QTest::newRow("newer, not required") << "na" << "A ES";
+    QTest::newRow("newer, seen before") << "na seen" << "A S";
+    QTest::newRow("newer, autoUpdate off") << "n" << "A E";
+    QTest::newRow("newer, download pending") << "naw" << "A E";
+    QTest::newRow("newer, downloading") << "nad" << "A E";
+    QTest::newRow("newer, stale package discarded") << "napw" << "A X ES";
+    QTest::newRow("newer, valid package kept") << "napvw" << "A E";
+    QTest::newRow("same version, required") << "ra" << "";
+    QTest::newRow("same version, stale package") << "pa" << "X";
+}
+
+void TestUpdateDecisions::manifestTakeOver()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    ManifestTakeOverInputs inputs;
+    const QString flags = in.section(' ', 0, 0);
+    inputs.newer = flags.contains('n');
+    inputs.required = flags.contains('r');
+    inputs.packageRecorded = flags.contains('p');
+    inputs.recordedPackageValid = flags.contains('v');
+    inputs.autoUpdate = flags.contains('a');
+    inputs.actionPending = flags.contains('w');
+    inputs.downloading = flags.contains('d');
+    inputs.version = "1.2.0";
+    inputs.lastReportedUpdate = in.contains("seen") ? "1.2.0" : "1.1.5";
+    const ManifestTakeOver d = decideManifestTakeOver(inputs);
+    QString got;
+    got += d.updateAvailable ? "A" : "";
+    got += d.updateRequired ? "R" : "";
+    got += d.discardPackage ? " X" : "";
+    got += d.reportAvailable || d.scheduleAutomaticDownload ? " " : "";
+    got += d.reportAvailable ? "E" : "";
+    got += d.scheduleAutomaticDownload ? "S" : "";
+    QCOMPARE(got.trimmed(), out);
+}
+
+void TestUpdateDecisions::automaticDownload_data()
+{
+    QTest::addColumn<QString>("in"); // i install timer, d downloading, v available, u user asked, a autoUpdate, g game in front
+    QTest::addColumn<int>("step");
+    using S = AutomaticDownloadStep;
+    QTest::newRow("ready") << "va" << int(S::Download);
+    QTest::newRow("installation held") << "iva" << int(S::KeepPending);
+    QTest::newRow("already downloading") << "dva" << int(S::KeepPending);
+    QTest::newRow("nothing newer") << "a" << int(S::Stop);
+    QTest::newRow("the user's download runs") << "vua" << int(S::Stop);
+    QTest::newRow("autoUpdate switched off") << "v" << int(S::Stop);
+    QTest::newRow("a game in front") << "vag" << int(S::Hold);
+}
+
+void TestUpdateDecisions::automaticDownload()
+{
+    QFETCH(QString, in);
+    QFETCH(int, step);
+    const AutomaticDownloadInputs inputs{in.contains('i'), in.contains('d'), in.contains('v'),
+                                         in.contains('u'), in.contains('a'), in.contains('g')};
+    QCOMPARE(int(decideAutomaticDownload(inputs)), step);
+    QCOMPARE(automaticDownloadDelayMs(true), 300000);
+    QCOMPARE(automaticDownloadDelayMs(false), 750);
+}
+
+void TestUpdateDecisions::install_data()
+{
+    QTest::addColumn<QString>("in"); // u user asked, s system change, x other component, g tasks held, p package recorded
+    QTest::addColumn<int>("step");
+    using S = InstallStep;
+    QTest::newRow("user's, nothing runs") << "up" << int(S::Run);
+    QTest::newRow("user's, optimization runs") << "usp" << int(S::HoldQuietly);
+    QTest::newRow("user's, other component changes the system") << "uxp" << int(S::HoldQuietly);
+    QTest::newRow("user's, game in front does not hold it") << "ugp" << int(S::Run);
+    QTest::newRow("automatic, game in front") << "gp" << int(S::HoldWithWarning);
+    QTest::newRow("automatic, nothing runs") << "p" << int(S::Run);
+    QTest::newRow("another path") << "u" << int(S::Discard);
+}
+
+void TestUpdateDecisions::install()
+{
+    QFETCH(QString, in);
+    QFETCH(int, step);
+    const InstallInputs inputs{in.contains('u'), in.contains('s'), in.contains('x'), in.contains('g'), in.contains('p')};
+    QCOMPARE(int(decideInstall(inputs)), step);
+}
+
+void TestUpdateDecisions::deferredRetry_data()
+{
+    QTest::addColumn<QString>("in"); // d downloading, v valid, u user asked, a autoUpdate
+    QTest::addColumn<int>("step");
+    using S = DeferredRetryStep;
+    QTest::newRow("download in flight") << "dva" << int(S::Nothing);
+    QTest::newRow("valid, automatic") << "va" << int(S::Install);
+    QTest::newRow("valid, user's with autoUpdate off") << "vu" << int(S::Install);
+    QTest::newRow("valid, no longer wanted") << "v" << int(S::Discard);
+    QTest::newRow("package gone") << "ua" << int(S::Discard);
+}
+
+void TestUpdateDecisions::deferredRetry()
+{
+    QFETCH(QString, in);
+    QFETCH(int, step);
+    const DeferredRetryInputs inputs{in.contains('d'), in.contains('v'), in.contains('u'), in.contains('a')};
+    QCOMPARE(int(decideDeferredRetry(inputs)), step);
+}
+
+void TestUpdateDecisions::postUpdateCheck_data()
+{
+    QTest::addColumn<QString>("lastRun");
+    QTest::addColumn<bool>("log");
+    QTest::addColumn<QString>("updatedFrom"); // empty: no "app_updated"
+    QTest::newRow("first start ever") << "" << false << "";
+    QTest::newRow("after 1.0.5") << "1.0.5" << false << "1.0.5";
+    QTest::newRow("same version again") << "1.1.0" << false << "";
+    QTest::newRow("failed update rolled back") << "1.1.0" << true << "";
+}
+
+void TestUpdateDecisions::postUpdateCheck()
+{
+    QFETCH(QString, lastRun);
+    QFETCH(bool, log);
+    QFETCH(QString, updatedFrom);
+    const PostUpdateCheck check = decidePostUpdateCheck(lastRun, "1.1.0", log);
+    QCOMPARE(check.reportUpdated, !updatedFrom.isEmpty());
+    QCOMPARE(check.previousVersion, updatedFrom);
+    QCOMPARE(check.reportFailedInstall, log);
+    QCOMPARE(check.storeLastRunVersion, "1.1.0");
+    QCOMPARE(failedInstallNotice().reason, "install");
+    QCOMPARE(failedInstallNotice().type, "warning");
+}
+
+void TestUpdateDecisions::recordedPackage()
+{
+    const UpdatePackageRecord record{"/u/Pacefire-1.2.0-update.zip", "ab", "1.2.0"};
+    QVERIFY(isRecordedPackageValid(record, "1.2.0", "ab", true));
+    QVERIFY(!isRecordedPackageValid(record, "1.2.0", "ab", false));
+    QVERIFY(!isRecordedPackageValid(record, "1.3.0", "ab", true));
+    QVERIFY(!isRecordedPackageValid(record, "1.2.0", "cd", true));
+    QVERIFY(!isRecordedPackageValid({}, "", "", true));
+}
+
+QTEST_APPLESS_MAIN(TestUpdateDecisions)
+#include "tst_updatedecisions.moc"
