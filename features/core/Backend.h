@@ -30,6 +30,7 @@ class FrameCapture;
 class PlaybookEngine;
 class ProcessTuner;
 class QuickController;
+class SystemToolsController;
 struct NvmlSessions;
 struct PlaybookResult;
 struct PlaybookTweak;
@@ -45,6 +46,7 @@ struct ControllerDeleter
     void operator()(QuickController *controller) const;
     void operator()(ProcessTuner *tuner) const;
     void operator()(FrameCapture *capture) const;
+    void operator()(SystemToolsController *controller) const;
 };
 template <class T>
 using ControllerPtr = std::unique_ptr<T, ControllerDeleter>;
@@ -522,21 +524,21 @@ public:
     static QStringList boostModes();
 
     // --- System tools ---
-    QVariantList systemInfoDetailed() const { return m_systemInfoDetailed; }
-    bool systemInfoLoading() const { return m_systemInfoLoading; }
-    QVariantList diskHealthData() const { return m_diskHealthData; }
-    QVariantList diskDriveLetters() const { return m_diskDriveLetters; }
-    bool scanningDisks() const { return m_scanningDisks; }
-    QVariantList startupItems() const { return m_startupItems; }
-    bool scanningStartup() const { return m_scanningStartup; }
-    QVariantList gameReadiness() const { return m_gameReadiness; }
-    int gameReadinessChecksOk() const { return m_gameReadinessChecksOk; }
-    int gameReadinessChecksTotal() const { return m_gameReadinessChecksTotal; }
-    bool gameReadinessScanning() const { return m_gameReadinessScanning; }
-    QVariantList netDiagResults() const { return m_netDiagResults; }
-    bool netDiagRunning() const { return m_netDiagRunning; }
-    QVariantList repairResults() const { return m_repairResults; }
-    bool repairRunning() const { return m_repairRunning; }
+    QVariantList systemInfoDetailed() const;
+    bool systemInfoLoading() const;
+    QVariantList diskHealthData() const;
+    QVariantList diskDriveLetters() const;
+    bool scanningDisks() const;
+    QVariantList startupItems() const;
+    bool scanningStartup() const;
+    QVariantList gameReadiness() const;
+    int gameReadinessChecksOk() const;
+    int gameReadinessChecksTotal() const;
+    bool gameReadinessScanning() const;
+    QVariantList netDiagResults() const;
+    bool netDiagRunning() const;
+    QVariantList repairResults() const;
+    bool repairRunning() const;
     Q_INVOKABLE void scanDetailedSystemInfo();
     Q_INVOKABLE void scanDiskHealth();
     Q_INVOKABLE void scanStartupItems();
@@ -921,9 +923,6 @@ private:
     void updatePowerPlanState();
     void syncPCoreAcValues(bool force);
 
-    // System tools (features/systools)
-    void evaluateGameReadiness();
-
     // Vendor services (features/vendor)
     void checkUpdateOutcome();
     void retryUpdateInstall();
@@ -969,6 +968,7 @@ private:
     std::unique_ptr<NvmlSessions> m_nvml;
     ControllerPtr<ProcessTuner> m_processTuner;
     ControllerPtr<FrameCapture> m_frameCapture;
+    ControllerPtr<SystemToolsController> m_systools;
 
     QTimer *m_stepTimer = nullptr;
     QTimer *m_proStepTimer = nullptr;
@@ -1221,26 +1221,6 @@ private:
     int m_fpsGeneration = 0;
     bool m_powerPlanBusy = false;
     bool m_pacefirePowerPlanReady = false;
-
-    // System tools
-    QVariantList m_systemInfoDetailed;
-    bool m_systemInfoLoading = false;
-    QVariantList m_diskHealthData;
-    QVariantList m_diskDriveLetters;
-    bool m_scanningDisks = false;
-    // Restarted when a disk-health result arrives; the readiness scan reuses a recent one.
-    platform::TickTimer m_diskHealthClock;
-    QVariantList m_startupItems;
-    bool m_scanningStartup = false;
-    QVariantList m_gameReadiness;
-    int m_gameReadinessChecksOk = 0;
-    int m_gameReadinessChecksTotal = 0;
-    bool m_gameReadinessScanning = false;
-    platform::TickTimer m_gameReadinessClock;
-    QVariantList m_netDiagResults;
-    bool m_netDiagRunning = false;
-    QVariantList m_repairResults;
-    bool m_repairRunning = false;
 
     // Vendor services
     bool m_updateChecking = false;

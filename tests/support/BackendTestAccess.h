@@ -6,6 +6,7 @@
 #include "features/core/NvmlSessions.h"
 #include "features/core/SlowProbe.h"
 #include "features/quick/QuickController.h"
+#include "features/systools/SystemToolsController.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <QDir>
@@ -31,7 +32,6 @@ public:
             {QStringLiteral("advancedStep"), &Backend::m_advancedStepInFlight},
             {QStringLiteral("restoreWorking"), &Backend::m_restoreWorking},
             {QStringLiteral("cleanWorking"), &Backend::m_cleanWorking},
-            {QStringLiteral("repairRunning"), &Backend::m_repairRunning},
             {QStringLiteral("boostingRam"), &Backend::m_boostingRam},
             {QStringLiteral("powerPlanBusy"), &Backend::m_powerPlanBusy},
             {QStringLiteral("proOptimizing"), &Backend::m_proOptimizing},
@@ -44,6 +44,8 @@ public:
         };
         if (name == QLatin1String("quickOptimizing"))
             return &b.m_quick->run.running;
+        if (name == QLatin1String("repairRunning"))
+            return &b.m_systools->repairRunning;
         const auto it = flags.constFind(name);
         return it == flags.cend() ? nullptr : &(b.*(*it));
     }
@@ -94,6 +96,9 @@ public:
         emit b.scannedGamesChanged();
     }
     static void setKillList(Backend &b, const QStringList &list) { b.m_killList = list; }
+
+    // The system tools' state and jobs.
+    static SystemToolsController &systemTools(Backend &b) { return *b.m_systools; }
 
     // Start-up recovery and the one-click state it settles.
     static QJsonObject &quickState(Backend &b) { return b.m_quick->state; }
@@ -194,8 +199,8 @@ public:
     static bool cleanScanRequested(const Backend &b) { return b.m_cleanScanRequested; }
     static void setDisks(Backend &b, bool scanning, const QVariantList &disks)
     {
-        b.m_scanningDisks = scanning;
-        b.m_diskHealthData = disks;
+        b.m_systools->scanningDisks = scanning;
+        b.m_systools->diskHealthData = disks;
     }
     static void setSystemProtectionState(Backend &b, const QString &state) { b.m_systemProtectionState = state; }
     static void setRestorePointsRefreshing(Backend &b, bool refreshing) { b.m_restorePointsRefreshing = refreshing; }
