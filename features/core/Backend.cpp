@@ -137,11 +137,7 @@ Backend::Backend(QObject *parent)
 
     QTimer::singleShot(750, this, &Backend::runStartupRecovery);
 
-    m_tweakGuardTimer = makeTimer(this, 900000, false);
-    connect(m_tweakGuardTimer, &QTimer::timeout, this, &Backend::onTweakGuardTimer);
-    m_tweakGuardTimer->start();
-    connect(this, &Backend::systemChangeRunningChanged, this, &Backend::onSystemChangeRunningChangedForGuard,
-            Qt::QueuedConnection);
+    attachTweakGuard();
 
     loadQuickState();
 
@@ -174,7 +170,7 @@ Backend::~Backend()
     // land; results are discarded.
     for (QFutureWatcherBase *watcher : std::initializer_list<QFutureWatcherBase *>{
              m_slowProbeWatcher, m_optimizationStepWatcher, m_playbookStatusWatcher, m_restoreJobWatcher, m_advancedStepWatcher,
-             m_systemProtectionWatcher, m_undoWatcher, m_tweakGuardWatcher}) {
+             m_systemProtectionWatcher, m_undoWatcher}) {
         if (watcher) {
             watcher->disconnect(this);
             watcher->waitForFinished();
@@ -191,13 +187,6 @@ void Backend::onAboutToQuit()
     m_scanCancel->store(true);
     if (m_cleanCancel)
         m_cleanCancel->store(true);
-}
-
-void Backend::onSystemChangeRunningChangedForGuard()
-{
-    // Queued: runs once the code that changed the state has returned.
-    if (m_tweakGuardPending && !changeTaskRunning())
-        requestTweakGuardCheck(false);
 }
 
 PlaybookEngine &Backend::engine() const

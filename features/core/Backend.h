@@ -31,6 +31,7 @@ class PlaybookEngine;
 class ProcessTuner;
 class QuickController;
 class SystemToolsController;
+class TweakGuardController;
 struct NvmlSessions;
 struct PlaybookResult;
 struct PlaybookTweak;
@@ -44,6 +45,7 @@ struct SlowProbeResult;
 struct ControllerDeleter
 {
     void operator()(QuickController *controller) const;
+    void operator()(TweakGuardController *controller) const;
     void operator()(ProcessTuner *tuner) const;
     void operator()(FrameCapture *capture) const;
     void operator()(SystemToolsController *controller) const;
@@ -92,7 +94,7 @@ class Backend : public QObject
     Q_PROPERTY(QString lastNotification READ lastNotification NOTIFY notificationReady)
     Q_PROPERTY(bool systemChangeRunning READ systemChangeRunning NOTIFY systemChangeRunningChanged)
 
-    // Scheduler (features/core/BackendScheduler.cpp)
+    // Scheduler (features/cleaning/BackendScheduler.cpp)
     Q_PROPERTY(QString scheduleInterval READ scheduleInterval NOTIFY scheduleIntervalChanged)
     Q_PROPERTY(bool scheduleEnabled READ scheduleEnabled NOTIFY scheduleEnabledChanged)
     Q_PROPERTY(QString scheduleNextRun READ scheduleNextRun NOTIFY scheduleNextRunChanged)
@@ -130,7 +132,7 @@ class Backend : public QObject
     Q_PROPERTY(bool canUndoAdvanced READ canUndoAdvanced NOTIFY undoStateChanged)
     Q_PROPERTY(bool undoWorking READ undoWorking NOTIFY undoStateChanged)
 
-    // Quick optimization and tweak guard (features/quick)
+    // Quick optimization and tweak guard (features/quick, features/tweakguard)
     Q_PROPERTY(QVariantMap tweakGuard READ tweakGuard NOTIFY tweakGuardChanged)
     Q_PROPERTY(QVariantMap quickOptimizationPlan READ quickOptimizationPlan NOTIFY quickOptimizationPlanChanged)
     Q_PROPERTY(QVariantMap quickOptimization READ quickOptimization NOTIFY quickOptimizationChanged)
@@ -410,7 +412,7 @@ public:
     Q_INVOKABLE void undoAdvancedOptimization();
 
     // --- Quick optimization and tweak guard ---
-    QVariantMap tweakGuard() const { return m_tweakGuard; }
+    QVariantMap tweakGuard() const;
     QVariantMap quickOptimizationPlan() const;
     QVariantMap quickOptimization() const;
     bool quickOptimizing() const;
@@ -760,6 +762,7 @@ private:
     // them in the order the recovery steps run.
     void attachOptimization();
     void attachQuick();
+    void attachTweakGuard();
     void attachRestore();
     void attachCleaning();
     void attachBooster();
@@ -854,7 +857,7 @@ private:
     // The snapshot keys the normal undo would revert, without the advanced steps' own keys.
     QStringList undoCandidateKeys();
 
-    // Quick optimization and tweak guard (features/quick)
+    // Quick optimization and tweak guard (features/quick, features/tweakguard)
     // How the recorded changes of one one-click item that still have a snapshot relate to a
     // ledger.
     // The one-click state record and its ownership ledger (BackendQuickState.cpp).
@@ -956,6 +959,7 @@ private:
     // First of the services: every feature's state below may reach them while it is set up.
     std::unique_ptr<AppContext> m_context;
     ControllerPtr<QuickController> m_quick;
+    ControllerPtr<TweakGuardController> m_guard;
     StateFile m_optimizationLogFile;
     StateFile m_optimizationJournalFile;
     StateFile m_performanceReportFile;
@@ -981,7 +985,6 @@ private:
     QTimer *m_updateRetryTimer = nullptr;
     QTimer *m_statsRefreshTimer = nullptr;
     QTimer *m_schedulerTimer = nullptr;
-    QTimer *m_tweakGuardTimer = nullptr;
     QTimer *m_analyticsFlushTimer = nullptr;
 
     std::shared_ptr<std::atomic<bool>> m_scanCancel;
@@ -1134,19 +1137,6 @@ private:
     // Runs of the script that turns System Protection on whose outcome the next probe decides.
     int m_protectionEnableWaiting = 0;
     QFutureWatcher<UndoOutcome> *m_undoWatcher = nullptr;
-
-    // Quick optimization and tweak guard
-    // The guard's published state, its check in flight and its flags: a check is running or
-    // waiting for a status refresh; a check is owed once the system change that held it ends.
-    QVariantMap m_tweakGuard;
-    bool m_tweakGuardChecking = false;
-    bool m_tweakGuardPending = false;
-    QFutureWatcher<QHash<QString, QString>> *m_tweakGuardWatcher = nullptr;
-    // The current drift, and its catalogue tweaks (what "restore" applies again).
-    QStringList m_tweakGuardDriftIds;
-    QStringList m_tweakGuardRestoreIds;
-    // The one-click plan and its published map; the catalogue was seen loading once; a status
-    // probe the plan asked for is outstanding.
 
     // Cleaning
     bool m_cleaningScanning = false;

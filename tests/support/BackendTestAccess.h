@@ -7,6 +7,7 @@
 #include "features/core/SlowProbe.h"
 #include "features/quick/QuickController.h"
 #include "features/systools/SystemToolsController.h"
+#include "features/tweakguard/TweakGuardController.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <QDir>
@@ -131,8 +132,8 @@ public:
     static void updateQuickOwnership(Backend &b) { b.updateQuickOwnership(); }
     static QList<std::pair<QString, QStringList>> quickUndoEntries(const Backend &b) { return b.quickUndoEntries(); }
     static QVariantMap quickResult(const Backend &b) { return b.m_quick->result; }
-    static QVariantMap &tweakGuard(Backend &b) { return b.m_tweakGuard; }
-    static bool tweakGuardCheckPending(const Backend &b) { return b.m_tweakGuardPending; }
+    static QVariantMap &tweakGuard(Backend &b) { return b.m_guard->state; }
+    static bool tweakGuardCheckPending(const Backend &b) { return b.m_guard->pending; }
     static void setRestorePoints(Backend &b, const QVariantList &points) { b.m_restorePoints = points; }
 
     // Optimization runs: the catalogue's status probe.
