@@ -52,7 +52,6 @@ public:
     void exportSupportBundle();
 
     bool startupScanRunning() const { return m_startupGate.isRunning(); }
-    bool systemInfoJobRunning() const { return m_systemInfoWatcher != nullptr; }
     bool netDiagJobRunning() const { return m_netDiagWatcher != nullptr; }
 
     // Published state, read by the facade's getters.
