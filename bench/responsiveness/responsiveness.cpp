@@ -15,10 +15,7 @@
 #include "features/cleaning/CleanupHandlerCatalogue.h"
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
-#include "features/systools/RepairSession.h"
-#include "features/systools/SupportBundle.h"
 #include "platform/Machine.h"
-#include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/MachineSetup.h"
 
@@ -228,48 +225,24 @@ int main(int argc, char **argv)
     std::printf("  purge: %s\n", qPrintable(QString::fromUtf8(
                                       QJsonDocument::fromVariant(windowsCleanup.lastResult()).toJson(QJsonDocument::Compact))));
 
-    // The full repair as its member runs it: the script through the program's PowerShell runner,
-    // the GUI thread only parsing the rows once the script has ended.
-    RepairSession repair;
-    bool repairStarted = false;
-    ok = measure("full system repair",
-                 [&] {
-                     const RepairSession::Start start = repair.startSystemRepair(true, backend.isAdmin());
-                     repairStarted = start.started;
-                     if (start.started) {
-                         backend.runPowerShellAsync(
-                             start.script, [&](const QString &output, const QString &errorText) { repair.finishSystemRepair(output, errorText); },
-                             start.timeoutMs, true);
-                     }
-                 },
-                 [&] { return !repair.isRunning(); }, limitMs, floorWorst)
+    // The full repair as the Repair page starts it: the script through the program's PowerShell
+    // runner, the GUI thread only parsing the rows once the script has ended.
+    ok = measure("full system repair", [&] { backend.runSystemRepair(true); }, [&] { return !backend.repairRunning(); }, limitMs,
+                 floorWorst)
         && ok;
-    for (const QVariant &row : repair.results()) {
+    for (const QVariant &row : backend.repairResults()) {
         const QVariantMap r = row.toMap();
         std::printf("  %s: %s\n", qPrintable(r.value(QStringLiteral("name")).toString()), qPrintable(r.value(QStringLiteral("status")).toString()));
     }
-    ok = repairStarted && !repair.results().isEmpty() && ok;
+    ok = !backend.repairResults().isEmpty() && ok;
 
     // The support bundle is gathered and written on the GUI thread, from what the program holds.
     bool exported = false;
-    ok = measure("support bundle export",
-                 [&] {
-                     SupportBundleInputs inputs;
-                     readSupportBundleMachineFacts(&inputs);
-                     inputs.nowUtc = QDateTime::currentDateTimeUtc();
-                     inputs.appVersion = QCoreApplication::applicationVersion();
-                     inputs.cpuUsage = backend.cpuUsage();
-                     inputs.ramUsage = backend.ramUsage();
-                     inputs.playbookLoaded = !backend.playbookTweaks().isEmpty();
-                     inputs.playbookTweakCount = int(backend.playbookTweaks().size());
-                     inputs.optimizationLog = backend.optimizationLog();
-                     inputs.diskHealth = backend.diskHealthData();
-                     const QString desktop = platform::systemInfo().knownFolder(platform::KnownFolder::Desktop);
-                     exported = QDir().mkpath(desktop)
-                         && writeSupportBundle(desktop, QDateTime::currentDateTime(), buildSupportBundle(inputs));
-                 },
-                 [] { return true; }, limitMs, floorWorst)
-        && ok;
+    const auto bundleDone = QObject::connect(&backend, &Backend::notificationReady, [&](const QString &message, const QString &) {
+        exported = exported || message == QLatin1String("support_bundle_exported");
+    });
+    ok = measure("support bundle export", [&] { backend.exportSupportBundle(); }, [] { return true; }, limitMs, floorWorst) && ok;
+    QObject::disconnect(bundleDone);
     if (!exported)
         std::printf("  the support bundle was not written\n");
     // Then a game runs and the booster is on: its detection tick every 3 s, the first one (which

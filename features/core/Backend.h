@@ -30,6 +30,7 @@ class BusyRegistry;
 class PlaybookEngine;
 class QuickController;
 class StatsController;
+class SystemToolsController;
 class TweakGuardController;
 class UpdatesController;
 struct NvmlSessions;
@@ -49,6 +50,7 @@ struct ControllerDeleter
     void operator()(TweakGuardController *controller) const;
     void operator()(BoosterController *controller) const;
     void operator()(UpdatesController *controller) const;
+    void operator()(SystemToolsController *controller) const;
 };
 template <class T>
 using ControllerPtr = std::unique_ptr<T, ControllerDeleter>;
@@ -526,21 +528,21 @@ public:
     static QStringList boostModes();
 
     // --- System tools ---
-    QVariantList systemInfoDetailed() const { return m_systemInfoDetailed; }
-    bool systemInfoLoading() const { return m_systemInfoLoading; }
-    QVariantList diskHealthData() const { return m_diskHealthData; }
-    QVariantList diskDriveLetters() const { return m_diskDriveLetters; }
-    bool scanningDisks() const { return m_scanningDisks; }
-    QVariantList startupItems() const { return m_startupItems; }
-    bool scanningStartup() const { return m_scanningStartup; }
-    QVariantList gameReadiness() const { return m_gameReadiness; }
-    int gameReadinessChecksOk() const { return m_gameReadinessChecksOk; }
-    int gameReadinessChecksTotal() const { return m_gameReadinessChecksTotal; }
-    bool gameReadinessScanning() const { return m_gameReadinessScanning; }
-    QVariantList netDiagResults() const { return m_netDiagResults; }
-    bool netDiagRunning() const { return m_netDiagRunning; }
-    QVariantList repairResults() const { return m_repairResults; }
-    bool repairRunning() const { return m_repairRunning; }
+    QVariantList systemInfoDetailed() const;
+    bool systemInfoLoading() const;
+    QVariantList diskHealthData() const;
+    QVariantList diskDriveLetters() const;
+    bool scanningDisks() const;
+    QVariantList startupItems() const;
+    bool scanningStartup() const;
+    QVariantList gameReadiness() const;
+    int gameReadinessChecksOk() const;
+    int gameReadinessChecksTotal() const;
+    bool gameReadinessScanning() const;
+    QVariantList netDiagResults() const;
+    bool netDiagRunning() const;
+    QVariantList repairResults() const;
+    bool repairRunning() const;
     Q_INVOKABLE void scanDetailedSystemInfo();
     Q_INVOKABLE void scanDiskHealth();
     Q_INVOKABLE void scanStartupItems();
@@ -923,9 +925,6 @@ private:
     // The booster's settings back to their defaults after the keys were removed.
     void resetBoosterSettings();
 
-    // System tools (features/systools)
-    void evaluateGameReadiness();
-
     // Vendor services (features/updates)
     // The setting "usageAnalytics" changed (already stored).
     void usageAnalyticsSwitched(bool on);
@@ -974,6 +973,7 @@ private:
     bool m_optimizationLogChanged = false;
     std::unique_ptr<NvmlSessions> m_nvml;
     ControllerPtr<BoosterController> m_booster;
+    ControllerPtr<SystemToolsController> m_systools;
 
     QTimer *m_stepTimer = nullptr;
     QTimer *m_proStepTimer = nullptr;
@@ -1121,23 +1121,4 @@ private:
     bool m_cleanItemInFlight = false;
 
 
-    // System tools
-    QVariantList m_systemInfoDetailed;
-    bool m_systemInfoLoading = false;
-    QVariantList m_diskHealthData;
-    QVariantList m_diskDriveLetters;
-    bool m_scanningDisks = false;
-    // Restarted when a disk-health result arrives; the readiness scan reuses a recent one.
-    platform::TickTimer m_diskHealthClock;
-    QVariantList m_startupItems;
-    bool m_scanningStartup = false;
-    QVariantList m_gameReadiness;
-    int m_gameReadinessChecksOk = 0;
-    int m_gameReadinessChecksTotal = 0;
-    bool m_gameReadinessScanning = false;
-    platform::TickTimer m_gameReadinessClock;
-    QVariantList m_netDiagResults;
-    bool m_netDiagRunning = false;
-    QVariantList m_repairResults;
-    bool m_repairRunning = false;
 };

@@ -62,7 +62,7 @@ void Backend::onProOptStep()
         m_stats->cpuSampleValid || elapsed > kStatsWaitMs,
         settled && !m_cleaningScanning,
         settled && !m_systemProtectionWatcher && m_systemProtectionState != QLatin1String("checking"),
-        settled && !m_scanningDisks,
+        settled && !scanningDisks(),
         settled && !m_restorePointsRefreshing,
         settled && !m_playbookStatusWatcher,
     };
@@ -105,11 +105,12 @@ void Backend::onProOptStep()
     if (ready[1] && !m_cleanSizes.isEmpty())
         report.insert(QStringLiteral("reclaimableMb"), int(std::lround(cleanSelectionMb(m_cleanSizes.keys()))));
     if (ready[3]) {
-        const auto warned = std::count_if(m_diskHealthData.cbegin(), m_diskHealthData.cend(), [](const QVariant &disk) {
+        const QVariantList disks = diskHealthData();
+        const auto warned = std::count_if(disks.cbegin(), disks.cend(), [](const QVariant &disk) {
             const QString smart = disk.toMap().value(QStringLiteral("smart")).toString();
             return smart == QLatin1String("Warning") || smart == QLatin1String("Bad");
         });
-        report.insert(QStringLiteral("disks"), int(m_diskHealthData.size()));
+        report.insert(QStringLiteral("disks"), int(disks.size()));
         report.insert(QStringLiteral("diskWarnings"), int(warned));
     }
     if (ready[4]) {

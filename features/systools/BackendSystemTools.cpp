@@ -1,59 +1,147 @@
 // Detailed system information, disk health, startup items, game readiness, network diagnostics,
-// repair and the support bundle.
-// Placeholder until the system tools land: the readiness scan starts its probes and ends at
-// once; no scan, repair or diagnosis runs yet.
+// repair and the support bundle: the facade's members, forwarded to the system tools' controller.
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppContext.h"
 #include "features/core/BusyRegistry.h"
-#include "features/core/SlowProbe.h"
+#include "features/core/StatsController.h"
+#include "features/systools/SystemToolsController.h"
 
-#include <QTimer>
+namespace {
+
+// A slow-probe figure counts while it is there and less than a minute old.
+constexpr qint64 kFreshReadingMs = 60000;
+
+} // namespace
+
+void Backend::attachSystemTools()
+{
+    SystemToolsController::Statistics statistics;
+    statistics.refresh = [this] {
+        sampleStats();
+        maybeStartSlowProbe(true);
+    };
+    statistics.slowProbeRunning = [this] { return m_stats->slowProbeWatcher != nullptr; };
+    statistics.gpuTempFresh = [this] {
+        return m_stats->gpuTempAvailable && m_stats->gpuTempClock.isValid() && m_stats->gpuTempClock.elapsed() < kFreshReadingMs;
+    };
+    statistics.latencyFresh = [this] {
+        return m_stats->latencyAvailable && m_stats->latencyClock.isValid() && m_stats->latencyClock.elapsed() < kFreshReadingMs;
+    };
+    m_systools.reset(new SystemToolsController(*m_context, std::move(statistics), m_scanCancel));
+    busyRegistry().add(QStringLiteral("repair"), BusyGate::SystemChange | BusyGate::AutomaticTasks | BusyGate::OtherServices,
+                       [this] { return m_systools->repairRunning; });
+}
+
+QVariantList Backend::systemInfoDetailed() const
+{
+    return m_systools->systemInfoDetailed;
+}
+
+bool Backend::systemInfoLoading() const
+{
+    return m_systools->systemInfoLoading;
+}
+
+QVariantList Backend::diskHealthData() const
+{
+    return m_systools->diskHealthData;
+}
+
+QVariantList Backend::diskDriveLetters() const
+{
+    return m_systools->diskDriveLetters;
+}
+
+bool Backend::scanningDisks() const
+{
+    return m_systools->scanningDisks;
+}
+
+QVariantList Backend::startupItems() const
+{
+    return m_systools->startupItems;
+}
+
+bool Backend::scanningStartup() const
+{
+    return m_systools->scanningStartup;
+}
+
+QVariantList Backend::gameReadiness() const
+{
+    return m_systools->gameReadiness;
+}
+
+int Backend::gameReadinessChecksOk() const
+{
+    return m_systools->gameReadinessChecksOk;
+}
+
+int Backend::gameReadinessChecksTotal() const
+{
+    return m_systools->gameReadinessChecksTotal;
+}
+
+bool Backend::gameReadinessScanning() const
+{
+    return m_systools->gameReadinessScanning;
+}
+
+QVariantList Backend::netDiagResults() const
+{
+    return m_systools->netDiagResults;
+}
+
+bool Backend::netDiagRunning() const
+{
+    return m_systools->netDiagRunning;
+}
+
+QVariantList Backend::repairResults() const
+{
+    return m_systools->repairResults;
+}
+
+bool Backend::repairRunning() const
+{
+    return m_systools->repairRunning;
+}
 
 void Backend::scanDetailedSystemInfo()
 {
+    m_systools->scanDetailedSystemInfo();
 }
 
 void Backend::scanDiskHealth()
 {
+    m_systools->scanDiskHealth();
 }
 
 void Backend::scanStartupItems()
 {
+    m_systools->scanStartupItems();
 }
 
-void Backend::toggleStartupItem(const QString &, bool)
+void Backend::toggleStartupItem(const QString &id, bool enable)
 {
+    m_systools->toggleStartupItem(id, enable);
 }
 
 void Backend::runGameReadinessScan()
 {
-    if (m_gameReadinessScanning)
-        return;
-    m_gameReadinessScanning = true;
-    emit gameReadinessScanningChanged();
-    sampleStats();
-    maybeStartSlowProbe(true);
-    // A disk-health result of the last ten minutes is still good enough.
-    if (!m_diskHealthClock.isValid() || m_diskHealthClock.elapsed() > 600000)
-        scanDiskHealth();
-    scanStartupItems();
-    m_gameReadinessClock.start();
-    QTimer::singleShot(200, this, &Backend::evaluateGameReadiness);
-}
-
-void Backend::evaluateGameReadiness()
-{
-    m_gameReadinessScanning = false;
-    emit gameReadinessScanningChanged();
+    m_systools->runGameReadinessScan();
 }
 
 void Backend::runNetworkDiagnostics()
 {
+    m_systools->runNetworkDiagnostics();
 }
 
-void Backend::runSystemRepair(bool)
+void Backend::runSystemRepair(bool applyRepairs)
 {
+    m_systools->runSystemRepair(applyRepairs);
 }
 
 void Backend::runSystemRepair()
@@ -61,16 +149,12 @@ void Backend::runSystemRepair()
     runSystemRepair(false);
 }
 
-void Backend::runRepairAction(const QString &)
+void Backend::runRepairAction(const QString &action)
 {
+    m_systools->runRepairAction(action);
 }
 
 void Backend::exportSupportBundle()
 {
-}
-
-void Backend::attachSystemTools()
-{
-    busyRegistry().add(QStringLiteral("repair"), BusyGate::SystemChange | BusyGate::AutomaticTasks | BusyGate::OtherServices,
-                       [this] { return m_repairRunning; });
+    m_systools->exportSupportBundle();
 }

@@ -23,6 +23,16 @@ QJsonObject Fault::toJson() const
     };
 }
 
+Fault Fault::programExit(const QString &program, const QString &target, int exitCode)
+{
+    Fault fault;
+    fault.facility = QStringLiteral("process");
+    fault.op = program;
+    fault.target = target;
+    fault.exitCode = exitCode;
+    return fault;
+}
+
 Fault Fault::fromJson(const QJsonObject &o)
 {
     Fault f;

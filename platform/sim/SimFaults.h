@@ -33,6 +33,9 @@ struct Fault
 
     QJsonObject toJson() const;
     static Fault fromJson(const QJsonObject &object);
+    // A Windows program (its file name) that ends with the exit code when its command line starts
+    // with target (any command line when target is empty).
+    static Fault programExit(const QString &program, const QString &target, int exitCode);
 };
 
 // The faults live in the machine's folder, so the stand-in for Windows programs, started as

@@ -9,6 +9,7 @@
 #include "features/core/SlowProbe.h"
 #include "features/core/StatsController.h"
 #include "features/quick/QuickController.h"
+#include "features/systools/SystemToolsController.h"
 #include "features/tweakguard/TweakGuardController.h"
 #include "features/updates/UpdatesController.h"
 #include "playbook/PlaybookEngine.h"
@@ -36,7 +37,6 @@ public:
             {QStringLiteral("advancedStep"), &Backend::m_advancedStepInFlight},
             {QStringLiteral("restoreWorking"), &Backend::m_restoreWorking},
             {QStringLiteral("cleanWorking"), &Backend::m_cleanWorking},
-            {QStringLiteral("repairRunning"), &Backend::m_repairRunning},
             {QStringLiteral("proOptimizing"), &Backend::m_proOptimizing},
             {QStringLiteral("cleanConfirmPending"), &Backend::m_cleanConfirmPending},
         };
@@ -56,6 +56,8 @@ public:
             return &b.m_booster->powerPlanBusy;
         if (name == QLatin1String("benchmarkRunning"))
             return &b.m_booster->benchmarkRunning;
+        if (name == QLatin1String("repairRunning"))
+            return &b.m_systools->repairRunning;
         const auto it = flags.constFind(name);
         return it == flags.cend() ? nullptr : &(b.*(*it));
     }
@@ -107,6 +109,9 @@ public:
     }
     static void setKillList(Backend &b, const QStringList &list) { b.m_booster->killList = list; }
     static BoosterController &booster(Backend &b) { return *b.m_booster; }
+
+    // The system tools' state and jobs.
+    static SystemToolsController &systemTools(Backend &b) { return *b.m_systools; }
 
     // Start-up recovery and the one-click state it settles.
     static QJsonObject &quickState(Backend &b) { return b.m_quick->state; }
@@ -208,8 +213,8 @@ public:
     static bool cleanScanRequested(const Backend &b) { return b.m_cleanScanRequested; }
     static void setDisks(Backend &b, bool scanning, const QVariantList &disks)
     {
-        b.m_scanningDisks = scanning;
-        b.m_diskHealthData = disks;
+        b.m_systools->scanningDisks = scanning;
+        b.m_systools->diskHealthData = disks;
     }
     static void setSystemProtectionState(Backend &b, const QString &state) { b.m_systemProtectionState = state; }
     static void setRestorePointsRefreshing(Backend &b, bool refreshing) { b.m_restorePointsRefreshing = refreshing; }

@@ -56,17 +56,6 @@ QString rowsText(const QVariantList &rows)
 
 const QString kPolicies = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Policies\\");
 
-// A Windows program that ends with this exit code when its command starts with target.
-sim::Fault exitCodeFault(const QString &program, const QString &target, int exitCode)
-{
-    sim::Fault fault;
-    fault.facility = QStringLiteral("process");
-    fault.op = program;
-    fault.target = target;
-    fault.exitCode = exitCode;
-    return fault;
-}
-
 } // namespace
 
 void TestRepair::repairRows_data()
@@ -219,7 +208,7 @@ void TestRepair::systemRepairOnMachine()
     QVERIFY(machine.isValid());
     machine.setSessionElevated(true);
     if (!failingTool.isEmpty()) {
-        machine.sim().faults().add(exitCodeFault(failingTool, applyRepairs ? QStringLiteral("/scannow") : QStringLiteral("/Online"),
+        machine.sim().faults().add(sim::Fault::programExit(failingTool, applyRepairs ? QStringLiteral("/scannow") : QStringLiteral("/Online"),
                                                  failingTool == QLatin1String("sfc.exe") ? 1 : 87));
     }
     const PowerShellResult result = runPowerShellBlocking(systemRepairScript(applyRepairs), 60000, nullptr);
@@ -277,7 +266,7 @@ void TestRepair::actionsOnMachine()
     QVERIFY(machine.isValid());
     machine.setSessionElevated(elevated);
     if (!faultProgram.isEmpty()) {
-        machine.sim().faults().add(exitCodeFault(faultProgram, QString(), faultProgram == QLatin1String("lodctr.exe") ? 5 : 1));
+        machine.sim().faults().add(sim::Fault::programExit(faultProgram, QString(), faultProgram == QLatin1String("lodctr.exe") ? 5 : 1));
     }
     const QString printers = machine.local(QStringLiteral("C:\\Windows\\System32\\spool\\PRINTERS\\job.spl"));
     const QString download = machine.local(QStringLiteral("C:\\Windows\\SoftwareDistribution\\Download\\pkg\\a.cab"));
@@ -330,7 +319,7 @@ void TestRepair::registryPoliciesWithApostrophePath()
 
     // A failed export stops the script before anything is deleted.
     reg.setValue(RegHive::CurrentUser, kPolicies + QStringLiteral("System"), QStringLiteral("DisableCMD"), RegValue::fromDword(1));
-    machine.sim().faults().add(exitCodeFault(QStringLiteral("reg.exe"), QString(), 1));
+    machine.sim().faults().add(sim::Fault::programExit(QStringLiteral("reg.exe"), QString(), 1));
     const RepairSession::Start again = session.startRepairAction(QStringLiteral("registryDefaults"), true, appData, QDateTime::currentDateTime());
     const PowerShellResult failed = runPowerShellBlocking(again.script, 60000, nullptr);
     session.finishRepairAction(failed.errorOutput);
