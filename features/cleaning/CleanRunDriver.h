@@ -87,6 +87,9 @@ signals:
     void notificationReady(const QString &message, const QString &type);
 
 private:
+    // Tests put the run in a state without the work behind it.
+    friend class BackendTestAccess;
+
     void beginClean();
     void onCleanStep();
     void handleItemResult(QFutureWatcher<CleanItemResult> *watcher, int index, const QString &name, int runId);

@@ -1,5 +1,6 @@
 #include "features/core/Backend.h"
 
+#include "features/cleaning/CleaningController.h"
 #include "features/core/AppContext.h"
 #include "features/core/AppPaths.h"
 #include "features/core/BusyRegistry.h"
@@ -38,8 +39,6 @@ Backend::Backend(QObject *parent)
     , m_settingsFile(QDir(appDataDir()).filePath(QStringLiteral("settings.ini")), kMaxSettingsBytes)
     , m_context(std::make_unique<AppContext>(*this, prepareSettingsFile()))
 {
-    m_scanCancel = std::make_shared<std::atomic<bool>>(false);
-
     // The snapshot store is opened before anything else. What it has to report (a store file
     // that could not be read, kept aside; a write that failed, maybe on a worker) reaches the
     // user on this thread once the interface is up.
@@ -73,8 +72,6 @@ Backend::Backend(QObject *parent)
     connect(m_slowProbeTimer, &QTimer::timeout, this, [this] { maybeStartSlowProbe(false); });
     m_gameDetectTimer = makeTimer(this, 3000, false);
     connect(m_gameDetectTimer, &QTimer::timeout, this, &Backend::detectRunningGame);
-    m_cleanStepTimer = makeTimer(this, 200, false);
-    connect(m_cleanStepTimer, &QTimer::timeout, this, &Backend::onCleanStep);
 
     // Work started from outside the facade (the Windows tools, Windows cleanup, game leftovers)
     // holds the automatic tasks.
@@ -166,9 +163,6 @@ Backend::~Backend()
     }
 
     stopBooster(true);
-    m_scanCancel->store(true);
-    if (m_cleanCancel)
-        m_cleanCancel->store(true);
 
     // Background tasks are awaited here, in a fixed order, as the features that start them
     // land; results are discarded.
@@ -188,9 +182,7 @@ Backend::~Backend()
 void Backend::onAboutToQuit()
 {
     stopBooster(false);
-    m_scanCancel->store(true);
-    if (m_cleanCancel)
-        m_cleanCancel->store(true);
+    m_cleaning->shutDown();
 }
 
 void Backend::onSystemChangeRunningChangedForGuard()

@@ -26,6 +26,7 @@ class QTimer;
 
 class AppContext;
 class BusyRegistry;
+class CleaningController;
 class FrameCapture;
 class PlaybookEngine;
 class ProcessTuner;
@@ -45,6 +46,7 @@ struct ControllerDeleter
     void operator()(QuickController *controller) const;
     void operator()(ProcessTuner *tuner) const;
     void operator()(FrameCapture *capture) const;
+    void operator()(CleaningController *controller) const;
 };
 template <class T>
 using ControllerPtr = std::unique_ptr<T, ControllerDeleter>;
@@ -428,16 +430,16 @@ public:
 
     // --- Cleaning ---
     QVariantMap cleanCatalogue() const;
-    QVariantMap cleanSizes() const { return m_cleanSizes; }
-    bool cleaningScanning() const { return m_cleaningScanning; }
-    bool cleanWorking() const { return m_cleanWorking; }
-    double cleanedMb() const { return m_cleanedMb; }
+    QVariantMap cleanSizes() const;
+    bool cleaningScanning() const;
+    bool cleanWorking() const;
+    double cleanedMb() const;
     double cleanProgress() const;
-    bool cleanCancelling() const { return m_cleanCancelling; }
-    double cleanTrashedMb() const { return m_cleanTrashedMb; }
-    QVariantList cleanNotes() const { return m_cleanNotes; }
-    QString currentCleaningItem() const { return m_currentCleaningItem; }
-    bool shaderResetSuggested() const { return m_shaderResetSuggested; }
+    bool cleanCancelling() const;
+    double cleanTrashedMb() const;
+    QVariantList cleanNotes() const;
+    QString currentCleaningItem() const;
+    bool shaderResetSuggested() const;
     Q_INVOKABLE void cleanSystemChecked(const QVariantList &items, const QVariantList &checked);
     Q_INVOKABLE void startClean();
     Q_INVOKABLE void cancelPendingClean();
@@ -899,11 +901,7 @@ private:
     void rebaselineWindowsToolsChanges();
 
     // Cleaning (features/cleaning)
-    void onCleanStep();
     bool requestClean(const QStringList &items, bool scheduled);
-    void beginClean();
-    void finishCleaning(bool cancelled);
-    void refreshCleanSizesWork();
 
     // Game booster (features/booster)
     // Lower-case executable name without ".exe" → display name of every game the booster
@@ -969,13 +967,13 @@ private:
     std::unique_ptr<NvmlSessions> m_nvml;
     ControllerPtr<ProcessTuner> m_processTuner;
     ControllerPtr<FrameCapture> m_frameCapture;
+    ControllerPtr<CleaningController> m_cleaning;
 
     QTimer *m_stepTimer = nullptr;
     QTimer *m_proStepTimer = nullptr;
     QTimer *m_statsTimer = nullptr;
     QTimer *m_slowProbeTimer = nullptr;
     QTimer *m_gameDetectTimer = nullptr;
-    QTimer *m_cleanStepTimer = nullptr;
     QTimer *m_feedbackTimer = nullptr;
     QTimer *m_updateTimer = nullptr;
     QTimer *m_updateRetryTimer = nullptr;
@@ -983,9 +981,6 @@ private:
     QTimer *m_schedulerTimer = nullptr;
     QTimer *m_tweakGuardTimer = nullptr;
     QTimer *m_analyticsFlushTimer = nullptr;
-
-    std::shared_ptr<std::atomic<bool>> m_scanCancel;
-    std::shared_ptr<std::atomic<bool>> m_cleanCancel;
 
     // Live statistics
     platform::SystemTimes m_cpuTimes;
@@ -1147,25 +1142,6 @@ private:
     QStringList m_tweakGuardRestoreIds;
     // The one-click plan and its published map; the catalogue was seen loading once; a status
     // probe the plan asked for is outstanding.
-
-    // Cleaning
-    bool m_cleaningScanning = false;
-    bool m_cleanScanRequested = false;
-    QVariantMap m_cleanSizes;
-    bool m_cleanWorking = false;
-    double m_cleanedMb = 0.0;
-    bool m_cleanCancelling = false;
-    double m_cleanTrashedMb = 0.0;
-    QVariantList m_cleanNotes;
-    QString m_currentCleaningItem;
-    bool m_shaderResetSuggested = false;
-    // A cleaning request waits for the user to confirm the Downloads folder.
-    bool m_cleanConfirmPending = false;
-    QStringList m_cleanPendingItems;
-    int m_cleanItemIndex = -1;
-    int m_cleanItemsDone = 0;
-    int m_cleanItemsTotal = 0;
-    bool m_cleanItemInFlight = false;
 
     // Game booster
     QString m_boostMode = QStringLiteral("balanced");

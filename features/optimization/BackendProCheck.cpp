@@ -59,7 +59,7 @@ void Backend::onProOptStep()
     const bool settled = elapsed > kProbeSettleMs;
     const bool ready[kProStepCount] = {
         m_cpuSampleValid || elapsed > kStatsWaitMs,
-        settled && !m_cleaningScanning,
+        settled && !cleaningScanning(),
         settled && !m_systemProtectionWatcher && m_systemProtectionState != QLatin1String("checking"),
         settled && !m_scanningDisks,
         settled && !m_restorePointsRefreshing,
@@ -101,8 +101,8 @@ void Backend::onProOptStep()
         report.insert(QStringLiteral("ramPercent"), percent(m_ramUsage));
         report.insert(QStringLiteral("healthPercent"), percent(m_systemHealth));
     }
-    if (ready[1] && !m_cleanSizes.isEmpty())
-        report.insert(QStringLiteral("reclaimableMb"), int(std::lround(cleanSelectionMb(m_cleanSizes.keys()))));
+    if (ready[1] && !cleanSizes().isEmpty())
+        report.insert(QStringLiteral("reclaimableMb"), int(std::lround(cleanSelectionMb(cleanSizes().keys()))));
     if (ready[3]) {
         const auto warned = std::count_if(m_diskHealthData.cbegin(), m_diskHealthData.cend(), [](const QVariant &disk) {
             const QString smart = disk.toMap().value(QStringLiteral("smart")).toString();

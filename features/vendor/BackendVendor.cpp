@@ -38,6 +38,8 @@ bool isKnownUsageEvent(const QString &name)
         QStringLiteral("bufferbloat_test_started"), QStringLiteral("repair_started"),
         QStringLiteral("network_diagnostics_started"),
         QStringLiteral("bufferbloat_test_started"), QStringLiteral("game_mode_on"), QStringLiteral("game_mode_off"),
+        QStringLiteral("cleaning_started"), QStringLiteral("cleaning_item"), QStringLiteral("cleaning_finished"),
+        QStringLiteral("cleaning_cancelled"),
     };
     return names.contains(name);
 }
