@@ -148,5 +148,5 @@ void CleaningController::dismissShaderResetSuggestion()
 void CleaningController::shutDown()
 {
     m_scanCancel->store(true);
-    m_run->cancelCleaning();
+    m_run->stopForQuit();
 }

@@ -51,8 +51,8 @@ public:
 
     CleanRunDriver &run() const { return *m_run; }
 
-    // The program is quitting: the scan stops at its next check, no further scan starts, and a
-    // running clean run is cancelled.
+    // The program is quitting: the scan and the run's item stop at their next check, and no
+    // further scan or item starts.
     void shutDown();
 
 private:

@@ -30,6 +30,7 @@ private slots:
     void cancelWithItemInFlight();
     void itemReportsCancelled();
     void lateResultOfAnEarlierRun();
+    void quitStopsTheItem();
     void destructionWaitsForTheItem();
     void realRun();
 };
@@ -430,6 +431,31 @@ void TestCleanRunDriver::lateResultOfAnEarlierRun()
     QCOMPARE(steps.at(0), QVariantList({0, true}));
     QCOMPARE(driver.cleanNotes(), QVariantList());
     QCOMPARE(host.audit, QStringList({"clean:" + kTemp + "|freed 7.0 MB", "clean:" + kBin + "|freed 2.0 MB"}));
+}
+
+void TestCleanRunDriver::quitStopsTheItem()
+{
+    Host host;
+    host.cleaner->hold = true;
+    CleanItemResult stopped = freed(1);
+    stopped.cancelled = true;
+    host.cleaner->results.insert(kTemp, stopped);
+    CleanRunDriver driver(host.make());
+    QSignalSpy notifications(&driver, &CleanRunDriver::notificationReady);
+    QVERIFY(driver.requestClean({kTemp, kBin}, false));
+    QTRY_VERIFY_WITH_TIMEOUT(host.cleaner->callCount() == 1, kPatienceMs);
+
+    // The item is told to stop; what it reports counts, but nothing more starts and no summary
+    // goes out while the program goes away.
+    driver.stopForQuit();
+    QVERIFY(host.cleaner->contexts.at(0).cancel->load());
+    host.cleaner->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.itemInFlight(), kPatienceMs);
+    QCOMPARE(host.cleaner->calls, QStringList({kTemp}));
+    QVERIFY(notifications.isEmpty());
+    QCOMPARE(host.sizeScans, 0);
+    QVERIFY(!driver.requestClean({kBin}, true));
+    QCOMPARE(host.cleaner->callCount(), 1);
 }
 
 void TestCleanRunDriver::destructionWaitsForTheItem()
