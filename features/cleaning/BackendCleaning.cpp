@@ -1,114 +1,114 @@
-// Cleaning runs.
-// Placeholder until cleaning lands: the interface steps that only gate, check and hand over are
-// in place; no clean run or size scan ever starts yet.
+// Cleaning: the facade's members forward to the cleaning controller.
 
 #include "features/core/Backend.h"
 
-#include "features/core/BusyRegistry.h"
+#include "features/cleaning/CleanRunDriver.h"
+#include "features/cleaning/CleaningController.h"
 
 #include <QTimer>
 
+void Backend::attachCleaning()
+{
+    // A clean run that went well gives the feedback prompt's rules their turn.
+    m_cleaning.reset(new CleaningController(*m_context, [this] { startFeedbackCheck(); }));
+}
+
 QVariantMap Backend::cleanCatalogue() const
 {
-    return {};
+    return m_cleaning->catalogue();
+}
+
+QVariantMap Backend::cleanSizes() const
+{
+    return m_cleaning->sizes();
+}
+
+bool Backend::cleaningScanning() const
+{
+    return m_cleaning->scanning();
+}
+
+bool Backend::cleanWorking() const
+{
+    return m_cleaning->run().cleanWorking();
+}
+
+double Backend::cleanedMb() const
+{
+    return m_cleaning->run().cleanedMb();
 }
 
 double Backend::cleanProgress() const
 {
-    if (m_cleanItemsTotal <= 0)
-        return 0.0;
-    return std::clamp(double(m_cleanItemsDone) / double(m_cleanItemsTotal), 0.0, 1.0);
+    return m_cleaning->run().cleanProgress();
 }
 
-void Backend::onCleanStep()
+bool Backend::cleanCancelling() const
 {
+    return m_cleaning->run().cleanCancelling();
 }
 
-bool Backend::requestClean(const QStringList &, bool)
+double Backend::cleanTrashedMb() const
 {
-    return false;
+    return m_cleaning->run().cleanTrashedMb();
 }
 
-void Backend::beginClean()
+QVariantList Backend::cleanNotes() const
 {
+    return m_cleaning->run().cleanNotes();
 }
 
-void Backend::finishCleaning(bool)
+QString Backend::currentCleaningItem() const
 {
+    return m_cleaning->run().currentCleaningItem();
 }
 
-void Backend::refreshCleanSizesWork()
+bool Backend::shaderResetSuggested() const
 {
-    m_cleaningScanning = false;
-    emit cleaningScanningChanged();
+    return m_cleaning->shaderResetSuggested();
 }
 
-void Backend::cleanSystemChecked(const QVariantList &, const QVariantList &)
+bool Backend::requestClean(const QStringList &items, bool scheduled)
 {
+    return m_cleaning->run().requestClean(items, scheduled);
+}
+
+void Backend::cleanSystemChecked(const QVariantList &items, const QVariantList &checked)
+{
+    m_cleaning->run().cleanSystemChecked(items, checked);
 }
 
 void Backend::startClean()
 {
-    if (!m_cleanConfirmPending)
-        return;
-    m_cleanConfirmPending = false;
-    if (warnIfExternalWorkRunning()) {
-        m_cleanPendingItems.clear();
-        return;
-    }
-    beginClean();
+    m_cleaning->run().startClean();
 }
 
 void Backend::cancelPendingClean()
 {
-    if (!m_cleanConfirmPending || m_cleanWorking)
-        return;
-    m_cleanConfirmPending = false;
-    m_cleanPendingItems.clear();
-    emit cleanProgressChanged();
+    m_cleaning->run().cancelPendingClean();
 }
 
 void Backend::cancelCleaning()
 {
-    if (!m_cleanWorking || m_cleanCancelling)
-        return;
-    m_cleanCancelling = true;
-    if (m_cleanCancel)
-        m_cleanCancel->store(true);
-    m_cleanStepTimer->stop();
-    emit cleanProgressChanged();
-    // With an item in flight, its result ends the run.
-    if (!m_cleanItemInFlight)
-        finishCleaning(true);
+    m_cleaning->run().cancelCleaning();
 }
 
 void Backend::refreshCleanSizes()
 {
-    if (m_cleaningScanning) {
-        m_cleanScanRequested = true;
-        return;
-    }
-    m_cleaningScanning = true;
-    emit cleaningScanningChanged();
-    refreshCleanSizesWork();
+    m_cleaning->refreshSizes();
 }
 
-double Backend::cleanSelectionMb(const QStringList &)
+double Backend::cleanSelectionMb(const QStringList &names)
 {
-    return 0.0;
+    return m_cleaning->selectionMb(names);
 }
 
-double Backend::cleanSelectionTrashMb(const QStringList &)
+double Backend::cleanSelectionTrashMb(const QStringList &names)
 {
-    return 0.0;
+    return m_cleaning->selectionTrashMb(names);
 }
 
 void Backend::dismissShaderResetSuggestion()
 {
-}
-
-void Backend::attachCleaning()
-{
-    busyRegistry().add(QStringLiteral("cleaning"), BusyGate::SystemChange | BusyGate::AutomaticTasks | BusyGate::OtherServices,
-                       [this] { return m_cleanWorking; });
+    m_cleaning->dismissShaderResetSuggestion();
 }

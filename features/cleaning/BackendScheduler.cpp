@@ -3,6 +3,8 @@
 #include "features/core/Backend.h"
 
 #include "features/cleaning/CleanCatalogue.h"
+#include "features/cleaning/CleanRunDriver.h"
+#include "features/cleaning/CleaningController.h"
 #include "features/core/BusyRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
@@ -64,7 +66,7 @@ void Backend::schedulerTick()
     const QDateTime nextRun = QDateTime::fromString(m_scheduleNextRun, Qt::ISODate);
     const QDateTime now = platform::clock().currentDateTime();
     if (m_scheduleEnabled && nextRun.isValid() && now >= nextRun) {
-        const bool held = m_cleanConfirmPending || busyRegistry().busy(BusyGate::AutomaticTasks) || gameOrFullScreenAppActive();
+        const bool held = m_cleaning->run().cleanPending() || busyRegistry().busy(BusyGate::AutomaticTasks) || gameOrFullScreenAppActive();
         if (held) {
             // Tried again at every tick until nothing holds it.
             warnTasksHeldLong(blockingAppName());

@@ -144,9 +144,17 @@ void CleanRunDriver::cancelCleaning()
         finishCleaning(true);
 }
 
+void CleanRunDriver::stopForQuit()
+{
+    m_quitting = true;
+    if (m_cancel)
+        m_cancel->store(true);
+    m_stepTimer->stop();
+}
+
 void CleanRunDriver::beginClean()
 {
-    if (m_working || m_queue.isEmpty())
+    if (m_quitting || m_working || m_queue.isEmpty())
         return;
     if (m_host.trackEvent)
         m_host.trackEvent(QStringLiteral("cleaning_started"), QString());
@@ -169,7 +177,7 @@ void CleanRunDriver::beginClean()
 
 void CleanRunDriver::onCleanStep()
 {
-    if (m_watcher || !m_working)
+    if (m_watcher || !m_working || m_quitting)
         return;
     if (m_cancelling) {
         finishCleaning(true);
@@ -221,6 +229,8 @@ void CleanRunDriver::handleItemResult(QFutureWatcher<CleanItemResult> *watcher, 
     if (m_host.trackEvent)
         m_host.trackEvent(QStringLiteral("cleaning_item"), name);
 
+    if (m_quitting)
+        return;
     if (m_cancelling || result.cancelled)
         finishCleaning(true);
     else

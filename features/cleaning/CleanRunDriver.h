@@ -63,6 +63,9 @@ public:
     void startClean(); // the user confirmed the waiting run
     void cancelPendingClean(); // the user declined it
     void cancelCleaning();
+    // The program quits: the item in flight stops at its next check and no further item starts.
+    // The run is left as it stands: no summary goes out while the program goes away.
+    void stopForQuit();
 
     bool cleanWorking() const { return m_working; }
     bool cleanCancelling() const { return m_cancelling; }
@@ -87,6 +90,9 @@ signals:
     void notificationReady(const QString &message, const QString &type);
 
 private:
+    // Tests put the run in a state without the work behind it.
+    friend class BackendTestAccess;
+
     void beginClean();
     void onCleanStep();
     void handleItemResult(QFutureWatcher<CleanItemResult> *watcher, int index, const QString &name, int runId);
@@ -98,6 +104,7 @@ private:
     bool m_scheduledRun = false;
     bool m_working = false;
     bool m_cancelling = false;
+    bool m_quitting = false;
     int m_nextIndex = 0;
     int m_doneCount = 0;
     int m_runId = 0;

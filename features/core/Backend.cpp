@@ -1,5 +1,6 @@
 #include "features/core/Backend.h"
 
+#include "features/cleaning/CleaningController.h"
 #include "features/core/AppContext.h"
 #include "features/core/AppPaths.h"
 #include "features/core/BusyRegistry.h"
@@ -40,8 +41,6 @@ Backend::Backend(QObject *parent)
     , m_context(std::make_unique<AppContext>(*this, prepareSettingsFile()))
     , m_stats(new StatsController(*m_context))
 {
-    m_scanCancel = std::make_shared<std::atomic<bool>>(false);
-
     // The snapshot store is opened before anything else. What it has to report (a store file
     // that could not be read, kept aside; a write that failed, maybe on a worker) reaches the
     // user on this thread once the interface is up.
@@ -73,8 +72,6 @@ Backend::Backend(QObject *parent)
     connect(m_stats->statsTimer, &QTimer::timeout, this, &Backend::sampleStats);
     m_stats->slowProbeTimer = makeTimer(this, 10000, false);
     connect(m_stats->slowProbeTimer, &QTimer::timeout, this, [this] { maybeStartSlowProbe(false); });
-    m_cleanStepTimer = makeTimer(this, 200, false);
-    connect(m_cleanStepTimer, &QTimer::timeout, this, &Backend::onCleanStep);
 
     // Work started from outside the facade (the Windows tools, Windows cleanup, game leftovers)
     // holds the automatic tasks.
@@ -148,9 +145,7 @@ Backend::~Backend()
     }
 
     stopBooster(true);
-    m_scanCancel->store(true);
-    if (m_cleanCancel)
-        m_cleanCancel->store(true);
+    m_shutdown->store(true);
 
     // Background tasks are awaited here, in a fixed order, as the features that start them
     // land; results are discarded.
@@ -170,9 +165,8 @@ Backend::~Backend()
 void Backend::onAboutToQuit()
 {
     stopBooster(false);
-    m_scanCancel->store(true);
-    if (m_cleanCancel)
-        m_cleanCancel->store(true);
+    m_cleaning->shutDown();
+    m_shutdown->store(true);
 }
 
 PlaybookEngine &Backend::engine() const

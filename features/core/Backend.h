@@ -27,6 +27,7 @@ class QTimer;
 class AppContext;
 class BoosterController;
 class BusyRegistry;
+class CleaningController;
 class PlaybookEngine;
 class QuickController;
 class StatsController;
@@ -51,6 +52,7 @@ struct ControllerDeleter
     void operator()(BoosterController *controller) const;
     void operator()(UpdatesController *controller) const;
     void operator()(SystemToolsController *controller) const;
+    void operator()(CleaningController *controller) const;
 };
 template <class T>
 using ControllerPtr = std::unique_ptr<T, ControllerDeleter>;
@@ -434,16 +436,16 @@ public:
 
     // --- Cleaning ---
     QVariantMap cleanCatalogue() const;
-    QVariantMap cleanSizes() const { return m_cleanSizes; }
-    bool cleaningScanning() const { return m_cleaningScanning; }
-    bool cleanWorking() const { return m_cleanWorking; }
-    double cleanedMb() const { return m_cleanedMb; }
+    QVariantMap cleanSizes() const;
+    bool cleaningScanning() const;
+    bool cleanWorking() const;
+    double cleanedMb() const;
     double cleanProgress() const;
-    bool cleanCancelling() const { return m_cleanCancelling; }
-    double cleanTrashedMb() const { return m_cleanTrashedMb; }
-    QVariantList cleanNotes() const { return m_cleanNotes; }
-    QString currentCleaningItem() const { return m_currentCleaningItem; }
-    bool shaderResetSuggested() const { return m_shaderResetSuggested; }
+    bool cleanCancelling() const;
+    double cleanTrashedMb() const;
+    QVariantList cleanNotes() const;
+    QString currentCleaningItem() const;
+    bool shaderResetSuggested() const;
     Q_INVOKABLE void cleanSystemChecked(const QVariantList &items, const QVariantList &checked);
     Q_INVOKABLE void startClean();
     Q_INVOKABLE void cancelPendingClean();
@@ -908,11 +910,7 @@ private:
     void rebaselineWindowsToolsChanges();
 
     // Cleaning (features/cleaning)
-    void onCleanStep();
     bool requestClean(const QStringList &items, bool scheduled);
-    void beginClean();
-    void finishCleaning(bool cancelled);
-    void refreshCleanSizesWork();
 
     // Game booster (features/booster)
     // The process of the running boost session; 0 while none runs.
@@ -974,14 +972,13 @@ private:
     std::unique_ptr<NvmlSessions> m_nvml;
     ControllerPtr<BoosterController> m_booster;
     ControllerPtr<SystemToolsController> m_systools;
+    ControllerPtr<CleaningController> m_cleaning;
+    // Set when the program quits: background work of any feature that holds it stops early.
+    std::shared_ptr<std::atomic<bool>> m_shutdown = std::make_shared<std::atomic<bool>>(false);
 
     QTimer *m_stepTimer = nullptr;
     QTimer *m_proStepTimer = nullptr;
-    QTimer *m_cleanStepTimer = nullptr;
     QTimer *m_schedulerTimer = nullptr;
-
-    std::shared_ptr<std::atomic<bool>> m_scanCancel;
-    std::shared_ptr<std::atomic<bool>> m_cleanCancel;
 
     // Live statistics
 
@@ -1100,25 +1097,6 @@ private:
     // Runs of the script that turns System Protection on whose outcome the next probe decides.
     int m_protectionEnableWaiting = 0;
     QFutureWatcher<UndoOutcome> *m_undoWatcher = nullptr;
-
-    // Cleaning
-    bool m_cleaningScanning = false;
-    bool m_cleanScanRequested = false;
-    QVariantMap m_cleanSizes;
-    bool m_cleanWorking = false;
-    double m_cleanedMb = 0.0;
-    bool m_cleanCancelling = false;
-    double m_cleanTrashedMb = 0.0;
-    QVariantList m_cleanNotes;
-    QString m_currentCleaningItem;
-    bool m_shaderResetSuggested = false;
-    // A cleaning request waits for the user to confirm the Downloads folder.
-    bool m_cleanConfirmPending = false;
-    QStringList m_cleanPendingItems;
-    int m_cleanItemIndex = -1;
-    int m_cleanItemsDone = 0;
-    int m_cleanItemsTotal = 0;
-    bool m_cleanItemInFlight = false;
 
 
 };

@@ -60,7 +60,7 @@ void Backend::onProOptStep()
     const bool settled = elapsed > kProbeSettleMs;
     const bool ready[kProStepCount] = {
         m_stats->cpuSampleValid || elapsed > kStatsWaitMs,
-        settled && !m_cleaningScanning,
+        settled && !cleaningScanning(),
         settled && !m_systemProtectionWatcher && m_systemProtectionState != QLatin1String("checking"),
         settled && !scanningDisks(),
         settled && !m_restorePointsRefreshing,
@@ -102,8 +102,8 @@ void Backend::onProOptStep()
         report.insert(QStringLiteral("ramPercent"), percent(m_stats->ramUsage));
         report.insert(QStringLiteral("healthPercent"), percent(m_stats->systemHealth));
     }
-    if (ready[1] && !m_cleanSizes.isEmpty())
-        report.insert(QStringLiteral("reclaimableMb"), int(std::lround(cleanSelectionMb(m_cleanSizes.keys()))));
+    if (ready[1] && !cleanSizes().isEmpty())
+        report.insert(QStringLiteral("reclaimableMb"), int(std::lround(cleanSelectionMb(cleanSizes().keys()))));
     if (ready[3]) {
         const QVariantList disks = diskHealthData();
         const auto warned = std::count_if(disks.cbegin(), disks.cend(), [](const QVariant &disk) {

@@ -29,7 +29,7 @@ void Backend::attachSystemTools()
     statistics.latencyFresh = [this] {
         return m_stats->latencyAvailable && m_stats->latencyClock.isValid() && m_stats->latencyClock.elapsed() < kFreshReadingMs;
     };
-    m_systools.reset(new SystemToolsController(*m_context, std::move(statistics), m_scanCancel));
+    m_systools.reset(new SystemToolsController(*m_context, std::move(statistics), m_shutdown));
     busyRegistry().add(QStringLiteral("repair"), BusyGate::SystemChange | BusyGate::AutomaticTasks | BusyGate::OtherServices,
                        [this] { return m_systools->repairRunning; });
 }

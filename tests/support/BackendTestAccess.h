@@ -2,6 +2,9 @@
 
 #include "features/booster/BoosterController.h"
 #include "features/booster/ProcessList.h"
+#include "features/cleaning/CleanRunDriver.h"
+#include "features/cleaning/CleanSizeScan.h"
+#include "features/cleaning/CleaningController.h"
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
@@ -36,12 +39,14 @@ public:
             {QStringLiteral("advancedPreflight"), &Backend::m_advancedPreflight},
             {QStringLiteral("advancedStep"), &Backend::m_advancedStepInFlight},
             {QStringLiteral("restoreWorking"), &Backend::m_restoreWorking},
-            {QStringLiteral("cleanWorking"), &Backend::m_cleanWorking},
             {QStringLiteral("proOptimizing"), &Backend::m_proOptimizing},
-            {QStringLiteral("cleanConfirmPending"), &Backend::m_cleanConfirmPending},
         };
         if (name == QLatin1String("quickOptimizing"))
             return &b.m_quick->run.running;
+        if (name == QLatin1String("cleanWorking"))
+            return &b.m_cleaning->m_run->m_working;
+        if (name == QLatin1String("cleanConfirmPending"))
+            return &b.m_cleaning->m_run->m_pending;
         static const QHash<QString, bool StatsController::*> statsFlags = {
             {QStringLiteral("uiActive"), &StatsController::uiActive},
             {QStringLiteral("cpuSampleValid"), &StatsController::cpuSampleValid},
@@ -205,12 +210,25 @@ public:
     // The PRO check: its timer slot and the probes' state it reads.
     static void proStep(Backend &b) { b.onProOptStep(); }
     static const QTimer *proStepTimer(const Backend &b) { return b.m_proStepTimer; }
+    // The size scan's state as given, once a scan that runs has ended unseen.
     static void setCleaning(Backend &b, bool scanning, const QVariantMap &sizes)
     {
-        b.m_cleaningScanning = scanning;
-        b.m_cleanSizes = sizes;
+        CleaningController &cleaning = *b.m_cleaning;
+        if (cleaning.m_scanWatcher) {
+            cleaning.m_scanWatcher->disconnect(&cleaning);
+            cleaning.m_scanWatcher->waitForFinished();
+            delete cleaning.m_scanWatcher;
+            cleaning.m_scanWatcher = nullptr;
+        }
+        cleaning.m_scanQueue = CleanScanQueue();
+        if (scanning)
+            cleaning.m_scanQueue.request();
+        cleaning.m_sizes = sizes;
     }
-    static bool cleanScanRequested(const Backend &b) { return b.m_cleanScanRequested; }
+    static bool cleanScanRequested(const Backend &b) { return b.m_cleaning->m_scanQueue.rescanWanted(); }
+    static CleaningController &cleaning(Backend &b) { return *b.m_cleaning; }
+    // A clean run's working flag, to end a run by hand while its item is still out.
+    static bool *cleanRunWorking(CleanRunDriver &run) { return &run.m_working; }
     static void setDisks(Backend &b, bool scanning, const QVariantList &disks)
     {
         b.m_systools->scanningDisks = scanning;

@@ -1,4 +1,5 @@
 #include "features/cleaning/CleanRunDriver.h"
+#include "tests/support/BackendTestAccess.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 
@@ -28,6 +29,8 @@ private slots:
     void cancelBetweenItems();
     void cancelWithItemInFlight();
     void itemReportsCancelled();
+    void lateResultOfAnEarlierRun();
+    void quitStopsTheItem();
     void destructionWaitsForTheItem();
     void realRun();
 };
@@ -387,6 +390,72 @@ void TestCleanRunDriver::itemReportsCancelled()
     QCOMPARE(host.cleaner->calls, QStringList({kTemp}));
     QCOMPARE(host.events.last(), QStringLiteral("cleaning_cancelled:"));
     QVERIFY(host.audit.at(0).endsWith(QStringLiteral("; cancelled")));
+}
+
+void TestCleanRunDriver::lateResultOfAnEarlierRun()
+{
+    Host host;
+    host.cleaner->hold = true;
+    host.cleaner->results.insert(kTemp, freed(7));
+    host.cleaner->results.insert(kBin, freed(2));
+    CleanRunDriver driver(host.make());
+    QSignalSpy steps(&driver, &CleanRunDriver::cleanStep);
+
+    // While the first run's item is out, neither kind of request starts a second run: the
+    // cancelled run ends only once its item has reported.
+    QVERIFY(driver.requestClean({kTemp}, false));
+    QTRY_VERIFY_WITH_TIMEOUT(host.cleaner->callCount() == 1, kPatienceMs);
+    driver.cancelCleaning();
+    QVERIFY(!driver.requestClean({kBin}, false));
+    QVERIFY(!driver.requestClean({kBin}, true));
+    host.cleaner->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.cleanWorking(), kPatienceMs);
+    QCOMPARE(driver.cleanedMb(), 7.0);
+
+    // A run that ended while its item was still out (as a run torn down by hand would): the
+    // next run waits for that item, and its late result leaves only its audit line.
+    host.cleaner->hold = true;
+    QVERIFY(driver.requestClean({kTemp}, false));
+    QTRY_VERIFY_WITH_TIMEOUT(host.cleaner->callCount() == 2 && driver.itemInFlight(), kPatienceMs);
+    *BackendTestAccess::cleanRunWorking(driver) = false;
+    steps.clear();
+    host.audit.clear();
+    QVERIFY(driver.requestClean({kBin}, false));
+    QCOMPARE(driver.cleanedMb(), 0.0);
+    host.cleaner->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.cleanWorking(), kPatienceMs);
+    QCOMPARE(host.cleaner->calls, QStringList({kTemp, kTemp, kBin}));
+    QCOMPARE(driver.cleanedMb(), 2.0);
+    QCOMPARE(driver.cleanProgress(), 1.0);
+    QCOMPARE(steps.size(), 1);
+    QCOMPARE(steps.at(0), QVariantList({0, true}));
+    QCOMPARE(driver.cleanNotes(), QVariantList());
+    QCOMPARE(host.audit, QStringList({"clean:" + kTemp + "|freed 7.0 MB", "clean:" + kBin + "|freed 2.0 MB"}));
+}
+
+void TestCleanRunDriver::quitStopsTheItem()
+{
+    Host host;
+    host.cleaner->hold = true;
+    CleanItemResult stopped = freed(1);
+    stopped.cancelled = true;
+    host.cleaner->results.insert(kTemp, stopped);
+    CleanRunDriver driver(host.make());
+    QSignalSpy notifications(&driver, &CleanRunDriver::notificationReady);
+    QVERIFY(driver.requestClean({kTemp, kBin}, false));
+    QTRY_VERIFY_WITH_TIMEOUT(host.cleaner->callCount() == 1, kPatienceMs);
+
+    // The item is told to stop; what it reports counts, but nothing more starts and no summary
+    // goes out while the program goes away.
+    driver.stopForQuit();
+    QVERIFY(host.cleaner->contexts.at(0).cancel->load());
+    host.cleaner->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!driver.itemInFlight(), kPatienceMs);
+    QCOMPARE(host.cleaner->calls, QStringList({kTemp}));
+    QVERIFY(notifications.isEmpty());
+    QCOMPARE(host.sizeScans, 0);
+    QVERIFY(!driver.requestClean({kBin}, true));
+    QCOMPARE(host.cleaner->callCount(), 1);
 }
 
 void TestCleanRunDriver::destructionWaitsForTheItem()

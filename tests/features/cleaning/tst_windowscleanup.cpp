@@ -634,7 +634,9 @@ void TestWindowsCleanup::hungPurgeHandler()
     QSignalSpy state(&service, &WindowsCleanup::stateChanged);
     handlers.release(QStringLiteral("Setup Log Files"));
     QTRY_VERIFY_WITH_TIMEOUT(!service.purgeAlive(), kPatienceMs);
-    QVERIFY(state.count() >= 1);
+    // The handler's thread ends before its end is posted to the service: the change signal
+    // follows on the service's thread.
+    QTRY_VERIFY_WITH_TIMEOUT(state.count() >= 1, kPatienceMs);
     // The scan that waited starts now.
     QTRY_COMPARE_WITH_TIMEOUT(handlers.count(QStringLiteral("Old ChkDsk Files"), "GetSpaceUsed"), 2, kPatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(service.phase(), QStringLiteral("scanned"), kPatienceMs);

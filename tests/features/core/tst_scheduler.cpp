@@ -1,6 +1,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
@@ -120,14 +121,16 @@ void TestScheduler::dueRunStartsAndMovesOn()
     Backend backend;
     backend.setSetting(QStringLiteral("auditLog"), true);
     backend.setScheduleInterval(QStringLiteral("daily"));
+    for (const QString &item : backend.scheduleCleanItems())
+        backend.setScheduleCleanItem(item, false);
 
     // Not yet due.
     machine.sim().simClock().advance(86400000LL - 60000);
     BackendTestAccess::schedulerTick(backend);
     QVERIFY(backend.scheduleLastRun().isEmpty());
 
-    // Due: no item can start unattended here, so the run is recorded as skipped, and the
-    // schedule moves on by one interval from now.
+    // Due with no item selected: the run is recorded as skipped, and the schedule moves on by
+    // one interval from now.
     machine.sim().simClock().advance(2 * 60000);
     QStringList order;
     connect(&backend, &Backend::scheduleLastRunChanged, this, [&order] { order << QStringLiteral("last"); });
@@ -140,6 +143,19 @@ void TestScheduler::dueRunStartsAndMovesOn()
     QCOMPARE(lines.size(), 1);
     QVERIFY2(lines.first().endsWith(QStringLiteral(" | schedule | skipped: no selected item can run unattended")),
              qPrintable(lines.first()));
+
+    // Due with an item: the clean run starts unattended, with no confirmation asked.
+    backend.setScheduleCleanItem(QStringLiteral("Pamięć miniatur"), true);
+    QSignalSpy confirmations(&backend, &Backend::confirmCleanDownloadsRequested);
+    machine.sim().simClock().advance(86400000LL);
+    BackendTestAccess::schedulerTick(backend);
+    QVERIFY(backend.cleanWorking());
+    QCOMPARE(backend.scheduleLastRun(), iso(2024, 5, 3, 10, 31));
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.cleanWorking(), kPatienceMs);
+    QVERIFY(confirmations.isEmpty());
+    QCOMPARE(BackendTestAccess::auditLogLines().size(), 2);
+    QVERIFY2(BackendTestAccess::auditLogLines().last().contains(QStringLiteral(" | clean:Pamięć miniatur | freed 0.0 MB")),
+             qPrintable(BackendTestAccess::auditLogLines().last()));
 }
 
 void TestScheduler::heldRunWaits_data()

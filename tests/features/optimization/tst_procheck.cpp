@@ -8,6 +8,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cmath>
+
 // The PRO check: six probes, each step done when its probe has finished, the report at the end
 // with what the probes left, timeouts after two minutes, cancellation.
 class TestProCheck : public QObject
@@ -63,7 +65,7 @@ void TestProCheck::tickAt(Backend &backend, qint64 ms)
 void TestProCheck::waitForProbes(Backend &backend)
 {
     QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend) && !BackendTestAccess::systemProtectionProbing(backend)
-                                 && !BackendTestAccess::restorePointsRefreshing(backend),
+                                 && !BackendTestAccess::restorePointsRefreshing(backend) && !backend.cleaningScanning(),
                              30000);
 }
 
@@ -82,7 +84,7 @@ void TestProCheck::everyProbeReady()
     QVERIFY(BackendTestAccess::proStepTimer(backend)->isActive());
     QCOMPARE(BackendTestAccess::proStepTimer(backend)->interval(), 500);
     QCOMPARE(backend.proTaskStatus(), statuses(QStringList(6, "working")));
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend) && !backend.cleaningScanning(), kPatienceMs);
     *BackendTestAccess::flag(backend, "cpuSampleValid") = true;
 
     // At 500 ms only the statistics can be done; the other probes need 600 ms to settle.
@@ -103,7 +105,9 @@ void TestProCheck::everyProbeReady()
     QCOMPARE(report.value("timedOut").toStringList(), QStringList());
     QCOMPARE(report.value("tweaksTotal").toInt(), 149);
     QVERIFY(report.contains("cpuPercent") && report.contains("disks") && report.contains("restorePoints"));
-    QVERIFY(!report.contains("reclaimableMb")); // no sizes were scanned
+    // The check's own size scan measured what cleaning everything would free.
+    QVERIFY(!backend.cleanSizes().isEmpty());
+    QCOMPARE(report.value("reclaimableMb").toInt(), int(std::lround(backend.cleanSelectionMb(backend.cleanSizes().keys()))));
     const QJsonObject stored = QJsonDocument::fromJson(backend.settings().value("proReport").toByteArray()).object();
     QCOMPARE(stored.toVariantMap(), QJsonObject::fromVariantMap(report).toVariantMap());
     QVERIFY(BackendTestAccess::queuedUsageEvents(backend).contains(QStringLiteral("pro_mode_started:")));
@@ -219,6 +223,7 @@ void TestProCheck::cancel()
 {
     Backend backend;
     backend.startProOptimization();
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.cleaningScanning(), kPatienceMs);
     tickAt(backend, 1000);
     const QVariantMap previous = backend.proReport();
     QSignalSpy posted(&backend, &Backend::notificationReady);
