@@ -55,6 +55,7 @@ Item {
 
     Timer {
         id: initialRestoreScan
+        objectName: "initialRestoreScan"
         interval: 150
         onTriggered: {
             backend.refreshRestorePoints()

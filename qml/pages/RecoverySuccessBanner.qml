@@ -21,7 +21,10 @@ Rectangle {
         hideTimer.stop()
     }
 
-    Layout.preferredHeight: showSuccess ? 48 : 0
+    // Grows in as it shows; hiding is at once (the banner is invisible then).
+    property real shownHeight: showSuccess ? 48 : 0
+
+    Layout.preferredHeight: shownHeight
     visible: showSuccess
     opacity: showSuccess ? 1 : 0
     radius: 12
@@ -30,7 +33,7 @@ Rectangle {
     border.width: 1
     border.color: Palette.withAlpha(window.neonGreen, 0.25)
 
-    Behavior on Layout.preferredHeight { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+    Behavior on shownHeight { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
     Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
 
     onShowSuccessChanged: {

@@ -91,7 +91,7 @@ TestCase {
         tryCompare(rec, "visible", false, testCase.patience)
         window.selectedPage = 5
         tryCompare(rec, "visible", true, testCase.patience)
-        verify(!findChild(rec, "initialRestoreScan") || !findChild(rec, "initialRestoreScan").running)
+        verify(!findChild(rec, "initialRestoreScan").running)
         compare(backend.callCount("refreshRestorePoints"), 1)
         verify(part("recAdminWarning").visible)
     }
@@ -126,7 +126,8 @@ TestCase {
     function test_protectionFollowsTheService(data) {
         backend.systemProtectionState = data.state
         compare(part("protPillText").text, data.text)
-        compare(part("protPill").tone, data.state === "off" ? window.danger : (data.state === "on" ? window.neonGreen : window.textMuted))
+        verify(Qt.colorEqual(part("protPill").tone, data.state === "off" ? window.danger
+                                                    : (data.state === "on" ? window.neonGreen : window.textMuted)))
     }
 
     function test_finishedJobRereadsProtection() {
@@ -145,7 +146,7 @@ TestCase {
         verify(!banner.showSuccess)
         backend.restorePointCreated(true)
         verify(banner.showSuccess)
-        tryCompare(banner, "visible", true, testCase.patience)
+        tryCompare(banner, "height", 48, testCase.patience)
         click(part("closeSuccessMa"))
         verify(!banner.showSuccess)
         // It hides itself after five seconds.
