@@ -49,6 +49,10 @@ QList<Service> services()
           "restorePointsChanged", "refreshRestorePoints", "confirmUndoRequested", "undoLastOptimization", "canUndo",
           "undoWorking", "undoStateChanged", "systemProtectionState", "systemProtectionStateChanged",
           "enableSystemProtection",
+          // the recovery and advanced optimization pages
+          "refreshSystemProtection", "createSoftRestorePoint", "createHardRestorePoint", "restoreToPointByKey",
+          "deleteRestorePointByKey", "restorePointCreated", "canUndoAdvanced", "startAdvancedOptimization",
+          "cancelAdvancedOptimization", "undoAdvancedOptimization",
           // cleaning
           "cleanWorking", "cleanWorkingChanged", "cleanedMb", "cleanedMbChanged", "confirmCleanDownloadsRequested",
           "startClean", "cancelPendingClean",
