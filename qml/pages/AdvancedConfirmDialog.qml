@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "advanced.js" as Rules
-import "../palette.js" as Palette
 
 // The one way to start or undo the advanced run: a page-wide overlay with a centred box. In
 // "apply" mode it lists every step that applies to this PC and confirms with a restore point
