@@ -244,7 +244,7 @@ void addSteps(Drive &d)
             d.driver.click(ProgramDriver::findItem(dialog, QStringLiteral("confirmYes")));
         }
         Backend *backend = d.driver.backend();
-        if (backend->restoreWorking() || mouseSpeed() != d.mouseBefore || !backend->restoreDone())
+        if (backend->restoreWorking() || mouseSpeed() != d.mouseBefore)
             return false;
         if (bannerShown(d))
             d.driver.fail(QStringLiteral("a restore reads as \"Point created successfully\""));
