@@ -29,8 +29,9 @@ TestCase {
         })
     }
 
+    // Items by name, in the page first: what its repeaters and loaders make is found from there.
     function part(name) {
-        const found = findChild(window, name)
+        const found = (adv ? findChild(adv, name) : null) || findChild(window, name)
         verify(found !== null, "no item " + name)
         return found
     }
@@ -110,7 +111,8 @@ TestCase {
             all[String(i)] = "done"
         backend.advancedTaskStatus = all
         compare(part("advStartLabel").text, "Restart")
-        compare(part("advProgressFill").width, part("advProgressFill").parent.width)
+        // The bar grows to full over half a second.
+        tryCompare(part("advProgressFill"), "width", part("advProgressFill").parent.width, testCase.patience)
     }
 
     function test_startGoesThroughTheConfirmation() {

@@ -25,8 +25,9 @@ TestCase {
         { key: "hard:0", type: "hard", name: "seq zero", seq: 0, deletable: false }
     ]
 
+    // Items by name, in the page first: what its repeaters and loaders make is found from there.
     function part(name) {
-        const found = findChild(window, name)
+        const found = (rec ? findChild(rec, name) : null) || findChild(window, name)
         verify(found !== null, "no item " + name)
         return found
     }
