@@ -1,9 +1,10 @@
 // Restore points from the user's side: runs the program's own start-up in this process on a
 // fresh simulated machine whose System Protection is off and which holds one Windows restore
-// point, and drives the real window. The recovery page, opened, lists the point and reads the
-// protection once (the red pill). A settings snapshot is made from the hero card; a Windows point
-// asked for without administrator rights brings the restart offer and makes nothing; elevated,
-// with System Protection on, the point appears and the banner counts down. The chips filter the
+// point, and drives the real window. The recovery page, opened, reads the protection once (the
+// red pill) and, without administrator rights, lists no Windows point. A settings snapshot is
+// made from the hero card; a Windows point asked for without administrator rights brings the
+// restart offer and makes nothing; elevated, with System Protection on, the new point appears
+// beside the earlier one and the banner counts down. The chips filter the
 // cards and say how many they leave. A changed setting comes back when the snapshot is restored
 // after its confirmation, with no "created" banner; a Windows point's confirmation warns of the
 // restart and hands the point to System Restore. Deleting the snapshot, confirmed, removes its
@@ -19,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -70,6 +72,12 @@ QQuickItem *cardOf(Drive &d, const QString &key)
     return nullptr;
 }
 
+// A filter chip: the chips' repeater makes them, so they are found through the item tree.
+QQuickItem *chip(Drive &d, const char *key)
+{
+    return ProgramDriver::findItem(page(d), QStringLiteral("recChip_") + QLatin1String(key));
+}
+
 // Scrolls the page so that the item stands in its upper part; without an item, to the top.
 void scrollTo(Drive &d, QQuickItem *target)
 {
@@ -116,8 +124,12 @@ void addSteps(Drive &d)
         if (!backend || !backend->playbookLoaded())
             return false;
         backend->setAppLanguage(QStringLiteral("en"));
+        // Turning System Protection off takes administrator rights; the program itself runs without.
         auto &points = ProgramDriver::machine().restorePoints();
-        points.disableProtection(QLatin1Char('C'));
+        ProgramDriver::machine().simSystem().setElevationOverride(1);
+        if (points.disableProtection(QLatin1Char('C')) != 0)
+            d.driver.fail(QStringLiteral("System Protection could not be turned off"));
+        ProgramDriver::machine().simSystem().setElevationOverride(0);
         d.seededSequence = points.addPoint(QStringLiteral("Before the graphics driver"), QDateTime::currentDateTimeUtc().addDays(-2));
         d.mouseBefore = mouseSpeed();
         if (d.mouseBefore.isEmpty())
@@ -125,19 +137,18 @@ void addSteps(Drive &d)
         d.refreshes = std::make_unique<QSignalSpy>(backend, &Backend::restorePointsChanged);
         return true;
     });
-    driver.addStep(QStringLiteral("the page lists the Windows point and shows protection off"), [&d] {
+    driver.addStep(QStringLiteral("the page reads the protection once: off; without rights no Windows point is listed"), [&d] {
         if (d.driver.firstPoll())
             d.driver.window()->setProperty("selectedPage", 5);
         QQuickItem *root = page(d);
-        if (!root || !root->isVisible() || !root->property("_initialScanDone").toBool())
+        if (!root || !root->isVisible() || !root->property("_initialScanDone").toBool() || d.refreshes->isEmpty())
             return false;
-        const QString key = QStringLiteral("hard:%1").arg(d.seededSequence);
-        if (!cardOf(d, key) || textOf(d.driver.part(QStringLiteral("protPillText"))) != QLatin1String("System protection disabled"))
+        if (textOf(d.driver.part(QStringLiteral("protPillText"))) != QLatin1String("System protection disabled"))
             return false;
         if (!ProgramDriver::shown(d.driver.part(QStringLiteral("recAdminWarning"))))
             d.driver.fail(QStringLiteral("a user without administrator rights is not told about Windows points"));
-        if (ProgramDriver::findItem(cardOf(d, key), QStringLiteral("pointDelete"))->isVisible())
-            d.driver.fail(QStringLiteral("a Windows point offers a delete"));
+        if (!cards(d).isEmpty() || !ProgramDriver::shown(d.driver.part(QStringLiteral("recEmptyState"))))
+            d.driver.fail(QStringLiteral("Windows points are listed without administrator rights"));
         d.driver.shoot(QStringLiteral("recovery-01-protection-off"));
         return true;
     });
@@ -153,7 +164,8 @@ void addSteps(Drive &d)
             d.driver.click(d.driver.item(QStringLiteral("createBtnMa")));
         }
         Backend *backend = d.driver.backend();
-        if (backend->restoreWorking() || !bannerShown(d))
+        QQuickItem *close = d.driver.item(QStringLiteral("closeSuccessMa"));
+        if (backend->restoreWorking() || !bannerShown(d) || !d.driver.steady(close))
             return false;
         for (QQuickItem *card : cards(d)) {
             if (card->property("isSoft").toBool())
@@ -164,9 +176,10 @@ void addSteps(Drive &d)
         if (!QFile::exists(d.snapshotKey.mid(5)))
             d.driver.fail(QStringLiteral("the snapshot's file is missing"));
         d.driver.shoot(QStringLiteral("recovery-02-snapshot-made"));
-        d.driver.click(d.driver.item(QStringLiteral("closeSuccessMa")));
+        d.driver.click(close);
         return true;
     });
+    driver.addStep(QStringLiteral("the banner closes"), [&d] { return !bannerShown(d); });
     driver.addStep(QStringLiteral("HARD RESTORE without administrator rights offers the restart and makes nothing"), [&d] {
         if (d.driver.firstPoll())
             d.driver.click(d.driver.item(QStringLiteral("hardCreateMa")));
@@ -180,8 +193,16 @@ void addSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("elevated, with protection on, the Windows point appears and the banner counts down"), [&d] {
         if (d.driver.firstPoll()) {
-            ProgramDriver::machine().simSystem().setElevationOverride(1);
-            ProgramDriver::machine().restorePoints().enableProtection(QLatin1Char('C'));
+            // The session is elevated, so the Windows programs the service starts are too.
+            ProgramDriver::machine().updateMachineFile([](QJsonObject &m) {
+                QJsonObject session = m.value(QStringLiteral("session")).toObject();
+                session.insert(QStringLiteral("elevated"), true);
+                m.insert(QStringLiteral("session"), session);
+                return true;
+            });
+            ProgramDriver::machine().simSystem().setElevationOverride(-1);
+            if (ProgramDriver::machine().restorePoints().enableProtection(QLatin1Char('C')) != 0)
+                d.driver.fail(QStringLiteral("System Protection could not be turned on"));
             d.driver.click(d.driver.item(QStringLiteral("hardCreateMa")));
         }
         const auto points = ProgramDriver::machine().restorePoints().points();
@@ -192,6 +213,10 @@ void addSteps(Drive &d)
         QObject *bar = d.driver.part(QStringLiteral("countdownBar"));
         if (!card || !bar || bar->property("width").toReal() >= 40)
             return false;
+        if (!cardOf(d, QStringLiteral("hard:%1").arg(d.seededSequence)))
+            return false;
+        if (ProgramDriver::findItem(card, QStringLiteral("pointDelete"))->isVisible())
+            d.driver.fail(QStringLiteral("a Windows point offers a delete"));
         if (textOf(ProgramDriver::findItem(card, QStringLiteral("pointName"))) != QLatin1String("Pacefire Hard Restore"))
             d.driver.fail(QStringLiteral("the new point is named %1").arg(textOf(ProgramDriver::findItem(card, QStringLiteral("pointName")))));
         d.driver.shoot(QStringLiteral("recovery-04-windows-point-made"));
@@ -202,10 +227,8 @@ void addSteps(Drive &d)
                && textOf(d.driver.part(QStringLiteral("recTotalBadge"))) == QLatin1String("3");
     });
     driver.addStep(QStringLiteral("the Windows chip shows the two Windows points"), [&d] {
-        if (d.driver.firstPoll()) {
-            d.driver.click(d.driver.item(QStringLiteral("closeSuccessMa")));
-            d.driver.click(d.driver.item(QStringLiteral("recChip_hard")));
-        }
+        if (d.driver.firstPoll())
+            d.driver.click(chip(d, "hard"));
         if (cards(d).size() != 2 || textOf(d.driver.part(QStringLiteral("recShownCount"))) != QLatin1String("2 shown"))
             return false;
         for (QQuickItem *card : cards(d)) {
@@ -217,17 +240,19 @@ void addSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("the settings chip shows the snapshot"), [&d] {
         if (d.driver.firstPoll())
-            d.driver.click(d.driver.item(QStringLiteral("recChip_soft")));
+            d.driver.click(chip(d, "soft"));
         return cards(d).size() == 1 && cardOf(d, d.snapshotKey)
                && textOf(d.driver.part(QStringLiteral("recShownCount"))) == QLatin1String("1 shown");
     });
     driver.addStep(QStringLiteral("restoring the snapshot asks first"), [&d] {
         if (d.driver.firstPoll()) {
             platform::registry().setValue(platform::RegHive::CurrentUser, kMouseKey, kMouseValue, platform::RegValue::fromString(QStringLiteral("17")));
-            d.driver.click(d.driver.item(QStringLiteral("recChip_all")));
+            d.driver.click(chip(d, "all"));
         }
+        // The banner of the Windows point goes first, so that a banner after the restore could
+        // only be the restore's.
         QQuickItem *card = cardOf(d, d.snapshotKey);
-        if (!card || !clickInCard(d, card, QStringLiteral("pointRestore")))
+        if (bannerShown(d) || !card || !clickInCard(d, card, QStringLiteral("pointRestore")))
             return false;
         return true;
     });
