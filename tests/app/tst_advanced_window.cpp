@@ -173,7 +173,7 @@ void addSteps(Drive &d)
         }
         if (!d.driver.backend()->advancedPreflight())
             return false;
-        if (textOf(d.driver.part(QStringLiteral("advStartLabel"))) != QLatin1String("RESTORE POINT…")
+        if (textOf(d.driver.part(QStringLiteral("advStartLabel"))) != QStringLiteral("RESTORE POINT…")
             || !ProgramDriver::shown(d.driver.part(QStringLiteral("advStopButton")))
             || d.driver.part(QStringLiteral("startBtnMa"))->property("enabled").toBool())
             return false;
