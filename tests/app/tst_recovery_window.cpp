@@ -252,9 +252,12 @@ void addSteps(Drive &d)
         // The banner of the Windows point goes first, so that a banner after the restore could
         // only be the restore's.
         QQuickItem *card = cardOf(d, d.snapshotKey);
-        if (bannerShown(d) || !card || !clickInCard(d, card, QStringLiteral("pointRestore")))
-            return false;
-        return true;
+        QQuickItem *dialog = card ? ProgramDriver::findItem(card, QStringLiteral("confirmRestoreDialog")) : nullptr;
+        if (ProgramDriver::shown(dialog))
+            return dialog->opacity() == 1.0;
+        if (!bannerShown(d) && card)
+            clickInCard(d, card, QStringLiteral("pointRestore"));
+        return false;
     });
     driver.addStep(QStringLiteral("the confirmation shows the snapshot's date; Restore puts the setting back"), [&d] {
         QQuickItem *card = cardOf(d, d.snapshotKey);
@@ -284,6 +287,9 @@ void addSteps(Drive &d)
             clickInCard(d, card, QStringLiteral("pointRestore"));
             return false;
         }
+        // The confirmation fades in; the shot waits for it.
+        if (dialog->opacity() < 1.0)
+            return false;
         if (textOf(ProgramDriver::findItem(dialog, QStringLiteral("confirmDetail"))) != QLatin1String("Your PC will restart immediately. Save your work first."))
             d.driver.fail(QStringLiteral("no restart warning before a Windows restore"));
         d.driver.shoot(QStringLiteral("recovery-07-windows-restore-warning"));
@@ -307,6 +313,8 @@ void addSteps(Drive &d)
             clickInCard(d, card, QStringLiteral("pointDelete"));
             return false;
         }
+        if (dialog->opacity() < 1.0)
+            return false;
         if (!QFile::exists(d.snapshotKey.mid(5)))
             d.driver.fail(QStringLiteral("the file went before the confirmation"));
         d.driver.shoot(QStringLiteral("recovery-08-delete-confirmation"));
