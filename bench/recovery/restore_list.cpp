@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTimer>
@@ -66,6 +67,13 @@ void addSteps(Drive &d)
         Backend *backend = d.driver.backend();
         if (!backend || !backend->playbookLoaded())
             return false;
+        // Windows lists its points to an elevated session only.
+        ProgramDriver::machine().updateMachineFile([](QJsonObject &m) {
+            QJsonObject session = m.value(QStringLiteral("session")).toObject();
+            session.insert(QStringLiteral("elevated"), true);
+            m.insert(QStringLiteral("session"), session);
+            return true;
+        });
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < kWindowsPoints; ++i)
             ProgramDriver::machine().restorePoints().addPoint(QStringLiteral("Windows point %1").arg(i), now.addSecs(-3600 * (i + 1)));
