@@ -1,6 +1,7 @@
 #include "app/SingleInstanceGuard.h"
 
 #include "platform/Machine.h"
+#include "platform/PrivateFolder.h"
 #include "platform/SystemInfo.h"
 
 #include <QCryptographicHash>
@@ -11,8 +12,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
-
-#include <unistd.h>
 
 namespace {
 
@@ -30,24 +29,7 @@ constexpr int kObjectNameLength = 40;
 // The short folder that stands in for a runtime folder whose path is too long.
 QString shortBaseFolder()
 {
-    return QStringLiteral("/tmp/pacefire-%1").arg(::getuid());
-}
-
-// The folder must be this user's alone, as the objects' security descriptor admits only the
-// user (and the system).
-bool prepareSessionFolder(const QString &folder)
-{
-    if (folder.isEmpty())
-        return false;
-    QFileInfo info(folder);
-    if (!info.exists()) {
-        if (!QDir().mkpath(folder) || !QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-            return false;
-        info.refresh();
-    }
-    const QFile::Permissions foreign = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
-        | QFile::WriteOther | QFile::ExeOther;
-    return info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid() && !(info.permissions() & foreign);
+    return platform::userShortFolder(QStringLiteral("pacefire"));
 }
 
 // Signals the first instance's activation event; false when nobody listens.
@@ -78,11 +60,11 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &appName, const QString &
     const QString folder = objectFolder(sessionFolder);
     // A folder below the short base needs the base to be the user's alone first.
     const bool belowShortBase = !folder.isEmpty() && folder != QDir::cleanPath(sessionFolder);
-    if (belowShortBase && !prepareSessionFolder(shortBaseFolder())) {
+    if (belowShortBase && !platform::preparePrivateFolder(shortBaseFolder())) {
         fail(Failure::FolderUnusable, shortBaseFolder());
         return;
     }
-    if (!prepareSessionFolder(folder)) {
+    if (!platform::preparePrivateFolder(folder)) {
         fail(Failure::FolderUnusable, folder);
         return;
     }

@@ -2,7 +2,7 @@
 
 #include "app/NativeSplash.h"
 #include "app/SingleInstanceGuard.h"
-#include "app/TerminationSignalWatcher.h"
+#include "platform/TerminationSignalWatcher.h"
 #include "app/TrayIcon.h"
 #include "app/WindowActivation.h"
 #include "features/booster/ExecutableIconProvider.h"
@@ -10,16 +10,16 @@
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
 #include "features/core/ProcessProbes.h"
-#include "features/quick/ExternalActivityRelay.h"
+#include "app/ExternalActivityRelay.h"
 #include "features/leftovers/GameLeftovers.h"
 #include "features/windowstools/WindowsTools.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
 #include "platform/MachineSetup.h"
-#include "tools/nettools/NetTools.h"
-#include "tools/input/AutoClicker.h"
-#include "tools/input/InputTools.h"
-#include "tools/input/OverlayWindowHelper.h"
+#include "features/nettools/NetTools.h"
+#include "features/input/AutoClicker.h"
+#include "features/input/InputTools.h"
+#include "features/input/OverlayWindowHelper.h"
 
 #include <QApplication>
 #include <QDir>

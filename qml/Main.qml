@@ -208,7 +208,7 @@ ApplicationWindow {
         if (_offers(backend, "takeReturnPage"))
             selectedPage = Navigation.pageFromReturn(selectedPage, backend.takeReturnPage())
         if (windowsTools.afterInstall === true)
-            selectedPage = 9
+            selectedPage = Navigation.Page.WindowsTools
         if (_offers(backend, "trackScreenView"))
             backend.trackScreenView(selectedPage)
         uiAnimationsEnabled = Mirror.settingOn(backend.settingsMap, "uiAnimations")
@@ -548,15 +548,15 @@ ApplicationWindow {
 
     // ---- Keyboard shortcuts ------------------------------------------------------------------------
 
-    Shortcut { sequence: "Ctrl+1"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 0 }
-    Shortcut { sequence: "Ctrl+2"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 1 }
-    Shortcut { sequence: "Ctrl+3"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 2 }
-    Shortcut { sequence: "Ctrl+4"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 3 }
-    Shortcut { sequence: "Ctrl+5"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 4 }
-    Shortcut { sequence: "Ctrl+6"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 5 }
-    Shortcut { sequence: "Ctrl+8"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 7 }
-    Shortcut { sequence: "Ctrl+9"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 8 }
-    Shortcut { sequence: "Ctrl+0"; enabled: !window.updateBlocked; onActivated: window.selectedPage = 9 }
+    Shortcut { sequence: "Ctrl+1"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Dashboard }
+    Shortcut { sequence: "Ctrl+2"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Optimization }
+    Shortcut { sequence: "Ctrl+3"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.GameBooster }
+    Shortcut { sequence: "Ctrl+4"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Cleaning }
+    Shortcut { sequence: "Ctrl+5"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Advanced }
+    Shortcut { sequence: "Ctrl+6"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Recovery }
+    Shortcut { sequence: "Ctrl+8"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Settings }
+    Shortcut { sequence: "Ctrl+9"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Repair }
+    Shortcut { sequence: "Ctrl+0"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.WindowsTools }
     Shortcut { sequence: "Ctrl+R"; enabled: !window.updateBlocked; onActivated: backend.refreshStats() }
     Shortcut {
         sequence: "Ctrl+T"
@@ -570,7 +570,7 @@ ApplicationWindow {
     }
     Shortcut {
         sequence: "Ctrl+F"
-        enabled: !window.updateBlocked && window.selectedPage === 3
+        enabled: !window.updateBlocked && window.selectedPage === Navigation.Page.Cleaning
         onActivated: {
             const page = cleaningLoader.item
             if (page && typeof page.focusSearch === "function")
@@ -594,7 +594,7 @@ ApplicationWindow {
     Connections {
         target: windowsTools
         function onRefreshFinished(code, hz) {
-            if (window.selectedPage === 9)
+            if (window.selectedPage === Navigation.Page.WindowsTools)
                 return
             const result = RefreshTrialText.outcome(code, hz, window.lang)
             window.showToast(result.text, result.type)
@@ -778,7 +778,7 @@ ApplicationWindow {
 
                 PageSlot {
                     id: dashboardLoader
-                    pageIndex: 0
+                    pageIndex: Navigation.Page.Dashboard
                     sourceComponent: Component { DashboardPage {} }
                     onStatusChanged: {
                         if (status !== Loader.Ready && status !== Loader.Error)
@@ -790,54 +790,54 @@ ApplicationWindow {
                 }
                 PageSlot {
                     id: optimizationLoader
-                    pageIndex: 1
+                    pageIndex: Navigation.Page.Optimization
                     sourceComponent: Component { OptimizationPage {} }
                 }
                 PageSlot {
                     id: gameBoosterLoader
-                    pageIndex: 2
+                    pageIndex: Navigation.Page.GameBooster
                     sourceComponent: Component { GameBoosterPage {} }
                 }
                 PageSlot {
                     id: cleaningLoader
-                    pageIndex: 3
+                    pageIndex: Navigation.Page.Cleaning
                     sourceComponent: Component { CleaningPage {} }
                 }
                 PageSlot {
                     id: advancedLoader
-                    pageIndex: 4
+                    pageIndex: Navigation.Page.Advanced
                     sourceComponent: Component { AdvancedOptimizationPage {} }
                 }
                 PageSlot {
                     id: recoveryLoader
-                    pageIndex: 5
+                    pageIndex: Navigation.Page.Recovery
                     sourceComponent: Component { RecoveryPage {} }
                 }
                 // Index 6 names no page; the placeholder keeps the later slots at their indexes.
                 Item {}
                 PageSlot {
                     id: settingsLoader
-                    pageIndex: 7
+                    pageIndex: Navigation.Page.Settings
                     sourceComponent: Component { SettingsPage {} }
                 }
                 PageSlot {
                     id: repairLoader
-                    pageIndex: 8
+                    pageIndex: Navigation.Page.Repair
                     sourceComponent: Component { RepairPage {} }
                 }
                 PageSlot {
                     id: windowsToolsLoader
-                    pageIndex: 9
+                    pageIndex: Navigation.Page.WindowsTools
                     sourceComponent: Component { WindowsToolsPage {} }
                 }
                 PageSlot {
                     id: playerToolsLoader
-                    pageIndex: 10
+                    pageIndex: Navigation.Page.PlayerTools
                     sourceComponent: Component { PlayerToolsPage {} }
                 }
                 PageSlot {
                     id: autoClickerLoader
-                    pageIndex: 11
+                    pageIndex: Navigation.Page.AutoClicker
                     sourceComponent: Component { AutoClickerPage {} }
                 }
             }

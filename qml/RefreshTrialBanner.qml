@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "components"
 import "refreshTrial.js" as RefreshTrialText
+import "navigation.js" as Navigation
 
 // The display refresh-rate trial on every page but the Windows tools page, which shows the
 // trial itself: the question with the seconds left, keep and revert now.
@@ -16,7 +17,7 @@ Rectangle {
     color: window.bgCardAlt
     radius: 14
     border.color: window.warning
-    visible: windowsTools.refreshPending === true && window.selectedPage !== 9 && !splashScreen.visible
+    visible: windowsTools.refreshPending === true && window.selectedPage !== Navigation.Page.WindowsTools && !splashScreen.visible
 
     MouseArea {
         anchors.fill: parent

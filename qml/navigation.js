@@ -4,8 +4,23 @@
 // 2 game booster, 3 cleaning, 4 advanced optimization, 5 restore points, 7 settings, 8 system
 // repair, 9 Windows tools, 10 player tools, 11 auto clicker; 6 names no page.
 
-var lastPage = 11
-var lastWarmupPage = 8
+// The pages by name; the window's slots, the sidebar and the shortcuts use these, never numbers.
+var Page = {
+    Dashboard: 0,
+    Optimization: 1,
+    GameBooster: 2,
+    Cleaning: 3,
+    Advanced: 4,
+    Recovery: 5,
+    Settings: 7,
+    Repair: 8,
+    WindowsTools: 9,
+    PlayerTools: 10,
+    AutoClicker: 11
+}
+
+var lastPage = Page.AutoClicker
+var lastWarmupPage = Page.Repair
 
 // Title and subtitle keys by page index; null where no page is.
 var titleKeys = ["title.dashboard", "title.optimization", "title.gamebooster", "title.cleaning",
@@ -17,17 +32,17 @@ var subtitleKeys = ["sub.dashboard", "sub.optimization", "sub.gamebooster", "sub
 
 // The sidebar's entries, in order: label key, icon kind, page.
 var navEntries = [
-    { titleKey: "nav.dashboard", iconKey: "grid", page: 0 },
-    { titleKey: "nav.optimization", iconKey: "bolt", page: 1 },
-    { titleKey: "nav.gamebooster", iconKey: "gamepad", page: 2 },
-    { titleKey: "nav.cleaning", iconKey: "broom", page: 3 },
-    { titleKey: "nav.advanced", iconKey: "tune", page: 4 },
-    { titleKey: "nav.recovery", iconKey: "restore", page: 5 },
-    { titleKey: "nav.settings", iconKey: "gear", page: 7 },
-    { titleKey: "nav.repair", iconKey: "shield", page: 8 },
-    { titleKey: "nav.windowsTools", iconKey: "monitor", page: 9 },
-    { titleKey: "nav.playerTools", iconKey: "gamepad", page: 10 },
-    { titleKey: "nav.autoClicker", iconKey: "mouse", page: 11 }
+    { titleKey: "nav.dashboard", iconKey: "grid", page: Page.Dashboard },
+    { titleKey: "nav.optimization", iconKey: "bolt", page: Page.Optimization },
+    { titleKey: "nav.gamebooster", iconKey: "gamepad", page: Page.GameBooster },
+    { titleKey: "nav.cleaning", iconKey: "broom", page: Page.Cleaning },
+    { titleKey: "nav.advanced", iconKey: "tune", page: Page.Advanced },
+    { titleKey: "nav.recovery", iconKey: "restore", page: Page.Recovery },
+    { titleKey: "nav.settings", iconKey: "gear", page: Page.Settings },
+    { titleKey: "nav.repair", iconKey: "shield", page: Page.Repair },
+    { titleKey: "nav.windowsTools", iconKey: "monitor", page: Page.WindowsTools },
+    { titleKey: "nav.playerTools", iconKey: "gamepad", page: Page.PlayerTools },
+    { titleKey: "nav.autoClicker", iconKey: "mouse", page: Page.AutoClicker }
 ]
 
 function isPage(index) {

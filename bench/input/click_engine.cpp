@@ -14,8 +14,8 @@
 
 #include "platform/Machine.h"
 #include "platform/sim/SimMachine.h"
-#include "tools/input/AutoClicker.h"
-#include "tools/input/PollingStats.h"
+#include "features/input/AutoClicker.h"
+#include "features/input/PollingStats.h"
 #include "platform/MachineSetup.h"
 
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // client in the same run, both asking dnsmasq on the loopback interface. The goal: the test's own
 // overhead stays under 1 ms at the median.
 #include "platform/Event.h"
-#include "tests/tools/nettools/DnsPeers.h"
-#include "tools/nettools/DnsBatch.h"
-#include "tools/nettools/DnsMessage.h"
+#include "tests/features/nettools/DnsPeers.h"
+#include "features/nettools/DnsBatch.h"
+#include "features/nettools/DnsMessage.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

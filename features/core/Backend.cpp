@@ -8,6 +8,7 @@
 #include "playbook/EngineDataFolder.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
+#include "features/core/StatsController.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,7 @@ Backend::Backend(QObject *parent)
     : QObject(parent)
     , m_settingsFile(QDir(appDataDir()).filePath(QStringLiteral("settings.ini")), kMaxSettingsBytes)
     , m_context(std::make_unique<AppContext>(*this, prepareSettingsFile()))
+    , m_stats(new StatsController(*m_context))
 {
     m_scanCancel = std::make_shared<std::atomic<bool>>(false);
 
@@ -57,7 +59,7 @@ Backend::Backend(QObject *parent)
         file->setReporter(reporter);
     }
 
-    m_probeClock.start();
+    m_stats->probeClock.start();
     m_nvml = std::make_unique<NvmlSessions>();
 
     checkSettingsFile();
@@ -67,10 +69,10 @@ Backend::Backend(QObject *parent)
     connect(m_stepTimer, &QTimer::timeout, this, &Backend::onOptimizationStep);
     m_proStepTimer = makeTimer(this, 500, false);
     connect(m_proStepTimer, &QTimer::timeout, this, &Backend::onProOptStep);
-    m_statsTimer = makeTimer(this, 15000, false);
-    connect(m_statsTimer, &QTimer::timeout, this, &Backend::sampleStats);
-    m_slowProbeTimer = makeTimer(this, 10000, false);
-    connect(m_slowProbeTimer, &QTimer::timeout, this, [this] { maybeStartSlowProbe(false); });
+    m_stats->statsTimer = makeTimer(this, 15000, false);
+    connect(m_stats->statsTimer, &QTimer::timeout, this, &Backend::sampleStats);
+    m_stats->slowProbeTimer = makeTimer(this, 10000, false);
+    connect(m_stats->slowProbeTimer, &QTimer::timeout, this, [this] { maybeStartSlowProbe(false); });
     m_gameDetectTimer = makeTimer(this, 3000, false);
     connect(m_gameDetectTimer, &QTimer::timeout, this, &Backend::detectRunningGame);
     m_cleanStepTimer = makeTimer(this, 200, false);
@@ -103,11 +105,11 @@ Backend::Backend(QObject *parent)
     m_updateRetryTimer = makeTimer(this, 30000, true);
     connect(m_updateRetryTimer, &QTimer::timeout, this, &Backend::retryUpdateInstall);
     QTimer::singleShot(1200, this, &Backend::syncAutostartAtStart);
-    m_statsRefreshTimer = makeTimer(this, 1500, true);
-    connect(m_statsRefreshTimer, &QTimer::timeout, this, [this] {
-        if (!m_statsRefreshPending)
+    m_stats->statsRefreshTimer = makeTimer(this, 1500, true);
+    connect(m_stats->statsRefreshTimer, &QTimer::timeout, this, [this] {
+        if (!m_stats->statsRefreshPending)
             return;
-        m_statsRefreshPending = false;
+        m_stats->statsRefreshPending = false;
         sampleStats();
         maybeStartSlowProbe(true);
     });
@@ -118,9 +120,9 @@ Backend::Backend(QObject *parent)
 
     // Prime the CPU counters so that the first sample a second later has a baseline.
     sampleSystemCpu(nullptr);
-    m_selfCpuTime = ownProcessCpuTime();
-    m_selfCpuClock.start();
-    m_statsTimer->start();
+    m_stats->selfCpuTime = ownProcessCpuTime();
+    m_stats->selfCpuClock.start();
+    m_stats->statsTimer->start();
     QTimer::singleShot(1000, this, &Backend::sampleStats);
 
     attachBooster();
@@ -137,11 +139,7 @@ Backend::Backend(QObject *parent)
 
     QTimer::singleShot(750, this, &Backend::runStartupRecovery);
 
-    m_tweakGuardTimer = makeTimer(this, 900000, false);
-    connect(m_tweakGuardTimer, &QTimer::timeout, this, &Backend::onTweakGuardTimer);
-    m_tweakGuardTimer->start();
-    connect(this, &Backend::systemChangeRunningChanged, this, &Backend::onSystemChangeRunningChangedForGuard,
-            Qt::QueuedConnection);
+    attachTweakGuard();
 
     loadQuickState();
 
@@ -173,8 +171,8 @@ Backend::~Backend()
     // Background tasks are awaited here, in a fixed order, as the features that start them
     // land; results are discarded.
     for (QFutureWatcherBase *watcher : std::initializer_list<QFutureWatcherBase *>{
-             m_slowProbeWatcher, m_optimizationStepWatcher, m_playbookStatusWatcher, m_restoreJobWatcher, m_advancedStepWatcher,
-             m_systemProtectionWatcher, m_undoWatcher, m_tweakGuardWatcher}) {
+             m_stats->slowProbeWatcher, m_optimizationStepWatcher, m_playbookStatusWatcher, m_restoreJobWatcher, m_advancedStepWatcher,
+             m_systemProtectionWatcher, m_undoWatcher}) {
         if (watcher) {
             watcher->disconnect(this);
             watcher->waitForFinished();
@@ -191,13 +189,6 @@ void Backend::onAboutToQuit()
     m_scanCancel->store(true);
     if (m_cleanCancel)
         m_cleanCancel->store(true);
-}
-
-void Backend::onSystemChangeRunningChangedForGuard()
-{
-    // Queued: runs once the code that changed the state has returned.
-    if (m_tweakGuardPending && !changeTaskRunning())
-        requestTweakGuardCheck(false);
 }
 
 PlaybookEngine &Backend::engine() const

@@ -30,6 +30,8 @@ class FrameCapture;
 class PlaybookEngine;
 class ProcessTuner;
 class QuickController;
+class StatsController;
+class TweakGuardController;
 struct NvmlSessions;
 struct PlaybookResult;
 struct PlaybookTweak;
@@ -43,6 +45,8 @@ struct SlowProbeResult;
 struct ControllerDeleter
 {
     void operator()(QuickController *controller) const;
+    void operator()(StatsController *controller) const;
+    void operator()(TweakGuardController *controller) const;
     void operator()(ProcessTuner *tuner) const;
     void operator()(FrameCapture *capture) const;
 };
@@ -90,7 +94,7 @@ class Backend : public QObject
     Q_PROPERTY(QString lastNotification READ lastNotification NOTIFY notificationReady)
     Q_PROPERTY(bool systemChangeRunning READ systemChangeRunning NOTIFY systemChangeRunningChanged)
 
-    // Scheduler (features/core/BackendScheduler.cpp)
+    // Scheduler (features/cleaning/BackendScheduler.cpp)
     Q_PROPERTY(QString scheduleInterval READ scheduleInterval NOTIFY scheduleIntervalChanged)
     Q_PROPERTY(bool scheduleEnabled READ scheduleEnabled NOTIFY scheduleEnabledChanged)
     Q_PROPERTY(QString scheduleNextRun READ scheduleNextRun NOTIFY scheduleNextRunChanged)
@@ -128,7 +132,7 @@ class Backend : public QObject
     Q_PROPERTY(bool canUndoAdvanced READ canUndoAdvanced NOTIFY undoStateChanged)
     Q_PROPERTY(bool undoWorking READ undoWorking NOTIFY undoStateChanged)
 
-    // Quick optimization and tweak guard (features/quick)
+    // Quick optimization and tweak guard (features/quick, features/tweakguard)
     Q_PROPERTY(QVariantMap tweakGuard READ tweakGuard NOTIFY tweakGuardChanged)
     Q_PROPERTY(QVariantMap quickOptimizationPlan READ quickOptimizationPlan NOTIFY quickOptimizationPlanChanged)
     Q_PROPERTY(QVariantMap quickOptimization READ quickOptimization NOTIFY quickOptimizationChanged)
@@ -326,19 +330,19 @@ public:
     Q_INVOKABLE void setScheduleCleanItem(const QString &name, bool enabled);
 
     // --- Live statistics ---
-    double systemHealth() const { return m_systemHealth; }
-    double cpuUsage() const { return m_cpuUsage; }
-    double ramUsage() const { return m_ramUsage; }
-    double ramUsedGb() const { return m_ramUsedGb; }
-    double ramTotalGb() const { return m_ramTotalGb; }
-    double gpuTemp() const { return m_gpuTemp; }
-    bool gpuTempAvailable() const { return m_gpuTempAvailable; }
-    double networkLatency() const { return m_networkLatency; }
-    bool latencyAvailable() const { return m_latencyAvailable; }
-    bool cpuSampleValid() const { return m_cpuSampleValid; }
-    double selfCpuPercent() const { return m_selfCpuPercent; }
-    double selfMemoryMb() const { return m_selfMemoryMb; }
-    bool uiActive() const { return m_uiActive; }
+    double systemHealth() const;
+    double cpuUsage() const;
+    double ramUsage() const;
+    double ramUsedGb() const;
+    double ramTotalGb() const;
+    double gpuTemp() const;
+    bool gpuTempAvailable() const;
+    double networkLatency() const;
+    bool latencyAvailable() const;
+    bool cpuSampleValid() const;
+    double selfCpuPercent() const;
+    double selfMemoryMb() const;
+    bool uiActive() const;
     Q_INVOKABLE void setUiActive(bool active);
     // The tray icon's tooltip of the moment.
     QString trayTooltipText() const;
@@ -408,7 +412,7 @@ public:
     Q_INVOKABLE void undoAdvancedOptimization();
 
     // --- Quick optimization and tweak guard ---
-    QVariantMap tweakGuard() const { return m_tweakGuard; }
+    QVariantMap tweakGuard() const;
     QVariantMap quickOptimizationPlan() const;
     QVariantMap quickOptimization() const;
     bool quickOptimizing() const;
@@ -761,6 +765,7 @@ private:
     // them in the order the recovery steps run.
     void attachOptimization();
     void attachQuick();
+    void attachTweakGuard();
     void attachRestore();
     void attachCleaning();
     void attachBooster();
@@ -855,7 +860,7 @@ private:
     // The snapshot keys the normal undo would revert, without the advanced steps' own keys.
     QStringList undoCandidateKeys();
 
-    // Quick optimization and tweak guard (features/quick)
+    // Quick optimization and tweak guard (features/quick, features/tweakguard)
     // How the recorded changes of one one-click item that still have a snapshot relate to a
     // ledger.
     // The one-click state record and its ownership ledger (BackendQuickState.cpp).
@@ -960,6 +965,8 @@ private:
     // First of the services: every feature's state below may reach them while it is set up.
     std::unique_ptr<AppContext> m_context;
     ControllerPtr<QuickController> m_quick;
+    ControllerPtr<StatsController> m_stats;
+    ControllerPtr<TweakGuardController> m_guard;
     StateFile m_optimizationLogFile;
     StateFile m_optimizationJournalFile;
     StateFile m_performanceReportFile;
@@ -975,52 +982,18 @@ private:
 
     QTimer *m_stepTimer = nullptr;
     QTimer *m_proStepTimer = nullptr;
-    QTimer *m_statsTimer = nullptr;
-    QTimer *m_slowProbeTimer = nullptr;
     QTimer *m_gameDetectTimer = nullptr;
     QTimer *m_cleanStepTimer = nullptr;
     QTimer *m_feedbackTimer = nullptr;
     QTimer *m_updateTimer = nullptr;
     QTimer *m_updateRetryTimer = nullptr;
-    QTimer *m_statsRefreshTimer = nullptr;
     QTimer *m_schedulerTimer = nullptr;
-    QTimer *m_tweakGuardTimer = nullptr;
     QTimer *m_analyticsFlushTimer = nullptr;
 
     std::shared_ptr<std::atomic<bool>> m_scanCancel;
     std::shared_ptr<std::atomic<bool>> m_cleanCancel;
 
     // Live statistics
-    platform::SystemTimes m_cpuTimes;
-    platform::TickTimer m_selfCpuClock;
-    qint64 m_selfCpuTime = 0; // own kernel plus user time, 100 ns units
-    quint32 m_processorCount = 0; // active processors of all groups, taken at the first sample
-    qint64 m_lastStatsSampleMs = 0;
-    QString m_statsSignature;
-    QString m_trayTooltip;
-    bool m_statsRefreshPending = false;
-    bool m_uiActive = false;
-    double m_systemHealth = 0.0;
-    double m_cpuUsage = 0.0;
-    double m_ramUsage = 0.0;
-    double m_ramUsedGb = 0.0;
-    double m_ramTotalGb = 0.0;
-    double m_gpuTemp = 0.0;
-    bool m_gpuTempAvailable = false;
-    double m_networkLatency = 0.0;
-    bool m_latencyAvailable = false;
-    bool m_cpuSampleValid = false;
-    double m_selfCpuPercent = 0.0;
-    double m_selfMemoryMb = 0.0;
-
-    // Slow probe: at most one runs; the clocks space the probes and date the two slow figures.
-    QFutureWatcher<SlowProbeResult> *m_slowProbeWatcher = nullptr;
-    QTimer *m_slowProbeRetryTimer = nullptr;
-    bool m_slowProbeRetryPending = false;
-    platform::TickTimer m_probeClock;
-    platform::TickTimer m_slowProbeClock;
-    platform::TickTimer m_gpuTempClock;
-    platform::TickTimer m_latencyClock;
 
     // Settings mirrored in members
     QString m_appLanguage;
@@ -1137,19 +1110,6 @@ private:
     // Runs of the script that turns System Protection on whose outcome the next probe decides.
     int m_protectionEnableWaiting = 0;
     QFutureWatcher<UndoOutcome> *m_undoWatcher = nullptr;
-
-    // Quick optimization and tweak guard
-    // The guard's published state, its check in flight and its flags: a check is running or
-    // waiting for a status refresh; a check is owed once the system change that held it ends.
-    QVariantMap m_tweakGuard;
-    bool m_tweakGuardChecking = false;
-    bool m_tweakGuardPending = false;
-    QFutureWatcher<QHash<QString, QString>> *m_tweakGuardWatcher = nullptr;
-    // The current drift, and its catalogue tweaks (what "restore" applies again).
-    QStringList m_tweakGuardDriftIds;
-    QStringList m_tweakGuardRestoreIds;
-    // The one-click plan and its published map; the catalogue was seen loading once; a status
-    // probe the plan asked for is outstanding.
 
     // Cleaning
     bool m_cleaningScanning = false;

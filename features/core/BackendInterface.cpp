@@ -8,6 +8,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/Win32Error.h"
 #include "features/core/SlowProbe.h"
+#include "features/core/StatsController.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -24,13 +25,13 @@ void Backend::setLastError(const QString &text)
 void Backend::refreshStats()
 {
     // At most one immediate sample per 1500 ms; requests meanwhile give one more when it ends.
-    if (m_statsRefreshTimer->isActive()) {
-        m_statsRefreshPending = true;
+    if (m_stats->statsRefreshTimer->isActive()) {
+        m_stats->statsRefreshPending = true;
         return;
     }
     sampleStats();
     maybeStartSlowProbe(true);
-    m_statsRefreshTimer->start();
+    m_stats->statsRefreshTimer->start();
 }
 
 bool Backend::switchChoice(QString &current, const QString &value, const QStringList &allowed, const QString &key,

@@ -3,10 +3,11 @@
 #include "features/core/Backend.h"
 
 #include "features/core/NvmlSessions.h"
+#include "features/core/SlowProbe.h"
+#include "features/core/StatsController.h"
 #include "features/core/WindowProbes.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
-#include "features/core/SlowProbe.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
@@ -39,14 +40,33 @@ QString oneDecimal(double value)
 
 } // namespace
 
+void ControllerDeleter::operator()(StatsController *controller) const
+{
+    delete controller;
+}
+
+double Backend::systemHealth() const { return m_stats->systemHealth; }
+double Backend::cpuUsage() const { return m_stats->cpuUsage; }
+double Backend::ramUsage() const { return m_stats->ramUsage; }
+double Backend::ramUsedGb() const { return m_stats->ramUsedGb; }
+double Backend::ramTotalGb() const { return m_stats->ramTotalGb; }
+double Backend::gpuTemp() const { return m_stats->gpuTemp; }
+bool Backend::gpuTempAvailable() const { return m_stats->gpuTempAvailable; }
+double Backend::networkLatency() const { return m_stats->networkLatency; }
+bool Backend::latencyAvailable() const { return m_stats->latencyAvailable; }
+bool Backend::cpuSampleValid() const { return m_stats->cpuSampleValid; }
+double Backend::selfCpuPercent() const { return m_stats->selfCpuPercent; }
+double Backend::selfMemoryMb() const { return m_stats->selfMemoryMb; }
+bool Backend::uiActive() const { return m_stats->uiActive; }
+
 bool Backend::sampleSystemCpu(double *busyFraction)
 {
     platform::SystemTimes now;
     if (!platform::counters().systemTimes(&now))
         return false;
-    const platform::SystemTimes previous = m_cpuTimes;
+    const platform::SystemTimes previous = m_stats->cpuTimes;
     const qint64 total = qint64(now.kernel + now.user) - qint64(previous.kernel + previous.user);
-    m_cpuTimes = now;
+    m_stats->cpuTimes = now;
     if (previous.kernel == 0 || total == 0)
         return false;
     if (busyFraction) {
@@ -67,43 +87,43 @@ void Backend::sampleStats()
     platform::SystemCounters &counters = platform::counters();
 
     const qint64 now = platform::clock().currentMSecsSinceEpoch();
-    if (m_lastStatsSampleMs > 0 && std::abs(now - m_lastStatsSampleMs) > m_statsTimer->interval() + kSleepGapMs) {
+    if (m_stats->lastStatsSampleMs > 0 && std::abs(now - m_stats->lastStatsSampleMs) > m_stats->statsTimer->interval() + kSleepGapMs) {
         // After a sleep the GPU library may hold stale state, and Windows may have changed
         // settings while the program was not looking.
         m_nvml->statistics.resetRequested = true;
         m_nvml->insight.resetRequested = true;
         QTimer::singleShot(kTweakGuardAfterResumeMs, this, [this] { requestTweakGuardCheck(false); });
     }
-    m_lastStatsSampleMs = now;
+    m_stats->lastStatsSampleMs = now;
 
     double busy = 0.0;
     if (sampleSystemCpu(&busy)) {
-        m_cpuSampleValid = true;
-        m_cpuUsage = busy;
+        m_stats->cpuSampleValid = true;
+        m_stats->cpuUsage = busy;
     }
 
     platform::MemoryStatus memory;
     if (counters.memoryStatus(&memory)) {
-        m_ramTotalGb = double(memory.totalPhys) / kBytesPerGib;
-        m_ramUsage = memory.memoryLoad / 100.0;
-        m_ramUsedGb = double(memory.totalPhys - std::min(memory.availPhys, memory.totalPhys)) / kBytesPerGib;
+        m_stats->ramTotalGb = double(memory.totalPhys) / kBytesPerGib;
+        m_stats->ramUsage = memory.memoryLoad / 100.0;
+        m_stats->ramUsedGb = double(memory.totalPhys - std::min(memory.availPhys, memory.totalPhys)) / kBytesPerGib;
     }
 
-    if (m_processorCount == 0)
-        m_processorCount = std::max<quint32>(1, counters.activeProcessorCount());
+    if (m_stats->processorCount == 0)
+        m_stats->processorCount = std::max<quint32>(1, counters.activeProcessorCount());
     const qint64 cpuTime = ownProcessCpuTime();
-    const qint64 elapsedNs = m_selfCpuClock.elapsed() * 1000000;
-    if (elapsedNs > 0 && cpuTime >= m_selfCpuTime) {
+    const qint64 elapsedNs = m_stats->selfCpuClock.elapsed() * 1000000;
+    if (elapsedNs > 0 && cpuTime >= m_stats->selfCpuTime) {
         // 100 ns units over nanoseconds of all processors, as a percentage.
-        const double percent = (double(cpuTime - m_selfCpuTime) * 100.0 / (double(m_processorCount) * double(elapsedNs))) * 100.0;
-        m_selfCpuPercent = percent > 100.0 ? 100.0 : (percent > 0.0 ? percent : 0.0);
+        const double percent = (double(cpuTime - m_stats->selfCpuTime) * 100.0 / (double(m_stats->processorCount) * double(elapsedNs))) * 100.0;
+        m_stats->selfCpuPercent = percent > 100.0 ? 100.0 : (percent > 0.0 ? percent : 0.0);
     }
-    m_selfCpuTime = cpuTime;
-    m_selfCpuClock.start();
+    m_stats->selfCpuTime = cpuTime;
+    m_stats->selfCpuClock.start();
 
     quint64 privateBytes = 0;
     if (counters.processPrivateBytes(&privateBytes))
-        m_selfMemoryMb = double(privateBytes) / kBytesPerMib;
+        m_stats->selfMemoryMb = double(privateBytes) / kBytesPerMib;
 
     if (!m_powerPlanBusy)
         updatePowerPlanState();
@@ -114,33 +134,33 @@ void Backend::sampleStats()
 QString Backend::statsSignature() const
 {
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
-        .arg(m_cpuSampleValid ? rounded(m_cpuUsage * 100.0) : -1)
-        .arg(rounded(m_ramUsage * 100.0))
-        .arg(oneDecimal(m_ramUsedGb), oneDecimal(m_ramTotalGb))
-        .arg(m_gpuTempAvailable ? rounded(m_gpuTemp) : -1)
-        .arg(m_latencyAvailable ? rounded(m_networkLatency) : -1)
-        .arg(oneDecimal(m_selfCpuPercent))
-        .arg(rounded(m_selfMemoryMb));
+        .arg(m_stats->cpuSampleValid ? rounded(m_stats->cpuUsage * 100.0) : -1)
+        .arg(rounded(m_stats->ramUsage * 100.0))
+        .arg(oneDecimal(m_stats->ramUsedGb), oneDecimal(m_stats->ramTotalGb))
+        .arg(m_stats->gpuTempAvailable ? rounded(m_stats->gpuTemp) : -1)
+        .arg(m_stats->latencyAvailable ? rounded(m_stats->networkLatency) : -1)
+        .arg(oneDecimal(m_stats->selfCpuPercent))
+        .arg(rounded(m_stats->selfMemoryMb));
 }
 
 void Backend::publishStats()
 {
     // Only what the interface shows counts: a machine at rest causes no redraw.
     const QString signature = statsSignature();
-    if (signature != m_statsSignature) {
-        m_statsSignature = signature;
+    if (signature != m_stats->statsSignature) {
+        m_stats->statsSignature = signature;
         emit statsUpdated();
     }
 
     const double health = double(rounded(computeSystemHealth() * 100.0)) / 100.0;
-    if (rounded(health * 100.0) != rounded(m_systemHealth * 100.0)) {
-        m_systemHealth = health;
+    if (rounded(health * 100.0) != rounded(m_stats->systemHealth * 100.0)) {
+        m_stats->systemHealth = health;
         emit systemHealthChanged();
     }
 
     const QString tooltip = trayTooltipText();
-    if (tooltip != m_trayTooltip) {
-        m_trayTooltip = tooltip;
+    if (tooltip != m_stats->trayTooltip) {
+        m_stats->trayTooltip = tooltip;
         emit trayTooltipUpdated(tooltip);
     }
 }
@@ -151,22 +171,22 @@ double Backend::computeSystemHealth() const
     // than counted as bad.
     double score = 0.0;
     double weight = 0.0;
-    if (m_cpuSampleValid) {
-        const double idle = 1.0 - m_cpuUsage;
+    if (m_stats->cpuSampleValid) {
+        const double idle = 1.0 - m_stats->cpuUsage;
         score += idle > 0.0 ? 0.3 * idle : 0.0;
         weight += 0.3;
     }
-    if (m_ramTotalGb > 0.0) {
-        const double free = 1.0 - m_ramUsage;
+    if (m_stats->ramTotalGb > 0.0) {
+        const double free = 1.0 - m_stats->ramUsage;
         score += free > 0.0 ? 0.3 * free : 0.0;
         weight += 0.3;
     }
-    if (m_gpuTempAvailable) {
-        score += m_gpuTemp < 70.0 ? 0.2 : (m_gpuTemp < 85.0 ? 0.2 * 0.5 : 0.2 * 0.2);
+    if (m_stats->gpuTempAvailable) {
+        score += m_stats->gpuTemp < 70.0 ? 0.2 : (m_stats->gpuTemp < 85.0 ? 0.2 * 0.5 : 0.2 * 0.2);
         weight += 0.2;
     }
-    if (m_latencyAvailable) {
-        score += m_networkLatency < 20.0 ? 0.2 : (m_networkLatency < 50.0 ? 0.2 * 0.7 : 0.2 * 0.4);
+    if (m_stats->latencyAvailable) {
+        score += m_stats->networkLatency < 20.0 ? 0.2 : (m_stats->networkLatency < 50.0 ? 0.2 * 0.7 : 0.2 * 0.4);
         weight += 0.2;
     }
     return weight > 0.0 ? score / weight : 0.0;
@@ -174,59 +194,59 @@ double Backend::computeSystemHealth() const
 
 QString Backend::trayTooltipText() const
 {
-    if (!m_cpuSampleValid)
+    if (!m_stats->cpuSampleValid)
         return QStringLiteral("Pacefire");
     return QStringLiteral("Pacefire\nCPU: %1% | RAM: %2/%3 GB")
-        .arg(rounded(m_cpuUsage * 100.0))
-        .arg(oneDecimal(m_ramUsedGb), oneDecimal(m_ramTotalGb));
+        .arg(rounded(m_stats->cpuUsage * 100.0))
+        .arg(oneDecimal(m_stats->ramUsedGb), oneDecimal(m_stats->ramTotalGb));
 }
 
 void Backend::setUiActive(bool active)
 {
-    if (active == m_uiActive)
+    if (active == m_stats->uiActive)
         return;
-    m_uiActive = active;
+    m_stats->uiActive = active;
     if (active) {
-        m_statsTimer->setInterval(kActiveStatsIntervalMs);
-        m_slowProbeTimer->start();
+        m_stats->statsTimer->setInterval(kActiveStatsIntervalMs);
+        m_stats->slowProbeTimer->start();
         sampleStats();
         maybeStartSlowProbe(false);
     } else {
-        m_statsTimer->setInterval(kIdleStatsIntervalMs);
+        m_stats->statsTimer->setInterval(kIdleStatsIntervalMs);
         // An optimization still needs fresh readings for its report.
         if (!m_isOptimizing)
-            m_slowProbeTimer->stop();
+            m_stats->slowProbeTimer->stop();
     }
     emit uiActiveChanged();
 }
 
 void Backend::maybeStartSlowProbe(bool force)
 {
-    if (m_slowProbeWatcher)
+    if (m_stats->slowProbeWatcher)
         return;
-    if (!m_uiActive && !m_isOptimizing && !m_optimizationStepInFlight)
+    if (!m_stats->uiActive && !m_isOptimizing && !m_optimizationStepInFlight)
         return;
 
-    const qint64 sinceStart = m_probeClock.elapsed();
+    const qint64 sinceStart = m_stats->probeClock.elapsed();
     if (sinceStart < kProbeWarmUpMs) {
         // Not in the first seconds, while the window and the services are still starting.
-        if (!m_slowProbeRetryPending) {
-            m_slowProbeRetryPending = true;
-            if (!m_slowProbeRetryTimer) {
-                m_slowProbeRetryTimer = new QTimer(this);
-                m_slowProbeRetryTimer->setSingleShot(true);
-                connect(m_slowProbeRetryTimer, &QTimer::timeout, this, [this] {
-                    m_slowProbeRetryPending = false;
+        if (!m_stats->slowProbeRetryPending) {
+            m_stats->slowProbeRetryPending = true;
+            if (!m_stats->slowProbeRetryTimer) {
+                m_stats->slowProbeRetryTimer = new QTimer(this);
+                m_stats->slowProbeRetryTimer->setSingleShot(true);
+                connect(m_stats->slowProbeRetryTimer, &QTimer::timeout, this, [this] {
+                    m_stats->slowProbeRetryPending = false;
                     maybeStartSlowProbe(true);
                 });
             }
-            m_slowProbeRetryTimer->start(int(kProbeWarmUpMs - sinceStart));
+            m_stats->slowProbeRetryTimer->start(int(kProbeWarmUpMs - sinceStart));
         }
         return;
     }
 
-    if (!force && m_slowProbeClock.isValid()) {
-        const qint64 sinceLast = m_slowProbeClock.elapsed();
+    if (!force && m_stats->slowProbeClock.isValid()) {
+        const qint64 sinceLast = m_stats->slowProbeClock.elapsed();
         if (sinceLast < kProbeSpacingMs)
             return;
         // While a game or a full-screen program is in front, probe less often.
@@ -236,27 +256,27 @@ void Backend::maybeStartSlowProbe(bool force)
         }
     }
 
-    m_slowProbeClock.start();
-    m_slowProbeWatcher = new QFutureWatcher<SlowProbeResult>(this);
-    connect(m_slowProbeWatcher, &QFutureWatcher<SlowProbeResult>::finished, this, &Backend::onSlowProbeFinished);
-    m_slowProbeWatcher->setFuture(QtConcurrent::run(runSlowProbe, std::ref(m_nvml->statistics)));
+    m_stats->slowProbeClock.start();
+    m_stats->slowProbeWatcher = new QFutureWatcher<SlowProbeResult>(this);
+    connect(m_stats->slowProbeWatcher, &QFutureWatcher<SlowProbeResult>::finished, this, &Backend::onSlowProbeFinished);
+    m_stats->slowProbeWatcher->setFuture(QtConcurrent::run(runSlowProbe, std::ref(m_nvml->statistics)));
 }
 
 void Backend::onSlowProbeFinished()
 {
-    QFutureWatcher<SlowProbeResult> *watcher = std::exchange(m_slowProbeWatcher, nullptr);
+    QFutureWatcher<SlowProbeResult> *watcher = std::exchange(m_stats->slowProbeWatcher, nullptr);
     const SlowProbeResult result = watcher->result();
     watcher->deleteLater();
 
-    m_gpuTempAvailable = result.gpuTemperature > 0;
-    m_gpuTemp = m_gpuTempAvailable ? result.gpuTemperature : 0.0;
-    if (m_gpuTempAvailable)
-        m_gpuTempClock.start();
+    m_stats->gpuTempAvailable = result.gpuTemperature > 0;
+    m_stats->gpuTemp = m_stats->gpuTempAvailable ? result.gpuTemperature : 0.0;
+    if (m_stats->gpuTempAvailable)
+        m_stats->gpuTempClock.start();
 
-    m_latencyAvailable = result.latencyMs >= 0;
-    m_networkLatency = m_latencyAvailable ? result.latencyMs : 0.0;
-    if (m_latencyAvailable)
-        m_latencyClock.start();
+    m_stats->latencyAvailable = result.latencyMs >= 0;
+    m_stats->networkLatency = m_stats->latencyAvailable ? result.latencyMs : 0.0;
+    if (m_stats->latencyAvailable)
+        m_stats->latencyClock.start();
 
     publishStats();
 }

@@ -1,5 +1,6 @@
 #include "features/core/JsonFile.h"
 
+#include <QJsonArray>
 #include <QSaveFile>
 
 bool writeJsonFile(const QString &path, const QJsonDocument &document, QJsonDocument::JsonFormat format)
@@ -9,4 +10,12 @@ bool writeJsonFile(const QString &path, const QJsonDocument &document, QJsonDocu
         return false;
     file.write(document.toJson(format));
     return file.commit();
+}
+
+QStringList jsonStringList(const QJsonValue &value)
+{
+    QStringList strings;
+    for (const QJsonValue &element : value.toArray())
+        strings.append(element.toString());
+    return strings;
 }

@@ -11,6 +11,7 @@
 #include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
+#include "features/core/StatsController.h"
 
 #include <QTimer>
 #include <QtConcurrent>
@@ -204,7 +205,7 @@ void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic
     emit optimizationLogChanged();
     refreshUndoState();
     // Latency and GPU temperature are sampled while the run lasts, for its report.
-    m_slowProbeTimer->start();
+    m_stats->slowProbeTimer->start();
     maybeStartSlowProbe(true);
     m_stepTimer->start(0);
 }
@@ -311,8 +312,8 @@ void Backend::finishOptimizationRun()
     m_optimizationRunActive = false;
     m_optimizationDone = applied > 0;
     m_optimizationRunIds.clear();
-    if (!m_uiActive)
-        m_slowProbeTimer->stop();
+    if (!m_stats->uiActive)
+        m_stats->slowProbeTimer->stop();
     buildPerformanceReport();
     writeOptimizationJournal(QStringLiteral("completed"));
     if (!m_quick->run.running)
@@ -371,8 +372,8 @@ void Backend::cancelOptimization()
     const int applied = int(m_lastAppliedTweakIds.size());
     m_optimizationRunIds.clear();
     m_optimizationStepIndex = 0;
-    if (!m_uiActive)
-        m_slowProbeTimer->stop();
+    if (!m_stats->uiActive)
+        m_stats->slowProbeTimer->stop();
     emit isOptimizingChanged();
     emit optimizationDoneChanged();
     emit taskStatusChanged();

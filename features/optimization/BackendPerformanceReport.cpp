@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
+#include "features/core/StatsController.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -65,18 +66,18 @@ QVariantMap Backend::performanceSnapshot() const
 {
     return {
         {QStringLiteral("capturedAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
-        {QStringLiteral("cpuUsagePercent"), m_cpuUsage},
-        {QStringLiteral("ramUsagePercent"), m_ramUsage},
-        {QStringLiteral("systemHealthPercent"), int(std::lround(m_systemHealth * 100.0))},
-        {QStringLiteral("networkLatencyMs"), freshFigure(m_latencyAvailable, m_latencyClock, m_networkLatency)},
-        {QStringLiteral("gpuTemperatureC"), freshFigure(m_gpuTempAvailable, m_gpuTempClock, m_gpuTemp)},
+        {QStringLiteral("cpuUsagePercent"), m_stats->cpuUsage},
+        {QStringLiteral("ramUsagePercent"), m_stats->ramUsage},
+        {QStringLiteral("systemHealthPercent"), int(std::lround(m_stats->systemHealth * 100.0))},
+        {QStringLiteral("networkLatencyMs"), freshFigure(m_stats->latencyAvailable, m_stats->latencyClock, m_stats->networkLatency)},
+        {QStringLiteral("gpuTemperatureC"), freshFigure(m_stats->gpuTempAvailable, m_stats->gpuTempClock, m_stats->gpuTemp)},
     };
 }
 
 void Backend::buildPerformanceReport()
 {
     // The change signal of the new score follows with the run's end.
-    m_systemHealth = computeSystemHealth();
+    m_stats->systemHealth = computeSystemHealth();
     const QVariantMap after = performanceSnapshot();
     m_lastPerformanceReport = {
         {QStringLiteral("generatedAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},

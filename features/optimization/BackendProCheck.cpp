@@ -5,6 +5,7 @@
 #include "features/core/Backend.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "features/core/StatsController.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -58,7 +59,7 @@ void Backend::onProOptStep()
     // Probes that were busy before the check began need a moment to show that they run again.
     const bool settled = elapsed > kProbeSettleMs;
     const bool ready[kProStepCount] = {
-        m_cpuSampleValid || elapsed > kStatsWaitMs,
+        m_stats->cpuSampleValid || elapsed > kStatsWaitMs,
         settled && !m_cleaningScanning,
         settled && !m_systemProtectionWatcher && m_systemProtectionState != QLatin1String("checking"),
         settled && !m_scanningDisks,
@@ -96,10 +97,10 @@ void Backend::onProOptStep()
         {QStringLiteral("tweaksTotal"), int(m_playbookTweaks.size())},
         {QStringLiteral("undoAvailable"), m_canUndo},
     };
-    if (m_cpuSampleValid) {
-        report.insert(QStringLiteral("cpuPercent"), percent(m_cpuUsage));
-        report.insert(QStringLiteral("ramPercent"), percent(m_ramUsage));
-        report.insert(QStringLiteral("healthPercent"), percent(m_systemHealth));
+    if (m_stats->cpuSampleValid) {
+        report.insert(QStringLiteral("cpuPercent"), percent(m_stats->cpuUsage));
+        report.insert(QStringLiteral("ramPercent"), percent(m_stats->ramUsage));
+        report.insert(QStringLiteral("healthPercent"), percent(m_stats->systemHealth));
     }
     if (ready[1] && !m_cleanSizes.isEmpty())
         report.insert(QStringLiteral("reclaimableMb"), int(std::lround(cleanSelectionMb(m_cleanSizes.keys()))));

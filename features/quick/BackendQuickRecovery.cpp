@@ -2,7 +2,7 @@
 
 #include "features/core/Backend.h"
 
-#include "features/quick/JsonStringList.h"
+#include "features/core/JsonFile.h"
 #include "features/quick/QuickController.h"
 #include "features/quick/QuickTime.h"
 

@@ -5,8 +5,8 @@
 
 #include "features/core/AppContext.h"
 #include "features/core/BusyRegistry.h"
+#include "features/core/JsonFile.h"
 #include "features/optimization/AdvancedSteps.h"
-#include "features/quick/JsonStringList.h"
 #include "features/quick/QuickController.h"
 #include "features/quick/QuickTime.h"
 #include "playbook/PlaybookEngine.h"

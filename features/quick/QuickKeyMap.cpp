@@ -1,6 +1,6 @@
 #include "features/quick/QuickKeyMap.h"
 
-#include "features/quick/JsonStringList.h"
+#include "features/core/JsonFile.h"
 #include "features/quick/QuickPlan.h"
 #include "playbook/PlaybookTweak.h"
 #include "playbook/PowerSettings.h"

@@ -8,6 +8,7 @@
 #include "features/restore/UndoJob.h"
 #include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
+#include "features/core/StatsController.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -125,7 +126,7 @@ void Backend::finishUndo(UndoScope scope)
     }
 
     pruneQuickKeys();
-    m_systemHealth = computeSystemHealth();
+    m_stats->systemHealth = computeSystemHealth();
     emit systemHealthChanged();
     refreshPlaybookStatuses();
     refreshUndoState();

@@ -83,88 +83,12 @@ ColumnLayout {
 
     spacing: 8
 
-    component Chip: Rectangle {
-        id: chip
-
-        property string text: ""
-        property string icon: ""
-        property color tint: window.textSecondary
-
-        implicitHeight: 22
-        implicitWidth: chipRow.implicitWidth + 16
-        radius: 6
-        color: Palette.withAlpha(tint, 0.1)
-        border.width: 1
-        border.color: Palette.withAlpha(tint, 0.25)
-
-        Row {
-            id: chipRow
-            anchors.centerIn: parent
-            spacing: 5
-
-            VectorIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 11
-                height: 11
-                visible: chip.icon !== ""
-                kind: chip.icon
-                tint: chip.tint
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: chip.text
-                textFormat: Text.PlainText
-                color: chip.tint
-                font.pixelSize: 10
-                font.weight: Font.DemiBold
-            }
-        }
-    }
-
-    component OutlineButton: Rectangle {
-        id: ob
-
-        property string text: ""
-        property color tint: window.textSecondary
-        readonly property bool hovered: obMa.containsMouse && enabled
-
-        signal clicked()
-
-        implicitWidth: obLbl.implicitWidth + 22
+    // The card's buttons are a size up from the pages' outline buttons.
+    component CardButton: OutlineButton {
+        padding: 22
         implicitHeight: 30
         radius: 9
-        opacity: enabled ? 1 : 0.45
-        color: hovered ? window.bgCardHover : "transparent"
-        border.width: 1
-        border.color: hovered ? window.borderActive : window.borderSubtle
-        scale: obMa.pressed ? 0.96 : 1
-
-        Behavior on color {
-            enabled: !window.themeSwitching
-            ColorAnimation { duration: 150 }
-        }
-        Behavior on scale {
-            NumberAnimation { duration: 80 }
-        }
-
-        Text {
-            id: obLbl
-            anchors.centerIn: parent
-            text: ob.text
-            textFormat: Text.PlainText
-            color: ob.tint
-            font.pixelSize: 10
-            font.weight: Font.DemiBold
-        }
-
-        MouseArea {
-            id: obMa
-            anchors.fill: parent
-            hoverEnabled: true
-            enabled: ob.enabled
-            cursorShape: Qt.PointingHandCursor
-            onClicked: ob.clicked()
-        }
+        disabledOpacity: 0.45
     }
 
     // A tooltip that shows its text as plain text: the undo tooltip names the restore point.
@@ -584,12 +508,12 @@ ColumnLayout {
                         Layout.topMargin: 6
                         spacing: 8
 
-                        OutlineButton {
+                        CardButton {
                             objectName: "qoptCardUndo"
                             // An undone run offers no second undo.
                             visible: !(qoptRoot.result && qoptRoot.result.undone === true)
                             enabled: backend.canUndoQuick === true
-                            tint: window.neonCyan
+                            ink: window.neonCyan
                             text: window.tr(qoptRoot.undoEarlierOnly ? "qopt.undoEarlier" : "qopt.undo")
                             onClicked: window.showQuickOptimize("undo")
 
@@ -602,12 +526,12 @@ ColumnLayout {
                                 text: qoptRoot.undoTooltip()
                             }
                         }
-                        OutlineButton {
+                        CardButton {
                             objectName: "qoptCardDetails"
                             text: window.tr("qopt.details")
                             onClicked: window.showQuickOptimize("details")
                         }
-                        OutlineButton {
+                        CardButton {
                             objectName: "qoptCardDismiss"
                             text: window.tr("qopt.dismiss")
                             onClicked: backend.dismissQuickOptimizationResult()

@@ -141,26 +141,13 @@ FocusScope {
         event.accepted = true
     }
 
-    component Badge: Rectangle {
-        id: badge
-
-        property string text: ""
-        property color tint: window.textSecondary
-
-        implicitWidth: badgeLbl.implicitWidth + 12
+    component Badge: Chip {
         implicitHeight: 18
         radius: 5
-        color: Palette.withAlpha(tint, 0.12)
-
-        Text {
-            id: badgeLbl
-            anchors.centerIn: parent
-            text: badge.text
-            textFormat: Text.PlainText
-            color: badge.tint
-            font.pixelSize: 9
-            font.bold: true
-        }
+        padding: 12
+        framed: false
+        fontSize: 9
+        fontWeight: Font.Bold
     }
 
     component Note: RowLayout {

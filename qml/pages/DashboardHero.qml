@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import "dashboard.js" as Rules
 import "../palette.js" as Palette
 import "../components"
+import "../navigation.js" as Navigation
 
 // The dashboard's first card: whether the system is optimized, the clock, the health score with
 // the applied share of the catalogue as a two-ring gauge, four figures, and the two ways to
@@ -350,7 +351,7 @@ Rectangle {
                             anchors.fill: parent
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: window.selectedPage = 1
+                            onClicked: window.selectedPage = Navigation.Page.Optimization
                         }
                         ToolTip.visible: bigBtnMa.containsMouse && !window.dialogOpen
                         ToolTip.delay: 350

@@ -121,76 +121,40 @@ Item {
         }
     }
 
-    ScrollView {
-        id: scrollRoot
+    PageScroll {
         objectName: "dashScroll"
-        anchors.fill: parent
-        clip: true
-        contentWidth: availableWidth
-        contentHeight: dashColumn.implicitHeight + 24
-        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
-        NumberAnimation {
-            id: smoothScrollAnim
-            target: scrollRoot.contentItem
-            property: "contentY"
-            duration: 350
-            easing.type: Easing.OutCubic
+        DashboardHero {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 230
+        }
+
+        TweakGuardCard {
+            Layout.fillWidth: true
+        }
+
+        LiveStatsSection {
+            Layout.fillWidth: true
+        }
+
+        SystemInfoCard {
+            objectName: "dashSystemInfo"
+            Layout.fillWidth: true
+            Layout.topMargin: 8
+            opacity: dashRoot.pageEntryProgress
+            transform: Translate { y: (1 - dashRoot.pageEntryProgress) * 12 }
+        }
+
+        DiskHealthSection {
+            Layout.fillWidth: true
+        }
+
+        DashboardLogSection {
+            Layout.fillWidth: true
         }
 
         Item {
-            width: scrollRoot.availableWidth
-            height: scrollRoot.contentHeight
-
-            WheelHandler {
-                target: null
-                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-                onWheel: function (event) {
-                    window.scrollPageByWheel(event, scrollRoot.contentItem, smoothScrollAnim)
-                }
-            }
-
-            ColumnLayout {
-                id: dashColumn
-                x: 40
-                y: 24
-                width: scrollRoot.availableWidth - 80
-                spacing: 16
-
-                DashboardHero {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 230
-                }
-
-                TweakGuardCard {
-                    Layout.fillWidth: true
-                }
-
-                LiveStatsSection {
-                    Layout.fillWidth: true
-                }
-
-                SystemInfoCard {
-                    objectName: "dashSystemInfo"
-                    Layout.fillWidth: true
-                    Layout.topMargin: 8
-                    opacity: dashRoot.pageEntryProgress
-                    transform: Translate { y: (1 - dashRoot.pageEntryProgress) * 12 }
-                }
-
-                DiskHealthSection {
-                    Layout.fillWidth: true
-                }
-
-                DashboardLogSection {
-                    Layout.fillWidth: true
-                }
-
-                Item {
-                    Layout.preferredHeight: 40
-                }
-            }
+            Layout.preferredHeight: 40
         }
     }
 }

@@ -115,13 +115,13 @@ ColumnLayout {
                             objectName: "diskMedia"
                             visible: Rules.mediaShown(diskCard.modelData)
                             text: Rules.diskValue(diskCard.modelData, "mediaType")
-                            ink: window.neonCyan
+                            tint: window.neonCyan
                         }
                         DiskChip {
                             objectName: "diskBus"
                             visible: Rules.busShown(diskCard.modelData)
                             text: Rules.diskValue(diskCard.modelData, "busType")
-                            ink: window.neonGreen
+                            tint: window.neonGreen
                         }
                     }
                     Text {
@@ -198,24 +198,12 @@ ColumnLayout {
         }
     }
 
-    component DiskChip: Rectangle {
-        id: chip
-
-        property alias text: chipLbl.text
-        property color ink
-
-        Layout.preferredWidth: chipLbl.implicitWidth + 8
-        Layout.preferredHeight: 16
+    component DiskChip: Chip {
+        implicitHeight: 16
         radius: 4
-        color: Palette.withAlpha(ink, 0.12)
-
-        Text {
-            id: chipLbl
-            anchors.centerIn: parent
-            textFormat: Text.PlainText
-            color: chip.ink
-            font.pixelSize: 8
-            font.weight: Font.Bold
-        }
+        padding: 8
+        framed: false
+        fontSize: 8
+        fontWeight: Font.Bold
     }
 }

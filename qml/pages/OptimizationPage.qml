@@ -187,82 +187,46 @@ Item {
         NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutSine }
     }
 
-    ScrollView {
-        id: scrollRoot
+    PageScroll {
         objectName: "optScroll"
-        anchors.fill: parent
-        clip: true
-        contentWidth: availableWidth
-        contentHeight: pageColumn.implicitHeight + 24
-        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
-        NumberAnimation {
-            id: smoothScrollAnim
-            target: scrollRoot.contentItem
-            property: "contentY"
-            duration: 350
-            easing.type: Easing.OutCubic
+        OptimizationHero {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 180
+        }
+
+        TweakGuardNotice {
+            Layout.fillWidth: true
+        }
+
+        QuickOptimizeCard {
+            Layout.fillWidth: true
+            opacity: optRoot.pageEntryProgress
+            transform: Translate { y: (1 - optRoot.pageEntryProgress) * 14 }
+        }
+
+        CategoryStrip {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 44
+        }
+
+        TaskListHeader {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+        }
+
+        Repeater {
+            model: optRoot.taskModel
+            delegate: TaskCard {}
+        }
+
+        OptimizationLogPanel {
+            Layout.fillWidth: true
+            Layout.topMargin: 8
         }
 
         Item {
-            width: scrollRoot.availableWidth
-            height: scrollRoot.contentHeight
-
-            WheelHandler {
-                target: null
-                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-                onWheel: function (event) {
-                    window.scrollPageByWheel(event, scrollRoot.contentItem, smoothScrollAnim)
-                }
-            }
-
-            ColumnLayout {
-                id: pageColumn
-                x: 40
-                y: 24
-                width: scrollRoot.availableWidth - 80
-                spacing: 16
-
-                OptimizationHero {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 180
-                }
-
-                TweakGuardNotice {
-                    Layout.fillWidth: true
-                }
-
-                QuickOptimizeCard {
-                    Layout.fillWidth: true
-                    opacity: optRoot.pageEntryProgress
-                    transform: Translate { y: (1 - optRoot.pageEntryProgress) * 14 }
-                }
-
-                CategoryStrip {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 44
-                }
-
-                TaskListHeader {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 4
-                }
-
-                Repeater {
-                    model: optRoot.taskModel
-                    delegate: TaskCard {}
-                }
-
-                OptimizationLogPanel {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 8
-                }
-
-                Item {
-                    Layout.preferredHeight: 40
-                }
-            }
+            Layout.preferredHeight: 40
         }
     }
 

@@ -5,6 +5,7 @@ import "tweakGuard.js" as Guard
 import "../textLookup.js" as TextLookup
 import "../palette.js" as Palette
 import "../components"
+import "../navigation.js" as Navigation
 
 // The tweak guard's findings on the dashboard. Hidden while the guard has nothing to report; a
 // calm green summary while the program's changes hold (how many, the last check, check now); an
@@ -334,7 +335,7 @@ Rectangle {
                 padding: 22
                 ink: window.neonCyan
                 text: window.tr("guard.advOpen")
-                onClicked: window.selectedPage = 4
+                onClicked: window.selectedPage = Navigation.Page.Advanced
             }
         }
     }

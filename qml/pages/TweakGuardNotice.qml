@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "tweakGuard.js" as Guard
 import "../components"
+import "../navigation.js" as Navigation
 
 // The warning strip under the optimization page's top card while the tweak guard reports that
 // Windows or another program reverted changes: what and why, a button that applies the reverted
@@ -89,7 +90,7 @@ Rectangle {
             padding: 22
             ink: window.neonCyan
             text: window.tr("guard.advOpen")
-            onClicked: window.selectedPage = 4
+            onClicked: window.selectedPage = Navigation.Page.Advanced
         }
 
         OutlineButton {
@@ -99,7 +100,7 @@ Rectangle {
             padding: 22
             ink: window.textSecondary
             text: window.tr("guard.opt.show")
-            onClicked: window.selectedPage = 0
+            onClicked: window.selectedPage = Navigation.Page.Dashboard
         }
     }
 }

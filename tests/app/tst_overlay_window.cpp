@@ -10,8 +10,8 @@
 #include "platform/Desktop.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/ProgramDriver.h"
-#include "tools/input/OverlayWindowHelper.h"
-#include "tools/input/SettingsStore.h"
+#include "features/input/OverlayWindowHelper.h"
+#include "features/input/SettingsStore.h"
 
 #include <QGuiApplication>
 #include <QProcess>

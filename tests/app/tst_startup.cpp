@@ -17,6 +17,7 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
+    void shellAuditReadsTheWindow();
     void startsAndQuitsCleanly();
     void defaultMachineStaysInsideTheDataFolder();
     void twoStartsTogetherLeaveOneInstance();
@@ -71,6 +72,18 @@ void quitAndCheck(QProcess &program)
 }
 
 } // namespace
+
+void TestStartup::shellAuditReadsTheWindow()
+{
+    // The audit reads what the window uses from its own files: a call, a property and a handler
+    // of a Connections block are all found, and every one of them is offered.
+    const QStringList used = ShellInterfaceAudit::usedMembers();
+    for (const char *member : {"backend.startQuickOptimization", "backend.settingsMap", "windowsTools.refreshFinished",
+                               "backend.updateCheckFinished"})
+        QVERIFY2(used.contains(QLatin1String(member)), member);
+    const QStringList missing = ShellInterfaceAudit::missingMembers();
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
 
 void TestStartup::startsAndQuitsCleanly()
 {

@@ -5,7 +5,9 @@
 #include "features/core/BusyRegistry.h"
 #include "features/core/NvmlSessions.h"
 #include "features/core/SlowProbe.h"
+#include "features/core/StatsController.h"
 #include "features/quick/QuickController.h"
+#include "features/tweakguard/TweakGuardController.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <QDir>
@@ -37,29 +39,33 @@ public:
             {QStringLiteral("proOptimizing"), &Backend::m_proOptimizing},
             {QStringLiteral("benchmarkRunning"), &Backend::m_benchmarkRunning},
             {QStringLiteral("cleanConfirmPending"), &Backend::m_cleanConfirmPending},
-            {QStringLiteral("uiActive"), &Backend::m_uiActive},
-            {QStringLiteral("cpuSampleValid"), &Backend::m_cpuSampleValid},
-            {QStringLiteral("gpuTempAvailable"), &Backend::m_gpuTempAvailable},
-            {QStringLiteral("latencyAvailable"), &Backend::m_latencyAvailable},
         };
         if (name == QLatin1String("quickOptimizing"))
             return &b.m_quick->run.running;
+        static const QHash<QString, bool StatsController::*> statsFlags = {
+            {QStringLiteral("uiActive"), &StatsController::uiActive},
+            {QStringLiteral("cpuSampleValid"), &StatsController::cpuSampleValid},
+            {QStringLiteral("gpuTempAvailable"), &StatsController::gpuTempAvailable},
+            {QStringLiteral("latencyAvailable"), &StatsController::latencyAvailable},
+        };
+        if (const auto stat = statsFlags.constFind(name); stat != statsFlags.cend())
+            return &((*b.m_stats).*(*stat));
         const auto it = flags.constFind(name);
         return it == flags.cend() ? nullptr : &(b.*(*it));
     }
     // The live figures behind the statistics properties.
     static double *figure(Backend &b, const QString &name)
     {
-        static const QHash<QString, double Backend::*> figures = {
-            {QStringLiteral("cpuUsage"), &Backend::m_cpuUsage},
-            {QStringLiteral("ramUsage"), &Backend::m_ramUsage},
-            {QStringLiteral("ramUsedGb"), &Backend::m_ramUsedGb},
-            {QStringLiteral("ramTotalGb"), &Backend::m_ramTotalGb},
-            {QStringLiteral("gpuTemp"), &Backend::m_gpuTemp},
-            {QStringLiteral("networkLatency"), &Backend::m_networkLatency},
+        static const QHash<QString, double StatsController::*> figures = {
+            {QStringLiteral("cpuUsage"), &StatsController::cpuUsage},
+            {QStringLiteral("ramUsage"), &StatsController::ramUsage},
+            {QStringLiteral("ramUsedGb"), &StatsController::ramUsedGb},
+            {QStringLiteral("ramTotalGb"), &StatsController::ramTotalGb},
+            {QStringLiteral("gpuTemp"), &StatsController::gpuTemp},
+            {QStringLiteral("networkLatency"), &StatsController::networkLatency},
         };
         const auto it = figures.constFind(name);
-        return it == figures.cend() ? nullptr : &(b.*(*it));
+        return it == figures.cend() ? nullptr : &((*b.m_stats).*(*it));
     }
     static void setLanguage(Backend &b, const QString &language) { b.m_appLanguage = language; }
     static void updateSystemChangeRunning(Backend &b) { b.updateSystemChangeRunning(); }
@@ -74,11 +80,11 @@ public:
     static void sampleStats(Backend &b) { b.sampleStats(); }
     static void publishStats(Backend &b) { b.publishStats(); }
     static void maybeStartSlowProbe(Backend &b, bool force) { b.maybeStartSlowProbe(force); }
-    static bool slowProbeRunning(const Backend &b) { return b.m_slowProbeWatcher != nullptr; }
-    static bool slowProbeRetryPending(const Backend &b) { return b.m_slowProbeRetryPending; }
-    static const QTimer *slowProbeRetryTimer(const Backend &b) { return b.m_slowProbeRetryTimer; }
-    static const QTimer *statsTimer(const Backend &b) { return b.m_statsTimer; }
-    static const QTimer *slowProbeTimer(const Backend &b) { return b.m_slowProbeTimer; }
+    static bool slowProbeRunning(const Backend &b) { return b.m_stats->slowProbeWatcher != nullptr; }
+    static bool slowProbeRetryPending(const Backend &b) { return b.m_stats->slowProbeRetryPending; }
+    static const QTimer *slowProbeRetryTimer(const Backend &b) { return b.m_stats->slowProbeRetryTimer; }
+    static const QTimer *statsTimer(const Backend &b) { return b.m_stats->statsTimer; }
+    static const QTimer *slowProbeTimer(const Backend &b) { return b.m_stats->slowProbeTimer; }
     static NvmlSession &nvml(Backend &b, int slot) { return slot == 0 ? b.m_nvml->statistics : b.m_nvml->insight; }
 
     // The game booster's state that deferral reads.
@@ -126,8 +132,8 @@ public:
     static void updateQuickOwnership(Backend &b) { b.updateQuickOwnership(); }
     static QList<std::pair<QString, QStringList>> quickUndoEntries(const Backend &b) { return b.quickUndoEntries(); }
     static QVariantMap quickResult(const Backend &b) { return b.m_quick->result; }
-    static QVariantMap &tweakGuard(Backend &b) { return b.m_tweakGuard; }
-    static bool tweakGuardCheckPending(const Backend &b) { return b.m_tweakGuardPending; }
+    static QVariantMap &tweakGuard(Backend &b) { return b.m_guard->state; }
+    static bool tweakGuardCheckPending(const Backend &b) { return b.m_guard->pending; }
     static void setRestorePoints(Backend &b, const QVariantList &points) { b.m_restorePoints = points; }
 
     // Optimization runs: the catalogue's status probe.
@@ -154,12 +160,12 @@ public:
         b.appendOptimizationLogEntry(id, index, total, name, status);
     }
     static void appendOptimizationCancelEntry(Backend &b, int applied, int skipped) { b.appendOptimizationCancelEntry(applied, skipped); }
-    static void setSystemHealth(Backend &b, double health) { b.m_systemHealth = health; }
+    static void setSystemHealth(Backend &b, double health) { b.m_stats->systemHealth = health; }
     // Restarts the clocks that date the slow probe's latency and GPU temperature.
     static void restartSlowFigureClocks(Backend &b)
     {
-        b.m_latencyClock.start();
-        b.m_gpuTempClock.start();
+        b.m_stats->latencyClock.start();
+        b.m_stats->gpuTempClock.start();
     }
     static void runAutoOptimizeIfDue(Backend &b) { b.runAutoOptimizeIfDue(); }
     static QStringList selectedTweakIds(const Backend &b) { return b.selectedTweakIds(); }

@@ -1,15 +1,18 @@
 #include "ShellInterfaceAudit.h"
 
 #include "features/core/Backend.h"
-#include "tools/nettools/NetTools.h"
+#include "features/nettools/NetTools.h"
 #include "features/windowstools/WindowsTools.h"
-#include "tools/input/AutoClicker.h"
-#include "tools/input/OverlayWindowHelper.h"
+#include "features/input/AutoClicker.h"
+#include "features/input/OverlayWindowHelper.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace ShellInterfaceAudit {
 
@@ -19,78 +22,75 @@ struct Service
 {
     const char *name;
     const QMetaObject *meta;
-    QStringList members;
 };
 
-QList<Service> services()
+// The services the window is given as context properties.
+const QList<Service> &services()
 {
-    return {
-        {"backend", &Backend::staticMetaObject,
-         {// application core
-          "appLanguage", "appLanguageChanged", "appTheme", "appThemeChanged", "setAppTheme", "setUiActive",
-          "minimizeToTray", "requestQuit", "settingsMap", "settingsChanged", "statsUpdated", "systemHealth",
-          "systemHealthChanged", "gpuTempAvailable", "latencyAvailable", "selfCpuPercent", "selfMemoryMb",
-          "scheduleInterval", "scheduleIntervalChanged", "scheduleNextRun", "scheduleNextRunChanged",
-          "scheduleLastRun", "scheduleLastRunChanged", "scheduleEnabled", "scheduleEnabledChanged",
-          "notificationReady", "refreshStats", "adminRequired", "saveReturnPage", "takeReturnPage",
-          "requestAdminElevation", "currentVersion", "trackScreenView", "cpuUsage", "ramTotalGb", "ramUsedGb",
-          "gpuTemp", "networkLatency", "copyTextToClipboard", "systemChangeRunning", "systemChangeRunningChanged",
-          "isAdmin", "setSelection", "setSelections",
-          // optimization runs
-          "isOptimizing", "isOptimizingChanged", "optimizationDone", "optimizationDoneChanged", "taskStatus",
-          "taskStatusChanged", "playbookTweaks", "playbookCount", "playbookChanged", "advancedOptimizing",
-          "advancedOptimizingChanged", "advancedTaskStatus", "advancedTaskStatusChanged", "advancedSteps",
-          "optimizationLog", "optimizationLogChanged", "lastPerformanceReport", "performanceReportChanged",
-          "appliedChangesCount", "appliedChangesCountChanged", "playbookCategories", "optimizationPreflight",
-          "optimizationPreflightChanged", "advancedPreflight", "startOptimizationChecked", "cancelOptimization",
-          "clearOptimizationLog", "exportOptimizationLog", "exportPerformanceReport",
-          // restore points and undo
-          "restoreWorking", "restoreWorkingChanged", "restoreDone", "restoreDoneChanged", "restorePoints",
-          "restorePointsChanged", "refreshRestorePoints", "confirmUndoRequested", "undoLastOptimization", "canUndo",
-          "undoWorking", "undoStateChanged", "systemProtectionState", "systemProtectionStateChanged",
-          "enableSystemProtection",
-          // the recovery and advanced optimization pages
-          "refreshSystemProtection", "createSoftRestorePoint", "createHardRestorePoint", "restoreToPointByKey",
-          "deleteRestorePointByKey", "restorePointCreated", "canUndoAdvanced", "startAdvancedOptimization",
-          "cancelAdvancedOptimization", "undoAdvancedOptimization",
-          // cleaning
-          "cleanWorking", "cleanWorkingChanged", "cleanedMb", "cleanedMbChanged", "confirmCleanDownloadsRequested",
-          "startClean", "cancelPendingClean",
-          // quick optimization
-          "quickOptimizing", "quickOptimizationChanged", "quickOptimizationFinished", "quickOptimizationPlan",
-          "quickOptimizationPlanChanged", "quickOptimization", "canUndoQuick", "refreshQuickOptimizationPlan",
-          "startQuickOptimization", "cancelQuickOptimization", "undoQuickOptimization",
-          "dismissQuickOptimizationResult",
-          // tweak guard
-          "tweakGuard", "tweakGuardChanged", "checkTweakGuardNow", "restoreTweakGuardDrift", "dismissTweakGuardDrift",
-          "undismissTweakGuardDrift",
-          // game booster
-          "boostMode", "boostModeChanged", "gameProfiles", "gameProfilesChanged", "scannedGames",
-          "scannedGamesChanged", "gameModeActive", "gameModeActiveChanged", "detectedGame", "detectedGameChanged",
-          "fpsMeasuring", "fpsMeasuringChanged", "realFps", "realFpsChanged", "fpsSampleMin", "fpsSampleAvg",
-          "fpsSampleMax", "fpsSampleFrames", "fpsSampleChanged", "fpsUnsupported", "fpsUnsupportedChanged",
-          "benchmarkRunning", "benchmarkRunningChanged", "benchmarkResults", "benchmarkResultsChanged",
-          "runningProcessesForKill", "runningProcessesForKillChanged", "openBenchmarkReport", "fpsPaused", "fpsLow1",
-          "displayRefreshHz",
-          // system tools
-          "diskHealthData", "diskHealthDataChanged", "diskDriveLetters", "diskDriveLettersChanged", "scanningDisks",
-          "scanningDisksChanged", "systemInfoDetailed", "systemInfoDetailedChanged", "netDiagResults",
-          "netDiagResultsChanged", "netDiagRunning", "netDiagRunningChanged", "systemInfoLoading",
-          "systemInfoLoadingChanged", "scanDetailedSystemInfo", "scanDiskHealth",
-          // vendor services
-          "checkForUpdates", "updateRequired", "updateRequiredChanged", "updateCheckFinished", "latestVersion",
-          "updateNotesPl", "updateNotesEn", "updateDataChanged", "downloadUpdateAndQuit", "feedbackPromptRequested",
-          "feedbackUiReady"}},
-        {"windowsTools", &WindowsTools::staticMetaObject,
-         {"afterInstall", "autoPinIfElevated", "busy", "changed", "refreshPending", "refreshTrial",
-          "refreshCountdown", "refreshCountdownChanged", "displaysChanged", "keepRefresh", "revertRefresh",
-          "refreshFinished"}},
-        {"netTools", &NetTools::staticMetaObject, {"busy", "busyChanged"}},
-        {"overlayHelper", &OverlayWindowHelper::staticMetaObject,
-         {"locked", "lockedChanged", "opacity", "opacityChanged", "hotkeyRegistered", "hotkeyRegisteredChanged",
-          "resetPosition", "attach", "prepareShow", "beginDrag", "dragMove", "endDrag", "dragging", "draggingChanged"}},
-        {"autoClicker", &AutoClicker::staticMetaObject, {"armed", "status", "statusChanged"}},
+    static const QList<Service> list = {
+        {"backend", &Backend::staticMetaObject},
+        {"windowsTools", &WindowsTools::staticMetaObject},
+        {"netTools", &NetTools::staticMetaObject},
+        {"overlayHelper", &OverlayWindowHelper::staticMetaObject},
+        {"autoClicker", &AutoClicker::staticMetaObject},
     };
+    return list;
+}
+
+// The text of a QML or JS file without its line comments, which may name members in passing.
+QString codeOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    static const QRegularExpression comment(QStringLiteral("(^|\\s)//[^\\n]*"));
+    return QString::fromUtf8(file.readAll()).replace(comment, QStringLiteral("\\1"));
+}
+
+// The block that starts at the opening brace at `open`, braces included.
+QString blockAt(const QString &text, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('{'))
+            ++depth;
+        else if (text.at(i) == QLatin1Char('}') && --depth == 0)
+            return text.mid(open, i - open + 1);
+    }
+    return text.mid(open);
+}
+
+// What the window's files use of each service, read from the files built into the program: every
+// "service.member" and every handler of a Connections block whose target is the service.
+QHash<QString, QSet<QString>> membersUsed()
+{
+    QHash<QString, QSet<QString>> used;
+    QStringList serviceNames;
+    for (const Service &service : services())
+        serviceNames << QString::fromLatin1(service.name);
+    const QRegularExpression reference(QStringLiteral("\\b(%1)\\.([A-Za-z_]\\w*)").arg(serviceNames.join(QLatin1Char('|'))));
+    const QRegularExpression connections(QStringLiteral("\\bConnections\\s*\\{"));
+    const QRegularExpression target(QStringLiteral("\\btarget:\\s*(\\w+)\\s*(?:\\n|;|\\})"));
+    const QRegularExpression handler(QStringLiteral("\\bfunction\\s+on([A-Z]\\w*)\\s*\\("));
+
+    QDirIterator files(QStringLiteral(":/qt/qml/Pacefire"), {QStringLiteral("*.qml"), QStringLiteral("*.js")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString code = codeOf(files.next());
+        for (const QRegularExpressionMatch &match : reference.globalMatch(code))
+            used[match.captured(1)].insert(match.captured(2));
+        for (const QRegularExpressionMatch &match : connections.globalMatch(code)) {
+            const QString block = blockAt(code, match.capturedEnd() - 1);
+            const QString service = target.match(block).captured(1);
+            if (!serviceNames.contains(service))
+                continue;
+            for (const QRegularExpressionMatch &on : handler.globalMatch(block)) {
+                const QString name = on.captured(1);
+                used[service].insert(name.at(0).toLower() + name.mid(1));
+            }
+        }
+    }
+    return used;
 }
 
 bool offers(const QMetaObject *meta, const QString &member)
@@ -128,15 +128,30 @@ bool names(const QString &text, const QString &word)
 
 } // namespace
 
+QStringList usedMembers()
+{
+    const QHash<QString, QSet<QString>> used = membersUsed();
+    QStringList all;
+    for (auto it = used.cbegin(); it != used.cend(); ++it) {
+        for (const QString &member : it.value())
+            all << it.key() + QLatin1Char('.') + member;
+    }
+    all.sort();
+    return all;
+}
+
 QStringList missingMembers()
 {
+    const QHash<QString, QSet<QString>> used = membersUsed();
     QStringList missing;
     for (const Service &service : services()) {
-        for (const QString &member : service.members) {
+        const QString name = QString::fromLatin1(service.name);
+        for (const QString &member : used.value(name)) {
             if (!offers(service.meta, member))
-                missing << QString::fromLatin1(service.name) + QLatin1Char('.') + member;
+                missing << name + QLatin1Char('.') + member;
         }
     }
+    missing.sort();
     return missing;
 }
 

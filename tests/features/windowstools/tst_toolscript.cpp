@@ -2,7 +2,7 @@
 // found among the process's output and what it leaves as status and inventory, the status
 // sentences, the token reader, and the shipped script's lines the tweak guard reads.
 
-#include "features/quick/WindowsToolsTargets.h"
+#include "features/windowstools/WindowsToolsTargets.h"
 #include "features/core/ProcessRunner.h"
 #include "features/windowstools/ToolScript.h"
 #include "features/windowstools/ToolStatusText.h"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/SystemCounters.h"
+#include "platform/TickTimer.h"
+
+#include <QFutureWatcher>
+#include <QString>
+
+class AppContext;
+class QTimer;
+struct SlowProbeResult;
+
+// The live statistics behind the facade: the figures the window shows, the samples they are
+// computed from, the slow probe (GPU temperature and network latency) and the timers that pace
+// them. Other features read the figures; only the statistics code changes them.
+class StatsController
+{
+public:
+    explicit StatsController(AppContext &context);
+    // A slow probe still running is awaited: its answer is discarded.
+    ~StatsController();
+    StatsController(const StatsController &) = delete;
+    StatsController &operator=(const StatsController &) = delete;
+
+    QTimer *statsTimer = nullptr;
+    QTimer *slowProbeTimer = nullptr;
+    QTimer *statsRefreshTimer = nullptr;
+
+    platform::SystemTimes cpuTimes;
+    platform::TickTimer selfCpuClock;
+    qint64 selfCpuTime = 0; // own kernel plus user time, 100 ns units
+    quint32 processorCount = 0; // active processors of all groups, taken at the first sample
+    qint64 lastStatsSampleMs = 0;
+    QString statsSignature;
+    QString trayTooltip;
+    bool statsRefreshPending = false;
+    // The window is shown and active: the statistics refresh at their full pace.
+    bool uiActive = false;
+    double systemHealth = 0.0;
+    double cpuUsage = 0.0;
+    double ramUsage = 0.0;
+    double ramUsedGb = 0.0;
+    double ramTotalGb = 0.0;
+    double gpuTemp = 0.0;
+    bool gpuTempAvailable = false;
+    double networkLatency = 0.0;
+    bool latencyAvailable = false;
+    bool cpuSampleValid = false;
+    double selfCpuPercent = 0.0;
+    double selfMemoryMb = 0.0;
+
+    // Slow probe: at most one runs; the clocks space the probes and date the two slow figures.
+    QFutureWatcher<SlowProbeResult> *slowProbeWatcher = nullptr;
+    QTimer *slowProbeRetryTimer = nullptr;
+    bool slowProbeRetryPending = false;
+    platform::TickTimer probeClock;
+    platform::TickTimer slowProbeClock;
+    platform::TickTimer gpuTempClock;
+    platform::TickTimer latencyClock;
+
+private:
+    AppContext &m_context;
+};
