@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "advanced.js" as Rules
 import "../palette.js" as Palette
@@ -69,145 +68,109 @@ Item {
         sourceComponent: active ? advTaskDelegate : null
     }
 
-    ScrollView {
-        id: scrollRoot
+    PageScroll {
         objectName: "advScroll"
-        anchors.fill: parent
-        clip: true
-        contentWidth: availableWidth
-        contentHeight: pageColumn.implicitHeight + 24
-        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
-        NumberAnimation {
-            id: smoothScrollAnim
-            target: scrollRoot.contentItem
-            property: "contentY"
-            duration: 350
-            easing.type: Easing.OutCubic
+        AdvancedHero {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 180
+        }
+
+        Rectangle {
+            objectName: "advWarning"
+            Layout.fillWidth: true
+            Layout.preferredHeight: warnContent.implicitHeight + 28
+            radius: 14
+            color: Palette.withAlpha(window.warning, 0.08)
+            border.width: 1
+            border.color: Palette.withAlpha(window.warning, 0.3)
+
+            RowLayout {
+                id: warnContent
+                anchors.fill: parent
+                anchors.leftMargin: 18
+                anchors.rightMargin: 18
+                anchors.topMargin: 14
+                anchors.bottomMargin: 14
+                spacing: 14
+
+                Rectangle {
+                    Layout.preferredWidth: 38
+                    Layout.preferredHeight: 38
+                    Layout.alignment: Qt.AlignTop
+                    radius: 11
+                    color: Palette.withAlpha(window.warning, 0.2)
+
+                    VectorIcon {
+                        anchors.centerIn: parent
+                        width: 18
+                        height: 18
+                        kind: "warning"
+                        tint: window.warning
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+                    Text {
+                        text: window.tr("adv.warning")
+                        color: window.warning
+                        font.pixelSize: 11
+                        font.weight: Font.Bold
+                        font.letterSpacing: 1.2
+                    }
+                    Text {
+                        Layout.fillWidth: true
+                        text: window.tr("adv.warnText")
+                        color: window.textSecondary
+                        font.pixelSize: 12
+                        lineHeight: 1.3
+                        wrapMode: Text.WordWrap
+                    }
+                }
+            }
+        }
+
+        QuickOptimizeCard {
+            compact: true
+            Layout.fillWidth: true
+            opacity: advRoot.pageEntryProgress
+        }
+
+        AdvancedStepsHeader {
+            objectName: "advSafeHeader"
+            Layout.topMargin: 4
+            opacity: advRoot.pageEntryProgress
+            transform: Translate { y: (1 - advRoot.pageEntryProgress) * 12 }
+            accent: window.neonGreen
+            iconKind: "shield"
+            title: window.tr("adv.safe").toUpperCase()
+            count: advRoot.safeTasksCount()
+            hint: window.tr("adv.safeHint")
+        }
+
+        Repeater {
+            model: advTaskModel
+            delegate: StepSlot { safeList: true }
+        }
+
+        AdvancedStepsHeader {
+            objectName: "advRiskyHeader"
+            Layout.topMargin: 12
+            accent: window.warning
+            iconKind: "warning"
+            title: window.tr("adv.risky").toUpperCase()
+            count: advRoot.riskyTasksCount()
+            hint: window.tr("adv.riskyHint")
+        }
+
+        Repeater {
+            model: advTaskModel
+            delegate: StepSlot { safeList: false }
         }
 
         Item {
-            width: scrollRoot.availableWidth
-            height: scrollRoot.contentHeight
-
-            WheelHandler {
-                target: null
-                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-                onWheel: function (event) {
-                    window.scrollPageByWheel(event, scrollRoot.contentItem, smoothScrollAnim)
-                }
-            }
-
-            ColumnLayout {
-                id: pageColumn
-                x: 40
-                y: 24
-                width: scrollRoot.availableWidth - 80
-                spacing: 16
-
-                AdvancedHero {
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: 180
-                }
-
-                Rectangle {
-                    objectName: "advWarning"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: warnContent.implicitHeight + 28
-                    radius: 14
-                    color: Palette.withAlpha(window.warning, 0.08)
-                    border.width: 1
-                    border.color: Palette.withAlpha(window.warning, 0.3)
-
-                    RowLayout {
-                        id: warnContent
-                        anchors.fill: parent
-                        anchors.leftMargin: 18
-                        anchors.rightMargin: 18
-                        anchors.topMargin: 14
-                        anchors.bottomMargin: 14
-                        spacing: 14
-
-                        Rectangle {
-                            Layout.preferredWidth: 38
-                            Layout.preferredHeight: 38
-                            Layout.alignment: Qt.AlignTop
-                            radius: 11
-                            color: Palette.withAlpha(window.warning, 0.2)
-
-                            VectorIcon {
-                                anchors.centerIn: parent
-                                width: 18
-                                height: 18
-                                kind: "warning"
-                                tint: window.warning
-                            }
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 4
-                            Text {
-                                text: window.tr("adv.warning")
-                                color: window.warning
-                                font.pixelSize: 11
-                                font.weight: Font.Bold
-                                font.letterSpacing: 1.2
-                            }
-                            Text {
-                                Layout.fillWidth: true
-                                text: window.tr("adv.warnText")
-                                color: window.textSecondary
-                                font.pixelSize: 12
-                                lineHeight: 1.3
-                                wrapMode: Text.WordWrap
-                            }
-                        }
-                    }
-                }
-
-                QuickOptimizeCard {
-                    compact: true
-                    Layout.fillWidth: true
-                    opacity: advRoot.pageEntryProgress
-                }
-
-                AdvancedStepsHeader {
-                    objectName: "advSafeHeader"
-                    Layout.topMargin: 4
-                    opacity: advRoot.pageEntryProgress
-                    transform: Translate { y: (1 - advRoot.pageEntryProgress) * 12 }
-                    accent: window.neonGreen
-                    iconKind: "shield"
-                    title: window.tr("adv.safe").toUpperCase()
-                    count: advRoot.safeTasksCount()
-                    hint: window.tr("adv.safeHint")
-                }
-
-                Repeater {
-                    model: advTaskModel
-                    delegate: StepSlot { safeList: true }
-                }
-
-                AdvancedStepsHeader {
-                    objectName: "advRiskyHeader"
-                    Layout.topMargin: 12
-                    accent: window.warning
-                    iconKind: "warning"
-                    title: window.tr("adv.risky").toUpperCase()
-                    count: advRoot.riskyTasksCount()
-                    hint: window.tr("adv.riskyHint")
-                }
-
-                Repeater {
-                    model: advTaskModel
-                    delegate: StepSlot { safeList: false }
-                }
-
-                Item {
-                    Layout.preferredHeight: 40
-                }
-            }
+            Layout.preferredHeight: 40
         }
     }
 

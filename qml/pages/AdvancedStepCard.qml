@@ -122,20 +122,15 @@ Rectangle {
                     font.weight: Font.Bold
                     elide: Text.ElideRight
                 }
-                Rectangle {
-                    Layout.preferredHeight: 18
-                    Layout.preferredWidth: riskBadgeLbl.implicitWidth + 12
+                Chip {
+                    implicitHeight: 18
                     radius: 5
-                    color: Palette.withAlpha(taskCard.riskColor, 0.12)
-                    Text {
-                        id: riskBadgeLbl
-                        anchors.centerIn: parent
-                        text: window.tr(taskCard.risk.badgeKey)
-                        color: taskCard.riskColor
-                        font.pixelSize: 9
-                        font.weight: Font.Bold
-                        font.letterSpacing: 0.5
-                    }
+                    padding: 12
+                    framed: false
+                    text: window.tr(taskCard.risk.badgeKey)
+                    tint: taskCard.riskColor
+                    fontSize: 9
+                    fontWeight: Font.Bold
                 }
                 Item {
                     Layout.fillWidth: true

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "recovery.js" as Rules
 
@@ -99,76 +98,40 @@ Item {
         running: window.uiAnimationsEnabled && recRoot.pageEntryProgress < 1
     }
 
-    ScrollView {
-        id: scrollRoot
+    PageScroll {
         objectName: "recScroll"
-        anchors.fill: parent
-        clip: true
-        contentWidth: availableWidth
-        contentHeight: pageColumn.implicitHeight + 24
-        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
-        ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
-        NumberAnimation {
-            id: smoothScrollAnim
-            target: scrollRoot.contentItem
-            property: "contentY"
-            duration: 350
-            easing.type: Easing.OutCubic
+        RecoveryHero {
+            Layout.fillWidth: true
+        }
+
+        RecoveryAdminWarning {
+            Layout.fillWidth: true
+        }
+
+        RecoverySuccessBanner {
+            id: successBanner
+            objectName: "successBanner"
+            Layout.fillWidth: true
+        }
+
+        RecoveryListHeader {
+            Layout.fillWidth: true
+        }
+
+        Repeater {
+            objectName: "pointRepeater"
+            model: recRoot._filteredPoints || []
+            delegate: RestorePointCard {}
+        }
+
+        RecoveryEmptyState {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
         }
 
         Item {
-            width: scrollRoot.availableWidth
-            height: scrollRoot.contentHeight
-
-            WheelHandler {
-                target: null
-                acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
-                onWheel: function (event) {
-                    window.scrollPageByWheel(event, scrollRoot.contentItem, smoothScrollAnim)
-                }
-            }
-
-            ColumnLayout {
-                id: pageColumn
-                x: 40
-                y: 24
-                width: scrollRoot.availableWidth - 80
-                spacing: 16
-
-                RecoveryHero {
-                    Layout.fillWidth: true
-                }
-
-                RecoveryAdminWarning {
-                    Layout.fillWidth: true
-                }
-
-                RecoverySuccessBanner {
-                    id: successBanner
-                    objectName: "successBanner"
-                    Layout.fillWidth: true
-                }
-
-                RecoveryListHeader {
-                    Layout.fillWidth: true
-                }
-
-                Repeater {
-                    objectName: "pointRepeater"
-                    model: recRoot._filteredPoints || []
-                    delegate: RestorePointCard {}
-                }
-
-                RecoveryEmptyState {
-                    Layout.fillWidth: true
-                    Layout.topMargin: 4
-                }
-
-                Item {
-                    Layout.preferredHeight: 40
-                }
-            }
+            Layout.preferredHeight: 40
         }
     }
 }

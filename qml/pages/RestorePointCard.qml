@@ -86,22 +86,16 @@ Rectangle {
                     font.weight: Font.Bold
                     elide: Text.ElideRight
                 }
-                Rectangle {
-                    Layout.preferredWidth: typeLbl.implicitWidth + 14
-                    Layout.preferredHeight: 18
+                Chip {
+                    objectName: "pointBadge"
+                    implicitHeight: 18
                     radius: 5
-                    color: Palette.withAlpha(pointCard.accent, 0.13)
-
-                    Text {
-                        id: typeLbl
-                        objectName: "pointBadge"
-                        anchors.centerIn: parent
-                        text: pointCard.info.badge
-                        color: pointCard.accent
-                        font.pixelSize: 9
-                        font.weight: Font.Bold
-                        font.letterSpacing: 0.5
-                    }
+                    padding: 14
+                    framed: false
+                    text: pointCard.info.badge
+                    tint: pointCard.accent
+                    fontSize: 9
+                    fontWeight: Font.Bold
                 }
                 Item {
                     Layout.fillWidth: true
