@@ -134,8 +134,13 @@ void addSteps(Drive &d)
         if (d.driver.firstPoll())
             d.driver.window()->setProperty("selectedPage", 4);
         QQuickItem *root = page(d);
-        if (!root || !root->isVisible() || !stepCard(d, 10))
+        if (!root || !root->isVisible())
             return false;
+        // The page may still be coming together: every card must be there.
+        for (int i = 0; i < 11; ++i) {
+            if (!stepCard(d, i))
+                return false;
+        }
         for (int i = 0; i < 11; ++i) {
             const bool applies = d.applicable.contains(i);
             if ((stepCard(d, i)->property("status").toString() == QLatin1String("na")) == applies)
