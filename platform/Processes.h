@@ -65,6 +65,9 @@ struct PowerThrottlingState
 };
 constexpr quint32 kPowerThrottlingExecutionSpeed = 1;
 
+// (SIZE_T)-1 as both limits of SetProcessWorkingSetSize.
+constexpr quint64 kEmptyWorkingSet = ~quint64(0);
+
 // The processes of the machine.
 class Processes
 {
@@ -112,6 +115,9 @@ public:
     virtual long setMemoryPriority(ProcessHandle handle, quint32 priority) = 0;
     // GetProcessMemoryInfo: the working set in bytes.
     virtual long workingSetSize(ProcessHandle handle, quint64 *bytes) = 0;
+    // SetProcessWorkingSetSize; needs PROCESS_SET_QUOTA. Both limits kEmptyWorkingSet empty the
+    // working set: Windows moves the pages out and reloads them when the process touches them.
+    virtual long setWorkingSetSize(ProcessHandle handle, quint64 minimum, quint64 maximum) = 0;
     // CreateThread for one of the program's own threads, at the given priority: true once the
     // thread runs (or already ran to its end), false when the system refused to create it. The
     // thread's object name says which thread it is.

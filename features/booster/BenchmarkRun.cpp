@@ -4,6 +4,7 @@
 #include "features/booster/ProcessTimeout.h"
 #include "features/core/ProcessRunner.h"
 #include "platform/ConsoleText.h"
+#include "platform/Machine.h"
 
 #include <QProcess>
 
@@ -18,6 +19,8 @@ void BenchmarkRun::start()
 {
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // A child runs with this process's token, elevated when this process is.
+    m_process->setProcessEnvironment(platform::Machine::current().childProcessEnvironment());
     connect(m_process, &QProcess::readyReadStandardOutput, this, &BenchmarkRun::readOutput);
     connect(m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         if (m_handled)

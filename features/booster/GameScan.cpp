@@ -2,6 +2,7 @@
 
 #include "features/booster/ProcessTimeout.h"
 #include "features/core/ProcessRunner.h"
+#include "platform/Machine.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -77,6 +78,8 @@ GameScanRun::GameScanRun(QObject *parent)
 void GameScanRun::start()
 {
     m_process = new QProcess(this);
+    // A child runs with this process's token, elevated when this process is.
+    m_process->setProcessEnvironment(platform::Machine::current().childProcessEnvironment());
     connect(m_process, &QProcess::finished, this, [this] {
         if (!m_handled)
             finish(QString::fromUtf8(m_process->readAllStandardOutput()).trimmed());

@@ -1,5 +1,9 @@
 #include "features/booster/KillList.h"
 
+#include "features/booster/ProcessList.h"
+#include "platform/Machine.h"
+#include "platform/Processes.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -61,5 +65,25 @@ QVariantList killListRows(const QList<KillListProcess> &processes, const QString
     QVariantList result;
     for (const QVariantMap &row : std::as_const(rows))
         result.append(row);
+    return result;
+}
+
+QList<KillListProcess> runningKillListProcesses(const QSet<QString> &allowList)
+{
+    platform::Processes &processes = platform::processes();
+    QList<KillListProcess> result;
+    for (const ProcessEntry &entry : listProcesses()) {
+        if (!allowList.contains(entry.name))
+            continue;
+        KillListProcess process{entry.name, std::nullopt};
+        platform::ProcessHandle handle = 0;
+        if (processes.openProcess(entry.pid, platform::ProcessAccess::QueryLimitedInformation, &handle) == 0) {
+            const platform::ProcessHandleGuard guard(processes, handle);
+            quint64 bytes = 0;
+            if (processes.workingSetSize(handle, &bytes) == 0)
+                process.workingSetBytes = bytes;
+        }
+        result.append(process);
+    }
     return result;
 }

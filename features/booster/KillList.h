@@ -27,6 +27,10 @@ struct KillListProcess
     std::optional<quint64> workingSetBytes;
 };
 
+// The machine's running processes of the allowed apps, each with its working set where the
+// process lets itself be asked, for the rows below.
+QList<KillListProcess> runningKillListProcesses(const QSet<QString> &allowList);
+
 // One row per allowed app {name, inList, running, ramMb, efficiency}: running apps first, then
 // by memory, largest first, then by name.
 QVariantList killListRows(const QList<KillListProcess> &processes, const QStringList &killList, const QSet<QString> &allowList,

@@ -1,5 +1,9 @@
 #include "features/booster/RamBoost.h"
 
+#include "platform/Machine.h"
+#include "platform/Processes.h"
+#include "platform/SystemCounters.h"
+
 #include <cmath>
 
 RamBoostExclusions ramBoostExclusions(const QList<ProcessEntry> &processes, quint32 ownPid, quint32 foregroundPid, quint32 sessionPid,
@@ -61,4 +65,51 @@ BoosterNotice ramBoostNotice(const RamBoostResult &result)
                 .arg(mb, apps),
             QStringLiteral("RAM Booster: moved %1 MB out of the working sets of %2 apps. Windows reloads pages when they are needed.")
                 .arg(mb, apps)};
+}
+
+WorkingSetApi machineWorkingSetApi()
+{
+    WorkingSetApi api;
+    api.availablePhysicalBytes = []() -> std::optional<quint64> {
+        platform::MemoryStatus status;
+        if (!platform::counters().memoryStatus(&status))
+            return std::nullopt;
+        return status.availPhys;
+    };
+    api.snapshot = [](QList<RamBoostCandidate> *candidates) {
+        platform::Processes &processes = platform::processes();
+        QList<platform::ProcessSnapshotEntry> entries;
+        if (processes.snapshot(&entries) != 0)
+            return false;
+        candidates->clear();
+        candidates->reserve(entries.size());
+        for (const platform::ProcessSnapshotEntry &entry : std::as_const(entries)) {
+            RamBoostCandidate candidate;
+            candidate.pid = entry.processId;
+            candidate.name = entry.exeFile.toLower();
+            if (candidate.name.endsWith(QLatin1String(".exe")))
+                candidate.name.chop(4);
+            quint32 session = 0;
+            if (processes.sessionId(entry.processId, &session) == 0)
+                candidate.sessionId = session;
+            candidates->append(candidate);
+        }
+        return true;
+    };
+    api.trim = [](quint32 pid, std::optional<quint64> *before, std::optional<quint64> *after) {
+        platform::Processes &processes = platform::processes();
+        platform::ProcessHandle handle = 0;
+        if (processes.openProcess(pid, platform::ProcessAccess::QueryLimitedInformation | platform::ProcessAccess::SetQuota, &handle) != 0)
+            return false;
+        const platform::ProcessHandleGuard guard(processes, handle);
+        quint64 bytes = 0;
+        if (processes.workingSetSize(handle, &bytes) == 0)
+            *before = bytes;
+        if (processes.setWorkingSetSize(handle, platform::kEmptyWorkingSet, platform::kEmptyWorkingSet) != 0)
+            return false;
+        if (processes.workingSetSize(handle, &bytes) == 0)
+            *after = bytes;
+        return true;
+    };
+    return api;
 }

@@ -60,6 +60,9 @@ struct WorkingSetApi
     // the handle. False when it could not be opened or emptied; the sizes are those read.
     std::function<bool(quint32 pid, std::optional<quint64> *before, std::optional<quint64> *after)> trim;
 };
+// The calls above on the machine's processes and memory counters.
+WorkingSetApi machineWorkingSetApi();
+
 // The worker: one snapshot walk, each candidate opened once; touches nothing of the program's.
 RamBoostResult trimWorkingSets(const RamBoostExclusions &exclusions, quint32 ownSessionId, const WorkingSetApi &api);
 

@@ -73,8 +73,6 @@ Backend::Backend(QObject *parent)
     connect(m_stats->statsTimer, &QTimer::timeout, this, &Backend::sampleStats);
     m_stats->slowProbeTimer = makeTimer(this, 10000, false);
     connect(m_stats->slowProbeTimer, &QTimer::timeout, this, [this] { maybeStartSlowProbe(false); });
-    m_gameDetectTimer = makeTimer(this, 3000, false);
-    connect(m_gameDetectTimer, &QTimer::timeout, this, &Backend::detectRunningGame);
     m_cleanStepTimer = makeTimer(this, 200, false);
     connect(m_cleanStepTimer, &QTimer::timeout, this, &Backend::onCleanStep);
 

@@ -25,10 +25,9 @@ class QNetworkAccessManager;
 class QTimer;
 
 class AppContext;
+class BoosterController;
 class BusyRegistry;
-class FrameCapture;
 class PlaybookEngine;
-class ProcessTuner;
 class QuickController;
 class StatsController;
 class TweakGuardController;
@@ -47,8 +46,7 @@ struct ControllerDeleter
     void operator()(QuickController *controller) const;
     void operator()(StatsController *controller) const;
     void operator()(TweakGuardController *controller) const;
-    void operator()(ProcessTuner *tuner) const;
-    void operator()(FrameCapture *capture) const;
+    void operator()(BoosterController *controller) const;
 };
 template <class T>
 using ControllerPtr = std::unique_ptr<T, ControllerDeleter>;
@@ -452,51 +450,51 @@ public:
     Q_INVOKABLE void dismissShaderResetSuggestion();
 
     // --- Game booster ---
-    QString boostMode() const { return m_boostMode; }
-    bool ecoHelpersEnabled() const { return m_ecoHelpersEnabled; }
-    bool gameModeActive() const { return m_gameModeActive; }
-    QString detectedGame() const { return m_detectedGame; }
-    QString gameModeStatus() const { return m_gameModeStatus; }
+    QString boostMode() const;
+    bool ecoHelpersEnabled() const;
+    bool gameModeActive() const;
+    QString detectedGame() const;
+    QString gameModeStatus() const;
     QString boosterPolicy() const;
-    QVariantMap gameSessionReport() const { return m_gameSessionReport; }
-    bool gamePriorityApplied() const { return m_gamePriorityApplied; }
-    bool gameQosApplied() const { return m_gameQosApplied; }
-    int ecoBackgroundProcesses() const { return m_ecoBackgroundProcesses; }
-    int memoryShieldProcesses() const { return m_memoryShieldProcesses; }
-    int limitedBackgroundProcesses() const { return m_limitedBackgroundProcesses; }
-    bool powerPlanCanRestore() const { return m_pacefirePowerPlanReady; }
-    bool pacefirePowerPlanReady() const { return m_pacefirePowerPlanReady; }
+    QVariantMap gameSessionReport() const;
+    bool gamePriorityApplied() const;
+    bool gameQosApplied() const;
+    int ecoBackgroundProcesses() const;
+    int memoryShieldProcesses() const;
+    int limitedBackgroundProcesses() const;
+    bool powerPlanCanRestore() const;
+    bool pacefirePowerPlanReady() const;
     QString shieldStatus() const;
-    QVariantList sessionHistory() const { return m_sessionHistory; }
-    QStringList hardwareGpus() const { return m_hardwareGpus; }
-    QVariantMap gpuPreferenceStates() const { return m_gpuPreferenceStates; }
-    QVariantList gpuPreferenceEntries() const { return m_gpuPreferenceEntries; }
-    QVariantList gameProfiles() const { return m_gameProfiles; }
-    QVariantList scannedGames() const { return m_scannedGames; }
-    bool scanningGames() const { return m_scanningGames; }
-    QStringList killList() const { return m_killList; }
-    QVariantList runningProcessesForKill() const { return m_runningProcessesForKill; }
-    bool boostingRam() const { return m_boostingRam; }
-    QString ramBoostStatus() const { return m_ramBoostStatus; }
-    double ramBoostFreedMb() const { return m_ramBoostFreedMb; }
-    double ramBoostAvailableGainMb() const { return m_ramBoostAvailableGainMb; }
-    bool fpsMeasuring() const { return m_fpsMeasuring; }
-    double realFps() const { return m_realFps; }
-    bool fpsUnsupported() const { return m_fpsUnsupported; }
-    double fpsSampleMin() const { return m_fpsSampleMin; }
-    double fpsSampleAvg() const { return m_fpsSampleAvg; }
-    double fpsSampleMax() const { return m_fpsSampleMax; }
-    int fpsSampleFrames() const { return m_fpsSampleFrames; }
-    double fpsLow1() const { return m_fpsLow1; }
-    double fpsLow01() const { return m_fpsLow01; }
-    bool fpsLow01Available() const { return m_fpsLow01Available; }
-    int fpsStutters() const { return m_fpsStutters; }
-    double displayRefreshHz() const { return m_displayRefreshHz; }
-    bool fpsPaused() const { return m_fpsPaused; }
-    bool benchmarkRunning() const { return m_benchmarkRunning; }
-    int benchmarkProgress() const { return m_benchmarkProgress; }
-    QString benchmarkStep() const { return m_benchmarkStep; }
-    QVariantMap benchmarkResults() const { return m_benchmarkResults; }
+    QVariantList sessionHistory() const;
+    QStringList hardwareGpus() const;
+    QVariantMap gpuPreferenceStates() const;
+    QVariantList gpuPreferenceEntries() const;
+    QVariantList gameProfiles() const;
+    QVariantList scannedGames() const;
+    bool scanningGames() const;
+    QStringList killList() const;
+    QVariantList runningProcessesForKill() const;
+    bool boostingRam() const;
+    QString ramBoostStatus() const;
+    double ramBoostFreedMb() const;
+    double ramBoostAvailableGainMb() const;
+    bool fpsMeasuring() const;
+    double realFps() const;
+    bool fpsUnsupported() const;
+    double fpsSampleMin() const;
+    double fpsSampleAvg() const;
+    double fpsSampleMax() const;
+    int fpsSampleFrames() const;
+    double fpsLow1() const;
+    double fpsLow01() const;
+    bool fpsLow01Available() const;
+    int fpsStutters() const;
+    double displayRefreshHz() const;
+    bool fpsPaused() const;
+    bool benchmarkRunning() const;
+    int benchmarkProgress() const;
+    QString benchmarkStep() const;
+    QVariantMap benchmarkResults() const;
     Q_INVOKABLE void setBoostMode(const QString &mode);
     Q_INVOKABLE void setEcoHelpersEnabled(bool enabled);
     Q_INVOKABLE void toggleGameMode();
@@ -705,7 +703,6 @@ private:
     // Construction helpers (features/core/Backend.cpp)
     void onAboutToQuit();
     void onSystemChangeRunningChangedForGuard();
-    void loadSessionHistory();
 
     // Settings defaults and migrations at start-up (features/core/BackendStartupSettings.cpp)
     void importOlderSettingsStore();
@@ -914,20 +911,15 @@ private:
     void refreshCleanSizesWork();
 
     // Game booster (features/booster)
-    // Lower-case executable name without ".exe" → display name of every game the booster
-    // knows; rebuilt on first use after the games or profiles changed. The names that are in it
-    // only because of the user's scanned games are in m_scanOnlyGameKeys.
-    const QHash<QString, QString> &knownGames();
-    void detectRunningGame();
-    void endBoostSession();
-    void loadGameProfiles();
-    void saveGameProfiles();
-    void refreshGpuPreferenceStates();
-    void loadKillList();
-    void refreshBackgroundPolicy();
-    void updateBoosterStatus(bool force);
+    // The process of the running boost session; 0 while none runs.
+    quint32 boostedGamePid() const;
+    // The program's own power plan is being made.
+    bool powerPlanBusy() const;
+    // Whether the program's own power plan became active or stopped being so (asked by the
+    // statistics sample; skipped while the plan is being made).
     void updatePowerPlanState();
-    void syncPCoreAcValues(bool force);
+    // The booster's settings back to their defaults after the keys were removed.
+    void resetBoosterSettings();
 
     // System tools (features/systools)
     void evaluateGameReadiness();
@@ -977,12 +969,10 @@ private:
     // The optimization log changed since it was read: its save at exit is the user's change.
     bool m_optimizationLogChanged = false;
     std::unique_ptr<NvmlSessions> m_nvml;
-    ControllerPtr<ProcessTuner> m_processTuner;
-    ControllerPtr<FrameCapture> m_frameCapture;
+    ControllerPtr<BoosterController> m_booster;
 
     QTimer *m_stepTimer = nullptr;
     QTimer *m_proStepTimer = nullptr;
-    QTimer *m_gameDetectTimer = nullptr;
     QTimer *m_cleanStepTimer = nullptr;
     QTimer *m_feedbackTimer = nullptr;
     QTimer *m_updateTimer = nullptr;
@@ -1130,60 +1120,6 @@ private:
     int m_cleanItemsTotal = 0;
     bool m_cleanItemInFlight = false;
 
-    // Game booster
-    QString m_boostMode = QStringLiteral("balanced");
-    bool m_ecoHelpersEnabled = true;
-    bool m_gameModeActive = false;
-    QString m_detectedGame;
-    // The boost session's game: its process (0 while no session runs) and its name as the
-    // known-games table keys it.
-    quint32 m_detectedGamePid = 0;
-    QString m_detectedGameExe;
-    QString m_gameModeStatus = QStringLiteral("off");
-    QVariantMap m_gameSessionReport;
-    bool m_gamePriorityApplied = false;
-    bool m_gameQosApplied = false;
-    int m_ecoBackgroundProcesses = 0;
-    int m_memoryShieldProcesses = 0;
-    int m_limitedBackgroundProcesses = 0;
-    QVariantList m_sessionHistory;
-    QStringList m_hardwareGpus;
-    bool m_hardwareGpusListed = false;
-    QVariantMap m_gpuPreferenceStates;
-    QVariantList m_gpuPreferenceEntries;
-    QVariantMap m_gpuPreferenceBackups;
-    QVariantList m_gameProfiles;
-    QVariantList m_scannedGames;
-    bool m_scanningGames = false;
-    QHash<QString, QString> m_knownGameTable;
-    QSet<QString> m_scanOnlyGameKeys;
-    bool m_gameDataChanged = true;
-    QStringList m_killList;
-    QVariantList m_runningProcessesForKill;
-    bool m_boostingRam = false;
-    QString m_ramBoostStatus;
-    double m_ramBoostFreedMb = 0.0;
-    double m_ramBoostAvailableGainMb = 0.0;
-    bool m_benchmarkRunning = false;
-    int m_benchmarkProgress = 0;
-    QString m_benchmarkStep;
-    QVariantMap m_benchmarkResults;
-    bool m_fpsMeasuring = false;
-    double m_realFps = 0.0;
-    bool m_fpsUnsupported = false;
-    double m_fpsSampleMin = 0.0;
-    double m_fpsSampleAvg = 0.0;
-    double m_fpsSampleMax = 0.0;
-    int m_fpsSampleFrames = 0;
-    double m_fpsLow1 = 0.0;
-    double m_fpsLow01 = 0.0;
-    bool m_fpsLow01Available = false;
-    int m_fpsStutters = 0;
-    double m_displayRefreshHz = 0.0;
-    bool m_fpsPaused = false;
-    int m_fpsGeneration = 0;
-    bool m_powerPlanBusy = false;
-    bool m_pacefirePowerPlanReady = false;
 
     // System tools
     QVariantList m_systemInfoDetailed;

@@ -114,8 +114,6 @@ void Backend::resetAllSettings()
     m_appTheme = windowsThemeSetting();
     settings().setValue(QStringLiteral("appTheme"), m_appTheme);
 
-    m_boostMode = QStringLiteral("balanced");
-    m_ecoHelpersEnabled = true;
     m_auditLogEnabled = false;
     m_scheduleInterval = QStringLiteral("off");
     m_scheduleEnabled = false;
@@ -130,11 +128,7 @@ void Backend::resetAllSettings()
     emit scheduleLastRunChanged();
     emit scheduleCleanItemsChanged();
 
-    loadKillList();
-    emit ecoHelpersEnabledChanged();
-    if (m_detectedGamePid != 0)
-        refreshBackgroundPolicy();
-    updateBoosterStatus(true);
+    resetBoosterSettings();
 
     if (autostartDisabledInWindows())
         settings().setValue(QStringLiteral("autostart"), false);

@@ -92,8 +92,6 @@ QString Backend::windowsThemeSetting() const
 
 void Backend::applyStartupSettingsEarly()
 {
-    m_boostMode = settings().value(QStringLiteral("boostMode"), QStringLiteral("balanced")).toString();
-
     if (!settings().contains(QStringLiteral("appLanguage")))
         settings().setValue(QStringLiteral("appLanguage"), systemLanguageSetting());
     if (!settings().contains(QStringLiteral("appTheme")))

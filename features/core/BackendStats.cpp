@@ -125,8 +125,7 @@ void Backend::sampleStats()
     if (counters.processPrivateBytes(&privateBytes))
         m_stats->selfMemoryMb = double(privateBytes) / kBytesPerMib;
 
-    if (!m_powerPlanBusy)
-        updatePowerPlanState();
+    updatePowerPlanState();
 
     publishStats();
 }
@@ -251,7 +250,7 @@ void Backend::maybeStartSlowProbe(bool force)
             return;
         // While a game or a full-screen program is in front, probe less often.
         if (sinceLast < kProbeSpacingInGameMs
-            && (m_gameModeStatus == QLatin1String("boosting") || fullScreenProgramInFront())) {
+            && (gameModeStatus() == QLatin1String("boosting") || fullScreenProgramInFront())) {
             return;
         }
     }

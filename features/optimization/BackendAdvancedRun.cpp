@@ -59,7 +59,7 @@ void Backend::startAdvancedOptimization()
         emit adminRequired(QStringLiteral("startAdvancedOptimization"));
         return;
     }
-    if (warnIfSystemChangeRunning() || (m_powerPlanBusy && warnIfSystemBusy(false)))
+    if (warnIfSystemChangeRunning() || (powerPlanBusy() && warnIfSystemBusy(false)))
         return;
     m_advancedPreflight = true;
     m_advancedCancelRequested = false;
@@ -86,7 +86,7 @@ void Backend::onAdvancedPreflightFinished(bool restorePointMade)
         notifyProtectionFailed(true);
         return;
     }
-    if (changeTaskRunning() || m_powerPlanBusy) {
+    if (changeTaskRunning() || powerPlanBusy()) {
         emit advancedOptimizingChanged();
         refreshUndoState();
         notifyUser(QStringLiteral("Optymalizacja zaawansowana nie wystartowała, bo w międzyczasie zaczęło się inne zadanie."),
@@ -106,7 +106,7 @@ void Backend::onAdvancedPreflightFinished(bool restorePointMade)
 
 bool Backend::beginAdvancedSteps(const QList<int> &steps)
 {
-    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || (m_powerPlanBusy && warnIfSystemBusy(false)))
+    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || (powerPlanBusy() && warnIfSystemBusy(false)))
         return false;
     if (!isAdmin()) {
         emit adminRequired(QStringLiteral("startAdvancedOptimization"));

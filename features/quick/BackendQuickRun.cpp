@@ -56,7 +56,7 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
     if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || warnIfSystemBusy(false))
         return;
     const QString warning = QStringLiteral("warning");
-    if (m_fpsMeasuring || m_benchmarkRunning || m_proOptimizing) {
+    if (fpsMeasuring() || benchmarkRunning() || m_proOptimizing) {
         notifyUser(QStringLiteral("Poczekaj, aż zakończy się pomiar lub kontrola PRO."),
                    QStringLiteral("Wait until the measurement or PRO check finishes."), warning);
         return;
@@ -178,9 +178,10 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
 
 bool Backend::boostedGameWindowShown()
 {
-    if (m_detectedGamePid == 0)
+    const quint32 pid = boostedGamePid();
+    if (pid == 0)
         return false;
-    WindowSearch search{m_detectedGamePid, false};
+    WindowSearch search{pid, false};
     platform::desktop().enumerateWindows([&](const platform::WindowInfo &window) { return findMainWindow(window, search); });
     return search.found;
 }

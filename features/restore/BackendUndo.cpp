@@ -58,7 +58,7 @@ void Backend::undoLastOptimization()
 
 void Backend::undoAdvancedOptimization()
 {
-    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || (m_powerPlanBusy && warnIfSystemBusy(false)))
+    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || (powerPlanBusy() && warnIfSystemBusy(false)))
         return;
     if (!isAdmin()) {
         emit adminRequired(QStringLiteral("undoAdvancedOptimization"));

@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace platform::sim {
 
 namespace {
@@ -155,6 +157,8 @@ void SimProcesses::applyTuning(const QJsonObject &tuning, SimProcessFacts *facts
     facts->throttleControl = values.throttleControl;
     facts->throttleState = values.throttleState;
     facts->memoryPriority = values.memoryPriority;
+    if (set.contains(QStringLiteral("workingSet")))
+        facts->workingSet = values.workingSet;
 }
 
 std::optional<SimProcessFacts> SimProcesses::find(const Model &model, quint32 processId)
@@ -169,14 +173,21 @@ std::optional<SimProcessFacts> SimProcesses::find(const Model &model, quint32 pr
 bool SimProcesses::setTuning(const SimProcessFacts &process, const std::function<void(SimProcessFacts &)> &change)
 {
     return m_tuningFile.update([&](QJsonObject &tuning) {
+        const QString key = QString::number(process.pid);
+        const QJsonObject before = tuning.value(key).toObject();
         SimProcessFacts facts = process;
         applyTuning(tuning, &facts);
         change(facts);
-        tuning.insert(QString::number(process.pid),
-                      QJsonObject{{QStringLiteral("created"), fileTimeToJson(facts.created)},
-                                  {QStringLiteral("priority"), qint64(facts.priorityClass)},
-                                  {QStringLiteral("throttle"), QJsonArray{qint64(facts.throttleControl), qint64(facts.throttleState)}},
-                                  {QStringLiteral("memoryPriority"), qint64(facts.memoryPriority)}});
+        QJsonObject entry{{QStringLiteral("created"), fileTimeToJson(facts.created)},
+                          {QStringLiteral("priority"), qint64(facts.priorityClass)},
+                          {QStringLiteral("throttle"), QJsonArray{qint64(facts.throttleControl), qint64(facts.throttleState)}},
+                          {QStringLiteral("memoryPriority"), qint64(facts.memoryPriority)}};
+        // An emptied working set stays what the machine reports for this process.
+        const bool trimmedBefore = before.contains(QStringLiteral("workingSet"))
+            && fileTimeFromJson(before.value(QStringLiteral("created"))) == facts.created;
+        if (trimmedBefore || facts.workingSet != process.workingSet)
+            entry.insert(QStringLiteral("workingSet"), qint64(facts.workingSet));
+        tuning.insert(key, entry);
         return true;
     });
 }
@@ -378,6 +389,20 @@ long SimProcesses::workingSetSize(ProcessHandle handle, quint64 *bytes)
         return error;
     *bytes = facts.workingSet;
     return win32::Success;
+}
+
+long SimProcesses::setWorkingSetSize(ProcessHandle handle, quint64 minimum, quint64 maximum)
+{
+    SimProcessFacts facts;
+    if (const long error = handleProcess(handle, ProcessAccess::SetQuota, "setWorkingSet", &facts))
+        return error;
+    // Only emptying is simulated: the limits a program might set are no part of what the machine
+    // keeps.
+    if (minimum != kEmptyWorkingSet || maximum != kEmptyWorkingSet)
+        return win32::Success;
+    return setTuning(facts, [](SimProcessFacts &p) { p.workingSet = std::min(p.workingSet, kTrimmedWorkingSet); })
+        ? win32::Success
+        : win32::InvalidParameter;
 }
 
 long SimProcesses::setPriorityClass(ProcessHandle handle, quint32 priorityClass)

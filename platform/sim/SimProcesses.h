@@ -42,7 +42,7 @@ struct SimProcessFacts
 // The processes of the simulated machine, kept in "processes.json" of its folder (games and
 // other programs a test or a user starts there), followed by this program's own process, which
 // is real. What programs set on a running process (priority class, power throttling, memory
-// priority) is kept apart in the small "processtuning.json", so that such a change costs little
+// priority, a working set emptied) is kept apart in the small "processtuning.json", so that such a change costs little
 // however many processes run. This program's real processes appear as installed in "C:\Program Files\Pacefire";
 // their creation and CPU times and working set are the host's, while their priority class,
 // power throttling and memory priority are simulated like everything else: nothing here ever
@@ -52,7 +52,7 @@ struct SimProcessFacts
 // Faults: facility "process", op "snapshot" makes the snapshot fail; with the image's Windows
 // path as target, op "imageName", "userSid", "sessionId", "open", "processTimes",
 // "priorityClass", "setPriorityClass", "powerThrottling", "setPowerThrottling",
-// "memoryPriority", "setMemoryPriority" or "workingSet" makes that call fail with the fault's
+// "memoryPriority", "setMemoryPriority", "workingSet" or "setWorkingSet" makes that call fail with the fault's
 // error; op "startThread" with a thread's object name as target makes the system refuse to create
 // that thread. A process runs under the machine's user unless it was started under another account.
 class SimProcesses final : public Processes
@@ -76,7 +76,11 @@ public:
     long memoryPriority(ProcessHandle handle, quint32 *priority) override;
     long setMemoryPriority(ProcessHandle handle, quint32 priority) override;
     long workingSetSize(ProcessHandle handle, quint64 *bytes) override;
+    long setWorkingSetSize(ProcessHandle handle, quint64 minimum, quint64 maximum) override;
     bool startThread(QThread &thread, QThread::Priority priority) override;
+
+    // What an emptied working set keeps: the pages the process touches again at once.
+    static constexpr quint64 kTrimmedWorkingSet = 1048576;
 
     // Starts a simulated process running the executable at a Windows path; returns its id.
     // userSid: the account it runs under; empty for the machine's user. Its creation time is the

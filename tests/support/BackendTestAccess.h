@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/booster/BoosterController.h"
+#include "features/booster/ProcessList.h"
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
@@ -34,10 +36,7 @@ public:
             {QStringLiteral("restoreWorking"), &Backend::m_restoreWorking},
             {QStringLiteral("cleanWorking"), &Backend::m_cleanWorking},
             {QStringLiteral("repairRunning"), &Backend::m_repairRunning},
-            {QStringLiteral("boostingRam"), &Backend::m_boostingRam},
-            {QStringLiteral("powerPlanBusy"), &Backend::m_powerPlanBusy},
             {QStringLiteral("proOptimizing"), &Backend::m_proOptimizing},
-            {QStringLiteral("benchmarkRunning"), &Backend::m_benchmarkRunning},
             {QStringLiteral("cleanConfirmPending"), &Backend::m_cleanConfirmPending},
         };
         if (name == QLatin1String("quickOptimizing"))
@@ -50,6 +49,12 @@ public:
         };
         if (const auto stat = statsFlags.constFind(name); stat != statsFlags.cend())
             return &((*b.m_stats).*(*stat));
+        if (name == QLatin1String("boostingRam"))
+            return &b.m_booster->boostingRam;
+        if (name == QLatin1String("powerPlanBusy"))
+            return &b.m_booster->powerPlanBusy;
+        if (name == QLatin1String("benchmarkRunning"))
+            return &b.m_booster->benchmarkRunning;
         const auto it = flags.constFind(name);
         return it == flags.cend() ? nullptr : &(b.*(*it));
     }
@@ -88,18 +93,19 @@ public:
     static NvmlSession &nvml(Backend &b, int slot) { return slot == 0 ? b.m_nvml->statistics : b.m_nvml->insight; }
 
     // The game booster's state that deferral reads.
-    static void setGameModeStatus(Backend &b, const QString &status) { b.m_gameModeStatus = status; }
-    static void setBoostSession(Backend &b, quint32 pid, const QString &gameKey)
+    static void setGameModeStatus(Backend &b, const QString &status) { b.m_booster->gameModeStatus = status; }
+    // A boost session for the running process, as the detection tick starts one.
+    static void setBoostSession(Backend &b, quint32 pid, const QString &name)
     {
-        b.m_detectedGamePid = pid;
-        b.m_detectedGameExe = gameKey;
+        b.m_booster->startBoostSession(pid, name, listProcesses());
     }
     static void setScannedGames(Backend &b, const QVariantList &games)
     {
-        b.m_scannedGames = games;
+        b.m_booster->scannedGames = games;
         emit b.scannedGamesChanged();
     }
-    static void setKillList(Backend &b, const QStringList &list) { b.m_killList = list; }
+    static void setKillList(Backend &b, const QStringList &list) { b.m_booster->killList = list; }
+    static BoosterController &booster(Backend &b) { return *b.m_booster; }
 
     // Start-up recovery and the one-click state it settles.
     static QJsonObject &quickState(Backend &b) { return b.m_quick->state; }
