@@ -630,6 +630,9 @@ signals:
     void restorePointsChanged();
     void systemProtectionStateChanged();
     void restorePointFinished(bool success);
+    // A job that makes a point (a settings snapshot or a Windows restore point) ended; a restore
+    // to a point does not emit it.
+    void restorePointCreated(bool success);
     void undoStateChanged();
     void confirmUndoRequested();
 

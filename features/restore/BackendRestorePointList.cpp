@@ -61,6 +61,13 @@ void Backend::deleteRestorePointByKey(const QString &key)
     if (index < 0)
         return;
     const QString type = entry.value(QStringLiteral("type")).toString();
+    // A restore point job may be reading this very file (restoring to it); the file stays until
+    // the job is over.
+    if (m_restoreWorking) {
+        notifyUser(QStringLiteral("Poczekaj, aż Pacefire skończy pracę z punktem przywracania."),
+                   QStringLiteral("Wait until Pacefire finishes with the restore point."), QStringLiteral("warning"));
+        return;
+    }
     if (type == QLatin1String("soft")) {
         const QString path = entry.value(QStringLiteral("path")).toString();
         if (!path.isEmpty() && QFile::exists(path)) {

@@ -103,6 +103,7 @@ void Backend::finishHardRestorePoint(const QString &description)
     emit restoreWorkingChanged();
     emit restoreDoneChanged();
     refreshUndoState();
+    emit restorePointCreated(result.ok);
     announceRestoreJob(result.ok, code);
     refreshRestorePoints();
 }

@@ -58,6 +58,7 @@ void Backend::finishSoftRestorePoint()
     emit restoreWorkingChanged();
     emit restoreDoneChanged();
     refreshUndoState();
+    emit restorePointCreated(result.ok);
     announceRestoreJob(result.ok, code);
     refreshRestorePoints();
 }

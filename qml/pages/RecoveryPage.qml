@@ -1,6 +1,137 @@
 import QtQuick
+import QtQuick.Layouts
+import "recovery.js" as Rules
 
-// Placeholder until this page lands.
-PagePlaceholder {
-    titleKey: "title.recovery"
+// Page 5: whether Windows System Protection is on, the program's settings snapshots and the
+// Windows restore points newest first, filtered by kind, with the two ways to make a point and,
+// on each card, restoring or deleting it after an inline confirmation. The root holds the
+// page-wide state its sections read through the id recRoot; every change goes through the
+// service and every outcome comes back as its state and notifications.
+Item {
+    id: recRoot
+    objectName: "recRoot"
+
+    // True once the first load has been started; never reset.
+    property bool _initialScanDone: false
+    readonly property string protectionState: Rules.protectionState(backend.systemProtectionState)
+    property real pulseValue: 0
+    property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
+    // "all", "soft" or "hard".
+    property string activeCategory: "all"
+    // Filtered once per change of the category or the list, never on each read.
+    property var _filteredPoints: []
+
+    function _maybeInitialScan() {
+        if (!visible || _initialScanDone)
+            return
+        _initialScanDone = true
+        initialRestoreScan.start()
+    }
+
+    function refreshProtection() {
+        if (typeof backend.refreshSystemProtection === "function")
+            backend.refreshSystemProtection()
+    }
+
+    function hardPointsCount() {
+        return Rules.hardCount(window.restorePoints)
+    }
+
+    function softPointsCount() {
+        return Rules.softCount(window.restorePoints)
+    }
+
+    function filteredPoints() {
+        return Rules.filteredPoints(window.restorePoints, activeCategory)
+    }
+
+    Component.onCompleted: {
+        _filteredPoints = filteredPoints()
+        _maybeInitialScan()
+    }
+    onVisibleChanged: _maybeInitialScan()
+    onActiveCategoryChanged: _filteredPoints = filteredPoints()
+
+    Timer {
+        id: initialRestoreScan
+        objectName: "initialRestoreScan"
+        interval: 150
+        onTriggered: {
+            backend.refreshRestorePoints()
+            recRoot.refreshProtection()
+        }
+    }
+
+    Connections {
+        target: window
+        function onRestoreDoneChanged() {
+            if (window.restoreDone && recRoot._initialScanDone)
+                recRoot.refreshProtection()
+        }
+        function onUiAnimationsEnabledChanged() {
+            if (!window.uiAnimationsEnabled)
+                recRoot.pageEntryProgress = 1
+        }
+    }
+
+    // The shell's own handler of this signal runs first, so window.restorePoints is the new list.
+    Connections {
+        target: backend
+        function onRestorePointsChanged() {
+            recRoot._filteredPoints = recRoot.filteredPoints()
+        }
+    }
+
+    SequentialAnimation on pulseValue {
+        running: window.ambientAnimations && recRoot.visible
+        loops: Animation.Infinite
+        NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutSine }
+        NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutSine }
+    }
+
+    NumberAnimation on pageEntryProgress {
+        id: recPageEntryAnim
+        from: 0
+        to: 1
+        duration: 500
+        easing.type: Easing.OutCubic
+        running: window.uiAnimationsEnabled && recRoot.pageEntryProgress < 1
+    }
+
+    PageScroll {
+        objectName: "recScroll"
+
+        RecoveryHero {
+            Layout.fillWidth: true
+        }
+
+        RecoveryAdminWarning {
+            Layout.fillWidth: true
+        }
+
+        RecoverySuccessBanner {
+            id: successBanner
+            objectName: "successBanner"
+            Layout.fillWidth: true
+        }
+
+        RecoveryListHeader {
+            Layout.fillWidth: true
+        }
+
+        Repeater {
+            objectName: "pointRepeater"
+            model: recRoot._filteredPoints || []
+            delegate: RestorePointCard {}
+        }
+
+        RecoveryEmptyState {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+        }
+
+        Item {
+            Layout.preferredHeight: 40
+        }
+    }
 }

@@ -234,6 +234,46 @@ void FakeBackend::undismissTweakGuardDrift()
     record(QStringLiteral("undismissTweakGuardDrift"));
 }
 
+void FakeBackend::refreshSystemProtection()
+{
+    record(QStringLiteral("refreshSystemProtection"));
+}
+
+void FakeBackend::createSoftRestorePoint(const QString &name, const QString &notes)
+{
+    record(QStringLiteral("createSoftRestorePoint"), {name, notes});
+}
+
+void FakeBackend::createHardRestorePoint(const QString &description)
+{
+    record(QStringLiteral("createHardRestorePoint"), {description});
+}
+
+void FakeBackend::restoreToPointByKey(const QString &key)
+{
+    record(QStringLiteral("restoreToPointByKey"), {key});
+}
+
+void FakeBackend::deleteRestorePointByKey(const QString &key)
+{
+    record(QStringLiteral("deleteRestorePointByKey"), {key});
+}
+
+void FakeBackend::startAdvancedOptimization()
+{
+    record(QStringLiteral("startAdvancedOptimization"));
+}
+
+void FakeBackend::cancelAdvancedOptimization()
+{
+    record(QStringLiteral("cancelAdvancedOptimization"));
+}
+
+void FakeBackend::undoAdvancedOptimization()
+{
+    record(QStringLiteral("undoAdvancedOptimization"));
+}
+
 void FakeBackend::enableSystemProtection()
 {
     record(QStringLiteral("enableSystemProtection"));

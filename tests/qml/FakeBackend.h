@@ -65,6 +65,7 @@ class FakeBackend : public FakeService
     Q_PROPERTY(QVariantList restorePoints MEMBER m_restorePoints NOTIFY restorePointsChanged)
     Q_PROPERTY(bool canUndo MEMBER m_canUndo NOTIFY undoStateChanged)
     Q_PROPERTY(bool undoWorking MEMBER m_undoWorking NOTIFY undoStateChanged)
+    Q_PROPERTY(bool canUndoAdvanced MEMBER m_canUndoAdvanced NOTIFY undoStateChanged)
     Q_PROPERTY(QString systemProtectionState MEMBER m_systemProtectionState NOTIFY systemProtectionStateChanged)
 
     // Cleaning
@@ -161,6 +162,14 @@ public:
     Q_INVOKABLE void dismissTweakGuardDrift();
     Q_INVOKABLE void undismissTweakGuardDrift();
     Q_INVOKABLE void enableSystemProtection();
+    Q_INVOKABLE void refreshSystemProtection();
+    Q_INVOKABLE void createSoftRestorePoint(const QString &name, const QString &notes);
+    Q_INVOKABLE void createHardRestorePoint(const QString &description);
+    Q_INVOKABLE void restoreToPointByKey(const QString &key);
+    Q_INVOKABLE void deleteRestorePointByKey(const QString &key);
+    Q_INVOKABLE void startAdvancedOptimization();
+    Q_INVOKABLE void cancelAdvancedOptimization();
+    Q_INVOKABLE void undoAdvancedOptimization();
     Q_INVOKABLE void refreshQuickOptimizationPlan();
     Q_INVOKABLE void startQuickOptimization(const QStringList &confirmedIds);
     Q_INVOKABLE void cancelQuickOptimization();
@@ -192,6 +201,7 @@ signals:
     void restoreWorkingChanged();
     void restoreDoneChanged();
     void restorePointsChanged();
+    void restorePointCreated(bool success);
     void undoStateChanged();
     void systemProtectionStateChanged();
     void cleanWorkingChanged();
@@ -275,6 +285,7 @@ private:
     QVariantList m_restorePoints;
     bool m_canUndo = false;
     bool m_undoWorking = false;
+    bool m_canUndoAdvanced = false;
     QString m_systemProtectionState = QStringLiteral("on");
     bool m_cleanWorking = false;
     double m_cleanedMb = 0;

@@ -28,6 +28,7 @@ private slots:
     void refreshesCoalesce();
     void deleting();
     void deletingAFileThatStays();
+    void deletingWaitsForARestoreJob();
 };
 
 namespace {
@@ -223,6 +224,36 @@ void TestRestorePointList::deletingAFileThatStays()
     QCOMPARE(backend.restorePoints().size(), 1);
     QCOMPARE(changed.count(), 0);
     QVERIFY(!auditHas(QStringLiteral("soft-restore-delete")));
+}
+
+void TestRestorePointList::deletingWaitsForARestoreJob()
+{
+    TestMachine machine;
+    const QString dir = softRestoreDir();
+    const QString path = dir + QStringLiteral("/busy.json");
+    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("busy.json"), R"({"name":"Busy"})"));
+    Backend backend;
+    listPoints(backend);
+    QCOMPARE(backend.restorePoints().size(), 1);
+    QSignalSpy posted(&backend, &Backend::notificationReady);
+    QSignalSpy changed(&backend, &Backend::restorePointsChanged);
+
+    // While a restore point job runs (it may be restoring this very file) the point stays.
+    *BackendTestAccess::flag(backend, QStringLiteral("restoreWorking")) = true;
+    backend.deleteRestorePointByKey(QStringLiteral("soft:") + path);
+    backend.deleteRestorePoint(0);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(backend.restorePoints().size(), 1);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(posted.count(), 2);
+    QCOMPARE(posted.first(), QVariantList({QStringLiteral("Wait until Pacefire finishes with the restore point."), QStringLiteral("warning")}));
+    QVERIFY(!auditHas(QStringLiteral("soft-restore-delete")));
+
+    // Once the job is over the same request deletes it.
+    *BackendTestAccess::flag(backend, QStringLiteral("restoreWorking")) = false;
+    backend.deleteRestorePointByKey(QStringLiteral("soft:") + path);
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(posted.last(), QVariantList({QStringLiteral("soft_restore_deleted"), QStringLiteral("success")}));
 }
 
 QTEST_GUILESS_MAIN(TestRestorePointList)

@@ -129,6 +129,7 @@ void TestRestoreToPoint::softRestore()
     }
     QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
     QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    QSignalSpy created(m_fixture.backend.get(), &Backend::restorePointCreated);
 
     m_fixture.backend->restoreToPointByKey(key);
     QVERIFY(m_fixture.backend->restoreWorking());
@@ -136,6 +137,8 @@ void TestRestoreToPoint::softRestore()
     QCOMPARE(finished.first().first().toBool(), !failOnQ);
     QCOMPARE(posted.last(), QVariantList({notification, type}));
     QCOMPARE(m_fixture.backend->restoreDone(), !failOnQ);
+    // A restore that succeeds is no creation: nothing may read it as "point created".
+    QCOMPARE(created.count(), 0);
     QCOMPARE(m_fixture.backend->settings().value(QStringLiteral("tweakGuard/rebaseline"), false).toBool(), rebaseline);
     QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).contains(QStringLiteral("restore_started:soft")));
     // What was put back is back; a failure leaves its target as it was.

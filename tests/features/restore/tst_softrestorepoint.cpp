@@ -164,12 +164,16 @@ void TestSoftRestorePoint::successTellsTheInterface()
             [&order](const QString &message, const QString &type) { order.append(message + QLatin1Char(':') + type); });
     connect(m_fixture.backend.get(), &Backend::restorePointsChanged, &listening, [&order] { order.append(QStringLiteral("list")); });
     QSignalSpy errors(m_fixture.backend.get(), &Backend::lastErrorChanged);
+    QSignalSpy created(m_fixture.backend.get(), &Backend::restorePointCreated);
 
     const QString made = makePoint(QStringLiteral("Before my change"), QStringLiteral("notes"));
     QVERIFY(!made.isEmpty());
     QCOMPARE(order.mid(0, 2), QStringList({QStringLiteral("finished:1"), QStringLiteral("soft_restore_created:success")}));
     QCOMPARE(m_fixture.backend->lastNotification(), QStringLiteral("soft_restore_created"));
     QVERIFY(m_fixture.backend->restoreDone());
+    // The interface's "created" banner follows this signal, not restoreDone (a restore sets it too).
+    QCOMPARE(created.count(), 1);
+    QCOMPARE(created.first().first().toBool(), true);
     QCOMPARE(errors.count(), 0);
     QVERIFY(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).contains(QStringLiteral("restore_point_created:soft")));
     QVERIFY(auditHas(QStringLiteral("soft-restore-create"), QDir(softRestoreDir()).filePath(made)));
@@ -217,10 +221,13 @@ void TestSoftRestorePoint::writeFailure()
     QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
     QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
     QSignalSpy listed(m_fixture.backend.get(), &Backend::restorePointsChanged);
+    QSignalSpy created(m_fixture.backend.get(), &Backend::restorePointCreated);
 
     m_fixture.backend->createSoftRestorePoint(QString::fromLatin1(kAutomaticSoftRestoreName), QStringLiteral("Playbook settings snapshot"));
     QVERIFY(finished.wait(kPatienceMs));
     QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(created.count(), 1);
+    QCOMPARE(created.first().first().toBool(), false);
     QCOMPARE(m_fixture.backend->lastError(), QStringLiteral("Cannot write soft restore file"));
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));
     QVERIFY(!m_fixture.backend->restoreDone());

@@ -1,0 +1,131 @@
+// The recovery page with 200 restore points (20 Windows points and 180 settings snapshots) in the
+// real window: the time from choosing the page to its first frame, and the longest frame when a
+// filter chip rebuilds the cards, each against the time from choosing the dashboard to its first
+// frame in the same run (the floor: a page switch that rebuilds nothing). Best of several rounds.
+//
+//   bench_restore_list [rounds]
+
+#include "features/core/Backend.h"
+#include "platform/sim/SimMachine.h"
+#include "playbook/SoftRestore.h"
+#include "tests/support/ProgramDriver.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonObject>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kWindowsPoints = 20;
+constexpr int kSnapshots = 180;
+
+int rounds = 7;
+
+struct Drive
+{
+    ProgramDriver driver;
+};
+
+// Milliseconds from the action to the next frame the window shows.
+double toNextFrame(QQuickWindow *window, const std::function<void()> &action)
+{
+    QEventLoop loop;
+    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    action();
+    window->update();
+    loop.exec();
+    QObject::disconnect(connection);
+    return clock.nsecsElapsed() / 1e6;
+}
+
+int shownCards(Drive &d)
+{
+    int count = 0;
+    for (QQuickItem *card : ProgramDriver::findItems(d.driver.item(QStringLiteral("recRoot")), QStringLiteral("pointCard")))
+        count += card->isVisible() ? 1 : 0;
+    return count;
+}
+
+void addSteps(Drive &d)
+{
+    d.driver.addStartupSteps();
+    d.driver.addStep(QStringLiteral("200 restore points on the machine"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (!backend || !backend->playbookLoaded())
+            return false;
+        // Windows lists its points to an elevated session only.
+        ProgramDriver::machine().updateMachineFile([](QJsonObject &m) {
+            QJsonObject session = m.value(QStringLiteral("session")).toObject();
+            session.insert(QStringLiteral("elevated"), true);
+            m.insert(QStringLiteral("session"), session);
+            return true;
+        });
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (int i = 0; i < kWindowsPoints; ++i)
+            ProgramDriver::machine().restorePoints().addPoint(QStringLiteral("Windows point %1").arg(i), now.addSecs(-3600 * (i + 1)));
+        const QDir dir(softRestoreDir());
+        QDir().mkpath(dir.path());
+        for (int i = 0; i < kSnapshots; ++i) {
+            QFile file(dir.filePath(QStringLiteral("bench-%1.json").arg(i, 3, 10, QLatin1Char('0'))));
+            if (!file.open(QIODevice::WriteOnly))
+                d.driver.fail(QStringLiteral("cannot write %1").arg(file.fileName()));
+            file.write(QStringLiteral(R"({"name":"Snapshot %1","notes":"Playbook settings snapshot","savedAtUtc":"%2","tweaks":[]})")
+                           .arg(i)
+                           .arg(now.addSecs(-60 * (i + 1)).toString(Qt::ISODate))
+                           .toUtf8());
+        }
+        d.driver.window()->setProperty("selectedPage", 5);
+        return true;
+    });
+    d.driver.addStep(QStringLiteral("the page lists them"), [&d] { return shownCards(d) == kWindowsPoints + kSnapshots; });
+    d.driver.addStep(QStringLiteral("measured"), [&d] {
+        QQuickWindow *window = d.driver.window();
+        QObject *page = d.driver.part(QStringLiteral("recRoot"));
+        double dashboard = 1e300;
+        double recovery = 1e300;
+        double chip = 0;
+        double chipBest = 1e300;
+        for (int r = 0; r < rounds; ++r) {
+            dashboard = std::min(dashboard, toNextFrame(window, [window] { window->setProperty("selectedPage", 0); }));
+            recovery = std::min(recovery, toNextFrame(window, [window] { window->setProperty("selectedPage", 5); }));
+            // The longest of the rebuilds in this round: to the snapshots, to the Windows points and
+            // back to every point.
+            double longest = 0;
+            for (const char *category : {"soft", "hard", "all"})
+                longest = std::max(longest, toNextFrame(window, [page, category] { page->setProperty("activeCategory", QString::fromLatin1(category)); }));
+            chipBest = std::min(chipBest, longest);
+            chip = std::max(chip, longest);
+        }
+        if (shownCards(d) != kWindowsPoints + kSnapshots)
+            d.driver.fail(QStringLiteral("the cards did not come back"));
+        std::printf("page switch to the dashboard (floor):    %8.2f ms\n", dashboard);
+        std::printf("recovery page with 200 points, 1st frame: %8.2f ms  (%.2fx the floor)\n", recovery, recovery / dashboard);
+        std::printf("longest frame of a chip's rebuild, best:  %8.2f ms  (%.2fx the floor)\n", chipBest, chipBest / dashboard);
+        std::printf("longest frame of a chip's rebuild, worst: %8.2f ms  (%.2fx the floor)\n", chip, chip / dashboard);
+        std::fflush(stdout);
+        return true;
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1)
+        rounds = std::max(1, QByteArray(argv[1]).toInt());
+    return ProgramDriver::drive<Drive>(argv[0], addSteps, "benchmark done");
+}

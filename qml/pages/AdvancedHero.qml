@@ -1,0 +1,320 @@
+import QtQuick
+import QtQuick.Layouts
+import "advanced.js" as Rules
+import "../palette.js" as Palette
+import "../components"
+
+// The advanced page's first card: completed over applicable steps, the safe and risky counts,
+// the start button (through the confirmation), the stop button while the run or its restore
+// point is under way, the progress bar and the undo action in the corner. It starts, undoes and
+// confirms nothing itself.
+Rectangle {
+    id: hero
+
+    readonly property int done: window.advancedDoneCount
+    readonly property int applicable: advRoot.applicableCount
+    readonly property bool preflight: backend.advancedPreflight === true
+    readonly property bool running: window.advancedOptimizing === true
+    readonly property var start: Rules.startLook(done, applicable, preflight, running)
+    readonly property var undo: Rules.undoLook(backend.canUndoAdvanced, backend.undoWorking, backend.quickOptimizing)
+    readonly property real fraction: Rules.progress(done, applicable)
+    readonly property real phase: 2 * Math.PI * advRoot.pulseValue
+
+    radius: 22
+    color: window.bgCard
+    border.width: 1
+    border.color: window.borderSubtle
+    clip: true
+    opacity: advRoot.pageEntryProgress
+    transform: Translate { y: (1 - advRoot.pageEntryProgress) * 20 }
+
+    Rectangle {
+        x: hero.width - 150 + 8 * Math.sin(hero.phase)
+        y: -120 + 5 * Math.cos(hero.phase)
+        width: 380
+        height: 380
+        radius: 190
+        color: window.neonCyan
+        opacity: window.isDark ? 0.06 : 0.03
+    }
+    Rectangle {
+        x: -100 + 6 * Math.cos(hero.phase)
+        y: hero.height - 150 + 4 * Math.sin(hero.phase)
+        width: 300
+        height: 300
+        radius: 150
+        color: window.warning
+        opacity: window.isDark ? 0.04 : 0.02
+    }
+
+    Rectangle {
+        id: advUndoAction
+        objectName: "advUndoAction"
+        z: 2
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.topMargin: 12
+        anchors.rightMargin: 22
+        height: 28
+        width: advUndoRow.implicitWidth + 22
+        radius: 8
+        border.width: 1
+        visible: hero.undo.visible
+        opacity: hero.undo.opacity
+        color: advUndoMa.containsMouse ? window.bgElevated : Palette.withAlpha(window.textMuted, 0.08)
+        border.color: advUndoMa.containsMouse ? window.borderActive : window.borderSubtle
+
+        RowLayout {
+            id: advUndoRow
+            anchors.centerIn: parent
+            spacing: 6
+            VectorIcon {
+                Layout.preferredWidth: 12
+                Layout.preferredHeight: 12
+                kind: "undo"
+                tint: window.textSecondary
+            }
+            Text {
+                text: window.tr(hero.undo.labelKey)
+                color: window.textSecondary
+                font.pixelSize: 10
+                font.weight: Font.DemiBold
+            }
+        }
+        MouseArea {
+            id: advUndoMa
+            objectName: "advUndoMa"
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            enabled: hero.undo.enabled
+            onClicked: advConfirm.openFor("undo")
+        }
+    }
+
+    component Stat: ColumnLayout {
+        property alias value: number.text
+        property alias label: caption.text
+        property alias ink: number.color
+        property alias numberName: number.objectName
+        spacing: 2
+        Text {
+            id: number
+            font.family: window.fontData
+            font.pixelSize: 22
+            font.weight: Font.Bold
+        }
+        Text {
+            id: caption
+            color: window.textMuted
+            font.pixelSize: 9
+            font.weight: Font.Bold
+            font.letterSpacing: 1
+        }
+    }
+
+    component Divider: Rectangle {
+        Layout.preferredWidth: 1
+        Layout.preferredHeight: 36
+        color: window.borderSubtle
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 22
+        spacing: 14
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+
+            Rectangle {
+                Layout.preferredWidth: 44
+                Layout.preferredHeight: 44
+                radius: 12
+                color: Palette.withAlpha(window.neonCyan, 0.15)
+                border.width: 1
+                border.color: Palette.withAlpha(window.neonCyan, 0.3)
+
+                VectorIcon {
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 22
+                    kind: "tune"
+                    tint: window.neonCyan
+                    scale: 1 + 0.06 * advRoot.pulseValue
+                }
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 2
+                Text {
+                    text: window.tr("adv.title")
+                    color: window.textPrimary
+                    font.pixelSize: 19
+                    font.weight: Font.Bold
+                }
+                Text {
+                    text: window.tr("sub.advanced")
+                    color: window.textMuted
+                    font.pixelSize: 11
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 18
+
+            Stat {
+                numberName: "advDoneCount"
+                value: Rules.doneText(hero.done, hero.applicable)
+                label: window.tr("lbl.completed")
+                ink: window.neonCyan
+            }
+            Divider {}
+            Stat {
+                numberName: "advSafeCount"
+                value: advRoot.safeTasksCount()
+                label: window.tr("lbl.safe")
+                ink: window.neonGreen
+            }
+            Divider {}
+            Stat {
+                numberName: "advRiskyCount"
+                value: advRoot.riskyTasksCount()
+                label: window.tr("lbl.risky")
+                ink: window.warning
+            }
+            Item {
+                Layout.fillWidth: true
+            }
+
+            Rectangle {
+                objectName: "advStartButton"
+                Layout.preferredWidth: 220
+                Layout.preferredHeight: 48
+                radius: 14
+                clip: true
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: window.neonCyan }
+                    GradientStop { position: 1; color: window.neonGreen }
+                }
+                opacity: hero.start.opacity
+                scale: startBtnMa.pressed ? 0.97 : (startBtnMa.containsMouse ? 1.015 : 1)
+                Behavior on opacity { NumberAnimation { duration: 200 } }
+                Behavior on scale { NumberAnimation { duration: 120 } }
+
+                ShimmerOverlay {
+                    anchors.fill: parent
+                    active: startBtnMa.containsMouse && !hero.running
+                }
+
+                RowLayout {
+                    anchors.centerIn: parent
+                    spacing: 10
+
+                    VectorIcon {
+                        id: advStartIcon
+                        Layout.preferredWidth: 18
+                        Layout.preferredHeight: 18
+                        kind: hero.start.icon
+                        tint: "#06140d"
+
+                        RotationAnimation on rotation {
+                            from: 0
+                            to: 360
+                            duration: 1500
+                            loops: Animation.Infinite
+                            running: hero.start.spins && advRoot.visible && window.renderActive
+                            onRunningChanged: {
+                                if (!running)
+                                    advStartIcon.rotation = 0
+                            }
+                        }
+                    }
+                    Text {
+                        objectName: "advStartLabel"
+                        text: window.tr(hero.start.labelKey)
+                        color: "#06140d"
+                        font.pixelSize: 13
+                        font.weight: Font.Bold
+                        font.letterSpacing: 1.2
+                    }
+                }
+                MouseArea {
+                    id: startBtnMa
+                    objectName: "startBtnMa"
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    enabled: Rules.startEnabled(hero.running, hero.preflight, backend.undoWorking, backend.quickOptimizing)
+                    onClicked: advConfirm.openFor("apply")
+                }
+            }
+
+            Rectangle {
+                objectName: "advStopButton"
+                visible: hero.running || hero.preflight
+                Layout.preferredHeight: 36
+                Layout.preferredWidth: advStopLbl.implicitWidth + 24
+                radius: 10
+                border.width: 1
+                color: advStopMa.containsMouse ? Palette.withAlpha(window.danger, 0.15) : "transparent"
+                border.color: advStopMa.containsMouse ? window.danger : window.borderSubtle
+
+                Text {
+                    id: advStopLbl
+                    anchors.centerIn: parent
+                    text: window.tr("adv.stop")
+                    color: window.danger
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                }
+                MouseArea {
+                    id: advStopMa
+                    objectName: "advStopMa"
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: backend.cancelAdvancedOptimization()
+                }
+            }
+        }
+
+        Item {
+            id: bar
+            Layout.fillWidth: true
+            Layout.preferredHeight: 6
+
+            Rectangle {
+                anchors.centerIn: parent
+                height: 16
+                radius: 8
+                color: window.neonCyan
+                width: bar.width * hero.fraction + 20
+                visible: hero.done > 0
+                opacity: visible ? 0.12 * advRoot.pulseValue : 0
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 3
+                color: window.progressTrack
+
+                Rectangle {
+                    objectName: "advProgressFill"
+                    height: parent.height
+                    radius: 3
+                    width: parent.width * hero.fraction
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: window.neonCyan }
+                        GradientStop { position: 1; color: window.neonGreen }
+                    }
+                    Behavior on width { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
+                }
+            }
+        }
+    }
+}

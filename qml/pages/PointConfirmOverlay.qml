@@ -1,0 +1,182 @@
+import QtQuick
+import QtQuick.Layouts
+import "../palette.js" as Palette
+import "../components"
+
+// The inline confirmation over a restore point card: a near-black cover of the whole card with
+// a badge, the question and its details, Cancel and the confirming button. It takes every press
+// on the card while shown; only its two buttons close it. Confirming closes it first and then
+// signals, so whatever the service answers finds it closed.
+Rectangle {
+    id: overlay
+
+    property string badgeKind: "warning"
+    property color badgeTint: window.warning
+    property string title
+    property string detail
+    property color detailInk: window.textMuted
+    property bool detailBold: false
+    property string detailFamily: ""
+    // The delete confirmation's wrapped last line; empty for none.
+    property string note
+    property string confirmText
+    property string confirmIcon: "restore"
+    // Danger colouring (delete) instead of the cyan-to-green gradient (restore).
+    property bool danger: false
+    property int confirmWidth: 110
+    property bool confirmEnabled: true
+
+    signal confirmed()
+
+    function open() {
+        visible = true
+    }
+
+    function close() {
+        visible = false
+    }
+
+    anchors.fill: parent
+    radius: parent.radius
+    color: Qt.rgba(0, 0, 0, 0.92)
+    z: 100
+    visible: false
+    opacity: visible ? 1 : 0
+    Behavior on opacity { NumberAnimation { duration: 150 } }
+
+    MouseArea {
+        anchors.fill: parent
+    }
+
+    RowLayout {
+        width: overlay.width - 28
+        anchors.centerIn: parent
+        spacing: 14
+
+        Rectangle {
+            Layout.preferredWidth: 38
+            Layout.preferredHeight: 38
+            radius: 11
+            color: Palette.withAlpha(overlay.badgeTint, 0.18)
+
+            VectorIcon {
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                kind: overlay.badgeKind
+                tint: overlay.badgeTint
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            Text {
+                Layout.fillWidth: true
+                text: overlay.title
+                color: window.textPrimary
+                font.pixelSize: 13
+                font.weight: Font.Bold
+                elide: Text.ElideRight
+            }
+            Text {
+                id: detailText
+                objectName: "confirmDetail"
+                Layout.fillWidth: overlay.note === ""
+                Layout.maximumWidth: parent.width
+                text: overlay.detail
+                textFormat: Text.PlainText
+                color: overlay.detailInk
+                font.pixelSize: 11
+                font.weight: overlay.detailBold ? Font.Bold : Font.Normal
+                font.family: overlay.detailFamily !== "" ? overlay.detailFamily : Qt.application.font.family
+                elide: Text.ElideRight
+            }
+            Text {
+                Layout.fillWidth: true
+                visible: overlay.note !== ""
+                text: overlay.note
+                color: window.danger
+                font.pixelSize: 10
+                wrapMode: Text.WordWrap
+            }
+        }
+        Rectangle {
+            objectName: "confirmCancel"
+            Layout.preferredWidth: 90
+            Layout.preferredHeight: 34
+            radius: 9
+            border.width: 1
+            border.color: window.borderActive
+            color: cancelMa.containsMouse ? window.bgCardHover : "transparent"
+            scale: cancelMa.pressed ? 0.95 : 1
+            Behavior on scale { NumberAnimation { duration: 80 } }
+
+            Text {
+                anchors.centerIn: parent
+                text: window.tr("rec.cancel")
+                color: window.textSecondary
+                font.pixelSize: 11
+                font.weight: Font.DemiBold
+            }
+            MouseArea {
+                id: cancelMa
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: overlay.close()
+            }
+        }
+        Rectangle {
+            objectName: "confirmYes"
+            Layout.preferredWidth: overlay.confirmWidth
+            Layout.preferredHeight: 34
+            radius: 9
+            enabled: overlay.confirmEnabled
+            opacity: enabled ? 1 : 0.45
+            color: overlay.danger ? (yesMa.containsMouse ? window.danger : Palette.withAlpha(window.danger, 0.8)) : "transparent"
+            gradient: overlay.danger ? null : restoreGradient
+            scale: yesMa.pressed ? 0.95 : (yesMa.containsMouse ? 1.03 : 1)
+            Behavior on color {
+                enabled: !window.themeSwitching
+                ColorAnimation { duration: 150 }
+            }
+            Behavior on scale { NumberAnimation { duration: 80 } }
+
+            Gradient {
+                id: restoreGradient
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: window.neonCyan }
+                GradientStop { position: 1; color: window.neonGreen }
+            }
+
+            RowLayout {
+                anchors.centerIn: parent
+                spacing: 6
+
+                VectorIcon {
+                    Layout.preferredWidth: 12
+                    Layout.preferredHeight: 12
+                    kind: overlay.confirmIcon
+                    tint: overlay.danger ? "#ffffff" : "#06140d"
+                }
+                Text {
+                    text: overlay.confirmText
+                    color: overlay.danger ? "#ffffff" : "#06140d"
+                    font.pixelSize: 11
+                    font.weight: Font.Bold
+                }
+            }
+            MouseArea {
+                id: yesMa
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: {
+                    overlay.close()
+                    overlay.confirmed()
+                }
+            }
+        }
+    }
+}

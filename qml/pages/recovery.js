@@ -1,0 +1,181 @@
+.pragma library
+
+// The recovery page's decisions: the System Protection state as the page shows it, the kinds of
+// restore point and their counts, the filtered list, what each card shows and offers, and the
+// texts the page puts together. Entries come from other programs too (Windows points carry the
+// description their creator gave), so nothing here trusts a field's presence or type.
+
+// The filter chips, left to right.
+var chips = [
+    { key: "all", labelKey: "rec.filterAll" },
+    { key: "soft", labelKey: "rec.filterSoft" },
+    { key: "hard", labelKey: "rec.filterHard" }
+]
+
+// What the page hands the service when it creates a point.
+var softName = "Pacefire Soft Restore"
+var softNotes = "Playbook settings snapshot"
+var hardDescription = "Pacefire Hard Restore"
+
+function protectionState(state) {
+    return state === "on" || state === "off" || state === "checking" ? state : "unknown"
+}
+
+// The protection pill: whether the state is known, the colour token of its tone and its text key.
+function protectionLook(state) {
+    const s = protectionState(state)
+    const known = s === "on" || s === "off"
+    let textKey = "rec.protectionUnknown"
+    if (s === "on")
+        textKey = "rec.protectionOn"
+    else if (s === "off")
+        textKey = "rec.protectionOff"
+    else if (s === "checking")
+        textKey = "rec.protectionChecking"
+    return {
+        known: known,
+        protected_: s === "on",
+        tone: !known ? "textMuted" : (s === "on" ? "neonGreen" : "danger"),
+        textKey: textKey,
+        blinks: s === "off"
+    }
+}
+
+function _type(entry) {
+    return entry && typeof entry.type === "string" ? entry.type : ""
+}
+
+function isHard(entry) {
+    const t = _type(entry)
+    return t === "hard" || t === "system"
+}
+
+function isSoft(entry) {
+    return _type(entry) === "soft"
+}
+
+function _list(points) {
+    return Array.isArray(points) ? points : (points && typeof points.length === "number" ? points : [])
+}
+
+function total(points) {
+    return _list(points).length
+}
+
+function _countWhere(points, wanted) {
+    const list = _list(points)
+    let n = 0
+    for (let i = 0; i < list.length; ++i) {
+        if (wanted(list[i]))
+            ++n
+    }
+    return n
+}
+
+function hardCount(points) {
+    return _countWhere(points, isHard)
+}
+
+function softCount(points) {
+    return _countWhere(points, isSoft)
+}
+
+// The entries the chips leave, each with its position in the whole list. An entry of neither kind
+// shows only under "all"; an unknown category shows nothing.
+function filteredPoints(points, category) {
+    const list = _list(points)
+    const result = []
+    for (let i = 0; i < list.length; ++i) {
+        const entry = list[i]
+        if (category === "all" || (category === "hard" && isHard(entry)) || (category === "soft" && isSoft(entry)))
+            result.push({ data: entry, index: i })
+    }
+    return result
+}
+
+function fill(template, value) {
+    return String(template).replace("%1", String(value))
+}
+
+// The hero's subtitle from the texts of rec.none and rec.available.
+function heroSubtitle(points, noneText, availableTemplate) {
+    const n = total(points)
+    return n === 0 ? noneText : fill(availableTemplate, n)
+}
+
+// The hero grid puts the buttons below the statistics when both do not fit side by side.
+function heroColumns(statsWidth, buttonsWidth, gridWidth) {
+    return statsWidth + 18 + buttonsWidth > gridWidth ? 1 : 2
+}
+
+// A card's view of its filtered list entry ({data, index}, or a bare entry) at its place in the
+// shown list.
+function card(modelData, shownIndex) {
+    const hasData = modelData && modelData.data !== undefined && modelData.data !== null
+    const point = hasData ? modelData.data : (modelData || {})
+    const realIndex = modelData && typeof modelData.index === "number" ? modelData.index : shownIndex
+    const hard = isHard(point)
+    const soft = isSoft(point)
+    const key = typeof point.key === "string" ? point.key : ""
+    const seq = typeof point.seq === "number" ? point.seq : Number(point.seq)
+    return {
+        point: point,
+        realIndex: realIndex,
+        isHard: hard,
+        isSoft: soft,
+        pointKey: key,
+        badge: hard ? "HARD" : (soft ? "SOFT" : "-"),
+        icon: hard ? "shield" : "clock",
+        accent: hard ? "warning" : "neonGreen",
+        name: typeof point.name === "string" ? point.name : "",
+        date: typeof point.date === "string" ? point.date : "",
+        // A Windows point is restored by its sequence number: without a positive one there is
+        // nothing to hand to System Restore.
+        canRestore: soft || (hard && seq > 0),
+        canDelete: soft || point.deletable === true
+    }
+}
+
+// The shown name: the entry's own, else the text of rec.unknown.
+function shownName(name, unknownText) {
+    return typeof name === "string" && name !== "" ? name : unknownText
+}
+
+// The note under a point: the Windows note for a Windows point, the snapshot note for the
+// program's own default notes, else the notes as stored.
+function noteText(point, hard, hardNote, softNote) {
+    if (hard)
+        return hardNote
+    const notes = point && typeof point.notes === "string" ? point.notes : ""
+    return notes === "" || notes === softNotes ? softNote : notes
+}
+
+// Cards fade in one after another with the page's entry; from the ninth on they start together.
+function entryProgress(pageProgress, index) {
+    return Math.min(1, Math.max(0, (pageProgress - 0.04 * Math.min(index, 8)) * 3))
+}
+
+function restoreTitleKey(hard) {
+    return hard ? "rec.confirmRestoreHard" : "rec.confirmRestore"
+}
+
+// The delete confirmation's last line; not a catalogue text.
+function deleteNote(lang) {
+    return lang === "pl" ? "Usunięcie jest trwałe i punkt może się przydać przy awarii systemu."
+                         : "This cannot be undone and the point may help recover Windows after a failure."
+}
+
+// The page acts by key only: an entry without one offers no action, so nothing can reach
+// another point through a position in a list that may have changed.
+function restoreOffered(info) {
+    return info.canRestore && info.pointKey !== ""
+}
+
+function deleteOffered(info) {
+    return info.canDelete && info.pointKey !== ""
+}
+
+// Deleting waits while a restore point job runs: the point may be the one being restored.
+function deleteEnabled(restoreWorking) {
+    return restoreWorking !== true
+}

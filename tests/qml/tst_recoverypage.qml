@@ -1,0 +1,271 @@
+import QtQuick
+import QtTest
+
+// The recovery page inside a real shell window on the fake services: the first load happens
+// once, when the page is first shown; System Protection is read again after a finished job only
+// once the page was opened; the "created" banner follows a creation's outcome and never a
+// restore; the counts, chips and cards follow the list; the cards act by key only, confirm
+// first, show outside text as plain text and hold deleting back while a restore point job runs.
+TestCase {
+    id: testCase
+
+    readonly property int patience: 60000
+    name: "RecoveryPage"
+    when: windowShown
+
+    property var window: null
+    property var rec: null
+
+    readonly property var points: [
+        { key: "soft:/r/a.json", type: "soft", name: "<b>Mine</b>", date: "2026-12-01 10:00", seq: -1,
+          notes: "Playbook settings snapshot", deletable: true },
+        { key: "hard:7", type: "hard", name: "Driver install", date: "2026-11-30 09:00", seq: 7, notes: "", deletable: false },
+        { key: "hard:8", type: "system", name: "System", date: "2026-11-29 09:00", seq: 8, deletable: false },
+        { type: "soft", name: "keyless", deletable: true },
+        { key: "hard:0", type: "hard", name: "seq zero", seq: 0, deletable: false }
+    ]
+
+    // Items by name, in the page first: what its repeaters and loaders make is found from there.
+    function part(name) {
+        const found = (rec ? findChild(rec, name) : null) || findChild(window, name)
+        verify(found !== null, "no item " + name)
+        return found
+    }
+
+    function click(item) {
+        for (let p = item; p; p = p.parent) {
+            if (isPolishScheduled(p))
+                verify(waitForItemPolished(p))
+        }
+        mouseClick(item)
+    }
+
+    function cards() {
+        const repeater = findChild(rec, "pointRepeater")
+        const list = []
+        for (let i = 0; i < repeater.count; ++i)
+            list.push(repeater.itemAt(i))
+        return list
+    }
+
+    function cardOf(key) {
+        for (const card of cards()) {
+            if (card.pointKey === key)
+                return card
+        }
+        return null
+    }
+
+    function initTestCase() {
+        backend.reset()
+        // Not elevated: the page warns about Windows restore points for its whole life.
+        backend.elevated = false
+        const component = Qt.createComponent("qrc:/qt/qml/Pacefire/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        window = component.createObject(null)
+        verify(window !== null)
+        window.height = 1400
+        window.uiAnimationsEnabled = false
+        // A first list keeps the shell's own start-up refresh out of the counts below (an equal
+        // value would not be announced).
+        backend.restorePoints = [{ key: "first" }]
+        backend.restorePoints = []
+        verify(window.restorePointsLoaded)
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
+        // The shell warms the page up hidden: that loads nothing.
+        tryVerify(function () { return findChild(window, "recRoot") !== null }, testCase.patience)
+        rec = findChild(window, "recRoot")
+        verify(!rec.visible)
+        verify(!rec._initialScanDone)
+        compare(backend.callCount("refreshSystemProtection"), 0)
+        backend.clearCalls()
+
+        // Opened, it loads once, 150 ms later: the list, then System Protection.
+        window.selectedPage = 5
+        tryCompare(rec, "visible", true, testCase.patience)
+        verify(rec._initialScanDone)
+        tryVerify(function () { return backend.callCount("refreshSystemProtection") === 1 }, testCase.patience)
+        const names = backend.calls.map(function (c) { return c.name })
+        compare(names.filter(function (n) { return n.startsWith("refresh") }), ["refreshRestorePoints", "refreshSystemProtection"])
+        // Leaving and opening it again loads nothing more.
+        window.selectedPage = 0
+        tryCompare(rec, "visible", false, testCase.patience)
+        window.selectedPage = 5
+        tryCompare(rec, "visible", true, testCase.patience)
+        verify(!findChild(rec, "initialRestoreScan").running)
+        compare(backend.callCount("refreshRestorePoints"), 1)
+        verify(part("recAdminWarning").visible)
+    }
+
+    function cleanupTestCase() {
+        window.destroy()
+        backend.reset()
+    }
+
+    function init() {
+        backend.reset()
+        backend.elevated = false
+        backend.restorePoints = []
+        backend.restoreWorking = false
+        backend.restoreDone = false
+        rec.activeCategory = "all"
+        findChild(rec, "successBanner").hide()
+        window.selectedPage = 5
+        tryCompare(rec, "visible", true, testCase.patience)
+        backend.clearCalls()
+    }
+
+    function test_protectionFollowsTheService_data() {
+        return [
+            { tag: "off", state: "off", text: "System protection disabled" },
+            { tag: "on", state: "on", text: "System protection enabled" },
+            { tag: "checking", state: "checking", text: "Checking protection…" },
+            { tag: "empty", state: "", text: "Protection status unknown" }
+        ]
+    }
+
+    function test_protectionFollowsTheService(data) {
+        backend.systemProtectionState = data.state
+        compare(part("protPillText").text, data.text)
+        verify(Qt.colorEqual(part("protPill").tone, data.state === "off" ? window.danger
+                                                    : (data.state === "on" ? window.neonGreen : window.textMuted)))
+    }
+
+    function test_finishedJobRereadsProtection() {
+        backend.restoreDone = true
+        compare(backend.callCount("refreshSystemProtection"), 1)
+        backend.restoreDone = false
+        compare(backend.callCount("refreshSystemProtection"), 1)
+    }
+
+    function test_bannerFollowsTheCreationOnly() {
+        const banner = part("successBanner")
+        // A restore ends with restoreDone true too: that is no creation.
+        backend.restoreDone = true
+        verify(!banner.showSuccess)
+        backend.restorePointCreated(false)
+        verify(!banner.showSuccess)
+        backend.restorePointCreated(true)
+        verify(banner.showSuccess)
+        tryCompare(banner, "height", 48, testCase.patience)
+        click(part("closeSuccessMa"))
+        verify(!banner.showSuccess)
+        // It hides itself after five seconds.
+        backend.restorePointCreated(true)
+        verify(banner.showSuccess)
+        tryCompare(banner, "showSuccess", false, testCase.patience)
+    }
+
+    function test_emptyState() {
+        verify(part("recEmptyState").visible)
+        compare(part("recHeroSubtitle").text, "No points - create first")
+        compare(part("recShownCount").text, "0 shown")
+        click(part("emptyCreateMa"))
+        compare(backend.lastArguments("createSoftRestorePoint"), ["Pacefire Soft Restore", "Playbook settings snapshot"])
+        backend.restoreWorking = true
+        verify(!part("emptyCreateMa").enabled)
+        verify(!part("createBtnMa").enabled)
+        verify(!part("hardCreateMa").enabled)
+        compare(part("recCreateLabel").text, "Creating...")
+    }
+
+    function test_heroCreates() {
+        backend.restorePoints = points
+        click(part("createBtnMa"))
+        compare(backend.lastArguments("createSoftRestorePoint"), ["Pacefire Soft Restore", "Playbook settings snapshot"])
+        click(part("hardCreateMa"))
+        compare(backend.lastArguments("createHardRestorePoint"), ["Pacefire Hard Restore"])
+    }
+
+    function test_countsAndChips() {
+        backend.restorePoints = points
+        verify(!part("recEmptyState").visible)
+        compare(part("recHeroSubtitle").text, "5 point(s) available")
+        compare(part("recTotalStat").value, "5")
+        compare(part("recHardStat").value, "3")
+        compare(part("recSoftStat").value, "2")
+        compare(part("recTotalBadge").text, "5")
+        compare(cards().length, 5)
+        compare(part("recShownCount").text, "5 shown")
+
+        click(part("recChip_hard"))
+        compare(rec.activeCategory, "hard")
+        // "system" is a Windows point; the badge still counts every point.
+        compare(cards().map(function (c) { return c.pointKey }), ["hard:7", "hard:8", "hard:0"])
+        compare(part("recShownCount").text, "3 shown")
+        compare(part("recTotalBadge").text, "5")
+        click(part("recChip_soft"))
+        compare(cards().map(function (c) { return c.realIndex }), [0, 3])
+        // A new list keeps the filter.
+        backend.restorePoints = points.slice(1)
+        compare(cards().length, 1)
+        compare(cards()[0].realIndex, 2)
+    }
+
+    function test_cardsShowAndOffer() {
+        backend.restorePoints = points
+        const snapshot = cardOf("soft:/r/a.json")
+        const name = findChild(snapshot, "pointName")
+        compare(name.text, "<b>Mine</b>")
+        compare(name.textFormat, Text.PlainText)
+        compare(findChild(snapshot, "pointNote").text, "Snapshot of the optimization settings")
+        compare(findChild(snapshot, "pointBadge").text, "SOFT")
+        verify(findChild(snapshot, "pointRestore").visible)
+        verify(findChild(snapshot, "pointDelete").visible)
+
+        const windowsPoint = cardOf("hard:7")
+        compare(findChild(windowsPoint, "pointBadge").text, "HARD")
+        compare(findChild(windowsPoint, "pointNote").text, "Windows System Restore – restarts the PC")
+        verify(findChild(windowsPoint, "pointRestore").visible)
+        verify(!findChild(windowsPoint, "pointDelete").visible)
+
+        // No positive sequence number, no restore; no key, no action at all.
+        const zero = cardOf("hard:0")
+        verify(!findChild(zero, "pointRestore").visible)
+        verify(!findChild(zero, "pointDelete").visible)
+        const keyless = cards()[3]
+        compare(keyless.pointKey, "")
+        verify(!findChild(keyless, "pointRestore").visible)
+        verify(!findChild(keyless, "pointDelete").visible)
+    }
+
+    function test_restoreConfirms() {
+        backend.restorePoints = points
+        const snapshot = cardOf("soft:/r/a.json")
+        const dialog = findChild(snapshot, "confirmRestoreDialog")
+        click(findChild(snapshot, "pointRestore"))
+        verify(dialog.visible)
+        compare(findChild(dialog, "confirmDetail").text, "2026-12-01 10:00")
+        click(findChild(dialog, "confirmCancel"))
+        verify(!dialog.visible)
+        compare(backend.callCount("restoreToPointByKey"), 0)
+
+        const windowsPoint = cardOf("hard:7")
+        const hardDialog = findChild(windowsPoint, "confirmRestoreDialog")
+        click(findChild(windowsPoint, "pointRestore"))
+        compare(findChild(hardDialog, "confirmDetail").text, "Your PC will restart immediately. Save your work first.")
+        click(findChild(hardDialog, "confirmYes"))
+        verify(!hardDialog.visible)
+        compare(backend.lastArguments("restoreToPointByKey"), ["hard:7"])
+    }
+
+    function test_deleteConfirmsAndWaitsForAJob() {
+        backend.restorePoints = points
+        const snapshot = cardOf("soft:/r/a.json")
+        const dialog = findChild(snapshot, "confirmDeleteDialog")
+        click(findChild(snapshot, "pointDelete"))
+        verify(dialog.visible)
+        compare(findChild(dialog, "confirmDetail").text, "<b>Mine</b>")
+        compare(findChild(dialog, "confirmDetail").textFormat, Text.PlainText)
+        // A job starting while the confirmation is open holds the delete back.
+        backend.restoreWorking = true
+        verify(!findChild(dialog, "confirmYes").enabled)
+        verify(!findChild(snapshot, "pointDelete").enabled)
+        mouseClick(findChild(dialog, "confirmYes"))
+        compare(backend.callCount("deleteRestorePointByKey"), 0)
+        backend.restoreWorking = false
+        click(findChild(dialog, "confirmYes"))
+        verify(!dialog.visible)
+        compare(backend.lastArguments("deleteRestorePointByKey"), ["soft:/r/a.json"])
+    }
+}
