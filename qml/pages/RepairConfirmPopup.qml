@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import "../components"
 import "../palette.js" as Palette
@@ -30,7 +31,7 @@ Popup {
     y: (page.height - height) / 2
     onAboutToShow: elevated = backend.isAdmin()
 
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
 
     background: Rectangle {
         radius: 18

@@ -9,7 +9,6 @@
 #include "features/core/Backend.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimMachine.h"
-#include "platform/sim/SimSystemInfo.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QHash>
@@ -80,18 +79,6 @@ QStringList resultRows(Drive &d)
     return rows;
 }
 
-void elevate()
-{
-    platform::sim::SimMachine &machine = ProgramDriver::machine();
-    machine.updateMachineFile([](QJsonObject &m) {
-        QJsonObject session = m.value(QStringLiteral("session")).toObject();
-        session.insert(QStringLiteral("elevated"), true);
-        m.insert(QStringLiteral("session"), session);
-        return true;
-    });
-    machine.simSystem().setElevationOverride(-1);
-}
-
 struct QuickTool
 {
     const char *action;
@@ -150,7 +137,7 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("elevated, the confirmed full repair runs"), [&d] {
         static int phase = 0;
         if (phase == 0) {
-            elevate();
+            ProgramDriver::elevateSession();
             phase = 1;
         }
         if (phase == 1 && clickItem(d, named(d, QStringLiteral("repairFull"))))
@@ -213,7 +200,7 @@ void addSteps(Drive &d)
         if (!clicked || !d.driver.backend()->proOptimizing() || !ProgramDriver::shown(cancel))
             return false;
         const QString label = named(d, QStringLiteral("proRunLabel"))->property("text").toString();
-        if (!label.startsWith(QLatin1String("PRO check… ")) || !label.endsWith(QLatin1String("/6")))
+        if (!label.startsWith(QStringLiteral("PRO check… ")) || !label.endsWith(QLatin1String("/6")))
             d.driver.fail(QStringLiteral("the running label reads %1").arg(label));
         d.driver.shoot(QStringLiteral("repair-04-pro-running"));
         return true;

@@ -95,6 +95,13 @@ bool showsText(QQuickItem *root, const QString &text)
     return false;
 }
 
+// An item of the page or of a popup shown over it (popups live in the window's overlay).
+QQuickItem *anywhere(Drive &d, const QString &name)
+{
+    QQuickItem *found = d.driver.item(name);
+    return found ? found : ProgramDriver::findItem(d.driver.window()->contentItem(), name);
+}
+
 QQuickItem *startupRowOf(Drive &d, const QString &name)
 {
     for (QQuickItem *row : ProgramDriver::findItems(page(d), QStringLiteral("startupRow"))) {
@@ -118,14 +125,8 @@ bool setting(Drive &d, const char *key)
 
 void prepareMachine()
 {
+    ProgramDriver::elevateSession();
     sim::SimMachine &machine = ProgramDriver::machine();
-    machine.updateMachineFile([](QJsonObject &m) {
-        QJsonObject session = m.value(QStringLiteral("session")).toObject();
-        session.insert(QStringLiteral("elevated"), true);
-        m.insert(QStringLiteral("session"), session);
-        return true;
-    });
-    machine.simSystem().setElevationOverride(-1);
     registry().createKey(RegHive::CurrentUser, kRun, RegAccess::AllAccess);
     registry().setValue(RegHive::CurrentUser, kRun, QStringLiteral("Discord"),
                         RegValue::fromString(QStringLiteral("\"C:\\Discord\\Update.exe\" --start")));
@@ -322,7 +323,7 @@ void firstStart(Drive &d)
         QQuickItem *row = startupRowOf(d, QStringLiteral("SecurityHealth"));
         if (!row || !clickItem(d, ProgramDriver::findItem(row, QStringLiteral("startupToggleMa"))))
             return false;
-        if (ProgramDriver::shown(d.driver.item(QStringLiteral("startupConfirm")))
+        if (ProgramDriver::shown(d.driver.part(QStringLiteral("startupConfirm")))
             || !readStartupApproved(RegHive::LocalMachine, QStringLiteral("Run"), QStringLiteral("SecurityHealth")).isEmpty())
             d.driver.fail(QStringLiteral("the protected entry can be turned off"));
         return true;
@@ -333,7 +334,7 @@ void firstStart(Drive &d)
             QQuickItem *row = startupRowOf(d, QStringLiteral("Discord"));
             clicked = row && clickItem(d, ProgramDriver::findItem(row, QStringLiteral("startupToggleMa")));
         }
-        QQuickItem *dialog = d.driver.item(QStringLiteral("startupConfirmDisable"));
+        QQuickItem *dialog = anywhere(d, QStringLiteral("startupConfirmDisable"));
         if (!clicked || !ProgramDriver::shown(dialog) || !d.driver.steady(dialog))
             return false;
         if (!readStartupApproved(RegHive::CurrentUser, QStringLiteral("Run"), QStringLiteral("Discord")).isEmpty())
@@ -356,7 +357,7 @@ void firstStart(Drive &d)
             clicked = row && clickItem(d, ProgramDriver::findItem(row, QStringLiteral("startupToggleMa")));
             return false;
         }
-        if (ProgramDriver::shown(d.driver.item(QStringLiteral("startupConfirmDisable"))))
+        if (ProgramDriver::shown(anywhere(d, QStringLiteral("startupConfirmDisable"))))
             d.driver.fail(QStringLiteral("turning an entry on asked for a confirmation"));
         const QByteArray value = readStartupApproved(RegHive::CurrentUser, QStringLiteral("Run"), QStringLiteral("Discord"));
         return value.size() == 12 && quint8(value[0]) == 0x02;
