@@ -44,6 +44,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
                 Text {
+                    Layout.fillWidth: true
                     text: window.tr("changelog.title")
                     textFormat: Text.PlainText
                     color: window.textPrimary
@@ -52,6 +53,7 @@ ColumnLayout {
                 }
                 Text {
                     objectName: "changelogSubtitle"
+                    Layout.fillWidth: true
                     text: window.tr("changelog.current") + ": v" + backend.currentVersion
                     textFormat: Text.PlainText
                     color: window.textMuted
@@ -110,6 +112,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
                 Text {
+                    Layout.fillWidth: true
                     text: window.tr("set.feedback")
                     textFormat: Text.PlainText
                     color: window.textPrimary
