@@ -3,12 +3,13 @@
 // software, and a disk named with a secret) and drives the real window by clicks. Switches
 // store their values, "start with Windows" writes and removes the Run value, and the reset,
 // confirmed, brings the defaults back; language and theme follow a click and a second start on
-// the same machine keeps them; the schedule takes an interval and an item and shows its next
-// run; network diagnostics list the three targets; the support bundle lands on the Desktop
-// without the secret; a startup entry is turned off through its confirmation and on again
-// without one, while the security software stays; the readiness check draws its verdict and
-// findings. Any QML warning fails the test. With PACEFIRE_SCREENSHOT_DIR set, it saves
-// screenshots.
+// the same machine keeps them and the switches; the schedule takes an interval and an item and
+// shows its next run; network diagnostics list the three targets; the support bundle lands on
+// the Desktop without the secret; a startup entry is turned off through its confirmation and on
+// again without one, while the security software stays; the readiness check draws its verdict
+// and findings, and a finding's button leads to the Windows tools; the reset's and a startup
+// entry's confirmations show in Polish. Any QML warning fails the test. With
+// PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
 
 #include "features/core/Backend.h"
 #include "features/core/StartupApproved.h"
@@ -376,6 +377,77 @@ void firstStart(Drive &d)
         d.driver.shoot(QStringLiteral("settings-09-readiness"));
         return true;
     });
+    driver.addStep(QStringLiteral("a finding's follow-up button opens the Windows tools' gaming tab"), [&d] {
+        static bool clicked = false;
+        if (!clicked) {
+            for (QQuickItem *row : ProgramDriver::findItems(page(d), QStringLiteral("findingRow"))) {
+                QQuickItem *label = ProgramDriver::findItem(row, QStringLiteral("findingActionLbl"));
+                if (label && label->isVisible() && label->property("text").toString() == QStringLiteral("Open Windows → Gaming")) {
+                    d.driver.window()->setProperty("windowsToolsTab", 2);
+                    clicked = clickItem(d, ProgramDriver::findItem(row, QStringLiteral("findingActionMa")));
+                    break;
+                }
+            }
+            return false;
+        }
+        QQuickWindow *window = d.driver.window();
+        if (window->property("selectedPage").toInt() != 9 || window->property("windowsToolsTab").toInt() != 0)
+            return false;
+        window->setProperty("selectedPage", 7);
+        return true;
+    });
+    driver.addStep(QStringLiteral("\"minimize to tray\" switched off is stored"), [&d] {
+        static bool clicked = false;
+        if (!clicked && ProgramDriver::shown(page(d)))
+            clicked = setting(d, "minimizeToTray") && clickNamed(d, QStringLiteral("toggle-minimizeToTray"));
+        return clicked && !setting(d, "minimizeToTray");
+    });
+    driver.addStep(QStringLiteral("in Polish, the reset's confirmation"), [&d] {
+        static int phase = 0;
+        if (phase == 0 && clickNamed(d, QStringLiteral("lang-pl")))
+            phase = 1;
+        if (phase == 1 && d.driver.backend()->appLanguage() == QLatin1String("pl") && clickNamed(d, QStringLiteral("resetMa")))
+            phase = 2;
+        QQuickItem *dialog = named(d, QStringLiteral("resetDialog"));
+        if (phase != 2 || !ProgramDriver::shown(dialog)
+            || !showsText(dialog, QStringLiteral("Czy na pewno chcesz zresetować wszystkie ustawienia?")))
+            return false;
+        d.driver.shoot(QStringLiteral("settings-10-polish-reset-confirm"));
+        QQuickItem *no = named(d, QStringLiteral("resetNo"));
+        if (!d.driver.steady(no))
+            return false;
+        d.driver.click(no);
+        phase = 3;
+        return true;
+    });
+    driver.addStep(QStringLiteral("in Polish, turning Discord off asks first"), [&d] {
+        static bool clicked = false;
+        if (ProgramDriver::shown(named(d, QStringLiteral("resetDialog"))))
+            d.driver.fail(QStringLiteral("\"No\" left the reset's confirmation open"));
+        if (!clicked) {
+            QQuickItem *row = startupRowOf(d, QStringLiteral("Discord"));
+            clicked = row && clickItem(d, ProgramDriver::findItem(row, QStringLiteral("startupToggleMa")));
+        }
+        QQuickItem *cancel = anywhere(d, QStringLiteral("startupConfirmCancel"));
+        QQuickItem *title = anywhere(d, QStringLiteral("startupConfirmTitle"));
+        if (!clicked || !ProgramDriver::shown(cancel) || !d.driver.steady(cancel) || !title
+            || title->property("text").toString() != QStringLiteral("Wyłączyć autostart „Discord”?"))
+            return false;
+        d.driver.shoot(QStringLiteral("settings-11-polish-startup-confirm"));
+        d.driver.click(cancel);
+        return true;
+    });
+    driver.addStep(QStringLiteral("cancelled, Discord stays on; back to English"), [&d] {
+        static bool clicked = false;
+        if (ProgramDriver::shown(anywhere(d, QStringLiteral("startupConfirmCancel"))))
+            return false;
+        const QByteArray value = readStartupApproved(RegHive::CurrentUser, QStringLiteral("Run"), QStringLiteral("Discord"));
+        if (value.size() != 12 || quint8(value[0]) != 0x02)
+            d.driver.fail(QStringLiteral("a cancelled confirmation turned the entry off"));
+        if (!clicked)
+            clicked = clickNamed(d, QStringLiteral("lang-en"));
+        return clicked && d.driver.backend()->appLanguage() == QLatin1String("en");
+    });
 }
 
 void secondStart(Drive &d)
@@ -388,8 +460,12 @@ void secondStart(Drive &d)
             || backend->scheduleInterval() != QLatin1String("weekly"))
             d.driver.fail(QStringLiteral("the second start shows %1, %2, %3")
                               .arg(backend->appLanguage(), backend->appTheme(), backend->scheduleInterval()));
+        if (setting(d, "minimizeToTray") || !setting(d, "notifications"))
+            d.driver.fail(QStringLiteral("the second start lost the switches"));
         QQuickItem *light = named(d, QStringLiteral("theme-light"));
-        return light && light->property("active").toBool() && showsText(page(d), QStringLiteral("Start with system"));
+        QQuickItem *tray = named(d, QStringLiteral("toggle-minimizeToTray"));
+        return light && light->property("active").toBool() && tray && !tray->property("toggled").toBool()
+            && showsText(page(d), QStringLiteral("Start with system"));
     });
 }
 
