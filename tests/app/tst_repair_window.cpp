@@ -3,8 +3,9 @@
 // full repair's confirmation names the risk, advises a restore point and warns about the rights;
 // elevated, the confirmed full repair runs DISM, SFC and CHKDSK through the stand-in and an SFC
 // that fails by its exit code shows as not-ok; each quick tool runs through its own confirmation
-// and puts its result first. The PRO check runs, shows its progress, cancels, and reports. Any
-// QML warning fails the test. With PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
+// and puts its result first. The PRO check runs, shows its progress, cancels, and reports. In
+// Polish, the results and the full repair's confirmation read in Polish. Any QML warning fails
+// the test. With PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
 
 #include "features/core/Backend.h"
 #include "platform/sim/SimFaults.h"
@@ -224,6 +225,43 @@ void addSteps(Drive &d)
         d.driver.shoot(QStringLiteral("repair-05-pro-report"));
         return true;
     }, 3 * kPatienceMs);
+    driver.addStep(QStringLiteral("in Polish, the results and the full repair's confirmation"), [&d] {
+        static int phase = 0;
+        if (phase == 0) {
+            d.driver.backend()->setAppLanguage(QStringLiteral("pl"));
+            phase = 1;
+        }
+        if (phase == 1) {
+            const QList<QQuickItem *> items = ProgramDriver::findItems(page(d), QStringLiteral("resultRow"));
+            // The last tool run, the search service, stands first.
+            if (items.isEmpty() || items.first()->property("title").toString() != QStringLiteral("Wyszukiwanie Windows"))
+                return false;
+            scrollTo(d, items.first());
+            phase = 2;
+            return false;
+        }
+        if (phase == 2) {
+            d.driver.shoot(QStringLiteral("repair-06-polish-results"));
+            phase = 3;
+        }
+        if (phase == 3 && clickItem(d, named(d, QStringLiteral("repairFull"))))
+            phase = 4;
+        QQuickItem *title = popupPart(d, QStringLiteral("repairConfirmTitle"));
+        QQuickItem *cancel = popupPart(d, QStringLiteral("repairConfirmCancel"));
+        if (phase != 4 || !popupOpen(d) || !title || title->property("text").toString() != QStringLiteral("Uruchomić „Pełna naprawa”?")
+            || !cancel || !d.driver.steady(cancel))
+            return false;
+        d.driver.shoot(QStringLiteral("repair-07-polish-full-confirm"));
+        d.driver.click(cancel);
+        return true;
+    });
+    driver.addStep(QStringLiteral("cancelled, nothing runs"), [&d] {
+        if (popupOpen(d))
+            return false;
+        if (d.driver.backend()->repairRunning())
+            d.driver.fail(QStringLiteral("a cancelled confirmation ran the repair"));
+        return true;
+    });
 }
 
 } // namespace
