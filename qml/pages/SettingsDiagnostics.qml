@@ -151,6 +151,7 @@ ColumnLayout {
 
         // The startup items: the header row, then one row per entry.
         SettingsRow {
+            objectName: "startupHeader"
             iconName: "list"
             accent: window.neonCyan
             title: window.tr("startup.title")
@@ -208,6 +209,7 @@ ColumnLayout {
                         }
                     }
                     Rectangle {
+                        objectName: "startupAdminBadge"
                         visible: startupRow.look.adminNeeded
                         Layout.preferredHeight: 17
                         Layout.preferredWidth: adminLbl.implicitWidth + 10

@@ -33,6 +33,7 @@ Rectangle {
     }
 
     Rectangle {
+        objectName: "resetCard"
         anchors.centerIn: parent
         width: 380
         height: dialogCol.implicitHeight + 36

@@ -184,6 +184,7 @@ ColumnLayout {
                             tint: chip.selected ? window.neonCyan : window.textMuted
                         }
                         Text {
+                            objectName: "chipLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             text: modelData.label
                             textFormat: Text.PlainText

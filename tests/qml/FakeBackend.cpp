@@ -12,10 +12,15 @@ FakeBackend::FakeBackend(QObject *parent)
     keepDefaults();
 }
 
-// Like the service: the map is republished before the call returns.
+// Like the service: the map is republished before the call returns, also after a refusal.
 void FakeBackend::setSetting(const QString &key, bool value)
 {
     record(QStringLiteral("setSetting"), {key, value});
+    if (key == m_refusedSetting) {
+        emit notificationReady(QStringLiteral("Could not add Pacefire to Windows startup."), QStringLiteral("error"));
+        emit settingsChanged(); // shows the unchanged value again
+        return;
+    }
     m_settingsMap.insert(key, value);
     if (key == QLatin1String("minimizeToTray"))
         m_minimizeToTray = value;

@@ -15,7 +15,7 @@ class FakeBackend : public FakeService
     Q_OBJECT
     // The properties that only steer the fake's answers (what a method returns); Backend has none
     // of them, and tst_fakebackend checks every other property against Backend's.
-    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome")
+    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome refusedSetting")
 
     // Settings, theme, language
     Q_PROPERTY(QVariantMap settingsMap MEMBER m_settingsMap NOTIFY settingsChanged)
@@ -130,11 +130,13 @@ class FakeBackend : public FakeService
 
     // Test controls, not part of the real service: what requestQuit returns, the stored return
     // page (-1: none), what requestAdminElevation reports ("", "cancelled", "failed", "busy"),
-    // and what isAdmin answers.
+    // what isAdmin answers, and a setting key whose change setSetting refuses (as the service
+    // refuses "autostart" when the start-with-Windows entry cannot be written).
     Q_PROPERTY(bool quitResult MEMBER m_quitResult)
     Q_PROPERTY(bool elevated MEMBER m_elevated)
     Q_PROPERTY(int storedReturnPage MEMBER m_storedReturnPage)
     Q_PROPERTY(QString elevationOutcome MEMBER m_elevationOutcome)
+    Q_PROPERTY(QString refusedSetting MEMBER m_refusedSetting)
 
 public:
     explicit FakeBackend(QObject *parent = nullptr);
@@ -381,4 +383,5 @@ private:
     bool m_elevated = true;
     int m_storedReturnPage = -1;
     QString m_elevationOutcome;
+    QString m_refusedSetting;
 };

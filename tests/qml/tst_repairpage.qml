@@ -4,11 +4,11 @@ import QtTest
 // The repair page inside a real shell window on the fake services, every tool clicked by name
 // and the call it makes read from the fake's record: the diagnostic scan runs at once; the full
 // repair and each quick tool first open the confirmation (what it does, its risk, the restore
-// point advice where it matters, the administrator note when not elevated), Cancel calls
-// nothing and Run calls the tool; nothing starts while a repair runs; the classic menu card
-// leads to the Windows tools and hides on Windows 10; result rows draw ok only for "ok" and show
-// the tools' messages as plain text; the PRO check runs, shows its progress, cancels and draws
-// its report.
+// point advice where it matters, the administrator note when not elevated), Cancel, Escape and
+// the dim layer call nothing and Run calls the tool; nothing starts while a repair runs, though
+// the classic menu card still leads to the Windows tools, which it hides on Windows 10; result
+// rows draw ok only for "ok", follow the language and show the tools' messages as plain text;
+// the PRO check runs, shows its progress, cancels and draws its report.
 TestCase {
     id: testCase
 
@@ -132,14 +132,36 @@ TestCase {
         compare(backend.lastArguments(data.call), data.args)
     }
 
+    function test_escapeAndDimLayerClose_data() {
+        return [{ tag: "Escape", escape: true }, { tag: "dim layer", escape: false }]
+    }
+
+    function test_escapeAndDimLayerClose(data) {
+        const popup = openConfirm("repairTool-network")
+        if (data.escape)
+            keyClick(Qt.Key_Escape)
+        else
+            mouseClick(page, 5, 5)
+        tryCompare(popup, "visible", false, testCase.patience)
+        compare(backend.callCount("runRepairAction"), 0)
+    }
+
     function test_nothingStartsWhileARepairRuns() {
         backend.repairRunning = true
         verify(part("repairBusyBanner").visible)
+        compare(part("repairFull").opacity, 0.55)
+        compare(part("repairDiagnostic").opacity, 0.55)
         for (const name of ["repairDiagnostic", "repairFull", "repairTool-network", "repairTool-search"])
             mouseClick(part(name))
         verify(!part("repairConfirm").visible)
         compare(backend.callCount("runSystemRepair"), 0)
         compare(backend.callCount("runRepairAction"), 0)
+
+        // The navigation card still leads to the Windows tools.
+        click(part("repairTool-classicMenu"))
+        compare(window.selectedPage, 9)
+        window.selectedPage = 8
+        tryCompare(page, "visible", true, testCase.patience)
 
         // Once it has finished, the tools answer again.
         backend.repairRunning = false
@@ -185,6 +207,11 @@ TestCase {
         compare(list[2].message, "<b>stderr</b> of netsh\n" + window.tr("repair.backupAt").split("%1").join("C:/Backups/net.reg"))
         compare(list[3].title, "<i>Unknown tool</i>")
         compare(list[3].message, "")
+        // A language switch re-reads the names and messages at once.
+        backend.appLanguage = "pl"
+        compare(list[0].title, "Obraz Windows (DISM)")
+        compare(list[1].message, "Kod zakończenia: 2")
+        backend.appLanguage = "en"
         // Every text of a row is plain.
         const texts = []
         const collect = function (item) {

@@ -3,12 +3,15 @@ import QtTest
 
 // The settings page inside a real shell window on the fake services, every control that changes
 // the system or a setting clicked by name and the call it makes read from the fake's record:
-// language and theme, each switch (a map without the key shows the key's default), the booster
-// mode, the schedule's interval, items and run times, network diagnostics and the support
-// bundle, the startup items (turning one off asks first, turning one on does not, a protected
-// one offers nothing, outside names and commands stay plain text), the game readiness check and
-// its follow-up buttons, the changelog (the other language's notes when only those exist), the
-// feedback card and the reset of all settings through its confirmation.
+// language and theme, each switch (one call per click, a map without the key shows the key's
+// default, a refused change flips back), the booster mode (also when set elsewhere to a mode the
+// page does not offer), the schedule's interval, items (labels follow the language, names do
+// not) and run times, network diagnostics and the support bundle, the startup items (turning one
+// off asks first, turning one on does not, a protected one offers nothing, the administrator
+// badge, outside names and commands stay plain text), the game readiness check and its
+// follow-up buttons, the changelog (the other language's notes when only those exist, shown
+// with notifications off too), the feedback card by mouse and keyboard, and the reset of all
+// settings through its confirmation.
 TestCase {
     id: testCase
 
@@ -131,10 +134,12 @@ TestCase {
         const row = part("toggle-" + data.key)
         compare(row.toggled, data.fallback)
         click(findChild(row, "stToggle"))
+        compare(backend.callCount("setSetting"), 1)
         compare(backend.lastArguments("setSetting"), [data.key, !data.fallback])
         compare(row.toggled, !data.fallback)
-        // A click anywhere on the row toggles back.
+        // A click anywhere on the row toggles back, once.
         click(row)
+        compare(backend.callCount("setSetting"), 2)
         compare(backend.lastArguments("setSetting"), [data.key, data.fallback])
         compare(row.toggled, data.fallback)
         // The map decides what shows, whatever the last click was.
@@ -144,7 +149,30 @@ TestCase {
         window.uiAnimationsEnabled = false
     }
 
+    // A refused change (the start-with-Windows entry could not be written) shows the old value
+    // again before the click returns.
+    function test_refusedSwitchFlipsBack() {
+        backend.refusedSetting = "autostart"
+        const row = part("toggle-autostart")
+        verify(row.toggled)
+        click(findChild(row, "stToggle"))
+        compare(backend.lastArguments("setSetting"), ["autostart", false])
+        verify(row.toggled)
+        // The binding survives: a later change of the map still shows.
+        const map = Object.assign({}, backend.settingsMap)
+        map.autostart = false
+        backend.settingsMap = map
+        verify(!row.toggled)
+    }
+
     function test_boostMode() {
+        // A mode this page does not offer, set elsewhere: no card is active, and a click on one
+        // switches to it.
+        backend.boostMode = "fps"
+        for (const mode of ["light", "balanced", "aggressive"]) {
+            verify(!part("plan-" + mode).active)
+            compare(findChild(part("plan-" + mode), "planBadgeText").text, window.tr("lbl.select"))
+        }
         for (const mode of ["light", "aggressive", "balanced"]) {
             click(findChild(part("plan-" + mode), "planMa"))
             compare(backend.lastArguments("setBoostMode"), [mode])
@@ -177,6 +205,14 @@ TestCase {
 
         click(part("interval-off"))
         verify(!part("scheduleRunTimes").visible)
+
+        // Chips follow the language but send and match the catalogue's names.
+        backend.appLanguage = "pl"
+        compare(findChild(part("chip-Pamięć miniatur"), "chipLabel").text, "Miniatury")
+        backend.appLanguage = "en"
+        compare(findChild(part("chip-Pamięć miniatur"), "chipLabel").text, "Thumbnails")
+        click(part("chip-Pamięć miniatur"))
+        compare(backend.lastArguments("setScheduleCleanItem"), ["Pamięć miniatur", false])
     }
 
     function test_networkDiagnosticsAndBundle() {
@@ -234,6 +270,18 @@ TestCase {
         tryCompare(dialog, "visible", false, testCase.patience)
         compare(backend.lastArguments("toggleStartupItem"), ["run:HKCU:Steam", false])
 
+        // The administrator badge shows only to a process without the rights.
+        verify(!findChild(list[1], "startupAdminBadge").visible)
+        backend.elevated = false
+        backend.startupItems = startupEntries.slice()
+        verify(findChild(rows("startupRepeater")[1], "startupAdminBadge").visible)
+        backend.elevated = true
+
+        // A rescan with rows listed keeps the count in the status line.
+        backend.scanningStartup = true
+        compare(findChild(part("startupHeader"), "rowDescription").text, "2 enabled · 1 disabled")
+        backend.scanningStartup = false
+
         // Turning one on needs no confirmation; a protected entry offers nothing.
         backend.startupItems = startupEntries
         const again = rows("startupRepeater")
@@ -264,6 +312,7 @@ TestCase {
 
         click(findChild(list[0], "findingActionMa"))
         compare(backend.lastArguments("openGamingSettings"), ["power"])
+        compare(window.selectedPage, 7)
         click(findChild(list[2], "findingActionMa"))
         compare(window.selectedPage, 3)
         window.selectedPage = 7
@@ -278,7 +327,8 @@ TestCase {
         return [
             { tag: "own language", pl: "Poprawki", en: "Fixes", lang: "en", shown: "Fixes" },
             { tag: "only the other language", pl: "Poprawki <b>PL</b>", en: "", lang: "en", shown: "Poprawki <b>PL</b>" },
-            { tag: "only the other language, Polish view", pl: "", en: "Fixes", lang: "pl", shown: "Fixes" }
+            { tag: "only the other language, Polish view", pl: "", en: "Fixes", lang: "pl", shown: "Fixes" },
+            { tag: "notifications off", pl: "Poprawki", en: "Fixes", lang: "en", shown: "Fixes", quiet: true }
         ]
     }
 
@@ -286,6 +336,11 @@ TestCase {
         backend.updateNotesPl = data.pl
         backend.updateNotesEn = data.en
         backend.appLanguage = data.lang
+        if (data.quiet) {
+            const map = Object.assign({}, backend.settingsMap)
+            map.notifications = false
+            backend.settingsMap = map
+        }
         click(part("changelogMa"))
         tryCompare(window, "toastMessage", data.shown, testCase.patience)
         compare(part("toastText").textFormat, Text.PlainText)
@@ -303,6 +358,15 @@ TestCase {
         // The dialog is the shell's; a click on it closes it.
         mouseClick(dialog)
         tryCompare(dialog, "visible", false, testCase.patience)
+        // From the keyboard: Return or Space on the focused card.
+        for (const key of [Qt.Key_Return, Qt.Key_Space]) {
+            const card = part("settingsFeedbackCard")
+            card.forceActiveFocus()
+            keyClick(key)
+            tryCompare(dialog, "visible", true, testCase.patience)
+            mouseClick(dialog)
+            tryCompare(dialog, "visible", false, testCase.patience)
+        }
     }
 
     function test_resetConfirms() {
@@ -310,6 +374,12 @@ TestCase {
         click(part("resetMa"))
         verify(dialog.visible)
         mouseClick(part("resetNo"))
+        verify(!dialog.visible)
+        // The card's empty area keeps it open; the dimmed background closes it.
+        click(part("resetMa"))
+        mouseClick(part("resetCard"), 10, 10)
+        verify(dialog.visible)
+        mouseClick(dialog, 5, 5)
         verify(!dialog.visible)
         compare(backend.callCount("resetAllSettings"), 0)
         click(part("resetMa"))
