@@ -63,6 +63,11 @@ TestCase {
         window.uiAnimationsEnabled = false
         tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         window.selectedPage = 8
+        // The page is built asynchronously: its object exists before its repeaters are filled.
+        tryVerify(function () {
+            const slot = findChild(window, "pageSlot8")
+            return slot !== null && slot.status === Loader.Ready
+        }, testCase.patience)
         tryVerify(function () { return findChild(window, "repairRoot") !== null }, testCase.patience)
         page = findChild(window, "repairRoot")
         tryCompare(page, "visible", true, testCase.patience)

@@ -74,6 +74,11 @@ TestCase {
         window.uiAnimationsEnabled = false
         tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         window.selectedPage = 7
+        // The page is built asynchronously: its object exists before its repeaters are filled.
+        tryVerify(function () {
+            const slot = findChild(window, "pageSlot7")
+            return slot !== null && slot.status === Loader.Ready
+        }, testCase.patience)
         tryVerify(function () { return findChild(window, "setRoot") !== null }, testCase.patience)
         page = findChild(window, "setRoot")
         tryCompare(page, "visible", true, testCase.patience)
