@@ -5,6 +5,7 @@
 //
 //   bench_restore_list [rounds]
 
+#include "bench/NextFrame.h"
 #include "features/core/Backend.h"
 #include "platform/sim/SimMachine.h"
 #include "playbook/SoftRestore.h"
@@ -13,17 +14,13 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -36,21 +33,6 @@ struct Drive
 {
     ProgramDriver driver;
 };
-
-// Milliseconds from the action to the next frame the window shows.
-double toNextFrame(QQuickWindow *window, const std::function<void()> &action)
-{
-    QEventLoop loop;
-    const auto connection = QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    QElapsedTimer clock;
-    clock.start();
-    action();
-    window->update();
-    loop.exec();
-    QObject::disconnect(connection);
-    return clock.nsecsElapsed() / 1e6;
-}
 
 int shownCards(Drive &d)
 {

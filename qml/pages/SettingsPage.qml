@@ -1,6 +1,258 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import "../components"
+import "settings.js" as Rules
+import "../palette.js" as Palette
 
-// Placeholder until this page lands.
-PagePlaceholder {
-    titleKey: "title.settings"
+// Page 7: appearance, the general and automation switches, the booster mode, scheduled cleaning,
+// the diagnostics card (network diagnostics, support bundle, startup items, game readiness), the
+// changelog, feedback, the reset of all settings and the about row. The page keeps no copy of a
+// setting: every control shows the service's state and calls one service member; turning a
+// startup entry off and resetting all settings are confirmed here first.
+Item {
+    id: setRoot
+    objectName: "setRoot"
+
+    property real pulseValue: 0
+    property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
+
+    // Game readiness.
+    property bool gameHealthScanned: false
+    readonly property bool gameHealthReady: Rules.asList(backend.gameReadiness).length > 0
+    readonly property string gameHealthWorst: Rules.worstSeverity(backend.gameReadiness)
+
+    // Startup items.
+    readonly property var startupList: Rules.asList(backend.startupItems)
+    readonly property int startupEnabledCount: Rules.enabledCount(startupList)
+    property bool startupScanned: false
+    property var pendingStartupItem: null
+
+    function trArgs(key, args) {
+        return Rules.trArgs(window.tr, key, args)
+    }
+
+    function toneColor(tone) {
+        return window[Rules.toneName(tone)]
+    }
+
+    function gameHealthFindings() {
+        return Rules.findings(window.tr, backend.gameReadiness)
+    }
+
+    function findingActionLabel(action) {
+        const key = Rules.findingActionKey(action)
+        return key === "" ? "" : window.tr(key)
+    }
+
+    function openFindingAction(action) {
+        if (action === "windowsGaming") {
+            window.windowsToolsTab = 0
+            window.selectedPage = 9
+        } else if (action === "cleaning") {
+            window.selectedPage = 3
+        } else if (action === "power") {
+            backend.openGamingSettings("power")
+        }
+    }
+
+    function runGameHealthCheck() {
+        gameHealthScanned = true
+        backend.runGameReadinessScan()
+    }
+
+    function requestStartupToggle(entry) {
+        const row = Rules.startupRow(entry, backend.isAdmin())
+        if (row.click === "enable") {
+            backend.toggleStartupItem(entry.id, true)
+        } else if (row.click === "confirm") {
+            pendingStartupItem = entry
+            startupConfirm.open()
+        }
+    }
+
+    Connections {
+        target: backend
+        function onStartupItemsChanged() {
+            setRoot.startupScanned = true
+        }
+    }
+
+    Connections {
+        target: window
+        function onUiAnimationsEnabledChanged() {
+            if (!window.uiAnimationsEnabled)
+                setRoot.pageEntryProgress = 1
+        }
+    }
+
+    NumberAnimation {
+        id: setPageEntryAnim
+        target: setRoot
+        property: "pageEntryProgress"
+        from: 0
+        to: 1
+        duration: 500
+        easing.type: Easing.OutCubic
+        running: window.uiAnimationsEnabled && setRoot.pageEntryProgress < 1
+    }
+
+    SequentialAnimation on pulseValue {
+        loops: Animation.Infinite
+        running: window.ambientAnimations && setRoot.visible
+        NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutSine }
+        NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutSine }
+    }
+
+    PageScroll {
+        id: scrollRoot
+        objectName: "settingsScroll"
+
+        // ---- Appearance ----
+        SettingsSectionHeader {
+            title: window.tr("set.appearance").toUpperCase()
+            iconName: "monitor"
+            accent: window.neonCyan
+        }
+        SettingsCard {
+            id: appearCard
+            objectName: "appearanceCard"
+            opacity: setRoot.pageEntryProgress
+            transform: Translate { y: (1 - setRoot.pageEntryProgress) * 12 }
+
+            SettingsRow {
+                iconName: "wifi"
+                title: window.tr("set.language")
+                description: window.tr("set.languageD")
+                SegmentedSwitch {
+                    Repeater {
+                        objectName: "langRow"
+                        model: Rules.languages
+                        SegmentButton {
+                            objectName: "lang-" + modelData.code
+                            fixedWidth: 44
+                            text: modelData.label
+                            active: window.lang === modelData.code
+                            accent: window.neonGreen
+                            onClicked: backend.setAppLanguage(modelData.code)
+                        }
+                    }
+                }
+            }
+            SettingsSeparator {}
+            SettingsRow {
+                iconName: window.theme === "dark" ? "moon" : "sun"
+                title: window.tr("set.theme")
+                description: window.tr("set.themeD")
+                SegmentedSwitch {
+                    Repeater {
+                        objectName: "themeRow"
+                        model: Rules.themes
+                        SegmentButton {
+                            objectName: "theme-" + modelData.code
+                            padding: 28
+                            text: window.tr(modelData.labelKey)
+                            icon: modelData.icon
+                            active: window.theme === modelData.code
+                            accent: window.neonCyan
+                            onClicked: window.applyTheme(modelData.code)
+                        }
+                    }
+                }
+            }
+        }
+
+        // ---- General ----
+        SettingsSectionHeader {
+            title: window.tr("set.general").toUpperCase()
+            iconName: "gear"
+            accent: window.neonGreen
+        }
+        SettingsCard {
+            Repeater {
+                model: Rules.generalToggles
+                SettingsToggle {
+                    settingKey: modelData.settingKey
+                    labelKey: modelData.labelKey
+                    descKey: modelData.descKey
+                    iconName: modelData.icon
+                    defaultVal: modelData.fallback
+                    showSep: index > 0
+                }
+            }
+            SettingsSeparator {}
+            SettingsRow {
+                iconName: "cpu"
+                title: window.tr("set.footprint")
+                description: window.tr("set.footprintD")
+                Rectangle {
+                    width: footprintLbl.implicitWidth + 20
+                    height: 28
+                    radius: 8
+                    color: window.bgCardAlt
+                    border.width: 1
+                    border.color: window.borderSubtle
+                    Text {
+                        id: footprintLbl
+                        objectName: "footprintLbl"
+                        anchors.centerIn: parent
+                        text: window.footprintText
+                        textFormat: Text.PlainText
+                        color: window.neonCyan
+                        font.family: window.fontData
+                        font.pixelSize: 10
+                        font.bold: true
+                    }
+                }
+            }
+        }
+
+        // ---- Performance ----
+        SettingsSectionHeader {
+            title: window.tr("set.performance").toUpperCase()
+            iconName: "bolt"
+            accent: window.warning
+        }
+        SettingsCard {
+            Repeater {
+                model: Rules.performanceToggles
+                SettingsToggle {
+                    settingKey: modelData.settingKey
+                    labelKey: modelData.labelKey
+                    descKey: modelData.descKey
+                    iconName: modelData.icon
+                    defaultVal: modelData.fallback
+                    showSep: index > 0
+                }
+            }
+        }
+
+        // ---- Booster mode and schedule ----
+        SettingsSchedule {}
+
+        // ---- Diagnostics, startup items, game readiness ----
+        SettingsDiagnostics {
+            page: setRoot
+        }
+
+        // ---- Changelog, feedback, reset, about ----
+        SettingsAbout {
+            page: setRoot
+            onResetRequested: resetDialog.show()
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.preferredHeight: 40
+        }
+    }
+
+    SettingsResetOverlay {
+        id: resetDialog
+    }
+
+    StartupConfirmDialog {
+        id: startupConfirm
+        page: setRoot
+    }
 }

@@ -93,14 +93,8 @@ QString startupId(Backend *backend, const QString &name)
 // software, a print queue, and an SFC that finds damage.
 void prepareMachine()
 {
+    ProgramDriver::elevateSession();
     sim::SimMachine &machine = ProgramDriver::machine();
-    machine.updateMachineFile([](QJsonObject &m) {
-        QJsonObject session = m.value(QStringLiteral("session")).toObject();
-        session.insert(QStringLiteral("elevated"), true);
-        m.insert(QStringLiteral("session"), session);
-        return true;
-    });
-    machine.simSystem().setElevationOverride(-1);
     registry().createKey(RegHive::CurrentUser, kRun, RegAccess::AllAccess);
     registry().setValue(RegHive::CurrentUser, kRun, QStringLiteral("Discord"), RegValue::fromString(QStringLiteral("\"C:\\Discord\\Update.exe\" --start")));
     registry().createKey(RegHive::LocalMachine, kRun, RegAccess::AllAccess);

@@ -12,9 +12,19 @@ FakeBackend::FakeBackend(QObject *parent)
     keepDefaults();
 }
 
+// Like the service: the map is republished before the call returns, also after a refusal.
 void FakeBackend::setSetting(const QString &key, bool value)
 {
     record(QStringLiteral("setSetting"), {key, value});
+    if (key == m_refusedSetting) {
+        emit notificationReady(QStringLiteral("Could not add Pacefire to Windows startup."), QStringLiteral("error"));
+        emit settingsChanged(); // shows the unchanged value again
+        return;
+    }
+    m_settingsMap.insert(key, value);
+    if (key == QLatin1String("minimizeToTray"))
+        m_minimizeToTray = value;
+    emit settingsChanged();
 }
 
 namespace {
@@ -303,4 +313,101 @@ void FakeBackend::undoQuickOptimization()
 void FakeBackend::dismissQuickOptimizationResult()
 {
     record(QStringLiteral("dismissQuickOptimizationResult"));
+}
+
+// Only "pl" and "en" change the language, announced before the call returns.
+void FakeBackend::setAppLanguage(const QString &lang)
+{
+    record(QStringLiteral("setAppLanguage"), {lang});
+    if ((lang != QLatin1String("pl") && lang != QLatin1String("en")) || lang == m_appLanguage)
+        return;
+    m_appLanguage = lang;
+    m_settingsMap.insert(QStringLiteral("appLanguage"), lang);
+    emit appLanguageChanged();
+    emit settingsChanged();
+}
+
+void FakeBackend::setBoostMode(const QString &mode)
+{
+    record(QStringLiteral("setBoostMode"), {mode});
+    static const QStringList modes = {QStringLiteral("light"), QStringLiteral("balanced"), QStringLiteral("aggressive")};
+    if (!modes.contains(mode) || mode == m_boostMode)
+        return;
+    m_boostMode = mode;
+    emit boostModeChanged();
+}
+
+// The next run is the service's to compute; the fake shows a fixed one while a schedule is on.
+void FakeBackend::setScheduleInterval(const QString &interval)
+{
+    record(QStringLiteral("setScheduleInterval"), {interval});
+    static const QStringList intervals = {QStringLiteral("off"), QStringLiteral("daily"), QStringLiteral("weekly"),
+                                          QStringLiteral("monthly")};
+    if (!intervals.contains(interval))
+        return;
+    m_scheduleInterval = interval;
+    m_scheduleEnabled = interval != QLatin1String("off");
+    m_scheduleNextRun = m_scheduleEnabled ? QStringLiteral("2026-12-19T03:00:00") : QString();
+    emit scheduleIntervalChanged();
+    emit scheduleEnabledChanged();
+    emit scheduleNextRunChanged();
+}
+
+void FakeBackend::setScheduleCleanItem(const QString &name, bool enabled)
+{
+    record(QStringLiteral("setScheduleCleanItem"), {name, enabled});
+    m_scheduleCleanItems.removeAll(name);
+    if (enabled)
+        m_scheduleCleanItems.append(name);
+    emit scheduleCleanItemsChanged();
+}
+
+void FakeBackend::openGamingSettings(const QString &page)
+{
+    record(QStringLiteral("openGamingSettings"), {page});
+}
+
+void FakeBackend::scanStartupItems()
+{
+    record(QStringLiteral("scanStartupItems"));
+}
+
+void FakeBackend::toggleStartupItem(const QString &id, bool enable)
+{
+    record(QStringLiteral("toggleStartupItem"), {id, enable});
+}
+
+void FakeBackend::runGameReadinessScan()
+{
+    record(QStringLiteral("runGameReadinessScan"));
+}
+
+void FakeBackend::runNetworkDiagnostics()
+{
+    record(QStringLiteral("runNetworkDiagnostics"));
+}
+
+void FakeBackend::exportSupportBundle()
+{
+    record(QStringLiteral("exportSupportBundle"));
+}
+
+void FakeBackend::runSystemRepair(bool applyRepairs)
+{
+    record(QStringLiteral("runSystemRepair"), {applyRepairs});
+}
+
+void FakeBackend::runRepairAction(const QString &action)
+{
+    record(QStringLiteral("runRepairAction"), {action});
+}
+
+void FakeBackend::startProOptimization()
+{
+    record(QStringLiteral("startProOptimization"));
+}
+
+void FakeBackend::cancelProOptimization()
+{
+    record(QStringLiteral("cancelProOptimization"));
 }

@@ -3,6 +3,7 @@
 #include "FakeService.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -14,7 +15,7 @@ class FakeBackend : public FakeService
     Q_OBJECT
     // The properties that only steer the fake's answers (what a method returns); Backend has none
     // of them, and tst_fakebackend checks every other property against Backend's.
-    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome")
+    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome refusedSetting")
 
     // Settings, theme, language
     Q_PROPERTY(QVariantMap settingsMap MEMBER m_settingsMap NOTIFY settingsChanged)
@@ -40,6 +41,7 @@ class FakeBackend : public FakeService
     Q_PROPERTY(QString scheduleNextRun MEMBER m_scheduleNextRun NOTIFY scheduleNextRunChanged)
     Q_PROPERTY(QString scheduleLastRun MEMBER m_scheduleLastRun NOTIFY scheduleLastRunChanged)
     Q_PROPERTY(bool scheduleEnabled MEMBER m_scheduleEnabled NOTIFY scheduleEnabledChanged)
+    Q_PROPERTY(QStringList scheduleCleanItems MEMBER m_scheduleCleanItems NOTIFY scheduleCleanItemsChanged)
 
     // Optimization runs
     Q_PROPERTY(bool isOptimizing MEMBER m_isOptimizing NOTIFY isOptimizingChanged)
@@ -58,6 +60,9 @@ class FakeBackend : public FakeService
     Q_PROPERTY(int appliedChangesCount MEMBER m_appliedChangesCount NOTIFY appliedChangesCountChanged)
     Q_PROPERTY(bool optimizationPreflight MEMBER m_optimizationPreflight NOTIFY optimizationPreflightChanged)
     Q_PROPERTY(bool advancedPreflight MEMBER m_advancedPreflight NOTIFY advancedOptimizingChanged)
+    Q_PROPERTY(bool proOptimizing MEMBER m_proOptimizing NOTIFY proOptimizingChanged)
+    Q_PROPERTY(QVariantMap proTaskStatus MEMBER m_proTaskStatus NOTIFY proTaskStatusChanged)
+    Q_PROPERTY(QVariantMap proReport MEMBER m_proReport NOTIFY proReportChanged)
 
     // Restore points and undo
     Q_PROPERTY(bool restoreWorking MEMBER m_restoreWorking NOTIFY restoreWorkingChanged)
@@ -107,6 +112,14 @@ class FakeBackend : public FakeService
     Q_PROPERTY(bool systemInfoLoading MEMBER m_systemInfoLoading NOTIFY systemInfoLoadingChanged)
     Q_PROPERTY(QVariantList netDiagResults MEMBER m_netDiagResults NOTIFY netDiagResultsChanged)
     Q_PROPERTY(bool netDiagRunning MEMBER m_netDiagRunning NOTIFY netDiagRunningChanged)
+    Q_PROPERTY(QVariantList startupItems MEMBER m_startupItems NOTIFY startupItemsChanged)
+    Q_PROPERTY(bool scanningStartup MEMBER m_scanningStartup NOTIFY scanningStartupChanged)
+    Q_PROPERTY(QVariantList gameReadiness MEMBER m_gameReadiness NOTIFY gameReadinessChanged)
+    Q_PROPERTY(int gameReadinessChecksOk MEMBER m_gameReadinessChecksOk NOTIFY gameReadinessChanged)
+    Q_PROPERTY(int gameReadinessChecksTotal MEMBER m_gameReadinessChecksTotal NOTIFY gameReadinessChanged)
+    Q_PROPERTY(bool gameReadinessScanning MEMBER m_gameReadinessScanning NOTIFY gameReadinessScanningChanged)
+    Q_PROPERTY(QVariantList repairResults MEMBER m_repairResults NOTIFY repairResultsChanged)
+    Q_PROPERTY(bool repairRunning MEMBER m_repairRunning NOTIFY repairRunningChanged)
 
     // Vendor services
     Q_PROPERTY(bool updateRequired MEMBER m_updateRequired NOTIFY updateRequiredChanged)
@@ -117,11 +130,13 @@ class FakeBackend : public FakeService
 
     // Test controls, not part of the real service: what requestQuit returns, the stored return
     // page (-1: none), what requestAdminElevation reports ("", "cancelled", "failed", "busy"),
-    // and what isAdmin answers.
+    // what isAdmin answers, and a setting key whose change setSetting refuses (as the service
+    // refuses "autostart" when the start-with-Windows entry cannot be written).
     Q_PROPERTY(bool quitResult MEMBER m_quitResult)
     Q_PROPERTY(bool elevated MEMBER m_elevated)
     Q_PROPERTY(int storedReturnPage MEMBER m_storedReturnPage)
     Q_PROPERTY(QString elevationOutcome MEMBER m_elevationOutcome)
+    Q_PROPERTY(QString refusedSetting MEMBER m_refusedSetting)
 
 public:
     explicit FakeBackend(QObject *parent = nullptr);
@@ -176,6 +191,23 @@ public:
     Q_INVOKABLE void undoQuickOptimization();
     Q_INVOKABLE void dismissQuickOptimizationResult();
 
+    // Settings page and repair page. The setters answer at once, as the service does; the scans,
+    // repairs and the PRO check only record: a test publishes the state it wants.
+    Q_INVOKABLE void setAppLanguage(const QString &lang);
+    Q_INVOKABLE void setBoostMode(const QString &mode);
+    Q_INVOKABLE void setScheduleInterval(const QString &interval);
+    Q_INVOKABLE void setScheduleCleanItem(const QString &name, bool enabled);
+    Q_INVOKABLE void openGamingSettings(const QString &page);
+    Q_INVOKABLE void scanStartupItems();
+    Q_INVOKABLE void toggleStartupItem(const QString &id, bool enable);
+    Q_INVOKABLE void runGameReadinessScan();
+    Q_INVOKABLE void runNetworkDiagnostics();
+    Q_INVOKABLE void exportSupportBundle();
+    Q_INVOKABLE void runSystemRepair(bool applyRepairs);
+    Q_INVOKABLE void runRepairAction(const QString &action);
+    Q_INVOKABLE void startProOptimization();
+    Q_INVOKABLE void cancelProOptimization();
+
 signals:
     void settingsChanged();
     void appLanguageChanged();
@@ -188,12 +220,16 @@ signals:
     void scheduleNextRunChanged();
     void scheduleLastRunChanged();
     void scheduleEnabledChanged();
+    void scheduleCleanItemsChanged();
     void isOptimizingChanged();
     void optimizationDoneChanged();
     void taskStatusChanged();
     void playbookChanged();
     void advancedOptimizingChanged();
     void advancedTaskStatusChanged();
+    void proOptimizingChanged();
+    void proTaskStatusChanged();
+    void proReportChanged();
     void optimizationLogChanged();
     void appliedChangesCountChanged();
     void optimizationPreflightChanged();
@@ -229,6 +265,12 @@ signals:
     void systemInfoLoadingChanged();
     void netDiagResultsChanged();
     void netDiagRunningChanged();
+    void startupItemsChanged();
+    void scanningStartupChanged();
+    void gameReadinessChanged();
+    void gameReadinessScanningChanged();
+    void repairResultsChanged();
+    void repairRunningChanged();
     void updateRequiredChanged();
     void updateCheckFinished();
     void updateDataChanged();
@@ -264,6 +306,8 @@ private:
     QString m_scheduleNextRun;
     QString m_scheduleLastRun;
     bool m_scheduleEnabled = false;
+    // The service's defaults.
+    QStringList m_scheduleCleanItems{QStringLiteral("Pliki tymczasowe"), QStringLiteral("Pamięć miniatur")};
     bool m_isOptimizing = false;
     bool m_optimizationDone = false;
     QVariantMap m_taskStatus;
@@ -280,6 +324,9 @@ private:
     int m_appliedChangesCount = 0;
     bool m_optimizationPreflight = false;
     bool m_advancedPreflight = false;
+    bool m_proOptimizing = false;
+    QVariantMap m_proTaskStatus;
+    QVariantMap m_proReport;
     bool m_restoreWorking = false;
     bool m_restoreDone = false;
     QVariantList m_restorePoints;
@@ -319,6 +366,14 @@ private:
     bool m_systemInfoLoading = false;
     QVariantList m_netDiagResults;
     bool m_netDiagRunning = false;
+    QVariantList m_startupItems;
+    bool m_scanningStartup = false;
+    QVariantList m_gameReadiness;
+    int m_gameReadinessChecksOk = 0;
+    int m_gameReadinessChecksTotal = 0;
+    bool m_gameReadinessScanning = false;
+    QVariantList m_repairResults;
+    bool m_repairRunning = false;
     bool m_updateRequired = false;
     QString m_currentVersion = QStringLiteral("1.1.0");
     QString m_latestVersion;
@@ -328,4 +383,5 @@ private:
     bool m_elevated = true;
     int m_storedReturnPage = -1;
     QString m_elevationOutcome;
+    QString m_refusedSetting;
 };

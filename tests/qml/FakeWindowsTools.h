@@ -8,6 +8,7 @@ class FakeWindowsTools : public FakeService
     Q_OBJECT
     Q_PROPERTY(bool afterInstall MEMBER m_afterInstall)
     Q_PROPERTY(bool busy MEMBER m_busy NOTIFY changed)
+    Q_PROPERTY(QVariantMap inventory MEMBER m_inventory NOTIFY changed)
     Q_PROPERTY(bool refreshPending MEMBER m_refreshPending NOTIFY displaysChanged)
     Q_PROPERTY(QVariantMap refreshTrial MEMBER m_refreshTrial NOTIFY displaysChanged)
     Q_PROPERTY(int refreshCountdown MEMBER m_refreshCountdown NOTIFY refreshCountdownChanged)
@@ -30,6 +31,7 @@ signals:
 private:
     bool m_afterInstall = false;
     bool m_busy = false;
+    QVariantMap m_inventory;
     bool m_refreshPending = false;
     QVariantMap m_refreshTrial;
     int m_refreshCountdown = 0;

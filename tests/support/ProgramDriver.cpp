@@ -3,12 +3,14 @@
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/sim/SimSystemInfo.h"
 #include "tests/support/InProcessProgram.h"
 #include "tests/support/ShellInterfaceAudit.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -83,6 +85,18 @@ void ProgramDriver::addStartupSteps()
 platform::sim::SimMachine &ProgramDriver::machine()
 {
     return dynamic_cast<platform::sim::SimMachine &>(platform::Machine::current());
+}
+
+void ProgramDriver::elevateSession()
+{
+    platform::sim::SimMachine &sim = machine();
+    sim.updateMachineFile([](QJsonObject &m) {
+        QJsonObject session = m.value(QStringLiteral("session")).toObject();
+        session.insert(QStringLiteral("elevated"), true);
+        m.insert(QStringLiteral("session"), session);
+        return true;
+    });
+    sim.simSystem().setElevationOverride(-1);
 }
 
 bool ProgramDriver::shown(QObject *object)

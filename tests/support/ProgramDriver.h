@@ -43,6 +43,9 @@ public:
 
     // The simulated machine the program runs on.
     static platform::sim::SimMachine &machine();
+    // Makes the running program and the Windows programs it starts elevated, as after a restart
+    // as administrator.
+    static void elevateSession();
     // Whether the object is there and visible.
     static bool shown(QObject *object);
 

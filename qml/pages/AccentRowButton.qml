@@ -1,0 +1,49 @@
+import QtQuick
+import "../palette.js" as Palette
+
+// The framed action button of a settings row: accent border, faint accent fill that fills in on
+// hover, the label in the accent (or the dark ink on the filled button).
+Rectangle {
+    id: btn
+
+    property string text: ""
+    property color accent: window.neonGreen
+    property color hoverInk: "#06140d"
+    signal clicked()
+
+    width: label.implicitWidth + 20
+    height: 32
+    radius: 8
+    border.width: 1
+    border.color: accent
+    color: btnMa.containsMouse && enabled ? accent : Palette.withAlpha(accent, 0.15)
+    opacity: enabled ? 1 : 0.6
+    scale: btnMa.pressed ? 0.95 : 1
+    Behavior on color {
+        enabled: !window.themeSwitching
+        ColorAnimation { duration: 150 }
+    }
+    Behavior on scale {
+        NumberAnimation { duration: 80 }
+    }
+
+    Text {
+        id: label
+        objectName: "buttonLabel"
+        anchors.centerIn: parent
+        text: btn.text
+        textFormat: Text.PlainText
+        color: btnMa.containsMouse && btn.enabled ? btn.hoverInk : btn.accent
+        font.pixelSize: 11
+        font.bold: true
+    }
+    MouseArea {
+        id: btnMa
+        objectName: "buttonMa"
+        anchors.fill: parent
+        hoverEnabled: true
+        enabled: btn.enabled
+        cursorShape: Qt.PointingHandCursor
+        onClicked: btn.clicked()
+    }
+}

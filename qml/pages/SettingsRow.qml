@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Layouts
+import "../components"
+import "../palette.js" as Palette
+
+// A settings row: the tinted icon tile, a title over a description, and the row's control at the
+// right edge (given as children).
+Item {
+    id: row
+
+    property string iconName: "gear"
+    property color accent: window.neonCyan
+    property string title: ""
+    property string description: ""
+    property int descriptionElide: Text.ElideNone
+    default property alias control: controlSlot.data
+
+    Layout.fillWidth: true
+    implicitHeight: 70
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 18
+        anchors.rightMargin: 14
+        spacing: 12
+
+        Rectangle {
+            Layout.preferredWidth: 32
+            Layout.preferredHeight: 32
+            radius: 9
+            color: Palette.withAlpha(row.accent, 0.12)
+            VectorIcon {
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                kind: row.iconName
+                tint: row.accent
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                Layout.fillWidth: true
+                text: row.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: window.textPrimary
+                font.pixelSize: 13
+                font.bold: true
+            }
+            Text {
+                objectName: "rowDescription"
+                Layout.fillWidth: true
+                text: row.description
+                textFormat: Text.PlainText
+                elide: row.descriptionElide === Text.ElideNone ? Text.ElideRight : row.descriptionElide
+                color: window.textMuted
+                font.pixelSize: 11
+            }
+        }
+        Item {
+            id: controlSlot
+            Layout.preferredWidth: childrenRect.width
+            Layout.preferredHeight: childrenRect.height
+        }
+    }
+}
