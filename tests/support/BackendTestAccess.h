@@ -210,6 +210,7 @@ public:
     // The PRO check: its timer slot and the probes' state it reads.
     static void proStep(Backend &b) { b.onProOptStep(); }
     static const QTimer *proStepTimer(const Backend &b) { return b.m_proStepTimer; }
+    static QTimer *proStepTimer(Backend &b) { return b.m_proStepTimer; }
     // The size scan's state as given, once a scan that runs has ended unseen.
     static void setCleaning(Backend &b, bool scanning, const QVariantMap &sizes)
     {

@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -226,7 +227,26 @@ void ProgramDriver::poll()
 void ProgramDriver::finish()
 {
     m_poll.stop();
+    // The shell builds pages in the background after the first one; quitting while one is
+    // still being built makes the engine warn about it on its way out. Let them finish first
+    // (a page that never does is left to that warning, which fails the drive).
+    if (m_window && !m_finishClock.isValid())
+        m_finishClock.start();
+    if (m_window && m_finishClock.elapsed() < kPatienceMs && pageBeingBuilt()) {
+        QTimer::singleShot(20, this, &ProgramDriver::finish);
+        return;
+    }
     std::raise(SIGTERM);
+}
+
+bool ProgramDriver::pageBeingBuilt() const
+{
+    constexpr int loaderLoading = 2; // Loader.Loading
+    const auto items = m_window->contentItem()->findChildren<QQuickItem *>();
+    return std::any_of(items.cbegin(), items.cend(), [](const QQuickItem *item) {
+        return item->objectName().startsWith(QLatin1String("pageSlot"))
+            && item->property("status").toInt() == loaderLoading;
+    });
 }
 
 QString ProgramDriver::argumentValue(int argc, char **argv, const char *option)

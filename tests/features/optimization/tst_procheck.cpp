@@ -64,6 +64,10 @@ void TestProCheck::tickAt(Backend &backend, qint64 ms)
 
 void TestProCheck::waitForProbes(Backend &backend)
 {
+    // Only the test's ticks move the steps on: the check's own timer, firing while a loaded
+    // machine lets the probes finish, would mark steps done before the test has set what their
+    // probes leave.
+    BackendTestAccess::proStepTimer(backend)->stop();
     QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend) && !BackendTestAccess::systemProtectionProbing(backend)
                                  && !BackendTestAccess::restorePointsRefreshing(backend) && !backend.cleaningScanning(),
                              30000);
