@@ -249,6 +249,11 @@ TestCase {
             keyClick(k)
     }
 
+    // Moves the keyboard focus out of a field, as a click elsewhere does.
+    function leaveField() {
+        part("acArmButton").forceActiveFocus()
+    }
+
     function test_numberFields() {
         const cps = part("acCps")
         compare(cps.text, "10")
@@ -261,7 +266,7 @@ TestCase {
         compare(autoClicker.calls, [{ name: "setOption", arguments: ["cps", 12.5] }])
         // The field shows what the service keeps, not what was typed.
         compare(cps.text, "11")
-        window.contentItem.forceActiveFocus()
+        leaveField()
         withConfig({ cps: 12.5 })
         compare(cps.text, "12.5")
 
@@ -270,14 +275,14 @@ TestCase {
         compare(cps.text, "12.3")
         typeInto(cps, [Qt.Key_1, Qt.Key_2, Qt.Key_3, Qt.Key_4, Qt.Key_5, Qt.Key_6, Qt.Key_7, Qt.Key_8])
         compare(cps.text, "1234567")
-        window.contentItem.forceActiveFocus()
+        leaveField()
 
         // Clearing a field and leaving it sends nothing and shows the stored value.
         autoClicker.clearCalls()
         const press = part("acPress")
         typeInto(press, [Qt.Key_Backspace])
         compare(press.text, "")
-        window.contentItem.forceActiveFocus()
+        leaveField()
         compare(autoClicker.callCount("setOption"), 0)
         compare(press.text, "10")
 
@@ -287,7 +292,7 @@ TestCase {
         verify(interval.visible && !cps.visible)
         typeInto(interval, [Qt.Key_1, Qt.Key_Period, Qt.Key_Comma, Qt.Key_2, Qt.Key_3, Qt.Key_4, Qt.Key_5, Qt.Key_6, Qt.Key_7, Qt.Key_8, Qt.Key_9])
         compare(interval.text, "12345678")
-        window.contentItem.forceActiveFocus()
+        leaveField()
         compare(autoClicker.lastArguments("setOption"), ["intervalMs", 12345678])
     }
 
