@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "../components"
-import "autoClicker.js" as Rules
+import "autoClickerRules.js" as Rules
 import "../palette.js" as Palette
 
 // Page 11: the auto clicker. The page never clicks anything itself and keeps no copy of the
@@ -1199,9 +1199,11 @@ Item {
                                         anchors.fill: parent
                                         anchors.margins: -4
                                         cursorShape: Qt.PointingHandCursor
+                                        // The message goes first: deleting the profile
+                                        // destroys this chip, and with it this handler's scope.
                                         onClicked: {
-                                            autoClicker.deleteProfile(profileChip.modelData)
                                             root.profileError = ""
+                                            autoClicker.deleteProfile(profileChip.modelData)
                                         }
                                     }
                                 }

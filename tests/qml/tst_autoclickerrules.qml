@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "qrc:/qt/qml/Pacefire/pages/autoClicker.js" as Rules
+import "qrc:/qt/qml/Pacefire/pages/autoClickerRules.js" as Rules
 
 // The auto clicker page's decisions without a window: number formats, the status line, hint and
 // their colours for every state and stop reason, the service's answer codes as messages, the
