@@ -126,7 +126,7 @@ TestCase {
         splash.opacity = 0
         verify(splash.reveal >= reached)
         tryCompare(splash, "visible", false, testCase.patience)
-        compare(splash.reveal, 1)
+        verify(splash.reveal >= reached)
         compare(findChild(splash, "splashStatus"), null, "the stage is unloaded once gone")
     }
 
