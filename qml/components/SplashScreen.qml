@@ -236,35 +236,28 @@ Item {
                 }
             }
 
+            // The grain tile, built as image data and laid over the stage as a repeating
+            // pattern (encoding a canvas as a picture upsets the other canvases in this Qt).
             Canvas {
-                id: grainTile
-                width: 64
-                height: 64
-                opacity: 0
-                onPaint: {
-                    const ctx = getContext("2d")
-                    ctx.clearRect(0, 0, 64, 64)
-                    const groups = Splash.grainGroups()
-                    for (let k = 1; k <= 3; ++k) {
-                        ctx.fillStyle = Qt.rgba(1, 1, 1, k / 3)
-                        for (let i = 0; i < groups.length; ++i) {
-                            if (groups[i] === k)
-                                ctx.fillRect(i % 64, Math.floor(i / 64), 1, 1)
-                        }
-                    }
-                }
-                // Encoding inside the painted signal upsets the other canvases' painting in this
-                // Qt version; right after it, all is well.
-                onPainted: Qt.callLater(function () { grain.source = grainTile.toDataURL("image/png") })
-            }
-
-            Image {
                 id: grain
                 anchors.fill: parent
-                fillMode: Image.Tile
-                sourceSize: Qt.size(64, 64)
-                smooth: false
                 opacity: 0.012 * (1 - splash.reveal)
+                onWidthChanged: requestPaint()
+                onHeightChanged: requestPaint()
+                onPaint: {
+                    const ctx = getContext("2d")
+                    ctx.clearRect(0, 0, width, height)
+                    const tile = ctx.createImageData(64, 64)
+                    const groups = Splash.grainGroups()
+                    for (let i = 0; i < groups.length; ++i) {
+                        tile.data[4 * i] = 255
+                        tile.data[4 * i + 1] = 255
+                        tile.data[4 * i + 2] = 255
+                        tile.data[4 * i + 3] = Math.round(255 * groups[i] / 3)
+                    }
+                    ctx.fillStyle = ctx.createPattern(tile, "repeat")
+                    ctx.fillRect(0, 0, width, height)
+                }
             }
 
             Item {
