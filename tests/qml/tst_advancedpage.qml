@@ -59,6 +59,14 @@ TestCase {
         tryVerify(function () { return findChild(window, "advRoot") !== null }, testCase.patience)
         adv = findChild(window, "advRoot")
         tryCompare(adv, "visible", true, testCase.patience)
+        // The page is built asynchronously: its cards follow its root, each in its own time.
+        tryVerify(function () {
+            for (let i = 0; i < 11; ++i) {
+                if (findChild(adv, "advTask" + i) === null)
+                    return false
+            }
+            return true
+        }, testCase.patience)
     }
 
     function cleanupTestCase() {
