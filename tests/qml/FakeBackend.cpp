@@ -178,6 +178,22 @@ void FakeBackend::feedbackUiReady()
     record(QStringLiteral("feedbackUiReady"));
 }
 
+// The test answers a send itself, by emitting feedbackFinished.
+void FakeBackend::sendFeedback(int rating, const QString &message, const QString &signature)
+{
+    record(QStringLiteral("sendFeedback"), {rating, message, signature});
+}
+
+void FakeBackend::feedbackPromptAnswered(const QString &action)
+{
+    record(QStringLiteral("feedbackPromptAnswered"), {action});
+}
+
+void FakeBackend::openTrustpilotReview()
+{
+    record(QStringLiteral("openTrustpilotReview"));
+}
+
 // Records the text as the interface handed it over; trimming and the toast are the service's.
 void FakeBackend::copyTextToClipboard(const QString &text)
 {

@@ -163,6 +163,9 @@ public:
     Q_INVOKABLE void cancelPendingClean();
     Q_INVOKABLE void openBenchmarkReport();
     Q_INVOKABLE void feedbackUiReady();
+    Q_INVOKABLE void sendFeedback(int rating, const QString &message, const QString &signature);
+    Q_INVOKABLE void feedbackPromptAnswered(const QString &action);
+    Q_INVOKABLE void openTrustpilotReview();
     Q_INVOKABLE void copyTextToClipboard(const QString &text);
     Q_INVOKABLE void scanDetailedSystemInfo();
     Q_INVOKABLE void scanDiskHealth();
@@ -278,6 +281,7 @@ signals:
     void confirmUndoRequested();
     void confirmCleanDownloadsRequested(const QVariantList &items, const QVariantList &checked);
     void feedbackPromptRequested();
+    void feedbackFinished(bool ok, const QString &errorKey);
     void showWindowRequested();
 
 private:

@@ -65,6 +65,12 @@ void ProgramDriver::addStep(const QString &what, std::function<bool()> done, int
 
 void ProgramDriver::addStartupSteps()
 {
+    addWindowStep();
+    addSplashGoneSteps();
+}
+
+void ProgramDriver::addWindowStep()
+{
     addStep(QStringLiteral("the main window appears"), [this] {
         if (!m_window) {
             m_window = mainWindow();
@@ -73,6 +79,10 @@ void ProgramDriver::addStartupSteps()
         }
         return m_window && m_window->isVisible();
     });
+}
+
+void ProgramDriver::addSplashGoneSteps()
+{
     addStep(QStringLiteral("the splash leaves"), [this] {
         QObject *splash = part(QStringLiteral("splashScreen"));
         return splash && !splash->property("visible").toBool();

@@ -40,6 +40,10 @@ public:
     // What every drive begins with: the main window appears, the splash leaves, the window
     // becomes the active one.
     void addStartupSteps();
+    // Its two halves, for a drive that looks at the splash in between: the window appears; the
+    // splash leaves and the window becomes active.
+    void addWindowStep();
+    void addSplashGoneSteps();
 
     // The simulated machine the program runs on.
     static platform::sim::SimMachine &machine();
