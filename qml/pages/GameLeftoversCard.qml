@@ -375,7 +375,9 @@ Rectangle {
             Text {
                 objectName: "gleftDrives"
                 width: parent.width - 18
+                // Drives come from Steam's library paths (a network share among them).
                 text: Rules.drivesText(card.tr, window.lang, card.totals)
+                textFormat: Text.PlainText
                 font.pixelSize: 10
                 color: window.textMuted
                 wrapMode: Text.WordWrap

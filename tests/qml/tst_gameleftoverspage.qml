@@ -181,6 +181,7 @@ TestCase {
         compare(part("gleftGroupTick-dir:E:/Old").mark, "none")
         compare(part("gleftSelection").text, "Selected: 550 MB to delete")
         compare(part("gleftDrives").text, "The selection frees space on: C: 300 MB  \u2022  D: 250 MB")
+        compare(part("gleftDrives").textFormat, Text.PlainText)
 
         // Names from Steam's files stay plain text.
         const names = []
