@@ -295,6 +295,39 @@ TestCase {
         compare(gameLeftovers.callCount("clean"), 0)
     }
 
+    // Forty caches and forty folders with Steam running: each list box stops at 150 px and scrolls
+    // inside itself; in a window of the least height the dialog keeps 20 px clear above and below
+    // and its body scrolls.
+    function test_confirm_long_selection_scrolls() {
+        const items = []
+        const folders = []
+        for (let i = 0; i < 40; ++i) {
+            items.push({ id: "C:/cache/" + i, kind: "shader", path: "C:\\cache\\" + i, drive: "C:", bytes: mib, safe: true })
+            items.push({ id: "D:/common/" + i, kind: "folder", path: "D:\\common\\" + i, drive: "D:", bytes: mib, safe: false })
+            folders.push("D:/common/" + i)
+        }
+        gameLeftovers.groups = [{ key: "app:1", appid: 1, name: "Many", bytes: 80 * mib, kindList: ["shader", "folder"], items: items }]
+        gameLeftovers.summary = { totalBytes: 80 * mib }
+        gameLeftovers.scanned = true
+        gameLeftovers.state = "ready"
+        gameLeftovers.steamRunningAnswer = true
+        card.setChecked(folders, true)
+        window.height = window.minimumHeight
+        card.requestClean()
+        for (const name of ["gleftDeleteFlick", "gleftBinFlick"]) {
+            const flick = part(name)
+            tryCompare(flick.parent, "height", 150)
+            verify(flick.interactive, name)
+        }
+        const overlay = part("gleftConfirmOverlay")
+        const dialog = part("gleftConfirmDialog")
+        tryVerify(function () { return dialog.height === Math.max(200, overlay.height - 40) })
+        verify(part("gleftConfirmBody").interactive)
+        verify(part("gleftSteamRow").visible)
+        window.height = 1200
+        card.confirmVisible = false
+    }
+
     function test_nothing_selected_and_purge() {
         fillService()
         card.toggleGroup(groups[0])
