@@ -27,4 +27,12 @@ PagePlaceholder {
             border.color: searchField.activeFocus ? window.borderActive : window.borderSubtle
         }
     }
+
+    GameLeftoversCard {
+        anchors.top: searchField.bottom
+        anchors.topMargin: 16
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+    }
 }
