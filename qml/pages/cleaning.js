@@ -64,7 +64,12 @@ var selectionMarker = "__initialized__"
 // The checked state of each row after the restore, or null when nothing was ever saved (the
 // defaults stand). Unknown names and duplicates in the saved list change nothing.
 function restoredChecks(saved, names) {
-    const list = Array.isArray(saved) ? saved : []
+    // The settings give a string list, which reaches here as a sequence, not a JS array.
+    const list = []
+    if (saved && typeof saved === "object" && saved.length !== undefined) {
+        for (let i = 0; i < saved.length; ++i)
+            list.push(String(saved[i]))
+    }
     if (list.indexOf(selectionMarker) < 0)
         return null
     return names.map(function (name) { return list.indexOf(name) >= 0 })
