@@ -9,6 +9,18 @@ FakeBackend::FakeBackend(QObject *parent)
         {QStringLiteral("appLanguage"), QStringLiteral("en")},
         {QStringLiteral("appTheme"), QStringLiteral("dark")},
     };
+    // A few entries of the cleaning catalogue's flags, as the service reports them.
+    const auto flags = [](bool shader, bool needsAdmin, bool adminOnly) {
+        return QVariantMap{{QStringLiteral("shader"), shader}, {QStringLiteral("needsAdmin"), needsAdmin},
+                           {QStringLiteral("adminOnly"), adminOnly}};
+    };
+    m_cleanCatalogue = {
+        {QStringLiteral("Pliki tymczasowe"), flags(false, false, false)},
+        {QStringLiteral("Shader Cache DirectX"), flags(true, false, false)},
+        {QStringLiteral("Shader Cache NVIDIA/AMD"), flags(true, false, false)},
+        {QStringLiteral("Windows Update"), flags(false, true, true)},
+        {QStringLiteral("Pliki dziennika"), flags(false, true, false)},
+    };
     keepDefaults();
 }
 
@@ -426,4 +438,53 @@ void FakeBackend::startProOptimization()
 void FakeBackend::cancelProOptimization()
 {
     record(QStringLiteral("cancelProOptimization"));
+}
+
+void FakeBackend::cleanSystemChecked(const QVariantList &items, const QVariantList &checked)
+{
+    record(QStringLiteral("cleanSystemChecked"), {QVariant(items), QVariant(checked)});
+}
+
+void FakeBackend::cancelCleaning()
+{
+    record(QStringLiteral("cancelCleaning"));
+}
+
+void FakeBackend::refreshCleanSizes()
+{
+    record(QStringLiteral("refreshCleanSizes"));
+}
+
+namespace {
+
+double sumOf(const QVariantMap &sizes, const QStringList &names)
+{
+    double total = 0;
+    QStringList seen;
+    for (const QString &name : names) {
+        if (seen.contains(name))
+            continue;
+        seen << name;
+        total += sizes.value(name).toDouble();
+    }
+    return total;
+}
+
+} // namespace
+
+double FakeBackend::cleanSelectionMb(const QStringList &names)
+{
+    return sumOf(m_cleanSizes, names);
+}
+
+double FakeBackend::cleanSelectionTrashMb(const QStringList &names)
+{
+    return sumOf(m_trashSizes, names);
+}
+
+void FakeBackend::dismissShaderResetSuggestion()
+{
+    record(QStringLiteral("dismissShaderResetSuggestion"));
+    m_shaderResetSuggested = false;
+    emit shaderResetSuggestedChanged();
 }

@@ -15,7 +15,7 @@ class FakeBackend : public FakeService
     Q_OBJECT
     // The properties that only steer the fake's answers (what a method returns); Backend has none
     // of them, and tst_fakebackend checks every other property against Backend's.
-    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome refusedSetting")
+    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome refusedSetting trashSizes")
 
     // Settings, theme, language
     Q_PROPERTY(QVariantMap settingsMap MEMBER m_settingsMap NOTIFY settingsChanged)
@@ -76,6 +76,17 @@ class FakeBackend : public FakeService
     // Cleaning
     Q_PROPERTY(bool cleanWorking MEMBER m_cleanWorking NOTIFY cleanWorkingChanged)
     Q_PROPERTY(double cleanedMb MEMBER m_cleanedMb NOTIFY cleanedMbChanged)
+    Q_PROPERTY(QVariantMap cleanCatalogue MEMBER m_cleanCatalogue NOTIFY cleanSizesChanged)
+    Q_PROPERTY(QVariantMap cleanSizes MEMBER m_cleanSizes NOTIFY cleanSizesChanged)
+    Q_PROPERTY(bool cleaningScanning MEMBER m_cleaningScanning NOTIFY cleaningScanningChanged)
+    Q_PROPERTY(double cleanProgress MEMBER m_cleanProgress NOTIFY cleanProgressChanged)
+    Q_PROPERTY(bool cleanCancelling MEMBER m_cleanCancelling NOTIFY cleanProgressChanged)
+    Q_PROPERTY(double cleanTrashedMb MEMBER m_cleanTrashedMb NOTIFY cleanProgressChanged)
+    Q_PROPERTY(QVariantList cleanNotes MEMBER m_cleanNotes NOTIFY cleanProgressChanged)
+    Q_PROPERTY(QString currentCleaningItem MEMBER m_currentCleaningItem NOTIFY currentCleaningItemChanged)
+    Q_PROPERTY(bool shaderResetSuggested MEMBER m_shaderResetSuggested NOTIFY shaderResetSuggestedChanged)
+    // Test control: the part of each item's size (MB) that a clean moves to the Recycle Bin.
+    Q_PROPERTY(QVariantMap trashSizes MEMBER m_trashSizes)
 
     // Quick optimization and tweak guard
     Q_PROPERTY(bool quickOptimizing MEMBER m_quickOptimizing NOTIFY quickOptimizationChanged)
@@ -161,6 +172,12 @@ public:
     Q_INVOKABLE void undoLastOptimization();
     Q_INVOKABLE void startClean();
     Q_INVOKABLE void cancelPendingClean();
+    Q_INVOKABLE void cleanSystemChecked(const QVariantList &items, const QVariantList &checked);
+    Q_INVOKABLE void cancelCleaning();
+    Q_INVOKABLE void refreshCleanSizes();
+    Q_INVOKABLE double cleanSelectionMb(const QStringList &names);
+    Q_INVOKABLE double cleanSelectionTrashMb(const QStringList &names);
+    Q_INVOKABLE void dismissShaderResetSuggestion();
     Q_INVOKABLE void openBenchmarkReport();
     Q_INVOKABLE void feedbackUiReady();
     Q_INVOKABLE void sendFeedback(int rating, const QString &message, const QString &signature);
@@ -245,6 +262,11 @@ signals:
     void systemProtectionStateChanged();
     void cleanWorkingChanged();
     void cleanedMbChanged();
+    void cleanSizesChanged();
+    void cleaningScanningChanged();
+    void cleanProgressChanged();
+    void currentCleaningItemChanged();
+    void shaderResetSuggestedChanged();
     void quickOptimizationChanged();
     void quickOptimizationFinished(const QVariantMap &result);
     void quickOptimizationPlanChanged();
@@ -340,6 +362,16 @@ private:
     QString m_systemProtectionState = QStringLiteral("on");
     bool m_cleanWorking = false;
     double m_cleanedMb = 0;
+    QVariantMap m_cleanCatalogue;
+    QVariantMap m_cleanSizes;
+    bool m_cleaningScanning = false;
+    double m_cleanProgress = 0;
+    bool m_cleanCancelling = false;
+    double m_cleanTrashedMb = 0;
+    QVariantList m_cleanNotes;
+    QString m_currentCleaningItem;
+    bool m_shaderResetSuggested = false;
+    QVariantMap m_trashSizes;
     bool m_quickOptimizing = false;
     QVariantMap m_quickOptimizationPlan;
     QVariantMap m_tweakGuard;

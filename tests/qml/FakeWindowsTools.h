@@ -12,6 +12,10 @@ class FakeWindowsTools : public FakeService
     Q_PROPERTY(bool refreshPending MEMBER m_refreshPending NOTIFY displaysChanged)
     Q_PROPERTY(QVariantMap refreshTrial MEMBER m_refreshTrial NOTIFY displaysChanged)
     Q_PROPERTY(int refreshCountdown MEMBER m_refreshCountdown NOTIFY refreshCountdownChanged)
+    Q_PROPERTY(QString statusCode MEMBER m_statusCode NOTIFY changed)
+    Q_PROPERTY(QString statusKind MEMBER m_statusKind NOTIFY changed)
+    Q_PROPERTY(QString statusAction MEMBER m_statusAction NOTIFY changed)
+    Q_PROPERTY(QString statusDetail MEMBER m_statusDetail NOTIFY changed)
     // Test control: what autoPinIfElevated returns.
     Q_PROPERTY(bool autoPinResult MEMBER m_autoPinResult)
 
@@ -21,6 +25,9 @@ public:
     Q_INVOKABLE bool autoPinIfElevated();
     Q_INVOKABLE void keepRefresh();
     Q_INVOKABLE void revertRefresh();
+    Q_INVOKABLE bool run(const QString &action, bool confirmed = false);
+    // The status as the service words it, shortened: the code and the detail, language first.
+    Q_INVOKABLE QString statusText(const QString &language) const;
 
 signals:
     void changed();
@@ -35,5 +42,9 @@ private:
     bool m_refreshPending = false;
     QVariantMap m_refreshTrial;
     int m_refreshCountdown = 0;
+    QString m_statusCode;
+    QString m_statusKind;
+    QString m_statusAction;
+    QString m_statusDetail;
     bool m_autoPinResult = true;
 };

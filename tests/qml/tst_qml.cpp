@@ -3,6 +3,7 @@
 #include "FakeGameLeftovers.h"
 #include "FakeNetTools.h"
 #include "FakeOverlayHelper.h"
+#include "FakeWindowsCleanup.h"
 #include "FakeWindowsTools.h"
 
 #include <QFontDatabase>
@@ -27,6 +28,7 @@ public slots:
         context->setContextProperty(QStringLiteral("netTools"), new FakeNetTools(engine));
         context->setContextProperty(QStringLiteral("overlayHelper"), new FakeOverlayHelper(engine));
         context->setContextProperty(QStringLiteral("autoClicker"), new FakeAutoClicker(engine));
+        context->setContextProperty(QStringLiteral("windowsCleanup"), new FakeWindowsCleanup(engine));
         context->setContextProperty(QStringLiteral("gameLeftovers"), new FakeGameLeftovers(engine));
     }
 };
