@@ -191,7 +191,7 @@ ColumnLayout {
 
         Repeater {
             objectName: "displayRows"
-            model: Array.isArray(windowsTools.displays) ? windowsTools.displays : []
+            model: Rules.list(windowsTools.displays)
 
             RowLayout {
                 id: displayRow
@@ -262,7 +262,7 @@ ColumnLayout {
 
         WinToolsParagraph {
             objectName: "noDisplays"
-            visible: !Array.isArray(windowsTools.displays) || windowsTools.displays.length === 0
+            visible: Rules.list(windowsTools.displays).length === 0
             text: gamingTab.t("Nie odczytano ekranów.", "No displays were read.")
         }
 

@@ -9,7 +9,7 @@ ColumnLayout {
 
     required property Item page
     readonly property var gpus: page.gpus
-    readonly property var updates: Array.isArray(page.inv.driverUpdates) ? page.inv.driverUpdates : []
+    readonly property var updates: Rules.list(page.inv.driverUpdates)
     readonly property string lastCheck: typeof page.inv.driverCheck === "string" ? page.inv.driverCheck : ""
 
     function t(pl, en) {

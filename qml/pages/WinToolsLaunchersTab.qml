@@ -9,8 +9,8 @@ ColumnLayout {
     id: launchersTab
 
     required property Item page
-    readonly property var adapters: Array.isArray(page.inv.adapters) ? page.inv.adapters : []
-    readonly property var disks: Array.isArray(page.inv.disks) ? page.inv.disks : []
+    readonly property var adapters: Rules.list(page.inv.adapters)
+    readonly property var disks: Rules.list(page.inv.disks)
 
     function t(pl, en) {
         return window.lang === "pl" ? pl : en

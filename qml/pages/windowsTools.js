@@ -14,8 +14,16 @@ function text(value) {
     return typeof value === "string" ? value : ""
 }
 
+// A list the service publishes arrives as a sequence, not always as a JavaScript array.
 function list(value) {
-    return Array.isArray(value) ? value : []
+    if (Array.isArray(value))
+        return value
+    if (value === null || typeof value !== "object" || typeof value.length !== "number")
+        return []
+    const copy = []
+    for (let i = 0; i < value.length; ++i)
+        copy.push(value[i])
+    return copy
 }
 
 function map(value) {

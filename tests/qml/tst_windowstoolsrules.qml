@@ -175,6 +175,9 @@ TestCase {
         verify(!Rules.hasVendor([], "nvidia"))
         verify(Rules.hasVendor([{ vendor: "amd" }, { vendor: "nvidia" }], "nvidia"))
         verify(!Rules.hasVendor([null, "x"], "nvidia"))
+        compare(Rules.list({ length: 2, 0: "a", 1: "b" }), ["a", "b"])
+        compare(Rules.list("ab"), [])
+        compare(Rules.list(null), [])
     }
 
     function test_firstScanDue_data() {
