@@ -43,12 +43,10 @@ Item {
             window.windowsToolsTab = index
     }
 
-    // The service announces a refused or failed start from inside run(); the page therefore
-    // never scans from within that announcement, and tries its automatic scan only once.
-    property bool _inChangedHandler: false
-
+    // The service announces a refused or failed start with `changed` from inside run(): the
+    // page never scans from within that announcement, and tries its automatic scan only once.
     function initialScan() {
-        if (!Rules.firstScanDue(visible, scanned || scanTried, windowsTools.busy, _inChangedHandler))
+        if (!Rules.firstScanDue(visible, scanned || scanTried, windowsTools.busy))
             return
         scanTried = true
         scanned = windowsTools.run("scan") === true

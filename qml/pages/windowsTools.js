@@ -249,11 +249,10 @@ function hasVendor(gpus, vendor) {
     return list(gpus).some(function (gpu) { return map(gpu).vendor === vendor })
 }
 
-// Whether the page starts its one automatic scan now. inChangedHandler: the service announces
-// a refused or failed start from inside run(), so a scan tried from that notification would
-// recurse; attempted: the page already tried once, so a failure is not retried without end.
-function firstScanDue(visible, attempted, busy, inChangedHandler) {
-    return visible === true && attempted !== true && busy !== true && inChangedHandler !== true
+// Whether the page starts its one automatic scan now. attempted: the page already tried once,
+// so a scan the service refused or could not start is not retried without end.
+function firstScanDue(visible, attempted, busy) {
+    return visible === true && attempted !== true && busy !== true
 }
 
 var tabs = [

@@ -182,16 +182,15 @@ TestCase {
 
     function test_firstScanDue_data() {
         return [
-            { tag: "shown and idle", visible: true, attempted: false, busy: false, inHandler: false, due: true },
-            { tag: "hidden", visible: false, attempted: false, busy: false, inHandler: false, due: false },
-            { tag: "tried before", visible: true, attempted: true, busy: false, inHandler: false, due: false },
-            { tag: "service busy", visible: true, attempted: false, busy: true, inHandler: false, due: false },
-            { tag: "inside the announcement", visible: true, attempted: false, busy: false, inHandler: true, due: false }
+            { tag: "shown and idle", visible: true, attempted: false, busy: false, due: true },
+            { tag: "hidden", visible: false, attempted: false, busy: false, due: false },
+            { tag: "tried before", visible: true, attempted: true, busy: false, due: false },
+            { tag: "service busy", visible: true, attempted: false, busy: true, due: false }
         ]
     }
 
     function test_firstScanDue(data) {
-        compare(Rules.firstScanDue(data.visible, data.attempted, data.busy, data.inHandler), data.due)
+        compare(Rules.firstScanDue(data.visible, data.attempted, data.busy), data.due)
     }
 
     function test_requests() {
