@@ -12,6 +12,39 @@ bool FakeWindowsTools::autoPinIfElevated()
     return m_autoPinResult;
 }
 
+void FakeWindowsTools::scan()
+{
+    record(QStringLiteral("scan"));
+}
+
+bool FakeWindowsTools::run(const QString &action, bool confirmed)
+{
+    record(QStringLiteral("run"), {action, confirmed});
+    if (m_runAnnounces)
+        emit changed();
+    return m_runResult;
+}
+
+void FakeWindowsTools::open(const QString &destination)
+{
+    record(QStringLiteral("open"), {destination});
+}
+
+void FakeWindowsTools::refreshGaming()
+{
+    record(QStringLiteral("refreshGaming"));
+}
+
+void FakeWindowsTools::refreshDisplays()
+{
+    record(QStringLiteral("refreshDisplays"));
+}
+
+void FakeWindowsTools::applyBestRefresh(const QString &device, bool confirmed)
+{
+    record(QStringLiteral("applyBestRefresh"), {device, confirmed});
+}
+
 void FakeWindowsTools::keepRefresh()
 {
     record(QStringLiteral("keepRefresh"));
@@ -22,10 +55,24 @@ void FakeWindowsTools::revertRefresh()
     record(QStringLiteral("revertRefresh"));
 }
 
-bool FakeWindowsTools::run(const QString &action, bool confirmed)
+void FakeWindowsTools::restoreRefresh(const QString &device)
 {
-    record(QStringLiteral("run"), {action, confirmed});
-    return true;
+    record(QStringLiteral("restoreRefresh"), {device});
+}
+
+void FakeWindowsTools::dismissPinTip()
+{
+    record(QStringLiteral("dismissPinTip"));
+}
+
+void FakeWindowsTools::refreshPinState()
+{
+    record(QStringLiteral("refreshPinState"));
+}
+
+void FakeWindowsTools::requestPin()
+{
+    record(QStringLiteral("requestPin"));
 }
 
 QString FakeWindowsTools::statusText(const QString &language) const
