@@ -7,10 +7,10 @@
 // Chrome goes on the kill list, RAM boost reports what it moved; the booster is switched on, the
 // game started as a process is detected and boosted with Chrome lowered; the frame rate is
 // measured on the live game with the overlay shown, and a display that refuses capture says so;
-// the benchmark shows its progress and scores, a failing assessment its failure; the session's
-// play time follows the machine's clock, and when the game ends the session's report and a
-// history entry show. Any QML warning fails the test. With PACEFIRE_SCREENSHOT_DIR set, it saves
-// screenshots.
+// the benchmark shows its scores, a running assessment its progress and one that dies its
+// failure; the session's play time follows the machine's clock, and when the game ends the
+// session's report and a history entry show. Any QML warning fails the test. With
+// PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
 
 #include "features/core/Backend.h"
 #include "platform/Processes.h"
@@ -20,6 +20,7 @@
 #include "platform/sim/SimMachine.h"
 #include "tests/support/ProgramDriver.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,9 @@
 #include <QQuickWindow>
 
 #include <optional>
+
+#include <csignal>
+#include <sys/types.h>
 
 using namespace platform;
 
@@ -45,7 +49,6 @@ struct Drive
     quint32 game = 0;
     quint32 chrome = 0;
     qint64 sessionStartedMs = 0;
-    bool sawBenchmarkStep = false;
 };
 
 sim::SimMachine &machine()
@@ -387,7 +390,10 @@ void frameRate(Drive &d)
         const QString pill = textOf(d, QStringLiteral("fpsPill"));
         if (!clicked || !pill.endsWith(QStringLiteral(" FPS")) || pill.section(QLatin1Char(' '), 0, 0).toInt() < 100)
             return false;
-        if (!d.driver.window()->property("fpsOverlayVisible").toBool() || !ProgramDriver::shown(d.driver.item(QStringLiteral("fpsOverlayWindow"))))
+        // The live value also stands in the floating window.
+        auto *overlay = qobject_cast<QQuickWindow *>(d.driver.part(QStringLiteral("fpsOverlayWindow")));
+        QQuickItem *figure = overlay ? ProgramDriver::findItem(overlay->contentItem(), QStringLiteral("fpsFigure")) : nullptr;
+        if (!overlay || !overlay->isVisible() || !figure || figure->property("text").toString().toInt() < 100)
             return false;
         d.driver.shoot(QStringLiteral("booster-06-measuring"));
         return d.driver.backend()->fpsSampleFrames() >= 144;
@@ -421,30 +427,54 @@ void frameRate(Drive &d)
     });
 }
 
+// The assessment tool's stand-in this process started, found by its command line.
+qint64 assessmentProcess()
+{
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid …: the parent follows the command's closing parenthesis.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> rest = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest.at(1) == self.toLatin1() && cmdline.readAll().toLower().contains("winsat"))
+            return entry.toLongLong();
+    }
+    return 0;
+}
+
 void benchmark(Drive &d)
 {
     ProgramDriver &driver = d.driver;
-    driver.addStep(QStringLiteral("the benchmark shows its progress, then its scores"), [&d] {
+    driver.addStep(QStringLiteral("the benchmark shows its scores"), [&d] {
         static bool clicked = false;
         clickOnce(d, clicked, QStringLiteral("benchBtn"));
-        if (!clicked)
+        if (!clicked || !visible(d, QStringLiteral("benchResultCard")))
             return false;
-        if (textOf(d, QStringLiteral("benchDesc")).startsWith(QStringLiteral("WinSAT: ")))
-            d.sawBenchmarkStep = true;
-        if (!visible(d, QStringLiteral("benchResultCard")))
-            return false;
-        if (!d.sawBenchmarkStep)
-            d.driver.fail(QStringLiteral("no progress line of the assessment was shown"));
         d.driver.shoot(QStringLiteral("booster-08-benchmark"));
         return textOf(d, QStringLiteral("benchHeader")) == QLatin1String("Benchmark completed") && visible(d, QStringLiteral("benchScore-systemScore"))
             && visible(d, QStringLiteral("benchReport"));
     });
-    driver.addStep(QStringLiteral("a failing assessment shows its failure"), [&d] {
+    driver.addStep(QStringLiteral("a running assessment shows its progress lines"), [&d] {
         if (d.driver.firstPoll())
-            machine().assessment().setOutcome(sim::SimAssessment::Outcome::Fails, 3);
+            machine().assessment().setOutcome(sim::SimAssessment::Outcome::Hangs);
         static bool clicked = false;
         clickOnce(d, clicked, QStringLiteral("benchBtn"));
-        if (!clicked || d.driver.backend()->benchmarkRunning() || !visible(d, QStringLiteral("benchResultCard")))
+        if (!clicked || !visible(d, QStringLiteral("benchStrip")) || visible(d, QStringLiteral("benchResultCard")))
+            return false;
+        return textOf(d, QStringLiteral("benchDesc")) == QLatin1String("WinSAT: Assessing Disk Performance");
+    });
+    driver.addStep(QStringLiteral("an assessment that dies shows the failure"), [&d] {
+        if (d.driver.firstPoll()) {
+            const qint64 pid = assessmentProcess();
+            if (pid == 0)
+                d.driver.fail(QStringLiteral("the assessment's process was not found"));
+            else
+                ::kill(pid_t(pid), SIGKILL);
+        }
+        if (d.driver.backend()->benchmarkRunning() || !visible(d, QStringLiteral("benchResultCard")))
             return false;
         return textOf(d, QStringLiteral("benchHeader")).startsWith(QStringLiteral("The benchmark did not finish correctly"))
             && !visible(d, QStringLiteral("benchReport")) && d.driver.backend()->lastNotification() == QLatin1String("benchmark_failed");
