@@ -115,6 +115,7 @@ Item {
 
     Timer {
         id: initialGameScan
+        objectName: "initialGameScan"
         interval: 250
         onTriggered: {
             gbRoot.scannedOnce = true

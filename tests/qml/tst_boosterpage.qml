@@ -70,7 +70,6 @@ TestCase {
         page = findChild(window, "gbRoot")
         tryCompare(page, "visible", true, testCase.patience)
         // The first showing asks for the automatic scan once, 250 ms later.
-        tryCompare(backend, "calls", backend.calls, 1000)
         tryVerify(function () { return backend.callCount("ensureGamesScanned") === 1 }, testCase.patience)
         firstScans = backend.callCount("ensureGamesScanned")
         firstGpuRefreshes = backend.callCount("refreshGpuPreferences")
@@ -101,7 +100,8 @@ TestCase {
         window.selectedPage = 2
         tryCompare(page, "visible", true, testCase.patience)
         compare(backend.callCount("refreshGpuPreferences"), 1)
-        wait(400)
+        // No second automatic scan is on its way.
+        verify(!findChild(page, "initialGameScan").running)
         compare(backend.callCount("ensureGamesScanned"), 0)
     }
 
