@@ -75,6 +75,7 @@ Rectangle {
                     color: window.bgCardAlt
                     Text {
                         id: scoreLabel
+                        objectName: "scoreLabel"
                         anchors.centerIn: parent
                         text: modelData.text
                         color: window.textPrimary

@@ -288,6 +288,7 @@ Rectangle {
                             tint: window.neonCyan
                         }
                         Text {
+                            objectName: "exportLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             text: Rules.pick(window.lang, "Eksportuj profile", "Export profiles")
                             color: window.textPrimary

@@ -198,6 +198,7 @@ Rectangle {
                     border.color: window.borderSubtle
                     Text {
                         id: toggleLabel
+                        objectName: "toggleLabel"
                         anchors.centerIn: parent
                         text: Rules.historyToggleLabel(window.tr, gbRoot.insightHistoryOpen, insights.history.length)
                         color: window.textSecondary

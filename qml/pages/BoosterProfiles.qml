@@ -150,6 +150,7 @@ ColumnLayout {
                             Behavior on scale { NumberAnimation { duration: 80 } }
                             Behavior on color { ColorAnimation { duration: 150 } }
                             Text {
+                                objectName: "profileChipLabel"
                                 anchors.centerIn: parent
                                 text: profileChip.modelData.label
                                 color: profileChip.active ? window.accentInk : window.textSecondary

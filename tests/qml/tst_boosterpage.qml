@@ -241,7 +241,8 @@ TestCase {
         compare(metrics, ["avg 45% \u2022 peak 98%", "avg N/A \u2022 peak N/A", "avg N/A \u2022 peak N/A",
                           "avg N/A \u2022 peak N/A", "N/A", "N/A"])
         verify(!part("insightsEmpty").visible)
-        compare(findChild(part("insightsToggleHistory"), "").visible, true)
+        verify(part("insightsToggleHistory").visible)
+        compare(findChild(part("insightsToggleHistory"), "toggleLabel").text, "Show history (2)")
         click(part("insightsToggleHistory"))
         verify(page.insightHistoryOpen)
         tryCompare(testCase, "historyRows", 2)
@@ -335,7 +336,8 @@ TestCase {
         verify(part("profilesEmpty").visible)
         backend.appLanguage = "pl"
         backend.gameProfiles = [{ name: "CS2", profile: "smooth" }]
-        compare(findChild(part("profileChip-CS2-smooth"), "").visible, true)
+        compare(findChild(part("profileChip-CS2-smooth"), "profileChipLabel").text, "PŁYNNY")
+        verify(part("profileChip-CS2-smooth").active)
         compare(findChild(part("profileCard-CS2"), "currentProfileLbl").text, "SMOOTH")
         backend.appLanguage = "en"
     }
@@ -487,11 +489,40 @@ TestCase {
         backend.benchmarkResults = { done: true, ok: true, systemScore: 5.94, cpuScore: 9 }
         backend.benchmarkRunning = false
         verify(part("benchResultCard").visible)
-        compare(findChild(part("benchScore-cpuScore"), "").visible, true)
+        compare(findChild(part("benchScore-cpuScore"), "scoreLabel").text, "CPU 9.0")
+        compare(findChild(part("benchScore-systemScore"), "scoreLabel").text, "Overall 5.9")
         click(part("benchReport"))
         compare(backend.callCount("openBenchmarkReport"), 1)
         backend.benchmarkResults = { done: true }
         compare(part("benchHeader").text, window.tr("bench.failed"))
         verify(!part("benchReport").visible)
+    }
+
+    // The confirmations follow a change of language while they are shown; outside names stay.
+    function test_dialogsInPolish() {
+        backend.hardwareGpus = ["A", "B"]
+        backend.gpuPreferenceStates = { "C:\\G\\x.exe": "other" }
+        backend.gameProfiles = [{ name: "X", exePath: "C:\\G\\x.exe", profile: "fps" }]
+        click(part("gpuPrefProfile-X"))
+        const gpu = page.gpuDialog
+        verify(gpu.visible)
+        const okWidth = gpu.okButton.width
+        backend.appLanguage = "pl"
+        compare(findChild(gpu, "gpuConfirmTitle").text, "Używać GPU o wysokiej wydajności w X?")
+        compare(gpu.bullets[2], "Wykryte GPU: A, B. Który z nich jest „wysokiej wydajności”, decyduje Windows.")
+        tryVerify(function () { return gpu.okButton.width !== okWidth })
+        click(gpu.cancelButton)
+        compare(backend.callCount("setGameHighPerformanceGpu"), 0)
+
+        click(part("planButton"))
+        const plan = page.planDialog
+        verify(plan.visible)
+        compare(part("planButtonText").text, "Włącz plan Pacefire")
+        mouseClick(plan, 5, 5)
+        verify(!plan.visible)
+        compare(backend.callCount("createPacefirePowerPlan"), 0)
+        compare(part("activeModeBadge").text, window.tr("lbl.off").toUpperCase())
+        compare(findChild(part("exportProfilesBtn"), "exportLabel").text, "Eksportuj profile")
+        backend.appLanguage = "en"
     }
 }
