@@ -31,7 +31,7 @@ Rectangle {
         radius: 18
         color: window.bgCard
         border.width: 1
-        border.color: window.neonGreen
+        border.color: window.warning
         clip: true
 
         MouseArea { anchors.fill: parent }
@@ -66,7 +66,7 @@ Rectangle {
                         Layout.topMargin: 5
                         Layout.alignment: Qt.AlignTop
                         radius: 3.5
-                        color: window.neonGreen
+                        color: window.warning
                     }
                     Text {
                         objectName: "gpuConfirmBullet"
@@ -93,6 +93,7 @@ Rectangle {
                 Item { Layout.fillWidth: true }
                 Rectangle {
                     id: gpuCancel
+                    objectName: "gpuConfirmCancel"
                     Layout.preferredHeight: 38
                     Layout.preferredWidth: gpuCancelLbl.implicitWidth + 28
                     radius: 10
@@ -117,15 +118,16 @@ Rectangle {
                 }
                 Rectangle {
                     id: gpuOk
+                    objectName: "gpuConfirmApply"
                     Layout.preferredHeight: 38
                     Layout.preferredWidth: gpuOkLbl.implicitWidth + 28
                     radius: 10
-                    color: window.neonGreen
+                    color: window.warning
                     Text {
                         id: gpuOkLbl
                         anchors.centerIn: parent
                         text: window.tr("gpuPref.confirmBtn")
-                        color: window.accentInk
+                        color: window.warningInk
                         font.pixelSize: 12
                         font.weight: Font.Bold
                     }
