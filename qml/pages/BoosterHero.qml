@@ -154,16 +154,18 @@ Rectangle {
             }
         }
 
-        GridLayout {
+        // The buttons stand right of the counters when both fit in one line, else right-aligned
+        // below them.
+        Item {
             id: heroGrid
+            readonly property bool oneColumn: heroStats.implicitWidth + 18 + heroButtons.implicitWidth > width
             Layout.fillWidth: true
-            rowSpacing: 12
-            columnSpacing: 18
-            columns: heroStats.implicitWidth + 18 + heroButtons.implicitWidth > width ? 1 : 2
+            implicitHeight: oneColumn ? heroStats.implicitHeight + 12 + heroButtons.implicitHeight
+                                      : Math.max(heroStats.implicitHeight, heroButtons.implicitHeight)
 
-            RowLayout {
+            Row {
                 id: heroStats
-                Layout.fillWidth: true
+                y: heroGrid.oneColumn ? 0 : (heroGrid.height - height) / 2
                 spacing: 18
                 Repeater {
                     model: [
@@ -171,18 +173,18 @@ Rectangle {
                         { name: "statGames", value: String(Rules.asList(window.scannedGames).length), color: "neonCyan", key: "lbl.detectedGames" },
                         { name: "statMode", value: Rules.modeShort(window.boostMode), color: "textPrimary", key: "lbl.activeMode" }
                     ]
-                    delegate: RowLayout {
+                    delegate: Row {
                         required property var modelData
                         required property int index
                         spacing: 18
                         Rectangle {
                             visible: index > 0
-                            Layout.preferredWidth: 1
-                            Layout.preferredHeight: 36
+                            width: 1
+                            height: 36
+                            anchors.verticalCenter: parent.verticalCenter
                             color: window.borderSubtle
                         }
-                        ColumnLayout {
-                            spacing: 0
+                        Column {
                             Text {
                                 objectName: modelData.name
                                 text: modelData.value
@@ -201,21 +203,20 @@ Rectangle {
                         }
                     }
                 }
-                Item { Layout.fillWidth: true }
             }
 
-            RowLayout {
+            Row {
                 id: heroButtons
-                Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
+                x: heroGrid.width - width
+                y: heroGrid.oneColumn ? heroStats.implicitHeight + 12 : (heroGrid.height - height) / 2
                 spacing: 18
 
                 Rectangle {
                     id: scanBtn
                     objectName: "scanGamesBtn"
                     readonly property bool scanning: backend.scanningGames
-                    Layout.preferredWidth: 200
-                    Layout.minimumWidth: 200
-                    Layout.preferredHeight: 48
+                    width: 200
+                    height: 48
                     radius: 14
                     clip: true
                     opacity: scanning ? 0.7 : 1
@@ -269,9 +270,9 @@ Rectangle {
 
                 Rectangle {
                     objectName: "exportProfilesBtn"
-                    Layout.preferredHeight: 44
-                    Layout.preferredWidth: exportRow.implicitWidth + 28
-                    Layout.minimumWidth: exportRow.implicitWidth + 28
+                    y: 2
+                    height: 44
+                    width: exportRow.implicitWidth + 28
                     radius: 12
                     color: exportMa.containsMouse ? window.bgCardHover : window.bgCard
                     border.width: 1
