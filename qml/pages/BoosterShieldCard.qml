@@ -52,8 +52,13 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 4
                 RowLayout {
+                    Layout.fillWidth: true
                     spacing: 8
+                    // The title gives way first on a narrow page, so the power-plan buttons stay in the card.
                     Text {
+                        Layout.fillWidth: true
+                        Layout.maximumWidth: implicitWidth
+                        elide: Text.ElideRight
                         text: window.tr("booster.shieldTitle")
                         color: window.textPrimary
                         font.pixelSize: 14
@@ -63,6 +68,7 @@ Rectangle {
                     Rectangle {
                         Layout.preferredHeight: 20
                         Layout.preferredWidth: activeModeBadge.implicitWidth + 12
+                        Layout.minimumWidth: activeModeBadge.implicitWidth + 12
                         radius: 6
                         color: shield.on ? gbRoot.alpha(window.neonGreen, 0.15) : window.bgElevated
                         Text {
