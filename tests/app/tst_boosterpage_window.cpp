@@ -390,10 +390,10 @@ void frameRate(Drive &d)
         const QString pill = textOf(d, QStringLiteral("fpsPill"));
         if (!clicked || !pill.endsWith(QStringLiteral(" FPS")) || pill.section(QLatin1Char(' '), 0, 0).toInt() < 100)
             return false;
-        // The live value also stands in the floating window.
+        // The live value also stands in the floating window, as "<n> FPS".
         auto *overlay = qobject_cast<QQuickWindow *>(d.driver.part(QStringLiteral("fpsOverlayWindow")));
         QQuickItem *figure = overlay ? ProgramDriver::findItem(overlay->contentItem(), QStringLiteral("fpsFigure")) : nullptr;
-        if (!overlay || !overlay->isVisible() || !figure || figure->property("text").toString().toInt() < 100)
+        if (!overlay || !overlay->isVisible() || !figure || figure->property("text").toString().section(QLatin1Char(' '), 0, 0).toInt() < 100)
             return false;
         d.driver.shoot(QStringLiteral("booster-06-measuring"));
         return d.driver.backend()->fpsSampleFrames() >= 144;
@@ -486,10 +486,12 @@ void sessionEnd(Drive &d)
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("the play time follows the machine's clock"), [&d] {
         if (d.driver.firstPoll()) {
-            // Two minutes and five seconds into the session, on the machine's clock only.
+            // Two minutes and five seconds into the session, on the machine's clock only. Wall time
+            // and tick count move by the same step, so whichever the session measures by agrees.
             sim::SimClock &clock = machine().simClock();
+            const qint64 step = d.sessionStartedMs + 125000 - clock.currentMSecsSinceEpoch();
             const quint64 tick = clock.tickCount();
-            clock.setManual(d.sessionStartedMs + 125000, tick + 125000);
+            clock.setManual(d.sessionStartedMs + 125000, quint64(qint64(tick) + step));
         }
         return textOf(d, QStringLiteral("sessionLine")).startsWith(QStringLiteral("Current: ") + kGame + QStringLiteral(" \u2022 2 min 5 s \u2022 "));
     });
