@@ -59,6 +59,7 @@ ApplicationWindow {
     readonly property color progressTrack: Palette.colour("progressTrack", isDark)
     readonly property color iconDefault: Palette.colour("iconDefault", isDark)
     readonly property color accentInk: Palette.colour("accentInk", isDark)
+    readonly property color warningInk: Palette.colour("warningInk", isDark)
     readonly property color shade: Palette.colour("shade", isDark)
     readonly property color glare: Palette.colour("glare", isDark)
     readonly property color confettiGold: Palette.colour("confettiGold", isDark)

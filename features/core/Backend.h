@@ -530,6 +530,9 @@ public:
     Q_INVOKABLE void stopFpsMeasurement();
     Q_INVOKABLE void runBenchmark();
     Q_INVOKABLE void openBenchmarkReport();
+    // The machine's wall clock in milliseconds since the epoch: the clock session start times
+    // are taken from, so that a page counting a session's play time agrees with the booster.
+    Q_INVOKABLE double currentTimeMs() const;
     // The boost modes setBoostMode accepts.
     static QStringList boostModes();
 

@@ -205,6 +205,7 @@ void TestFeatureMembers::methods_data()
         {"refreshRunningProcessesForKill()", "void"}, {"boostRAM()", "void"},
         {"startFpsMeasurement()", "void"}, {"stopFpsMeasurement()", "void"},
         {"runBenchmark()", "void"}, {"openBenchmarkReport()", "void"},
+        {"currentTimeMs()", "double"},
         {"scanDetailedSystemInfo()", "void"}, {"scanDiskHealth()", "void"},
         {"scanStartupItems()", "void"}, {"toggleStartupItem(QString,bool)", "void"},
         {"runGameReadinessScan()", "void"}, {"runNetworkDiagnostics()", "void"},
