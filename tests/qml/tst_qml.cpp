@@ -1,5 +1,6 @@
 #include "FakeAutoClicker.h"
 #include "FakeBackend.h"
+#include "FakeInputTools.h"
 #include "FakeNetTools.h"
 #include "FakeOverlayHelper.h"
 #include "FakeWindowsTools.h"
@@ -26,6 +27,7 @@ public slots:
         context->setContextProperty(QStringLiteral("netTools"), new FakeNetTools(engine));
         context->setContextProperty(QStringLiteral("overlayHelper"), new FakeOverlayHelper(engine));
         context->setContextProperty(QStringLiteral("autoClicker"), new FakeAutoClicker(engine));
+        context->setContextProperty(QStringLiteral("inputTools"), new FakeInputTools(engine));
     }
 };
 
