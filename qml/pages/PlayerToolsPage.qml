@@ -91,13 +91,21 @@ Item {
             Loader {
                 id: networkLoader
                 objectName: "networkLoader"
-                active: root.tab === 0 || status === Loader.Ready
+                // Set once the panel has loaded: from then on it stays, whatever the tab. A panel
+                // that failed to load is tried again on the next visit of its tab.
+                property bool kept: false
+                active: root.tab === 0 || kept
+                onStatusChanged: if (status === Loader.Ready) kept = true
                 sourceComponent: Component { NetworkTools {} }
             }
             Loader {
                 id: inputLoader
                 objectName: "inputLoader"
-                active: root.tab === 1 || status === Loader.Ready
+                // Set once the panel has loaded: from then on it stays, whatever the tab. A panel
+                // that failed to load is tried again on the next visit of its tab.
+                property bool kept: false
+                active: root.tab === 1 || kept
+                onStatusChanged: if (status === Loader.Ready) kept = true
                 sourceComponent: Component { InputTools {} }
             }
         }

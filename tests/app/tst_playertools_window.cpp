@@ -127,11 +127,11 @@ bool showsText(QQuickItem *root, const QString &part)
 // Scrolls the panel holding the item so that the item stands in its upper part.
 void scrollTo(Drive &d, QQuickItem *target, const QString &scrollName)
 {
-    QObject *scroll = d.driver.part(scrollName);
-    if (!scroll)
+    QObject *scroll = scrollName.isEmpty() ? nullptr : d.driver.part(scrollName);
+    auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
+    auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content)
         return;
-    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
     const qreal most = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
     flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 120, most));
 }

@@ -31,9 +31,13 @@ TestCase {
         return null
     }
 
+    // Panels and their delegates may still be incubating when a test reaches for them.
     function part(name) {
-        const found = findChild(window, name) || itemNamed(window.contentItem, name)
-        verify(found !== null, "no item " + name)
+        let found = null
+        tryVerify(function () {
+            found = findChild(window, name) || itemNamed(window.contentItem, name)
+            return found !== null
+        }, testCase.patience, "no item " + name)
         return found
     }
 
@@ -51,6 +55,8 @@ TestCase {
             if (isPolishScheduled(p))
                 verify(waitForItemPolished(p))
         }
+        // A button that has just been shown sizes its label in the next frame.
+        waitForRendering(item)
     }
 
     function click(item) {
