@@ -1,5 +1,5 @@
 .pragma library
-.import "netTools.js" as Net
+.import "networkTests.js" as Net
 
 // The bufferbloat card's decisions: its number formats, status line, result table, verdict,
 // chart bands and grade scale. Texts in both languages, chosen by `lang`; colours as the names of

@@ -419,7 +419,7 @@ void inputSteps(Drive &d)
     driver.addStep(QStringLiteral("in Polish the panel and tabs follow"), [&d] {
         if (d.driver.firstPoll())
             d.driver.window()->setProperty("lang", QStringLiteral("pl"));
-        if (!text(named(d, QStringLiteral("reactionTitle"))).startsWith(QLatin1String("Średnia: ")))
+        if (!text(named(d, QStringLiteral("reactionTitle"))).startsWith(QStringLiteral("Średnia: ")))
             return false;
         d.driver.shoot(QStringLiteral("playertools-10-reaction-pl"));
         d.driver.window()->setProperty("lang", QStringLiteral("en"));

@@ -1,8 +1,8 @@
 import QtQuick
 import QtTest
-import "qrc:/qt/qml/Pacefire/pages/netTools.js" as Net
+import "qrc:/qt/qml/Pacefire/pages/networkTests.js" as Net
 import "qrc:/qt/qml/Pacefire/pages/bufferbloat.js" as Bloat
-import "qrc:/qt/qml/Pacefire/pages/inputTools.js" as Input
+import "qrc:/qt/qml/Pacefire/pages/inputTests.js" as Input
 
 // The player tools' rules without a window: number formats, chart scales and hover points, the
 // stability verdicts, the bufferbloat status line, verdict, bands and grades, the DNS rows and

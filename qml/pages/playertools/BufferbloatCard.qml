@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import "../../components"
-import "../netTools.js" as Net
+import "../networkTests.js" as Net
 import "../bufferbloat.js" as Bloat
 
 // The bufferbloat test: what it spends, the metered-connection question, the phases as they run,

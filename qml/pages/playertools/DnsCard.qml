@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../netTools.js" as Net
+import "../networkTests.js" as Net
 
 // The DNS resolver comparison: the system's resolver against four public ones, first-round and
 // overall medians and failures, the winner marked, and advice. The program never changes DNS;

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import "../inputTools.js" as Input
+import "../inputTests.js" as Input
 
 // The "Mouse & reflexes" tab of the player tools: the mouse polling-rate test of the inputTools
 // service and a five-round reaction test run here. Both run only while the tab is on screen:

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../inputTools.js" as Input
+import "../inputTests.js" as Input
 
 // The mouse polling-rate test: the live rate, the measured average, peak, jitter and report count,
 // and a hint for every state. The service measures; the card starts, stops and shows its map.

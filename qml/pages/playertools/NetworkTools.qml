@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import "../netTools.js" as Net
+import "../networkTests.js" as Net
 
 // The network tab of the player tools: the stability, bufferbloat and DNS tests of the netTools
 // service, one scrolling column. The panel keeps no copy of a test's state: it shows the maps the

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../inputTools.js" as Input
+import "../inputTests.js" as Input
 
 // The reaction test: a panel that turns green after a random wait, five counted rounds, the
 // series' average and best, and the two results the service keeps between runs.

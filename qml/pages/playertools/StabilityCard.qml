@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "../netTools.js" as Net
+import "../networkTests.js" as Net
 
 // The connection stability test: length, start and stop, the live chart of the router and the
 // internet with lost-ping ticks and a hover read-out, the statistics side by side and the verdict.

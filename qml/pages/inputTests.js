@@ -1,5 +1,5 @@
 .pragma library
-.import "netTools.js" as Net
+.import "networkTests.js" as Net
 
 // The input tools panel's decisions: the mouse polling-rate card's texts and tiles, and the
 // reaction test's rounds, state machine and look. Texts in both languages, chosen by `lang`;
