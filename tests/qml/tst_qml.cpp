@@ -1,6 +1,7 @@
 #include "FakeAutoClicker.h"
 #include "FakeBackend.h"
 #include "FakeGameLeftovers.h"
+#include "FakeInputTools.h"
 #include "FakeNetTools.h"
 #include "FakeOverlayHelper.h"
 #include "FakeWindowsCleanup.h"
@@ -30,6 +31,7 @@ public slots:
         context->setContextProperty(QStringLiteral("autoClicker"), new FakeAutoClicker(engine));
         context->setContextProperty(QStringLiteral("windowsCleanup"), new FakeWindowsCleanup(engine));
         context->setContextProperty(QStringLiteral("gameLeftovers"), new FakeGameLeftovers(engine));
+        context->setContextProperty(QStringLiteral("inputTools"), new FakeInputTools(engine));
     }
 };
 
