@@ -489,6 +489,8 @@ void FakeBackend::dismissShaderResetSuggestion()
     record(QStringLiteral("dismissShaderResetSuggestion"));
     m_shaderResetSuggested = false;
     emit shaderResetSuggestedChanged();
+}
+
 void FakeBackend::setEcoHelpersEnabled(bool enabled)
 {
     record(QStringLiteral("setEcoHelpersEnabled"), {enabled});
