@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import "../components"
-import "windowsTools.js" as Rules
+import "winToolsRules.js" as Rules
 
 // The windowsTools service's one current status, shown where it belongs: only while the status's
 // action is one of `actions`. An undo adds one line per setting it touched.

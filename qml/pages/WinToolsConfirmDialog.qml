@@ -3,7 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import "../components"
-import "windowsTools.js" as Rules
+import "winToolsRules.js" as Rules
 
 // The one way the Windows tools page changes the system: a request lists exactly what will
 // change, and only the apply button here runs the action (or the display trial) confirmed.

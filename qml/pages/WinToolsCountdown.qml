@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "windowsTools.js" as Rules
+import "winToolsRules.js" as Rules
 
 // The running refresh-rate trial on the Windows tools page itself (the shell's own banner stays
 // away from this page): the question with the seconds left, keep and revert now.

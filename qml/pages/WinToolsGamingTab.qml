@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "windowsTools.js" as Rules
+import "winToolsRules.js" as Rules
 
 // Tab 0: the Windows settings that matter to games, read live, three of them fixable with
 // confirmation and undo; and each display's refresh rate with the timed trial of its best one.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "windowsTools.js" as Rules
+import "winToolsRules.js" as Rules
 
 // Tab 3: the graphics cards of the last scan with their driver's age, and each vendor's advice
 // and links; the NVIDIA card also asks Windows Update for NVIDIA drivers (read-only).

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import "windowsTools.js" as Rules
+import "winToolsRules.js" as Rules
 
 // Tab 2: help with slow game downloads. It changes nothing: it shows the scan's network links and
 // disks, converts the user's plan to megabytes per second and links to the launchers' settings.

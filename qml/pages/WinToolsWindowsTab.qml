@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import "windowsTools.js" as Rules
+import "winToolsRules.js" as Rules
 
 // Tab 1: one card per Windows tool with the buttons its state allows, every change through the
 // confirmation dialog; and the card that takes back every saved change.

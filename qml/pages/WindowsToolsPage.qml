@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "../components"
-import "windowsTools.js" as Rules
+import "winToolsRules.js" as Rules
 
 // Page 9: what the windowsTools service found out about the PC's Windows settings, drivers,
 // displays and taskbar pin, in four tabs, and the single changes it offers, each confirmed in

@@ -116,6 +116,13 @@ bool insideDialog(Drive &d, QQuickItem *item)
 void startServer(Drive &d)
 {
     d.server = new VendorTestServer(QCoreApplication::instance());
+    // Closed while the application still exists: a stalled connection closed later, during the
+    // application's own destruction, would start Qt's TLS back end with no application to attach
+    // to, and that warns.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, d.server, [&d] {
+        delete d.server;
+        d.server = nullptr;
+    });
     QString error;
     if (!d.server->start(&error)) {
         d.driver.fail(error);

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "qrc:/qt/qml/Pacefire/pages/windowsTools.js" as Rules
+import "qrc:/qt/qml/Pacefire/pages/winToolsRules.js" as Rules
 
 // The Windows tools page's rules without a window: the message of every status code in both
 // languages, unknown codes, the undo lines, the first scan's guard, the confirmation requests,

@@ -13,11 +13,11 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 
@@ -237,9 +237,9 @@ void ProgramDriver::poll()
 void ProgramDriver::finish()
 {
     m_poll.stop();
-    // The shell builds pages in the background after the first one; quitting while one is
+    // The shell builds pages, panels and list delegates in the background; quitting while one is
     // still being built makes the engine warn about it on its way out. Let them finish first
-    // (a page that never does is left to that warning, which fails the drive).
+    // (one that never does is left to that warning, which fails the drive).
     if (m_window && !m_finishClock.isValid())
         m_finishClock.start();
     if (m_window && m_finishClock.elapsed() < kPatienceMs && pageBeingBuilt()) {
@@ -251,12 +251,9 @@ void ProgramDriver::finish()
 
 bool ProgramDriver::pageBeingBuilt() const
 {
-    constexpr int loaderLoading = 2; // Loader.Loading
-    const auto items = m_window->contentItem()->findChildren<QQuickItem *>();
-    return std::any_of(items.cbegin(), items.cend(), [](const QQuickItem *item) {
-        return item->objectName().startsWith(QLatin1String("pageSlot"))
-            && item->property("status").toInt() == loaderLoading;
-    });
+    QQmlEngine *engine = qmlEngine(m_window);
+    QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
+    return incubation && incubation->incubatingObjectCount() > 0;
 }
 
 QString ProgramDriver::argumentValue(int argc, char **argv, const char *option)
