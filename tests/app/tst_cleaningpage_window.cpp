@@ -482,6 +482,8 @@ void secondStart(Drive &d)
         }
         if (shown(d, QStringLiteral("dismConfirm")))
             d.driver.fail(QStringLiteral("the component cleanup opened its dialog without elevation"));
+        if (offer->property("opacity").toReal() < 1)
+            return false;
         d.driver.shoot(QStringLiteral("cleaning-17-dism-needs-admin"));
         return true;
     });
