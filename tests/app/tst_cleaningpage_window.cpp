@@ -94,8 +94,15 @@ void addFault(const QString &target, long error)
     ProgramDriver::machine().faults().add(fault);
 }
 
+// The page once its slot has finished building it. An asynchronous Loader puts the page in the
+// window before its Component.onCompleted has restored the saved selection, so a page still
+// being built shows the model's defaults under the loading cover.
 QQuickItem *page(Drive &d)
 {
+    constexpr int loaderReady = 1; // Loader.Ready
+    QObject *slot = d.driver.part(QStringLiteral("pageSlot3"));
+    if (!slot || slot->property("status").toInt() != loaderReady)
+        return nullptr;
     return d.driver.item(QStringLiteral("cleanRoot"));
 }
 
@@ -458,12 +465,13 @@ void secondStart(Drive &d)
             d.driver.window()->setProperty("selectedPage", 3);
         if (!page(d) || !page(d)->isVisible())
             return false;
+        const QStringList saved = d.driver.backend()->settingsMap().value(QStringLiteral("cleaningSelections")).toStringList();
         if (!checkedRow(d, kDiscord) || !checkedRow(d, kSpotify) || checkedRow(d, QStringLiteral("Pliki tymczasowe"))
-            || checkedRow(d, kDownloads))
+            || checkedRow(d, kDownloads) || !saved.contains(kDiscord) || !saved.contains(kSpotify))
             d.driver.fail(QStringLiteral("the selection was not restored: %1 %2 %3 %4; saved %5")
                               .arg(checkedRow(d, kDiscord)).arg(checkedRow(d, kSpotify))
                               .arg(checkedRow(d, QStringLiteral("Pliki tymczasowe"))).arg(checkedRow(d, kDownloads))
-                              .arg(d.driver.backend()->settingsMap().value(QStringLiteral("cleaningSelections")).toStringList().join(QLatin1Char(','))));
+                              .arg(saved.join(QLatin1Char(','))));
         return true;
     });
     driver.addStep(QStringLiteral("the component cleanup without elevation offers the restart"), [&d] {
@@ -474,6 +482,8 @@ void secondStart(Drive &d)
         }
         if (shown(d, QStringLiteral("dismConfirm")))
             d.driver.fail(QStringLiteral("the component cleanup opened its dialog without elevation"));
+        if (offer->property("opacity").toReal() < 1)
+            return false;
         d.driver.shoot(QStringLiteral("cleaning-17-dism-needs-admin"));
         return true;
     });
