@@ -122,9 +122,26 @@ QString text(Drive &d, const QString &name)
     return item ? item->property("text").toString() : QString();
 }
 
+// Scrolls the cleaning page so that an item of it stands in its upper part; the confirmation
+// dialog lies over the whole window and does not scroll.
+void scrollTo(Drive &d, QQuickItem *target)
+{
+    QObject *scroll = d.driver.part(QStringLiteral("cleanScroll"));
+    auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
+    auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content || !content->isAncestorOf(target))
+        return;
+    const qreal room = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160, room));
+}
+
+// Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
 bool clickItem(Drive &d, QQuickItem *target)
 {
-    if (!target || !target->isVisible() || !target->isEnabled() || !d.driver.steady(target))
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return false;
+    scrollTo(d, target);
+    if (!d.driver.steady(target))
         return false;
     d.driver.click(target);
     return true;
@@ -189,6 +206,10 @@ void addSteps(Drive &d)
             || text(d, QStringLiteral("gleftDrives")) != QStringLiteral("The selection frees space on: C: 650 KB"))
             return false;
         if (text(d, QStringLiteral("gleftSummary")) != QStringLiteral("Found 3.6 MB from 2 games"))
+            return false;
+        // The card lies below Disk Cleanup: brought into view for the picture.
+        scrollTo(d, card(d));
+        if (!d.driver.steady(card(d)))
             return false;
         d.driver.shoot(QStringLiteral("leftovers-01-scanned"));
         return true;
