@@ -94,11 +94,7 @@ QQuickItem *dialogButton(Drive &d, const char *which, const char *button)
 // Scrolls the page so that the item stands in its upper part.
 void scrollTo(Drive &d, QQuickItem *target)
 {
-    QObject *scroll = d.driver.part(QStringLiteral("boosterScroll"));
-    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
-    const qreal most = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
-    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160, most));
+    d.driver.scrollIntoView(QStringLiteral("boosterScroll"), target);
 }
 
 // Clicks the item once it stands still in view; false while it is missing or hidden.

@@ -121,11 +121,7 @@ QObject *windowsCleanup(Drive &d)
 // Scrolls the page so that the item stands in its upper part.
 void scrollTo(Drive &d, QQuickItem *target)
 {
-    QObject *scroll = d.driver.part(QStringLiteral("cleanScroll"));
-    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
-    const qreal room = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
-    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160, room));
+    d.driver.scrollIntoView(QStringLiteral("cleanScroll"), target);
 }
 
 // Clicks the item once it stands still in view; false while it is missing, hidden or disabled.

@@ -126,13 +126,7 @@ QString text(Drive &d, const QString &name)
 // dialog lies over the whole window and does not scroll.
 void scrollTo(Drive &d, QQuickItem *target)
 {
-    QObject *scroll = d.driver.part(QStringLiteral("cleanScroll"));
-    auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
-    auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
-    if (!content || !content->isAncestorOf(target))
-        return;
-    const qreal room = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
-    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160, room));
+    d.driver.scrollIntoView(QStringLiteral("cleanScroll"), target);
 }
 
 // Clicks the item once it stands still in view; false while it is missing, hidden or disabled.

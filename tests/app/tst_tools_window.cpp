@@ -126,11 +126,7 @@ QString bannerSays(Drive &d, const QString &banner)
 
 void scrollTo(Drive &d, QQuickItem *target)
 {
-    QObject *scroll = d.driver.part(QStringLiteral("toolsScroll"));
-    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
-    const qreal most = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
-    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160, most));
+    d.driver.scrollIntoView(QStringLiteral("toolsScroll"), target);
 }
 
 // Clicks the item once it stands still in view; false while it is missing, hidden or disabled.

@@ -149,6 +149,17 @@ QQuickItem *ProgramDriver::findItem(QQuickItem *root, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+void ProgramDriver::scrollIntoView(const QString &scrollName, QQuickItem *target) const
+{
+    QObject *scroll = part(scrollName);
+    auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
+    auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!target || !content || !content->isAncestorOf(target))
+        return;
+    const qreal most = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160, most));
+}
+
 QList<QQuickItem *> ProgramDriver::findItems(QQuickItem *root, const QString &name)
 {
     QList<QQuickItem *> found;

@@ -61,6 +61,9 @@ public:
     Backend *backend() const;
     QObject *part(const QString &name) const;
     QQuickItem *item(const QString &name) const;
+    // Scrolls the page's scroll view (by object name) so that the target stands 160 px below its
+    // top, within the content's bounds; nothing for a target outside that view's content.
+    void scrollIntoView(const QString &scrollName, QQuickItem *target) const;
     // Items by name below an item, through the item tree: it also holds what views and
     // repeaters create, which have no object parent there.
     static QQuickItem *findItem(QQuickItem *root, const QString &name);
