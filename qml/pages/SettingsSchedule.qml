@@ -63,7 +63,11 @@ ColumnLayout {
                         }
                     }
                     ColumnLayout {
+                        // The column takes what the icon and badge leave, whatever its wrapped
+                        // text would like: sizing it by the text makes the row and the text's
+                        // wrapping chase each other (a polish loop).
                         Layout.fillWidth: true
+                        Layout.preferredWidth: 1
                         spacing: 2
                         Text {
                             Layout.fillWidth: true

@@ -496,19 +496,25 @@ void sessionEnd(Drive &d)
             machine().simProcesses().endProcess(d.game);
         Backend *backend = d.driver.backend();
         if (backend->gameModeStatus() != QLatin1String("armed") || backend->sessionHistory().size() != 1)
-            return false;
+            return d.driver.waitingFor(QStringLiteral("booster %1 with %2 sessions in the history")
+                                           .arg(backend->gameModeStatus())
+                                           .arg(backend->sessionHistory().size()));
         QQuickItem *last = named(d, QStringLiteral("insightsLast"));
         if (!last || !ProgramDriver::shown(last))
-            return false;
-        const bool shown = textOf(d, QStringLiteral("sessionLine")).startsWith(QStringLiteral("Last session: ") + kGame + QStringLiteral(" \u2022 2 min 5 s"))
-            && ProgramDriver::findItem(last, QStringLiteral("insightHeading"))->property("text").toString().startsWith(kGame + QStringLiteral(" \u2022 "))
-            && !visible(d, QStringLiteral("insightsRunning")) && textOf(d, QStringLiteral("activeModeBadge")) == QLatin1String("WAITING")
-            && priorityOf(d.chrome) == PriorityClass::Normal;
-        if (shown) {
-            machine().simClock().setReal();
-            d.driver.shoot(QStringLiteral("booster-09-session-report"));
-        }
-        return shown;
+            return d.driver.waitingFor(QStringLiteral("the last session's card is not shown"));
+        const QString line = textOf(d, QStringLiteral("sessionLine"));
+        const QString heading = ProgramDriver::findItem(last, QStringLiteral("insightHeading"))->property("text").toString();
+        const QString badge = textOf(d, QStringLiteral("activeModeBadge"));
+        const bool shown = line.startsWith(QStringLiteral("Last session: ") + kGame + QStringLiteral(" \u2022 2 min 5 s"))
+            && heading.startsWith(kGame + QStringLiteral(" \u2022 ")) && !visible(d, QStringLiteral("insightsRunning"))
+            && badge == QLatin1String("WAITING") && priorityOf(d.chrome) == PriorityClass::Normal;
+        if (!shown)
+            return d.driver.waitingFor(QStringLiteral("session line \"%1\", heading \"%2\", running card %3, badge %4, Chrome's priority %5")
+                                           .arg(line, heading, visible(d, QStringLiteral("insightsRunning")) ? u"shown" : u"hidden", badge)
+                                           .arg(int(priorityOf(d.chrome))));
+        machine().simClock().setReal();
+        d.driver.shoot(QStringLiteral("booster-09-session-report"));
+        return true;
     });
 }
 

@@ -21,6 +21,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -253,7 +255,9 @@ void windowsToolsChangeAndUndo(Drive &d)
             d.driver.fail(QStringLiteral("opening the page started %1 scripts").arg(d.starts.count));
         QQuickItem *apply = named(d, QStringLiteral("apply-gamebar"));
         if (!ProgramDriver::shown(apply) || textOf(apply) != QLatin1String("Remove Game Bar"))
-            d.driver.fail(QStringLiteral("the Game Bar card offers no removal"));
+            d.driver.fail(QStringLiteral("the Game Bar card offers no removal (button %1, \"%2\"; the scan found %3)")
+                              .arg(apply ? (apply->isVisible() ? u"shown" : u"hidden") : u"missing", textOf(apply),
+                                   QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(tools(d)->inventory())).toJson(QJsonDocument::Compact))));
         d.driver.shoot(QStringLiteral("tools-02-windows-tab"));
         return true;
     });

@@ -115,6 +115,12 @@ bool ProgramDriver::shown(QObject *object)
     return object && object->property("visible").toBool();
 }
 
+bool ProgramDriver::waitingFor(const QString &what)
+{
+    m_waitingFor = what;
+    return false;
+}
+
 bool ProgramDriver::firstPoll()
 {
     if (m_asked)
@@ -230,17 +236,23 @@ void ProgramDriver::poll()
     if (!framed)
         m_window->update();
     m_polling = true;
-    const bool done = framed && m_steps.at(m_current).done();
+    bool done = false;
+    if (framed) {
+        m_waitingFor.clear();
+        done = m_steps.at(m_current).done();
+    }
     m_polling = false;
     if (done) {
         ++m_current;
         m_asked = false;
+        m_waitingFor.clear();
         m_framesAtStepEnd = m_frames;
         m_clock.restart();
         return;
     }
     if (m_clock.elapsed() > m_steps.at(m_current).timeoutMs) {
-        fail(QStringLiteral("timed out waiting until %1").arg(m_steps.at(m_current).what));
+        fail(QStringLiteral("timed out waiting until %1%2")
+                 .arg(m_steps.at(m_current).what, m_waitingFor.isEmpty() ? QString() : QStringLiteral(" (still: %1)").arg(m_waitingFor)));
         finish();
     }
 }

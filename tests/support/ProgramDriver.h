@@ -53,6 +53,10 @@ public:
     // Whether the object is there and visible.
     static bool shown(QObject *object);
 
+    // Says what the step still waits for; a time-out reports the last poll's reason. Returns
+    // false, so a step can `return d.driver.waitingFor(...)`.
+    bool waitingFor(const QString &what);
+
     // True on a step's first poll only: the place for the action whose effect the step waits for.
     bool firstPoll();
 
@@ -123,6 +127,7 @@ private:
     QList<Step> m_steps;
     qsizetype m_current = 0;
     bool m_asked = false;
+    QString m_waitingFor;
     // A click or key inside a step may process events; a poll never runs inside another.
     bool m_polling = false;
     QString m_shots;

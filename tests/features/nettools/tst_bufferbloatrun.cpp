@@ -34,11 +34,14 @@ private slots:
 
     // 20 ms at rest, 100 ms under the download, 45 ms under the upload (one echo request per
     // 100 ms, so the n-th answer belongs to about n × 100 ms): download "C", upload "A".
+    // Each upload of 8,000,000 bytes takes the server 10 s to read at 800,000 bytes/s, well past the
+    // 8 s phase: at 1,000,000 bytes/s one could end a few milliseconds early (the server's pump
+    // timer is coarse) and be replaced by a fifth.
     void gradedRun()
     {
         SpeedTestServer::Script script;
         script.downloadBytesPerSecond = 1'000'000;
-        script.uploadBytesPerSecond = 1'000'000;
+        script.uploadBytesPerSecond = 800'000;
         QString error;
         QVERIFY2(m_fixture.start(script, &error), qPrintable(error));
         const QList<int> echoes = filledWith(55, 20) + filledWith(100, 100) + filledWith(85, 45) + filledWith(40, 20);
@@ -76,7 +79,7 @@ private slots:
         QVERIFY(upload.value("bytes").toLongLong() > 1'000'000);
         QVERIFY(m_fixture.server().uploadBytesRead() > 1'000'000);
 
-        // Four downloads of 25,000,000 bytes open at once; each answer of 1 MB/s outlasts the phase.
+        // Four downloads of 25,000,000 bytes open at once, and four uploads; each outlasts its phase.
         QCOMPARE(m_fixture.server().downloadSizes(), QList<qint64>(4, 25'000'000));
         QCOMPARE(m_fixture.server().requests("/__up"), 4);
 
