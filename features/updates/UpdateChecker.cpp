@@ -62,10 +62,11 @@ bool UpdateChecker::start(const QUrl &base)
         body->append(reply->readAll());
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, base, body, tooLarge] {
-        if (!*tooLarge)
+        const bool transferred = reply->error() == QNetworkReply::NoError;
+        // A reply that timed out or was refused is closed already: nothing is left to read.
+        if (!*tooLarge && transferred)
             body->append(reply->readAll());
         const bool fromVendor = isVendorAddress(reply->url(), base);
-        const bool transferred = reply->error() == QNetworkReply::NoError;
         const QString networkText = reply->errorString();
         reply->deleteLater();
         m_reply.clear();

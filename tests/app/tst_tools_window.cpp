@@ -232,15 +232,17 @@ void windowsToolsScriptCannotStart(Drive &d)
         return true;
     });
     d.driver.addStep(QStringLiteral("with PowerShell back, \"Check this PC\" scans"), [&d] {
-        static bool clicked = false;
-        if (!clicked) {
+        // Put back once: a later poll that wrote it again could find it running (ETXTBSY).
+        if (d.driver.firstPoll()) {
             QFile host(WinPath::toLocal(kPowerShell));
             if (!host.open(QIODevice::WriteOnly) || host.write(d.powerShell) != d.powerShell.size())
-                d.driver.fail(QStringLiteral("PowerShell could not be put back"));
+                d.driver.fail(QStringLiteral("PowerShell could not be put back: %1").arg(host.errorString()));
             host.close();
             host.setPermissions(host.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
-            clicked = clickNamed(d, QStringLiteral("scanButton"));
         }
+        static bool clicked = false;
+        if (!clicked)
+            clicked = clickNamed(d, QStringLiteral("scanButton"));
         return clicked && bannerSays(d, QStringLiteral("headerBanner")) == QLatin1String("PC checked.") && d.starts.count == 2;
     });
 }

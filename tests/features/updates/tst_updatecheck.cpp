@@ -5,6 +5,7 @@
 #include "tests/support/VendorTestServer.h"
 
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -30,6 +31,7 @@ private slots:
     void manifests();
     void manifestFields();
     void oneCheckAtATime();
+    void stalledManifest();
 
 private:
     UpdateCheckResult check();
@@ -236,6 +238,18 @@ void TestUpdateCheck::oneCheckAtATime()
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kPatienceMs);
     QCOMPARE(m_server.requestsTo("/version.json").size(), before + 1);
     QVERIFY(!checker.running());
+}
+
+// A service that sends the headers and then nothing: the check gives up at its time-out, and a
+// reply closed by that is not read any more (Qt warns "device not open" when it is).
+void TestUpdateCheck::stalledManifest()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("not open")));
+    m_manifest = {200, R"({"version":"1.2.0"})", {}, true, 0};
+    const UpdateCheckResult result = check();
+    QCOMPARE(result.outcome, UpdateCheckResult::Outcome::RequestFailed);
+    QVERIFY2(result.errorText(false).startsWith(QStringLiteral("Nie udało się pobrać informacji o aktualizacji: ")),
+             qPrintable(result.errorText(false)));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateCheck)
