@@ -255,10 +255,13 @@ void windowsToolsChangeAndUndo(Drive &d)
             return false;
         if (d.starts.count != 1)
             d.driver.fail(QStringLiteral("opening the page started %1 scripts").arg(d.starts.count));
+        // The cards are built in the background with the rest of the page; the scan can end first.
         QQuickItem *apply = named(d, QStringLiteral("apply-gamebar"));
+        if (!apply)
+            return d.driver.waitingFor(QStringLiteral("the Game Bar card is not built"));
         if (!ProgramDriver::shown(apply) || textOf(apply) != QLatin1String("Remove Game Bar"))
             d.driver.fail(QStringLiteral("the Game Bar card offers no removal (button %1, \"%2\"; the scan found %3)")
-                              .arg(apply ? (apply->isVisible() ? u"shown" : u"hidden") : u"missing", textOf(apply),
+                              .arg(apply->isVisible() ? u"shown" : u"hidden", textOf(apply),
                                    QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(tools(d)->inventory())).toJson(QJsonDocument::Compact))));
         d.driver.shoot(QStringLiteral("tools-02-windows-tab"));
         return true;
