@@ -300,6 +300,8 @@ public:
     bool warnIfSystemBusy(bool quitting);
     // Set by the external-activity relay while another component changes the system.
     void setExternalWork(bool active, const QString &kind);
+    // Another component changes the system (set through setExternalWork).
+    bool externalWorkActive() const { return m_externalWorkActive; }
 
     // --- Deferral of automatic tasks ---
     // The name of what holds automatic work (a full-screen program, a running game); empty when
@@ -712,10 +714,13 @@ signals:
 private:
     // Tests set task flags directly to reach states a real run passes through only briefly.
     friend class BackendTestAccess;
+    // A feature's controller is the facade's private side (as Qt's Q_DECLARE_PRIVATE makes it):
+    // it emits the facade's signals, and calls what the features whose code still lives in the
+    // facade keep here.
+    friend class TweakGuardController;
 
     // Construction helpers (features/core/Backend.cpp)
     void onAboutToQuit();
-    void onSystemChangeRunningChangedForGuard();
 
     // Settings defaults and migrations at start-up (features/core/BackendStartupSettings.cpp)
     void importOlderSettingsStore();
@@ -791,24 +796,12 @@ private:
     void startUpdateSession();
 
     // Optimization runs (features/optimization)
-    // What the other features ask of the runs (features/optimization/BackendOptimizationState.cpp):
-    // the status probe's word for a tweak, whether it runs, and the counter that marks its answer
-    // stale; statuses measured elsewhere taken in and published.
-    QString tweakStatus(const QString &id, const QString &fallback = {}) const;
-    bool tweakStatusProbeRunning() const;
-    int tweakStatusGeneration() const;
-    void markTweakStatusesStale();
+    // What the other features ask of the runs beyond OptimizationController's own small API
+    // (features/optimization/BackendOptimizationState.cpp): statuses measured elsewhere taken in
+    // and published.
     void acceptTweakStatuses(const QHash<QString, QString> &statuses);
     // A selective run, or its last step, still wants fresh figures for its report.
     bool optimizationNeedsFreshStats() const;
-    // The one-click run's protection step shows as the optimization's preflight; releasing it
-    // tells whether a cancel came meanwhile.
-    void holdOptimizationPreflight();
-    bool releaseOptimizationPreflight();
-    // The selective run's tweak ids, and the steps the last advanced run applied and failed.
-    QStringList optimizationRunIds() const;
-    QList<int> advancedAppliedSteps() const;
-    QList<int> advancedFailedSteps() const;
     // The advanced run was undone: its failures no longer describe the machine.
     void advancedRunUndone();
     // Removes undone tweaks (names) from the run's lists and settles the journal, after a normal
@@ -936,16 +929,6 @@ private:
     void rebuildQuickResult();
     // One entry per item of the ledger, in undo order, each with its keys in revert order.
     QList<std::pair<QString, QStringList>> quickUndoEntries() const;
-
-    // The tweak guard (BackendTweakGuard.cpp).
-    void setTweakGuardChecking(bool checking);
-    void requestTweakGuardCheck(bool manual);
-    void onTweakGuardCheckFinished(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
-    // The tweak guard compares fresh tweak statuses with what it expects.
-    void evaluateTweakGuard();
-    void onTweakGuardTimer();
-    // Marks the guarded tweaks that a Windows-tools task may have changed for re-baselining.
-    void rebaselineWindowsToolsChanges();
 
     // Cleaning (features/cleaning)
     bool requestClean(const QStringList &items, bool scheduled);

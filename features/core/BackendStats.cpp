@@ -20,7 +20,6 @@ constexpr int kActiveStatsIntervalMs = 4000;
 constexpr int kIdleStatsIntervalMs = 15000;
 // A gap between two samples this much longer than the interval means the machine slept.
 constexpr qint64 kSleepGapMs = 120000;
-constexpr int kTweakGuardAfterResumeMs = 90000;
 constexpr qint64 kProbeWarmUpMs = 4000;
 constexpr qint64 kProbeSpacingMs = 8000;
 constexpr qint64 kProbeSpacingInGameMs = 30000;
@@ -88,11 +87,12 @@ void Backend::sampleStats()
 
     const qint64 now = platform::clock().currentMSecsSinceEpoch();
     if (m_stats->lastStatsSampleMs > 0 && std::abs(now - m_stats->lastStatsSampleMs) > m_stats->statsTimer->interval() + kSleepGapMs) {
-        // After a sleep the GPU library may hold stale state, and Windows may have changed
-        // settings while the program was not looking.
+        // After a sleep the GPU library may hold stale state; the features that look at what
+        // Windows may have changed meanwhile are told.
         m_nvml->statistics.resetRequested = true;
         m_nvml->insight.resetRequested = true;
-        QTimer::singleShot(kTweakGuardAfterResumeMs, this, [this] { requestTweakGuardCheck(false); });
+        for (const std::function<void()> &step : m_stats->afterResume)
+            step();
     }
     m_stats->lastStatsSampleMs = now;
 

@@ -4,7 +4,10 @@
 #include "platform/TickTimer.h"
 
 #include <QFutureWatcher>
+#include <QList>
 #include <QString>
+
+#include <functional>
 
 class AppContext;
 class QTimer;
@@ -25,6 +28,8 @@ public:
     QTimer *statsTimer = nullptr;
     QTimer *slowProbeTimer = nullptr;
     QTimer *statsRefreshTimer = nullptr;
+    // What the features do when a sample finds that the machine slept since the last one.
+    QList<std::function<void()>> afterResume;
 
     platform::SystemTimes cpuTimes;
     platform::TickTimer selfCpuClock;

@@ -149,26 +149,6 @@ QVariantMap Backend::lastPerformanceReport() const
     return m_optimization->lastPerformanceReport;
 }
 
-QString Backend::tweakStatus(const QString &id, const QString &fallback) const
-{
-    return m_optimization->playbookStatuses.value(id, fallback);
-}
-
-bool Backend::tweakStatusProbeRunning() const
-{
-    return m_optimization->playbookStatusWatcher != nullptr;
-}
-
-int Backend::tweakStatusGeneration() const
-{
-    return m_optimization->playbookStatusGeneration;
-}
-
-void Backend::markTweakStatusesStale()
-{
-    ++m_optimization->playbookStatusGeneration;
-}
-
 void Backend::acceptTweakStatuses(const QHash<QString, QString> &statuses)
 {
     m_optimization->playbookStatuses.insert(statuses);
@@ -177,36 +157,7 @@ void Backend::acceptTweakStatuses(const QHash<QString, QString> &statuses)
 
 bool Backend::optimizationNeedsFreshStats() const
 {
-    return m_optimization->isOptimizing || m_optimization->optimizationStepInFlight;
-}
-
-void Backend::holdOptimizationPreflight()
-{
-    m_optimization->optimizationPreflight = true;
-    m_optimization->optimizationPreflightCancelled = false;
-}
-
-bool Backend::releaseOptimizationPreflight()
-{
-    const bool cancelled = m_optimization->optimizationPreflightCancelled;
-    m_optimization->optimizationPreflight = false;
-    m_optimization->optimizationPreflightCancelled = false;
-    return cancelled;
-}
-
-QStringList Backend::optimizationRunIds() const
-{
-    return m_optimization->optimizationRunIds;
-}
-
-QList<int> Backend::advancedAppliedSteps() const
-{
-    return m_optimization->advancedAppliedSteps;
-}
-
-QList<int> Backend::advancedFailedSteps() const
-{
-    return m_optimization->advancedFailedSteps;
+    return m_optimization->needsFreshStats();
 }
 
 void Backend::advancedRunUndone()

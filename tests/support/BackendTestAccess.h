@@ -60,7 +60,6 @@ public:
     static void rebuildQuickPlan(Backend &b) { b.rebuildQuickPlan(); }
     static void updateQuickOwnership(Backend &b) { b.updateQuickOwnership(); }
     static QList<std::pair<QString, QStringList>> quickUndoEntries(const Backend &b) { return b.quickUndoEntries(); }
-    static void onTweakGuardTimer(Backend &b) { b.onTweakGuardTimer(); }
 
     // Optimization runs: the catalogue's status probe, the journal, the report and the
     // automatic run.
