@@ -5,6 +5,7 @@
 #include "features/core/Backend.h"
 
 #include "features/booster/BoosterController.h"
+#include "features/core/StatsController.h"
 #include "features/core/BusyRegistry.h"
 #include "features/core/WindowProbes.h"
 
@@ -19,8 +20,10 @@ void Backend::attachBooster()
     hooks.setLastError = [this](const QString &text) { setLastError(text); };
     hooks.systemChangeRunningChanged = [this] { updateSystemChangeRunning(); };
     hooks.refreshAdvancedTaskStatus = [this] { refreshAdvancedTaskStatus(); };
-    hooks.sampleStats = [this] { sampleStats(); };
+    hooks.sampleStats = [this] { m_stats->sample(); };
     m_booster.reset(new BoosterController(*m_context, *m_nvml, std::move(hooks)));
+    // The statistics sample also notices the program's own power plan coming and going.
+    m_stats->afterSample.append([this] { updatePowerPlanState(); });
 
     const BusyGates changing = BusyGate::SystemChange | BusyGate::AutomaticTasks | BusyGate::OtherServices;
     BusyRegistry &busy = busyRegistry();

@@ -754,16 +754,6 @@ private:
     void openAuditLog();
     void rotateAuditLog();
 
-    // Live statistics and slow probe (features/core/BackendStats.cpp)
-    void sampleStats();
-    // One system CPU sample; false (and no value) for the first sample or when the call fails.
-    bool sampleSystemCpu(double *busyFraction);
-    void publishStats();
-    QString statsSignature() const;
-    void maybeStartSlowProbe(bool force);
-    void onSlowProbeFinished();
-    qint64 ownProcessCpuTime() const;
-
     // Start-up recovery (features/core/BackendRecovery.cpp): runs the steps the features add
     // once nothing that holds the settling runs.
     void runStartupRecovery();
@@ -800,8 +790,6 @@ private:
     // (features/optimization/BackendOptimizationState.cpp): statuses measured elsewhere taken in
     // and published.
     void acceptTweakStatuses(const QHash<QString, QString> &statuses);
-    // A selective run, or its last step, still wants fresh figures for its report.
-    bool optimizationNeedsFreshStats() const;
     // The advanced run was undone: its failures no longer describe the machine.
     void advancedRunUndone();
     // Removes undone tweaks (names) from the run's lists and settles the journal, after a normal

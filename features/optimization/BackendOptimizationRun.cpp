@@ -207,7 +207,7 @@ void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic
     refreshUndoState();
     // Latency and GPU temperature are sampled while the run lasts, for its report.
     m_stats->slowProbeTimer->start();
-    maybeStartSlowProbe(true);
+    m_stats->maybeStartSlowProbe(true);
     m_optimization->stepTimer->start(0);
 }
 

@@ -6,6 +6,7 @@
 
 #include "features/core/AppContext.h"
 #include "features/core/BusyRegistry.h"
+#include "features/core/StatsController.h"
 #include "features/optimization/OptimizationController.h"
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -51,6 +52,9 @@ void Backend::attachOptimization()
     // The PRO check only reads the system.
     busy.add(QStringLiteral("proCheck"), BusyGate::AutomaticTasks | BusyGate::OtherServices,
              [this] { return m_optimization->proOptimizing; });
+
+    // A run's report wants fresh figures while the window is hidden.
+    m_stats->wantsFreshFigures.append([this] { return m_optimization->needsFreshStats(); });
 
     m_context->addRecoveryStep([this] {
         reloadPlaybook();
@@ -153,11 +157,6 @@ void Backend::acceptTweakStatuses(const QHash<QString, QString> &statuses)
 {
     m_optimization->playbookStatuses.insert(statuses);
     publishTweakStatuses(statuses);
-}
-
-bool Backend::optimizationNeedsFreshStats() const
-{
-    return m_optimization->needsFreshStats();
 }
 
 void Backend::advancedRunUndone()

@@ -42,7 +42,7 @@ void Backend::startProOptimization()
     emit proOptimizingChanged();
     emit proTaskStatusChanged();
 
-    sampleStats();
+    m_stats->sample();
     refreshCleanSizes();
     refreshSystemProtection();
     scanDiskHealth();
