@@ -4,6 +4,8 @@
 
 #include "features/cleaning/CleanRunDriver.h"
 #include "features/cleaning/CleaningController.h"
+#include "features/cleaning/CleaningSchedule.h"
+#include "features/core/AppContext.h"
 
 #include <QTimer>
 
@@ -11,6 +13,9 @@ void Backend::attachCleaning()
 {
     // A clean run that went well gives the feedback prompt's rules their turn.
     m_cleaning.reset(new CleaningController(*m_context, [this] { startFeedbackCheck(); }));
+    CleaningSchedule &schedule = m_cleaning->schedule();
+    m_context->addSettingsLoader([&schedule] { schedule.load(); });
+    m_context->addSettingsReset([&schedule] { schedule.reset(); });
 }
 
 void Backend::stopCleaning()

@@ -48,3 +48,25 @@ void AppContext::runRecoverySteps()
     for (const auto &step : std::as_const(m_recoverySteps))
         step();
 }
+
+void AppContext::addSettingsLoader(std::function<void()> load)
+{
+    m_settingsLoaders.append(std::move(load));
+}
+
+void AppContext::addSettingsReset(std::function<void()> reset)
+{
+    m_settingsResets.append(std::move(reset));
+}
+
+void AppContext::loadFeatureSettings()
+{
+    for (const auto &load : std::as_const(m_settingsLoaders))
+        load();
+}
+
+void AppContext::resetFeatureSettings()
+{
+    for (const auto &reset : std::as_const(m_settingsResets))
+        reset();
+}

@@ -331,11 +331,11 @@ public:
     Q_INVOKABLE void exportAuditLog();
 
     // --- Scheduler ---
-    QString scheduleInterval() const { return m_scheduleInterval; }
-    bool scheduleEnabled() const { return m_scheduleEnabled; }
-    QString scheduleNextRun() const { return m_scheduleNextRun; }
-    QString scheduleLastRun() const { return m_scheduleLastRun; }
-    QStringList scheduleCleanItems() const { return m_scheduleCleanItems; }
+    QString scheduleInterval() const;
+    bool scheduleEnabled() const;
+    QString scheduleNextRun() const;
+    QString scheduleLastRun() const;
+    QStringList scheduleCleanItems() const;
     Q_INVOKABLE void setScheduleInterval(const QString &interval);
     Q_INVOKABLE void setScheduleCleanItem(const QString &name, bool enabled);
 
@@ -745,10 +745,9 @@ private:
     bool autostartDisabledInWindows() const;
     void syncAutostartAtStart();
 
-    // Scheduled cleaning (features/cleaning/BackendScheduler.cpp)
-    void loadCleaningSchedule();
+    // The scheduler's tick: scheduled cleaning, then automatic optimization
+    // (features/cleaning/BackendScheduler.cpp).
     void schedulerTick();
-    void computeScheduleNextRun();
 
     // Audit log (features/core/BackendAuditLog.cpp)
     void openAuditLog();
@@ -1003,11 +1002,4 @@ private:
     // and whether the user was told.
     platform::TickTimer m_tasksHeldClock;
     bool m_tasksHeldWarned = false;
-
-    // Scheduler
-    QString m_scheduleInterval = QStringLiteral("off");
-    bool m_scheduleEnabled = false;
-    QString m_scheduleNextRun;
-    QString m_scheduleLastRun;
-    QStringList m_scheduleCleanItems;
 };

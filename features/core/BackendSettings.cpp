@@ -2,6 +2,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 
@@ -108,18 +109,8 @@ void Backend::resetAllSettings()
     settings().setValue(QStringLiteral("appTheme"), m_appTheme);
 
     m_auditLogEnabled = false;
-    m_scheduleInterval = QStringLiteral("off");
-    m_scheduleEnabled = false;
-    m_scheduleNextRun.clear();
-    m_scheduleLastRun.clear();
-    m_scheduleCleanItems = {QStringLiteral("Pliki tymczasowe"), QStringLiteral("Pamięć miniatur")};
-
+    m_context->resetFeatureSettings();
     updateSchedulerTimer();
-    emit scheduleIntervalChanged();
-    emit scheduleEnabledChanged();
-    emit scheduleNextRunChanged();
-    emit scheduleLastRunChanged();
-    emit scheduleCleanItemsChanged();
 
     resetBoosterSettings();
 

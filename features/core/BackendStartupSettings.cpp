@@ -2,6 +2,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -109,7 +110,7 @@ void Backend::applyStartupSettingsEarly()
 
 void Backend::applyStartupSettingsSchedule()
 {
-    loadCleaningSchedule();
+    m_context->loadFeatureSettings();
 
     if (settings().value(QStringLiteral("autoOptimize"), false).toBool()
         && !settings().contains(QStringLiteral("lastAutoOptimizeAt"))) {
