@@ -920,17 +920,6 @@ private:
     // Cleaning (features/cleaning)
     bool requestClean(const QStringList &items, bool scheduled);
 
-    // Game booster (features/booster)
-    // The process of the running boost session; 0 while none runs.
-    quint32 boostedGamePid() const;
-    // The program's own power plan is being made.
-    bool powerPlanBusy() const;
-    // Whether the program's own power plan became active or stopped being so (asked by the
-    // statistics sample; skipped while the plan is being made).
-    void updatePowerPlanState();
-    // The booster's settings back to their defaults after the keys were removed.
-    void resetBoosterSettings();
-
     // Vendor services (features/updates)
     // The setting "usageAnalytics" changed (already stored).
     void usageAnalyticsSwitched(bool on);

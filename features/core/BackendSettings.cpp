@@ -112,8 +112,6 @@ void Backend::resetAllSettings()
     m_context->resetFeatureSettings();
     updateSchedulerTimer();
 
-    resetBoosterSettings();
-
     if (autostartDisabledInWindows())
         settings().setValue(QStringLiteral("autostart"), false);
     else

@@ -3,6 +3,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/booster/BoosterController.h"
 #include "features/optimization/OptimizationController.h"
 #include "features/core/WindowProbes.h"
 #include "features/optimization/AdvancedSteps.h"
@@ -179,7 +180,7 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
 
 bool Backend::boostedGameWindowShown()
 {
-    const quint32 pid = boostedGamePid();
+    const quint32 pid = m_booster->session().pid();
     if (pid == 0)
         return false;
     WindowSearch search{pid, false};
