@@ -70,3 +70,14 @@ void AppContext::resetFeatureSettings()
     for (const auto &reset : std::as_const(m_settingsResets))
         reset();
 }
+
+void AppContext::addSettingSwitchHandler(std::function<void(const QString &key, bool on)> handler)
+{
+    m_settingSwitchHandlers.append(std::move(handler));
+}
+
+void AppContext::settingSwitched(const QString &key, bool on)
+{
+    for (const auto &handler : std::as_const(m_settingSwitchHandlers))
+        handler(key, on);
+}

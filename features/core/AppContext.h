@@ -49,6 +49,9 @@ public:
     void addSettingsReset(std::function<void()> reset);
     void loadFeatureSettings();
     void resetFeatureSettings();
+    // The user switched a setting on or off; it is stored already.
+    void addSettingSwitchHandler(std::function<void(const QString &key, bool on)> handler);
+    void settingSwitched(const QString &key, bool on);
 
 private:
     Backend &m_facade;
@@ -59,4 +62,5 @@ private:
     QList<std::function<void()>> m_recoverySteps;
     QList<std::function<void()>> m_settingsLoaders;
     QList<std::function<void()>> m_settingsResets;
+    QList<std::function<void(const QString &, bool)>> m_settingSwitchHandlers;
 };

@@ -780,9 +780,6 @@ private:
     // Ends the game booster's session and frame capture: at quit, and again (dropping the
     // capture) when the facade is destroyed (features/booster/BackendBoosterState.cpp).
     void stopBooster(bool destroying);
-    // Opens the session's usage analytics and counts the launch for the feedback prompt
-    // (features/updates/BackendUpdates.cpp).
-    void startUpdateSession();
 
     // Optimization runs (features/optimization)
     // What the other features ask of the runs beyond OptimizationController's own small API
@@ -919,14 +916,6 @@ private:
 
     // Cleaning (features/cleaning)
     bool requestClean(const QStringList &items, bool scheduled);
-
-    // Vendor services (features/updates)
-    // The setting "usageAnalytics" changed (already stored).
-    void usageAnalyticsSwitched(bool on);
-    // The setting "autoUpdate" was switched off: a package the user did not ask for goes.
-    void autoUpdateSwitchedOff();
-    // Something went well: the feedback prompt's rules run 3 s later.
-    void startFeedbackCheck();
 
     // State files (features/core/BackendStateFiles.cpp): what the keepers report reaches the
     // user once per file and kind, as a notification and a log entry in both languages.

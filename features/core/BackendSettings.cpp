@@ -67,24 +67,15 @@ void Backend::setSetting(const QString &key, bool value)
     }
 
     settings().setValue(key, value);
+    m_context->settingSwitched(key, value);
 
-    if (key == QLatin1String("usageAnalytics")) {
-        usageAnalyticsSwitched(value);
-    } else {
+    // The switch of the analytics themselves is no usage event.
+    if (key != QLatin1String("usageAnalytics"))
         trackEvent(QStringLiteral("setting_changed"), key + (value ? QStringLiteral("_on") : QStringLiteral("_off")));
-    }
 
     emit settingsChanged();
 
-    if (key == QLatin1String("autoUpdate") && !value) {
-        autoUpdateSwitchedOff();
-    } else if (key == QLatin1String("autoOptimize")) {
-        if (value) {
-            settings().setValue(QStringLiteral("lastAutoOptimizeAt"),
-                                platform::clock().currentDateTimeUtc().toString(Qt::ISODate));
-        }
-        updateSchedulerTimer();
-    } else if (key == QLatin1String("auditLog")) {
+    if (key == QLatin1String("auditLog")) {
         m_auditLogEnabled = value;
         if (value)
             openAuditLog();

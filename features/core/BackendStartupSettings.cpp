@@ -104,8 +104,6 @@ void Backend::applyStartupSettingsEarly()
         if (!settings().contains(QLatin1String(key)))
             settings().setValue(QLatin1String(key), true);
     }
-
-    startUpdateSession();
 }
 
 void Backend::applyStartupSettingsSchedule()

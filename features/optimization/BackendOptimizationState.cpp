@@ -8,8 +8,13 @@
 #include "features/core/BusyRegistry.h"
 #include "features/core/StatsController.h"
 #include "features/optimization/OptimizationController.h"
+#include "platform/Clock.h"
+#include "platform/Machine.h"
+
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTimer>
 
 void Backend::attachOptimization()
@@ -53,6 +58,14 @@ void Backend::attachOptimization()
     busy.add(QStringLiteral("proCheck"), BusyGate::AutomaticTasks | BusyGate::OtherServices,
              [this] { return m_optimization->proOptimizing; });
 
+    m_context->addSettingSwitchHandler([this](const QString &key, bool on) {
+        if (key != QLatin1String("autoOptimize"))
+            return;
+        // The first automatic run comes a day after the switch, not at once.
+        if (on)
+            settings().setValue(QStringLiteral("lastAutoOptimizeAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate));
+        updateSchedulerTimer();
+    });
     // A run's report wants fresh figures while the window is hidden.
     m_stats->wantsFreshFigures.append([this] { return m_optimization->needsFreshStats(); });
 
