@@ -79,11 +79,6 @@ bool Backend::shaderResetSuggested() const
     return m_cleaning->shaderResetSuggested();
 }
 
-bool Backend::requestClean(const QStringList &items, bool scheduled)
-{
-    return m_cleaning->run().requestClean(items, scheduled);
-}
-
 void Backend::cleanSystemChecked(const QVariantList &items, const QVariantList &checked)
 {
     m_cleaning->run().cleanSystemChecked(items, checked);

@@ -844,11 +844,8 @@ private:
 
     // Restore points and undo (features/restore)
     // What the other features ask of them (features/restore/BackendUndoState.cpp): the stored
-    // availability of an undo scope, before the running tasks are looked at; whether the System
-    // Protection probe or the restore point query runs.
+    // availability of an undo scope, before the running tasks are looked at.
     bool undoStored(UndoScope scope) const;
-    bool systemProtectionProbing() const;
-    bool restorePointsRefreshing() const;
     void refreshUndoState();
     bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
     void finishHardRestorePoint(const QString &description);
@@ -913,9 +910,6 @@ private:
     void rebuildQuickResult();
     // One entry per item of the ledger, in undo order, each with its keys in revert order.
     QList<std::pair<QString, QStringList>> quickUndoEntries() const;
-
-    // Cleaning (features/cleaning)
-    bool requestClean(const QStringList &items, bool scheduled);
 
     // State files (features/core/BackendStateFiles.cpp): what the keepers report reaches the
     // user once per file and kind, as a notification and a log entry in both languages.
