@@ -88,12 +88,3 @@ void Backend::stopFpsMeasurement() { m_booster->stopFpsMeasurement(); }
 void Backend::runBenchmark() { m_booster->runBenchmark(); }
 void Backend::openBenchmarkReport() { m_booster->openBenchmarkReport(); }
 
-quint32 Backend::boostedGamePid() const { return m_booster->session().pid(); }
-bool Backend::powerPlanBusy() const { return m_booster->powerPlanBusy; }
-void Backend::resetBoosterSettings() { m_booster->resetSettings(); }
-
-void Backend::updatePowerPlanState()
-{
-    if (!m_booster->powerPlanBusy)
-        m_booster->updatePowerPlanState();
-}

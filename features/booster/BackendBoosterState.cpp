@@ -5,6 +5,8 @@
 #include "features/core/Backend.h"
 
 #include "features/booster/BoosterController.h"
+#include "features/core/AppContext.h"
+#include "features/core/StatsController.h"
 #include "features/core/BusyRegistry.h"
 #include "features/core/WindowProbes.h"
 
@@ -19,8 +21,15 @@ void Backend::attachBooster()
     hooks.setLastError = [this](const QString &text) { setLastError(text); };
     hooks.systemChangeRunningChanged = [this] { updateSystemChangeRunning(); };
     hooks.refreshAdvancedTaskStatus = [this] { refreshAdvancedTaskStatus(); };
-    hooks.sampleStats = [this] { sampleStats(); };
+    hooks.sampleStats = [this] { m_stats->sample(); };
     m_booster.reset(new BoosterController(*m_context, *m_nvml, std::move(hooks)));
+    // The statistics sample also notices the program's own power plan coming and going (not
+    // while the plan is being made).
+    m_stats->afterSample.append([this] {
+        if (!m_booster->powerPlanBusy)
+            m_booster->updatePowerPlanState();
+    });
+    m_context->addSettingsReset([this] { m_booster->resetSettings(); });
 
     const BusyGates changing = BusyGate::SystemChange | BusyGate::AutomaticTasks | BusyGate::OtherServices;
     BusyRegistry &busy = busyRegistry();

@@ -4,13 +4,19 @@
 
 #include "features/cleaning/CleanRunDriver.h"
 #include "features/cleaning/CleaningController.h"
+#include "features/cleaning/CleaningSchedule.h"
+#include "features/core/AppContext.h"
+#include "features/updates/UpdatesController.h"
 
 #include <QTimer>
 
 void Backend::attachCleaning()
 {
     // A clean run that went well gives the feedback prompt's rules their turn.
-    m_cleaning.reset(new CleaningController(*m_context, [this] { startFeedbackCheck(); }));
+    m_cleaning.reset(new CleaningController(*m_context, [this] { m_updates->startFeedbackCheck(); }));
+    CleaningSchedule &schedule = m_cleaning->schedule();
+    m_context->addSettingsLoader([&schedule] { schedule.load(); });
+    m_context->addSettingsReset([&schedule] { schedule.reset(); });
 }
 
 void Backend::stopCleaning()
@@ -71,11 +77,6 @@ QString Backend::currentCleaningItem() const
 bool Backend::shaderResetSuggested() const
 {
     return m_cleaning->shaderResetSuggested();
-}
-
-bool Backend::requestClean(const QStringList &items, bool scheduled)
-{
-    return m_cleaning->run().requestClean(items, scheduled);
 }
 
 void Backend::cleanSystemChecked(const QVariantList &items, const QVariantList &checked)

@@ -3,6 +3,7 @@
 #include "features/cleaning/CleanCatalogue.h"
 #include "features/cleaning/CleanRunDriver.h"
 #include "features/cleaning/CleanSizeScan.h"
+#include "features/cleaning/CleaningSchedule.h"
 #include "features/core/AppContext.h"
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
@@ -22,6 +23,7 @@ CleaningController::CleaningController(AppContext &context, std::function<void()
     , m_shader(context.settings().value(kDriverSeenKey).toString())
 {
     m_run = new CleanRunDriver(runHost(std::move(startFeedbackPrompt)), this);
+    m_schedule = std::make_unique<CleaningSchedule>(m_context, *m_run);
     Backend *facade = &m_context.facade();
     connect(m_run, &CleanRunDriver::cleanWorkingChanged, facade, &Backend::cleanWorkingChanged);
     connect(m_run, &CleanRunDriver::cleanedMbChanged, facade, &Backend::cleanedMbChanged);

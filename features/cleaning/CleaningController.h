@@ -17,6 +17,7 @@
 
 class AppContext;
 class CleanRunDriver;
+class CleaningSchedule;
 struct CleanRunHost;
 struct CleanScanResult;
 template <typename T>
@@ -50,6 +51,7 @@ public:
     void dismissShaderResetSuggestion();
 
     CleanRunDriver &run() const { return *m_run; }
+    CleaningSchedule &schedule() const { return *m_schedule; }
 
     // The program is quitting: the scan and the run's item stop at their next check, and no
     // further scan or item starts.
@@ -73,4 +75,5 @@ private:
     ShaderResetSuggestion m_shader;
     mutable std::optional<QVariantMap> m_catalogue;
     CleanRunDriver *m_run = nullptr;
+    std::unique_ptr<CleaningSchedule> m_schedule;
 };

@@ -48,3 +48,36 @@ void AppContext::runRecoverySteps()
     for (const auto &step : std::as_const(m_recoverySteps))
         step();
 }
+
+void AppContext::addSettingsLoader(std::function<void()> load)
+{
+    m_settingsLoaders.append(std::move(load));
+}
+
+void AppContext::addSettingsReset(std::function<void()> reset)
+{
+    m_settingsResets.append(std::move(reset));
+}
+
+void AppContext::loadFeatureSettings()
+{
+    for (const auto &load : std::as_const(m_settingsLoaders))
+        load();
+}
+
+void AppContext::resetFeatureSettings()
+{
+    for (const auto &reset : std::as_const(m_settingsResets))
+        reset();
+}
+
+void AppContext::addSettingSwitchHandler(std::function<void(const QString &key, bool on)> handler)
+{
+    m_settingSwitchHandlers.append(std::move(handler));
+}
+
+void AppContext::settingSwitched(const QString &key, bool on)
+{
+    for (const auto &handler : std::as_const(m_settingSwitchHandlers))
+        handler(key, on);
+}

@@ -43,6 +43,16 @@ public:
     void addRecoveryStep(std::function<void()> step);
     void runRecoverySteps();
 
+    // What the features keep in the settings store: loaded once the start-up defaults are
+    // written, and put back when every setting returns to its default; in the order added.
+    void addSettingsLoader(std::function<void()> load);
+    void addSettingsReset(std::function<void()> reset);
+    void loadFeatureSettings();
+    void resetFeatureSettings();
+    // The user switched a setting on or off; it is stored already.
+    void addSettingSwitchHandler(std::function<void(const QString &key, bool on)> handler);
+    void settingSwitched(const QString &key, bool on);
+
 private:
     Backend &m_facade;
     std::unique_ptr<PlaybookEngine> m_engine;
@@ -50,4 +60,7 @@ private:
     QNetworkAccessManager *m_network = nullptr; // owned by the facade, as its child
     std::unique_ptr<BusyRegistry> m_busy;
     QList<std::function<void()>> m_recoverySteps;
+    QList<std::function<void()>> m_settingsLoaders;
+    QList<std::function<void()>> m_settingsResets;
+    QList<std::function<void(const QString &, bool)>> m_settingSwitchHandlers;
 };

@@ -51,14 +51,15 @@ Backend::Backend(QObject *parent)
 
     m_stats->probeClock.start();
     m_nvml = std::make_unique<NvmlSessions>();
+    m_stats->nvml = m_nvml.get();
 
     checkSettingsFile();
     importOlderSettingsStore();
 
     m_stats->statsTimer = makeTimer(this, 15000, false);
-    connect(m_stats->statsTimer, &QTimer::timeout, this, &Backend::sampleStats);
+    connect(m_stats->statsTimer, &QTimer::timeout, this, [this] { m_stats->sample(); });
     m_stats->slowProbeTimer = makeTimer(this, 10000, false);
-    connect(m_stats->slowProbeTimer, &QTimer::timeout, this, [this] { maybeStartSlowProbe(false); });
+    connect(m_stats->slowProbeTimer, &QTimer::timeout, this, [this] { m_stats->maybeStartSlowProbe(false); });
 
     // Work started from outside the facade (the Windows tools, Windows cleanup, game leftovers)
     // holds the automatic tasks.
@@ -78,18 +79,18 @@ Backend::Backend(QObject *parent)
         if (!m_stats->statsRefreshPending)
             return;
         m_stats->statsRefreshPending = false;
-        sampleStats();
-        maybeStartSlowProbe(true);
+        m_stats->sample();
+        m_stats->maybeStartSlowProbe(true);
     });
 
     applyStartupSettingsSchedule();
 
     // Prime the CPU counters so that the first sample a second later has a baseline.
-    sampleSystemCpu(nullptr);
-    m_stats->selfCpuTime = ownProcessCpuTime();
+    m_stats->sampleSystemCpu(nullptr);
+    m_stats->selfCpuTime = StatsController::ownProcessCpuTime();
     m_stats->selfCpuClock.start();
     m_stats->statsTimer->start();
-    QTimer::singleShot(1000, this, &Backend::sampleStats);
+    QTimer::singleShot(1000, this, [this] { m_stats->sample(); });
 
     attachBooster();
 

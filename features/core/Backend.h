@@ -300,6 +300,8 @@ public:
     bool warnIfSystemBusy(bool quitting);
     // Set by the external-activity relay while another component changes the system.
     void setExternalWork(bool active, const QString &kind);
+    // Another component changes the system (set through setExternalWork).
+    bool externalWorkActive() const { return m_externalWorkActive; }
 
     // --- Deferral of automatic tasks ---
     // The name of what holds automatic work (a full-screen program, a running game); empty when
@@ -329,11 +331,11 @@ public:
     Q_INVOKABLE void exportAuditLog();
 
     // --- Scheduler ---
-    QString scheduleInterval() const { return m_scheduleInterval; }
-    bool scheduleEnabled() const { return m_scheduleEnabled; }
-    QString scheduleNextRun() const { return m_scheduleNextRun; }
-    QString scheduleLastRun() const { return m_scheduleLastRun; }
-    QStringList scheduleCleanItems() const { return m_scheduleCleanItems; }
+    QString scheduleInterval() const;
+    bool scheduleEnabled() const;
+    QString scheduleNextRun() const;
+    QString scheduleLastRun() const;
+    QStringList scheduleCleanItems() const;
     Q_INVOKABLE void setScheduleInterval(const QString &interval);
     Q_INVOKABLE void setScheduleCleanItem(const QString &name, bool enabled);
 
@@ -712,10 +714,13 @@ signals:
 private:
     // Tests set task flags directly to reach states a real run passes through only briefly.
     friend class BackendTestAccess;
+    // A feature's controller is the facade's private side (as Qt's Q_DECLARE_PRIVATE makes it):
+    // it emits the facade's signals, and calls what the features whose code still lives in the
+    // facade keep here.
+    friend class TweakGuardController;
 
     // Construction helpers (features/core/Backend.cpp)
     void onAboutToQuit();
-    void onSystemChangeRunningChangedForGuard();
 
     // Settings defaults and migrations at start-up (features/core/BackendStartupSettings.cpp)
     void importOlderSettingsStore();
@@ -740,24 +745,13 @@ private:
     bool autostartDisabledInWindows() const;
     void syncAutostartAtStart();
 
-    // Scheduled cleaning (features/cleaning/BackendScheduler.cpp)
-    void loadCleaningSchedule();
+    // The scheduler's tick: scheduled cleaning, then automatic optimization
+    // (features/cleaning/BackendScheduler.cpp).
     void schedulerTick();
-    void computeScheduleNextRun();
 
     // Audit log (features/core/BackendAuditLog.cpp)
     void openAuditLog();
     void rotateAuditLog();
-
-    // Live statistics and slow probe (features/core/BackendStats.cpp)
-    void sampleStats();
-    // One system CPU sample; false (and no value) for the first sample or when the call fails.
-    bool sampleSystemCpu(double *busyFraction);
-    void publishStats();
-    QString statsSignature() const;
-    void maybeStartSlowProbe(bool force);
-    void onSlowProbeFinished();
-    qint64 ownProcessCpuTime() const;
 
     // Start-up recovery (features/core/BackendRecovery.cpp): runs the steps the features add
     // once nothing that holds the settling runs.
@@ -786,29 +780,12 @@ private:
     // Ends the game booster's session and frame capture: at quit, and again (dropping the
     // capture) when the facade is destroyed (features/booster/BackendBoosterState.cpp).
     void stopBooster(bool destroying);
-    // Opens the session's usage analytics and counts the launch for the feedback prompt
-    // (features/updates/BackendUpdates.cpp).
-    void startUpdateSession();
 
     // Optimization runs (features/optimization)
-    // What the other features ask of the runs (features/optimization/BackendOptimizationState.cpp):
-    // the status probe's word for a tweak, whether it runs, and the counter that marks its answer
-    // stale; statuses measured elsewhere taken in and published.
-    QString tweakStatus(const QString &id, const QString &fallback = {}) const;
-    bool tweakStatusProbeRunning() const;
-    int tweakStatusGeneration() const;
-    void markTweakStatusesStale();
+    // What the other features ask of the runs beyond OptimizationController's own small API
+    // (features/optimization/BackendOptimizationState.cpp): statuses measured elsewhere taken in
+    // and published.
     void acceptTweakStatuses(const QHash<QString, QString> &statuses);
-    // A selective run, or its last step, still wants fresh figures for its report.
-    bool optimizationNeedsFreshStats() const;
-    // The one-click run's protection step shows as the optimization's preflight; releasing it
-    // tells whether a cancel came meanwhile.
-    void holdOptimizationPreflight();
-    bool releaseOptimizationPreflight();
-    // The selective run's tweak ids, and the steps the last advanced run applied and failed.
-    QStringList optimizationRunIds() const;
-    QList<int> advancedAppliedSteps() const;
-    QList<int> advancedFailedSteps() const;
     // The advanced run was undone: its failures no longer describe the machine.
     void advancedRunUndone();
     // Removes undone tweaks (names) from the run's lists and settles the journal, after a normal
@@ -867,11 +844,8 @@ private:
 
     // Restore points and undo (features/restore)
     // What the other features ask of them (features/restore/BackendUndoState.cpp): the stored
-    // availability of an undo scope, before the running tasks are looked at; whether the System
-    // Protection probe or the restore point query runs.
+    // availability of an undo scope, before the running tasks are looked at.
     bool undoStored(UndoScope scope) const;
-    bool systemProtectionProbing() const;
-    bool restorePointsRefreshing() const;
     void refreshUndoState();
     bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
     void finishHardRestorePoint(const QString &description);
@@ -937,38 +911,6 @@ private:
     // One entry per item of the ledger, in undo order, each with its keys in revert order.
     QList<std::pair<QString, QStringList>> quickUndoEntries() const;
 
-    // The tweak guard (BackendTweakGuard.cpp).
-    void setTweakGuardChecking(bool checking);
-    void requestTweakGuardCheck(bool manual);
-    void onTweakGuardCheckFinished(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
-    // The tweak guard compares fresh tweak statuses with what it expects.
-    void evaluateTweakGuard();
-    void onTweakGuardTimer();
-    // Marks the guarded tweaks that a Windows-tools task may have changed for re-baselining.
-    void rebaselineWindowsToolsChanges();
-
-    // Cleaning (features/cleaning)
-    bool requestClean(const QStringList &items, bool scheduled);
-
-    // Game booster (features/booster)
-    // The process of the running boost session; 0 while none runs.
-    quint32 boostedGamePid() const;
-    // The program's own power plan is being made.
-    bool powerPlanBusy() const;
-    // Whether the program's own power plan became active or stopped being so (asked by the
-    // statistics sample; skipped while the plan is being made).
-    void updatePowerPlanState();
-    // The booster's settings back to their defaults after the keys were removed.
-    void resetBoosterSettings();
-
-    // Vendor services (features/updates)
-    // The setting "usageAnalytics" changed (already stored).
-    void usageAnalyticsSwitched(bool on);
-    // The setting "autoUpdate" was switched off: a package the user did not ask for goes.
-    void autoUpdateSwitchedOff();
-    // Something went well: the feedback prompt's rules run 3 s later.
-    void startFeedbackCheck();
-
     // State files (features/core/BackendStateFiles.cpp): what the keepers report reaches the
     // user once per file and kind, as a notification and a log entry in both languages.
     StateFileReporter stateFileReporter();
@@ -1032,11 +974,4 @@ private:
     // and whether the user was told.
     platform::TickTimer m_tasksHeldClock;
     bool m_tasksHeldWarned = false;
-
-    // Scheduler
-    QString m_scheduleInterval = QStringLiteral("off");
-    bool m_scheduleEnabled = false;
-    QString m_scheduleNextRun;
-    QString m_scheduleLastRun;
-    QStringList m_scheduleCleanItems;
 };

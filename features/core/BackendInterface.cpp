@@ -29,8 +29,8 @@ void Backend::refreshStats()
         m_stats->statsRefreshPending = true;
         return;
     }
-    sampleStats();
-    maybeStartSlowProbe(true);
+    m_stats->sample();
+    m_stats->maybeStartSlowProbe(true);
     m_stats->statsRefreshTimer->start();
 }
 

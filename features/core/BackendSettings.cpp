@@ -2,6 +2,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 
@@ -66,24 +67,15 @@ void Backend::setSetting(const QString &key, bool value)
     }
 
     settings().setValue(key, value);
+    m_context->settingSwitched(key, value);
 
-    if (key == QLatin1String("usageAnalytics")) {
-        usageAnalyticsSwitched(value);
-    } else {
+    // The switch of the analytics themselves is no usage event.
+    if (key != QLatin1String("usageAnalytics"))
         trackEvent(QStringLiteral("setting_changed"), key + (value ? QStringLiteral("_on") : QStringLiteral("_off")));
-    }
 
     emit settingsChanged();
 
-    if (key == QLatin1String("autoUpdate") && !value) {
-        autoUpdateSwitchedOff();
-    } else if (key == QLatin1String("autoOptimize")) {
-        if (value) {
-            settings().setValue(QStringLiteral("lastAutoOptimizeAt"),
-                                platform::clock().currentDateTimeUtc().toString(Qt::ISODate));
-        }
-        updateSchedulerTimer();
-    } else if (key == QLatin1String("auditLog")) {
+    if (key == QLatin1String("auditLog")) {
         m_auditLogEnabled = value;
         if (value)
             openAuditLog();
@@ -108,20 +100,8 @@ void Backend::resetAllSettings()
     settings().setValue(QStringLiteral("appTheme"), m_appTheme);
 
     m_auditLogEnabled = false;
-    m_scheduleInterval = QStringLiteral("off");
-    m_scheduleEnabled = false;
-    m_scheduleNextRun.clear();
-    m_scheduleLastRun.clear();
-    m_scheduleCleanItems = {QStringLiteral("Pliki tymczasowe"), QStringLiteral("Pamięć miniatur")};
-
+    m_context->resetFeatureSettings();
     updateSchedulerTimer();
-    emit scheduleIntervalChanged();
-    emit scheduleEnabledChanged();
-    emit scheduleNextRunChanged();
-    emit scheduleLastRunChanged();
-    emit scheduleCleanItemsChanged();
-
-    resetBoosterSettings();
 
     if (autostartDisabledInWindows())
         settings().setValue(QStringLiteral("autostart"), false);

@@ -2,6 +2,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
@@ -103,13 +104,11 @@ void Backend::applyStartupSettingsEarly()
         if (!settings().contains(QLatin1String(key)))
             settings().setValue(QLatin1String(key), true);
     }
-
-    startUpdateSession();
 }
 
 void Backend::applyStartupSettingsSchedule()
 {
-    loadCleaningSchedule();
+    m_context->loadFeatureSettings();
 
     if (settings().value(QStringLiteral("autoOptimize"), false).toBool()
         && !settings().contains(QStringLiteral("lastAutoOptimizeAt"))) {

@@ -4,9 +4,14 @@
 #include "platform/TickTimer.h"
 
 #include <QFutureWatcher>
+#include <QList>
 #include <QString>
 
+#include <functional>
+
 class AppContext;
+class Backend;
+struct NvmlSessions;
 class QTimer;
 struct SlowProbeResult;
 
@@ -22,9 +27,34 @@ public:
     StatsController(const StatsController &) = delete;
     StatsController &operator=(const StatsController &) = delete;
 
+    // One sample of the live figures, published when what the window shows changed.
+    void sample();
+    // One system CPU sample; false (and no value) for the first sample or when the call fails.
+    bool sampleSystemCpu(double *busyFraction);
+    void publish();
+    // Starts the slow probe unless one runs, the window is hidden and no feature wants fresh
+    // figures, or (unless forced) the last probe was too recent.
+    void maybeStartSlowProbe(bool force);
+    // The window was shown and activated, or hidden.
+    void setUiActive(bool active);
+    // The program's own kernel plus user time, 100 ns units.
+    static qint64 ownProcessCpuTime();
+    // The health score from the figures available, and the tray's tooltip.
+    double health() const;
+    QString trayTooltipText() const;
+
+    // The GPU library's sessions, owned by the facade; set before the first sample.
+    NvmlSessions *nvml = nullptr;
+
     QTimer *statsTimer = nullptr;
     QTimer *slowProbeTimer = nullptr;
     QTimer *statsRefreshTimer = nullptr;
+    // What the features do when a sample finds that the machine slept since the last one.
+    QList<std::function<void()>> afterResume;
+    // What the features do after each sample (before it is published).
+    QList<std::function<void()>> afterSample;
+    // The features that want fresh figures while the window is hidden (a run's report).
+    QList<std::function<bool()>> wantsFreshFigures;
 
     platform::SystemTimes cpuTimes;
     platform::TickTimer selfCpuClock;
@@ -59,5 +89,9 @@ public:
     platform::TickTimer latencyClock;
 
 private:
+    Backend &facade();
+    QString signature() const;
+    void onSlowProbeFinished();
+
     AppContext &m_context;
 };

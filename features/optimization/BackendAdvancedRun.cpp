@@ -3,6 +3,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/BusyRegistry.h"
 #include "features/optimization/OptimizationController.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/optimization/TweakStatusProbe.h"
@@ -61,7 +62,7 @@ void Backend::startAdvancedOptimization()
         emit adminRequired(QStringLiteral("startAdvancedOptimization"));
         return;
     }
-    if (warnIfSystemChangeRunning() || (powerPlanBusy() && warnIfSystemBusy(false)))
+    if (warnIfSystemChangeRunning() || (busyRegistry().active(QStringLiteral("powerPlan")) && warnIfSystemBusy(false)))
         return;
     m_optimization->advancedPreflight = true;
     m_optimization->advancedCancelRequested = false;
@@ -88,7 +89,7 @@ void Backend::onAdvancedPreflightFinished(bool restorePointMade)
         notifyProtectionFailed(true);
         return;
     }
-    if (changeTaskRunning() || powerPlanBusy()) {
+    if (changeTaskRunning() || busyRegistry().active(QStringLiteral("powerPlan"))) {
         emit advancedOptimizingChanged();
         refreshUndoState();
         notifyUser(QStringLiteral("Optymalizacja zaawansowana nie wystartowała, bo w międzyczasie zaczęło się inne zadanie."),
@@ -108,7 +109,7 @@ void Backend::onAdvancedPreflightFinished(bool restorePointMade)
 
 bool Backend::beginAdvancedSteps(const QList<int> &steps)
 {
-    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || (powerPlanBusy() && warnIfSystemBusy(false)))
+    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || (busyRegistry().active(QStringLiteral("powerPlan")) && warnIfSystemBusy(false)))
         return false;
     if (!isAdmin()) {
         emit adminRequired(QStringLiteral("startAdvancedOptimization"));

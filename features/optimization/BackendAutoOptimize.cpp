@@ -3,6 +3,8 @@
 
 #include "features/core/Backend.h"
 
+#include "features/cleaning/CleaningController.h"
+#include "features/cleaning/CleaningSchedule.h"
 #include "features/optimization/OptimizationController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
@@ -11,7 +13,7 @@
 
 void Backend::updateSchedulerTimer()
 {
-    const bool wanted = m_scheduleEnabled || settings().value(QStringLiteral("autoOptimize"), false).toBool();
+    const bool wanted = m_cleaning->schedule().enabled() || settings().value(QStringLiteral("autoOptimize"), false).toBool();
     // A running timer keeps its phase.
     if (wanted && !m_optimization->schedulerTimer->isActive())
         m_optimization->schedulerTimer->start(60000);

@@ -3,6 +3,7 @@
 #include "features/core/Backend.h"
 
 #include "features/optimization/OptimizationController.h"
+#include "features/tweakguard/TweakGuardController.h"
 #include "features/optimization/TweakStatusProbe.h"
 #include "playbook/PlaybookCatalogue.h"
 #include "features/quick/QuickController.h"
@@ -113,7 +114,7 @@ void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *
         publishTweakStatuses(statuses);
         settleCompletedFromProbe(statuses);
         if (!m_optimization->playbookStatusRefreshPending)
-            evaluateTweakGuard();
+            m_guard->evaluate();
     }
 
     if (m_optimization->playbookStatusRefreshPending) {

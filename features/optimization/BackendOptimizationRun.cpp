@@ -10,6 +10,7 @@
 #include "platform/Machine.h"
 #include "playbook/PlaybookCatalogue.h"
 #include "features/quick/QuickController.h"
+#include "features/updates/UpdatesController.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
 #include "features/core/StatsController.h"
@@ -207,7 +208,7 @@ void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic
     refreshUndoState();
     // Latency and GPU temperature are sampled while the run lasts, for its report.
     m_stats->slowProbeTimer->start();
-    maybeStartSlowProbe(true);
+    m_stats->maybeStartSlowProbe(true);
     m_optimization->stepTimer->start(0);
 }
 
@@ -326,7 +327,7 @@ void Backend::finishOptimizationRun()
             m_lastNotification = QStringLiteral("optimization_done");
             emit notificationReady(m_lastNotification, QStringLiteral("success"));
             if (applied > 0 && !m_optimization->optimizationAutomatic)
-                startFeedbackCheck();
+                m_updates->startFeedbackCheck();
         } else if (applied > 0) {
             notifyUser(QStringLiteral("Optymalizacja zakończona: %1 zastosowano, %2 nie powiodło się. Szczegóły w logu.").arg(applied).arg(failed),
                        QStringLiteral("Optimization finished: %1 applied, %2 failed. See the log for details.").arg(applied).arg(failed),

@@ -6,9 +6,15 @@
 
 #include "features/core/AppContext.h"
 #include "features/core/BusyRegistry.h"
+#include "features/core/StatsController.h"
 #include "features/optimization/OptimizationController.h"
+#include "platform/Clock.h"
+#include "platform/Machine.h"
+
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTimer>
 
 void Backend::attachOptimization()
@@ -51,6 +57,17 @@ void Backend::attachOptimization()
     // The PRO check only reads the system.
     busy.add(QStringLiteral("proCheck"), BusyGate::AutomaticTasks | BusyGate::OtherServices,
              [this] { return m_optimization->proOptimizing; });
+
+    m_context->addSettingSwitchHandler([this](const QString &key, bool on) {
+        if (key != QLatin1String("autoOptimize"))
+            return;
+        // The first automatic run comes a day after the switch, not at once.
+        if (on)
+            settings().setValue(QStringLiteral("lastAutoOptimizeAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate));
+        updateSchedulerTimer();
+    });
+    // A run's report wants fresh figures while the window is hidden.
+    m_stats->wantsFreshFigures.append([this] { return m_optimization->needsFreshStats(); });
 
     m_context->addRecoveryStep([this] {
         reloadPlaybook();
@@ -149,64 +166,10 @@ QVariantMap Backend::lastPerformanceReport() const
     return m_optimization->lastPerformanceReport;
 }
 
-QString Backend::tweakStatus(const QString &id, const QString &fallback) const
-{
-    return m_optimization->playbookStatuses.value(id, fallback);
-}
-
-bool Backend::tweakStatusProbeRunning() const
-{
-    return m_optimization->playbookStatusWatcher != nullptr;
-}
-
-int Backend::tweakStatusGeneration() const
-{
-    return m_optimization->playbookStatusGeneration;
-}
-
-void Backend::markTweakStatusesStale()
-{
-    ++m_optimization->playbookStatusGeneration;
-}
-
 void Backend::acceptTweakStatuses(const QHash<QString, QString> &statuses)
 {
     m_optimization->playbookStatuses.insert(statuses);
     publishTweakStatuses(statuses);
-}
-
-bool Backend::optimizationNeedsFreshStats() const
-{
-    return m_optimization->isOptimizing || m_optimization->optimizationStepInFlight;
-}
-
-void Backend::holdOptimizationPreflight()
-{
-    m_optimization->optimizationPreflight = true;
-    m_optimization->optimizationPreflightCancelled = false;
-}
-
-bool Backend::releaseOptimizationPreflight()
-{
-    const bool cancelled = m_optimization->optimizationPreflightCancelled;
-    m_optimization->optimizationPreflight = false;
-    m_optimization->optimizationPreflightCancelled = false;
-    return cancelled;
-}
-
-QStringList Backend::optimizationRunIds() const
-{
-    return m_optimization->optimizationRunIds;
-}
-
-QList<int> Backend::advancedAppliedSteps() const
-{
-    return m_optimization->advancedAppliedSteps;
-}
-
-QList<int> Backend::advancedFailedSteps() const
-{
-    return m_optimization->advancedFailedSteps;
 }
 
 void Backend::advancedRunUndone()

@@ -5,6 +5,7 @@
 #include "features/core/Backend.h"
 
 #include "features/optimization/OptimizationController.h"
+#include "features/restore/RestoreController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "features/core/StatsController.h"
@@ -42,7 +43,7 @@ void Backend::startProOptimization()
     emit proOptimizingChanged();
     emit proTaskStatusChanged();
 
-    sampleStats();
+    m_stats->sample();
     refreshCleanSizes();
     refreshSystemProtection();
     scanDiskHealth();
@@ -63,9 +64,9 @@ void Backend::onProOptStep()
     const bool ready[kProStepCount] = {
         m_stats->cpuSampleValid || elapsed > kStatsWaitMs,
         settled && !cleaningScanning(),
-        settled && !systemProtectionProbing() && systemProtectionState() != QLatin1String("checking"),
+        settled && !m_restore->systemProtectionWatcher && systemProtectionState() != QLatin1String("checking"),
         settled && !scanningDisks(),
-        settled && !restorePointsRefreshing(),
+        settled && !m_restore->restorePointsRefreshing,
         settled && !m_optimization->playbookStatusWatcher,
     };
     bool allReady = true;

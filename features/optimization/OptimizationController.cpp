@@ -28,3 +28,17 @@ OptimizationController::~OptimizationController()
         }
     }
 }
+
+void OptimizationController::holdPreflight()
+{
+    optimizationPreflight = true;
+    optimizationPreflightCancelled = false;
+}
+
+bool OptimizationController::releasePreflight()
+{
+    const bool cancelled = optimizationPreflightCancelled;
+    optimizationPreflight = false;
+    optimizationPreflightCancelled = false;
+    return cancelled;
+}

@@ -28,6 +28,19 @@ public:
     OptimizationController(const OptimizationController &) = delete;
     OptimizationController &operator=(const OptimizationController &) = delete;
 
+    // What the other features ask of the runs: the status probe's word for a tweak, whether the
+    // probe runs, and the counter that marks its answer stale.
+    QString tweakStatus(const QString &id, const QString &fallback = {}) const { return playbookStatuses.value(id, fallback); }
+    bool statusProbeRunning() const { return playbookStatusWatcher != nullptr; }
+    int statusGeneration() const { return playbookStatusGeneration; }
+    void markStatusesStale() { ++playbookStatusGeneration; }
+    // A selective run, or its last step, still wants fresh figures for its report.
+    bool needsFreshStats() const { return isOptimizing || optimizationStepInFlight; }
+    // The one-click run's protection step shows as the optimization's preflight; releasing it
+    // tells whether a cancel came meanwhile.
+    void holdPreflight();
+    bool releasePreflight();
+
     // The run's log, its journal and its last performance report, kept on disk.
     StateFile optimizationLogFile;
     StateFile optimizationJournalFile;

@@ -3,6 +3,8 @@
 
 #include "features/core/Backend.h"
 
+#include "features/booster/BoosterController.h"
+#include "features/optimization/OptimizationController.h"
 #include "features/core/WindowProbes.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/quick/ElevatedAsOtherUser.h"
@@ -178,7 +180,7 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
 
 bool Backend::boostedGameWindowShown()
 {
-    const quint32 pid = boostedGamePid();
+    const quint32 pid = m_booster->session().pid();
     if (pid == 0)
         return false;
     WindowSearch search{pid, false};
@@ -196,14 +198,14 @@ void Backend::continueQuickOptimization(QuickStep step)
             return;
         case QuickStepKind::HardRestorePoint:
         case QuickStepKind::SoftRestorePoint: {
-            holdOptimizationPreflight();
+            m_optimization->holdPreflight();
             const bool started = step.kind == QuickStepKind::HardRestorePoint
                 ? beginHardRestorePoint(QStringLiteral("Pacefire one-click optimization"), true)
                 : beginSoftRestorePoint(QStringLiteral("Pacefire before optimization"),
                                         QStringLiteral("One-click optimization settings snapshot"));
             if (!started) {
                 // The restore job has said why.
-                releaseOptimizationPreflight();
+                m_optimization->releasePreflight();
                 refreshUndoState();
                 step = quickStageRefused(m_quick->run);
                 continue;
@@ -225,7 +227,7 @@ void Backend::continueQuickOptimization(QuickStep step)
             beginOptimization(step.catalogueIds, true, false);
             if (isOptimizing()) {
                 // The selective run's own list: its progress indexes count against it.
-                m_quick->stageIds = optimizationRunIds();
+                m_quick->stageIds = m_optimization->optimizationRunIds;
                 return;
             }
             m_quick->stageIds.clear();
@@ -249,7 +251,7 @@ void Backend::continueQuickOptimization(QuickStep step)
 
 void Backend::quickPreflightDone(bool success)
 {
-    const bool cancelled = releaseOptimizationPreflight();
+    const bool cancelled = m_optimization->releasePreflight();
     emit optimizationPreflightChanged();
     refreshUndoState();
     // A cancel given during the protection (here or on the optimization page) ends the run.
@@ -280,7 +282,7 @@ void Backend::quickCatalogueDone(bool cancelled)
 void Backend::quickAdvancedDone(bool cancelled)
 {
     continueQuickOptimization(
-        quickAdvancedEnded(m_quick->run, cancelled, advancedIds(advancedFailedSteps()), advancedIds(advancedAppliedSteps())));
+        quickAdvancedEnded(m_quick->run, cancelled, advancedIds(m_optimization->advancedFailedSteps), advancedIds(m_optimization->advancedAppliedSteps)));
 }
 
 void Backend::quickItemProgress(const QString &id, const QString &status)

@@ -3,6 +3,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/optimization/OptimizationController.h"
 #include "features/restore/RestoreJobResult.h"
 #include "features/restore/RestoreToPointJobs.h"
 #include "features/restore/RestoreController.h"
@@ -84,7 +85,7 @@ void Backend::finishSoftRestore(const QString &path)
         // The tweak guard takes the restored states as its new baseline, and a status probe or
         // guard check that read the machine before them is dropped.
         settings().setValue(QStringLiteral("tweakGuard/rebaseline"), true);
-        markTweakStatusesStale();
+        m_optimization->markStatusesStale();
     }
     if (!result.ok)
         setLastError(result.message.isEmpty() ? QStringLiteral("soft_restore_failed") : result.message);

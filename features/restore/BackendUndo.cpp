@@ -3,6 +3,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/BusyRegistry.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/UndoJob.h"
 #include "features/quick/QuickController.h"
@@ -57,7 +58,7 @@ void Backend::undoLastOptimization()
 
 void Backend::undoAdvancedOptimization()
 {
-    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || (powerPlanBusy() && warnIfSystemBusy(false)))
+    if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || (busyRegistry().active(QStringLiteral("powerPlan")) && warnIfSystemBusy(false)))
         return;
     if (!isAdmin()) {
         emit adminRequired(QStringLiteral("undoAdvancedOptimization"));

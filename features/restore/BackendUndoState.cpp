@@ -51,16 +51,6 @@ bool Backend::undoStored(UndoScope scope) const
     return false;
 }
 
-bool Backend::systemProtectionProbing() const
-{
-    return m_restore->systemProtectionWatcher != nullptr;
-}
-
-bool Backend::restorePointsRefreshing() const
-{
-    return m_restore->restorePointsRefreshing;
-}
-
 bool Backend::canUndo() const
 {
     return m_restore->canUndo && !changeTaskRunning();

@@ -19,8 +19,8 @@ void Backend::attachSystemTools()
 {
     SystemToolsController::Statistics statistics;
     statistics.refresh = [this] {
-        sampleStats();
-        maybeStartSlowProbe(true);
+        m_stats->sample();
+        m_stats->maybeStartSlowProbe(true);
     };
     statistics.slowProbeRunning = [this] { return m_stats->slowProbeWatcher != nullptr; };
     statistics.gpuTempFresh = [this] {

@@ -16,11 +16,16 @@ void Backend::attachUpdates()
             m_updates->startFeedbackCheck();
     });
     QTimer::singleShot(4000, this, [this] { m_updates->checkPreviousUpdate(); });
-}
-
-void Backend::startUpdateSession()
-{
-    m_updates->startSession();
+    // The session's analytics open once the start-up defaults (analytics on) are written; the
+    // launch counts for the feedback prompt.
+    m_context->addSettingsLoader([this] { m_updates->startSession(); });
+    m_context->addSettingSwitchHandler([this](const QString &key, bool on) {
+        if (key == QLatin1String("usageAnalytics"))
+            m_updates->setAnalyticsEnabled(on);
+        // A package the user did not ask for goes.
+        else if (key == QLatin1String("autoUpdate") && !on)
+            m_updates->autoUpdateSwitchedOff();
+    });
 }
 
 bool Backend::updateChecking() const
@@ -85,11 +90,6 @@ void Backend::scheduleAnalyticsFlush(int delayMs)
     m_updates->scheduleAnalyticsFlush(delayMs);
 }
 
-void Backend::usageAnalyticsSwitched(bool on)
-{
-    m_updates->setAnalyticsEnabled(on);
-}
-
 void Backend::relayUsageEvent(const QString &eventName, const QString &item)
 {
     if (eventName == QLatin1String("windows_leftovers_cleaned") && item == QLatin1String("done"))
@@ -112,11 +112,6 @@ void Backend::downloadUpdateAndQuit()
     m_updates->downloadUpdateAndQuit();
 }
 
-void Backend::autoUpdateSwitchedOff()
-{
-    m_updates->autoUpdateSwitchedOff();
-}
-
 void Backend::sendFeedback(int rating, const QString &message, const QString &signature)
 {
     m_updates->sendFeedback(rating, message, signature);
@@ -135,9 +130,4 @@ void Backend::feedbackUiReady()
 void Backend::openTrustpilotReview()
 {
     m_updates->openTrustpilotReview();
-}
-
-void Backend::startFeedbackCheck()
-{
-    m_updates->startFeedbackCheck();
 }

@@ -115,3 +115,18 @@ UpdatesController &BackendTestAccess::updates(Backend &b)
 {
     return *b.m_updates;
 }
+
+void BackendTestAccess::sampleStats(Backend &b)
+{
+    b.m_stats->sample();
+}
+
+void BackendTestAccess::publishStats(Backend &b)
+{
+    b.m_stats->publish();
+}
+
+void BackendTestAccess::maybeStartSlowProbe(Backend &b, bool force)
+{
+    b.m_stats->maybeStartSlowProbe(force);
+}

@@ -50,9 +50,9 @@ public:
     static void runStartupRecovery(Backend &b) { b.runStartupRecovery(); }
 
     // Statistics and the slow probe.
-    static void sampleStats(Backend &b) { b.sampleStats(); }
-    static void publishStats(Backend &b) { b.publishStats(); }
-    static void maybeStartSlowProbe(Backend &b, bool force) { b.maybeStartSlowProbe(force); }
+    static void sampleStats(Backend &b);
+    static void publishStats(Backend &b);
+    static void maybeStartSlowProbe(Backend &b, bool force);
 
     // The one-click state, plan, ledger and the undo it feeds; and the tweak guard's timer.
     static void rebuildQuickResult(Backend &b) { b.rebuildQuickResult(); }
@@ -60,7 +60,6 @@ public:
     static void rebuildQuickPlan(Backend &b) { b.rebuildQuickPlan(); }
     static void updateQuickOwnership(Backend &b) { b.updateQuickOwnership(); }
     static QList<std::pair<QString, QStringList>> quickUndoEntries(const Backend &b) { return b.quickUndoEntries(); }
-    static void onTweakGuardTimer(Backend &b) { b.onTweakGuardTimer(); }
 
     // Optimization runs: the catalogue's status probe, the journal, the report and the
     // automatic run.

@@ -9,4 +9,5 @@ class TweakGuardTestAccess
 public:
     static QVariantMap &tweakGuard(Backend &b) { return BackendTestAccess::guard(b).state; }
     static bool tweakGuardCheckPending(Backend &b) { return BackendTestAccess::guard(b).pending; }
+    static void onTimer(Backend &b) { BackendTestAccess::guard(b).onTimer(); }
 };

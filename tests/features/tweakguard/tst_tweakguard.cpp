@@ -498,7 +498,7 @@ void TestTweakGuard::timerTick()
         b->settings().remove("tweakGuard/lastCheckMs");
     else
         b->settings().setValue("tweakGuard/lastCheckMs", now - lastCheckAgoMs);
-    BackendTestAccess::onTweakGuardTimer(*b);
+    TweakGuardTestAccess::onTimer(*b);
     // Nothing is guarded, so a check is an evaluation at once.
     QCOMPARE(b->settings().value("tweakGuard/lastCheckMs").toLongLong() == now, checks);
 }
