@@ -173,6 +173,10 @@ void stateFileSeeds(Corpus &corpus)
     corpus.add(QStringLiteral("displayjournal"),
                "{\"device\":\"\\\\\\\\.\\\\DISPLAY1\",\"monitor\":\"DEL40F6\",\"w\":1920,\"h\":1080,\"bpp\":32,"
                "\"oldHz\":60,\"newHz\":144,\"pending\":true}");
+    // Monitor names near and past the length a journal is read back to.
+    for (const qsizetype length : {3900, 4100})
+        corpus.add(QStringLiteral("displayjournal"), "{\"device\":\"\\\\\\\\.\\\\DISPLAY2\",\"monitor\":\"" + QByteArray(length, 'm')
+                                                         + "\",\"w\":1920,\"h\":1080,\"bpp\":32,\"oldHz\":60,\"newHz\":144}");
     corpus.add(QStringLiteral("displayjournal"), "{\"device\":\"\\\\\\\\.\\\\DISPLAY0\",\"w\":1.5,\"h\":1e10,\"bpp\":\"32\",\"oldHz\":0}");
 }
 
