@@ -1,25 +1,58 @@
-// Writes the starting corpora of the fuzz targets from the test fixtures: Steam's text files in
-// both library-list layouts and a manifest, and app-information caches of every version the
-// reader knows, with and without their end marker.
+// Writes the starting corpora of the fuzz targets, one folder per target, from the tests' cases:
+// Steam's text files in both library-list layouts and a manifest, app-information caches of every
+// version the reader knows (with and without their end marker), the catalogue's own tweak
+// documents, and the program's state files, answers and command lines as its writers and the
+// tests make them. A target that reads its first byte as a choice gets one seed per choice.
 
+#include "features/booster/ProcessTuningJournal.h"
+#include "features/input/AutoClickerConfig.h"
+#include "features/nettools/DnsMessage.h"
+#include "features/windowstools/ToolScript.h"
+#include "playbook/SnapshotStoreFile.h"
 #include "tests/support/SteamFixture.h"
+#include "tests/support/TestMachine.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 #include <cstdio>
 
 namespace {
 
-bool write(const QString &folder, const QString &name, const QByteArray &bytes)
+class Corpus
 {
-    QFile file(folder + QLatin1Char('/') + name);
-    if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-        return false;
+public:
+    explicit Corpus(const QString &root)
+        : m_root(root)
+    {
     }
-    return true;
+    bool ok() const { return m_ok; }
+
+    void add(const QString &target, const QByteArray &bytes)
+    {
+        const QString folder = m_root + QLatin1Char('/') + target;
+        QFile file(folder + QStringLiteral("/seed-%1").arg(++m_count));
+        if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+            m_ok = false;
+        }
+    }
+    // A seed of a target that reads its first byte as a choice.
+    void add(const QString &target, char choice, const QByteArray &bytes) { add(target, QByteArray(1, choice) + bytes); }
+
+private:
+    QString m_root;
+    int m_count = 0;
+    bool m_ok = true;
+};
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 SteamFixture::AppInfoWriter games(quint32 magic)
@@ -33,6 +66,198 @@ SteamFixture::AppInfoWriter games(quint32 magic)
     return writer;
 }
 
+void steamSeeds(Corpus &corpus)
+{
+    const QList<SteamFixture::Library> libraries{{QStringLiteral("C:\\Program Files (x86)\\Steam"), {228980, 440}},
+                                                 {QStringLiteral("D:\\SteamLibrary"), {570}, false}};
+    corpus.add(QStringLiteral("vdftext"), SteamFixture::libraryFolders(libraries));
+    corpus.add(QStringLiteral("vdftext"), SteamFixture::libraryFolders(libraries, true));
+    corpus.add(QStringLiteral("vdftext"), SteamFixture::appManifest(440, QStringLiteral("Team Fortress 2")));
+    corpus.add(QStringLiteral("vdftext"),
+               "\xEF\xBB\xBF// comment\n[$WIN32] \"a\" [$X] \"C:\\\\Games\\\\x\\t\" bare v//x\n\"b\" { \"c\" { } }\n");
+    for (const quint32 magic : {0x07564427u, 0x07564428u, 0x07564429u}) {
+        corpus.add(QStringLiteral("appinfo"), games(magic).bytes());
+        corpus.add(QStringLiteral("appinfo"), games(magic).bytes(false));
+    }
+}
+
+void tweakDocumentSeeds(Corpus &corpus)
+{
+    QDirIterator documents(QString::fromUtf8(PACEFIRE_SOURCE_DIR "/playbook/tweaks"), {QStringLiteral("*.yml")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+    while (documents.hasNext()) {
+        QFile file(documents.next());
+        if (file.open(QIODevice::ReadOnly))
+            corpus.add(QStringLiteral("tweakdocument"), file.readAll());
+    }
+    corpus.add(QStringLiteral("tweakdocument"),
+               "title: 'It''s a test' # comment\nbuilds: [ '>=19045', '!22000' ]\ncpuArch: x64\nactions:\n"
+               "  - !registryValue: {path: 'HKLM\\SOFTWARE\\Test', value: 'A', data: '1', type: REG_DWORD}\n"
+               "  - !cmd:\n    command: |\n      echo one\n      echo two\n    exeDir: true\n"
+               "  - !powerShell:\n    command: >\n      Get-Thing\n    runas: currentUser\n");
+}
+
+void snapshotStoreSeeds(Corpus &corpus)
+{
+    PlaybookSnapshot value;
+    value.kind = QStringLiteral("RegistryValueAction");
+    value.target = QStringLiteral("HKLM\\SOFTWARE\\Test\\A");
+    value.originalValue = QStringLiteral("1");
+    value.hasOriginalValue = true;
+    value.originalKind = QStringLiteral("DWord");
+    value.hasOriginalData = true;
+    value.originalType = 4;
+    value.originalData = QByteArray("\x01\x00\x00\x00", 4);
+    value.capturedAt = QDateTime(QDate(2026, 3, 1), QTime(12, 30, 15, 250), Qt::UTC);
+    PlaybookSnapshot power;
+    power.kind = QStringLiteral("PowerSettingAction");
+    power.originalValue = QStringLiteral("381b4222-f694-41f0-9685-ff5bb260df2e|0");
+    power.hasOriginalValue = true;
+    power.originalKind = QStringLiteral("PowerAC");
+    const QJsonObject store{{QStringLiteral("reg|HKLM\\SOFTWARE\\Test|A"), SnapshotStoreFile::snapshotToJson(value)},
+                            {QStringLiteral("power|sub|setting"), SnapshotStoreFile::snapshotToJson(power)}};
+    const QByteArray lines = json({{QStringLiteral("key"), QStringLiteral("reg|HKLM\\SOFTWARE\\Test|A")},
+                                   {QStringLiteral("snapshot"), SnapshotStoreFile::snapshotToJson(value)}})
+        + "\n" + json({{QStringLiteral("key"), QStringLiteral("power|sub|setting")}, {QStringLiteral("removed"), true}}) + "\n{\"key\":";
+    QByteArray protectedStore;
+    SnapshotStoreFile::protectText(json(store), &protectedStore);
+    corpus.add(QStringLiteral("snapshotstore"), 0, json(store));
+    corpus.add(QStringLiteral("snapshotstore"), 1, protectedStore);
+    corpus.add(QStringLiteral("snapshotstore"), 2, lines);
+    QByteArray protectedLines;
+    for (const QByteArray &line : lines.split('\n')) {
+        QByteArray text;
+        SnapshotStoreFile::protectText(line, &text);
+        protectedLines += text + '\n';
+    }
+    corpus.add(QStringLiteral("snapshotstore"), 3, protectedLines);
+}
+
+void stateFileSeeds(Corpus &corpus)
+{
+    const QJsonObject keys{{QStringLiteral("power-plan"), QJsonArray{QStringLiteral("power|a|b"), QStringLiteral("reg|HKCU\\X|Y")}},
+                           {QStringLiteral("adv-0"), QJsonArray{QStringLiteral("cmd|x")}}};
+    corpus.add(QStringLiteral("quickstate"),
+               json({{QStringLiteral("schemaVersion"), 2}, {QStringLiteral("state"), QStringLiteral("running")},
+                     {QStringLiteral("planned"), QJsonArray{QStringLiteral("power-plan"), QStringLiteral("adv-0")}},
+                     {QStringLiteral("applied"), QJsonArray{QStringLiteral("power-plan")}}, {QStringLiteral("current"), QStringLiteral("adv-0")},
+                     {QStringLiteral("keysBefore"), keys}, {QStringLiteral("ownedKeys"), keys}, {QStringLiteral("changeKeys"), keys},
+                     {QStringLiteral("updatedAt"), QStringLiteral("2026-03-01 12:00:00")}}));
+    corpus.add(QStringLiteral("quickstate"), "{\"schemaVersion\":1,\"planned\":[1,null,\"x\"],\"ownedKeys\":{\"\":[]}}");
+    corpus.add(QStringLiteral("optimizationjournal"),
+               json({{QStringLiteral("state"), QStringLiteral("running")}, {QStringLiteral("updatedAt"), QStringLiteral("2026-03-01T12:00:00Z")},
+                     {QStringLiteral("baseline"), QJsonObject{{QStringLiteral("ramFreeMb"), 1024}}}, {QStringLiteral("schemaVersion"), 2},
+                     {QStringLiteral("lastAppliedTweakIds"), QJsonArray{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("a")}},
+                     {QStringLiteral("completedTweakIds"), QJsonArray{QStringLiteral("a"), 5, QString()}}}));
+    corpus.add(QStringLiteral("optimizationjournal"), "{\"state\":\"completed\",\"appliedTweakIds\":[\"x\",\"y\"]}");
+
+    TunedProcess claims;
+    claims.created = 5000;
+    claims.priorityHeld = true;
+    claims.originalPriority = 32;
+    claims.appliedPriority = 16384;
+    claims.priorityTime = 6000;
+    claims.memoryHeld = true;
+    claims.originalMemoryPriority = 5;
+    claims.appliedMemoryPriority = 2;
+    corpus.add(QStringLiteral("tuningjournal"), serialiseTuningJournal({{8, claims}}));
+    corpus.add(QStringLiteral("tuningjournal"), R"([{"pid":8,"created":"5","original":32,"applied":16384}])");
+    corpus.add(QStringLiteral("tuningjournal"), R"([5,"x",null,[],{"v":2,"pid":"8","created":"5","priority":{"o":32,"a":16384}}])");
+
+    corpus.add(QStringLiteral("sessionhistory"),
+               "{\"version\":1,\"sessions\":[{\"game\":\"Game 0\",\"seconds\":3600,\"exe\":\"game.exe\",\"avgFps\":144.5},"
+               "{\"game\":\"\",\"seconds\":-1},{\"game\":\"Game 1\",\"seconds\":\"x\",\"samples\":[1,2,3]}]}");
+    corpus.add(QStringLiteral("gamescache"),
+               "{\"games\":[{\"name\":\" Team Fortress 2 \",\"installPath\":\"C:\\\\Games\\\\TF2\\\\\"},"
+               "{\"name\":\"\",\"installPath\":\"D:\\\\x\"},{\"name\":\"Y\"},5]}");
+    corpus.add(QStringLiteral("displayjournal"),
+               "{\"device\":\"\\\\\\\\.\\\\DISPLAY1\",\"monitor\":\"DEL40F6\",\"w\":1920,\"h\":1080,\"bpp\":32,"
+               "\"oldHz\":60,\"newHz\":144,\"pending\":true}");
+    // Monitor names near and past the length a journal is read back to.
+    for (const qsizetype length : {3900, 4100})
+        corpus.add(QStringLiteral("displayjournal"), "{\"device\":\"\\\\\\\\.\\\\DISPLAY2\",\"monitor\":\"" + QByteArray(length, 'm')
+                                                         + "\",\"w\":1920,\"h\":1080,\"bpp\":32,\"oldHz\":60,\"newHz\":144}");
+    corpus.add(QStringLiteral("displayjournal"), "{\"device\":\"\\\\\\\\.\\\\DISPLAY0\",\"w\":1.5,\"h\":1e10,\"bpp\":\"32\",\"oldHz\":0}");
+}
+
+void answerSeeds(Corpus &corpus)
+{
+    corpus.add(QStringLiteral("updatemanifest"),
+               "{\"version\":\" 2.0.0-beta \",\"url\":\"https://updates.example.com/pacefire-2.0.0.exe\","
+               "\"sha256\":\"ABCDEF0123456789abcdef0123456789ABCDEF0123456789abcdef0123456789\",\"notes_pl\":\"Nowości\","
+               "\"notes_en\":\"What is new\",\"required\":false}");
+    corpus.add(QStringLiteral("updatemanifest"), "{\"version\":\"1.2.3.4.5.6\",\"required\":\"yes\"}");
+    corpus.add(QStringLiteral("updatemanifest"), "{\"version\":\"9999999999.0\"}");
+
+    const QByteArray query = buildDnsQuery(QStringLiteral("pacefire.example.com"), 0x5A17);
+    QByteArray answer = query;
+    answer[2] = char(0x81);
+    answer[3] = char(0x80);
+    answer[7] = 1; // one answer
+    answer += QByteArray("\xc0\x0c\x00\x01\x00\x01\x00\x00\x00\x3c\x00\x04\x0a\x00\x00\x01", 16);
+    corpus.add(QStringLiteral("dnsreply"), answer);
+    QByteArray failed = query;
+    failed[2] = char(0x81);
+    failed[3] = char(0x83);
+    corpus.add(QStringLiteral("dnsreply"), failed);
+
+    corpus.add(QStringLiteral("toolscript"), 0, "progress\n{\"ok\":true,\"code\":\"scanned\",\"items\":[{\"name\":\"a\"}],\"inventory\":{\"x\":1}}\n");
+    corpus.add(QStringLiteral("toolscript"), 3, QByteArray("{\"ok\":false,\"code\":\"denied\",\"detail\":\"no\",\"changed\":false}\n") + '\0' + "#< CLIXML\n<Objs/>");
+    corpus.add(QStringLiteral("toolscript"), char(0x81), QByteArray("partial output") + '\0' + "Access is denied.\r\n");
+
+    corpus.add(QStringLiteral("systemtools"), 0,
+               "Samsung SSD 980|1000204886016|Healthy|35|Good|SSD|NVMe|1200|12|0|0|0|ok\n"
+               "D|1073741824|Warning|N/A|Warning\nDRIVELETTER:C|476.3|273.9|202.4\nDRIVELETTER:F|lots|1.0|2.0\n");
+    corpus.add(QStringLiteral("systemtools"), 1,
+               "OS|Windows 11 Pro|23H2|22631\nRAM|15,9|DDR5|4800|4800|2\nRAM|96||||22\nCPU|AMD Ryzen 7|8|16\n|x\nnothing\n");
+    corpus.add(QStringLiteral("systemtools"), 2,
+               "START|DISM\nRESULT|DISM|ok|No component store corruption detected.\nSTART|SFC\nRESULT|SFC|warning|a|b\nSTART|CHKDSK\n");
+    corpus.add(QStringLiteral("systemtools"), 3, QByteArray("\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12));
+}
+
+void clickerSeeds(Corpus &corpus)
+{
+    AutoClickerConfig config;
+    config.mode = AutoClickerConfig::Hold;
+    config.button = AutoClickerConfig::Right;
+    config.clickType = true;
+    config.rateMode = false;
+    config.intervalMs = 250;
+    config.stopMode = AutoClickerConfig::StopAfterTime;
+    config.position = AutoClickerConfig::AlongSequence;
+    config.points = {QPoint(10, 20), QPoint(-5, 3000)};
+    config.hotkeyVk = 0x77;
+    config.hotkeyMods = 2;
+    const QJsonObject map = QJsonObject::fromVariantMap(configToMap(config));
+    corpus.add(QStringLiteral("autoclicker"), json(map));
+    corpus.add(QStringLiteral("autoclicker"), json({{QStringLiteral("Farm  run"), map}, {QStringLiteral(" "), map},
+                                                    {QStringLiteral("x"), 5}, {QStringLiteral("Default"), QJsonObject()}}));
+    // Names past the length limit, in letters outside the Basic Multilingual Plane.
+    const QString game = QStringLiteral("\U0001F3AE");
+    corpus.add(QStringLiteral("autoclicker"), json({{QString(20, QChar(0x0107)) + game.repeated(7), map},
+                                                    {QString(17, QLatin1Char('a')) + game.repeated(10), map}}));
+    corpus.add(QStringLiteral("autoclicker"), "{\"cps\":1e308,\"intervalMs\":-7,\"points\":[[1,2],{\"x\":1e12,\"y\":\"a\"}],\"hotkeyVk\":1}");
+}
+
+void standinSeeds(Corpus &corpus)
+{
+    corpus.add(QStringLiteral("standin_powershell"),
+               "try { $ProgressPreference = 'SilentlyContinue'; [Console]::OutputEncoding = [Text.UTF8Encoding]::new($false); "
+               "$OutputEncoding = [Console]::OutputEncoding } catch {}; Set-Thing -Name 'It''s' -Value 42\n"
+               "$x = @{ a = 'b;c' }; Write-Output (\"x\" + 'y')");
+    corpus.add(QStringLiteral("standin_powershell"), toolScriptBootstrap(QStringLiteral("scan")).toUtf8());
+    corpus.add(QStringLiteral("standin_powershell"), QStringLiteral("Remove-Item \u2018C:\\a\u2019\u2019b\u201B; ('open").toUtf8());
+    corpus.add(QStringLiteral("standin_commandline"), "/d /s /c \"\"C:\\Program Files\\x.exe\" \"a b\" c\"");
+    corpus.add(QStringLiteral("standin_commandline"), "-NoProfile -Command \"Get-Item \\\"C:\\\\x\\\\\\\" \"\"q\"\" a\\\\\\\"b");
+    const QString script = QStringLiteral("Get-Date");
+    QByteArray utf16;
+    for (const QChar c : script) {
+        utf16.append(char(c.unicode() & 0xFF));
+        utf16.append(char(c.unicode() >> 8));
+    }
+    corpus.add(QStringLiteral("standin_commandline"), utf16.toBase64());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -42,20 +267,15 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
         return 2;
     }
-    const QString root = QFile::decodeName(argv[1]);
-    const QString text = root + QStringLiteral("/vdftext");
-    const QString binary = root + QStringLiteral("/appinfo");
-    const QList<SteamFixture::Library> libraries{{QStringLiteral("C:\\Program Files (x86)\\Steam"), {228980, 440}},
-                                                 {QStringLiteral("D:\\SteamLibrary"), {570}, false}};
-    bool ok = write(text, QStringLiteral("libraryfolders.vdf"), SteamFixture::libraryFolders(libraries))
-        && write(text, QStringLiteral("libraryfolders-old.vdf"), SteamFixture::libraryFolders(libraries, true))
-        && write(text, QStringLiteral("appmanifest_440.acf"), SteamFixture::appManifest(440, QStringLiteral("Team Fortress 2")))
-        && write(text, QStringLiteral("conditions.vdf"),
-                 "\xEF\xBB\xBF// comment\n[$WIN32] \"a\" [$X] \"C:\\\\Games\\\\x\\t\" bare v//x\n\"b\" { \"c\" { } }\n");
-    for (const quint32 magic : {0x07564427u, 0x07564428u, 0x07564429u}) {
-        const QString name = QStringLiteral("appinfo-%1").arg(magic, 8, 16, QLatin1Char('0'));
-        ok = ok && write(binary, name + QStringLiteral(".vdf"), games(magic).bytes())
-            && write(binary, name + QStringLiteral("-unmarked.vdf"), games(magic).bytes(false));
-    }
-    return ok ? 0 : 1;
+    // The snapshot store protects its files for the simulated user.
+    TestMachine machine;
+    Corpus corpus(QFile::decodeName(argv[1]));
+    steamSeeds(corpus);
+    tweakDocumentSeeds(corpus);
+    snapshotStoreSeeds(corpus);
+    stateFileSeeds(corpus);
+    answerSeeds(corpus);
+    clickerSeeds(corpus);
+    standinSeeds(corpus);
+    return corpus.ok() ? 0 : 1;
 }

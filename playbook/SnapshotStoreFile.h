@@ -84,13 +84,14 @@ public:
     // unprotected (another user or computer, damaged).
     static bool unprotectText(const QByteArray &text, QByteArray *plain);
 
-private:
     // The records of the protected store bytes; false when they are not a protected JSON object.
     // *partly is set when some members are not records.
     static bool decodeStore(const QByteArray &bytes, Records *records, bool *partly);
-    // Applies the records of a journal's lines after its header; *damagedLines counts the lines
-    // that do not read.
+    // Applies the records of a journal's lines after its header; *count counts the lines read
+    // whole and *damagedLines those of them that do not read.
     static void applyJournalLines(const QByteArray &lines, Records *records, qsizetype *count, qsizetype *damagedLines);
+
+private:
     static QByteArray journalLine(const QString &key, const PlaybookSnapshot *snapshot, bool *ok);
     // The previous generation's records: its store file and, when it continues that file, its
     // journal. Nothing when it cannot be read; it is only ever a fallback.

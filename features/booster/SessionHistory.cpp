@@ -26,20 +26,26 @@ SessionHistory::LoadStatus SessionHistory::load()
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
     if (bytes.size() > kMaxFileBytes)
         return LoadStatus::Damaged;
+    return parse(bytes, &m_entries) ? LoadStatus::Loaded : LoadStatus::Damaged;
+}
+
+bool SessionHistory::parse(const QByteArray &bytes, QVariantList *entries)
+{
+    entries->clear();
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     const QJsonValue sessions = document.object().value(QStringLiteral("sessions"));
     if (error.error != QJsonParseError::NoError || !document.isObject() || !sessions.isArray())
-        return LoadStatus::Damaged;
+        return false;
     for (const QJsonValue &session : sessions.toArray()) {
         const QVariantMap report = buildGameSessionReport(session.toObject().toVariantMap());
         if (report.isEmpty())
             continue;
-        m_entries.append(report);
-        if (m_entries.size() == kMaxEntries)
+        entries->append(report);
+        if (entries->size() == kMaxEntries)
             break;
     }
-    return LoadStatus::Loaded;
+    return true;
 }
 
 bool SessionHistory::add(const QVariantMap &report)

@@ -27,6 +27,8 @@ public:
     // Replaces the entries with the file's: every stored report checked again, the ones that
     // name no game left out, at most 20.
     LoadStatus load();
+    // The entries of a history file's bytes, as load() takes them; false when they are damaged.
+    static bool parse(const QByteArray &bytes, QVariantList *entries);
     // Puts a normalised report first, keeps the newest 20 and writes the file; false when the
     // file could not be written (the entry stays in memory and reaches the file with the next
     // write).

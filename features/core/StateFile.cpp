@@ -67,20 +67,31 @@ StateFile::ReadStatus StateFile::readJson(JsonShape shape, QJsonDocument *docume
     const ReadStatus status = read(&bytes);
     if (status != ReadStatus::Read)
         return status;
+    QString problem;
+    if (!parseJson(bytes, shape, document, &problem)) {
+        setDamaged(problem);
+        return ReadStatus::Damaged;
+    }
+    return ReadStatus::Read;
+}
+
+bool StateFile::parseJson(const QByteArray &bytes, JsonShape shape, QJsonDocument *document, QString *problem)
+{
+    *document = QJsonDocument();
     QJsonParseError error;
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
-        setDamaged(bytes.isEmpty() ? QStringLiteral("it is empty") : QStringLiteral("it is not JSON (%1)").arg(error.errorString()));
-        return ReadStatus::Damaged;
+        *problem = bytes.isEmpty() ? QStringLiteral("it is empty") : QStringLiteral("it is not JSON (%1)").arg(error.errorString());
+        return false;
     }
     const bool shaped = shape == JsonShape::Object ? parsed.isObject() : parsed.isArray();
     if (!shaped) {
-        setDamaged(shape == JsonShape::Object ? QStringLiteral("it does not hold a JSON object")
-                                              : QStringLiteral("it does not hold a JSON array"));
-        return ReadStatus::Damaged;
+        *problem = shape == JsonShape::Object ? QStringLiteral("it does not hold a JSON object")
+                                              : QStringLiteral("it does not hold a JSON array");
+        return false;
     }
     *document = parsed;
-    return ReadStatus::Read;
+    return true;
 }
 
 void StateFile::setDamaged(const QString &detail)

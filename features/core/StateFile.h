@@ -77,6 +77,9 @@ public:
     // Reads the file as a JSON document of the given shape; a file that does not parse, or is of
     // another shape, counts as damaged.
     ReadStatus readJson(JsonShape shape, QJsonDocument *document);
+    // The bytes of a state file as a JSON document of the given shape; false with *problem saying
+    // why (in English, for the log) when they do not parse or are of another shape.
+    static bool parseJson(const QByteArray &bytes, JsonShape shape, QJsonDocument *document, QString *problem);
     // The owner could not use what read() gave: the file is kept aside and reported.
     void setDamaged(const QString &detail);
     // The owner uses what it could read, but not all of the file: a copy is kept aside and

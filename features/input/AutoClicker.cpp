@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kMaxProfiles = 20;
-constexpr int kMaxProfileName = 32;
 constexpr double kIntLimit = 2000000000.0;
 
 // Halves away from zero, to one decimal and to whole hundreds.
@@ -28,18 +26,6 @@ double roundToTenth(double value)
 double roundToHundred(double value)
 {
     return std::round(value / 100.0) * 100.0;
-}
-
-// A profile name as it is stored: whitespace simplified, at most 32 UTF-16 units. Empty when
-// nothing is left, or when the name holds a control character (it could not be shown or typed).
-QString profileName(const QString &name)
-{
-    const QString simplified = name.simplified().left(kMaxProfileName).trimmed();
-    for (const QChar c : simplified) {
-        if (c.category() == QChar::Other_Control)
-            return {};
-    }
-    return simplified;
 }
 
 QString jsonText(const QVariantMap &map)
@@ -447,10 +433,10 @@ void AutoClicker::onCaptureTick()
 
 QString AutoClicker::saveProfile(const QString &name)
 {
-    const QString n = profileName(name);
+    const QString n = clickerProfileName(name);
     if (n.isEmpty())
         return QStringLiteral("invalid");
-    if (!m_profiles.contains(n) && m_profiles.size() >= kMaxProfiles)
+    if (!m_profiles.contains(n) && m_profiles.size() >= kMaxClickerProfiles)
         return QStringLiteral("full");
     m_profiles.insert(n, configToMap(m_config));
     saveSettings();
@@ -493,19 +479,8 @@ void AutoClicker::loadSettings()
 {
     QSettings settings(settingsStorePath(), QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("autoClicker"));
-    const QJsonDocument config = QJsonDocument::fromJson(settings.value(QStringLiteral("config")).toString().toUtf8());
-    if (config.isObject())
-        m_config = configFromMap(config.object().toVariantMap());
-    const QJsonDocument profiles = QJsonDocument::fromJson(settings.value(QStringLiteral("profiles")).toString().toUtf8());
-    if (profiles.isObject()) {
-        const QJsonObject stored = profiles.object();
-        for (auto it = stored.begin(); it != stored.end() && m_profiles.size() < kMaxProfiles; ++it) {
-            const QString name = profileName(it.key());
-            if (name.isEmpty() || !it.value().isObject())
-                continue;
-            m_profiles.insert(name, it.value().toObject().toVariantMap());
-        }
-    }
+    configFromText(settings.value(QStringLiteral("config")).toString(), &m_config);
+    m_profiles = profilesFromText(settings.value(QStringLiteral("profiles")).toString());
     bool ok = false;
     const qlonglong total = settings.value(QStringLiteral("totalClicks")).toLongLong(&ok);
     m_totalClicks = ok && total >= 0 ? total : 0;

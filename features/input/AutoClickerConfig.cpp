@@ -2,6 +2,8 @@
 
 #include "features/input/ClickHotkey.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QVariantList>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 namespace {
 
 constexpr double kIntLimit = 2000000000.0;
+constexpr int kMaxProfileName = 32;
 
 const char *const kModeWords[] = {"toggle", "hold"};
 const char *const kButtonWords[] = {"left", "right", "middle"};
@@ -171,4 +174,37 @@ AutoClickerConfig configFromMap(const QVariantMap &m)
 bool sameConfig(const AutoClickerConfig &a, const AutoClickerConfig &b)
 {
     return configToMap(a) == configToMap(b);
+}
+
+QString clickerProfileName(const QString &name)
+{
+    const QString simplified = name.simplified().left(kMaxProfileName).trimmed();
+    for (const QChar c : simplified) {
+        if (c.category() == QChar::Other_Control)
+            return {};
+    }
+    return simplified;
+}
+
+bool configFromText(const QString &text, AutoClickerConfig *config)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return false;
+    *config = configFromMap(document.object().toVariantMap());
+    return true;
+}
+
+QMap<QString, QVariant> profilesFromText(const QString &text)
+{
+    QMap<QString, QVariant> profiles;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonObject stored = document.object();
+    for (auto it = stored.begin(); it != stored.end() && profiles.size() < kMaxClickerProfiles; ++it) {
+        const QString name = clickerProfileName(it.key());
+        if (name.isEmpty() || !it.value().isObject())
+            continue;
+        profiles.insert(name, it.value().toObject().toVariantMap());
+    }
+    return profiles;
 }

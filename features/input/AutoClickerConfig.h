@@ -56,3 +56,17 @@ QVariantMap configToMap(const AutoClickerConfig &config);
 AutoClickerConfig configFromMap(const QVariantMap &map);
 // Two configurations are the same when their map forms are.
 bool sameConfig(const AutoClickerConfig &a, const AutoClickerConfig &b);
+
+// The stored forms: the settings store keeps the configuration and the profiles as compact JSON.
+constexpr int kMaxClickerProfiles = 20;
+// A profile name as it is stored: whitespace simplified, at most 32 UTF-16 units. Empty when
+// nothing is left, or when the name holds a control character (it could not be shown or typed).
+QString clickerProfileName(const QString &name);
+// Reads the stored configuration text into *config (clamped); false, with *config untouched,
+// when the text is not a JSON object.
+bool configFromText(const QString &text, AutoClickerConfig *config);
+// The stored profiles text: at most 20 profiles by their names as clickerProfileName gives them,
+// each a map form as it was saved (configFromMap reads it when the profile is loaded). Members
+// whose name is not usable or whose value is not an object are left out, as is anything but an
+// object.
+QMap<QString, QVariant> profilesFromText(const QString &text);

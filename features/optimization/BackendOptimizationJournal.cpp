@@ -5,6 +5,7 @@
 #include "features/core/Backend.h"
 #include "platform/Clock.h"
 #include "features/optimization/OptimizationController.h"
+#include "features/optimization/OptimizationJournal.h"
 #include "platform/Machine.h"
 #include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
@@ -12,16 +13,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-
-namespace {
-
-// The array under key, or under the older "appliedTweakIds" when the journal has no such key.
-QJsonArray journalIds(const QJsonObject &journal, const QString &key)
-{
-    return journal.value(journal.contains(key) ? key : QStringLiteral("appliedTweakIds")).toArray();
-}
-
-} // namespace
 
 void Backend::writeOptimizationJournal(const QString &state)
 {
@@ -59,10 +50,7 @@ void Backend::recoverOptimizationJournal()
 
     QStringList completed;
     m_optimization->completedAwaitingProbe.clear();
-    for (const QJsonValue &value : journalIds(journal, QStringLiteral("completedTweakIds"))) {
-        const QString id = value.toString();
-        if (id.isEmpty() || completed.contains(id) || m_optimization->completedAwaitingProbe.contains(id))
-            continue;
+    for (const QString &id : optimizationJournalIds(journal, QStringLiteral("completedTweakIds"))) {
         // A tweak that is still in the catalogue and still has something to undo counts as
         // applied. One whose snapshots are gone is asked of the machine: its records may have
         // been lost with a damaged store while its change is still in place.
@@ -79,9 +67,8 @@ void Backend::recoverOptimizationJournal()
     }
 
     m_optimization->lastAppliedTweakIds.clear();
-    for (const QJsonValue &value : journalIds(journal, QStringLiteral("lastAppliedTweakIds"))) {
-        const QString id = value.toString();
-        if (!id.isEmpty() && engine().findTweak(id) && !m_optimization->lastAppliedTweakIds.contains(id))
+    for (const QString &id : optimizationJournalIds(journal, QStringLiteral("lastAppliedTweakIds"))) {
+        if (engine().findTweak(id))
             m_optimization->lastAppliedTweakIds.append(id);
     }
 

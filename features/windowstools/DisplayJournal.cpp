@@ -26,6 +26,9 @@ qint32 wholeNumber(const QJsonValue &value)
     return qint32(d);
 }
 
+// What readJournal reads of a file: a journal is a few short fields, so anything longer is not one.
+constexpr qint64 kJournalReadLimit = 4096;
+
 bool validRate(qint32 hz)
 {
     return hz >= 2 && hz <= 1000;
@@ -89,22 +92,24 @@ bool readJournal(const QString &path, DisplayJournal *record)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    return parseJournal(file.read(4096), record);
+    return parseJournal(file.read(kJournalReadLimit), record);
 }
 
 bool writeJournal(const QString &path, const DisplayJournal &record)
 {
     if (path.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QJsonObject o{{QStringLiteral("device"), record.device}, {QStringLiteral("monitor"), record.monitor},
                         {QStringLiteral("w"), record.w},           {QStringLiteral("h"), record.h},
                         {QStringLiteral("bpp"), record.bpp},       {QStringLiteral("oldHz"), record.oldHz},
                         {QStringLiteral("newHz"), record.newHz},   {QStringLiteral("pending"), record.pending}};
-    if (file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) <= 0)
+    const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
+    // A journal that the next start could not read back would leave a trial nobody undoes.
+    if (text.size() > kJournalReadLimit)
+        return false;
+    QDir().mkpath(QFileInfo(path).path());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return false;
     return file.commit();
 }

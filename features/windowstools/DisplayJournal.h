@@ -34,7 +34,8 @@ bool parseJournal(const QByteArray &bytes, DisplayJournal *record);
 // parseJournal of the file's first 4096 bytes; false for an empty path or a file that cannot be
 // read.
 bool readJournal(const QString &path, DisplayJournal *record);
-// Writes the record atomically; the old file stays as it was when that fails.
+// Writes the record atomically; the old file stays as it was when that fails, and when the record's
+// text would be longer than readJournal reads (an absurdly long monitor name).
 bool writeJournal(const QString &path, const DisplayJournal &record);
 
 // The record still describes the display: same device, resolution and depth, the display runs

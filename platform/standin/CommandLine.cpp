@@ -66,6 +66,16 @@ QStringList splitCommandLine(const QString &commandLine)
     return arguments;
 }
 
+QString decodeEncodedCommand(const QString &base64)
+{
+    const QByteArray utf16 = QByteArray::fromBase64(base64.toLatin1());
+    QString text;
+    text.reserve(utf16.size() / 2);
+    for (qsizetype i = 0; i + 1 < utf16.size(); i += 2)
+        text.append(QChar(char16_t(quint8(utf16.at(i)) | (quint8(utf16.at(i + 1)) << 8))));
+    return text;
+}
+
 QString cmdCommandOf(const QString &commandLine)
 {
     bool stripQuotes = false;

@@ -32,6 +32,8 @@ private slots:
     void inventory();
     void journalFiles_data();
     void journalFiles();
+    void journalWrittenReadsBack_data();
+    void journalWrittenReadsBack();
     void trialKeptThenRestored();
     void trialReverted();
     void trialRunsOut();
@@ -237,6 +239,41 @@ void TestDisplayTrial::journalFiles()
     QVERIFY(!readJournal(path, &untouched));
     writeFile(path, journalBytes(kDisplay1, 60, 144, true) + QByteArray(6000, ' '));
     QVERIFY(readJournal(path, &untouched));
+}
+
+void TestDisplayTrial::journalWrittenReadsBack_data()
+{
+    QTest::addColumn<QString>("monitor");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("usual name") << "PF27 Gaming" << true;
+    QTest::newRow("long name that still fits") << QString(3900, QLatin1Char('m')) << true;
+    QTest::newRow("name past what is read back") << QString(4100, QLatin1Char('m')) << false;
+    // Each control character is written as a six-byte escape.
+    QTest::newRow("control characters past what is read back") << QString(800, QChar(1)) << false;
+}
+
+void TestDisplayTrial::journalWrittenReadsBack()
+{
+    QFETCH(QString, monitor);
+    QFETCH(bool, written);
+    const QString path = journalPath(kDisplay1);
+    const QByteArray before = journalBytes(kDisplay1, 60, 75, false);
+    writeFile(path, before);
+    const DisplayJournal record{kDisplay1, monitor, 1920, 1080, 32, 60, 144, true};
+    QCOMPARE(writeJournal(path, record), written);
+    DisplayJournal read;
+    QVERIFY(readJournal(path, &read));
+    if (written) {
+        QCOMPARE(read.monitor, monitor);
+        QCOMPARE(read.newHz, 144);
+        QVERIFY(read.pending);
+    } else {
+        // Refused: the journal before stays whole, and the trial never starts without one.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
 }
 
 void TestDisplayTrial::trialKeptThenRestored()
