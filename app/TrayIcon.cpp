@@ -4,6 +4,7 @@
 #include "features/core/Backend.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QQuickWindow>
@@ -25,11 +26,19 @@ void openPage(QQuickWindow *window, int page)
         window->setProperty("selectedPage", page);
 }
 
+// The application's icon, read once at start, where it is set; the picture is read here only
+// when it is not.
+QIcon programIcon()
+{
+    const QIcon shared = QGuiApplication::windowIcon();
+    return shared.isNull() ? QIcon(QStringLiteral(":/qt/qml/Pacefire/logo.png")) : shared;
+}
+
 } // namespace
 
 TrayIcon::TrayIcon(Backend &backend, QQuickWindow *window)
     : m_backend(backend)
-    , m_icon(std::make_unique<QSystemTrayIcon>(QIcon(QStringLiteral(":/qt/qml/Pacefire/logo.png"))))
+    , m_icon(std::make_unique<QSystemTrayIcon>(programIcon()))
     , m_menu(std::make_unique<QMenu>())
 {
     m_menu->setStyleSheet(kMenuStyle);

@@ -186,7 +186,7 @@ ApplicationWindow {
     }
 
     function maybeHideSplash() {
-        if (splashMinDone && initialPageReady)
+        if (splashMinDone && initialPageReady && shellLayer.status === Loader.Ready)
             splashScreen.opacity = 0
     }
 
@@ -218,6 +218,13 @@ ApplicationWindow {
             backend.checkForUpdates()
         splashTimer.start()
         _syncUiActive()
+    }
+
+    // After the first frame, not in it: the handler runs in the frame's own signal.
+    Connections {
+        target: window
+        enabled: !shellLayer.active
+        function onFrameSwapped() { Qt.callLater(window.buildShellLayer) }
     }
 
     Timer {
@@ -358,14 +365,14 @@ ApplicationWindow {
             window.uiAnimationsEnabled = Mirror.settingOn(backend.settingsMap, "uiAnimations")
             window._notificationsEnabled = Mirror.settingOn(backend.settingsMap, "notifications")
         }
-        function onConfirmCleanDownloadsRequested(items, checked) { confirmCleanDialog.open() }
-        function onConfirmUndoRequested() { confirmUndoDialog.open() }
+        function onConfirmCleanDownloadsRequested(items, checked) { window.shellPart("confirmCleanPart").open() }
+        function onConfirmUndoRequested() { window.shellPart("confirmUndoPart").open() }
         // Every operation that needs administrator rights gets the same answer; the page is
         // remembered before the user decides, so a restart reopens it.
         function onAdminRequired(operation) {
             backend.saveReturnPage(window.selectedPage)
             window.showToast(window.tr("lbl.adminRequired"), "error")
-            adminElevateDialog.visible = true
+            window.shellPart("adminElevatePart").visible = true
         }
     }
 
@@ -447,8 +454,35 @@ ApplicationWindow {
 
     // A dialog covers the pages: their tooltips hide, as the dialog's backdrop takes no hover and
     // would leave one drawn over the dialog until the pointer moved.
-    readonly property bool dialogOpen: quickOptimizeDialog.visible || feedbackDialog.visible || adminElevateDialog.visible
-                                       || confirmCleanDialog.visible || confirmUndoDialog.visible
+    readonly property bool dialogOpen: _shown(quickOptimizeDialog) || _shown(feedbackDialog) || _shown(adminElevateDialog)
+                                       || _shown(confirmCleanDialog) || _shown(confirmUndoDialog)
+
+    // The parts of the dialog layer (shellLayer below); null until it is built.
+    readonly property Item shortcutOverlay: shellLayer.item ? shellLayer.item.shortcutOverlayPart : null
+    readonly property Item adminElevateDialog: shellLayer.item ? shellLayer.item.adminElevatePart : null
+    readonly property Item quickOptimizeDialog: shellLayer.item ? shellLayer.item.quickOptimizePart : null
+    readonly property Item feedbackDialog: shellLayer.item ? shellLayer.item.feedbackPart : null
+    readonly property var confirmCleanDialog: shellLayer.item ? shellLayer.item.confirmCleanPart : null
+    readonly property var confirmUndoDialog: shellLayer.item ? shellLayer.item.confirmUndoPart : null
+
+    function _shown(part) {
+        return !!part && part.visible
+    }
+
+    // Starts building the dialog layer in the background; the splash waits for it.
+    function buildShellLayer() {
+        shellLayer.active = true
+    }
+
+    // A part of the dialog layer for a request that comes before the layer is built (a service's
+    // signal while the splash is up): the layer is then finished at once.
+    function shellPart(name) {
+        if (!shellLayer.item) {
+            shellLayer.active = true
+            shellLayer.asynchronous = false
+        }
+        return shellLayer.item[name]
+    }
 
     property bool fpsOverlayVisible: false
     readonly property bool fpsOverlayLocked: overlayHelper.locked
@@ -456,11 +490,11 @@ ApplicationWindow {
     readonly property bool fpsOverlayHotkey: overlayHelper.hotkeyRegistered
 
     function showQuickOptimize(mode) {
-        quickOptimizeDialog.open(mode ? mode : "confirm")
+        shellPart("quickOptimizePart").open(mode ? mode : "confirm")
     }
 
     function showFeedback(mode) {
-        feedbackDialog.open(mode === "prompt" ? "prompt" : "manual")
+        shellPart("feedbackPart").open(mode === "prompt" ? "prompt" : "manual")
     }
 
     function feedbackPromptBlocked() {
@@ -470,12 +504,12 @@ ApplicationWindow {
             window.visibility === Window.Minimized,
             splashScreen.visible,
             window.updateBlocked,
-            feedbackDialog.visible,
-            quickOptimizeDialog.visible,
-            adminElevateDialog.visible,
-            confirmCleanDialog.visible,
-            confirmUndoDialog.visible,
-            shortcutOverlay.visible,
+            _shown(feedbackDialog),
+            _shown(quickOptimizeDialog),
+            _shown(adminElevateDialog),
+            _shown(confirmCleanDialog),
+            _shown(confirmUndoDialog),
+            _shown(shortcutOverlay),
             refreshTrialBanner.visible,
             sidebar.statusPopupVisible,
             windowsTools.busy === true,
@@ -542,11 +576,6 @@ ApplicationWindow {
         }
     }
 
-    FloatingFPSCounter {
-        objectName: "fpsOverlayWindow"
-        shown: window.fpsOverlayVisible && window.fpsMeasuring
-    }
-
     // ---- Keyboard shortcuts ------------------------------------------------------------------------
 
     Shortcut { sequence: "Ctrl+1"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Dashboard }
@@ -567,7 +596,10 @@ ApplicationWindow {
     Shortcut {
         sequence: "Ctrl+/"
         enabled: !window.updateBlocked
-        onActivated: shortcutOverlay.visible = !shortcutOverlay.visible
+        onActivated: {
+            const overlay = window.shellPart("shortcutOverlayPart")
+            overlay.visible = !overlay.visible
+        }
     }
     Shortcut {
         sequence: "Ctrl+F"
@@ -867,40 +899,100 @@ ApplicationWindow {
         onClicked: sidebar.statusPopupVisible = false
     }
 
-    ShortcutOverlay {
-        id: shortcutOverlay
-        objectName: "shortcutOverlay"
+    // The dialogs and overlays the first frame never shows, built just after it (or once the
+    // splash's minimum time is up, for a window that starts hidden) and before the splash leaves,
+    // so that they cost the opening nothing; the shell reaches them through the properties below.
+    Loader {
+        id: shellLayer
+        objectName: "shellLayer"
         anchors.fill: parent
         z: 9998
-    }
+        active: false
+        asynchronous: true
+        onStatusChanged: window.maybeHideSplash()
 
-    AdminElevateDialog {
-        id: adminElevateDialog
-        objectName: "adminElevateDialog"
-        anchors.fill: parent
-        z: 9999
-    }
+        sourceComponent: Item {
+            readonly property Item shortcutOverlayPart: shortcutOverlay
+            readonly property Item adminElevatePart: adminElevateDialog
+            readonly property Item quickOptimizePart: quickOptimizeDialog
+            readonly property Item feedbackPart: feedbackDialog
+            readonly property var confirmCleanPart: confirmCleanDialog
+            readonly property var confirmUndoPart: confirmUndoDialog
 
-    QuickOptimizeDialog {
-        id: quickOptimizeDialog
-        objectName: "quickOptimizeDialog"
-        anchors.fill: parent
-        z: 9999
-    }
+            ShortcutOverlay {
+                id: shortcutOverlay
+                objectName: "shortcutOverlay"
+                anchors.fill: parent
+                z: 9998
+            }
 
-    FeedbackDialog {
-        id: feedbackDialog
-        objectName: "feedbackDialog"
-        anchors.fill: parent
-        z: 9999
-    }
+            AdminElevateDialog {
+                id: adminElevateDialog
+                objectName: "adminElevateDialog"
+                anchors.fill: parent
+                z: 9999
+            }
 
-    UpdateOverlay {
-        id: updateOverlay
-        objectName: "updateOverlay"
-        anchors.fill: parent
-        z: 99997
-        visible: window.updateBlocked && !splashScreen.visible
+            QuickOptimizeDialog {
+                id: quickOptimizeDialog
+                objectName: "quickOptimizeDialog"
+                anchors.fill: parent
+                z: 9999
+            }
+
+            FeedbackDialog {
+                id: feedbackDialog
+                objectName: "feedbackDialog"
+                anchors.fill: parent
+                z: 9999
+            }
+
+            UpdateOverlay {
+                id: updateOverlay
+                objectName: "updateOverlay"
+                anchors.fill: parent
+                z: 99997
+                visible: window.updateBlocked && !splashScreen.visible
+            }
+
+            ConfirmDialog {
+                id: confirmCleanDialog
+                objectName: "confirmCleanDialog"
+                implicitWidth: 460
+                title: window.lang === "pl" ? "Folder Pobrane" : "Downloads folder"
+                bodyText: window.lang === "pl"
+                          ? "Pliki z folderu Pobrane starsze niż 30 dni trafią do Kosza – możesz je stamtąd przywrócić. Pobierania w toku, dowiązania i foldery zostaną pominięte. Jeśli później opróżnisz Kosz (także pozycją „Kosz” w czyszczeniu), usunięcie będzie trwałe. Kontynuować?"
+                          : "Files in Downloads older than 30 days go to the Recycle Bin – you can restore them from there. Downloads in progress, links and folders are skipped. Emptying the Recycle Bin later (also with the \"Recycle Bin\" cleaning item) makes it permanent. Continue?"
+                cancelText: window.lang === "pl" ? "Anuluj" : "Cancel"
+                confirmText: window.lang === "pl" ? "Przenieś i wyczyść" : "Move and clean"
+                // The service holds the request until one of these settles it.
+                onSettled: function (confirmed) {
+                    if (confirmed)
+                        backend.startClean()
+                    else
+                        backend.cancelPendingClean()
+                }
+            }
+
+            ConfirmDialog {
+                id: confirmUndoDialog
+                objectName: "confirmUndoDialog"
+                implicitWidth: 440
+                title: window.tr("opt.undoTitle")
+                bodyText: window.tr("opt.undoDesc")
+                cancelText: window.tr("rec.cancel")
+                confirmText: window.tr("opt.undoConfirm")
+                onSettled: function (confirmed) {
+                    if (confirmed)
+                        backend.undoLastOptimization()
+                }
+            }
+
+            FloatingFPSCounter {
+                objectName: "fpsOverlayWindow"
+                shown: window.fpsOverlayVisible && window.fpsMeasuring
+            }
+        }
     }
 
     ToastBox {
@@ -914,39 +1006,6 @@ ApplicationWindow {
         id: refreshTrialBanner
         objectName: "refreshTrialBanner"
         z: 99998
-    }
-
-    ConfirmDialog {
-        id: confirmCleanDialog
-        objectName: "confirmCleanDialog"
-        implicitWidth: 460
-        title: window.lang === "pl" ? "Folder Pobrane" : "Downloads folder"
-        bodyText: window.lang === "pl"
-                  ? "Pliki z folderu Pobrane starsze niż 30 dni trafią do Kosza – możesz je stamtąd przywrócić. Pobierania w toku, dowiązania i foldery zostaną pominięte. Jeśli później opróżnisz Kosz (także pozycją „Kosz” w czyszczeniu), usunięcie będzie trwałe. Kontynuować?"
-                  : "Files in Downloads older than 30 days go to the Recycle Bin – you can restore them from there. Downloads in progress, links and folders are skipped. Emptying the Recycle Bin later (also with the \"Recycle Bin\" cleaning item) makes it permanent. Continue?"
-        cancelText: window.lang === "pl" ? "Anuluj" : "Cancel"
-        confirmText: window.lang === "pl" ? "Przenieś i wyczyść" : "Move and clean"
-        // The service holds the request until one of these settles it.
-        onSettled: function (confirmed) {
-            if (confirmed)
-                backend.startClean()
-            else
-                backend.cancelPendingClean()
-        }
-    }
-
-    ConfirmDialog {
-        id: confirmUndoDialog
-        objectName: "confirmUndoDialog"
-        implicitWidth: 440
-        title: window.tr("opt.undoTitle")
-        bodyText: window.tr("opt.undoDesc")
-        cancelText: window.tr("rec.cancel")
-        confirmText: window.tr("opt.undoConfirm")
-        onSettled: function (confirmed) {
-            if (confirmed)
-                backend.undoLastOptimization()
-        }
     }
 
     ConfettiEffect {
@@ -966,6 +1025,7 @@ ApplicationWindow {
             interval: 500
             onTriggered: {
                 window.splashMinDone = true
+                window.buildShellLayer()
                 window.maybeHideSplash()
             }
         }

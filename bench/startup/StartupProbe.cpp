@@ -69,8 +69,11 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
         });
         return;
     }
-    QTimer::singleShot(3000, [frameMs] {
-        std::printf("first_frame_ms=%.1f rss_kb=%ld\n", frameMs, residentKb());
+    // The CPU time spent until the first frame varies far less than the wall time when other
+    // work loads the machine.
+    const double frameCpuMs = cpuMs();
+    QTimer::singleShot(3000, [frameMs, frameCpuMs] {
+        std::printf("first_frame_ms=%.1f first_frame_cpu_ms=%.1f rss_kb=%ld\n", frameMs, frameCpuMs, residentKb());
         std::fflush(stdout);
         s_quit();
     });

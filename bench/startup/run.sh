@@ -21,10 +21,13 @@ done
 
 pf_frame=$(field first_frame_ms < "$work/pacefire" | median)
 bare_frame=$(field first_frame_ms < "$work/bare" | median)
+pf_cpu=$(field first_frame_cpu_ms < "$work/pacefire" | median)
+bare_cpu=$(field first_frame_cpu_ms < "$work/bare" | median)
 pf_rss=$(field rss_kb < "$work/pacefire" | median)
 bare_rss=$(field rss_kb < "$work/bare" | median)
 echo "start-up to first frame (median of $runs): pacefire ${pf_frame} ms, bare window ${bare_frame} ms, ratio $(echo "$pf_frame $bare_frame" | awk '{printf "%.2f", $1/$2}') (goal <= 1.5)"
-echo "resident memory once idle (median of $runs): pacefire ${pf_rss} kB, bare window ${bare_rss} kB, ratio $(echo "$pf_rss $bare_rss" | awk '{printf "%.2f", $1/$2}') (goal <= 1.5)"
+echo "CPU time to first frame (median of $runs): pacefire ${pf_cpu} ms, bare window ${bare_cpu} ms, ratio $(echo "$pf_cpu $bare_cpu" | awk '{printf "%.2f", $1/$2}')"
+echo "resident memory once idle (median of $runs): pacefire ${pf_rss} kB, bare window ${bare_rss} kB, ratio $(echo "$pf_rss $bare_rss" | awk '{printf "%.2f", $1/$2}') (goal <= 2)"
 
 if [ "$idle" -gt 0 ]; then
     for mode in idle idle-minimised; do

@@ -139,46 +139,56 @@ Item {
                 visible: splash.reveal === 0 || splash.softwareRenderer
             }
 
-            Item {
-                id: iris
-
-                readonly property real reach: Splash.irisReach(splash.width, splash.height, splash.ringCy)
-                readonly property real hole: reach * splash.reveal
-
+            // Built when the reveal starts: its outer ring spans several times the window, which
+            // the software renderer would rasterise (and keep) while it waited unseen.
+            Loader {
                 anchors.fill: parent
-                visible: splash.reveal > 0 && !splash.softwareRenderer
+                active: splash.reveal > 0 && !splash.softwareRenderer
+                sourceComponent: irisRings
+            }
 
-                Rectangle {
-                    width: 4 * iris.reach
-                    height: width
-                    radius: width / 2
-                    x: splash.ringCx - width / 2
-                    y: splash.ringCy - height / 2
-                    color: "transparent"
-                    border.width: 2 * iris.reach - iris.hole
-                    border.color: splash.baseColor
-                }
-                Rectangle {
-                    width: 2 * iris.hole + 28
-                    height: width
-                    radius: width / 2
-                    x: splash.ringCx - width / 2
-                    y: splash.ringCy - height / 2
-                    color: "transparent"
-                    border.width: 14
-                    border.color: Qt.rgba(splash.cyan.r, splash.cyan.g, splash.cyan.b, 0.1)
-                    opacity: 1 - splash.reveal
-                }
-                Rectangle {
-                    width: 2 * iris.hole + 3
-                    height: width
-                    radius: width / 2
-                    x: splash.ringCx - width / 2
-                    y: splash.ringCy - height / 2
-                    color: "transparent"
-                    border.width: 1.5
-                    border.color: splash.green
-                    opacity: 0.7 * (1 - splash.reveal)
+            Component {
+                id: irisRings
+
+                Item {
+                    id: iris
+                    objectName: "splashIris"
+
+                    readonly property real reach: Splash.irisReach(splash.width, splash.height, splash.ringCy)
+                    readonly property real hole: reach * splash.reveal
+
+                    Rectangle {
+                        width: 4 * iris.reach
+                        height: width
+                        radius: width / 2
+                        x: splash.ringCx - width / 2
+                        y: splash.ringCy - height / 2
+                        color: "transparent"
+                        border.width: 2 * iris.reach - iris.hole
+                        border.color: splash.baseColor
+                    }
+                    Rectangle {
+                        width: 2 * iris.hole + 28
+                        height: width
+                        radius: width / 2
+                        x: splash.ringCx - width / 2
+                        y: splash.ringCy - height / 2
+                        color: "transparent"
+                        border.width: 14
+                        border.color: Qt.rgba(splash.cyan.r, splash.cyan.g, splash.cyan.b, 0.1)
+                        opacity: 1 - splash.reveal
+                    }
+                    Rectangle {
+                        width: 2 * iris.hole + 3
+                        height: width
+                        radius: width / 2
+                        x: splash.ringCx - width / 2
+                        y: splash.ringCy - height / 2
+                        color: "transparent"
+                        border.width: 1.5
+                        border.color: splash.green
+                        opacity: 0.7 * (1 - splash.reveal)
+                    }
                 }
             }
 

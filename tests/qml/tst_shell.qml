@@ -377,11 +377,39 @@ TestCase {
         compare(win.selectedPage, 1)
     }
 
+    // The dialogs and overlays are built after the first frame, and are all there once the splash
+    // has gone; a service's request that comes before then is still answered at once.
+    function test_dialogsAfterTheFirstFrame() {
+        openShell(false)
+        const layer = part("shellLayer")
+        verify(!layer.active, "nothing of the layer goes into the first frame")
+        compare(findChild(win, "quickOptimizeDialog"), null)
+        verify(!win.dialogOpen)
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
+        compare(layer.status, Loader.Ready)
+        for (const name of ["shortcutOverlay", "adminElevateDialog", "quickOptimizeDialog", "feedbackDialog",
+                            "updateOverlay", "confirmCleanDialog", "confirmUndoDialog", "fpsOverlayWindow"])
+            verify(findChild(win, name) !== null, name)
+    }
+
+    function test_earlyRequestBuildsTheDialogs() {
+        openShell(false)
+        verify(!part("shellLayer").active)
+        backend.confirmUndoRequested()
+        const dialog = part("confirmUndoDialog")
+        verify(dialog.visible)
+        verify(win.dialogOpen)
+        dialog.close()
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
+    }
+
     function test_requiredUpdateWaitsForTheSplash() {
         backend.updateRequired = true
         openShell(false)
         verify(!part("mainRow").enabled)
-        verify(!part("updateOverlay").visible)
+        // Under the splash the overlay is not shown, if it is built yet at all.
+        const early = findChild(win, "updateOverlay")
+        verify(!early || !early.visible)
         tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         verify(part("updateOverlay").visible)
     }

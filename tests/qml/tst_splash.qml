@@ -118,9 +118,13 @@ TestCase {
     }
 
     function test_revealRunsOnce() {
+        tryCompare(splash, "firstFrameShown", true, testCase.patience)
+        compare(findChild(splash, "splashIris"), null, "the iris is built only when it opens")
         splash.opacity = 0
         tryCompare(splash, "exiting", true, testCase.patience)
         tryVerify(function () { return splash.reveal > 0.3 }, testCase.patience)
+        // The software renderer shows a plain fade instead.
+        compare(findChild(splash, "splashIris") !== null, !splash.softwareRenderer)
         const reached = splash.reveal
         // The owner hides it again (the update check ends later): the reveal does not restart.
         splash.opacity = 0
