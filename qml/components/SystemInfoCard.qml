@@ -178,7 +178,7 @@ Rectangle {
         // ---- Rows ----
 
         Repeater {
-            model: SystemInfo.shownRows(sysCard.initialLoading, window.systemInfoDetailed)
+            model: SystemInfo.shownRows(window.systemInfoDetailed)
 
             delegate: Rectangle {
                 id: infoRowItem
@@ -192,6 +192,7 @@ Rectangle {
                 readonly property bool masked: isNetwork && !sysCard.ipRevealed
 
                 objectName: "infoRow" + index
+                visible: !sysCard.initialLoading
                 Layout.fillWidth: true
                 Layout.preferredHeight: infoRow.implicitHeight + 6
                 radius: 5
@@ -311,7 +312,8 @@ Rectangle {
         // ---- Skeleton rows of the first load ----
 
         Repeater {
-            model: sysCard.initialLoading ? 6 : 0
+            // Always six, shown only during the first load: see shownRows.
+            model: 6
 
             delegate: RowLayout {
                 Layout.fillWidth: true

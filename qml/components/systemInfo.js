@@ -48,11 +48,11 @@ function initialLoading(loading, rows) {
     return loading === true && !hasEntries(rows)
 }
 
-// The rows to show: none during the first load (skeleton rows stand in), the scan's rows in their
-// own order, else the live placeholders.
-function shownRows(firstLoad, rows) {
-    if (firstLoad)
-        return []
+// The rows of the list: the scan's rows in their own order, else the live placeholders. During
+// the first load the card hides them behind skeleton rows instead of emptying the list: a list
+// emptied while the page is still being built in the background makes its Repeater ask for a
+// row that is gone ("DelegateModel::item: index out range").
+function shownRows(rows) {
     return hasEntries(rows) ? rows : fallbackRows
 }
 

@@ -21,6 +21,31 @@ Item {
         { label: t("Mysz i refleks", "Mouse & reflexes"), icon: "gamepad" }
     ]
 
+    // One panel's slot. A panel that has begun to build stays as well: while the page itself is
+    // still being built the panel builds in the background, and dropping it half built when the
+    // user moves on would throw the work away. A panel that failed to load is tried again on the
+    // next visit of its tab.
+    component PanelSlot: Loader {
+        id: slot
+        required property int tabIndex
+        property bool kept: false
+        active: root.tab === tabIndex || kept
+        // (Marked after the change that started it, as `active` is still being set then.)
+        onStatusChanged: {
+            if (status === Loader.Ready)
+                kept = true
+            else if (status === Loader.Loading)
+                Qt.callLater(slot.keep)
+            else if (status === Loader.Error)
+                kept = false
+        }
+
+        function keep() {
+            if (status !== Loader.Error)
+                kept = true
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.leftMargin: 32
@@ -88,24 +113,14 @@ Item {
             Layout.fillHeight: true
             currentIndex: root.tab
 
-            Loader {
-                id: networkLoader
+            PanelSlot {
                 objectName: "networkLoader"
-                // Set once the panel has loaded: from then on it stays, whatever the tab. A panel
-                // that failed to load is tried again on the next visit of its tab.
-                property bool kept: false
-                active: root.tab === 0 || kept
-                onStatusChanged: if (status === Loader.Ready) kept = true
+                tabIndex: 0
                 sourceComponent: Component { NetworkTools {} }
             }
-            Loader {
-                id: inputLoader
+            PanelSlot {
                 objectName: "inputLoader"
-                // Set once the panel has loaded: from then on it stays, whatever the tab. A panel
-                // that failed to load is tried again on the next visit of its tab.
-                property bool kept: false
-                active: root.tab === 1 || kept
-                onStatusChanged: if (status === Loader.Ready) kept = true
+                tabIndex: 1
                 sourceComponent: Component { InputTools {} }
             }
         }

@@ -297,10 +297,13 @@ TestCase {
     }
 
     function test_shownRows() {
-        compare(SystemInfo.shownRows(SystemInfo.initialLoading(true, []), []), [])
+        verify(SystemInfo.initialLoading(true, []))
+        verify(!SystemInfo.initialLoading(false, []))
         verify(!SystemInfo.initialLoading(true, scanRows), "a refresh keeps the rows")
-        compare(SystemInfo.shownRows(SystemInfo.initialLoading(true, scanRows), scanRows), scanRows)
-        compare(SystemInfo.shownRows(SystemInfo.initialLoading(false, undefined), undefined), SystemInfo.fallbackRows)
+        compare(SystemInfo.shownRows(scanRows), scanRows)
+        // Never empty: the card hides the placeholders during the first load.
+        compare(SystemInfo.shownRows([]), SystemInfo.fallbackRows)
+        compare(SystemInfo.shownRows(undefined), SystemInfo.fallbackRows)
         compare(SystemInfo.fallbackRows.map(function (row) { return row.category }), ["OS", "CPU", "RAM", "GPU"])
     }
 

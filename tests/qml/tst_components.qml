@@ -25,6 +25,17 @@ TestCase {
         }
     }
 
+    // A card whose page is still being built in the background, with the system scan starting
+    // or ending at the moment the card itself is complete and its rows are still being created.
+    property bool loadingOnCompleted: false
+    Component {
+        id: backgroundInfoCardComponent
+        SystemInfoCard {
+            width: 520
+            Component.onCompleted: backend.systemInfoLoading = testCase.loadingOnCompleted
+        }
+    }
+
     Component {
         id: statCardComponent
         StatCard {
@@ -331,11 +342,34 @@ TestCase {
         compare(findChild(card, "drivesHeading").text, "DISKS:")
     }
 
+    function test_infoCardBuiltInBackground_data() {
+        return [
+            { tag: "the first scan starts", before: false, after: true, rowsShown: false },
+            { tag: "the first scan ends", before: true, after: false, rowsShown: true }
+        ]
+    }
+
+    function test_infoCardBuiltInBackground(data) {
+        failOnWarning(/DelegateModel::item: index out range/)
+        backend.systemInfoLoading = data.before
+        testCase.loadingOnCompleted = data.after
+        const holder = createTemporaryQmlObject("import QtQuick; Item { width: 600; height: 900 }", window.contentItem)
+        const incubator = backgroundInfoCardComponent.incubateObject(holder, {}, Qt.Asynchronous)
+        tryVerify(function () { return incubator.status !== Component.Loading }, testCase.patience)
+        compare(incubator.status, Component.Ready)
+        const card = incubator.object
+        compare(card.initialLoading, !data.rowsShown)
+        tryVerify(function () { return findChild(card, "infoRow0") !== null }, testCase.patience)
+        compare(findChild(card, "infoRow0").visible, data.rowsShown)
+        compare(findChild(card, "infoRow3").visible, data.rowsShown)
+        card.destroy()
+    }
+
     function test_infoCardStates() {
         backend.systemInfoLoading = true
         const card = createTemporaryObject(infoCardComponent, window.contentItem)
         verify(card.initialLoading)
-        verify(findChild(card, "infoRow0") === null, "skeleton rows stand in during the first scan")
+        verify(!findChild(card, "infoRow0").visible, "skeleton rows stand in during the first scan")
         verify(!findChild(card, "copyAllButton").enabled)
         backend.systemInfoLoading = false
         verify(!card.initialLoading)

@@ -83,8 +83,14 @@ TestCase {
         window.uiAnimationsEnabled = false
         tryCompare(findChild(window, "splashScreen"), "visible", false, testCase.patience)
         window.selectedPage = 3
-        tryVerify(function () { return findChild(window, "gameLeftoversCard") !== null }, testCase.patience)
+        // Until its slot is ready the page is still being built, and the rows the card's lists
+        // create meanwhile arrive in later frames.
+        tryVerify(function () {
+            const slot = findChild(window, "pageSlot3")
+            return slot !== null && slot.status === Loader.Ready
+        }, testCase.patience)
         card = findChild(window, "gameLeftoversCard")
+        verify(card !== null)
         tryCompare(card, "visible", true, testCase.patience)
         // The card's own first scan, once it is shown.
         tryCompare(gameLeftovers, "calls", [{ name: "scan", arguments: [] }], testCase.patience)
@@ -121,7 +127,7 @@ TestCase {
 
         holder.visible = true
         verify(fresh._initialScanDone)
-        tryCompare(gameLeftovers, "calls", [{ name: "scan", arguments: [] }], 5000)
+        tryCompare(gameLeftovers, "calls", [{ name: "scan", arguments: [] }], testCase.patience)
         holder.visible = false
         holder.visible = true
         verify(!timer.running)
@@ -138,7 +144,7 @@ TestCase {
             hidden.visible = true
             const otherTimer = findChild(other, "gleftFirstScanTimer")
             verify(otherTimer.running)
-            tryCompare(otherTimer, "running", false, 5000)
+            tryCompare(otherTimer, "running", false, testCase.patience)
             compare(gameLeftovers.callCount("scan"), 0)
             hidden.destroy()
         }
@@ -235,7 +241,7 @@ TestCase {
         click(part("gleftCleanBtn"))
         compare(gameLeftovers.callCount("steamRunning"), 1)
         const dialog = part("gleftConfirmDialog")
-        tryCompare(part("gleftConfirmOverlay"), "visible", true)
+        tryCompare(part("gleftConfirmOverlay"), "visible", true, testCase.patience)
         verify(part("gleftDeleteHeading").visible)
         verify(!part("gleftBinHeading").visible)
         compare(part("gleftConfirmDeleteTitle").text, "Deleted for good: 550 MB")
@@ -252,7 +258,7 @@ TestCase {
         card.setChecked(["E:/Old"], true)
         gameLeftovers.steamRunningAnswer = true
         click(part("gleftCleanBtn"))
-        tryCompare(part("gleftConfirmOverlay"), "visible", true)
+        tryCompare(part("gleftConfirmOverlay"), "visible", true, testCase.patience)
         verify(part("gleftBinHeading").visible)
         compare(part("gleftConfirmBinTitle").text, "To the Recycle Bin: 5.0 MB")
         verify(part("gleftSteamRow").visible)
@@ -277,7 +283,7 @@ TestCase {
         fillService()
         click(part("gleftCleanBtn"))
         const overlay = part("gleftConfirmOverlay")
-        tryCompare(overlay, "visible", true)
+        tryCompare(overlay, "visible", true, testCase.patience)
         // A click inside the dialog changes nothing; one on the backdrop closes it.
         mouseClick(part("gleftConfirmDialog"), 10, 10)
         verify(card.confirmVisible)
@@ -287,10 +293,10 @@ TestCase {
         click(part("gleftCleanBtn"))
         verify(card.confirmVisible)
         window.selectedPage = 0
-        tryCompare(card, "visible", false)
+        tryCompare(card, "visible", false, testCase.patience)
         verify(!card.confirmVisible)
         window.selectedPage = 3
-        tryCompare(card, "visible", true)
+        tryCompare(card, "visible", true, testCase.patience)
         verify(!overlay.visible)
         compare(gameLeftovers.callCount("clean"), 0)
     }
@@ -316,12 +322,12 @@ TestCase {
         card.requestClean()
         for (const name of ["gleftDeleteFlick", "gleftBinFlick"]) {
             const flick = part(name)
-            tryCompare(flick.parent, "height", 150)
+            tryCompare(flick.parent, "height", 150, testCase.patience)
             verify(flick.interactive, name)
         }
         const overlay = part("gleftConfirmOverlay")
         const dialog = part("gleftConfirmDialog")
-        tryVerify(function () { return dialog.height === Math.max(200, overlay.height - 40) })
+        tryVerify(function () { return dialog.height === Math.max(200, overlay.height - 40) }, testCase.patience)
         verify(part("gleftConfirmBody").interactive)
         verify(part("gleftSteamRow").visible)
         window.height = 1200

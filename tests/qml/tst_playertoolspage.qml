@@ -91,7 +91,7 @@ TestCase {
         const tab = part("playerTab-" + index)
         tryVerify(() => tab.width > 0, testCase.patience, "the tab strip is laid out")
         click(tab)
-        tryCompare(page, "tab", index)
+        tryCompare(page, "tab", index, testCase.patience)
     }
 
     function initTestCase() {
@@ -104,7 +104,12 @@ TestCase {
         window.uiAnimationsEnabled = false
         tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         window.selectedPage = 10
-        tryVerify(function () { return findChild(window, "playerToolsRoot") !== null }, testCase.patience)
+        // Until its slot is ready the page is still being built, and what it creates meanwhile
+        // (its first panel, the rows of a result) arrives in later frames.
+        tryVerify(function () {
+            const slot = findChild(window, "pageSlot10")
+            return slot !== null && slot.status === Loader.Ready
+        }, testCase.patience)
         page = findChild(window, "playerToolsRoot")
         tryCompare(page, "visible", true, testCase.patience)
         tryVerify(function () { return findChild(window, "networkToolsRoot") !== null }, testCase.patience)
@@ -132,7 +137,7 @@ TestCase {
         compare(itemNamed(window.contentItem, "inputToolsRoot"), null)
         selectTab(1)
         const input = part("inputToolsRoot")
-        tryCompare(input, "visible", true)
+        tryCompare(input, "visible", true, testCase.patience)
         selectTab(0)
         compare(part("inputToolsRoot"), input, "kept, not created again")
         verify(part("networkToolsRoot").visible)
@@ -150,6 +155,41 @@ TestCase {
         verify(shows(part("playerTab-1"), "Mysz i refleks"))
         verify(shows(part("playerTab-0"), "Sieć"))
         selectTab(0)
+    }
+
+    // A panel still building in the background (as inside a page that is itself being built)
+    // stays when the user picks the other tab before it is ready, and is shown once done.
+    function test_b_halfBuiltPanelIsKept() {
+        const component = Qt.createComponent("qrc:/qt/qml/Pacefire/pages/PlayerToolsPage.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        const fresh = component.createObject(window.contentItem, { width: 900, height: 900 })
+        verify(fresh !== null)
+        const slot = findChild(fresh, "inputLoader")
+        verify(slot !== null)
+        compare(slot.status, Loader.Null)
+        slot.asynchronous = true
+        let statusWhenKept = -1
+        slot.keptChanged.connect(function () {
+            if (statusWhenKept !== -1)
+                return
+            statusWhenKept = slot.status
+            // The user moves on at once.
+            fresh.tab = 0
+        })
+        fresh.tab = 1
+        compare(slot.status, Loader.Loading)
+        tryVerify(function () { return statusWhenKept !== -1 }, testCase.patience, "the slot is marked kept")
+        compare(statusWhenKept, Loader.Loading, "kept as soon as it began to build")
+        compare(fresh.tab, 0)
+        verify(slot.active)
+        tryCompare(slot, "status", Loader.Ready, testCase.patience)
+        const built = slot.item
+        verify(built !== null)
+        verify(!built.visible)
+        fresh.tab = 1
+        compare(slot.item, built, "not built again")
+        tryCompare(built, "visible", true, testCase.patience)
+        fresh.destroy()
     }
 
     function test_stabilityControls() {
@@ -257,10 +297,10 @@ TestCase {
         // The pointer enters the chart at its left edge, then moves onto the third point.
         mouseMove(chart, 40, 60)
         mouseMove(chart, 46 + (chart.width - 52) * 2 / 229, 60)
-        tryCompare(part("networkToolsRoot"), "bloatHover", 2)
+        tryCompare(part("networkToolsRoot"), "bloatHover", 2, testCase.patience)
         compare(part("bloatHoverText").text, "0.3 s  \u2022  download  \u2022  80 ms")
         mouseMove(chart, chart.width - 10, 60)
-        tryCompare(part("networkToolsRoot"), "bloatHover", -1)
+        tryCompare(part("networkToolsRoot"), "bloatHover", -1, testCase.patience)
         // No answers at rest: no grade tiles, the banner explains.
         netTools.bufferbloat = { state: "done", verdict: "noReplies", chartCapacity: 230 }
         verify(!part("bloatGrades").visible)
@@ -345,14 +385,14 @@ TestCase {
         compare(part("reactionSecond").text, "This round repeats.")
         verify(part("reactionSecond").visible)
         // The pause, then a new wait of 1.5 to 4 s, then green.
-        tryCompare(input, "rxState", "go", 10000)
+        tryCompare(input, "rxState", "go", testCase.patience)
         compare(input.rxRounds.length, 0)
         inputTools.clockMs = input.rxGoAt + 99
         click(panel)
         compare(input.rxState, "early", "99 ms is too early")
         const times = [250, 200, 300, 220, 230]
         for (let i = 0; i < times.length; ++i) {
-            tryCompare(input, "rxState", "go", 10000)
+            tryCompare(input, "rxState", "go", testCase.patience)
             inputTools.clockMs = input.rxGoAt + times[i]
             click(panel)
             // Presses while the result shows are ignored.
