@@ -170,23 +170,23 @@ void addSteps(Drive &d)
 
     driver.addStep(QStringLiteral("F12 over the capture box is refused with its reason; F6 stays"), [&d] {
         if (!clickOnce(d, QStringLiteral("change"), QStringLiteral("acChangeHotkey")))
-            return false;
+            return d.driver.waitingFor(QStringLiteral("the Change button to click"));
         QQuickItem *box = named(d, QStringLiteral("acCaptureBox"));
         if (!ProgramDriver::shown(box) || !d.driver.steady(box))
-            return false;
+            return d.driver.waitingFor(QStringLiteral("the capture box shown and settled"));
         // On a busy X display the window can lose its activation, and with it the box its focus:
         // the user clicks the window again.
         if (!box->hasActiveFocus()) {
             d.driver.window()->requestActivate();
             box->forceActiveFocus();
-            return false;
+            return d.driver.waitingFor(QStringLiteral("the capture box's focus (window active: %1)").arg(d.driver.window()->isActive()));
         }
         once(d, QStringLiteral("F12"), [&d] {
             QTest::keyClick(d.driver.window(), Qt::Key_F12);
             return true;
         });
-        if (textOf(d, QStringLiteral("acHotkeyError")) != QLatin1String("Windows reserves F12, pick another key."))
-            return false;
+        if (const QString error = textOf(d, QStringLiteral("acHotkeyError")); error != QLatin1String("Windows reserves F12, pick another key."))
+            return d.driver.waitingFor(QStringLiteral("the refusal; the error line reads \"%1\"").arg(error));
         if (!ProgramDriver::shown(box) || textOf(d, QStringLiteral("acHotkeyLabel")) != QLatin1String("F6")
             || config(d, "hotkeyVk").toInt() != int(kF6))
             d.driver.fail(QStringLiteral("a refused key closed the box or changed the hot key"));

@@ -482,12 +482,15 @@ void sessionEnd(Drive &d)
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("the play time follows the machine's clock"), [&d] {
         if (d.driver.firstPoll()) {
-            // Two minutes and five seconds into the session, on the machine's clock only. Wall time
-            // and tick count move by the same step, so whichever the session measures by agrees.
+            // Two minutes and five and a half seconds into the session, on the machine's clock only.
+            // Wall time and tick count move by the same step, so whichever the session measures by
+            // agrees: the running session counts by the wall time, the ended one by the tick count.
+            // The session read the two at its start a few milliseconds apart on a busy machine,
+            // so the half second keeps either count off the boundary of the fifth second.
             sim::SimClock &clock = machine().simClock();
-            const qint64 step = d.sessionStartedMs + 125000 - clock.currentMSecsSinceEpoch();
+            const qint64 step = d.sessionStartedMs + 125500 - clock.currentMSecsSinceEpoch();
             const quint64 tick = clock.tickCount();
-            clock.setManual(d.sessionStartedMs + 125000, quint64(qint64(tick) + step));
+            clock.setManual(d.sessionStartedMs + 125500, quint64(qint64(tick) + step));
         }
         return textOf(d, QStringLiteral("sessionLine")).startsWith(QStringLiteral("Current: ") + kGame + QStringLiteral(" \u2022 2 min 5 s \u2022 "));
     });

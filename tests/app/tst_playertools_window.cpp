@@ -223,8 +223,12 @@ void networkSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("a 30 s stability test starts"), [&d] {
         static bool clicked = false;
-        return clickOnce(d, clicked, QStringLiteral("stabilityStart"), QStringLiteral("networkScroll"))
-            && netMap(d, "stability").value(QStringLiteral("state")) == QLatin1String("running");
+        if (!clickOnce(d, clicked, QStringLiteral("stabilityStart"), QStringLiteral("networkScroll")))
+            return d.driver.waitingFor(QStringLiteral("the start button to click"));
+        const QString state = netMap(d, "stability").value(QStringLiteral("state")).toString();
+        if (state != QLatin1String("running"))
+            return d.driver.waitingFor(QStringLiteral("the test to run; its state is \"%1\"").arg(state));
+        return true;
     });
     driver.addStep(QStringLiteral("the stability chart grows while the test runs"), [&d] {
         QQuickItem *results = named(d, QStringLiteral("stabilityResults"));

@@ -114,14 +114,20 @@ void addSteps(Drive &d)
         static bool clicked = false;
         if (!clicked)
             clicked = clickItem(d, named(d, QStringLiteral("repairFull")));
-        if (!clicked || !popupOpen(d))
-            return false;
+        if (!clicked)
+            return d.driver.waitingFor(QStringLiteral("the full repair's card to click"));
+        if (!popupOpen(d))
+            return d.driver.waitingFor(QStringLiteral("the confirmation to open"));
         QQuickItem *icon = popupPart(d, QStringLiteral("repairConfirmIcon"));
+        const qsizetype effects = ProgramDriver::findItems(d.driver.window()->contentItem(), QStringLiteral("effectRow")).size();
         if (!icon || icon->property("kind").toString() != QLatin1String("warning")
             || !ProgramDriver::shown(popupPart(d, QStringLiteral("repairRestoreHint")))
-            || !ProgramDriver::shown(popupPart(d, QStringLiteral("repairAdminNote")))
-            || ProgramDriver::findItems(d.driver.window()->contentItem(), QStringLiteral("effectRow")).size() != 4)
-            return false;
+            || !ProgramDriver::shown(popupPart(d, QStringLiteral("repairAdminNote"))) || effects != 4)
+            return d.driver.waitingFor(QStringLiteral("icon %1, restore hint %2, rights note %3, %4 effects")
+                                           .arg(icon ? icon->property("kind").toString() : QStringLiteral("missing"))
+                                           .arg(ProgramDriver::shown(popupPart(d, QStringLiteral("repairRestoreHint"))))
+                                           .arg(ProgramDriver::shown(popupPart(d, QStringLiteral("repairAdminNote"))))
+                                           .arg(effects));
         d.driver.shoot(QStringLiteral("repair-01-full-confirm-not-admin"));
         return true;
     });

@@ -179,8 +179,20 @@ QList<QQuickItem *> ProgramDriver::findItems(QQuickItem *root, const QString &na
     return found;
 }
 
+bool ProgramDriver::built(QQuickItem *item)
+{
+    constexpr int loaderLoading = 2; // Loader.Loading
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (up->inherits("QQuickLoader") && up->property("status").toInt() == loaderLoading)
+            return false;
+    }
+    return true;
+}
+
 bool ProgramDriver::steady(QQuickItem *item)
 {
+    if (!built(item))
+        return false;
     const QRectF rect = item->mapRectToScene(item->boundingRect());
     const auto place = m_places.constFind(item);
     if (place == m_places.cend() || place->rect != rect) {

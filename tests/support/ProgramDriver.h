@@ -72,8 +72,12 @@ public:
     // repeaters create, which have no object parent there.
     static QQuickItem *findItem(QQuickItem *root, const QString &name);
     static QList<QQuickItem *> findItems(QQuickItem *root, const QString &name);
-    // True once the item has kept its place in the window while at least one frame was shown:
-    // its layout has settled and a click lands where it is drawn.
+    // True once every Loader above the item has finished building what it holds. The shell
+    // builds its pages asynchronously and puts a page in the window, under its loading cover,
+    // before the page is complete; an item there does not answer clicks yet.
+    static bool built(QQuickItem *item);
+    // True once the item is built and has kept its place in the window while at least one frame
+    // was shown: its layout has settled and a click lands where it is drawn.
     bool steady(QQuickItem *item);
     // Where a point of an item lies in the window.
     static QPoint scenePoint(QQuickItem *item, QPointF local);
