@@ -10,6 +10,9 @@
 // idle event loop is the floor. Goal: the longest block under 16 ms, one frame at 60 Hz.
 //
 //   bench_responsiveness [seconds per phase limit]
+//
+// With PACEFIRE_BENCH_STALL_TRACE_MS=N set, a watchdog prints the GUI thread's stack to stderr
+// each time its event loop has not run for N ms, to show what a long block was.
 
 #include "bench/booster/GameBoostBenchLoad.h"
 #include "features/cleaning/CleanCatalogue.h"
@@ -42,10 +45,62 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <execinfo.h>
 #include <functional>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+// The watchdog of PACEFIRE_BENCH_STALL_TRACE_MS: the probe's ticks are its heartbeat.
+class StallTracer
+{
+public:
+    static void beat() { s_lastBeatNs.store(clockNs(), std::memory_order_relaxed); }
+
+    static void startIfAsked()
+    {
+        const int limitMs = qEnvironmentVariableIntValue("PACEFIRE_BENCH_STALL_TRACE_MS");
+        if (limitMs <= 0)
+            return;
+        s_gui = pthread_self();
+        // The first backtrace loads the unwinder, which allocates: never inside the handler.
+        void *warmUp[4];
+        backtrace(warmUp, 4);
+        std::signal(SIGUSR2, [](int) {
+            void *frames[48];
+            const int count = backtrace(frames, 48);
+            backtrace_symbols_fd(frames, count, STDERR_FILENO);
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, "----\n", 5);
+        });
+        beat();
+        std::thread([limitMs] {
+            qint64 reported = 0;
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const qint64 last = s_lastBeatNs.load(std::memory_order_relaxed);
+                if (last != reported && clockNs() - last > qint64(limitMs) * 1000000) {
+                    reported = last;
+                    pthread_kill(s_gui, SIGUSR2);
+                }
+            }
+        }).detach();
+    }
+
+private:
+    static qint64 clockNs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+    static inline std::atomic<qint64> s_lastBeatNs {0};
+    static inline pthread_t s_gui {};
+};
 
 // Ticks every 2 ms and records by how much each tick is late: the event loop could not run for
 // that long.
@@ -58,6 +113,7 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(kIntervalMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            StallTracer::beat();
             const qint64 now = m_clock.nsecsElapsed();
             if (m_last > 0)
                 m_lateness.append(std::max<double>(0.0, (now - m_last) / 1e6 - kIntervalMs));
@@ -235,6 +291,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int limitMs = (argc > 1 ? QByteArray(argv[1]).toInt() : 120) * 1000;
+    StallTracer::startIfAsked();
 
     QTemporaryDir root;
     QString error;
