@@ -77,6 +77,9 @@ ApplicationWindow {
     readonly property bool renderActive: visible && visibility !== Window.Minimized
     // Looping decorations also need the focus and the animation setting.
     readonly property bool ambientAnimations: uiAnimationsEnabled && renderActive && active
+    // The clock the looping decorations step on (AmbientLoop): about 25 steps a second, all in
+    // the same frames, while ambientAnimations is true.
+    property real ambientMs: 0
 
     // A mandatory update blocks the window; kept equal to the service's updateRequired.
     property bool updateBlocked: backend.updateRequired
@@ -225,6 +228,14 @@ ApplicationWindow {
         target: window
         enabled: !shellLayer.active
         function onFrameSwapped() { Qt.callLater(window.buildShellLayer) }
+    }
+
+    Timer {
+        id: ambientClock
+        interval: 40
+        repeat: true
+        running: window.ambientAnimations
+        onTriggered: window.ambientMs = Date.now()
     }
 
     Timer {

@@ -1,13 +1,18 @@
 // How long the GUI thread is blocked while the program changes the system: an event-loop latency
 // probe (a precise timer that notes how late each tick comes) runs while a selective optimization
 // of the whole catalogue, its undo, a one-click optimization, a clean run of every cleaning item,
-// a purge of every Windows Disk Cleanup handler, a full system repair (DISM, SFC and CHKDSK in
-// their script) and a support bundle export run on a fresh simulated machine, and then while a
-// game boost session runs over 400 processes (its detection tick every 3 s). The same probe over
-// an idle event loop is the floor. Goal: the longest block under 16 ms, one
-// frame at 60 Hz.
+// a purge of every Windows Disk Cleanup handler, a scan and removal of Steam's leftovers (400
+// games' caches), a game scan, a full system repair (DISM, SFC and CHKDSK in their script) and a
+// support bundle export run on a fresh simulated machine; then while a game boost session runs
+// over 400 processes (its detection tick every 3 s); then while a 100 MB update package is
+// downloaded over TLS and checked, and while the DNS test (dnsmasq on the loopback interface) and
+// the bufferbloat test (the speed test served over TLS on 127.0.0.1) run. The same probe over an
+// idle event loop is the floor. Goal: the longest block under 16 ms, one frame at 60 Hz.
 //
 //   bench_responsiveness [seconds per phase limit]
+//
+// With PACEFIRE_BENCH_STALL_TRACE_MS=N set, a watchdog prints the GUI thread's stack to stderr
+// each time its event loop has not run for N ms, to show what a long block was.
 
 #include "bench/booster/GameBoostBenchLoad.h"
 #include "features/cleaning/CleanCatalogue.h"
@@ -15,23 +20,87 @@
 #include "features/cleaning/CleanupHandlerCatalogue.h"
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
+#include "features/leftovers/GameLeftovers.h"
+#include "features/nettools/NetTools.h"
+#include "features/updates/UpdateDownload.h"
 #include "platform/Machine.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/MachineSetup.h"
+#include "platform/WinPath.h"
+#include "tests/features/nettools/BufferbloatFixture.h"
+#include "tests/features/nettools/DnsPeers.h"
+#include "tests/support/SteamFixture.h"
+#include "tests/support/VendorTestServer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QRandomGenerator>
+#include <QCryptographicHash>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <execinfo.h>
 #include <functional>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
+
+// The watchdog of PACEFIRE_BENCH_STALL_TRACE_MS: the probe's ticks are its heartbeat.
+class StallTracer
+{
+public:
+    static void beat() { s_lastBeatNs.store(clockNs(), std::memory_order_relaxed); }
+
+    static void startIfAsked()
+    {
+        const int limitMs = qEnvironmentVariableIntValue("PACEFIRE_BENCH_STALL_TRACE_MS");
+        if (limitMs <= 0)
+            return;
+        s_gui = pthread_self();
+        // The first backtrace loads the unwinder, which allocates: never inside the handler.
+        void *warmUp[4];
+        backtrace(warmUp, 4);
+        std::signal(SIGUSR2, [](int) {
+            void *frames[48];
+            const int count = backtrace(frames, 48);
+            backtrace_symbols_fd(frames, count, STDERR_FILENO);
+            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, "----\n", 5);
+        });
+        beat();
+        std::thread([limitMs] {
+            qint64 reported = 0;
+            for (;;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                const qint64 last = s_lastBeatNs.load(std::memory_order_relaxed);
+                if (last != reported && clockNs() - last > qint64(limitMs) * 1000000) {
+                    reported = last;
+                    pthread_kill(s_gui, SIGUSR2);
+                }
+            }
+        }).detach();
+    }
+
+private:
+    static qint64 clockNs()
+    {
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+    static inline std::atomic<qint64> s_lastBeatNs {0};
+    static inline pthread_t s_gui {};
+};
 
 // Ticks every 2 ms and records by how much each tick is late: the event loop could not run for
 // that long.
@@ -44,6 +113,7 @@ public:
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(kIntervalMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            StallTracer::beat();
             const qint64 now = m_clock.nsecsElapsed();
             if (m_last > 0)
                 m_lateness.append(std::max<double>(0.0, (now - m_last) / 1e6 - kIntervalMs));
@@ -78,6 +148,7 @@ private:
 };
 
 constexpr qint64 kMinimumPhaseMs = 100;
+constexpr qsizetype kUpdatePackageBytes = 100LL * 1000 * 1000;
 
 // Runs the event loop, with the probe, until done() holds or the limit passes; prints a line.
 bool measure(const char *phase, const std::function<void()> &begin, const std::function<bool()> &done, int limitMs,
@@ -126,6 +197,93 @@ void seedCaches()
     }
 }
 
+void writeWindowsFile(const QString &windowsPath, const QByteArray &bytes)
+{
+    const QString local = platform::WinPath::toLocal(windowsPath);
+    QDir().mkpath(QFileInfo(local).path());
+    QFile file(local);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// A Steam library with 50 games installed and what 400 games left behind: shader caches, workshop
+// items, unfinished downloads and the folders of uninstalled games.
+void seedSteam(platform::sim::SimMachine &machine)
+{
+    const QString steam = QStringLiteral("C:\\Steam\\steamapps\\");
+    SteamFixture::Library library{QStringLiteral("C:\\Steam"), {}};
+    for (quint32 app = 10; app < 510; app += 10)
+        library.apps.append(app);
+    writeWindowsFile(steam + QStringLiteral("libraryfolders.vdf"), SteamFixture::libraryFolders({library}));
+    for (const quint32 app : std::as_const(library.apps)) {
+        const QString folder = QStringLiteral("Game %1").arg(app);
+        writeWindowsFile(steam + QStringLiteral("appmanifest_%1.acf").arg(app), SteamFixture::appManifest(app, folder));
+        writeWindowsFile(steam + QStringLiteral("common\\%1\\game.exe").arg(folder), QByteArray(4096, 'x'));
+    }
+    for (quint32 app = 10; app < 4010; app += 10) {
+        for (int f = 0; f < 20; ++f)
+            writeWindowsFile(steam + QStringLiteral("shadercache\\%1\\fozpipelinesv6\\f%2.bin").arg(app).arg(f), QByteArray(2048, 's'));
+        if (app % 40 == 0) {
+            for (int f = 0; f < 10; ++f)
+                writeWindowsFile(steam + QStringLiteral("workshop\\content\\%1\\%2\\item.bin").arg(app).arg(9000 + f), QByteArray(2048, 'w'));
+            writeWindowsFile(steam + QStringLiteral("downloading\\state_%1_1.patch").arg(app), QByteArray(512, 'd'));
+        }
+        if (app > 500 && app % 80 == 0) {
+            for (int f = 0; f < 50; ++f)
+                writeWindowsFile(steam + QStringLiteral("common\\Old Game %1\\data\\f%2.pak").arg(app).arg(f), QByteArray(4096, 'o'));
+        }
+    }
+    auto &registry = machine.registry();
+    const QString key = QStringLiteral("Software\\Valve\\Steam");
+    registry.createKey(platform::RegHive::CurrentUser, key, platform::RegAccess::AllAccess);
+    registry.setValue(platform::RegHive::CurrentUser, key, QStringLiteral("SteamPath"), platform::RegValue::fromString(QStringLiteral("c:/steam")));
+}
+
+QStringList leftoverIds(const GameLeftovers &leftovers)
+{
+    QStringList ids;
+    for (const QVariant &group : leftovers.groups()) {
+        for (const QVariant &item : group.toMap().value(QStringLiteral("items")).toList())
+            ids.append(item.toMap().value(QStringLiteral("id")).toString());
+    }
+    return ids;
+}
+
+// The vendor's web service on a thread of its own, so that serving the package costs the probed
+// thread nothing.
+class VendorOnThread
+{
+public:
+    bool start(const QByteArray &package, QString *error)
+    {
+        m_server.moveToThread(&m_thread);
+        m_thread.start();
+        bool started = false;
+        QMetaObject::invokeMethod(
+            &m_server,
+            [&] {
+                m_server.route("/package.zip", [package](const VendorTestServer::Request &) {
+                    return VendorTestServer::Response{200, package, {}, true, -1};
+                });
+                started = m_server.start(error);
+            },
+            Qt::BlockingQueuedConnection);
+        return started;
+    }
+    ~VendorOnThread()
+    {
+        QMetaObject::invokeMethod(&m_server, [this] { m_server.moveToThread(QCoreApplication::instance()->thread()); },
+                                  Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    VendorTestServer &server() { return m_server; }
+
+private:
+    QThread m_thread;
+    VendorTestServer m_server;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -133,6 +291,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int limitMs = (argc > 1 ? QByteArray(argv[1]).toInt() : 120) * 1000;
+    StallTracer::startIfAsked();
 
     QTemporaryDir root;
     QString error;
@@ -225,6 +384,25 @@ int main(int argc, char **argv)
     std::printf("  purge: %s\n", qPrintable(QString::fromUtf8(
                                       QJsonDocument::fromVariant(windowsCleanup.lastResult()).toJson(QJsonDocument::Compact))));
 
+    // Steam's leftovers: a scan of the library, then the removal of everything it found.
+    seedSteam(*machine);
+    GameLeftovers leftovers;
+    ok = measure("leftovers scan", [&] { leftovers.scan(); }, [&] { return leftovers.scanned() && !leftovers.busy(); }, limitMs,
+                 floorWorst)
+        && ok;
+    const QStringList leftoverItems = leftoverIds(leftovers);
+    std::printf("  leftovers: %lld items found\n", static_cast<long long>(leftoverItems.size()));
+    QString refusal;
+    ok = measure("leftovers removal", [&] { refusal = leftovers.clean(leftoverItems, true); },
+                 [&] { return !refusal.isEmpty() || (!leftovers.busy() && !leftovers.lastResult().isEmpty()); }, limitMs, floorWorst)
+        && refusal.isEmpty() && ok;
+    if (!refusal.isEmpty())
+        std::printf("  leftovers removal refused: %s\n", qPrintable(refusal));
+
+    // The game scan as the booster page starts it: its script through the program's PowerShell runner.
+    ok = measure("game scan", [&] { backend.scanForGames(); }, [&] { return !backend.scanningGames(); }, limitMs, floorWorst) && ok;
+    std::printf("  game scan: %lld games\n", static_cast<long long>(backend.scannedGames().size()));
+
     // The full repair as the Repair page starts it: the script through the program's PowerShell
     // runner, the GUI thread only parsing the rows once the script has ended.
     ok = measure("full system repair", [&] { backend.runSystemRepair(true); }, [&] { return !backend.repairRunning(); }, limitMs,
@@ -270,5 +448,81 @@ int main(int argc, char **argv)
     booster.probes().waitForIdle();
 
     std::printf("boost session: %d ticks, %lld processes tuned\n", boostTicks, qint64(booster.tuner().table().size()));
+
+    // An update package fetched as the update service does: streamed to the private update folder
+    // and hashed as it arrives.
+    {
+        QByteArray package(kUpdatePackageBytes, Qt::Uninitialized);
+        QRandomGenerator(40).fillRange(reinterpret_cast<quint32 *>(package.data()), package.size() / qsizetype(sizeof(quint32)));
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex());
+        VendorOnThread vendor;
+        QString error;
+        if (!vendor.start(package, &error)) {
+            std::fprintf(stderr, "bench_responsiveness: %s\n", qPrintable(error));
+            return 1;
+        }
+        QNetworkAccessManager network;
+        UpdateDownload download(&network);
+        const QString folder = root.filePath(QStringLiteral("update-downloads"));
+        QDir().mkpath(folder);
+        bool fetched = false;
+        UpdateDownloadResult result;
+        QObject::connect(&download, &UpdateDownload::finished, [&](const UpdateDownloadResult &r) {
+            result = r;
+            fetched = true;
+        });
+        const UpdatePackageRequest request{vendor.server().urlOn(QStringLiteral("127.0.0.1"), QStringLiteral("/package.zip")).toString(),
+                                           digest, QStringLiteral("9.9.9")};
+        ok = measure("update download (100 MB)", [&] { fetched = download.start(request, vendor.server().baseUrl(), folder) != UpdateDownloadFailure::None; },
+                     [&] { return fetched; }, limitMs, floorWorst)
+            && result.failure == UpdateDownloadFailure::None && ok;
+        if (result.failure != UpdateDownloadFailure::None)
+            std::printf("  the update download failed\n");
+    }
+
+    // The DNS test: the system's resolver and the four public ones all dnsmasq on the loopback
+    // interface, fifteen queries each.
+    {
+        const QHostAddress resolver(QStringLiteral("127.0.0.2"));
+        NetToolsConfig config;
+        config.dnsPort = freeUdpPort({resolver});
+        config.publicResolvers.clear();
+        for (const char *id : {"cloudflare", "google", "quad9", "opendns"})
+            config.publicResolvers.append({QLatin1String(id), resolver.toString()});
+        config.dnsHostNames = {QStringLiteral("search.test.lan"), QStringLiteral("video.test.lan"), QStringLiteral("os.test.lan"),
+                               QStringLiteral("store.test.lan"), QStringLiteral("wiki.test.lan")};
+        Dnsmasq dnsmasq;
+        QString error;
+        if (!dnsmasq.start(resolver, config.dnsPort, &error)) {
+            std::fprintf(stderr, "bench_responsiveness: %s\n", qPrintable(error));
+            return 1;
+        }
+        machine->simNetwork().setDnsServer(resolver.toString());
+        NetTools tools(config);
+        ok = measure("DNS test", [&] { tools.startDnsTest(); }, [&] { return !tools.busy(); }, limitMs, floorWorst)
+            && tools.dns().value(QStringLiteral("state")).toString() == QLatin1String("done") && ok;
+        std::printf("  DNS test: %s\n", qPrintable(tools.dns().value(QStringLiteral("state")).toString()));
+    }
+
+    // The bufferbloat test against a speed-test service on 127.0.0.1 (on a fresh machine of its
+    // own, the last phase), 20 ms echoes throughout.
+    {
+        BufferbloatFixture fixture;
+        SpeedTestServer::Script script;
+        script.downloadBytesPerSecond = 4'000'000;
+        script.uploadBytesPerSecond = 4'000'000;
+        QString error;
+        if (!fixture.prepare(&error) || !fixture.start(script, &error)) {
+            std::fprintf(stderr, "bench_responsiveness: %s\n", qPrintable(error));
+            return 1;
+        }
+        fixture.setEchoes(filledWith(400, 20), filledWith(400, 20));
+        NetTools tools(fixture.config());
+        ok = measure("bufferbloat test", [&] { tools.startBufferbloat(true); }, [&] { return !tools.busy(); }, limitMs, floorWorst)
+            && tools.bufferbloat().value(QStringLiteral("state")).toString() == QLatin1String("done") && ok;
+        std::printf("  bufferbloat test: %s\n", qPrintable(tools.bufferbloat().value(QStringLiteral("state")).toString()));
+    }
+    // The program's own machine again, for its shut-down.
+    platform::useMachine(machine);
     return ok && exported ? 0 : 2;
 }

@@ -57,12 +57,23 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
     if (mode.startsWith("idle")) {
         if (mode == "idle-minimised")
             window->showMinimized();
+        if (mode == "idle-inactive") {
+            // Another program's window takes the focus; ours stays shown behind it.
+            auto *other = new QWindow;
+            other->setGeometry(40, 40, 320, 200);
+            other->show();
+            other->requestActivate();
+        }
         const int idleS = qEnvironmentVariableIntValue("PACEFIRE_BENCH_IDLE_S") > 0 ? qEnvironmentVariableIntValue("PACEFIRE_BENCH_IDLE_S") : 60;
         // Let start-up work settle before the idle period starts.
-        QTimer::singleShot(5000, [idleS] {
+        QTimer::singleShot(5000, window, [idleS, window] {
             const double start = cpuMs();
-            QTimer::singleShot(idleS * 1000, [start, idleS] {
-                std::printf("idle_cpu_ms=%.1f idle_s=%d rss_kb=%ld\n", cpuMs() - start, idleS, residentKb());
+            // Frames drawn while idle: what the animations still cost.
+            auto *frames = new int(0);
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; });
+            QTimer::singleShot(idleS * 1000, window, [start, idleS, frames, window] {
+                std::printf("idle_cpu_ms=%.1f idle_s=%d frames=%d active=%d rss_kb=%ld\n", cpuMs() - start, idleS, *frames,
+                            int(window->isActive()), residentKb());
                 std::fflush(stdout);
                 s_quit();
             });

@@ -30,10 +30,14 @@ echo "CPU time to first frame (median of $runs): pacefire ${pf_cpu} ms, bare win
 echo "resident memory once idle (median of $runs): pacefire ${pf_rss} kB, bare window ${bare_rss} kB, ratio $(echo "$pf_rss $bare_rss" | awk '{printf "%.2f", $1/$2}') (goal <= 2)"
 
 if [ "$idle" -gt 0 ]; then
-    for mode in idle idle-minimised; do
+    for mode in idle idle-inactive idle-minimised; do
         pf=$(PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$idle "$build/bin/bench_pacefire_startup" --machine-root="$work/idle-$mode" 2>/dev/null | tail -1 | field idle_cpu_ms)
         bare=$(PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$idle "$build/bin/bench_bare_window" 2>/dev/null | tail -1 | field idle_cpu_ms)
-        shown=shown; [ "$mode" = idle ] || shown=minimised
+        case $mode in
+            idle) shown="shown and active" ;;
+            idle-inactive) shown="shown, another window active" ;;
+            *) shown=minimised ;;
+        esac
         echo "CPU time over ${idle} s, window ${shown}: pacefire ${pf} ms, bare window ${bare} ms, ratio $(echo "$pf $bare" | awk '{printf "%.2f", ($2 > 0) ? $1/$2 : 0}')"
     done
 fi

@@ -82,6 +82,7 @@ UpdateDownloadFailure UpdateDownload::start(const UpdatePackageRequest &request,
     m_received = 0;
     m_failed = false;
     m_reply = m_network->get(vendorRequest(QUrl::fromUserInput(request.url), m_stallTimeoutMs));
+    m_reply->setReadBufferSize(kReadBufferBytes);
     connect(m_reply, &QNetworkReply::readyRead, this, &UpdateDownload::receive);
     connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::finish);
     return UpdateDownloadFailure::None;

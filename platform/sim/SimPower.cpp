@@ -2,11 +2,10 @@
 
 #include "platform/Win32Error.h"
 #include "platform/sim/SimFaults.h"
+#include "platform/sim/SimFileWatch.h"
 
 #include <QJsonArray>
 
-#include <atomic>
-#include <condition_variable>
 #include <thread>
 
 namespace platform::sim {
@@ -44,6 +43,7 @@ namespace {
 
 const QString kEffectiveMode = QStringLiteral("effectivePowerMode");
 constexpr long kInvalidArgument = -2147024809; // E_INVALIDARG
+// How often the mode is read where the kernel cannot report changes of the file.
 constexpr int kWatchIntervalMs = 40;
 
 // The mode in force and how often Windows reported one: a report of the same mode counts too.
@@ -64,10 +64,12 @@ ModeReport readReport(SimStateFile &file)
 
 struct SimPower::Registration
 {
+    explicit Registration(const QString &path)
+        : watch(path, kWatchIntervalMs)
+    {
+    }
+    SimFileWatch watch;
     std::thread thread;
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stop = false;
 };
 
 long SimPower::registerEffectivePowerModeNotifications(quint32 version, EffectivePowerModeCallback callback, void *context,
@@ -78,14 +80,13 @@ long SimPower::registerEffectivePowerModeNotifications(quint32 version, Effectiv
     const quint32 known = quint32(m_file.read().value(kEffectiveMode).toObject().value(QStringLiteral("maxVersion")).toInt(2));
     if (version == 0 || version > known || !callback || !handle)
         return kInvalidArgument;
-    auto *registration = new Registration;
     const QString path = m_file.path();
+    auto *registration = new Registration(path);
     registration->thread = std::thread([registration, path, callback, context] {
         SimStateFile file(path);
         ModeReport last = readReport(file);
         callback(last.mode, context);
-        std::unique_lock lock(registration->mutex);
-        while (!registration->wake.wait_for(lock, std::chrono::milliseconds(kWatchIntervalMs), [&] { return registration->stop; })) {
+        while (registration->watch.wait()) {
             const ModeReport now = readReport(file);
             if (now == last)
                 continue;
@@ -109,11 +110,7 @@ long SimPower::unregisterEffectivePowerModeNotifications(void *handle)
         if (!m_registrations.removeOne(registration))
             return kInvalidArgument;
     }
-    {
-        std::lock_guard lock(registration->mutex);
-        registration->stop = true;
-    }
-    registration->wake.notify_all();
+    registration->watch.stop();
     registration->thread.join();
     delete registration;
     return 0;

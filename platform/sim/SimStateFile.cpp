@@ -5,10 +5,11 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QDeadlineTimer>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -79,9 +80,15 @@ QByteArray SimStateFile::readBytes(const QString &path)
 bool SimStateFile::writeBytes(const QString &path, const QByteArray &bytes, Stamp *stamp)
 {
     QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // A new file renamed over the old one, so a reader in any process sees the whole old content
+    // or the whole new one. Not synced to the disk: what the machine holds lives in memory on
+    // Windows, and syncing would stall whichever thread of the program changed it.
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
         return false;
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    file.setAutoRemove(false);
     if (stamp)
         *stamp = SimStateFile(path).currentStamp();
     return true;

@@ -78,18 +78,16 @@ Rectangle {
                     Layout.preferredHeight: 9
                     radius: 4.5
                     color: statusPill.tone
+                    // A stopped pulse never leaves the dot dimmed.
+                    opacity: pulse.running ? pulse.value : 1
 
-                    SequentialAnimation on opacity {
+                    AmbientLoop {
                         id: pulse
                         running: (window.isOptimizing || statusPill.hasIssues) && window.ambientAnimations
-                        loops: Animation.Infinite
-                        NumberAnimation { from: 1; to: 0.4; duration: 800 }
-                        NumberAnimation { from: 0.4; to: 1; duration: 800 }
-                        // A stopped pulse never leaves the dot dimmed.
-                        onRunningChanged: {
-                            if (!running)
-                                statusDot.opacity = 1
-                        }
+                        kind: "blink"
+                        durationMs: 800
+                        from: 1
+                        to: 0.4
                     }
                 }
 

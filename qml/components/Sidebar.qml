@@ -345,31 +345,15 @@ Rectangle {
                             anchors.fill: parent
                             radius: 4
                             color: statusDot.color
-                            opacity: 0
                             visible: rippling
+                            scale: rippling ? 1 + 1.4 * rippleLoop.value : 1
+                            opacity: rippling ? 0.6 * (1 - rippleLoop.value) : 0
 
-                            onRipplingChanged: {
-                                if (!rippling) {
-                                    scale = 1
-                                    opacity = 0
-                                }
-                            }
-
-                            NumberAnimation on scale {
+                            AmbientLoop {
+                                id: rippleLoop
                                 running: warnRipple.rippling
-                                from: 1
-                                to: 2.4
-                                duration: 1100
-                                easing.type: Easing.OutQuad
-                                loops: Animation.Infinite
-                            }
-                            NumberAnimation on opacity {
-                                running: warnRipple.rippling
-                                from: 0.6
-                                to: 0
-                                duration: 1100
-                                easing.type: Easing.OutQuad
-                                loops: Animation.Infinite
+                                kind: "ripple"
+                                durationMs: 1100
                             }
                         }
                     }

@@ -30,11 +30,9 @@ Item {
         return _counts.risky
     }
 
-    SequentialAnimation on pulseValue {
+    AmbientLoop {
         running: window.ambientAnimations && advRoot.visible
-        loops: Animation.Infinite
-        NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutSine }
+        onValueChanged: advRoot.pulseValue = value
     }
 
     NumberAnimation on pageEntryProgress {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "cleaning.js" as Rules
 import "../palette.js" as Palette
+import "../components"
 
 // Page 3: the cleaning catalogue as cards with sizes, categories and search, the user's selection
 // (kept across restarts), the clean run with its confirmation, progress, notes and reclaimed
@@ -322,11 +323,9 @@ Item {
         running: window.uiAnimationsEnabled && cleanRoot.pageEntryProgress < 1
     }
 
-    SequentialAnimation on pulseValue {
+    AmbientLoop {
         running: window.ambientAnimations && cleanRoot.visible
-        loops: Animation.Infinite
-        NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutSine }
+        onValueChanged: cleanRoot.pulseValue = value
     }
 
     PageScroll {

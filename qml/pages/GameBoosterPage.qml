@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "booster.js" as Rules
 import "../palette.js" as Palette
+import "../components"
 
 // Page 2: the game booster. The hero card with the booster's switch, the background shield and
 // power plan, the session and its insights, the GPU preferences the program set, RAM boost and
@@ -140,11 +141,9 @@ Item {
         onTriggered: backend.refreshRunningProcessesForKill()
     }
 
-    SequentialAnimation on pulseValue {
-        loops: Animation.Infinite
+    AmbientLoop {
         running: gbRoot.animate
-        NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutSine }
+        onValueChanged: gbRoot.pulseValue = value
     }
 
     NumberAnimation {

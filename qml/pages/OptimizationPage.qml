@@ -180,11 +180,9 @@ Item {
         }
     }
 
-    SequentialAnimation on pulseValue {
+    AmbientLoop {
         running: window.ambientAnimations && optRoot.visible
-        loops: Animation.Infinite
-        NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutSine }
+        onValueChanged: optRoot.pulseValue = value
     }
 
     PageScroll {

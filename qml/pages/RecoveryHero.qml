@@ -140,16 +140,15 @@ Rectangle {
                         Layout.preferredHeight: 9
                         radius: 4.5
                         color: protPill.tone
+                        opacity: protBlink.running ? protBlink.value : 1
 
-                        SequentialAnimation on opacity {
+                        AmbientLoop {
+                            id: protBlink
                             running: hero.protection.blinks && recRoot.visible && window.ambientAnimations
-                            loops: Animation.Infinite
-                            NumberAnimation { from: 1; to: 0.4; duration: 800 }
-                            NumberAnimation { from: 0.4; to: 1; duration: 800 }
-                            onRunningChanged: {
-                                if (!running)
-                                    protDot.opacity = 1
-                            }
+                            kind: "blink"
+                            durationMs: 800
+                            from: 1
+                            to: 0.4
                         }
                     }
                     Text {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import "recovery.js" as Rules
+import "../components"
 
 // Page 5: whether Windows System Protection is on, the program's settings snapshots and the
 // Windows restore points newest first, filtered by kind, with the two ways to make a point and,
@@ -82,11 +83,9 @@ Item {
         }
     }
 
-    SequentialAnimation on pulseValue {
+    AmbientLoop {
         running: window.ambientAnimations && recRoot.visible
-        loops: Animation.Infinite
-        NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutSine }
+        onValueChanged: recRoot.pulseValue = value
     }
 
     NumberAnimation on pageEntryProgress {

@@ -97,11 +97,9 @@ Item {
         running: window.uiAnimationsEnabled && setRoot.pageEntryProgress < 1
     }
 
-    SequentialAnimation on pulseValue {
-        loops: Animation.Infinite
+    AmbientLoop {
         running: window.ambientAnimations && setRoot.visible
-        NumberAnimation { from: 0; to: 1; duration: 2000; easing.type: Easing.InOutSine }
-        NumberAnimation { from: 1; to: 0; duration: 2000; easing.type: Easing.InOutSine }
+        onValueChanged: setRoot.pulseValue = value
     }
 
     PageScroll {

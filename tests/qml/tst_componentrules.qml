@@ -9,10 +9,12 @@ import "qrc:/qt/qml/Pacefire/components/systemInfo.js" as SystemInfo
 import "qrc:/qt/qml/Pacefire/components/confetti.js" as Confetti
 import "qrc:/qt/qml/Pacefire/components/statTile.js" as StatTile
 import "qrc:/qt/qml/Pacefire/components/sidebar.js" as SidebarRules
+import "qrc:/qt/qml/Pacefire/components/ambient.js" as Ambient
 
 // The shared components' decision rules, without a window: the icon table, the status checks of
 // the sidebar and the header, the frame-rate window's texts, the system information card's rows,
-// masking and copies, the confetti's draws and the sidebar's badge. Texts come from the real
+// masking and copies, the confetti's draws, the sidebar's badge and the looping decorations'
+// curves. Texts come from the real
 // catalogue, so the keys are checked too.
 TestCase {
     name: "ComponentRules"
@@ -36,6 +38,32 @@ TestCase {
     }
 
     // ---- icon table ----
+
+    // The curves the looping decorations step through: the page pulse (2000 ms each way, in-out
+    // sine), the status dots' blink (1 to 0.4 and back, 800 ms each way) and the sidebar's ripple
+    // (1100 ms, out-quad), at their turning points, between them and after whole loops.
+    function test_ambientCurves_data() {
+        return [
+            { tag: "breath at its start", value: Ambient.breath(0, 2000), expected: 0 },
+            { tag: "breath half way up", value: Ambient.breath(1000, 2000), expected: 0.5 },
+            { tag: "breath eased near its start", value: Ambient.breath(400, 2000), expected: (1 - Math.cos(Math.PI * 0.2)) / 2 },
+            { tag: "breath at its top", value: Ambient.breath(2000, 2000), expected: 1 },
+            { tag: "breath on the way down", value: Ambient.breath(3600, 2000), expected: (1 - Math.cos(Math.PI * 0.2)) / 2 },
+            { tag: "breath after three loops", value: Ambient.breath(3 * 4000 + 1000, 2000), expected: 0.5 },
+            { tag: "breath before its start", value: Ambient.breath(-50, 2000), expected: 0 },
+            { tag: "blink at its start", value: Ambient.blink(0, 800, 1, 0.4), expected: 1 },
+            { tag: "blink at its low", value: Ambient.blink(800, 800, 1, 0.4), expected: 0.4 },
+            { tag: "blink on the way back", value: Ambient.blink(1200, 800, 1, 0.4), expected: 0.7 },
+            { tag: "ripple at its start", value: Ambient.ripple(0, 1100), expected: 0 },
+            { tag: "ripple half way", value: Ambient.ripple(550, 1100), expected: 0.75 },
+            { tag: "ripple starts again", value: Ambient.ripple(1100 + 550, 1100), expected: 0.75 },
+            { tag: "no duration", value: Ambient.breath(500, 0), expected: 0 },
+        ]
+    }
+
+    function test_ambientCurves(data) {
+        verify(Math.abs(data.value - data.expected) < 1e-9, data.value + " against " + data.expected)
+    }
 
     function test_glyph_data() {
         return [
