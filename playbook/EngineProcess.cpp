@@ -6,12 +6,14 @@
 #include "platform/WinPath.h"
 #include "platform/WindowsProgram.h"
 
-#include <QMutex>
+#include <QMutexLocker>
 #include <QProcess>
+
+#include <mutex>
 
 namespace {
 
-QMutex s_limitsMutex;
+std::mutex s_limitsMutex;
 EngineProcessLimits s_limits;
 
 } // namespace

@@ -9,14 +9,13 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QMutex>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 // The tweak engine: the catalogue of tweak documents, the store of snapshots of everything a tweak
 // changed, applying a tweak with rollback, reverting and undo planning, soft restore files, and
@@ -155,8 +154,8 @@ private:
     // its file) at a time and is held while the change goes to disk; the record lock guards the
     // records in memory only and is never held while waiting for the disk, so readers (the GUI
     // thread among them) are not held up by a change being synced.
-    QMutex m_storeWriteMutex;
-    mutable QRecursiveMutex m_snapshotsMutex;
+    std::mutex m_storeWriteMutex;
+    mutable std::recursive_mutex m_snapshotsMutex;
     QStringList m_catalogueProblems;
     QString m_catalogueFolderForTesting;
 };

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <QMutexLocker>
+
 namespace {
 
 // An invalid time counts as earlier than every valid one.

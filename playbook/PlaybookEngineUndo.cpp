@@ -6,6 +6,7 @@
 #include "playbook/SnapshotKeys.h"
 #include "playbook/SnapshotRestore.h"
 
+#include <QMutexLocker>
 #include <QPair>
 
 #include <algorithm>

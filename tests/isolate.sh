@@ -15,6 +15,9 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STA
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 # Leaks inside Qt that the sanitizer build must not count against us (ignored by other builds).
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# Reports that come from Qt's own (uninstrumented) synchronisation, for the ThreadSanitizer build;
+# any other report fails the test.
+export TSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/tsan.supp:exitcode=66:halt_on_error=0${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 unset PACEFIRE_MACHINE_ROOT PACEFIRE_SIM_ELEVATED APPDATA LOCALAPPDATA
 "$@"
 status=$?

@@ -5,6 +5,7 @@
 #include "platform/WinPath.h"
 
 #include <QFileInfo>
+#include <QMutexLocker>
 #include <QUrl>
 
 #include <algorithm>

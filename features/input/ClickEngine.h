@@ -3,11 +3,11 @@
 #include "platform/Desktop.h"
 #include "features/input/AutoClickerConfig.h"
 
-#include <QMutex>
-#include <QSemaphore>
 #include <QString>
 
 #include <atomic>
+#include <mutex>
+#include <semaphore>
 
 class QThread;
 
@@ -42,7 +42,7 @@ struct ClickEngineState
     // Marks the program's own synthetic input.
     static constexpr quint64 kInputMark = 0x4B574443;
 
-    QMutex lock;
+    std::mutex lock;
     AutoClickerConfig pending;
     QString targetName;
     bool captureCancelled = false;
@@ -58,7 +58,7 @@ struct ClickEngineState
     std::atomic<bool> captureFlag{false};
     std::atomic<platform::WindowHandle> window{0};
     // Released once by the click thread when its set-up is finished, successful or not.
-    QSemaphore started;
+    std::counting_semaphore<> started{0};
     QThread *thread = nullptr;
 };
 

@@ -4,10 +4,10 @@
 #include "features/input/InputTools.h"
 
 #include <QList>
-#include <QMutex>
-#include <QSemaphore>
 
 #include <atomic>
+#include <mutex>
+#include <semaphore>
 
 class QThread;
 
@@ -32,19 +32,19 @@ struct InputTools::Worker
     // Ends the message loop (the stop event); safe from the GUI thread at any time.
     void stop();
 
-    QMutex mutex;
+    std::mutex mutex;
     QList<RawReport> reports;
     QList<RawReport> spare;
     std::atomic<quint64> virtualCount{0};
     // Released once by the thread after its set-up, which wrote `ok` before.
-    QSemaphore started;
+    std::counting_semaphore<> started{0};
     bool ok = false;
     QThread *thread = nullptr;
 
 private:
     void onMessage(const platform::WindowMessage &message);
 
-    QMutex m_windowMutex;
+    std::mutex m_windowMutex;
     platform::MessageWindow *m_window = nullptr;
     std::atomic<bool> m_stopRequested{false};
 };

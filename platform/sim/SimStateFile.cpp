@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QDeadlineTimer>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QThread>
 
