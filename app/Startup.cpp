@@ -36,6 +36,12 @@
 
 namespace {
 
+std::optional<NetToolsConfig> &netToolsConfigOverride()
+{
+    static std::optional<NetToolsConfig> config;
+    return config;
+}
+
 // Waits for the instance named by the first usable "--wait-for-pid=" argument. False only when
 // a wait ran for its whole time and the process did not end.
 bool waitForPreviousInstance(const QStringList &arguments)
@@ -118,6 +124,11 @@ NativeSplash *showNativeSplash()
 
 } // namespace
 
+void setNetToolsConfig(std::optional<NetToolsConfig> config)
+{
+    netToolsConfigOverride() = std::move(config);
+}
+
 int qMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -188,7 +199,7 @@ int qMain(int argc, char **argv)
             || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning"));
     });
     windowsTools.setGameActiveCheck(gameCheck);
-    NetTools netTools;
+    NetTools netTools(netToolsConfigOverride().value_or(NetToolsConfig()));
     InputTools inputTools;
     gameLeftovers.setOtherWorkCheck([&] { return backendBusy() || windowsTools.mutating() || windowsCleanup.purgeAlive(); });
     windowsCleanup.setBlockerCheck([&]() -> QString {

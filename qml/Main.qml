@@ -59,6 +59,7 @@ ApplicationWindow {
     readonly property color progressTrack: Palette.colour("progressTrack", isDark)
     readonly property color iconDefault: Palette.colour("iconDefault", isDark)
     readonly property color accentInk: Palette.colour("accentInk", isDark)
+    readonly property color warningInk: Palette.colour("warningInk", isDark)
     readonly property color shade: Palette.colour("shade", isDark)
     readonly property color glare: Palette.colour("glare", isDark)
     readonly property color confettiGold: Palette.colour("confettiGold", isDark)
@@ -679,9 +680,19 @@ ApplicationWindow {
         objectName: "pageSlot" + pageIndex
         asynchronous: true
         active: Navigation.slotActive(pageIndex, window.selectedPage, window.preloadThrough, created)
+        // A page stays once it has begun to build: dropping one half built (the user moved on
+        // before it was ready) would throw the work away and leave the engine a creation it
+        // never finishes.
+        // (Marked after the change that started it, as `active` is still being set then.)
         onStatusChanged: {
             if (status === Loader.Ready)
                 created = true
+            else if (status === Loader.Loading)
+                Qt.callLater(slot.keep)
+        }
+
+        function keep() {
+            created = true
         }
 
         PageLoading {

@@ -948,6 +948,7 @@ var rows = [
     ["booster.planConfirmUndo", "Poprzedni plan zostanie zapamiętany – przycisk „Przywróć plan” włączy go z powrotem.", "The previous plan is remembered – \"Restore plan\" switches back to it."],
     ["booster.planConfirmBtn", "Włącz plan", "Activate plan"],
     ["booster.powerActive", "Plan Pacefire aktywny", "Pacefire plan active"],
+    ["booster.powerActivate", "Włącz plan Pacefire", "Activate Pacefire plan"],
     ["booster.powerRestore", "Przywróć plan", "Restore plan"],
     ["booster.powerTip", "Włącza plan zasilania Pacefire (CPU bez obniżania taktowania na zasilaczu). Poprzedni plan jest zapamiętany i można do niego wrócić.", "Activates the Pacefire power plan (no CPU down-clocking on AC power). The previous plan is remembered and can be restored."],
     // Game-session insights

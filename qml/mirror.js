@@ -97,3 +97,19 @@ function doneCount(statusMap, filterSet) {
 function playbookDoneCount(taskStatus, catalogueIds, catalogueCount) {
     return doneCount(taskStatus, catalogueCount > 0 ? catalogueIds : null)
 }
+
+// A list the service published, or something else: QVariantList arrives as an array, a
+// QStringList as an array-like object; anything else counts as no list.
+function isList(v) {
+    return Array.isArray(v) || (v !== null && typeof v === "object" && typeof v.length === "number")
+}
+
+// A plain array of a published list's elements, empty when it is not a list.
+function asList(v) {
+    if (!isList(v))
+        return []
+    const out = []
+    for (let i = 0; i < v.length; ++i)
+        out.push(v[i])
+    return out
+}

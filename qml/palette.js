@@ -33,6 +33,7 @@ var colours = {
     // only ever appear with an alpha of their own, and the extra confetti colours
     iconDefault: ["#8e9bb3", "#8e9bb3"],
     accentInk: ["#06140d", "#06140d"],
+    warningInk: ["#1a1200", "#1a1200"],
     shade: ["#000000", "#000000"],
     glare: ["#ffffff", "#ffffff"],
     confettiGold: ["#ffd966", "#ffd966"],

@@ -4,6 +4,8 @@
 
 #include "features/booster/BoostPolicy.h"
 #include "features/booster/BoosterController.h"
+#include "platform/Clock.h"
+#include "platform/Machine.h"
 
 QStringList Backend::boostModes()
 {
@@ -73,6 +75,7 @@ void Backend::removeGameProfile(const QString &game) { m_booster->removeGameProf
 QString Backend::exportGameProfiles() { return m_booster->exportGameProfiles(); }
 void Backend::importGameProfiles(const QString &json) { m_booster->importGameProfiles(json); }
 void Backend::clearSessionHistory() { m_booster->clearSessionHistory(); }
+double Backend::currentTimeMs() const { return double(platform::clock().currentMSecsSinceEpoch()); }
 void Backend::refreshGpuPreferences() { m_booster->refreshGpuPreferences(); }
 void Backend::setGameHighPerformanceGpu(const QString &exePath) { m_booster->setGameHighPerformanceGpu(exePath); }
 void Backend::undoGameHighPerformanceGpu(const QString &exePath) { m_booster->undoGameHighPerformanceGpu(exePath); }

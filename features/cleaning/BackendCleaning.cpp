@@ -13,6 +13,11 @@ void Backend::attachCleaning()
     m_cleaning.reset(new CleaningController(*m_context, [this] { startFeedbackCheck(); }));
 }
 
+void Backend::stopCleaning()
+{
+    m_cleaning->shutDown();
+}
+
 QVariantMap Backend::cleanCatalogue() const
 {
     return m_cleaning->catalogue();

@@ -91,7 +91,7 @@ signals:
 
 private:
     // Tests put the run in a state without the work behind it.
-    friend class BackendTestAccess;
+    friend class CleaningTestAccess;
 
     void beginClean();
     void onCleanStep();

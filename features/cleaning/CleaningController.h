@@ -56,7 +56,7 @@ public:
     void shutDown();
 
 private:
-    friend class BackendTestAccess;
+    friend class CleaningTestAccess;
 
     CleanRunHost runHost(std::function<void()> startFeedbackPrompt);
     void startScan();

@@ -1,11 +1,9 @@
 #include "features/core/Backend.h"
 
-#include "features/cleaning/CleaningController.h"
 #include "features/core/AppContext.h"
 #include "features/core/AppPaths.h"
 #include "features/core/BusyRegistry.h"
 #include "features/core/NvmlSessions.h"
-#include "features/quick/QuickController.h"
 #include "playbook/EngineDataFolder.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
@@ -15,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QProcess>
 #include <QTimer>
 
@@ -49,14 +46,8 @@ Backend::Backend(QObject *parent)
     engine().loadSnapshots();
 
     const StateFileReporter reporter = stateFileReporter();
-    for (const auto &[file, path] : {std::pair{&m_optimizationLogFile, optimizationLogPath()},
-                                     std::pair{&m_optimizationJournalFile, optimizationJournalPath()},
-                                     std::pair{&m_performanceReportFile, performanceReportPath()},
-                                     std::pair{&m_quickStateFile, QuickController::statePath()},
-                                     std::pair{&m_auditStateFile, QDir(appDataDir()).filePath(QStringLiteral("audit.log"))}}) {
-        file->setPath(path);
-        file->setReporter(reporter);
-    }
+    m_auditStateFile.setPath(QDir(appDataDir()).filePath(QStringLiteral("audit.log")));
+    m_auditStateFile.setReporter(reporter);
 
     m_stats->probeClock.start();
     m_nvml = std::make_unique<NvmlSessions>();
@@ -64,10 +55,6 @@ Backend::Backend(QObject *parent)
     checkSettingsFile();
     importOlderSettingsStore();
 
-    m_stepTimer = makeTimer(this, 0, true);
-    connect(m_stepTimer, &QTimer::timeout, this, &Backend::onOptimizationStep);
-    m_proStepTimer = makeTimer(this, 500, false);
-    connect(m_proStepTimer, &QTimer::timeout, this, &Backend::onProOptStep);
     m_stats->statsTimer = makeTimer(this, 15000, false);
     connect(m_stats->statsTimer, &QTimer::timeout, this, &Backend::sampleStats);
     m_stats->slowProbeTimer = makeTimer(this, 10000, false);
@@ -94,8 +81,6 @@ Backend::Backend(QObject *parent)
         sampleStats();
         maybeStartSlowProbe(true);
     });
-    m_schedulerTimer = makeTimer(this, 60000, false);
-    connect(m_schedulerTimer, &QTimer::timeout, this, &Backend::schedulerTick);
 
     applyStartupSettingsSchedule();
 
@@ -124,10 +109,6 @@ Backend::Backend(QObject *parent)
 
     loadQuickState();
 
-    const QJsonDocument pro = QJsonDocument::fromJson(settings().value(QStringLiteral("proReport")).toByteArray());
-    if (pro.isObject())
-        m_proReport = pro.object().toVariantMap();
-
     // The defaults written above reach the disk now, or the user is told they cannot.
     checkSettingsFile();
     connect(this, &Backend::settingsChanged, this, &Backend::checkSettingsFile);
@@ -147,15 +128,12 @@ Backend::~Backend()
     stopBooster(true);
     m_shutdown->store(true);
 
-    // Background tasks are awaited here, in a fixed order, as the features that start them
-    // land; results are discarded.
-    for (QFutureWatcherBase *watcher : std::initializer_list<QFutureWatcherBase *>{
-             m_stats->slowProbeWatcher, m_optimizationStepWatcher, m_playbookStatusWatcher, m_restoreJobWatcher, m_advancedStepWatcher,
-             m_systemProtectionWatcher, m_undoWatcher}) {
-        if (watcher) {
-            watcher->disconnect(this);
-            watcher->waitForFinished();
-        }
+    // The slow probe is awaited before the NVML sessions it reads are released; results are
+    // discarded. Each feature's controller awaits its own jobs when it goes (none of those jobs
+    // uses NVML).
+    if (m_stats->slowProbeWatcher) {
+        m_stats->slowProbeWatcher->disconnect(this);
+        m_stats->slowProbeWatcher->waitForFinished();
     }
 
     m_nvml->statistics.unload();
@@ -165,7 +143,7 @@ Backend::~Backend()
 void Backend::onAboutToQuit()
 {
     stopBooster(false);
-    m_cleaning->shutDown();
+    stopCleaning();
     m_shutdown->store(true);
 }
 

@@ -28,8 +28,10 @@ class AppContext;
 class BoosterController;
 class BusyRegistry;
 class CleaningController;
+class OptimizationController;
 class PlaybookEngine;
 class QuickController;
+class RestoreController;
 class StatsController;
 class SystemToolsController;
 class TweakGuardController;
@@ -53,6 +55,8 @@ struct ControllerDeleter
     void operator()(UpdatesController *controller) const;
     void operator()(SystemToolsController *controller) const;
     void operator()(CleaningController *controller) const;
+    void operator()(OptimizationController *controller) const;
+    void operator()(RestoreController *controller) const;
 };
 template <class T>
 using ControllerPtr = std::unique_ptr<T, ControllerDeleter>;
@@ -354,29 +358,29 @@ public:
     double computeSystemHealth() const;
 
     // --- Optimization runs ---
-    QVariantList playbookTweaks() const { return m_playbookTweaks; }
-    QVariantList playbookCategories() const { return m_playbookCategories; }
-    int playbookCount() const { return int(m_playbookTweaks.size()); }
-    bool playbookLoaded() const { return m_playbookLoaded; }
+    QVariantList playbookTweaks() const;
+    QVariantList playbookCategories() const;
+    int playbookCount() const;
+    bool playbookLoaded() const;
     QString playbookPath() const;
     // Loads the tweak catalogue into the engine and publishes it; waits while a change runs.
     Q_INVOKABLE void reloadPlaybook();
-    bool isOptimizing() const { return m_isOptimizing; }
-    bool optimizationDone() const { return m_optimizationDone; }
-    bool optimizationPreflight() const { return m_optimizationPreflight; }
-    QVariantMap taskStatus() const { return m_taskStatus; }
+    bool isOptimizing() const;
+    bool optimizationDone() const;
+    bool optimizationPreflight() const;
+    QVariantMap taskStatus() const;
     // Every tweak applied and not undone, counted at each read.
-    int appliedChangesCount() const { return int(m_completedTweakIds.size()); }
+    int appliedChangesCount() const;
     QVariantList advancedSteps() const;
-    bool advancedOptimizing() const { return m_advancedOptimizing; }
-    bool advancedPreflight() const { return m_advancedPreflight; }
-    QVariantMap advancedTaskStatus() const { return m_advancedTaskStatus; }
-    bool proOptimizing() const { return m_proOptimizing; }
-    QVariantMap proTaskStatus() const { return m_proTaskStatus; }
-    QVariantMap proReport() const { return m_proReport; }
-    QVariantList optimizationLog() const { return m_optimizationLog; }
-    QString lastOptimizationTime() const { return m_lastOptimizationTime; }
-    QVariantMap lastPerformanceReport() const { return m_lastPerformanceReport; }
+    bool advancedOptimizing() const;
+    bool advancedPreflight() const;
+    QVariantMap advancedTaskStatus() const;
+    bool proOptimizing() const;
+    QVariantMap proTaskStatus() const;
+    QVariantMap proReport() const;
+    QVariantList optimizationLog() const;
+    QString lastOptimizationTime() const;
+    QVariantMap lastPerformanceReport() const;
     Q_INVOKABLE void startOptimization();
     Q_INVOKABLE void startOptimizationChecked(const QStringList &tweakIds);
     Q_INVOKABLE QVariantMap playbookTweakStatus(const QString &tweakId);
@@ -392,13 +396,13 @@ public:
     Q_INVOKABLE void exportPerformanceReport();
 
     // --- Restore points and undo ---
-    bool restoreWorking() const { return m_restoreWorking; }
-    bool restoreDone() const { return m_restoreDone; }
-    QVariantList restorePoints() const { return m_restorePoints; }
-    QString systemProtectionState() const { return m_systemProtectionState; }
+    bool restoreWorking() const;
+    bool restoreDone() const;
+    QVariantList restorePoints() const;
+    QString systemProtectionState() const;
     bool canUndo() const;
     bool canUndoAdvanced() const;
-    bool undoWorking() const { return m_undoWorking; }
+    bool undoWorking() const;
     Q_INVOKABLE void createRestorePoint();
     Q_INVOKABLE void createSoftRestorePoint(const QString &name, const QString &notes);
     Q_INVOKABLE void createSoftRestorePoint(const QString &name);
@@ -526,6 +530,9 @@ public:
     Q_INVOKABLE void stopFpsMeasurement();
     Q_INVOKABLE void runBenchmark();
     Q_INVOKABLE void openBenchmarkReport();
+    // The machine's wall clock in milliseconds since the epoch: the clock session start times
+    // are taken from, so that a page counting a session's play time agrees with the booster.
+    Q_INVOKABLE double currentTimeMs() const;
     // The boost modes setBoostMode accepts.
     static QStringList boostModes();
 
@@ -774,6 +781,8 @@ private:
     void attachBooster();
     void attachSystemTools();
     void attachUpdates();
+    // Ends the clean runs and the size scan at quit (features/cleaning/BackendCleaning.cpp).
+    void stopCleaning();
     // Ends the game booster's session and frame capture: at quit, and again (dropping the
     // capture) when the facade is destroyed (features/booster/BackendBoosterState.cpp).
     void stopBooster(bool destroying);
@@ -782,6 +791,29 @@ private:
     void startUpdateSession();
 
     // Optimization runs (features/optimization)
+    // What the other features ask of the runs (features/optimization/BackendOptimizationState.cpp):
+    // the status probe's word for a tweak, whether it runs, and the counter that marks its answer
+    // stale; statuses measured elsewhere taken in and published.
+    QString tweakStatus(const QString &id, const QString &fallback = {}) const;
+    bool tweakStatusProbeRunning() const;
+    int tweakStatusGeneration() const;
+    void markTweakStatusesStale();
+    void acceptTweakStatuses(const QHash<QString, QString> &statuses);
+    // A selective run, or its last step, still wants fresh figures for its report.
+    bool optimizationNeedsFreshStats() const;
+    // The one-click run's protection step shows as the optimization's preflight; releasing it
+    // tells whether a cancel came meanwhile.
+    void holdOptimizationPreflight();
+    bool releaseOptimizationPreflight();
+    // The selective run's tweak ids, and the steps the last advanced run applied and failed.
+    QStringList optimizationRunIds() const;
+    QList<int> advancedAppliedSteps() const;
+    QList<int> advancedFailedSteps() const;
+    // The advanced run was undone: its failures no longer describe the machine.
+    void advancedRunUndone();
+    // Removes undone tweaks (names) from the run's lists and settles the journal, after a normal
+    // or a one-click undo; nothingFailed: no item of the undo failed.
+    void settleUndoneTweaks(const QStringList &names, bool normalScope, bool nothingFailed);
     // Catalogue view and status probe (features/optimization/BackendCatalogue.cpp)
     // Probes every tweak's status on the thread pool; a request while one runs makes one more.
     void refreshPlaybookStatuses();
@@ -834,6 +866,12 @@ private:
     void runAutoOptimizeIfDue();
 
     // Restore points and undo (features/restore)
+    // What the other features ask of them (features/restore/BackendUndoState.cpp): the stored
+    // availability of an undo scope, before the running tasks are looked at; whether the System
+    // Protection probe or the restore point query runs.
+    bool undoStored(UndoScope scope) const;
+    bool systemProtectionProbing() const;
+    bool restorePointsRefreshing() const;
     void refreshUndoState();
     bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
     void finishHardRestorePoint(const QString &description);
@@ -860,9 +898,6 @@ private:
     void finishUndo(UndoScope scope);
     // The short list of change names in undo messages: the first three, then "…".
     QString undoChangeNames(const QStringList &ids, bool advancedScope) const;
-    // Removes undone tweaks (names) from the run's lists and settles the journal, after a normal
-    // or a one-click undo; nothingFailed: no item of the undo failed.
-    void settleUndoneTweaks(const QStringList &names, bool normalScope, bool nothingFailed);
     // The snapshot keys the normal undo would revert, without the advanced steps' own keys.
     QStringList undoCandidateKeys();
 
@@ -963,27 +998,17 @@ private:
     ControllerPtr<StatsController> m_stats;
     ControllerPtr<TweakGuardController> m_guard;
     ControllerPtr<UpdatesController> m_updates;
-    StateFile m_optimizationLogFile;
-    StateFile m_optimizationJournalFile;
-    StateFile m_performanceReportFile;
-    StateFile m_quickStateFile;
+    ControllerPtr<OptimizationController> m_optimization;
+    ControllerPtr<RestoreController> m_restore;
     StateFile m_auditStateFile;
     // The problems told already ("<kind>|<path>").
     QSet<QString> m_stateFileProblemsTold;
-    // The optimization log changed since it was read: its save at exit is the user's change.
-    bool m_optimizationLogChanged = false;
     std::unique_ptr<NvmlSessions> m_nvml;
     ControllerPtr<BoosterController> m_booster;
     ControllerPtr<SystemToolsController> m_systools;
     ControllerPtr<CleaningController> m_cleaning;
     // Set when the program quits: background work of any feature that holds it stops early.
     std::shared_ptr<std::atomic<bool>> m_shutdown = std::make_shared<std::atomic<bool>>(false);
-
-    QTimer *m_stepTimer = nullptr;
-    QTimer *m_proStepTimer = nullptr;
-    QTimer *m_schedulerTimer = nullptr;
-
-    // Live statistics
 
     // Settings mirrored in members
     QString m_appLanguage;
@@ -1014,92 +1039,4 @@ private:
     QString m_scheduleNextRun;
     QString m_scheduleLastRun;
     QStringList m_scheduleCleanItems;
-
-    // Optimization runs
-    QVariantList m_playbookTweaks;
-    QVariantList m_playbookCategories;
-    bool m_playbookLoaded = false;
-    bool m_isOptimizing = false;
-    bool m_optimizationDone = false;
-    bool m_optimizationPreflight = false;
-    // The protection step was cancelled: its continuation starts nothing.
-    bool m_optimizationPreflightCancelled = false;
-    // A step job is in flight: true exactly while m_optimizationStepWatcher is set.
-    bool m_optimizationStepInFlight = false;
-    QFutureWatcher<PlaybookResult> *m_optimizationStepWatcher = nullptr;
-    // Set and cleared with m_isOptimizing; the journal writer reads it.
-    bool m_optimizationRunActive = false;
-    bool m_optimizationAutomatic = false;
-    QStringList m_optimizationRunIds;
-    int m_optimizationStepIndex = 0;
-    int m_optimizationFailedCount = 0;
-    QVariantMap m_taskStatus;
-    // Every tweak applied and not undone, over all runs; and the tweaks the current or last run
-    // applied (with or without errors).
-    QStringList m_completedTweakIds;
-    QStringList m_lastAppliedTweakIds;
-    // Tweaks the journal lists as applied that have no snapshot left (a damaged store lost it):
-    // the next status probe decides, from the machine, whether they are still in place.
-    QStringList m_completedAwaitingProbe;
-    // The count of m_completedTweakIds last announced with appliedChangesCountChanged.
-    int m_appliedChangesAnnounced = 0;
-    // The run's "before" performance snapshot.
-    QVariantMap m_optimizationBaseline;
-    QString m_lastOptimizationTime;
-    // The status probe: the last accepted words by tweak id, the probe running, the counter that
-    // marks its answer stale, and whether another probe was asked for meanwhile.
-    QHash<QString, QString> m_playbookStatuses;
-    QFutureWatcher<QHash<QString, QString>> *m_playbookStatusWatcher = nullptr;
-    int m_playbookStatusGeneration = 0;
-    bool m_playbookStatusRefreshPending = false;
-    bool m_autoOptimizeAdminWarned = false;
-    platform::TickTimer m_proCheckClock;
-    bool m_advancedOptimizing = false;
-    bool m_advancedPreflight = false;
-    // A step job is in flight: true exactly while m_advancedStepWatcher is set.
-    bool m_advancedStepInFlight = false;
-    QFutureWatcher<PlaybookResult> *m_advancedStepWatcher = nullptr;
-    // The advanced run was asked to stop.
-    bool m_advancedCancelRequested = false;
-    // The step indexes of the run, the position of the next one, and the steps that ended
-    // without and with errors.
-    QList<int> m_advancedQueue;
-    int m_advancedStepIndex = 0;
-    int m_advancedFailedCount = 0;
-    QList<int> m_advancedAppliedSteps;
-    QList<int> m_advancedFailedSteps;
-    QVariantMap m_advancedTaskStatus;
-    // The steps the last run of each ended in error: a run's own outcome, which outlives every
-    // status refresh from the machine until the step runs again or the advanced undo takes the
-    // run back.
-    QSet<int> m_advancedStepErrors;
-    bool m_proOptimizing = false;
-    QVariantMap m_proTaskStatus;
-    QVariantMap m_proReport;
-    QVariantList m_optimizationLog;
-    QVariantMap m_lastPerformanceReport;
-
-    // Restore points and undo
-    bool m_restoreWorking = false;
-    bool m_restoreDone = false;
-    QVariantList m_restorePoints;
-    QString m_systemProtectionState = QStringLiteral("unknown");
-    bool m_undoWorking = false;
-    // Stored availability of the three undo scopes; the properties also look at running tasks.
-    bool m_canUndo = false;
-    bool m_canUndoAdvanced = false;
-    bool m_canUndoQuick = false;
-    // The running restore job, of any kind.
-    QFutureWatcherBase *m_restoreJobWatcher = nullptr;
-    // The System Protection probe and the restore point query; the PRO check waits for them.
-    QFutureWatcherBase *m_systemProtectionWatcher = nullptr;
-    bool m_restorePointsRefreshing = false;
-    // A refresh was asked for while the list query or the probe ran: one more follows it.
-    bool m_restorePointsRefreshQueued = false;
-    bool m_systemProtectionRefreshPending = false;
-    // Runs of the script that turns System Protection on whose outcome the next probe decides.
-    int m_protectionEnableWaiting = 0;
-    QFutureWatcher<UndoOutcome> *m_undoWatcher = nullptr;
-
-
 };

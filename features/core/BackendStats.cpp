@@ -213,7 +213,7 @@ void Backend::setUiActive(bool active)
     } else {
         m_stats->statsTimer->setInterval(kIdleStatsIntervalMs);
         // An optimization still needs fresh readings for its report.
-        if (!m_isOptimizing)
+        if (!isOptimizing())
             m_stats->slowProbeTimer->stop();
     }
     emit uiActiveChanged();
@@ -223,7 +223,7 @@ void Backend::maybeStartSlowProbe(bool force)
 {
     if (m_stats->slowProbeWatcher)
         return;
-    if (!m_stats->uiActive && !m_isOptimizing && !m_optimizationStepInFlight)
+    if (!m_stats->uiActive && !optimizationNeedsFreshStats())
         return;
 
     const qint64 sinceStart = m_stats->probeClock.elapsed();

@@ -2,6 +2,8 @@
 // run one step at a time.
 
 #include "features/core/Backend.h"
+
+#include "features/optimization/OptimizationController.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/optimization/TweakStatusProbe.h"
 #include "features/quick/QuickController.h"
@@ -31,9 +33,9 @@ QVariantList Backend::advancedSteps() const
 
 void Backend::refreshAdvancedTaskStatus()
 {
-    if (m_advancedOptimizing)
+    if (m_optimization->advancedOptimizing)
         return;
-    m_advancedTaskStatus.clear();
+    m_optimization->advancedTaskStatus.clear();
     const QList<PlaybookTweak> &steps = advancedStepTweaks();
     for (int index = 0; index < steps.size(); ++index) {
         const PlaybookTweak &step = steps.at(index);
@@ -42,11 +44,11 @@ void Backend::refreshAdvancedTaskStatus()
         // Every action is probed; the step counts as done only when all are in place. The steps
         // hold registry values and power settings only, so no probe runs a command here.
         if (probeTweakStatus(engine(), step) == TweakStatus::Applied)
-            m_advancedTaskStatus.insert(QString::number(index), QStringLiteral("done"));
+            m_optimization->advancedTaskStatus.insert(QString::number(index), QStringLiteral("done"));
     }
     // A step that failed shows so even when its actions are found in place.
-    for (const int index : std::as_const(m_advancedStepErrors))
-        m_advancedTaskStatus.insert(QString::number(index), QStringLiteral("error"));
+    for (const int index : std::as_const(m_optimization->advancedStepErrors))
+        m_optimization->advancedTaskStatus.insert(QString::number(index), QStringLiteral("error"));
     emit advancedTaskStatusChanged();
     rebuildQuickPlan();
 }
@@ -61,10 +63,10 @@ void Backend::startAdvancedOptimization()
     }
     if (warnIfSystemChangeRunning() || (powerPlanBusy() && warnIfSystemBusy(false)))
         return;
-    m_advancedPreflight = true;
-    m_advancedCancelRequested = false;
+    m_optimization->advancedPreflight = true;
+    m_optimization->advancedCancelRequested = false;
     if (!beginHardRestorePoint(QStringLiteral("Pacefire advanced optimization preflight"), true)) {
-        m_advancedPreflight = false;
+        m_optimization->advancedPreflight = false;
         refreshUndoState();
         return;
     }
@@ -75,12 +77,12 @@ void Backend::startAdvancedOptimization()
 
 void Backend::onAdvancedPreflightFinished(bool restorePointMade)
 {
-    m_advancedPreflight = false;
-    if (m_advancedCancelRequested || !restorePointMade) {
+    m_optimization->advancedPreflight = false;
+    if (m_optimization->advancedCancelRequested || !restorePointMade) {
         emit advancedOptimizingChanged();
         refreshUndoState();
-        if (m_advancedCancelRequested) {
-            m_advancedCancelRequested = false; // the cancel has told the user already
+        if (m_optimization->advancedCancelRequested) {
+            m_optimization->advancedCancelRequested = false; // the cancel has told the user already
             return;
         }
         notifyProtectionFailed(true);
@@ -115,17 +117,17 @@ bool Backend::beginAdvancedSteps(const QList<int> &steps)
     const QList<int> queue = advancedStepQueue(steps, advancedStepApplicable);
     if (queue.isEmpty())
         return false;
-    m_advancedQueue = queue;
-    m_advancedAppliedSteps.clear();
-    m_advancedFailedSteps.clear();
-    m_advancedCancelRequested = false;
-    m_advancedOptimizing = true;
-    m_advancedStepIndex = 0;
-    m_advancedFailedCount = 0;
+    m_optimization->advancedQueue = queue;
+    m_optimization->advancedAppliedSteps.clear();
+    m_optimization->advancedFailedSteps.clear();
+    m_optimization->advancedCancelRequested = false;
+    m_optimization->advancedOptimizing = true;
+    m_optimization->advancedStepIndex = 0;
+    m_optimization->advancedFailedCount = 0;
     // Steps outside this run keep the status they had.
     for (const int index : queue) {
-        m_advancedTaskStatus.remove(QString::number(index));
-        m_advancedStepErrors.remove(index);
+        m_optimization->advancedTaskStatus.remove(QString::number(index));
+        m_optimization->advancedStepErrors.remove(index);
     }
     emit advancedOptimizingChanged();
     emit advancedTaskStatusChanged();
@@ -136,19 +138,19 @@ bool Backend::beginAdvancedSteps(const QList<int> &steps)
 
 void Backend::runNextAdvancedStep()
 {
-    if (!m_advancedOptimizing)
+    if (!m_optimization->advancedOptimizing)
         return;
-    if (m_advancedCancelRequested || m_advancedStepIndex >= m_advancedQueue.size()) {
-        finishAdvancedOptimization(m_advancedCancelRequested);
+    if (m_optimization->advancedCancelRequested || m_optimization->advancedStepIndex >= m_optimization->advancedQueue.size()) {
+        finishAdvancedOptimization(m_optimization->advancedCancelRequested);
         return;
     }
-    const int index = m_advancedQueue.at(m_advancedStepIndex);
-    m_advancedTaskStatus.insert(QString::number(index), QStringLiteral("working"));
+    const int index = m_optimization->advancedQueue.at(m_optimization->advancedStepIndex);
+    m_optimization->advancedTaskStatus.insert(QString::number(index), QStringLiteral("working"));
     emit advancedOptStep(index, QStringLiteral("working"));
     emit advancedTaskStatusChanged();
     auto *watcher = new QFutureWatcher<PlaybookResult>(this);
-    m_advancedStepWatcher = watcher;
-    m_advancedStepInFlight = true;
+    m_optimization->advancedStepWatcher = watcher;
+    m_optimization->advancedStepInFlight = true;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, index] { onAdvancedStepFinished(index); });
     PlaybookEngine *engine = &this->engine();
     const PlaybookTweak step = advancedStepTweaks().at(index);
@@ -157,28 +159,28 @@ void Backend::runNextAdvancedStep()
 
 void Backend::onAdvancedStepFinished(int index)
 {
-    QFutureWatcher<PlaybookResult> *watcher = std::exchange(m_advancedStepWatcher, nullptr);
-    m_advancedStepInFlight = false;
+    QFutureWatcher<PlaybookResult> *watcher = std::exchange(m_optimization->advancedStepWatcher, nullptr);
+    m_optimization->advancedStepInFlight = false;
     const PlaybookResult result = watcher->result();
     watcher->deleteLater();
 
     const bool failed = !result.errors.isEmpty();
     if (failed) {
-        ++m_advancedFailedCount;
-        m_advancedFailedSteps.append(index);
-        m_advancedStepErrors.insert(index);
+        ++m_optimization->advancedFailedCount;
+        m_optimization->advancedFailedSteps.append(index);
+        m_optimization->advancedStepErrors.insert(index);
         setLastError(result.errors.first().message);
     } else {
-        m_advancedAppliedSteps.append(index);
+        m_optimization->advancedAppliedSteps.append(index);
     }
     const QString firstError = failed ? QLatin1Char(' ') + result.errors.first().message : QString();
     appendAuditLog(QStringLiteral("advanced:%1").arg(result.tweakId),
                    QStringLiteral("ok=%1 new=%2 err=%3%4").arg(result.okCount).arg(result.newCount).arg(result.errors.size()).arg(firstError));
     const QString status = failed ? QStringLiteral("error") : QStringLiteral("done");
-    m_advancedTaskStatus.insert(QString::number(index), status);
+    m_optimization->advancedTaskStatus.insert(QString::number(index), status);
     // Counted before it is announced: a cancel from a handler of the announcement ends the run
     // with this step among the finished ones.
-    ++m_advancedStepIndex;
+    ++m_optimization->advancedStepIndex;
     emit advancedOptStep(index, status);
     emit advancedTaskStatusChanged();
     runNextAdvancedStep();
@@ -186,11 +188,11 @@ void Backend::onAdvancedStepFinished(int index)
 
 void Backend::finishAdvancedOptimization(bool cancelled)
 {
-    const int total = int(m_advancedQueue.size());
-    const int done = m_advancedStepIndex;
-    const int failed = m_advancedFailedCount;
-    m_advancedOptimizing = false;
-    m_advancedCancelRequested = false;
+    const int total = int(m_optimization->advancedQueue.size());
+    const int done = m_optimization->advancedStepIndex;
+    const int failed = m_optimization->advancedFailedCount;
+    m_optimization->advancedOptimizing = false;
+    m_optimization->advancedCancelRequested = false;
     // The failed steps keep their "error" through the refresh.
     refreshAdvancedTaskStatus();
     emit advancedOptimizingChanged();
@@ -219,17 +221,17 @@ void Backend::finishAdvancedOptimization(bool cancelled)
 
 void Backend::cancelAdvancedOptimization()
 {
-    if (m_advancedPreflight) {
+    if (m_optimization->advancedPreflight) {
         // The restore point is still made; the continuation then runs no step.
-        m_advancedCancelRequested = true;
+        m_optimization->advancedCancelRequested = true;
         notifyUser(QStringLiteral("Anulowano. Kroki nie zostaną zastosowane po utworzeniu punktu przywracania."),
                    QStringLiteral("Cancelled. The steps will not run after the restore point is made."), QStringLiteral("warning"));
         return;
     }
-    if (!m_advancedOptimizing || m_advancedCancelRequested)
+    if (!m_optimization->advancedOptimizing || m_optimization->advancedCancelRequested)
         return;
-    m_advancedCancelRequested = true;
+    m_optimization->advancedCancelRequested = true;
     // A step in flight runs to its end; the next step's turn ends the run.
-    if (!m_advancedStepWatcher)
+    if (!m_optimization->advancedStepWatcher)
         finishAdvancedOptimization(true);
 }

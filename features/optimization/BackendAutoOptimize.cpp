@@ -2,6 +2,8 @@
 // riding on the scheduler's tick.
 
 #include "features/core/Backend.h"
+
+#include "features/optimization/OptimizationController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 
@@ -11,10 +13,10 @@ void Backend::updateSchedulerTimer()
 {
     const bool wanted = m_scheduleEnabled || settings().value(QStringLiteral("autoOptimize"), false).toBool();
     // A running timer keeps its phase.
-    if (wanted && !m_schedulerTimer->isActive())
-        m_schedulerTimer->start(60000);
+    if (wanted && !m_optimization->schedulerTimer->isActive())
+        m_optimization->schedulerTimer->start(60000);
     else if (!wanted)
-        m_schedulerTimer->stop();
+        m_optimization->schedulerTimer->stop();
 }
 
 void Backend::runAutoOptimizeIfDue()
@@ -27,7 +29,7 @@ void Backend::runAutoOptimizeIfDue()
     const bool due = !last.isValid() || last > now || last.secsTo(now) > 86399;
     if (!due)
         return;
-    if (!m_playbookLoaded || changeTaskRunning())
+    if (!m_optimization->playbookLoaded || changeTaskRunning())
         return;
     if (shouldDeferAutomaticTasks()) {
         warnTasksHeldLong(blockingAppName());
@@ -35,8 +37,8 @@ void Backend::runAutoOptimizeIfDue()
     }
     if (!isAdmin()) {
         // Told once per process; every later tick checks again in silence.
-        if (!m_autoOptimizeAdminWarned) {
-            m_autoOptimizeAdminWarned = true;
+        if (!m_optimization->autoOptimizeAdminWarned) {
+            m_optimization->autoOptimizeAdminWarned = true;
             notifyUser(QStringLiteral("Automatyczna optymalizacja wymaga uruchomienia Pacefire jako administrator."),
                        QStringLiteral("Automatic optimization needs Pacefire to run as administrator."), QStringLiteral("warning"));
         }

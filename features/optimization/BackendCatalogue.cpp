@@ -2,6 +2,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/optimization/OptimizationController.h"
 #include "features/optimization/TweakStatusProbe.h"
 #include "playbook/PlaybookCatalogue.h"
 #include "features/quick/QuickController.h"
@@ -68,18 +69,18 @@ void Backend::reloadPlaybook()
         QTimer::singleShot(1500, this, &Backend::reloadPlaybook);
         return;
     }
-    m_playbookLoaded = engine().loadCatalogue() > 0;
+    m_optimization->playbookLoaded = engine().loadCatalogue() > 0;
     QVariantList tweaks;
     for (const PlaybookTweak &tweak : engine().tweaks()) {
         QVariantMap entry = tweakMap(tweak);
         // Statuses survive a reload for every tweak still in the catalogue.
-        const QString known = m_playbookStatuses.value(tweak.id);
+        const QString known = m_optimization->playbookStatuses.value(tweak.id);
         if (!known.isEmpty())
             entry.insert(QStringLiteral("status"), known);
         tweaks.append(entry);
     }
-    m_playbookTweaks = tweaks;
-    m_playbookCategories = categoryEntries(m_playbookTweaks);
+    m_optimization->playbookTweaks = tweaks;
+    m_optimization->playbookCategories = categoryEntries(m_optimization->playbookTweaks);
     emit playbookChanged();
     refreshUndoState();
     refreshPlaybookStatuses();
@@ -87,15 +88,15 @@ void Backend::reloadPlaybook()
 
 void Backend::refreshPlaybookStatuses()
 {
-    if (!m_playbookLoaded)
+    if (!m_optimization->playbookLoaded)
         return;
-    if (m_playbookStatusWatcher) {
-        m_playbookStatusRefreshPending = true;
+    if (m_optimization->playbookStatusWatcher) {
+        m_optimization->playbookStatusRefreshPending = true;
         return;
     }
-    const int generation = ++m_playbookStatusGeneration;
+    const int generation = ++m_optimization->playbookStatusGeneration;
     auto *watcher = new QFutureWatcher<QHash<QString, QString>>(this);
-    m_playbookStatusWatcher = watcher;
+    m_optimization->playbookStatusWatcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] { onPlaybookStatusesProbed(watcher, generation); });
     watcher->setFuture(QtConcurrent::run(probeTweakStatuses, std::cref(engine()), engine().tweaks()));
 }
@@ -103,23 +104,23 @@ void Backend::refreshPlaybookStatuses()
 void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation)
 {
     const QHash<QString, QString> statuses = watcher->result();
-    m_playbookStatusWatcher = nullptr;
+    m_optimization->playbookStatusWatcher = nullptr;
     watcher->deleteLater();
 
     // A change made while the probe ran (an outside tool, a restore) makes its answer stale.
-    if (generation == m_playbookStatusGeneration) {
-        m_playbookStatuses = statuses;
+    if (generation == m_optimization->playbookStatusGeneration) {
+        m_optimization->playbookStatuses = statuses;
         publishTweakStatuses(statuses);
         settleCompletedFromProbe(statuses);
-        if (!m_playbookStatusRefreshPending)
+        if (!m_optimization->playbookStatusRefreshPending)
             evaluateTweakGuard();
     }
 
-    if (m_playbookStatusRefreshPending) {
-        m_playbookStatusRefreshPending = false;
+    if (m_optimization->playbookStatusRefreshPending) {
+        m_optimization->playbookStatusRefreshPending = false;
         refreshPlaybookStatuses();
     }
-    if (!m_playbookStatusWatcher)
+    if (!m_optimization->playbookStatusWatcher)
         m_quick->planRefreshPending = false;
     rebuildQuickPlan();
 }
@@ -127,7 +128,7 @@ void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *
 void Backend::publishTweakStatuses(const QHash<QString, QString> &statuses)
 {
     bool changed = false;
-    for (QVariant &entry : m_playbookTweaks) {
+    for (QVariant &entry : m_optimization->playbookTweaks) {
         QVariantMap tweak = entry.toMap();
         const QString word = statuses.value(tweak.value(QStringLiteral("id")).toString());
         if (word.isEmpty() || word == tweak.value(QStringLiteral("status")).toString())
@@ -145,7 +146,7 @@ QVariantMap Backend::playbookTweakStatus(const QString &tweakId)
     const PlaybookTweak *tweak = engine().findTweak(tweakId);
     if (!tweak)
         return {{QStringLiteral("status"), QStringLiteral("unknown")}};
-    return {{QStringLiteral("status"), m_playbookStatuses.value(tweak->id, QStringLiteral("unknown"))},
+    return {{QStringLiteral("status"), m_optimization->playbookStatuses.value(tweak->id, QStringLiteral("unknown"))},
             {QStringLiteral("id"), tweak->id}};
 }
 

@@ -4,10 +4,12 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "platform/Clock.h"
+#include "features/optimization/OptimizationController.h"
 #include "platform/Machine.h"
 #include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -24,19 +26,19 @@ QJsonArray journalIds(const QJsonObject &journal, const QString &key)
 void Backend::writeOptimizationJournal(const QString &state)
 {
     // A late "running" write of a run that has ended having applied nothing says nothing new.
-    if (!m_optimizationRunActive && m_lastAppliedTweakIds.isEmpty() && state == QLatin1String("running"))
+    if (!m_optimization->optimizationRunActive && m_optimization->lastAppliedTweakIds.isEmpty() && state == QLatin1String("running"))
         return;
     const QJsonObject journal{
         {QStringLiteral("state"), state},
         {QStringLiteral("updatedAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
-        {QStringLiteral("baseline"), QJsonObject::fromVariantMap(m_optimizationBaseline)},
+        {QStringLiteral("baseline"), QJsonObject::fromVariantMap(m_optimization->optimizationBaseline)},
         {QStringLiteral("schemaVersion"), 2},
-        {QStringLiteral("lastAppliedTweakIds"), QJsonArray::fromStringList(m_lastAppliedTweakIds)},
-        {QStringLiteral("completedTweakIds"), QJsonArray::fromStringList(m_completedTweakIds)},
+        {QStringLiteral("lastAppliedTweakIds"), QJsonArray::fromStringList(m_optimization->lastAppliedTweakIds)},
+        {QStringLiteral("completedTweakIds"), QJsonArray::fromStringList(m_optimization->completedTweakIds)},
     };
     // A failed write leaves the previous journal whole; the run goes on without it, and the user
     // is told.
-    m_optimizationJournalFile.saveJson(QJsonDocument(journal));
+    m_optimization->optimizationJournalFile.saveJson(QJsonDocument(journal));
 }
 
 void Backend::recoverOptimizationJournal()
@@ -44,22 +46,22 @@ void Backend::recoverOptimizationJournal()
     // The report an earlier process left; a run of this process that ended before the settling
     // (it waits for a running change) has the newer one already.
     QJsonDocument report;
-    if (m_lastPerformanceReport.isEmpty()
-        && m_performanceReportFile.readJson(StateFile::JsonShape::Object, &report) == StateFile::ReadStatus::Read) {
-        m_lastPerformanceReport = report.object().toVariantMap();
+    if (m_optimization->lastPerformanceReport.isEmpty()
+        && m_optimization->performanceReportFile.readJson(StateFile::JsonShape::Object, &report) == StateFile::ReadStatus::Read) {
+        m_optimization->lastPerformanceReport = report.object().toVariantMap();
         emit performanceReportChanged();
     }
 
     QJsonDocument document;
-    if (m_optimizationJournalFile.readJson(StateFile::JsonShape::Object, &document) != StateFile::ReadStatus::Read)
+    if (m_optimization->optimizationJournalFile.readJson(StateFile::JsonShape::Object, &document) != StateFile::ReadStatus::Read)
         return;
     const QJsonObject journal = document.object();
 
     QStringList completed;
-    m_completedAwaitingProbe.clear();
+    m_optimization->completedAwaitingProbe.clear();
     for (const QJsonValue &value : journalIds(journal, QStringLiteral("completedTweakIds"))) {
         const QString id = value.toString();
-        if (id.isEmpty() || completed.contains(id) || m_completedAwaitingProbe.contains(id))
+        if (id.isEmpty() || completed.contains(id) || m_optimization->completedAwaitingProbe.contains(id))
             continue;
         // A tweak that is still in the catalogue and still has something to undo counts as
         // applied. One whose snapshots are gone is asked of the machine: its records may have
@@ -68,28 +70,28 @@ void Backend::recoverOptimizationJournal()
         if (tweak && engine().snapshotCount(*tweak))
             completed.append(id);
         else if (tweak)
-            m_completedAwaitingProbe.append(id);
+            m_optimization->completedAwaitingProbe.append(id);
     }
-    m_completedTweakIds = completed;
-    if (m_completedTweakIds.size() != m_appliedChangesAnnounced) {
-        m_appliedChangesAnnounced = int(m_completedTweakIds.size());
+    m_optimization->completedTweakIds = completed;
+    if (m_optimization->completedTweakIds.size() != m_optimization->appliedChangesAnnounced) {
+        m_optimization->appliedChangesAnnounced = int(m_optimization->completedTweakIds.size());
         emit appliedChangesCountChanged();
     }
 
-    m_lastAppliedTweakIds.clear();
+    m_optimization->lastAppliedTweakIds.clear();
     for (const QJsonValue &value : journalIds(journal, QStringLiteral("lastAppliedTweakIds"))) {
         const QString id = value.toString();
-        if (!id.isEmpty() && engine().findTweak(id) && !m_lastAppliedTweakIds.contains(id))
-            m_lastAppliedTweakIds.append(id);
+        if (!id.isEmpty() && engine().findTweak(id) && !m_optimization->lastAppliedTweakIds.contains(id))
+            m_optimization->lastAppliedTweakIds.append(id);
     }
 
-    m_taskStatus.clear();
-    for (const QString &id : std::as_const(m_completedTweakIds))
-        m_taskStatus.insert(id, QStringLiteral("done"));
-    m_optimizationBaseline = journal.value(QStringLiteral("baseline")).toObject().toVariantMap();
+    m_optimization->taskStatus.clear();
+    for (const QString &id : std::as_const(m_optimization->completedTweakIds))
+        m_optimization->taskStatus.insert(id, QStringLiteral("done"));
+    m_optimization->optimizationBaseline = journal.value(QStringLiteral("baseline")).toObject().toVariantMap();
 
     const QString state = journal.value(QStringLiteral("state")).toString();
-    m_optimizationDone = state == QLatin1String("completed") && !m_completedTweakIds.isEmpty();
+    m_optimization->optimizationDone = state == QLatin1String("completed") && !m_optimization->completedTweakIds.isEmpty();
     emit optimizationDoneChanged();
     emit taskStatusChanged();
 
@@ -99,7 +101,7 @@ void Backend::recoverOptimizationJournal()
         // A one-click run left running drove this run; its own notice tells which undo takes back
         // what it did, and a second, general one would point elsewhere.
         const bool quickRunInterrupted = m_quick->state.value(QStringLiteral("state")).toString() == QLatin1String("running");
-        if (m_canUndo && !quickRunInterrupted) {
+        if (undoStored(UndoScope::Normal) && !quickRunInterrupted) {
             m_lastNotification = QStringLiteral("optimization_recovery_available");
             emit notificationReady(m_lastNotification, QStringLiteral("warning"));
         }
@@ -110,24 +112,61 @@ void Backend::recoverOptimizationJournal()
 
 void Backend::settleCompletedFromProbe(const QHash<QString, QString> &statuses)
 {
-    if (m_completedAwaitingProbe.isEmpty())
+    if (m_optimization->completedAwaitingProbe.isEmpty())
         return;
     bool added = false;
-    for (const QString &id : std::as_const(m_completedAwaitingProbe)) {
-        if (statuses.value(id) != QLatin1String("applied") || m_completedTweakIds.contains(id))
+    for (const QString &id : std::as_const(m_optimization->completedAwaitingProbe)) {
+        if (statuses.value(id) != QLatin1String("applied") || m_optimization->completedTweakIds.contains(id))
             continue;
-        m_completedTweakIds.append(id);
+        m_optimization->completedTweakIds.append(id);
         // A run going on meanwhile keeps the status it gave.
-        if (!m_taskStatus.contains(id))
-            m_taskStatus.insert(id, QStringLiteral("done"));
+        if (!m_optimization->taskStatus.contains(id))
+            m_optimization->taskStatus.insert(id, QStringLiteral("done"));
         added = true;
     }
-    m_completedAwaitingProbe.clear();
+    m_optimization->completedAwaitingProbe.clear();
     if (!added)
         return;
-    if (m_completedTweakIds.size() != m_appliedChangesAnnounced) {
-        m_appliedChangesAnnounced = int(m_completedTweakIds.size());
+    if (m_optimization->completedTweakIds.size() != m_optimization->appliedChangesAnnounced) {
+        m_optimization->appliedChangesAnnounced = int(m_optimization->completedTweakIds.size());
         emit appliedChangesCountChanged();
     }
     emit taskStatusChanged();
+}
+
+void Backend::settleUndoneTweaks(const QStringList &names, bool normalScope, bool nothingFailed)
+{
+    for (const QString &name : names) {
+        m_optimization->completedTweakIds.removeAll(name);
+        m_optimization->completedAwaitingProbe.removeAll(name);
+        m_optimization->taskStatus.remove(name);
+        if (!normalScope)
+            m_optimization->lastAppliedTweakIds.removeAll(name);
+    }
+    if (m_optimization->completedTweakIds.size() != m_optimization->appliedChangesAnnounced) {
+        m_optimization->appliedChangesAnnounced = int(m_optimization->completedTweakIds.size());
+        emit appliedChangesCountChanged();
+    }
+    const bool wasDone = m_optimization->optimizationDone;
+    m_optimization->optimizationDone = m_optimization->optimizationDone && !m_optimization->completedTweakIds.isEmpty();
+    if (normalScope) {
+        // The log and the time belong to the optimization that was taken back.
+        m_optimization->lastAppliedTweakIds.clear();
+        m_optimization->optimizationLog.clear();
+        m_optimization->optimizationLogChanged = true;
+        saveOptimizationLog();
+        m_optimization->lastOptimizationTime.clear();
+    }
+    // Nothing left applied and nothing failed: the journal has nothing more to say.
+    if (m_optimization->completedTweakIds.isEmpty() && nothingFailed)
+        QFile::remove(optimizationJournalPath());
+    else
+        writeOptimizationJournal(QStringLiteral("completed"));
+    if (!normalScope)
+        refreshAdvancedTaskStatus();
+    if (m_optimization->optimizationDone != wasDone)
+        emit optimizationDoneChanged();
+    emit taskStatusChanged();
+    if (normalScope)
+        emit optimizationLogChanged();
 }

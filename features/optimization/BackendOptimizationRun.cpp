@@ -3,6 +3,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/optimization/OptimizationController.h"
 #include "features/core/AppContext.h"
 #include "features/core/BusyRegistry.h"
 #include "platform/Clock.h"
@@ -26,7 +27,7 @@ const QString kSelectionMarker = QStringLiteral("__initialized__");
 
 QStringList Backend::selectedTweakIds() const
 {
-    if (!m_playbookLoaded)
+    if (!m_optimization->playbookLoaded)
         return {};
     const QStringList stored = settings().value(QStringLiteral("optimizationSelections")).toStringList();
     QStringList ids;
@@ -55,7 +56,7 @@ void Backend::startOptimization()
     if (warnIfExternalWorkRunning())
         return;
     const QStringList ids = selectedTweakIds();
-    if (ids.isEmpty() && m_playbookLoaded) {
+    if (ids.isEmpty() && m_optimization->playbookLoaded) {
         notifyUser(QStringLiteral("Brak zaznaczonych optymalizacji. Wybierz je na stronie Optymalizacja."),
                    QStringLiteral("No optimizations are selected. Choose them on the Optimization page."), QStringLiteral("warning"));
         return;
@@ -85,7 +86,7 @@ void Backend::beginOptimization(const QStringList &tweakIds, bool preflightDone,
         notifyUser(QStringLiteral("Nie wybrano żadnej optymalizacji."), QStringLiteral("No optimization is selected."),
                    QStringLiteral("warning"));
     };
-    if (!m_playbookLoaded) {
+    if (!m_optimization->playbookLoaded) {
         notifyUser(QStringLiteral("Katalog optymalizacji jest niedostępny. Nic nie zmieniono."),
                    QStringLiteral("The optimization catalogue is unavailable. Nothing was changed."), QStringLiteral("warning"));
         return;
@@ -118,21 +119,21 @@ void Backend::beginOptimization(const QStringList &tweakIds, bool preflightDone,
 
     bool started = false;
     if (hardPoint) {
-        m_optimizationPreflight = true;
-        m_optimizationPreflightCancelled = false;
+        m_optimization->optimizationPreflight = true;
+        m_optimization->optimizationPreflightCancelled = false;
         // An automatic run accepts a restore point Windows made within its usual interval.
         started = beginHardRestorePoint(QStringLiteral("Pacefire optimization preflight"), !automatic);
     } else if ((automatic && !anyUnprotected) || !settings().value(QStringLiteral("restoreBeforeChanges"), true).toBool()) {
         startOptimizationSteps(ids, automatic);
         return;
     } else {
-        m_optimizationPreflight = true;
-        m_optimizationPreflightCancelled = false;
+        m_optimization->optimizationPreflight = true;
+        m_optimization->optimizationPreflightCancelled = false;
         started = beginSoftRestorePoint(QStringLiteral("Pacefire before optimization"), QStringLiteral("Playbook settings snapshot"));
     }
     if (!started) {
         // The restore job has said why; the run is abandoned.
-        m_optimizationPreflight = false;
+        m_optimization->optimizationPreflight = false;
         refreshUndoState();
         return;
     }
@@ -146,10 +147,10 @@ void Backend::beginOptimization(const QStringList &tweakIds, bool preflightDone,
 
 void Backend::onOptimizationPreflightFinished(bool success, const QStringList &tweakIds, bool hardPoint, bool automatic)
 {
-    m_optimizationPreflight = false;
+    m_optimization->optimizationPreflight = false;
     emit optimizationPreflightChanged();
     refreshUndoState();
-    if (m_optimizationPreflightCancelled)
+    if (m_optimization->optimizationPreflightCancelled)
         return; // the cancel has told the user already
     if (success) {
         if (changeTaskRunning()) {
@@ -183,21 +184,21 @@ void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic
 {
     if (!m_quick->run.running)
         trackEvent(QStringLiteral("optimization_started"), QString());
-    m_optimizationAutomatic = automatic;
-    m_isOptimizing = true;
-    m_optimizationRunActive = true;
-    m_optimizationDone = false;
-    m_optimizationStepIndex = 0;
-    m_optimizationFailedCount = 0;
+    m_optimization->optimizationAutomatic = automatic;
+    m_optimization->isOptimizing = true;
+    m_optimization->optimizationRunActive = true;
+    m_optimization->optimizationDone = false;
+    m_optimization->optimizationStepIndex = 0;
+    m_optimization->optimizationFailedCount = 0;
     // Tweaks applied earlier and not undone show as done from the start.
-    m_taskStatus.clear();
-    for (const QString &id : std::as_const(m_completedTweakIds))
-        m_taskStatus.insert(id, QStringLiteral("done"));
-    m_optimizationLog.clear();
-    m_optimizationLogChanged = true;
-    m_optimizationRunIds = tweakIds;
-    m_lastAppliedTweakIds.clear();
-    m_optimizationBaseline = performanceSnapshot();
+    m_optimization->taskStatus.clear();
+    for (const QString &id : std::as_const(m_optimization->completedTweakIds))
+        m_optimization->taskStatus.insert(id, QStringLiteral("done"));
+    m_optimization->optimizationLog.clear();
+    m_optimization->optimizationLogChanged = true;
+    m_optimization->optimizationRunIds = tweakIds;
+    m_optimization->lastAppliedTweakIds.clear();
+    m_optimization->optimizationBaseline = performanceSnapshot();
     writeOptimizationJournal(QStringLiteral("running"));
     emit isOptimizingChanged();
     emit optimizationDoneChanged();
@@ -207,25 +208,25 @@ void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic
     // Latency and GPU temperature are sampled while the run lasts, for its report.
     m_stats->slowProbeTimer->start();
     maybeStartSlowProbe(true);
-    m_stepTimer->start(0);
+    m_optimization->stepTimer->start(0);
 }
 
 void Backend::onOptimizationStep()
 {
-    if (!m_isOptimizing || !m_optimizationRunActive)
+    if (!m_optimization->isOptimizing || !m_optimization->optimizationRunActive)
         return; // left over from an ended or cancelled run
-    if (m_optimizationStepWatcher) {
-        m_stepTimer->start(kStepBusyRetryMs);
+    if (m_optimization->optimizationStepWatcher) {
+        m_optimization->stepTimer->start(kStepBusyRetryMs);
         return;
     }
-    if (m_optimizationStepIndex >= m_optimizationRunIds.size()) {
+    if (m_optimization->optimizationStepIndex >= m_optimization->optimizationRunIds.size()) {
         finishOptimizationRun();
         return;
     }
-    const int index = m_optimizationStepIndex;
-    const QString id = m_optimizationRunIds.at(index);
-    const int total = int(m_optimizationRunIds.size());
-    m_taskStatus.insert(id, QStringLiteral("working"));
+    const int index = m_optimization->optimizationStepIndex;
+    const QString id = m_optimization->optimizationRunIds.at(index);
+    const int total = int(m_optimization->optimizationRunIds.size());
+    m_optimization->taskStatus.insert(id, QStringLiteral("working"));
     emit optimizationStep(index, QStringLiteral("working"));
     emit taskStatusChanged();
 
@@ -233,19 +234,19 @@ void Backend::onOptimizationStep()
     if (!found) {
         // Gone from the catalogue since the start (a reload): the step fails, the run goes on.
         setLastError(QStringLiteral("Unknown tweak id: %1").arg(id));
-        m_taskStatus.insert(id, QStringLiteral("error"));
-        ++m_optimizationFailedCount;
+        m_optimization->taskStatus.insert(id, QStringLiteral("error"));
+        ++m_optimization->optimizationFailedCount;
         emit optimizationStep(index, QStringLiteral("error"));
         emit taskStatusChanged();
         appendOptimizationLogEntry(id, index, total, id, QStringLiteral("error"));
-        ++m_optimizationStepIndex;
-        m_stepTimer->start(kNextStepMs);
+        ++m_optimization->optimizationStepIndex;
+        m_optimization->stepTimer->start(kNextStepMs);
         return;
     }
     const PlaybookTweak tweak = *found;
     auto *watcher = new QFutureWatcher<PlaybookResult>(this);
-    m_optimizationStepWatcher = watcher;
-    m_optimizationStepInFlight = true;
+    m_optimization->optimizationStepWatcher = watcher;
+    m_optimization->optimizationStepInFlight = true;
     connect(watcher, &QFutureWatcherBase::finished, this,
             [this, watcher, id, title = tweak.title, index, total] { onOptimizationStepFinished(watcher, id, title, index, total); });
     PlaybookEngine *engine = &this->engine();
@@ -256,41 +257,41 @@ void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher
                                          int total)
 {
     const PlaybookResult result = watcher->result();
-    if (m_optimizationStepWatcher == watcher) {
-        m_optimizationStepWatcher = nullptr;
-        m_optimizationStepInFlight = false;
+    if (m_optimization->optimizationStepWatcher == watcher) {
+        m_optimization->optimizationStepWatcher = nullptr;
+        m_optimization->optimizationStepInFlight = false;
     }
     watcher->deleteLater();
 
     const bool failed = !result.errors.isEmpty();
     const QString status = failed ? QStringLiteral("error") : QStringLiteral("done");
     if (failed) {
-        ++m_optimizationFailedCount;
-    } else if (!m_completedTweakIds.contains(id)) {
-        m_completedTweakIds.append(id);
-        if (m_completedTweakIds.size() != m_appliedChangesAnnounced) {
-            m_appliedChangesAnnounced = int(m_completedTweakIds.size());
+        ++m_optimization->optimizationFailedCount;
+    } else if (!m_optimization->completedTweakIds.contains(id)) {
+        m_optimization->completedTweakIds.append(id);
+        if (m_optimization->completedTweakIds.size() != m_optimization->appliedChangesAnnounced) {
+            m_optimization->appliedChangesAnnounced = int(m_optimization->completedTweakIds.size());
             emit appliedChangesCountChanged();
         }
     }
     // A step that changed something counts for the report even when it ended with errors.
     if (result.okCount > 0) {
-        m_lastAppliedTweakIds.append(id);
+        m_optimization->lastAppliedTweakIds.append(id);
         trackEvent(QStringLiteral("tweak_applied"), id);
     }
-    writeOptimizationJournal(m_isOptimizing ? QStringLiteral("running") : QStringLiteral("cancelled"));
+    writeOptimizationJournal(m_optimization->isOptimizing ? QStringLiteral("running") : QStringLiteral("cancelled"));
     if (failed)
         setLastError(result.errors.first().message);
     appendAuditLog(QStringLiteral("playbook:%1").arg(id),
                    QStringLiteral("ok=%1 new=%2 err=%3").arg(result.okCount).arg(result.newCount).arg(result.errors.size()));
-    m_taskStatus.insert(id, status);
+    m_optimization->taskStatus.insert(id, status);
     emit optimizationStep(index, status);
     emit taskStatusChanged();
     appendOptimizationLogEntry(id, index, total, title, status);
 
-    if (m_isOptimizing && m_optimizationRunActive && m_optimizationStepIndex == index) {
-        ++m_optimizationStepIndex;
-        m_stepTimer->start(kNextStepMs);
+    if (m_optimization->isOptimizing && m_optimization->optimizationRunActive && m_optimization->optimizationStepIndex == index) {
+        ++m_optimization->optimizationStepIndex;
+        m_optimization->stepTimer->start(kNextStepMs);
         return;
     }
     // The result of the step that was in flight when the run was cancelled.
@@ -304,27 +305,27 @@ void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher
 
 void Backend::finishOptimizationRun()
 {
-    m_stepTimer->stop();
-    const int total = int(m_optimizationRunIds.size());
-    const int failed = m_optimizationFailedCount;
+    m_optimization->stepTimer->stop();
+    const int total = int(m_optimization->optimizationRunIds.size());
+    const int failed = m_optimization->optimizationFailedCount;
     const int applied = total - failed;
-    m_isOptimizing = false;
-    m_optimizationRunActive = false;
-    m_optimizationDone = applied > 0;
-    m_optimizationRunIds.clear();
+    m_optimization->isOptimizing = false;
+    m_optimization->optimizationRunActive = false;
+    m_optimization->optimizationDone = applied > 0;
+    m_optimization->optimizationRunIds.clear();
     if (!m_stats->uiActive)
         m_stats->slowProbeTimer->stop();
     buildPerformanceReport();
     writeOptimizationJournal(QStringLiteral("completed"));
     if (!m_quick->run.running)
         trackEvent(QStringLiteral("optimization_finished"), QString());
-    m_lastOptimizationTime = platform::clock().currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    m_optimization->lastOptimizationTime = platform::clock().currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     emit systemHealthChanged();
     if (!m_quick->run.running) {
         if (failed == 0) {
             m_lastNotification = QStringLiteral("optimization_done");
             emit notificationReady(m_lastNotification, QStringLiteral("success"));
-            if (applied > 0 && !m_optimizationAutomatic)
+            if (applied > 0 && !m_optimization->optimizationAutomatic)
                 startFeedbackCheck();
         } else if (applied > 0) {
             notifyUser(QStringLiteral("Optymalizacja zakończona: %1 zastosowano, %2 nie powiodło się. Szczegóły w logu.").arg(applied).arg(failed),
@@ -349,29 +350,29 @@ void Backend::finishOptimizationRun()
 
 void Backend::cancelOptimization()
 {
-    if (m_optimizationPreflight) {
+    if (m_optimization->optimizationPreflight) {
         // The restore job goes on to its end; its continuation then starts nothing.
-        m_optimizationPreflightCancelled = true;
+        m_optimization->optimizationPreflightCancelled = true;
         notifyUser(QStringLiteral("Anulowano. Optymalizacja nie rozpocznie się po utworzeniu punktu przywracania."),
                    QStringLiteral("Cancelled. The optimization will not start after the restore point is made."), QStringLiteral("warning"));
         return;
     }
-    if (!m_isOptimizing)
+    if (!m_optimization->isOptimizing)
         return;
-    m_stepTimer->stop();
+    m_optimization->stepTimer->stop();
     // The change in flight finishes; its result is still recorded when it comes.
-    const bool busy = m_optimizationStepWatcher != nullptr;
-    const int first = busy ? m_optimizationStepIndex + 1 : m_optimizationStepIndex;
-    const int total = int(m_optimizationRunIds.size());
+    const bool busy = m_optimization->optimizationStepWatcher != nullptr;
+    const int first = busy ? m_optimization->optimizationStepIndex + 1 : m_optimization->optimizationStepIndex;
+    const int total = int(m_optimization->optimizationRunIds.size());
     for (int position = first; position < total; ++position)
-        m_taskStatus.insert(m_optimizationRunIds.at(position), QStringLiteral("cancelled"));
+        m_optimization->taskStatus.insert(m_optimization->optimizationRunIds.at(position), QStringLiteral("cancelled"));
     const int skipped = qMax(0, total - first);
-    m_isOptimizing = false;
-    m_optimizationDone = false;
-    m_optimizationRunActive = false;
-    const int applied = int(m_lastAppliedTweakIds.size());
-    m_optimizationRunIds.clear();
-    m_optimizationStepIndex = 0;
+    m_optimization->isOptimizing = false;
+    m_optimization->optimizationDone = false;
+    m_optimization->optimizationRunActive = false;
+    const int applied = int(m_optimization->lastAppliedTweakIds.size());
+    m_optimization->optimizationRunIds.clear();
+    m_optimization->optimizationStepIndex = 0;
     if (!m_stats->uiActive)
         m_stats->slowProbeTimer->stop();
     emit isOptimizingChanged();
@@ -413,29 +414,4 @@ void Backend::cancelOptimization()
             emit quickOptimizationChanged();
         }
     }
-}
-
-void Backend::attachOptimization()
-{
-    // A change through the catalogue, undo or a restore point refuses every other such change,
-    // holds the quit, the automatic tasks, the start-up settling and the services beside the
-    // facade.
-    const BusyGates changing = BusyGate::ChangeTask | BusyGate::SystemChange | BusyGate::AutomaticTasks
-        | BusyGate::StartupSettling | BusyGate::OtherServices;
-    BusyRegistry &busy = busyRegistry();
-    busy.add(QStringLiteral("optimizationPreflight"), changing, [this] { return m_optimizationPreflight; });
-    busy.add(QStringLiteral("optimization"), changing, [this] { return m_isOptimizing; });
-    // The last step of a cancelled run still working.
-    busy.add(QStringLiteral("optimizationStepFinishing"), changing,
-             [this] { return m_optimizationStepInFlight && !m_isOptimizing; });
-    busy.add(QStringLiteral("advancedPreflight"), changing, [this] { return m_advancedPreflight; });
-    busy.add(QStringLiteral("advanced"), changing, [this] { return m_advancedOptimizing || m_advancedStepInFlight; });
-    // The PRO check only reads the system.
-    busy.add(QStringLiteral("proCheck"), BusyGate::AutomaticTasks | BusyGate::OtherServices, [this] { return m_proOptimizing; });
-
-    m_context->addRecoveryStep([this] {
-        reloadPlaybook();
-        recoverOptimizationJournal();
-        refreshAdvancedTaskStatus();
-    });
 }

@@ -3,6 +3,8 @@
 
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
+
+#include "features/optimization/OptimizationController.h"
 #include "features/core/JsonFile.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
@@ -79,17 +81,17 @@ void Backend::buildPerformanceReport()
     // The change signal of the new score follows with the run's end.
     m_stats->systemHealth = computeSystemHealth();
     const QVariantMap after = performanceSnapshot();
-    m_lastPerformanceReport = {
+    m_optimization->lastPerformanceReport = {
         {QStringLiteral("generatedAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
         {QStringLiteral("schemaVersion"), 1},
         {QStringLiteral("appVersion"), currentVersion()},
         {QStringLiteral("measurementNote"), QStringLiteral("System snapshots; not a guarantee of in-game FPS improvement.")},
-        {QStringLiteral("before"), m_optimizationBaseline},
+        {QStringLiteral("before"), m_optimization->optimizationBaseline},
         {QStringLiteral("after"), after},
-        {QStringLiteral("appliedTweakIds"), m_lastAppliedTweakIds},
+        {QStringLiteral("appliedTweakIds"), m_optimization->lastAppliedTweakIds},
     };
     emit performanceReportChanged();
-    m_performanceReportFile.saveJson(QJsonDocument(QJsonObject::fromVariantMap(m_lastPerformanceReport)));
+    m_optimization->performanceReportFile.saveJson(QJsonDocument(QJsonObject::fromVariantMap(m_optimization->lastPerformanceReport)));
 }
 
 void Backend::appendOptimizationLogEntry(const QString &id, int index, int total, const QString &name, const QString &status)
@@ -100,8 +102,8 @@ void Backend::appendOptimizationLogEntry(const QString &id, int index, int total
     entry.insert(QStringLiteral("status"), status);
     entry.insert(QStringLiteral("completed"), index + 1);
     entry.insert(QStringLiteral("total"), total);
-    m_optimizationLog.append(entry);
-    m_optimizationLogChanged = true;
+    m_optimization->optimizationLog.append(entry);
+    m_optimization->optimizationLogChanged = true;
     emit optimizationLogChanged();
 }
 
@@ -112,8 +114,8 @@ void Backend::appendOptimizationCancelEntry(int applied, int skipped)
     entry.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
     entry.insert(QStringLiteral("applied"), applied);
     entry.insert(QStringLiteral("skipped"), skipped);
-    m_optimizationLog.append(entry);
-    m_optimizationLogChanged = true;
+    m_optimization->optimizationLog.append(entry);
+    m_optimization->optimizationLogChanged = true;
     emit optimizationLogChanged();
 }
 
@@ -121,26 +123,26 @@ void Backend::saveOptimizationLog()
 {
     // Saved at exit too: a log that was not read (kept aside) is not replaced by an empty one
     // unless it changed meanwhile.
-    const bool saved = m_optimizationLogFile.saveJson(QJsonDocument(QJsonArray::fromVariantList(m_optimizationLog)),
-                                                      m_optimizationLogChanged ? StateFile::Save::Change : StateFile::Save::Routine);
+    const bool saved = m_optimization->optimizationLogFile.saveJson(QJsonDocument(QJsonArray::fromVariantList(m_optimization->optimizationLog)),
+                                                      m_optimization->optimizationLogChanged ? StateFile::Save::Change : StateFile::Save::Routine);
     if (saved)
-        m_optimizationLogChanged = false;
+        m_optimization->optimizationLogChanged = false;
 }
 
 void Backend::loadOptimizationLog()
 {
     QJsonDocument document;
-    if (m_optimizationLogFile.readJson(StateFile::JsonShape::Array, &document) != StateFile::ReadStatus::Read)
+    if (m_optimization->optimizationLogFile.readJson(StateFile::JsonShape::Array, &document) != StateFile::ReadStatus::Read)
         return;
-    m_optimizationLog = document.array().toVariantList();
-    m_optimizationLogChanged = false;
+    m_optimization->optimizationLog = document.array().toVariantList();
+    m_optimization->optimizationLogChanged = false;
     emit optimizationLogChanged();
 }
 
 void Backend::clearOptimizationLog()
 {
-    m_optimizationLog.clear();
-    m_optimizationLogChanged = true;
+    m_optimization->optimizationLog.clear();
+    m_optimization->optimizationLogChanged = true;
     saveOptimizationLog();
     emit optimizationLogChanged();
 }
@@ -148,12 +150,12 @@ void Backend::clearOptimizationLog()
 void Backend::exportPerformanceReport()
 {
     // Codes only: the window shell words them; lastNotification keeps what it was.
-    if (m_lastPerformanceReport.isEmpty()) {
+    if (m_optimization->lastPerformanceReport.isEmpty()) {
         emit notificationReady(QStringLiteral("performance_report_missing"), QStringLiteral("warning"));
         return;
     }
     const bool written = writeJsonFile(desktopExportPath(QStringLiteral("Pacefire_Performance_%1.json")),
-                                       QJsonDocument(QJsonObject::fromVariantMap(m_lastPerformanceReport)));
+                                       QJsonDocument(QJsonObject::fromVariantMap(m_optimization->lastPerformanceReport)));
     if (written)
         emit notificationReady(QStringLiteral("performance_report_exported"), QStringLiteral("success"));
     else
@@ -162,7 +164,7 @@ void Backend::exportPerformanceReport()
 
 void Backend::exportOptimizationLog()
 {
-    if (m_optimizationLog.isEmpty()) {
+    if (m_optimization->optimizationLog.isEmpty()) {
         notifyUser(QStringLiteral("Dziennik optymalizacji jest pusty."), QStringLiteral("The optimization log is empty."),
                    QStringLiteral("warning"));
         return;
@@ -178,7 +180,7 @@ void Backend::exportOptimizationLog()
     QTextStream out(&file);
     out << "Pacefire Optimization Log\n";
     out << "Exported: " << platform::clock().currentDateTime().toString(Qt::ISODate) << "\n\n";
-    for (const QVariant &entry : std::as_const(m_optimizationLog))
+    for (const QVariant &entry : std::as_const(m_optimization->optimizationLog))
         out << logLine(entry.toMap()) << '\n';
     out.flush();
     if (out.status() != QTextStream::Ok) {

@@ -3,6 +3,8 @@
 // into one report.
 
 #include "features/core/Backend.h"
+
+#include "features/optimization/OptimizationController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "features/core/StatsController.h"
@@ -29,14 +31,14 @@ int percent(double fraction)
 
 void Backend::startProOptimization()
 {
-    if (m_proOptimizing)
+    if (m_optimization->proOptimizing)
         return;
     trackEvent(QStringLiteral("pro_mode_started"), QString());
-    m_proOptimizing = true;
-    m_proTaskStatus.clear();
+    m_optimization->proOptimizing = true;
+    m_optimization->proTaskStatus.clear();
     for (int step = 0; step < kProStepCount; ++step)
-        m_proTaskStatus.insert(QString::number(step), QStringLiteral("working"));
-    m_proCheckClock.start();
+        m_optimization->proTaskStatus.insert(QString::number(step), QStringLiteral("working"));
+    m_optimization->proCheckClock.start();
     emit proOptimizingChanged();
     emit proTaskStatusChanged();
 
@@ -46,32 +48,32 @@ void Backend::startProOptimization()
     scanDiskHealth();
     refreshRestorePoints();
     refreshPlaybookStatuses();
-    m_proStepTimer->start(500);
+    m_optimization->proStepTimer->start(500);
 }
 
 void Backend::onProOptStep()
 {
-    if (!m_proOptimizing) {
-        m_proStepTimer->stop();
+    if (!m_optimization->proOptimizing) {
+        m_optimization->proStepTimer->stop();
         return;
     }
-    const qint64 elapsed = m_proCheckClock.elapsed();
+    const qint64 elapsed = m_optimization->proCheckClock.elapsed();
     // Probes that were busy before the check began need a moment to show that they run again.
     const bool settled = elapsed > kProbeSettleMs;
     const bool ready[kProStepCount] = {
         m_stats->cpuSampleValid || elapsed > kStatsWaitMs,
         settled && !cleaningScanning(),
-        settled && !m_systemProtectionWatcher && m_systemProtectionState != QLatin1String("checking"),
+        settled && !systemProtectionProbing() && systemProtectionState() != QLatin1String("checking"),
         settled && !scanningDisks(),
-        settled && !m_restorePointsRefreshing,
-        settled && !m_playbookStatusWatcher,
+        settled && !restorePointsRefreshing(),
+        settled && !m_optimization->playbookStatusWatcher,
     };
     bool allReady = true;
     for (int step = 0; step < kProStepCount; ++step) {
         allReady = allReady && ready[step];
         const QString key = QString::number(step);
-        if (ready[step] && m_proTaskStatus.value(key).toString() == QLatin1String("working")) {
-            m_proTaskStatus.insert(key, QStringLiteral("done"));
+        if (ready[step] && m_optimization->proTaskStatus.value(key).toString() == QLatin1String("working")) {
+            m_optimization->proTaskStatus.insert(key, QStringLiteral("done"));
             emit proOptStep(step, QStringLiteral("done"));
             emit proTaskStatusChanged();
         }
@@ -84,18 +86,18 @@ void Backend::onProOptStep()
         if (ready[step])
             continue;
         timedOut.append(QString::number(step));
-        m_proTaskStatus.insert(QString::number(step), QStringLiteral("timeout"));
+        m_optimization->proTaskStatus.insert(QString::number(step), QStringLiteral("timeout"));
     }
-    m_proStepTimer->stop();
-    m_proOptimizing = false;
+    m_optimization->proStepTimer->stop();
+    m_optimization->proOptimizing = false;
 
     QVariantMap report{
         {QStringLiteral("generatedAt"), platform::clock().currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
         {QStringLiteral("timedOut"), timedOut},
-        {QStringLiteral("protection"), m_systemProtectionState},
-        {QStringLiteral("tweaksApplied"), int(m_completedTweakIds.size())},
-        {QStringLiteral("tweaksTotal"), int(m_playbookTweaks.size())},
-        {QStringLiteral("undoAvailable"), m_canUndo},
+        {QStringLiteral("protection"), systemProtectionState()},
+        {QStringLiteral("tweaksApplied"), int(m_optimization->completedTweakIds.size())},
+        {QStringLiteral("tweaksTotal"), int(m_optimization->playbookTweaks.size())},
+        {QStringLiteral("undoAvailable"), undoStored(UndoScope::Normal)},
     };
     if (m_stats->cpuSampleValid) {
         report.insert(QStringLiteral("cpuPercent"), percent(m_stats->cpuUsage));
@@ -114,19 +116,20 @@ void Backend::onProOptStep()
         report.insert(QStringLiteral("diskWarnings"), int(warned));
     }
     if (ready[4]) {
-        const auto hard = std::count_if(m_restorePoints.cbegin(), m_restorePoints.cend(), [](const QVariant &point) {
+        const QVariantList points = restorePoints();
+        const auto hard = std::count_if(points.cbegin(), points.cend(), [](const QVariant &point) {
             return point.toMap().value(QStringLiteral("type")).toString() == QLatin1String("hard");
         });
-        report.insert(QStringLiteral("restorePoints"), int(m_restorePoints.size()));
+        report.insert(QStringLiteral("restorePoints"), int(points.size()));
         report.insert(QStringLiteral("windowsRestorePoints"), int(hard));
         report.insert(QStringLiteral("windowsPointsListed"), isAdmin());
     }
-    const auto notApplied = std::count_if(m_playbookTweaks.cbegin(), m_playbookTweaks.cend(), [](const QVariant &tweak) {
+    const auto notApplied = std::count_if(m_optimization->playbookTweaks.cbegin(), m_optimization->playbookTweaks.cend(), [](const QVariant &tweak) {
         return tweak.toMap().value(QStringLiteral("status")).toString() == QLatin1String("default");
     });
     report.insert(QStringLiteral("tweaksNotApplied"), int(notApplied));
 
-    m_proReport = report;
+    m_optimization->proReport = report;
     settings().setValue(QStringLiteral("proReport"), QJsonDocument(QJsonObject::fromVariantMap(report)).toJson(QJsonDocument::Compact));
     emit proReportChanged();
     emit proOptimizingChanged();
@@ -137,11 +140,11 @@ void Backend::onProOptStep()
 
 void Backend::cancelProOptimization()
 {
-    if (!m_proOptimizing)
+    if (!m_optimization->proOptimizing)
         return;
-    m_proStepTimer->stop();
-    m_proOptimizing = false;
-    m_proTaskStatus.clear();
+    m_optimization->proStepTimer->stop();
+    m_optimization->proOptimizing = false;
+    m_optimization->proTaskStatus.clear();
     emit proOptimizingChanged();
     emit proTaskStatusChanged();
     m_lastNotification = QStringLiteral("pro_cancelled");

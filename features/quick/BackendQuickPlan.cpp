@@ -67,8 +67,8 @@ bool machineHasBattery()
 QuickInputs Backend::quickInputs() const
 {
     QuickInputs inputs;
-    inputs.catalogueLoaded = m_playbookLoaded;
-    inputs.statusesKnown = m_playbookLoaded;
+    inputs.catalogueLoaded = playbookLoaded();
+    inputs.statusesKnown = playbookLoaded();
     inputs.restoreBeforeChanges = settings().value(QStringLiteral("restoreBeforeChanges"), true).toBool();
     if (m_quick->batteryState < 0)
         m_quick->batteryState = machineHasBattery() ? 1 : 0;
@@ -93,7 +93,7 @@ QuickInputs Backend::quickInputs() const
             continue;
         }
         QuickTweakFacts facts;
-        if (const PlaybookTweak *tweak = m_playbookLoaded ? engine().findTweak(id) : nullptr) {
+        if (const PlaybookTweak *tweak = playbookLoaded() ? engine().findTweak(id) : nullptr) {
             facts.found = true;
             facts.reversible = tweakIsReversible(*tweak);
             facts.registryOnly = !tweak->actions.isEmpty()
@@ -103,7 +103,7 @@ QuickInputs Backend::quickInputs() const
             facts.originalsRecorded = quickChangesRecorded(engine(), *tweak);
             facts.machineWide = !std::all_of(tweak->actions.cbegin(), tweak->actions.cend(), userRegistryValue);
             facts.manualRecord = quickManualRecord(engine(), owned, id, *tweak);
-            facts.status = m_playbookStatuses.value(id);
+            facts.status = tweakStatus(id);
             inputs.statusesKnown = inputs.statusesKnown && !facts.status.isEmpty();
         }
         inputs.catalogue.insert(id, facts);
@@ -115,11 +115,11 @@ void Backend::rebuildQuickPlan()
 {
     m_quick->plan = buildQuickPlan(quickInputs());
     QVariantMap map = quickPlanToVariantMap(m_quick->plan);
-    map.insert(QStringLiteral("catalogueUnavailable"), !m_playbookLoaded && m_quick->catalogueSeen);
+    map.insert(QStringLiteral("catalogueUnavailable"), !playbookLoaded() && m_quick->catalogueSeen);
     // "Checking" until the catalogue's first load ends, while a requested probe is outstanding,
     // and while a loaded catalogue's statuses are incomplete.
-    map.insert(QStringLiteral("checking"), (!m_playbookLoaded && !m_quick->catalogueSeen) || m_quick->planRefreshPending
-                                               || (m_playbookLoaded && !m_quick->plan.ready));
+    map.insert(QStringLiteral("checking"), (!playbookLoaded() && !m_quick->catalogueSeen) || m_quick->planRefreshPending
+                                               || (playbookLoaded() && !m_quick->plan.ready));
     map.insert(QStringLiteral("needsAdmin"), !isAdmin());
     if (m_quick->otherUserState < 0)
         m_quick->otherUserState = elevatedAsOtherUser() ? 1 : 0;
@@ -132,11 +132,11 @@ void Backend::rebuildQuickPlan()
 
 void Backend::refreshQuickOptimizationPlan()
 {
-    if (m_playbookLoaded && !m_quick->run.running) {
+    if (playbookLoaded() && !m_quick->run.running) {
         m_quick->planRefreshPending = true;
         refreshPlaybookStatuses();
         // A probe that was running only takes a rerun; its handler clears the mark.
-        if (!m_playbookStatusWatcher)
+        if (!tweakStatusProbeRunning())
             m_quick->planRefreshPending = false;
     }
     refreshSystemProtection();
@@ -148,12 +148,12 @@ void Backend::onQuickCatalogueChanged()
     m_quick->catalogueSeen = true;
     // A run settled before the catalogue loaded gets its ledger, and its notice, now.
     const QString state = m_quick->state.value(QStringLiteral("state")).toString();
-    if (m_playbookLoaded && !m_quick->run.running && (state == QLatin1String("finished") || state == QLatin1String("interrupted"))
+    if (playbookLoaded() && !m_quick->run.running && (state == QLatin1String("finished") || state == QLatin1String("interrupted"))
         && m_quick->state.value(QStringLiteral("schemaVersion")).toInteger() == 2
         && (!m_quick->state.contains(QStringLiteral("ownedKeys")) || !m_quick->state.contains(QStringLiteral("changeKeys")))) {
         updateQuickOwnership();
     }
-    if (m_playbookLoaded && m_quick->recoveryNoticePending)
+    if (playbookLoaded() && m_quick->recoveryNoticePending)
         postQuickRecoveryNotice();
     rebuildQuickPlan();
     const QVariantMap before = m_quick->result;

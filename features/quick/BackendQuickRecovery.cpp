@@ -21,7 +21,7 @@ void Backend::recoverInterruptedQuickOptimization()
     // and the user told, once the catalogue has loaded.
     updateQuickOwnership();
     appendAuditLog(QStringLiteral("quick-optimization-recovery"), QStringLiteral("interrupted"));
-    if (m_playbookLoaded)
+    if (playbookLoaded())
         postQuickRecoveryNotice();
     else
         m_quick->recoveryNoticePending = true;

@@ -81,7 +81,7 @@ void Backend::rebuildQuickResult()
         const bool isRecorded = recorded.contains(id);
         // Without the catalogue its tweaks cannot be looked up: taken to be there rather than
         // shown as reverted.
-        const bool hasSnapshots = (m_playbookLoaded || isAdvancedItemId(id)) ? m_quick->changeHasSnapshots(id) : true;
+        const bool hasSnapshots = (playbookLoaded() || isAdvancedItemId(id)) ? m_quick->changeHasSnapshots(id) : true;
 
         QString outcome = base;
         bool manualRecord = false;

@@ -56,12 +56,12 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
     if (warnIfExternalWorkRunning() || warnIfSystemChangeRunning() || warnIfSystemBusy(false))
         return;
     const QString warning = QStringLiteral("warning");
-    if (fpsMeasuring() || benchmarkRunning() || m_proOptimizing) {
+    if (fpsMeasuring() || benchmarkRunning() || proOptimizing()) {
         notifyUser(QStringLiteral("Poczekaj, aż zakończy się pomiar lub kontrola PRO."),
                    QStringLiteral("Wait until the measurement or PRO check finishes."), warning);
         return;
     }
-    if (!m_playbookLoaded) {
+    if (!playbookLoaded()) {
         notifyUser(QStringLiteral("Katalog optymalizacji jest niedostępny. Nic nie zmieniono."),
                    QStringLiteral("The optimization catalogue is unavailable. Nothing was changed."), warning);
         return;
@@ -102,7 +102,7 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
                    QStringLiteral("Your PC changed since the list was opened. Open it again."), warning);
         return;
     }
-    if (narrowed.restorePoint == QuickRestorePoint::Hard && m_systemProtectionState == QLatin1String("off")) {
+    if (narrowed.restorePoint == QuickRestorePoint::Hard && systemProtectionState() == QLatin1String("off")) {
         notifyUser(QStringLiteral("Ochrona systemu jest wyłączona, więc Windows nie utworzy punktu przywracania. Włącz ją w potwierdzeniu "
                                   "lub na stronie Punkty przywracania."),
                    QStringLiteral("System Protection is off, so Windows cannot create a restore point. Turn it on in the "
@@ -196,15 +196,14 @@ void Backend::continueQuickOptimization(QuickStep step)
             return;
         case QuickStepKind::HardRestorePoint:
         case QuickStepKind::SoftRestorePoint: {
-            m_optimizationPreflight = true;
-            m_optimizationPreflightCancelled = false;
+            holdOptimizationPreflight();
             const bool started = step.kind == QuickStepKind::HardRestorePoint
                 ? beginHardRestorePoint(QStringLiteral("Pacefire one-click optimization"), true)
                 : beginSoftRestorePoint(QStringLiteral("Pacefire before optimization"),
                                         QStringLiteral("One-click optimization settings snapshot"));
             if (!started) {
                 // The restore job has said why.
-                m_optimizationPreflight = false;
+                releaseOptimizationPreflight();
                 refreshUndoState();
                 step = quickStageRefused(m_quick->run);
                 continue;
@@ -224,9 +223,9 @@ void Backend::continueQuickOptimization(QuickStep step)
             saveQuickState();
             emit quickOptimizationChanged();
             beginOptimization(step.catalogueIds, true, false);
-            if (m_isOptimizing) {
+            if (isOptimizing()) {
                 // The selective run's own list: its progress indexes count against it.
-                m_quick->stageIds = m_optimizationRunIds;
+                m_quick->stageIds = optimizationRunIds();
                 return;
             }
             m_quick->stageIds.clear();
@@ -250,13 +249,12 @@ void Backend::continueQuickOptimization(QuickStep step)
 
 void Backend::quickPreflightDone(bool success)
 {
-    m_optimizationPreflight = false;
+    const bool cancelled = releaseOptimizationPreflight();
     emit optimizationPreflightChanged();
     refreshUndoState();
     // A cancel given during the protection (here or on the optimization page) ends the run.
-    if (m_optimizationPreflightCancelled && m_quick->run.running)
+    if (cancelled && m_quick->run.running)
         m_quick->run.cancelRequested = true;
-    m_optimizationPreflightCancelled = false;
     m_quick->state.insert(QStringLiteral("restorePointMade"), success);
     saveQuickState();
     continueQuickOptimization(quickPreflightEnded(m_quick->run, success, changeTaskRunning() || m_externalWorkActive));
@@ -266,8 +264,9 @@ void Backend::quickCatalogueDone(bool cancelled)
 {
     QStringList failed;
     QStringList done;
+    const QVariantMap statuses = taskStatus();
     for (const QString &id : std::as_const(m_quick->stageIds)) {
-        const QString status = m_taskStatus.value(id).toString();
+        const QString status = statuses.value(id).toString();
         if (status == QLatin1String("error"))
             failed.append(id);
         else if (status == QLatin1String("done"))
@@ -281,7 +280,7 @@ void Backend::quickCatalogueDone(bool cancelled)
 void Backend::quickAdvancedDone(bool cancelled)
 {
     continueQuickOptimization(
-        quickAdvancedEnded(m_quick->run, cancelled, advancedIds(m_advancedFailedSteps), advancedIds(m_advancedAppliedSteps)));
+        quickAdvancedEnded(m_quick->run, cancelled, advancedIds(advancedFailedSteps()), advancedIds(advancedAppliedSteps())));
 }
 
 void Backend::quickItemProgress(const QString &id, const QString &status)

@@ -17,6 +17,8 @@
 void Backend::attachQuick()
 {
     m_quick.reset(new QuickController(*m_context));
+    m_quick->stateFile.setPath(QuickController::statePath());
+    m_quick->stateFile.setReporter(stateFileReporter());
     // The one-click run changes the system through the other features' jobs, which hold their
     // own gates; the run itself holds the quit and the start-up settling between its stages.
     busyRegistry().add(QStringLiteral("quick"), BusyGate::SystemChange | BusyGate::StartupSettling | BusyGate::OtherServices,
@@ -34,7 +36,7 @@ void Backend::loadQuickState()
 {
     // A file that cannot be read is kept aside (and the user told) by its keeper.
     QJsonDocument document;
-    if (m_quickStateFile.readJson(StateFile::JsonShape::Object, &document) == StateFile::ReadStatus::Read)
+    if (m_quick->stateFile.readJson(StateFile::JsonShape::Object, &document) == StateFile::ReadStatus::Read)
         m_quick->state = document.object();
     pruneQuickKeys();
 
@@ -62,7 +64,7 @@ void Backend::loadQuickState()
 bool Backend::saveQuickState()
 {
     m_quick->state.insert(QStringLiteral("updatedAt"), quickLocalTimeText());
-    const bool saved = m_quickStateFile.saveJson(QJsonDocument(m_quick->state));
+    const bool saved = m_quick->stateFile.saveJson(QJsonDocument(m_quick->state));
     if (m_quick->stateSaved)
         m_quick->stateSaved();
     return saved;
@@ -72,7 +74,7 @@ void Backend::updateQuickOwnership()
 {
     // The keys of catalogue tweaks can only be told with the catalogue: until it has loaded the
     // ledger stays incomplete rather than lose them (completed when the catalogue arrives).
-    if (QuickController::currentSchema(m_quick->state) && m_playbookLoaded) {
+    if (QuickController::currentSchema(m_quick->state) && playbookLoaded()) {
         if (!m_quick->state.contains(QStringLiteral("ownedKeys"))) {
             const QStringList planned = jsonStringList(m_quick->state.value(QStringLiteral("planned")));
             const QuickKeyMap now = m_quick->snapshotKeysFor(planned);

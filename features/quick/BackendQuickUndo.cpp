@@ -70,5 +70,5 @@ void Backend::undoQuickOptimization()
 
 bool Backend::canUndoQuick() const
 {
-    return m_canUndoQuick && !changeTaskRunning() && !m_quick->run.running;
+    return undoStored(UndoScope::Quick) && !changeTaskRunning() && !m_quick->run.running;
 }

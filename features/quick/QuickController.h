@@ -1,5 +1,6 @@
 #pragma once
 
+#include "features/core/StateFile.h"
 #include "features/quick/QuickKeyMap.h"
 #include "features/quick/QuickRun.h"
 
@@ -51,6 +52,7 @@ public:
     int otherUserState = -1;
     // The one-click state record, mirrored to quick_optimization.json.
     QJsonObject state;
+    StateFile stateFile;
     // The one-click run in progress or the last one, and what its stages report against: the
     // catalogue stage's run ids, the item working now, the items ended and where this stage
     // began counting.

@@ -3,6 +3,7 @@
 #include "features/core/Backend.h"
 
 #include "features/restore/RestorePointList.h"
+#include "features/restore/RestoreController.h"
 #include "playbook/SoftRestore.h"
 
 #include <QFile>
@@ -18,21 +19,21 @@ const QString kRestorePointQuery = QStringLiteral(
 
 void Backend::refreshRestorePoints()
 {
-    if (m_restorePointsRefreshing) {
-        m_restorePointsRefreshQueued = true;
+    if (m_restore->restorePointsRefreshing) {
+        m_restore->restorePointsRefreshQueued = true;
         return;
     }
-    m_restorePointsRefreshing = true;
+    m_restore->restorePointsRefreshing = true;
     refreshSystemProtection();
     runPowerShellAsync(
         kRestorePointQuery,
         [this](const QString &output, const QString &) {
             // A failed or killed query leaves whatever arrived; the soft files are listed anyway.
-            m_restorePoints = buildRestorePointList(output, softRestoreDir());
-            m_restorePointsRefreshing = false;
+            m_restore->restorePoints = buildRestorePointList(output, softRestoreDir());
+            m_restore->restorePointsRefreshing = false;
             emit restorePointsChanged();
-            if (m_restorePointsRefreshQueued) {
-                m_restorePointsRefreshQueued = false;
+            if (m_restore->restorePointsRefreshQueued) {
+                m_restore->restorePointsRefreshQueued = false;
                 refreshRestorePoints();
             }
         },
@@ -44,8 +45,8 @@ QVariantMap Backend::findRestorePoint(const QString &key, int *index) const
     *index = -1;
     if (key.isEmpty())
         return {};
-    for (qsizetype i = 0; i < m_restorePoints.size(); ++i) {
-        const QVariantMap entry = m_restorePoints.at(i).toMap();
+    for (qsizetype i = 0; i < m_restore->restorePoints.size(); ++i) {
+        const QVariantMap entry = m_restore->restorePoints.at(i).toMap();
         if (entry.value(QStringLiteral("key")).toString() == key) {
             *index = int(i);
             return entry;
@@ -63,7 +64,7 @@ void Backend::deleteRestorePointByKey(const QString &key)
     const QString type = entry.value(QStringLiteral("type")).toString();
     // A restore point job may be reading this very file (restoring to it); the file stays until
     // the job is over.
-    if (m_restoreWorking) {
+    if (m_restore->restoreWorking) {
         notifyUser(QStringLiteral("Poczekaj, aż Pacefire skończy pracę z punktem przywracania."),
                    QStringLiteral("Wait until Pacefire finishes with the restore point."), QStringLiteral("warning"));
         return;
@@ -81,7 +82,7 @@ void Backend::deleteRestorePointByKey(const QString &key)
             }
             appendAuditLog(QStringLiteral("soft-restore-delete"), path);
         }
-        m_restorePoints.removeAt(index);
+        m_restore->restorePoints.removeAt(index);
         emit restorePointsChanged();
         refreshRestorePoints();
         m_lastNotification = QStringLiteral("soft_restore_deleted");
@@ -98,7 +99,7 @@ void Backend::deleteRestorePointByKey(const QString &key)
 
 void Backend::deleteRestorePoint(int index)
 {
-    if (index < 0 || index >= m_restorePoints.size())
+    if (index < 0 || index >= m_restore->restorePoints.size())
         return;
-    deleteRestorePointByKey(m_restorePoints.at(index).toMap().value(QStringLiteral("key")).toString());
+    deleteRestorePointByKey(m_restore->restorePoints.at(index).toMap().value(QStringLiteral("key")).toString());
 }

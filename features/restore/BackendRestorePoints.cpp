@@ -6,32 +6,33 @@
 #include "features/core/ProcessRunner.h"
 #include "features/restore/HardRestorePointJob.h"
 #include "features/restore/RestoreJobResult.h"
+#include "features/restore/RestoreController.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
 void Backend::startRestoreJob(bool makesPoint, const std::function<RestoreJobResult()> &job, const std::function<void()> &finished)
 {
-    m_restoreWorking = true;
+    m_restore->restoreWorking = true;
     emit restoreWorkingChanged();
     if (makesPoint) {
-        m_restoreDone = false;
+        m_restore->restoreDone = false;
         emit restoreDoneChanged();
     }
     refreshUndoState();
     auto *watcher = new QFutureWatcher<RestoreJobResult>(this);
-    m_restoreJobWatcher = watcher;
+    m_restore->restoreJobWatcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, finished);
     watcher->setFuture(QtConcurrent::run(job));
 }
 
 RestoreJobResult Backend::takeRestoreJobResult()
 {
-    auto *watcher = static_cast<QFutureWatcher<RestoreJobResult> *>(m_restoreJobWatcher);
-    m_restoreJobWatcher = nullptr;
+    auto *watcher = static_cast<QFutureWatcher<RestoreJobResult> *>(m_restore->restoreJobWatcher);
+    m_restore->restoreJobWatcher = nullptr;
     const RestoreJobResult result = watcher->result();
     watcher->deleteLater();
-    m_restoreWorking = false;
-    m_restoreDone = result.ok;
+    m_restore->restoreWorking = false;
+    m_restore->restoreDone = result.ok;
     return result;
 }
 
@@ -58,7 +59,7 @@ bool Backend::beginHardRestorePoint(const QString &description, bool requireFres
 {
     if (warnIfExternalWorkRunning())
         return false;
-    if (m_restoreWorking) {
+    if (m_restore->restoreWorking) {
         notifyUser(QStringLiteral("Poczekaj, aż Pacefire skończy pracę z punktem przywracania."),
                    QStringLiteral("Wait until Pacefire finishes with the restore point."), QStringLiteral("warning"));
         return false;

@@ -5,6 +5,7 @@
 
 #include "features/restore/RestoreJobResult.h"
 #include "features/restore/RestoreToPointJobs.h"
+#include "features/restore/RestoreController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "playbook/PlaybookEngine.h"
@@ -13,9 +14,9 @@
 
 void Backend::restoreToPoint(int index)
 {
-    if (index < 0 || index >= m_restorePoints.size())
+    if (index < 0 || index >= m_restore->restorePoints.size())
         return;
-    restoreToPointByKey(m_restorePoints.at(index).toMap().value(QStringLiteral("key")).toString());
+    restoreToPointByKey(m_restore->restorePoints.at(index).toMap().value(QStringLiteral("key")).toString());
 }
 
 void Backend::restoreToPointByKey(const QString &key)
@@ -83,7 +84,7 @@ void Backend::finishSoftRestore(const QString &path)
         // The tweak guard takes the restored states as its new baseline, and a status probe or
         // guard check that read the machine before them is dropped.
         settings().setValue(QStringLiteral("tweakGuard/rebaseline"), true);
-        ++m_playbookStatusGeneration;
+        markTweakStatusesStale();
     }
     if (!result.ok)
         setLastError(result.message.isEmpty() ? QStringLiteral("soft_restore_failed") : result.message);

@@ -4,6 +4,7 @@
 
 #include "features/restore/RestoreJobResult.h"
 #include "features/restore/SoftRestorePointJob.h"
+#include "features/restore/RestoreController.h"
 #include "playbook/PlaybookEngine.h"
 
 void Backend::createRestorePoint()
@@ -31,9 +32,9 @@ void Backend::createSoftRestorePoint()
 
 bool Backend::beginSoftRestorePoint(const QString &name, const QString &notes)
 {
-    if (m_restoreWorking)
+    if (m_restore->restoreWorking)
         return false;
-    if (!m_playbookLoaded) {
+    if (!playbookLoaded()) {
         notifyUser(QStringLiteral("Katalog optymalizacji nie jest wczytany, więc nie można zapisać punktu ustawień."),
                    QStringLiteral("The optimization catalogue is not loaded, so the settings restore point cannot be saved."),
                    QStringLiteral("error"));

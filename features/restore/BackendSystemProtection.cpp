@@ -4,22 +4,23 @@
 #include "features/core/Backend.h"
 
 #include "features/restore/SystemProtectionProbe.h"
+#include "features/restore/RestoreController.h"
 #include "platform/WinPath.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
 void Backend::refreshSystemProtection()
 {
-    if (m_systemProtectionWatcher) {
-        m_systemProtectionRefreshPending = true;
+    if (m_restore->systemProtectionWatcher) {
+        m_restore->systemProtectionRefreshPending = true;
         return;
     }
-    if (m_systemProtectionState != QLatin1String("checking")) {
-        m_systemProtectionState = QStringLiteral("checking");
+    if (m_restore->systemProtectionState != QLatin1String("checking")) {
+        m_restore->systemProtectionState = QStringLiteral("checking");
         emit systemProtectionStateChanged();
     }
     auto *watcher = new QFutureWatcher<QString>(this);
-    m_systemProtectionWatcher = watcher;
+    m_restore->systemProtectionWatcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, &Backend::onSystemProtectionProbed);
     // The drive as Windows names its root ("C:\"), not the folder that holds it here.
     QString root = platform::WinPath::toWindows(systemDriveRoot());
@@ -30,23 +31,23 @@ void Backend::refreshSystemProtection()
 
 void Backend::onSystemProtectionProbed()
 {
-    auto *watcher = static_cast<QFutureWatcher<QString> *>(m_systemProtectionWatcher);
-    m_systemProtectionWatcher = nullptr;
+    auto *watcher = static_cast<QFutureWatcher<QString> *>(m_restore->systemProtectionWatcher);
+    m_restore->systemProtectionWatcher = nullptr;
     const QString state = watcher->result();
     watcher->deleteLater();
     // Only the last probe's answer counts; the state stays "checking" until it arrives.
-    if (m_systemProtectionRefreshPending) {
-        m_systemProtectionRefreshPending = false;
+    if (m_restore->systemProtectionRefreshPending) {
+        m_restore->systemProtectionRefreshPending = false;
         refreshSystemProtection();
         return;
     }
-    if (state != m_systemProtectionState) {
-        m_systemProtectionState = state;
+    if (state != m_restore->systemProtectionState) {
+        m_restore->systemProtectionState = state;
         emit systemProtectionStateChanged();
     }
     // The enable script prints its confirmation also when Windows refused, so the state read
     // after it is what tells the user whether it worked.
-    for (; m_protectionEnableWaiting > 0; --m_protectionEnableWaiting) {
+    for (; m_restore->protectionEnableWaiting > 0; --m_restore->protectionEnableWaiting) {
         const bool enabled = state == QLatin1String("on");
         m_lastNotification = enabled ? QStringLiteral("protection_enabled") : QStringLiteral("protection_enable_failed");
         emit notificationReady(m_lastNotification, enabled ? QStringLiteral("success") : QStringLiteral("error"));
@@ -67,7 +68,7 @@ void Backend::enableSystemProtection()
         [this](const QString &, const QString &) {
             // Decided by the probe that follows; one that runs now started before the script
             // ended, so its answer is dropped for a fresh one.
-            ++m_protectionEnableWaiting;
+            ++m_restore->protectionEnableWaiting;
             refreshSystemProtection();
         },
         120000, true);

@@ -3,14 +3,13 @@
 
 #include "features/core/Backend.h"
 
-#include "features/core/AppPaths.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/UndoJob.h"
 #include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/core/StatsController.h"
+#include "features/restore/RestoreController.h"
 
-#include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -38,7 +37,7 @@ void Backend::undoLastOptimization()
         emit adminRequired(QStringLiteral("undoLastOptimization"));
         return;
     }
-    if (!m_playbookLoaded)
+    if (!playbookLoaded())
         return;
     QList<PlaybookTweak> tweaks;
     for (const QString &id : engine().snapshottedTweakIds()) {
@@ -84,20 +83,20 @@ void Backend::undoAdvancedOptimization()
 void Backend::startUndo(const QList<PlaybookTweak> &tweaks, UndoScope scope, const QStringList &orphanKeys,
                         const QList<std::pair<QString, QStringList>> &keyGroups)
 {
-    m_undoWorking = true;
+    m_restore->undoWorking = true;
     refreshUndoState();
     auto *watcher = new QFutureWatcher<UndoOutcome>(this);
-    m_undoWatcher = watcher;
+    m_restore->undoWatcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, scope] { finishUndo(scope); });
     watcher->setFuture(QtConcurrent::run(runUndoJob, &engine(), tweaks, orphanKeys, keyGroups));
 }
 
 void Backend::finishUndo(UndoScope scope)
 {
-    const UndoOutcome outcome = m_undoWatcher->result();
-    m_undoWatcher->deleteLater();
-    m_undoWatcher = nullptr;
-    m_undoWorking = false;
+    const UndoOutcome outcome = m_restore->undoWatcher->result();
+    m_restore->undoWatcher->deleteLater();
+    m_restore->undoWatcher = nullptr;
+    m_restore->undoWorking = false;
     const QString unchangedCount =
         outcome.unchanged.isEmpty() ? QString() : QStringLiteral(" unchanged=%1").arg(outcome.unchanged.size());
     appendAuditLog(auditCategory(scope), QStringLiteral("reverted=%1 failed=%2 restorePointOnly=%3%4 [%5]")
@@ -110,15 +109,14 @@ void Backend::finishUndo(UndoScope scope)
     const QStringList undone = outcome.reverted + outcome.unchanged + outcome.restorePointOnly;
     if (scope == UndoScope::Advanced) {
         // The run has been taken back: its failures no longer describe the machine.
-        m_advancedStepErrors.clear();
-        refreshAdvancedTaskStatus();
+        advancedRunUndone();
     } else {
         QStringList names;
         for (const QString &name : undone) {
             // The one-click undo leaves a tweak in the run's lists while a change of it, recorded
             // by a manual optimization, still has a snapshot.
             if (scope == UndoScope::Normal
-                || (!name.startsWith(QLatin1String("advanced.")) && m_playbookLoaded && !m_quick->changeHasSnapshots(name))) {
+                || (!name.startsWith(QLatin1String("advanced.")) && playbookLoaded() && !m_quick->changeHasSnapshots(name))) {
                 names.append(name);
             }
         }
@@ -178,43 +176,6 @@ void Backend::finishUndo(UndoScope scope)
                        .arg(QString::number(reverted), total, names),
                    QStringLiteral("warning"));
     }
-}
-
-void Backend::settleUndoneTweaks(const QStringList &names, bool normalScope, bool nothingFailed)
-{
-    for (const QString &name : names) {
-        m_completedTweakIds.removeAll(name);
-        m_completedAwaitingProbe.removeAll(name);
-        m_taskStatus.remove(name);
-        if (!normalScope)
-            m_lastAppliedTweakIds.removeAll(name);
-    }
-    if (m_completedTweakIds.size() != m_appliedChangesAnnounced) {
-        m_appliedChangesAnnounced = int(m_completedTweakIds.size());
-        emit appliedChangesCountChanged();
-    }
-    const bool wasDone = m_optimizationDone;
-    m_optimizationDone = m_optimizationDone && !m_completedTweakIds.isEmpty();
-    if (normalScope) {
-        // The log and the time belong to the optimization that was taken back.
-        m_lastAppliedTweakIds.clear();
-        m_optimizationLog.clear();
-        m_optimizationLogChanged = true;
-        saveOptimizationLog();
-        m_lastOptimizationTime.clear();
-    }
-    // Nothing left applied and nothing failed: the journal has nothing more to say.
-    if (m_completedTweakIds.isEmpty() && nothingFailed)
-        QFile::remove(optimizationJournalPath());
-    else
-        writeOptimizationJournal(QStringLiteral("completed"));
-    if (!normalScope)
-        refreshAdvancedTaskStatus();
-    if (m_optimizationDone != wasDone)
-        emit optimizationDoneChanged();
-    emit taskStatusChanged();
-    if (normalScope)
-        emit optimizationLogChanged();
 }
 
 QString Backend::undoChangeNames(const QStringList &ids, bool advancedScope) const

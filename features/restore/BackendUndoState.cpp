@@ -5,22 +5,70 @@
 
 #include "features/core/AppContext.h"
 #include "features/core/BusyRegistry.h"
-
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/AdvancedStepChangeKeys.h"
+#include "features/restore/RestoreController.h"
 #include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <algorithm>
 
+bool Backend::restoreWorking() const
+{
+    return m_restore->restoreWorking;
+}
+
+bool Backend::restoreDone() const
+{
+    return m_restore->restoreDone;
+}
+
+QVariantList Backend::restorePoints() const
+{
+    return m_restore->restorePoints;
+}
+
+QString Backend::systemProtectionState() const
+{
+    return m_restore->systemProtectionState;
+}
+
+bool Backend::undoWorking() const
+{
+    return m_restore->undoWorking;
+}
+
+bool Backend::undoStored(UndoScope scope) const
+{
+    switch (scope) {
+    case UndoScope::Normal:
+        return m_restore->canUndo;
+    case UndoScope::Advanced:
+        return m_restore->canUndoAdvanced;
+    case UndoScope::Quick:
+        return m_restore->canUndoQuick;
+    }
+    return false;
+}
+
+bool Backend::systemProtectionProbing() const
+{
+    return m_restore->systemProtectionWatcher != nullptr;
+}
+
+bool Backend::restorePointsRefreshing() const
+{
+    return m_restore->restorePointsRefreshing;
+}
+
 bool Backend::canUndo() const
 {
-    return m_canUndo && !changeTaskRunning();
+    return m_restore->canUndo && !changeTaskRunning();
 }
 
 bool Backend::canUndoAdvanced() const
 {
-    return m_canUndoAdvanced && !changeTaskRunning();
+    return m_restore->canUndoAdvanced && !changeTaskRunning();
 }
 
 QStringList Backend::undoCandidateKeys()
@@ -30,22 +78,23 @@ QStringList Backend::undoCandidateKeys()
 
 void Backend::refreshUndoState()
 {
-    m_canUndo = m_playbookLoaded && (!engine().snapshottedTweakIds().isEmpty() || !undoCandidateKeys().isEmpty());
+    m_restore->canUndo = playbookLoaded() && (!engine().snapshottedTweakIds().isEmpty() || !undoCandidateKeys().isEmpty());
 
     const QList<PlaybookTweak> &steps = advancedStepTweaks();
-    m_canUndoAdvanced = std::any_of(steps.cbegin(), steps.cend(), [this](const PlaybookTweak &step) { return engine().snapshotCount(step); });
+    m_restore->canUndoAdvanced = std::any_of(steps.cbegin(), steps.cend(), [this](const PlaybookTweak &step) { return engine().snapshotCount(step); });
 
-    m_canUndoQuick = !orderQuickItemIds(keyMapIds(m_quick->undoableKeys())).isEmpty();
+    m_restore->canUndoQuick = !orderQuickItemIds(keyMapIds(m_quick->undoableKeys())).isEmpty();
 
     emit undoStateChanged();
 }
 
 void Backend::attachRestore()
 {
+    m_restore.reset(new RestoreController(*m_context));
     const BusyGates changing = BusyGate::ChangeTask | BusyGate::SystemChange | BusyGate::AutomaticTasks
         | BusyGate::StartupSettling | BusyGate::OtherServices;
-    busyRegistry().add(QStringLiteral("restore"), changing, [this] { return m_restoreWorking; });
-    busyRegistry().add(QStringLiteral("undo"), changing, [this] { return m_undoWorking; });
+    busyRegistry().add(QStringLiteral("restore"), changing, [this] { return m_restore->restoreWorking; });
+    busyRegistry().add(QStringLiteral("undo"), changing, [this] { return m_restore->undoWorking; });
 
     m_context->addRecoveryStep([this] {
         recoverRestoreFrequency();

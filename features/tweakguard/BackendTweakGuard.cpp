@@ -101,7 +101,7 @@ void Backend::setTweakGuardChecking(bool checking)
 
 void Backend::requestTweakGuardCheck(bool manual)
 {
-    if (!m_playbookLoaded)
+    if (!playbookLoaded())
         return;
     if (changeTaskRunning() || m_externalWorkActive) {
         m_guard->pending = true;
@@ -113,7 +113,7 @@ void Backend::requestTweakGuardCheck(bool manual)
         return;
     }
     // The evaluation after the running status refresh uses fresh statuses of every tweak.
-    if (m_playbookStatusWatcher) {
+    if (tweakStatusProbeRunning()) {
         setTweakGuardChecking(true);
         return;
     }
@@ -130,7 +130,7 @@ void Backend::requestTweakGuardCheck(bool manual)
         return;
     }
     setTweakGuardChecking(true);
-    const int generation = m_playbookStatusGeneration;
+    const int generation = tweakStatusGeneration();
     auto *watcher = new QFutureWatcher<QHash<QString, QString>>(this);
     m_guard->watcher = watcher;
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] { onTweakGuardCheckFinished(watcher, generation); });
@@ -149,19 +149,18 @@ void Backend::onTweakGuardCheckFinished(QFutureWatcher<QHash<QString, QString>> 
     }
     // A status refresh that started after the check wins; while it runs, its evaluation ends the
     // "checking" state.
-    if (generation != m_playbookStatusGeneration) {
-        if (!m_playbookStatusWatcher)
+    if (generation != tweakStatusGeneration()) {
+        if (!tweakStatusProbeRunning())
             setTweakGuardChecking(false);
         return;
     }
-    m_playbookStatuses.insert(statuses);
-    publishTweakStatuses(statuses);
+    acceptTweakStatuses(statuses);
     evaluateTweakGuard();
 }
 
 void Backend::evaluateTweakGuard()
 {
-    if (!m_playbookLoaded) {
+    if (!playbookLoaded()) {
         // Nothing to judge without the catalogue; a check that waited for it is over.
         setTweakGuardChecking(false);
         return;
@@ -178,7 +177,7 @@ void Backend::evaluateTweakGuard()
     QList<TweakGuardEntry> entries;
     for (const PlaybookTweak &tweak : engine().tweaks()) {
         const bool canGuard = guardable(tweak);
-        entries.append({tweak.id, m_playbookStatuses.value(tweak.id, QStringLiteral("unknown")), tweakGuardFingerprint(tweak), canGuard,
+        entries.append({tweak.id, tweakStatus(tweak.id, QStringLiteral("unknown")), tweakGuardFingerprint(tweak), canGuard,
                         canGuard && engine().isFullySnapshotted(tweak)});
     }
     for (const PlaybookTweak &step : advancedStepTweaks()) {
@@ -260,7 +259,7 @@ void Backend::evaluateTweakGuard()
             drift.append(QVariantMap{
                 {QStringLiteral("id"), id},
                 {QStringLiteral("name"), tweak->title.isEmpty() ? id : tweak->title},
-                {QStringLiteral("status"), m_playbookStatuses.value(id)},
+                {QStringLiteral("status"), tweakStatus(id)},
                 {QStringLiteral("risk"), riskName(tweak->risk)},
             });
         } else {
@@ -361,7 +360,7 @@ void Backend::relayOutsideActivity(bool active, const QString &kind)
     const bool allEnded = m_externalWorkActive && !active;
     setExternalWork(active, kind);
     if (toolsEnded) {
-        if (m_playbookLoaded)
+        if (playbookLoaded())
             rebaselineWindowsToolsChanges();
         return;
     }
@@ -385,7 +384,7 @@ void Backend::rebaselineWindowsToolsChanges()
     if (ids.size() > before) {
         settings().setValue(kRebaselineIds, ids);
         // A check or a status refresh measured before this is stale now.
-        ++m_playbookStatusGeneration;
+        markTweakStatusesStale();
         refreshPlaybookStatuses();
         return;
     }

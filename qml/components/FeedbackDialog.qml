@@ -1,29 +1,809 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import "feedbackDialog.js" as Rules
+import "../textLookup.js" as TextLookup
 
-// Placeholder until the feedback dialog lands: a full-window layer that opens in "prompt" or
-// "manual" mode and closes on a click.
-Rectangle {
-    id: dialog
+// The star-rating dialog over the whole window: one to five stars, an optional message and
+// signature, sent through the service; a sent review is thanked and the outside review site
+// offered. Opened by hand ("manual") or on the service's prompt ("prompt"), whose answers it
+// reports. Its state lives here and persists between openings; the rules are in feedbackDialog.js.
+FocusScope {
+    id: dlg
+    objectName: "feedbackDialog"
 
     property string mode: "manual"
+    property string phase: "form"
+    property int rating: 0
+    property int hoverRating: 0
+    property string errorKey: ""
+    property Item opener: null
+
+    readonly property int maxLength: Rules.maxLength
+    readonly property int signatureMax: Rules.signatureMax
+    readonly property bool prompt: mode === "prompt"
+    readonly property bool busy: phase === "sending"
+    readonly property bool sent: phase === "sent"
+    readonly property int messageLength: messageArea.text.length
+    readonly property bool canSend: Rules.canSend(rating, phase, messageLength)
+    readonly property int shownRating: hoverRating > 0 ? hoverRating : rating
+    readonly property string placeholderKey: Rules.placeholderKey(rating)
+    readonly property string errorText: window.tr(Rules.errorTextKey(errorKey))
+    readonly property color gold: Rules.gold
+    readonly property color ink: Rules.ink
 
     function open(requested) {
-        mode = requested === "prompt" ? "prompt" : "manual"
+        mode = Rules.modeFor(requested)
+        const next = Rules.opened(phase)
+        if (next.clearReview) {
+            rating = 0
+            messageArea.text = ""
+        }
+        phase = next.phase
+        errorKey = next.errorKey
+        hoverRating = next.hoverRating
+        opener = window.activeFocusItem
         visible = true
+        forceActiveFocus()
+        starRow.forceActiveFocus()
+        if (prompt)
+            backend.feedbackPromptAnswered("shown")
     }
 
+    function hide() {
+        visible = false
+        if (opener)
+            opener.forceActiveFocus()
+        opener = null
+    }
+
+    function dismiss() {
+        if (busy)
+            return
+        const answer = Rules.dismissAnswer(mode, phase)
+        if (answer !== "")
+            backend.feedbackPromptAnswered(answer)
+        hide()
+    }
+
+    function neverAsk() {
+        if (busy)
+            return
+        backend.feedbackPromptAnswered("never")
+        hide()
+    }
+
+    function setRating(value) {
+        rating = Rules.ratingAfter(phase, rating, value)
+    }
+
+    // The phase changes before the call: a result delivered during the call is handled like a
+    // later one.
+    function send() {
+        if (!canSend)
+            return
+        errorKey = ""
+        phase = "sending"
+        backend.sendFeedback(rating, messageArea.text, signatureField.text)
+    }
+
+    function openTrustpilot() {
+        backend.openTrustpilotReview()
+    }
+
+    // Tab that reaches the root lands on the first available control, Backtab on the last, so the
+    // keyboard focus never leaves the dialog.
+    function focusInside(forward) {
+        const items = { closeX: closeX, starRow: starRow, messageArea: messageArea, signatureField: signatureField,
+                        trustpilotLink: trustpilotLink, neverLink: neverLink, laterBtn: laterBtn, sendBtn: sendBtn,
+                        trustpilotBtn: trustpilotBtn, doneBtn: doneBtn }
+        for (const name of Rules.focusOrder(sent, forward)) {
+            const item = items[name]
+            if (item.visible && item.enabled) {
+                item.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                return
+            }
+        }
+    }
+
+    z: 9999
     visible: false
-    color: Qt.rgba(0, 0, 0, 0.6)
+
+    Keys.onEscapePressed: dlg.dismiss()
+    Keys.onTabPressed: dlg.focusInside(true)
+    Keys.onBacktabPressed: dlg.focusInside(false)
+
+    component DialogButton: Rectangle {
+        id: btn
+
+        property string text: ""
+        property bool primary: false
+        readonly property color plainFill: btnMa.containsMouse ? window.bgElevated : "transparent"
+        default property alias content: btnRow.data
+
+        signal clicked()
+
+        implicitWidth: btnRow.implicitWidth + 32
+        implicitHeight: 38
+        radius: 10
+        activeFocusOnTab: true
+        // One gradient for both kinds: a plain button's two stops share its fill colour. (A
+        // gradient object picked per button by a binding is drawn for the first button only.)
+        gradient: Gradient {
+            id: primaryGradient
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: btn.primary ? window.neonGreen : btn.plainFill }
+            GradientStop { position: 1; color: btn.primary ? window.neonCyan : btn.plainFill }
+        }
+        border.width: activeFocus ? 2 : (primary ? 0 : 1)
+        border.color: activeFocus ? window.textPrimary : window.borderSubtle
+        opacity: enabled ? 1 : 0.42
+        scale: btnMa.pressed ? 0.96 : (btnMa.containsMouse && primary ? 1.02 : 1)
+
+        Behavior on scale { NumberAnimation { duration: 80 } }
+
+        Accessible.role: Accessible.Button
+        Accessible.name: text
+        Accessible.onPressAction: {
+            if (btn.enabled)
+                btn.clicked()
+        }
+
+        Keys.onPressed: function (event) {
+            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                event.accepted = true
+                if (btn.enabled)
+                    btn.clicked()
+            }
+        }
+
+        RowLayout {
+            id: btnRow
+            anchors.centerIn: parent
+            spacing: 6
+
+            Text {
+                text: btn.text
+                textFormat: Text.PlainText
+                font.pixelSize: 12
+                font.weight: btn.primary ? Font.Bold : Font.DemiBold
+                color: btn.primary ? Rules.ink : window.textSecondary
+            }
+        }
+
+        MouseArea {
+            id: btnMa
+            anchors.fill: parent
+            hoverEnabled: btn.enabled
+            enabled: btn.enabled
+            cursorShape: Qt.PointingHandCursor
+            onClicked: btn.clicked()
+        }
+    }
+
+    component LinkText: Text {
+        id: link
+
+        signal activated()
+
+        activeFocusOnTab: true
+        textFormat: Text.PlainText
+        font.underline: true
+        font.pixelSize: 11
+        color: linkMa.containsMouse || activeFocus ? window.textPrimary : window.textSecondary
+
+        Accessible.role: Accessible.Link
+        Accessible.name: text
+        Accessible.onPressAction: link.activated()
+
+        Keys.onPressed: function (event) {
+            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                event.accepted = true
+                link.activated()
+            }
+        }
+
+        MouseArea {
+            id: linkMa
+            anchors.fill: parent
+            anchors.margins: -4
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: link.activated()
+        }
+    }
+
+    component Note: RowLayout {
+        id: note
+
+        property string text: ""
+        property string icon: "info"
+        property color tint: window.textMuted
+
+        Layout.fillWidth: true
+        spacing: 8
+
+        VectorIcon {
+            Layout.preferredWidth: 13
+            Layout.preferredHeight: 13
+            Layout.alignment: Qt.AlignTop
+            Layout.topMargin: 1
+            kind: note.icon
+            tint: note.tint
+        }
+
+        Text {
+            Layout.fillWidth: true
+            text: note.text
+            textFormat: Text.PlainText
+            color: note.tint
+            font.pixelSize: 10
+            wrapMode: Text.WordWrap
+            lineHeight: 1.25
+        }
+    }
+
+    Connections {
+        target: backend
+
+        function onFeedbackFinished(ok, key) {
+            const next = Rules.finished(dlg.phase, ok, key)
+            if (!next)
+                return
+            if (next.phase === "error")
+                dlg.errorKey = next.errorKey
+            dlg.phase = next.phase
+            if (dlg.sent && dlg.visible)
+                trustpilotBtn.forceActiveFocus()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Qt.rgba(2 / 255, 6 / 255, 18 / 255, 0.86)
+        opacity: dlg.visible ? 1 : 0
+
+        Behavior on opacity { NumberAnimation { duration: 180 } }
+    }
 
     MouseArea {
+        objectName: "feedbackScrim"
         anchors.fill: parent
-        onClicked: dialog.visible = false
+        onClicked: dlg.dismiss()
+        onWheel: function (wheel) { wheel.accepted = true }
     }
 
-    Text {
+    Rectangle {
+        id: card
+        objectName: "feedbackCard"
+
         anchors.centerIn: parent
-        text: "Feedback (" + dialog.mode + ")"
-        color: window.textPrimary
-        font.pixelSize: 16
+        width: Math.min(dlg.width - 48, 520)
+        height: Math.min(cardCol.implicitHeight + 44, dlg.height - 32)
+        radius: 18
+        color: window.bgCard
+        border.width: 1
+        border.color: Qt.rgba(window.neonCyan.r, window.neonCyan.g, window.neonCyan.b, 0.35)
+        clip: true
+
+        // Presses and wheel turns on the card's empty parts stay here: they neither close the
+        // dialog through the scrim nor scroll the page behind it.
+        MouseArea {
+            anchors.fill: parent
+            onWheel: function (wheel) { wheel.accepted = true }
+        }
+
+        Rectangle {
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.topMargin: 1
+            anchors.leftMargin: card.radius
+            anchors.rightMargin: card.radius
+            height: 4
+            radius: 2
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: window.neonGreen }
+                GradientStop { position: 1; color: window.neonCyan }
+            }
+        }
+
+        ColumnLayout {
+            id: cardCol
+            anchors.fill: parent
+            anchors.margins: 22
+            spacing: 14
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 14
+
+                Rectangle {
+                    Layout.preferredWidth: 42
+                    Layout.preferredHeight: 42
+                    Layout.alignment: Qt.AlignTop
+                    radius: 12
+                    color: Qt.rgba(1.0, 0.85, 0.4, 0.14)
+                    border.width: 1
+                    border.color: Qt.rgba(1.0, 0.85, 0.4, 0.3)
+
+                    Text {
+                        anchors.centerIn: parent
+                        visible: !dlg.sent
+                        text: "★"
+                        font.pixelSize: 20
+                        color: dlg.gold
+                    }
+
+                    VectorIcon {
+                        anchors.centerIn: parent
+                        visible: dlg.sent
+                        width: 20
+                        height: 20
+                        kind: "check"
+                        tint: dlg.gold
+                    }
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 4
+
+                    Text {
+                        objectName: "feedbackTitle"
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: 16
+                        font.bold: true
+                        color: window.textPrimary
+                        text: window.tr(dlg.sent ? "feedback.sentTitle" : "feedback.title")
+                    }
+
+                    Text {
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: 12
+                        lineHeight: 1.3
+                        color: window.textMuted
+                        text: window.tr(dlg.sent ? "feedback.sentDesc" : "feedback.subtitle")
+                    }
+                }
+
+                Rectangle {
+                    id: closeX
+                    objectName: "feedbackCloseX"
+
+                    Layout.preferredWidth: 28
+                    Layout.preferredHeight: 28
+                    Layout.alignment: Qt.AlignTop
+                    radius: 8
+                    activeFocusOnTab: true
+                    enabled: !dlg.busy
+                    opacity: enabled ? 1 : 0.4
+                    color: closeMa.containsMouse || activeFocus ? window.bgCardHover : "transparent"
+                    border.width: activeFocus ? 2 : 0
+                    border.color: window.textPrimary
+
+                    KeyNavigation.tab: dlg.sent ? trustpilotBtn : starRow
+                    KeyNavigation.backtab: dlg.sent ? doneBtn : sendBtn
+                    Keys.onReturnPressed: dlg.dismiss()
+                    Keys.onSpacePressed: dlg.dismiss()
+
+                    Accessible.role: Accessible.Button
+                    Accessible.name: window.tr("feedback.closeA11y")
+                    Accessible.onPressAction: dlg.dismiss()
+
+                    VectorIcon {
+                        anchors.centerIn: parent
+                        width: 16
+                        height: 16
+                        kind: "close"
+                        tint: window.textSecondary
+                    }
+
+                    MouseArea {
+                        id: closeMa
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        enabled: closeX.enabled
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: dlg.dismiss()
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "feedbackForm"
+                visible: !dlg.sent
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 12
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 14
+
+                    Item {
+                        id: starRow
+                        objectName: "feedbackStars"
+
+                        implicitWidth: starsLayout.implicitWidth + 8
+                        implicitHeight: starsLayout.implicitHeight + 8
+                        activeFocusOnTab: true
+                        enabled: !dlg.busy
+
+                        KeyNavigation.tab: messageArea
+                        Keys.onPressed: function (event) {
+                            const key = event.key
+                            let value = null
+                            if (key === Qt.Key_Left || key === Qt.Key_Down)
+                                value = dlg.rating - 1
+                            else if (key === Qt.Key_Right || key === Qt.Key_Up)
+                                value = dlg.rating + 1
+                            else if (key >= Qt.Key_1 && key <= Qt.Key_5)
+                                value = key - Qt.Key_0
+                            else if (key === Qt.Key_Home)
+                                value = 1
+                            else if (key === Qt.Key_End)
+                                value = 5
+                            // Other keys, Escape among them, go on to the dialog.
+                            if (value === null)
+                                return
+                            event.accepted = true
+                            dlg.setRating(value)
+                        }
+
+                        Accessible.role: Accessible.Slider
+                        Accessible.name: window.tr("feedback.ratingA11y")
+                        Accessible.description: dlg.rating > 0
+                                                ? TextLookup.fillMarker(window.tr("feedback.starA11y"), 1, dlg.rating)
+                                                : window.tr("feedback.rating.0")
+                        Accessible.onIncreaseAction: dlg.setRating(dlg.rating + 1)
+                        Accessible.onDecreaseAction: dlg.setRating(dlg.rating - 1)
+
+                        Rectangle {
+                            anchors.fill: parent
+                            color: "transparent"
+                            radius: 10
+                            border.width: starRow.activeFocus ? 2 : 0
+                            border.color: window.neonCyan
+                        }
+
+                        Row {
+                            id: starsLayout
+                            anchors.centerIn: parent
+                            spacing: 4
+
+                            Repeater {
+                                model: 5
+
+                                delegate: Text {
+                                    id: star
+
+                                    required property int index
+                                    readonly property int value: index + 1
+
+                                    objectName: "feedbackStar_" + value
+                                    text: "★"
+                                    font.pixelSize: 30
+                                    color: value <= dlg.shownRating ? dlg.gold : window.textFaint
+                                    scale: starMa.containsMouse ? 1.12 : 1
+
+                                    Behavior on color { ColorAnimation { duration: 90 } }
+                                    Behavior on scale { NumberAnimation { duration: 90 } }
+
+                                    Accessible.role: Accessible.RadioButton
+                                    Accessible.name: TextLookup.fillMarker(window.tr("feedback.starA11y"), 1, value)
+                                    Accessible.checked: dlg.rating === value
+
+                                    MouseArea {
+                                        id: starMa
+                                        anchors.fill: parent
+                                        anchors.margins: -2
+                                        hoverEnabled: true
+                                        enabled: !dlg.busy
+                                        cursorShape: Qt.PointingHandCursor
+                                        onEntered: dlg.hoverRating = star.value
+                                        // Passing to the next star, the preview ends on it whichever
+                                        // of the two events comes first.
+                                        onExited: {
+                                            if (dlg.hoverRating === star.value)
+                                                dlg.hoverRating = 0
+                                        }
+                                        onClicked: {
+                                            dlg.setRating(star.value)
+                                            starRow.forceActiveFocus()
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    Text {
+                        objectName: "feedbackRatingLabel"
+                        Layout.fillWidth: true
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: 13
+                        font.weight: dlg.shownRating > 0 ? Font.DemiBold : Font.Normal
+                        color: dlg.shownRating > 0 ? window.textPrimary : window.textMuted
+                        text: window.tr("feedback.rating." + dlg.shownRating)
+                    }
+                }
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredHeight: 120
+                    Layout.minimumHeight: 72
+                    radius: 10
+                    color: window.bgCardAlt
+                    border.width: messageArea.activeFocus ? 2 : 1
+                    border.color: messageArea.activeFocus ? window.neonCyan : window.borderSubtle
+                    opacity: messageArea.enabled ? 1 : 0.6
+
+                    ScrollView {
+                        id: messageScroll
+                        anchors.fill: parent
+                        anchors.margins: 2
+                        clip: true
+
+                        TextArea {
+                            id: messageArea
+                            objectName: "feedbackMessage"
+
+                            background: null
+                            padding: 10
+                            font.pixelSize: 12
+                            wrapMode: TextArea.Wrap
+                            color: window.textPrimary
+                            placeholderText: window.tr(dlg.placeholderKey)
+                            placeholderTextColor: window.textMuted
+                            selectionColor: Qt.rgba(window.neonCyan.r, window.neonCyan.g, window.neonCyan.b, 0.35)
+                            selectedTextColor: window.textPrimary
+                            enabled: !dlg.busy
+
+                            KeyNavigation.priority: KeyNavigation.BeforeItem
+                            KeyNavigation.tab: signatureField
+                            KeyNavigation.backtab: starRow
+
+                            Accessible.name: window.tr("feedback.messageA11y")
+                            Accessible.description: placeholderText
+
+                            // Text beyond the limit goes as it arrives; the removal runs this
+                            // again, which then finds nothing to cut.
+                            onTextChanged: {
+                                const cut = Rules.trimRange(text, cursorPosition, dlg.maxLength)
+                                if (cut)
+                                    remove(cut.start, cut.end)
+                            }
+                        }
+                    }
+                }
+
+                Text {
+                    objectName: "feedbackCounter"
+                    Layout.alignment: Qt.AlignRight
+                    Layout.topMargin: -8
+                    font.pixelSize: 10
+                    font.family: window.fontData !== "" ? window.fontData : "Consolas"
+                    color: dlg.messageLength >= dlg.maxLength ? window.warning : window.textMuted
+                    text: Rules.counterText(dlg.messageLength)
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+
+                    Text {
+                        text: window.tr("feedback.signature")
+                        color: window.textSecondary
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
+                    }
+
+                    TextField {
+                        id: signatureField
+                        objectName: "feedbackSignature"
+
+                        Layout.fillWidth: true
+                        implicitHeight: 34
+                        leftPadding: 10
+                        rightPadding: 10
+                        font.pixelSize: 12
+                        color: window.textPrimary
+                        placeholderText: window.tr("feedback.signaturePlaceholder")
+                        placeholderTextColor: window.textMuted
+                        selectionColor: Qt.rgba(window.neonCyan.r, window.neonCyan.g, window.neonCyan.b, 0.35)
+                        selectedTextColor: window.textPrimary
+                        maximumLength: dlg.signatureMax
+                        enabled: !dlg.busy
+                        Accessible.name: window.tr("feedback.signature")
+                        onAccepted: dlg.send()
+
+                        background: Rectangle {
+                            radius: 9
+                            color: window.bgCardAlt
+                            opacity: signatureField.enabled ? 1 : 0.6
+                            border.width: signatureField.activeFocus ? 2 : 1
+                            border.color: signatureField.activeFocus ? window.neonCyan : window.borderSubtle
+                        }
+                    }
+                }
+
+                Note {
+                    objectName: "feedbackPrivacy"
+                    icon: "info"
+                    text: window.tr("feedback.privacy")
+                }
+
+                Rectangle {
+                    objectName: "feedbackError"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: errorRow.implicitHeight + 16
+                    visible: dlg.phase === "error"
+                    radius: 10
+                    color: Qt.rgba(window.danger.r, window.danger.g, window.danger.b, 0.08)
+                    border.width: 1
+                    border.color: Qt.rgba(window.danger.r, window.danger.g, window.danger.b, 0.4)
+
+                    RowLayout {
+                        id: errorRow
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 12
+                        anchors.rightMargin: 12
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+
+                        VectorIcon {
+                            Layout.preferredWidth: 14
+                            Layout.preferredHeight: 14
+                            kind: "warning"
+                            tint: window.danger
+                        }
+
+                        Text {
+                            objectName: "feedbackErrorText"
+                            Layout.fillWidth: true
+                            text: dlg.errorText
+                            color: window.textPrimary
+                            font.pixelSize: 11
+                            wrapMode: Text.WordWrap
+                        }
+                    }
+                }
+
+                LinkText {
+                    id: trustpilotLink
+                    objectName: "feedbackTrustpilotLink"
+                    text: window.tr("feedback.trustpilotLink")
+                    enabled: !dlg.busy
+                    onActivated: dlg.openTrustpilot()
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.topMargin: 2
+                    spacing: 10
+
+                    LinkText {
+                        id: neverLink
+                        objectName: "feedbackNever"
+                        text: window.tr("feedback.never")
+                        font.pixelSize: 10
+                        color: activeFocus ? window.textPrimary : window.textMuted
+                        visible: dlg.prompt
+                        enabled: !dlg.busy
+                        onActivated: dlg.neverAsk()
+                    }
+
+                    Item { Layout.fillWidth: true }
+
+                    DialogButton {
+                        id: laterBtn
+                        objectName: dlg.prompt ? "feedbackLater" : "feedbackCancel"
+                        text: window.tr(dlg.prompt ? "feedback.later" : "feedback.cancel")
+                        enabled: !dlg.busy
+                        KeyNavigation.tab: sendBtn
+                        onClicked: dlg.dismiss()
+                    }
+
+                    DialogButton {
+                        id: sendBtn
+                        objectName: "feedbackSend"
+                        primary: true
+                        text: window.tr(Rules.sendLabelKey(dlg.phase))
+                        enabled: dlg.canSend
+                        KeyNavigation.tab: closeX
+                        KeyNavigation.backtab: laterBtn
+                        onClicked: dlg.send()
+
+                        VectorIcon {
+                            id: spin
+                            objectName: "feedbackSending"
+                            Layout.preferredWidth: 14
+                            Layout.preferredHeight: 14
+                            visible: dlg.busy
+                            kind: "speed"
+                            tint: dlg.ink
+
+                            RotationAnimation on rotation {
+                                id: spinTurn
+                                from: 0
+                                to: 360
+                                duration: 1100
+                                loops: Animation.Infinite
+                                running: dlg.busy && dlg.visible && window.renderActive
+                                onRunningChanged: {
+                                    if (!running)
+                                        spin.rotation = 0
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            ColumnLayout {
+                objectName: "feedbackSent"
+                visible: dlg.sent
+                Layout.fillWidth: true
+                spacing: 14
+
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: trustCol.implicitHeight + 28
+                    radius: 12
+                    color: window.bgCardAlt
+                    border.width: 1
+                    border.color: window.borderSubtle
+
+                    ColumnLayout {
+                        id: trustCol
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.leftMargin: 14
+                        anchors.rightMargin: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 10
+
+                        Text {
+                            objectName: "feedbackTrustpilotText"
+                            Layout.fillWidth: true
+                            text: window.tr("feedback.trustpilotDesc")
+                            color: window.textSecondary
+                            font.pixelSize: 12
+                            lineHeight: 1.3
+                            wrapMode: Text.WordWrap
+                        }
+
+                        DialogButton {
+                            id: trustpilotBtn
+                            objectName: "feedbackTrustpilot"
+                            text: window.tr("feedback.trustpilotBtn")
+                            KeyNavigation.tab: doneBtn
+                            onClicked: dlg.openTrustpilot()
+                        }
+                    }
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    Item { Layout.fillWidth: true }
+
+                    DialogButton {
+                        id: doneBtn
+                        objectName: "feedbackDone"
+                        primary: true
+                        text: window.tr("feedback.close")
+                        KeyNavigation.tab: closeX
+                        onClicked: dlg.hide()
+                    }
+                }
+            }
+        }
     }
 }

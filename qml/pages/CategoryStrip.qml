@@ -1,17 +1,26 @@
 import QtQuick
 import QtQuick.Layouts
-import "optimization.js" as Rules
+import "strip.js" as Rules
+import "../palette.js" as Palette
 import "../components"
 
-// The horizontal strip of category chips above the task list: a click makes a category the one
-// in view. The row scrolls sideways by dragging, by the wheel (one 120 px step per event, steps
+// The horizontal strip of category chips above a page's list: a click makes a category the one
+// in view. The page gives its root (active category and entry progress), its chips (rows with
+// a key and an icon), each chip's label and accent, and takes the pick. The row scrolls sideways by dragging, by the wheel (one 120 px step per event, steps
 // adding up while the glide runs) and by the arrows that show at an end that hides chips.
 Item {
     id: strip
     objectName: "categoryStrip"
 
-    opacity: optRoot.pageEntryProgress
-    transform: Translate { y: (1 - optRoot.pageEntryProgress) * 10 }
+    // The page root: its activeCategory and pageEntryProgress.
+    required property Item host
+    required property ListModel categories
+    property var labelFor: function (row) { return row.key }
+    property var accentFor: function (key) { return window.neonGreen }
+    signal picked(string key)
+
+    opacity: host.pageEntryProgress
+    transform: Translate { y: (1 - host.pageEntryProgress) * 10 }
 
     Rectangle {
         id: frame
@@ -68,25 +77,24 @@ Item {
                 spacing: 4
 
                 Repeater {
-                    model: optRoot.categoryModel
+                    model: strip.categories
                     delegate: Rectangle {
                         id: chip
 
-                        required property string key
-                        required property string labelPl
-                        required property string labelEn
-                        required property string icon
+                        required property var model
                         required property int index
-                        readonly property bool isActive: optRoot.activeCategory === key
+                        readonly property string key: model.key
+                        readonly property bool isActive: strip.host.activeCategory === key
+                        readonly property color accent: strip.accentFor(key)
 
                         objectName: "categoryChip_" + key
                         width: catLbl.implicitWidth + 42
                         height: catRow.height
                         radius: 9
-                        color: isActive ? optRoot.alpha(window.neonGreen, 0.18)
-                                        : (catMa.containsMouse ? optRoot.alpha(window.textMuted, 0.08) : "transparent")
+                        color: isActive ? Palette.withAlpha(accent, 0.18)
+                                        : (catMa.containsMouse ? Palette.withAlpha(window.textMuted, 0.08) : "transparent")
                         border.width: isActive ? 1 : 0
-                        border.color: optRoot.alpha(window.neonGreen, 0.4)
+                        border.color: Palette.withAlpha(accent, 0.4)
                         Behavior on color {
                             enabled: !window.themeSwitching
                             ColorAnimation { duration: 150 }
@@ -99,14 +107,14 @@ Item {
                             VectorIcon {
                                 Layout.preferredWidth: 11
                                 Layout.preferredHeight: 11
-                                kind: chip.icon
-                                tint: chip.isActive ? window.neonGreen : window.textMuted
+                                kind: chip.model.icon
+                                tint: chip.isActive ? chip.accent : window.textMuted
                             }
                             Text {
                                 id: catLbl
-                                text: window.lang === "pl" ? chip.labelPl : chip.labelEn
+                                text: strip.labelFor(chip.model)
                                 textFormat: Text.PlainText
-                                color: chip.isActive ? window.neonGreen
+                                color: chip.isActive ? chip.accent
                                                      : (catMa.containsMouse ? window.textPrimary : window.textSecondary)
                                 font.pixelSize: 10
                                 font.weight: chip.isActive ? Font.Bold : Font.DemiBold
@@ -122,10 +130,7 @@ Item {
                             anchors.fill: parent
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: {
-                                optRoot.activeCategory = chip.key
-                                optRoot._filteredCache = optRoot.filteredIndices()
-                            }
+                            onClicked: strip.picked(chip.key)
                         }
                     }
                 }
@@ -194,7 +199,7 @@ Item {
         height: frame.height - 8
         anchors.verticalCenter: parent.verticalCenter
         radius: 8
-        color: arrowMa.containsMouse ? optRoot.alpha(window.neonGreen, 0.2) : window.bgCard
+        color: arrowMa.containsMouse ? Palette.withAlpha(strip.accentFor(""), 0.2) : window.bgCard
         Behavior on color {
             enabled: !window.themeSwitching
             ColorAnimation { duration: 150 }
@@ -218,7 +223,7 @@ Item {
             font.family: "Arial"
             font.pixelSize: 22
             font.bold: true
-            color: arrowMa.containsMouse ? window.neonGreen : window.textSecondary
+            color: arrowMa.containsMouse ? strip.accentFor("") : window.textSecondary
             Behavior on color {
                 enabled: !window.themeSwitching
                 ColorAnimation { duration: 150 }

@@ -208,6 +208,13 @@ Item {
         CategoryStrip {
             Layout.fillWidth: true
             Layout.preferredHeight: 44
+            host: optRoot
+            categories: optRoot.categoryModel
+            labelFor: function (row) { return window.lang === "pl" ? row.labelPl : row.labelEn }
+            onPicked: function (key) {
+                optRoot.activeCategory = key
+                optRoot._filteredCache = optRoot.filteredIndices()
+            }
         }
 
         TaskListHeader {

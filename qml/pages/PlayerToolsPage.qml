@@ -1,6 +1,113 @@
 import QtQuick
+import QtQuick.Layouts
+import "../components"
+import "playertools"
 
-// Placeholder until this page lands.
-PagePlaceholder {
-    titleKey: "title.playerTools"
+// Page 10: the player tools, two tabs over the network tests and the mouse and reaction tests.
+// Each panel is created the first time its tab is shown and kept afterwards, so a test's result
+// and the panel's choices survive switching tabs and pages.
+Item {
+    id: root
+    objectName: "playerToolsRoot"
+
+    property int tab: 0
+
+    function t(pl, en) {
+        return window.lang === "pl" ? pl : en
+    }
+
+    readonly property var tabs: [
+        { label: t("Sieć", "Network"), icon: "wifi" },
+        { label: t("Mysz i refleks", "Mouse & reflexes"), icon: "gamepad" }
+    ]
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 32
+        anchors.rightMargin: 32
+        anchors.topMargin: 20
+        spacing: 16
+
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 46
+            radius: 14
+            color: window.bgCard
+            border.width: 1
+            border.color: window.borderSubtle
+
+            RowLayout {
+                anchors.fill: parent
+                anchors.margins: 4
+                spacing: 4
+                Repeater {
+                    model: root.tabs
+                    Rectangle {
+                        id: tabItem
+                        objectName: "playerTab-" + index
+                        readonly property bool selected: root.tab === index
+                        Layout.fillWidth: true
+                        Layout.fillHeight: true
+                        Layout.preferredWidth: 1
+                        radius: 10
+                        color: selected ? window.bgCardHover : "transparent"
+                        border.width: 1
+                        border.color: selected ? window.neonCyan : "transparent"
+
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 8
+                            VectorIcon {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 16
+                                height: 16
+                                kind: modelData.icon
+                                tint: tabItem.selected ? window.neonCyan : window.textMuted
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.label
+                                textFormat: Text.PlainText
+                                font.pixelSize: 12
+                                font.bold: tabItem.selected
+                                color: tabItem.selected ? window.neonCyan : window.textSecondary
+                            }
+                        }
+                        MouseArea {
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: root.tab = index
+                        }
+                    }
+                }
+            }
+        }
+
+        StackLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            currentIndex: root.tab
+
+            Loader {
+                id: networkLoader
+                objectName: "networkLoader"
+                // Set once the panel has loaded: from then on it stays, whatever the tab. A panel
+                // that failed to load is tried again on the next visit of its tab.
+                property bool kept: false
+                active: root.tab === 0 || kept
+                onStatusChanged: if (status === Loader.Ready) kept = true
+                sourceComponent: Component { NetworkTools {} }
+            }
+            Loader {
+                id: inputLoader
+                objectName: "inputLoader"
+                // Set once the panel has loaded: from then on it stays, whatever the tab. A panel
+                // that failed to load is tried again on the next visit of its tab.
+                property bool kept: false
+                active: root.tab === 1 || kept
+                onStatusChanged: if (status === Loader.Ready) kept = true
+                sourceComponent: Component { InputTools {} }
+            }
+        }
+    }
 }

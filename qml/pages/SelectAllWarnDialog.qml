@@ -9,6 +9,9 @@ import "../components"
 Rectangle {
     id: selectAllWarnDialog
 
+    // The page's own wording of the warning and of its confirm button.
+    property string descKey: "opt.selectAllWarnDesc"
+    property string confirmKey: "opt.selectAllBtn"
     // The action to run on confirmation, or null.
     property var _pendingFn: null
 
@@ -93,7 +96,7 @@ Rectangle {
                     }
                     Text {
                         Layout.maximumWidth: 300
-                        text: window.tr("opt.selectAllWarnDesc")
+                        text: window.tr(selectAllWarnDialog.descKey)
                         color: window.textMuted
                         font.pixelSize: 12
                         wrapMode: Text.WordWrap
@@ -142,7 +145,7 @@ Rectangle {
 
                     Text {
                         anchors.centerIn: parent
-                        text: window.tr("opt.selectAllBtn")
+                        text: window.tr(selectAllWarnDialog.confirmKey)
                         color: window.glare
                         font.pixelSize: 12
                         font.bold: true

@@ -1,4 +1,5 @@
 .pragma library
+.import "../mirror.js" as Mirror
 
 // The settings page's decisions: what each switch shows, the boost-mode cards, the schedule's
 // segments, chips and run times, the network diagnostics rows, the startup list's status line and
@@ -55,16 +56,11 @@ function pick(lang, pl, en) {
 }
 
 function isList(v) {
-    return Array.isArray(v) || (v !== null && typeof v === "object" && typeof v.length === "number")
+    return Mirror.isList(v)
 }
 
 function asList(v) {
-    if (!isList(v))
-        return []
-    const out = []
-    for (let i = 0; i < v.length; ++i)
-        out.push(v[i])
-    return out
+    return Mirror.asList(v)
 }
 
 // The shown state of a switch: the stored value, or the row's fallback when the map lacks it.

@@ -9,6 +9,18 @@ FakeBackend::FakeBackend(QObject *parent)
         {QStringLiteral("appLanguage"), QStringLiteral("en")},
         {QStringLiteral("appTheme"), QStringLiteral("dark")},
     };
+    // A few entries of the cleaning catalogue's flags, as the service reports them.
+    const auto flags = [](bool shader, bool needsAdmin, bool adminOnly) {
+        return QVariantMap{{QStringLiteral("shader"), shader}, {QStringLiteral("needsAdmin"), needsAdmin},
+                           {QStringLiteral("adminOnly"), adminOnly}};
+    };
+    m_cleanCatalogue = {
+        {QStringLiteral("Pliki tymczasowe"), flags(false, false, false)},
+        {QStringLiteral("Shader Cache DirectX"), flags(true, false, false)},
+        {QStringLiteral("Shader Cache NVIDIA/AMD"), flags(true, false, false)},
+        {QStringLiteral("Windows Update"), flags(false, true, true)},
+        {QStringLiteral("Pliki dziennika"), flags(false, true, false)},
+    };
     keepDefaults();
 }
 
@@ -178,6 +190,22 @@ void FakeBackend::feedbackUiReady()
     record(QStringLiteral("feedbackUiReady"));
 }
 
+// The test answers a send itself, by emitting feedbackFinished.
+void FakeBackend::sendFeedback(int rating, const QString &message, const QString &signature)
+{
+    record(QStringLiteral("sendFeedback"), {rating, message, signature});
+}
+
+void FakeBackend::feedbackPromptAnswered(const QString &action)
+{
+    record(QStringLiteral("feedbackPromptAnswered"), {action});
+}
+
+void FakeBackend::openTrustpilotReview()
+{
+    record(QStringLiteral("openTrustpilotReview"));
+}
+
 // Records the text as the interface handed it over; trimming and the toast are the service's.
 void FakeBackend::copyTextToClipboard(const QString &text)
 {
@@ -330,7 +358,9 @@ void FakeBackend::setAppLanguage(const QString &lang)
 void FakeBackend::setBoostMode(const QString &mode)
 {
     record(QStringLiteral("setBoostMode"), {mode});
-    static const QStringList modes = {QStringLiteral("light"), QStringLiteral("balanced"), QStringLiteral("aggressive")};
+    static const QStringList modes = {QStringLiteral("balanced"), QStringLiteral("fps"),    QStringLiteral("competitive"),
+                                      QStringLiteral("streaming"), QStringLiteral("smooth"), QStringLiteral("light"),
+                                      QStringLiteral("aggressive")};
     if (!modes.contains(mode) || mode == m_boostMode)
         return;
     m_boostMode = mode;
@@ -410,4 +440,201 @@ void FakeBackend::startProOptimization()
 void FakeBackend::cancelProOptimization()
 {
     record(QStringLiteral("cancelProOptimization"));
+}
+
+void FakeBackend::cleanSystemChecked(const QVariantList &items, const QVariantList &checked)
+{
+    record(QStringLiteral("cleanSystemChecked"), {QVariant(items), QVariant(checked)});
+}
+
+void FakeBackend::cancelCleaning()
+{
+    record(QStringLiteral("cancelCleaning"));
+}
+
+void FakeBackend::refreshCleanSizes()
+{
+    record(QStringLiteral("refreshCleanSizes"));
+}
+
+namespace {
+
+double sumOf(const QVariantMap &sizes, const QStringList &names)
+{
+    double total = 0;
+    QStringList seen;
+    for (const QString &name : names) {
+        if (seen.contains(name))
+            continue;
+        seen << name;
+        total += sizes.value(name).toDouble();
+    }
+    return total;
+}
+
+} // namespace
+
+double FakeBackend::cleanSelectionMb(const QStringList &names)
+{
+    return sumOf(m_cleanSizes, names);
+}
+
+double FakeBackend::cleanSelectionTrashMb(const QStringList &names)
+{
+    return sumOf(m_trashSizes, names);
+}
+
+void FakeBackend::dismissShaderResetSuggestion()
+{
+    record(QStringLiteral("dismissShaderResetSuggestion"));
+    m_shaderResetSuggested = false;
+    emit shaderResetSuggestedChanged();
+}
+
+void FakeBackend::setEcoHelpersEnabled(bool enabled)
+{
+    record(QStringLiteral("setEcoHelpersEnabled"), {enabled});
+    m_ecoHelpersEnabled = enabled;
+    emit ecoHelpersEnabledChanged();
+}
+
+void FakeBackend::toggleGameMode()
+{
+    record(QStringLiteral("toggleGameMode"));
+    m_gameModeActive = !m_gameModeActive;
+    m_gameModeStatus = m_gameModeActive ? QStringLiteral("armed") : QStringLiteral("off");
+    if (!m_gameModeActive && !m_detectedGame.isEmpty()) {
+        m_detectedGame.clear();
+        emit detectedGameChanged();
+    }
+    emit gameModeActiveChanged();
+    emit gameModeStatusChanged();
+}
+
+void FakeBackend::optimizeGame(const QString &gameName)
+{
+    record(QStringLiteral("optimizeGame"), {gameName});
+}
+
+void FakeBackend::createPacefirePowerPlan()
+{
+    record(QStringLiteral("createPacefirePowerPlan"));
+}
+
+void FakeBackend::restorePreviousPowerPlan()
+{
+    record(QStringLiteral("restorePreviousPowerPlan"));
+}
+
+void FakeBackend::scanForGames()
+{
+    record(QStringLiteral("scanForGames"));
+}
+
+void FakeBackend::ensureGamesScanned()
+{
+    record(QStringLiteral("ensureGamesScanned"));
+}
+
+// As the service: an existing profile of that name changes its mode, a new name is added.
+void FakeBackend::setGameProfile(const QString &game, const QString &profile)
+{
+    record(QStringLiteral("setGameProfile"), {game, profile});
+    for (QVariant &entry : m_gameProfiles) {
+        QVariantMap map = entry.toMap();
+        if (map.value(QStringLiteral("name")).toString() == game) {
+            map.insert(QStringLiteral("profile"), profile);
+            entry = map;
+            emit gameProfilesChanged();
+            return;
+        }
+    }
+    m_gameProfiles.append(QVariantMap{{QStringLiteral("name"), game}, {QStringLiteral("profile"), profile}});
+    emit gameProfilesChanged();
+}
+
+void FakeBackend::removeGameProfile(const QString &game)
+{
+    record(QStringLiteral("removeGameProfile"), {game});
+    for (qsizetype i = 0; i < m_gameProfiles.size(); ++i) {
+        if (m_gameProfiles.at(i).toMap().value(QStringLiteral("name")).toString() == game) {
+            m_gameProfiles.removeAt(i);
+            emit gameProfilesChanged();
+            return;
+        }
+    }
+}
+
+QString FakeBackend::exportGameProfiles()
+{
+    record(QStringLiteral("exportGameProfiles"));
+    return {};
+}
+
+void FakeBackend::clearSessionHistory()
+{
+    record(QStringLiteral("clearSessionHistory"));
+    m_sessionHistory.clear();
+    emit sessionHistoryChanged();
+}
+
+void FakeBackend::refreshGpuPreferences()
+{
+    record(QStringLiteral("refreshGpuPreferences"));
+}
+
+void FakeBackend::setGameHighPerformanceGpu(const QString &exePath)
+{
+    record(QStringLiteral("setGameHighPerformanceGpu"), {exePath});
+}
+
+void FakeBackend::undoGameHighPerformanceGpu(const QString &exePath)
+{
+    record(QStringLiteral("undoGameHighPerformanceGpu"), {exePath});
+}
+
+void FakeBackend::addKillListItem(const QString &name)
+{
+    record(QStringLiteral("addKillListItem"), {name});
+    if (m_killList.contains(name, Qt::CaseInsensitive))
+        return;
+    m_killList.append(name);
+    emit killListChanged();
+}
+
+void FakeBackend::removeKillListItem(const QString &name)
+{
+    record(QStringLiteral("removeKillListItem"), {name});
+    if (m_killList.removeAll(name) > 0)
+        emit killListChanged();
+}
+
+void FakeBackend::refreshRunningProcessesForKill()
+{
+    record(QStringLiteral("refreshRunningProcessesForKill"));
+}
+
+void FakeBackend::boostRAM()
+{
+    record(QStringLiteral("boostRAM"));
+}
+
+void FakeBackend::startFpsMeasurement()
+{
+    record(QStringLiteral("startFpsMeasurement"));
+}
+
+void FakeBackend::stopFpsMeasurement()
+{
+    record(QStringLiteral("stopFpsMeasurement"));
+}
+
+void FakeBackend::runBenchmark()
+{
+    record(QStringLiteral("runBenchmark"));
+}
+
+double FakeBackend::currentTimeMs() const
+{
+    return m_nowMs;
 }

@@ -15,7 +15,7 @@ class FakeBackend : public FakeService
     Q_OBJECT
     // The properties that only steer the fake's answers (what a method returns); Backend has none
     // of them, and tst_fakebackend checks every other property against Backend's.
-    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome refusedSetting")
+    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome refusedSetting trashSizes nowMs")
 
     // Settings, theme, language
     Q_PROPERTY(QVariantMap settingsMap MEMBER m_settingsMap NOTIFY settingsChanged)
@@ -76,6 +76,17 @@ class FakeBackend : public FakeService
     // Cleaning
     Q_PROPERTY(bool cleanWorking MEMBER m_cleanWorking NOTIFY cleanWorkingChanged)
     Q_PROPERTY(double cleanedMb MEMBER m_cleanedMb NOTIFY cleanedMbChanged)
+    Q_PROPERTY(QVariantMap cleanCatalogue MEMBER m_cleanCatalogue NOTIFY cleanSizesChanged)
+    Q_PROPERTY(QVariantMap cleanSizes MEMBER m_cleanSizes NOTIFY cleanSizesChanged)
+    Q_PROPERTY(bool cleaningScanning MEMBER m_cleaningScanning NOTIFY cleaningScanningChanged)
+    Q_PROPERTY(double cleanProgress MEMBER m_cleanProgress NOTIFY cleanProgressChanged)
+    Q_PROPERTY(bool cleanCancelling MEMBER m_cleanCancelling NOTIFY cleanProgressChanged)
+    Q_PROPERTY(double cleanTrashedMb MEMBER m_cleanTrashedMb NOTIFY cleanProgressChanged)
+    Q_PROPERTY(QVariantList cleanNotes MEMBER m_cleanNotes NOTIFY cleanProgressChanged)
+    Q_PROPERTY(QString currentCleaningItem MEMBER m_currentCleaningItem NOTIFY currentCleaningItemChanged)
+    Q_PROPERTY(bool shaderResetSuggested MEMBER m_shaderResetSuggested NOTIFY shaderResetSuggestedChanged)
+    // Test control: the part of each item's size (MB) that a clean moves to the Recycle Bin.
+    Q_PROPERTY(QVariantMap trashSizes MEMBER m_trashSizes)
 
     // Quick optimization and tweak guard
     Q_PROPERTY(bool quickOptimizing MEMBER m_quickOptimizing NOTIFY quickOptimizationChanged)
@@ -103,6 +114,34 @@ class FakeBackend : public FakeService
     Q_PROPERTY(bool benchmarkRunning MEMBER m_benchmarkRunning NOTIFY benchmarkRunningChanged)
     Q_PROPERTY(QVariantMap benchmarkResults MEMBER m_benchmarkResults NOTIFY benchmarkResultsChanged)
     Q_PROPERTY(QVariantList runningProcessesForKill MEMBER m_runningProcessesForKill NOTIFY runningProcessesForKillChanged)
+    Q_PROPERTY(bool ecoHelpersEnabled MEMBER m_ecoHelpersEnabled NOTIFY ecoHelpersEnabledChanged)
+    Q_PROPERTY(QString gameModeStatus MEMBER m_gameModeStatus NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(QString boosterPolicy MEMBER m_boosterPolicy NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(QVariantMap gameSessionReport MEMBER m_gameSessionReport NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(bool gamePriorityApplied MEMBER m_gamePriorityApplied NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(bool gameQosApplied MEMBER m_gameQosApplied NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(int ecoBackgroundProcesses MEMBER m_ecoBackgroundProcesses NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(int memoryShieldProcesses MEMBER m_memoryShieldProcesses NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(int limitedBackgroundProcesses MEMBER m_limitedBackgroundProcesses NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(bool powerPlanCanRestore MEMBER m_powerPlanCanRestore NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(bool pacefirePowerPlanReady MEMBER m_pacefirePowerPlanReady NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(QString shieldStatus MEMBER m_shieldStatus NOTIFY gameModeStatusChanged)
+    Q_PROPERTY(QVariantList sessionHistory MEMBER m_sessionHistory NOTIFY sessionHistoryChanged)
+    Q_PROPERTY(QStringList hardwareGpus MEMBER m_hardwareGpus NOTIFY gpuPreferencesChanged)
+    Q_PROPERTY(QVariantMap gpuPreferenceStates MEMBER m_gpuPreferenceStates NOTIFY gpuPreferencesChanged)
+    Q_PROPERTY(QVariantList gpuPreferenceEntries MEMBER m_gpuPreferenceEntries NOTIFY gpuPreferencesChanged)
+    Q_PROPERTY(bool scanningGames MEMBER m_scanningGames NOTIFY scanningGamesChanged)
+    Q_PROPERTY(QStringList killList MEMBER m_killList NOTIFY killListChanged)
+    Q_PROPERTY(bool boostingRam MEMBER m_boostingRam NOTIFY boostingRamChanged)
+    Q_PROPERTY(QString ramBoostStatus MEMBER m_ramBoostStatus NOTIFY ramBoostStatusChanged)
+    Q_PROPERTY(double ramBoostFreedMb MEMBER m_ramBoostFreedMb NOTIFY ramBoostStatusChanged)
+    Q_PROPERTY(double ramBoostAvailableGainMb MEMBER m_ramBoostAvailableGainMb NOTIFY ramBoostStatusChanged)
+    Q_PROPERTY(double ramUsage MEMBER m_ramUsage NOTIFY statsUpdated)
+    Q_PROPERTY(double fpsLow01 MEMBER m_fpsLow01 NOTIFY fpsSampleChanged)
+    Q_PROPERTY(bool fpsLow01Available MEMBER m_fpsLow01Available NOTIFY fpsSampleChanged)
+    Q_PROPERTY(int fpsStutters MEMBER m_fpsStutters NOTIFY fpsSampleChanged)
+    Q_PROPERTY(int benchmarkProgress MEMBER m_benchmarkProgress NOTIFY benchmarkProgressChanged)
+    Q_PROPERTY(QString benchmarkStep MEMBER m_benchmarkStep NOTIFY benchmarkProgressChanged)
 
     // System tools
     Q_PROPERTY(QVariantList diskHealthData MEMBER m_diskHealthData NOTIFY diskHealthDataChanged)
@@ -137,6 +176,8 @@ class FakeBackend : public FakeService
     Q_PROPERTY(int storedReturnPage MEMBER m_storedReturnPage)
     Q_PROPERTY(QString elevationOutcome MEMBER m_elevationOutcome)
     Q_PROPERTY(QString refusedSetting MEMBER m_refusedSetting)
+    // What currentTimeMs answers: the machine's clock, which a test sets.
+    Q_PROPERTY(double nowMs MEMBER m_nowMs)
 
 public:
     explicit FakeBackend(QObject *parent = nullptr);
@@ -161,8 +202,17 @@ public:
     Q_INVOKABLE void undoLastOptimization();
     Q_INVOKABLE void startClean();
     Q_INVOKABLE void cancelPendingClean();
+    Q_INVOKABLE void cleanSystemChecked(const QVariantList &items, const QVariantList &checked);
+    Q_INVOKABLE void cancelCleaning();
+    Q_INVOKABLE void refreshCleanSizes();
+    Q_INVOKABLE double cleanSelectionMb(const QStringList &names);
+    Q_INVOKABLE double cleanSelectionTrashMb(const QStringList &names);
+    Q_INVOKABLE void dismissShaderResetSuggestion();
     Q_INVOKABLE void openBenchmarkReport();
     Q_INVOKABLE void feedbackUiReady();
+    Q_INVOKABLE void sendFeedback(int rating, const QString &message, const QString &signature);
+    Q_INVOKABLE void feedbackPromptAnswered(const QString &action);
+    Q_INVOKABLE void openTrustpilotReview();
     Q_INVOKABLE void copyTextToClipboard(const QString &text);
     Q_INVOKABLE void scanDetailedSystemInfo();
     Q_INVOKABLE void scanDiskHealth();
@@ -207,6 +257,30 @@ public:
     Q_INVOKABLE void runRepairAction(const QString &action);
     Q_INVOKABLE void startProOptimization();
     Q_INVOKABLE void cancelProOptimization();
+    // Game booster. Switching the booster, profiles, the eco switch and the kill list change the
+    // fake's state as the service does; the other calls only record.
+    Q_INVOKABLE void setEcoHelpersEnabled(bool enabled);
+    Q_INVOKABLE void toggleGameMode();
+    Q_INVOKABLE void optimizeGame(const QString &gameName);
+    Q_INVOKABLE void createPacefirePowerPlan();
+    Q_INVOKABLE void restorePreviousPowerPlan();
+    Q_INVOKABLE void scanForGames();
+    Q_INVOKABLE void ensureGamesScanned();
+    Q_INVOKABLE void setGameProfile(const QString &game, const QString &profile);
+    Q_INVOKABLE void removeGameProfile(const QString &game);
+    Q_INVOKABLE QString exportGameProfiles();
+    Q_INVOKABLE void clearSessionHistory();
+    Q_INVOKABLE void refreshGpuPreferences();
+    Q_INVOKABLE void setGameHighPerformanceGpu(const QString &exePath);
+    Q_INVOKABLE void undoGameHighPerformanceGpu(const QString &exePath);
+    Q_INVOKABLE void addKillListItem(const QString &name);
+    Q_INVOKABLE void removeKillListItem(const QString &name);
+    Q_INVOKABLE void refreshRunningProcessesForKill();
+    Q_INVOKABLE void boostRAM();
+    Q_INVOKABLE void startFpsMeasurement();
+    Q_INVOKABLE void stopFpsMeasurement();
+    Q_INVOKABLE void runBenchmark();
+    Q_INVOKABLE double currentTimeMs() const;
 
 signals:
     void settingsChanged();
@@ -242,6 +316,11 @@ signals:
     void systemProtectionStateChanged();
     void cleanWorkingChanged();
     void cleanedMbChanged();
+    void cleanSizesChanged();
+    void cleaningScanningChanged();
+    void cleanProgressChanged();
+    void currentCleaningItemChanged();
+    void shaderResetSuggestedChanged();
     void quickOptimizationChanged();
     void quickOptimizationFinished(const QVariantMap &result);
     void quickOptimizationPlanChanged();
@@ -258,6 +337,15 @@ signals:
     void benchmarkRunningChanged();
     void benchmarkResultsChanged();
     void runningProcessesForKillChanged();
+    void ecoHelpersEnabledChanged();
+    void gameModeStatusChanged();
+    void sessionHistoryChanged();
+    void gpuPreferencesChanged();
+    void scanningGamesChanged();
+    void killListChanged();
+    void boostingRamChanged();
+    void ramBoostStatusChanged();
+    void benchmarkProgressChanged();
     void diskHealthDataChanged();
     void diskDriveLettersChanged();
     void scanningDisksChanged();
@@ -278,6 +366,7 @@ signals:
     void confirmUndoRequested();
     void confirmCleanDownloadsRequested(const QVariantList &items, const QVariantList &checked);
     void feedbackPromptRequested();
+    void feedbackFinished(bool ok, const QString &errorKey);
     void showWindowRequested();
 
 private:
@@ -336,6 +425,16 @@ private:
     QString m_systemProtectionState = QStringLiteral("on");
     bool m_cleanWorking = false;
     double m_cleanedMb = 0;
+    QVariantMap m_cleanCatalogue;
+    QVariantMap m_cleanSizes;
+    bool m_cleaningScanning = false;
+    double m_cleanProgress = 0;
+    bool m_cleanCancelling = false;
+    double m_cleanTrashedMb = 0;
+    QVariantList m_cleanNotes;
+    QString m_currentCleaningItem;
+    bool m_shaderResetSuggested = false;
+    QVariantMap m_trashSizes;
     bool m_quickOptimizing = false;
     QVariantMap m_quickOptimizationPlan;
     QVariantMap m_tweakGuard;
@@ -359,6 +458,35 @@ private:
     bool m_benchmarkRunning = false;
     QVariantMap m_benchmarkResults;
     QVariantList m_runningProcessesForKill;
+    bool m_ecoHelpersEnabled = true;
+    QString m_gameModeStatus = QStringLiteral("off");
+    QString m_boosterPolicy = QStringLiteral("balanced");
+    QVariantMap m_gameSessionReport;
+    bool m_gamePriorityApplied = false;
+    bool m_gameQosApplied = false;
+    int m_ecoBackgroundProcesses = 0;
+    int m_memoryShieldProcesses = 0;
+    int m_limitedBackgroundProcesses = 0;
+    bool m_powerPlanCanRestore = false;
+    bool m_pacefirePowerPlanReady = false;
+    QString m_shieldStatus = QStringLiteral("ok");
+    QVariantList m_sessionHistory;
+    QStringList m_hardwareGpus;
+    QVariantMap m_gpuPreferenceStates;
+    QVariantList m_gpuPreferenceEntries;
+    bool m_scanningGames = false;
+    QStringList m_killList;
+    bool m_boostingRam = false;
+    QString m_ramBoostStatus;
+    double m_ramBoostFreedMb = 0;
+    double m_ramBoostAvailableGainMb = 0;
+    double m_ramUsage = 0.5;
+    double m_fpsLow01 = 0;
+    bool m_fpsLow01Available = false;
+    int m_fpsStutters = 0;
+    int m_benchmarkProgress = 0;
+    QString m_benchmarkStep;
+    double m_nowMs = 1700000000000.0;
     QVariantList m_diskHealthData;
     QVariantList m_diskDriveLetters;
     bool m_scanningDisks = false;

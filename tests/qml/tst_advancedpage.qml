@@ -56,6 +56,11 @@ TestCase {
         window.uiAnimationsEnabled = false
         tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         window.selectedPage = 4
+        // The page is built asynchronously: its object exists before its repeaters are filled.
+        tryVerify(function () {
+            const slot = findChild(window, "pageSlot4")
+            return slot !== null && slot.status === Loader.Ready
+        }, testCase.patience)
         tryVerify(function () { return findChild(window, "advRoot") !== null }, testCase.patience)
         adv = findChild(window, "advRoot")
         tryCompare(adv, "visible", true, testCase.patience)

@@ -3,6 +3,7 @@ import QtTest
 import "qrc:/qt/qml/Pacefire/catalogue.js" as Catalogue
 import "qrc:/qt/qml/Pacefire/textLookup.js" as TextLookup
 import "qrc:/qt/qml/Pacefire/pages/optimization.js" as Opt
+import "qrc:/qt/qml/Pacefire/pages/strip.js" as Strip
 import "qrc:/qt/qml/Pacefire/pages/tweakGuard.js" as Guard
 import "qrc:/qt/qml/Pacefire/pages/dashboard.js" as Dash
 
@@ -223,16 +224,16 @@ TestCase {
 
     function test_stripWheel(data) {
         // A row of 900 px in a strip of 500 px: the end is 400.
-        compare(Opt.wheelTarget(data.dy, data.dx, data.x, 900, 500, data.animating, data.to), data.target)
+        compare(Strip.wheelTarget(data.dy, data.dx, data.x, 900, 500, data.animating, data.to), data.target)
     }
 
     function test_stripArrows() {
-        compare(Opt.wheelTarget(-120, 0, 0, 300, 500, false, 0), 0, "all chips fit: the wheel moves nothing")
-        compare(Opt.arrowLeftTarget(150), 0)
-        compare(Opt.arrowRightTarget(300, 900, 500), 400)
-        compare(Opt.arrowRightTarget(0, 900, 500), 200)
-        verify(!Opt.leftArrowShown(5) && Opt.leftArrowShown(6))
-        verify(Opt.rightArrowShown(394, 900, 500) && !Opt.rightArrowShown(395, 900, 500))
+        compare(Strip.wheelTarget(-120, 0, 0, 300, 500, false, 0), 0, "all chips fit: the wheel moves nothing")
+        compare(Strip.arrowLeftTarget(150), 0)
+        compare(Strip.arrowRightTarget(300, 900, 500), 400)
+        compare(Strip.arrowRightTarget(0, 900, 500), 200)
+        verify(!Strip.leftArrowShown(5) && Strip.leftArrowShown(6))
+        verify(Strip.rightArrowShown(394, 900, 500) && !Strip.rightArrowShown(395, 900, 500))
     }
 
     // ---- tweak guard ----

@@ -48,7 +48,14 @@ TestCase {
         window.height = 1900
         tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         window.selectedPage = 1
-        // Both pages are created by asynchronous loaders: wait until each is there.
+        // Both pages are created by asynchronous loaders: wait until each is built, repeaters
+        // filled, before holding on to it.
+        for (const index of [0, 1]) {
+            tryVerify(function () {
+                const slot = findChild(window, "pageSlot" + index)
+                return slot !== null && slot.status === Loader.Ready
+            }, testCase.patience)
+        }
         tryVerify(function () { return findChild(window, "optRoot") !== null }, testCase.patience)
         tryVerify(function () { return findChild(window, "dashRoot") !== null }, testCase.patience)
         opt = findChild(window, "optRoot")

@@ -1,7 +1,10 @@
 #include "FakeAutoClicker.h"
 #include "FakeBackend.h"
+#include "FakeGameLeftovers.h"
+#include "FakeInputTools.h"
 #include "FakeNetTools.h"
 #include "FakeOverlayHelper.h"
+#include "FakeWindowsCleanup.h"
 #include "FakeWindowsTools.h"
 
 #include <QFontDatabase>
@@ -26,6 +29,9 @@ public slots:
         context->setContextProperty(QStringLiteral("netTools"), new FakeNetTools(engine));
         context->setContextProperty(QStringLiteral("overlayHelper"), new FakeOverlayHelper(engine));
         context->setContextProperty(QStringLiteral("autoClicker"), new FakeAutoClicker(engine));
+        context->setContextProperty(QStringLiteral("windowsCleanup"), new FakeWindowsCleanup(engine));
+        context->setContextProperty(QStringLiteral("gameLeftovers"), new FakeGameLeftovers(engine));
+        context->setContextProperty(QStringLiteral("inputTools"), new FakeInputTools(engine));
     }
 };
 

@@ -73,6 +73,11 @@ TestCase {
         verify(window.restorePointsLoaded)
         tryCompare(part("splashScreen"), "visible", false, testCase.patience)
         // The shell warms the page up hidden: that loads nothing.
+        // The page is built asynchronously: its object exists before its repeaters are filled.
+        tryVerify(function () {
+            const slot = findChild(window, "pageSlot5")
+            return slot !== null && slot.status === Loader.Ready
+        }, testCase.patience)
         tryVerify(function () { return findChild(window, "recRoot") !== null }, testCase.patience)
         rec = findChild(window, "recRoot")
         verify(!rec.visible)

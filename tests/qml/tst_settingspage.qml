@@ -360,8 +360,8 @@ TestCase {
         click(part("feedbackMa"))
         tryCompare(dialog, "visible", true, testCase.patience)
         compare(dialog.mode, "manual")
-        // The dialog is the shell's; a click on it closes it.
-        mouseClick(dialog)
+        // The dialog is the shell's; a click on its dimmed layer outside the card closes it.
+        mouseClick(dialog, 6, 6)
         tryCompare(dialog, "visible", false, testCase.patience)
         // From the keyboard: Return or Space on the focused card.
         for (const key of [Qt.Key_Return, Qt.Key_Space]) {
@@ -369,7 +369,7 @@ TestCase {
             card.forceActiveFocus()
             keyClick(key)
             tryCompare(dialog, "visible", true, testCase.patience)
-            mouseClick(dialog)
+            mouseClick(dialog, 6, 6)
             tryCompare(dialog, "visible", false, testCase.patience)
         }
     }

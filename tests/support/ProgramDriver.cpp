@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -64,6 +65,12 @@ void ProgramDriver::addStep(const QString &what, std::function<bool()> done, int
 
 void ProgramDriver::addStartupSteps()
 {
+    addWindowStep();
+    addSplashGoneSteps();
+}
+
+void ProgramDriver::addWindowStep()
+{
     addStep(QStringLiteral("the main window appears"), [this] {
         if (!m_window) {
             m_window = mainWindow();
@@ -72,6 +79,10 @@ void ProgramDriver::addStartupSteps()
         }
         return m_window && m_window->isVisible();
     });
+}
+
+void ProgramDriver::addSplashGoneSteps()
+{
     addStep(QStringLiteral("the splash leaves"), [this] {
         QObject *splash = part(QStringLiteral("splashScreen"));
         return splash && !splash->property("visible").toBool();
@@ -136,6 +147,17 @@ QQuickItem *ProgramDriver::findItem(QQuickItem *root, const QString &name)
 {
     const QList<QQuickItem *> found = findItems(root, name);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+void ProgramDriver::scrollIntoView(const QString &scrollName, QQuickItem *target) const
+{
+    QObject *scroll = part(scrollName);
+    auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
+    auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!target || !content || !content->isAncestorOf(target))
+        return;
+    const qreal most = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160, most));
 }
 
 QList<QQuickItem *> ProgramDriver::findItems(QQuickItem *root, const QString &name)
@@ -226,7 +248,23 @@ void ProgramDriver::poll()
 void ProgramDriver::finish()
 {
     m_poll.stop();
+    // The shell builds pages, panels and list delegates in the background; quitting while one is
+    // still being built makes the engine warn about it on its way out. Let them finish first
+    // (one that never does is left to that warning, which fails the drive).
+    if (m_window && !m_finishClock.isValid())
+        m_finishClock.start();
+    if (m_window && m_finishClock.elapsed() < kPatienceMs && pageBeingBuilt()) {
+        QTimer::singleShot(20, this, &ProgramDriver::finish);
+        return;
+    }
     std::raise(SIGTERM);
+}
+
+bool ProgramDriver::pageBeingBuilt() const
+{
+    QQmlEngine *engine = qmlEngine(m_window);
+    QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
+    return incubation && incubation->incubatingObjectCount() > 0;
 }
 
 QString ProgramDriver::argumentValue(int argc, char **argv, const char *option)

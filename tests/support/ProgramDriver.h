@@ -40,6 +40,10 @@ public:
     // What every drive begins with: the main window appears, the splash leaves, the window
     // becomes the active one.
     void addStartupSteps();
+    // Its two halves, for a drive that looks at the splash in between: the window appears; the
+    // splash leaves and the window becomes active.
+    void addWindowStep();
+    void addSplashGoneSteps();
 
     // The simulated machine the program runs on.
     static platform::sim::SimMachine &machine();
@@ -57,6 +61,9 @@ public:
     Backend *backend() const;
     QObject *part(const QString &name) const;
     QQuickItem *item(const QString &name) const;
+    // Scrolls the page's scroll view (by object name) so that the target stands 160 px below its
+    // top, within the content's bounds; nothing for a target outside that view's content.
+    void scrollIntoView(const QString &scrollName, QQuickItem *target) const;
     // Items by name below an item, through the item tree: it also holds what views and
     // repeaters create, which have no object parent there.
     static QQuickItem *findItem(QQuickItem *root, const QString &name);
@@ -111,6 +118,7 @@ private:
 
     void poll();
     void finish();
+    bool pageBeingBuilt() const;
 
     QList<Step> m_steps;
     qsizetype m_current = 0;
@@ -121,6 +129,7 @@ private:
     QQuickWindow *m_window = nullptr;
     QTimer m_poll;
     QElapsedTimer m_clock;
+    QElapsedTimer m_finishClock;
     // Frames the window has shown, and how many it had when the last step ended.
     int m_frames = 0;
     int m_framesAtStepEnd = -1;

@@ -1,3 +1,4 @@
+#include "features/cleaning/CleaningController.h"
 #include "features/core/Backend.h"
 #include "platform/sim/SimGraphics.h"
 #include "tests/support/BackendTestAccess.h"

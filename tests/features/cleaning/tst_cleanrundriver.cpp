@@ -1,5 +1,5 @@
 #include "features/cleaning/CleanRunDriver.h"
-#include "tests/support/BackendTestAccess.h"
+#include "tests/support/CleaningTestAccess.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 
@@ -417,7 +417,7 @@ void TestCleanRunDriver::lateResultOfAnEarlierRun()
     host.cleaner->hold = true;
     QVERIFY(driver.requestClean({kTemp}, false));
     QTRY_VERIFY_WITH_TIMEOUT(host.cleaner->callCount() == 2 && driver.itemInFlight(), kPatienceMs);
-    *BackendTestAccess::cleanRunWorking(driver) = false;
+    *CleaningTestAccess::cleanRunWorking(driver) = false;
     steps.clear();
     host.audit.clear();
     QVERIFY(driver.requestClean({kBin}, false));

@@ -1,6 +1,7 @@
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/BoosterTestAccess.h"
 #include "tests/support/TestMachine.h"
 
 #include <QTest>
@@ -98,7 +99,7 @@ void TestBusyRegistry::facadeWork()
     // Outside work holds only the automatic tasks; a boost session closes no gate of its own.
     b.setExternalWork(true, QStringLiteral("windowsTools"));
     QVERIFY(busy.busy(BusyGate::AutomaticTasks));
-    BackendTestAccess::setGameModeStatus(b, QStringLiteral("boosting"));
+    BoosterTestAccess::setGameModeStatus(b, QStringLiteral("boosting"));
     QVERIFY(busy.active(QStringLiteral("boosting")));
 }
 

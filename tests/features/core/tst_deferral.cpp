@@ -3,6 +3,7 @@
 #include "features/core/ProcessProbes.h"
 #include "features/core/WindowProbes.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/BoosterTestAccess.h"
 #include "tests/support/TestMachine.h"
 
 #include <QSignalSpy>
@@ -55,7 +56,7 @@ QList<quint32> build(TestMachine &machine, Backend &backend, const Scene &scene)
     if (scene.stateQueryFails)
         machine.sim().faults().add({QStringLiteral("desktop"), QStringLiteral("notificationState"), {}, 5, 0, 0, {}, {}, -1});
     if (!scene.scannedGame.isEmpty()) {
-        BackendTestAccess::setScannedGames(
+        BoosterTestAccess::setScannedGames(
             backend, {QVariantMap{{QStringLiteral("name"), QStringLiteral("My Indie Game")},
                                   {QStringLiteral("exe"), QStringLiteral("D:\\Games\\Indie\\") + scene.scannedGame}}});
     }
@@ -170,7 +171,7 @@ void TestDeferral::sessionGame()
     Backend backend;
     const QList<quint32> pids = build(machine, backend, scene);
     if (!sessionGame.isEmpty())
-        BackendTestAccess::setBoostSession(backend, pids.first(), sessionGame);
+        BoosterTestAccess::setBoostSession(backend, pids.first(), sessionGame);
     QCOMPARE(backend.detectedGameVisible(), visible);
     QCOMPARE(backend.gameOrFullScreenAppActive(), active);
 }

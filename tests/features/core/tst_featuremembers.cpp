@@ -1,6 +1,9 @@
 #include "features/core/Backend.h"
 #include "features/updates/FeedbackState.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/BoosterTestAccess.h"
+#include "tests/support/RestoreTestAccess.h"
+#include "tests/support/TweakGuardTestAccess.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
@@ -202,6 +205,7 @@ void TestFeatureMembers::methods_data()
         {"refreshRunningProcessesForKill()", "void"}, {"boostRAM()", "void"},
         {"startFpsMeasurement()", "void"}, {"stopFpsMeasurement()", "void"},
         {"runBenchmark()", "void"}, {"openBenchmarkReport()", "void"},
+        {"currentTimeMs()", "double"},
         {"scanDetailedSystemInfo()", "void"}, {"scanDiskHealth()", "void"},
         {"scanStartupItems()", "void"}, {"toggleStartupItem(QString,bool)", "void"},
         {"runGameReadinessScan()", "void"}, {"runNetworkDiagnostics()", "void"},
@@ -262,7 +266,7 @@ void TestFeatureMembers::killListRemoval()
 {
     TestMachine machine;
     Backend backend;
-    BackendTestAccess::setKillList(backend, {QStringLiteral("discord"), QStringLiteral("steam"), QStringLiteral("discord")});
+    BoosterTestAccess::setKillList(backend, {QStringLiteral("discord"), QStringLiteral("steam"), QStringLiteral("discord")});
     QSignalSpy changed(&backend, &Backend::killListChanged);
 
     backend.removeKillListItem(QStringLiteral("  DisCord "));
@@ -280,7 +284,7 @@ void TestFeatureMembers::restorePointIndexes()
 {
     TestMachine machine;
     Backend backend;
-    BackendTestAccess::setRestorePoints(backend, {QVariantMap{{QStringLiteral("key"), QStringLiteral("soft:1")}}});
+    RestoreTestAccess::setRestorePoints(backend, {QVariantMap{{QStringLiteral("key"), QStringLiteral("soft:1")}}});
     QSignalSpy anything(&backend, &Backend::notificationReady);
     // Out of range: nothing, not even a refusal.
     backend.deleteRestorePoint(-1);
@@ -345,14 +349,14 @@ void TestFeatureMembers::tweakGuardCheckWaitsForAChange()
     backend.reloadPlaybook();
     *BackendTestAccess::flag(backend, QStringLiteral("restoreWorking")) = true;
     backend.checkTweakGuardNow();
-    QVERIFY(BackendTestAccess::tweakGuardCheckPending(backend));
+    QVERIFY(TweakGuardTestAccess::tweakGuardCheckPending(backend));
     *BackendTestAccess::flag(backend, QStringLiteral("restoreWorking")) = false;
     backend.checkTweakGuardNow();
     // The evaluation that follows the catalogue's status refresh settles what was owed.
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::tweakGuardCheckPending(backend), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!TweakGuardTestAccess::tweakGuardCheckPending(backend), kPatienceMs);
 
     // Only a dismissed drift comes back as a drift.
-    BackendTestAccess::tweakGuard(backend).insert(QStringLiteral("state"), QStringLiteral("dismissed"));
+    TweakGuardTestAccess::tweakGuard(backend).insert(QStringLiteral("state"), QStringLiteral("dismissed"));
     backend.settings().setValue(QStringLiteral("tweakGuard/dismissed"), QStringList{QStringLiteral("a")});
     QSignalSpy changed(&backend, &Backend::tweakGuardChanged);
     backend.undismissTweakGuardDrift();

@@ -1,5 +1,6 @@
 #include "features/core/Backend.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/StatsTestAccess.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
@@ -272,20 +273,20 @@ void TestLiveStatistics::sleepGap()
     TestMachine machine;
     machine.sim().simClock().setManual(QDateTime::currentMSecsSinceEpoch(), 1000000);
     Backend backend;
-    QCOMPARE(BackendTestAccess::statsTimer(backend)->interval(), 15000);
+    QCOMPARE(StatsTestAccess::statsTimer(backend)->interval(), 15000);
     BackendTestAccess::sampleStats(backend);
     machine.sim().simClock().advance(gap);
     BackendTestAccess::sampleStats(backend);
-    QCOMPARE(BackendTestAccess::nvml(backend, 0).resetRequested.load(), slept);
-    QCOMPARE(BackendTestAccess::nvml(backend, 1).resetRequested.load(), slept);
+    QCOMPARE(StatsTestAccess::nvml(backend, 0).resetRequested.load(), slept);
+    QCOMPARE(StatsTestAccess::nvml(backend, 1).resetRequested.load(), slept);
 }
 
 void TestLiveStatistics::cadenceFollowsTheWindow()
 {
     TestMachine machine;
     Backend backend;
-    const QTimer *stats = BackendTestAccess::statsTimer(backend);
-    const QTimer *slowProbe = BackendTestAccess::slowProbeTimer(backend);
+    const QTimer *stats = StatsTestAccess::statsTimer(backend);
+    const QTimer *slowProbe = StatsTestAccess::slowProbeTimer(backend);
     QSignalSpy changed(&backend, &Backend::uiActiveChanged);
     QVERIFY(stats->isActive());
     QVERIFY(!slowProbe->isActive());

@@ -2,6 +2,8 @@
 #include "features/core/NvmlSessions.h"
 #include "features/core/SlowProbe.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/BoosterTestAccess.h"
+#include "tests/support/StatsTestAccess.h"
 #include "tests/support/FakeNvmlLibrary.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
@@ -69,9 +71,9 @@ void setManualClock(TestMachine &machine)
 bool probe(Backend &backend, bool force)
 {
     BackendTestAccess::maybeStartSlowProbe(backend, force);
-    if (!BackendTestAccess::slowProbeRunning(backend))
+    if (!StatsTestAccess::slowProbeRunning(backend))
         return false;
-    return QTest::qWaitFor([&] { return !BackendTestAccess::slowProbeRunning(backend); }, kPatienceMs);
+    return QTest::qWaitFor([&] { return !StatsTestAccess::slowProbeRunning(backend); }, kPatienceMs);
 }
 
 } // namespace
@@ -320,7 +322,7 @@ void TestSlowProbe::spacing()
 
     platform::sim::SimDesktop &desktop = machine.sim().simDesktop();
     if (inFront == QLatin1String("boosting")) {
-        BackendTestAccess::setGameModeStatus(backend, inFront);
+        BoosterTestAccess::setGameModeStatus(backend, inFront);
     } else if (inFront == QLatin1String("direct3d")) {
         desktop.setNotificationState(platform::UserNotificationState::RunningDirect3dFullScreen);
     } else if (inFront == QLatin1String("presentation")) {
@@ -355,9 +357,9 @@ void TestSlowProbe::notInTheFirstSeconds()
     *BackendTestAccess::flag(backend, QStringLiteral("uiActive")) = true;
     machine.sim().simClock().advance(1500);
     BackendTestAccess::maybeStartSlowProbe(backend, true);
-    QVERIFY(!BackendTestAccess::slowProbeRunning(backend));
-    QVERIFY(BackendTestAccess::slowProbeRetryPending(backend));
-    const QTimer *retry = BackendTestAccess::slowProbeRetryTimer(backend);
+    QVERIFY(!StatsTestAccess::slowProbeRunning(backend));
+    QVERIFY(StatsTestAccess::slowProbeRetryPending(backend));
+    const QTimer *retry = StatsTestAccess::slowProbeRetryTimer(backend);
     QVERIFY(retry && retry->isActive());
     QCOMPARE(retry->interval(), 2500);
 
@@ -368,7 +370,7 @@ void TestSlowProbe::notInTheFirstSeconds()
     // When the retry comes, the first seconds are over and it forces a probe.
     machine.sim().simClock().advance(1500);
     const_cast<QTimer *>(retry)->start(0);
-    QVERIFY(QTest::qWaitFor([&] { return !BackendTestAccess::slowProbeRetryPending(backend); }, kPatienceMs));
+    QVERIFY(QTest::qWaitFor([&] { return !StatsTestAccess::slowProbeRetryPending(backend); }, kPatienceMs));
     QVERIFY(QTest::qWaitFor([&] { return backend.latencyAvailable(); }, kPatienceMs));
 }
 

@@ -1,6 +1,7 @@
 #include "features/core/Backend.h"
 #include "features/restore/RestoreFrequencyJournal.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/QuickTestAccess.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
@@ -67,13 +68,13 @@ void TestStartupRecovery::interruptedQuickOptimization()
     Backend backend;
     backend.setSetting(QStringLiteral("auditLog"), true);
     BackendTestAccess::setLanguage(backend, language);
-    BackendTestAccess::quickState(backend) = runningQuickState(stage);
+    QuickTestAccess::quickState(backend) = runningQuickState(stage);
     QSignalSpy posted(&backend, &Backend::notificationReady);
     QSignalSpy quickChanged(&backend, &Backend::quickOptimizationChanged);
 
     BackendTestAccess::runStartupRecovery(backend);
 
-    const QJsonObject state = BackendTestAccess::quickState(backend);
+    const QJsonObject state = QuickTestAccess::quickState(backend);
     QCOMPARE(state.value(QStringLiteral("state")).toString(), QStringLiteral("interrupted"));
     QCOMPARE(state.value(QStringLiteral("reason")).toString(), QStringLiteral("cancelled"));
     QCOMPARE(state.value(QStringLiteral("finishedAt")).toString(), now.toString(Qt::ISODate));
@@ -106,13 +107,13 @@ void TestStartupRecovery::quickStateLeftAlone()
     QJsonObject quickState;
     if (!state.isEmpty())
         quickState = {{QStringLiteral("state"), state}, {QStringLiteral("dismissed"), true}};
-    BackendTestAccess::setQuickState(backend, quickState);
+    QuickTestAccess::setQuickState(backend, quickState);
     *BackendTestAccess::flag(backend, QStringLiteral("quickOptimizing")) = runningHere;
     QSignalSpy posted(&backend, &Backend::notificationReady);
     QSignalSpy quickChanged(&backend, &Backend::quickOptimizationChanged);
 
     BackendTestAccess::runStartupRecovery(backend);
-    QCOMPARE(BackendTestAccess::quickState(backend), quickState);
+    QCOMPARE(QuickTestAccess::quickState(backend), quickState);
     QCOMPARE(posted.count(), 0);
     // The result, the undo state and the plan are made current, once no run of this process is
     // going on: the settling waits for such a run to end.
@@ -164,12 +165,12 @@ void TestStartupRecovery::runsOnceAfterTheStart()
 {
     TestMachine machine;
     Backend backend;
-    BackendTestAccess::quickState(backend) = runningQuickState(QStringLiteral("preflight"));
+    QuickTestAccess::quickState(backend) = runningQuickState(QStringLiteral("preflight"));
     QSignalSpy posted(&backend, &Backend::notificationReady);
     // Not during construction: only once the event loop serves the start-up timer.
     QCOMPARE(posted.count(), 0);
     QVERIFY(posted.wait(kPatienceMs));
-    QCOMPARE(BackendTestAccess::quickState(backend).value(QStringLiteral("state")).toString(), QStringLiteral("interrupted"));
+    QCOMPARE(QuickTestAccess::quickState(backend).value(QStringLiteral("state")).toString(), QStringLiteral("interrupted"));
 }
 
 void TestStartupRecovery::waitsForAChangeOfThisProcess()

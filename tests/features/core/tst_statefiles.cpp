@@ -4,6 +4,7 @@
 #include "playbook/SnapshotStoreFile.h"
 #include "platform/Win32Error.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
@@ -316,7 +317,7 @@ void TestStateFiles::failedSavesAreTold()
         if (file == QLatin1String("settings.ini")) {
             backend.setSetting(QStringLiteral("uiAnimations"), false);
         } else if (file == QLatin1String("optimization_journal.json")) {
-            BackendTestAccess::lastAppliedTweakIds(backend) = {QStringLiteral("qol.x")};
+            OptimizationTestAccess::lastAppliedTweakIds(backend) = {QStringLiteral("qol.x")};
             BackendTestAccess::writeOptimizationJournal(backend, QStringLiteral("running"));
         } else if (file == QLatin1String("optimization_log.json")) {
             backend.clearOptimizationLog();

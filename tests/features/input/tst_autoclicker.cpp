@@ -3,10 +3,13 @@
 #include "features/input/AutoClicker.h"
 #include "features/input/ClickHotkey.h"
 #include "features/input/SettingsStore.h"
+#include "tests/qml/FakeAutoClicker.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,6 +53,7 @@ private slots:
     void captureRefusals();
     void captureFixedPoint();
     void captureInTheCornerChangesNothing();
+    void fakeInStep();
 
 private:
     // The saved settings of the group "autoClicker", written before the service reads them.
@@ -548,6 +552,29 @@ void TestAutoClicker::captureInTheCornerChangesNothing()
     QCOMPARE(m_clicker->capturePoint(QStringLiteral("sequence")), QString());
     QTRY_COMPARE_WITH_TIMEOUT(m_clicker->captureError(), QStringLiteral("corner"), 10000);
     QCOMPARE(m_clicker->config(), before);
+}
+
+// The QML tests' stand-in offers every member of the service, with the same types.
+void TestAutoClicker::fakeInStep()
+{
+    const QMetaObject &real = AutoClicker::staticMetaObject;
+    const QMetaObject &fake = FakeAutoClicker::staticMetaObject;
+    for (int i = real.propertyOffset(); i < real.propertyCount(); ++i) {
+        const QMetaProperty property = real.property(i);
+        const int index = fake.indexOfProperty(property.name());
+        QVERIFY2(index >= 0, property.name());
+        QCOMPARE(fake.property(index).metaType(), property.metaType());
+        QCOMPARE(QByteArray(fake.property(index).notifySignal().name()), QByteArray(property.notifySignal().name()));
+    }
+    for (int i = real.methodOffset(); i < real.methodCount(); ++i) {
+        const QMetaMethod method = real.method(i);
+        if (method.access() != QMetaMethod::Public)
+            continue;
+        const int index = fake.indexOfMethod(method.methodSignature().constData());
+        QVERIFY2(index >= 0, method.methodSignature().constData());
+        QCOMPARE(fake.method(index).methodType(), method.methodType());
+        QCOMPARE(fake.method(index).returnMetaType(), method.returnMetaType());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAutoClicker)

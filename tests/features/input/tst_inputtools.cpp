@@ -3,6 +3,8 @@
 #include "tests/support/TestMachine.h"
 #include "features/input/InputTools.h"
 #include "features/input/SettingsStore.h"
+#include "tests/qml/FakeInStep.h"
+#include "tests/qml/FakeInputTools.h"
 
 #include <QDeadlineTimer>
 #include <QSignalSpy>
@@ -33,6 +35,8 @@ private slots:
     void reactionResults();
     void storedReactionValues_data();
     void storedReactionValues();
+    // The QML tests' stand-in offers every member of the service, with the same types.
+    void fakeInStep() { verifyFakeInStep(InputTools::staticMetaObject, FakeInputTools::staticMetaObject); }
 
 private:
     platform::sim::SimDesktop &desktop() { return m_machine->sim().simDesktop(); }

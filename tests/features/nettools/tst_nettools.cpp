@@ -1,6 +1,7 @@
 // The network tools service: starting, refusing, cancelling and destroying tests, the hand-over
 // of maps, the metered-connection question, and a whole stability test on the simulated network.
 #include "features/core/Backend.h"
+#include "tests/qml/FakeInStep.h"
 #include "tests/qml/FakeNetTools.h"
 #include "tests/support/TestMachine.h"
 #include "tests/features/nettools/NetTestFaults.h"
@@ -276,27 +277,7 @@ private slots:
     }
 
     // The QML tests' stand-in offers every member of the service, with the same types.
-    void fakeInStep()
-    {
-        const QMetaObject &real = NetTools::staticMetaObject;
-        const QMetaObject &fake = FakeNetTools::staticMetaObject;
-        for (int i = real.propertyOffset(); i < real.propertyCount(); ++i) {
-            const QMetaProperty property = real.property(i);
-            const int index = fake.indexOfProperty(property.name());
-            QVERIFY2(index >= 0, property.name());
-            QCOMPARE(fake.property(index).metaType(), property.metaType());
-            QCOMPARE(QByteArray(fake.property(index).notifySignal().name()), QByteArray(property.notifySignal().name()));
-        }
-        for (int i = real.methodOffset(); i < real.methodCount(); ++i) {
-            const QMetaMethod method = real.method(i);
-            if (method.access() != QMetaMethod::Public)
-                continue;
-            const int index = fake.indexOfMethod(method.methodSignature().constData());
-            QVERIFY2(index >= 0, method.methodSignature().constData());
-            QCOMPARE(fake.method(index).methodType(), method.methodType());
-            QCOMPARE(fake.method(index).returnMetaType(), method.returnMetaType());
-        }
-    }
+    void fakeInStep() { verifyFakeInStep(NetTools::staticMetaObject, FakeNetTools::staticMetaObject); }
 
     // A whole 30 s test against the simulated network: exact series in, exact figures out. Its
     // wake-ups are never late, so a busy machine cannot make it skip a cycle.

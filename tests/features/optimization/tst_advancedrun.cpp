@@ -1,6 +1,7 @@
 #include "features/core/Backend.h"
 #include "platform/Registry.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/QuickTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
@@ -256,7 +257,7 @@ void TestAdvancedRun::oneClickStage()
 {
     const auto b = backend();
     QSignalSpy posted(b.get(), &Backend::notificationReady);
-    BackendTestAccess::setQuickRun(*b, true, QuickStage::Advanced);
+    QuickTestAccess::setQuickRun(*b, true, QuickStage::Advanced);
     QVERIFY(BackendTestAccess::beginAdvancedSteps(*b, {0, 1}));
     QTRY_VERIFY_WITH_TIMEOUT(!b->advancedOptimizing(), kPatienceMs);
     // The one-click run takes the outcome over: no summary of its own, no usage event.

@@ -1,5 +1,6 @@
 #include "features/core/Backend.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/TestMachine.h"
 
 #include <QSignalSpy>
@@ -160,7 +161,7 @@ void TestAutoOptimize::emptySelectionCountsAsTheDaysRun()
 void TestAutoOptimize::timerRunsWhileNeeded()
 {
     Backend backend;
-    const QTimer *timer = BackendTestAccess::schedulerTimer(backend);
+    const QTimer *timer = OptimizationTestAccess::schedulerTimer(backend);
     QVERIFY(!timer->isActive());
     backend.setSetting(QStringLiteral("autoOptimize"), true);
     QVERIFY(timer->isActive());

@@ -2,6 +2,8 @@
 #include "platform/Registry.h"
 #include "playbook/EngineProcess.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
+#include "tests/support/QuickTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
@@ -97,7 +99,7 @@ void TestCatalogueView::loadCatalogue(Backend &backend)
 {
     backend.engine().setCatalogueFolderForTesting(m_root->path());
     backend.reloadPlaybook();
-    QVERIFY(BackendTestAccess::statusProbeRunning(backend));
+    QVERIFY(OptimizationTestAccess::statusProbeRunning(backend));
 }
 
 std::unique_ptr<Backend> TestCatalogueView::settledBackend(const QString &folder)
@@ -106,7 +108,7 @@ std::unique_ptr<Backend> TestCatalogueView::settledBackend(const QString &folder
     backend->engine().setCatalogueFolderForTesting(folder.isEmpty() ? m_root->path() : folder);
     QSignalSpy started(backend.get(), &Backend::quickOptimizationChanged);
     const bool settled = started.wait(kPatienceMs)
-        && QTest::qWaitFor([&] { return !BackendTestAccess::statusProbeRunning(*backend); }, kPatienceMs);
+        && QTest::qWaitFor([&] { return !OptimizationTestAccess::statusProbeRunning(*backend); }, kPatienceMs);
     if (!settled)
         qFatal("the start-up work did not end");
     return backend;
@@ -143,7 +145,7 @@ void TestCatalogueView::publishesCategoriesAndStatuses()
     QCOMPARE(status(backend, QStringLiteral("privacy.a")), QStringLiteral("unknown"));
     QCOMPARE(backend.playbookTweakStatus(QStringLiteral("privacy.a")), (QVariantMap{{"status", "unknown"}, {"id", "privacy.a"}}));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(backend), kPatienceMs);
     QCOMPARE(changed.size(), 2);
     QCOMPARE(status(backend, QStringLiteral("privacy.a")), QStringLiteral("applied"));
     QCOMPARE(status(backend, QStringLiteral("networking.b")), QStringLiteral("default"));
@@ -160,15 +162,15 @@ void TestCatalogueView::requestsDuringAProbeMakeOneMore()
     Backend &backend = *settled;
     QSignalSpy changed(&backend, &Backend::playbookChanged);
     loadCatalogue(backend);
-    const int first = BackendTestAccess::statusGeneration(backend);
-    BackendTestAccess::setQuickPlanRefreshPending(backend, true);
+    const int first = OptimizationTestAccess::statusGeneration(backend);
+    QuickTestAccess::setQuickPlanRefreshPending(backend, true);
     for (int i = 0; i < 5; ++i)
         BackendTestAccess::refreshPlaybookStatuses(backend);
     // A reload while the probe runs asks for one as well.
     backend.reloadPlaybook();
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
-    QCOMPARE(BackendTestAccess::statusGeneration(backend), first + 1);
-    QVERIFY(!BackendTestAccess::quickPlanRefreshPending(backend));
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(backend), kPatienceMs);
+    QCOMPARE(OptimizationTestAccess::statusGeneration(backend), first + 1);
+    QVERIFY(!QuickTestAccess::quickPlanRefreshPending(backend));
     QCOMPARE(status(backend, QStringLiteral("networking.b")), QStringLiteral("default"));
     // The two reloads published; the probes found nothing new and published nothing.
     QCOMPARE(changed.size(), 2);
@@ -195,9 +197,9 @@ void TestCatalogueView::staleAnswerIsDropped()
     backend.reloadPlaybook();
     QTRY_VERIFY_WITH_TIMEOUT(faultUsedUp(m_machine->root()), kPatienceMs);
     setValue(QStringLiteral("B"), 1);
-    BackendTestAccess::markStatusesStale(backend);
+    OptimizationTestAccess::markStatusesStale(backend);
     BackendTestAccess::refreshPlaybookStatuses(backend);
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(backend), kPatienceMs);
     // Only the reload published; the stale "default" never showed.
     QCOMPARE(seen, QStringList{"applied"});
     QCOMPARE(backend.playbookTweakStatus(QStringLiteral("networking.b")).value("status").toString(), QStringLiteral("applied"));
@@ -233,7 +235,7 @@ void TestCatalogueView::statusCommandThatDoesNotFinish()
     const auto settled = settledBackend();
     Backend &backend = *settled;
     loadCatalogue(backend);
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(backend), kPatienceMs);
     setEngineProcessLimits(previous);
     QCOMPARE(status(backend, QStringLiteral("misc.e")), QStringLiteral("unknown"));
     QCOMPARE(status(backend, QStringLiteral("networking.b")), QStringLiteral("default"));

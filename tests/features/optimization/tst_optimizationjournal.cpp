@@ -2,6 +2,7 @@
 #include "features/core/Backend.h"
 #include "playbook/SnapshotKeys.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TestMachine.h"
@@ -154,15 +155,15 @@ void TestOptimizationJournal::olderKeyStandsInForBothLists()
     writeJournal({{QStringLiteral("state"), QStringLiteral("running")}, {QStringLiteral("appliedTweakIds"), QJsonArray({kFeed, kPca})}});
     const auto backend = startBackend({kFeed, kPca});
     BackendTestAccess::recoverOptimizationJournal(*backend);
-    QCOMPARE(BackendTestAccess::completedTweakIds(*backend), (QStringList{kFeed, kPca}));
-    QCOMPARE(BackendTestAccess::lastAppliedTweakIds(*backend), (QStringList{kFeed, kPca}));
+    QCOMPARE(OptimizationTestAccess::completedTweakIds(*backend), (QStringList{kFeed, kPca}));
+    QCOMPARE(OptimizationTestAccess::lastAppliedTweakIds(*backend), (QStringList{kFeed, kPca}));
     const QJsonObject rewritten = readJournal();
     QVERIFY(!rewritten.contains("appliedTweakIds"));
     QCOMPARE(rewritten.value("completedTweakIds").toArray(), QJsonArray({kFeed, kPca}));
     QCOMPARE(rewritten.value("lastAppliedTweakIds").toArray(), QJsonArray({kFeed, kPca}));
     // No baseline was stored: the rewrite holds an empty one.
     QCOMPARE(rewritten.value("baseline").toObject(), QJsonObject());
-    QVERIFY(BackendTestAccess::optimizationBaseline(*backend).isEmpty());
+    QVERIFY(OptimizationTestAccess::optimizationBaseline(*backend).isEmpty());
 }
 
 void TestOptimizationJournal::storedIdsAreFiltered()
@@ -172,8 +173,8 @@ void TestOptimizationJournal::storedIdsAreFiltered()
                          {kPerfTrack, QStringLiteral("withdrawn.tweak"), kPerfTrack, QString()}));
     const auto backend = startBackend({kFeed});
     BackendTestAccess::recoverOptimizationJournal(*backend);
-    QCOMPARE(BackendTestAccess::completedTweakIds(*backend), QStringList{kFeed});
-    QCOMPARE(BackendTestAccess::lastAppliedTweakIds(*backend), QStringList{kPerfTrack});
+    QCOMPARE(OptimizationTestAccess::completedTweakIds(*backend), QStringList{kFeed});
+    QCOMPARE(OptimizationTestAccess::lastAppliedTweakIds(*backend), QStringList{kPerfTrack});
     QCOMPARE(backend->taskStatus(), (QVariantMap{{kFeed, "done"}}));
 }
 
@@ -212,12 +213,12 @@ void TestOptimizationJournal::lateRunningWrite()
     const auto backend = startBackend({});
     BackendTestAccess::writeOptimizationJournal(*backend, QStringLiteral("running"));
     QVERIFY(!QFile::exists(optimizationJournalPath()));
-    *BackendTestAccess::optimizationRunActive(*backend) = true;
+    *OptimizationTestAccess::optimizationRunActive(*backend) = true;
     BackendTestAccess::writeOptimizationJournal(*backend, QStringLiteral("running"));
     QCOMPARE(readJournal().value("state").toString(), QStringLiteral("running"));
     QVERIFY(QFile::remove(optimizationJournalPath()));
-    *BackendTestAccess::optimizationRunActive(*backend) = false;
-    BackendTestAccess::lastAppliedTweakIds(*backend) = QStringList{kFeed};
+    *OptimizationTestAccess::optimizationRunActive(*backend) = false;
+    OptimizationTestAccess::lastAppliedTweakIds(*backend) = QStringList{kFeed};
     BackendTestAccess::writeOptimizationJournal(*backend, QStringLiteral("running"));
     const QJsonObject written = readJournal();
     QCOMPARE(written.value("lastAppliedTweakIds").toArray(), QJsonArray({kFeed}));

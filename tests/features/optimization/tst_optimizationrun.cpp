@@ -2,6 +2,10 @@
 #include "features/core/Backend.h"
 #include "platform/Registry.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
+#include "tests/support/QuickTestAccess.h"
+#include "tests/support/StatsTestAccess.h"
+#include "tests/support/UpdatesTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
@@ -265,7 +269,7 @@ void TestOptimizationRun::runEndToEnd()
     QCOMPARE(b->taskStatus(), (QVariantMap{{ids[0], "done"}, {ids[1], "done"}, {ids[2], "done"}}));
     QCOMPARE(b->appliedChangesCount(), 3);
     QCOMPARE(counted.size(), 3);
-    QVERIFY(BackendTestAccess::feedbackTimer(*b)->isActive());
+    QVERIFY(UpdatesTestAccess::feedbackTimer(*b)->isActive());
     QVERIFY(!b->lastOptimizationTime().isEmpty());
 
     // The machine has the changes.
@@ -341,7 +345,7 @@ void TestOptimizationRun::failingSteps()
     QCOMPARE(b->optimizationDone(), done);
     QCOMPARE(b->taskStatus().value(kIds[1]).toString(), QStringLiteral("error"));
     QVERIFY(!b->lastError().isEmpty());
-    QCOMPARE(BackendTestAccess::feedbackTimer(*b)->isActive(), false);
+    QCOMPARE(UpdatesTestAccess::feedbackTimer(*b)->isActive(), false);
     QCOMPARE(b->appliedChangesCount(), 3 - int(failing.size()));
     // Nothing was applied by the failed steps: the engine took their changes back.
     QVERIFY(BackendTestAccess::auditLogLines().filter(QStringLiteral("playbook:") + kIds[1]).first().endsWith(QLatin1String("ok=0 new=0 err=1")));
@@ -355,7 +359,7 @@ void TestOptimizationRun::automaticRunAsksNoFeedback()
     BackendTestAccess::beginOptimization(*b, {kIds[0]}, true, true);
     QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing(), kPatienceMs);
     QCOMPARE(posted.last(), (QVariantList{"optimization_done", "success"}));
-    QVERIFY(!BackendTestAccess::feedbackTimer(*b)->isActive());
+    QVERIFY(!UpdatesTestAccess::feedbackTimer(*b)->isActive());
 }
 
 void TestOptimizationRun::tweakGoneAtItsStep()
@@ -422,7 +426,7 @@ void TestOptimizationRun::cancelBetweenSteps()
     b->startOptimizationChecked(kIds.mid(0, 5));
     // The second result is in and the next step waits for its timer.
     QVERIFY(waitForStep(steps, 1, QStringLiteral("done")));
-    QVERIFY(BackendTestAccess::stepTimer(*b)->isActive());
+    QVERIFY(OptimizationTestAccess::stepTimer(*b)->isActive());
     b->cancelOptimization();
 
     QCOMPARE(messages(posted), QStringList{"Cancelled: 2 applied, 3 skipped. Use Undo to revert the applied changes."});
@@ -479,17 +483,17 @@ void TestOptimizationRun::cancelOneClickStageWithAStepInFlight()
     QSignalSpy steps(b.get(), &Backend::optimizationStep);
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     QSignalSpy quick(b.get(), &Backend::quickOptimizationChanged);
-    BackendTestAccess::setQuickRun(*b, true, QuickStage::Catalogue);
+    QuickTestAccess::setQuickRun(*b, true, QuickStage::Catalogue);
     BackendTestAccess::beginOptimization(*b, kIds.mid(0, 3), true, false);
     QVERIFY(waitForStep(steps, 1, QStringLiteral("working")));
     b->cancelOptimization();
-    QVERIFY(BackendTestAccess::quickFinishing(*b));
-    QVERIFY(BackendTestAccess::quickStopPending(*b));
+    QVERIFY(QuickTestAccess::quickFinishing(*b));
+    QVERIFY(QuickTestAccess::quickStopPending(*b));
     QCOMPARE(quick.size(), 1);
     QVERIFY(waitForStep(steps, 1, QStringLiteral("done")));
     // The late result ended the one-click catalogue stage.
-    QVERIFY(!BackendTestAccess::quickStopPending(*b));
-    QVERIFY(!BackendTestAccess::quickFinishing(*b));
+    QVERIFY(!QuickTestAccess::quickStopPending(*b));
+    QVERIFY(!QuickTestAccess::quickFinishing(*b));
     QCOMPARE(posted.size(), 0);
     const QStringList events = BackendTestAccess::queuedUsageEvents(*b);
     QVERIFY(!events.contains("optimization_started:") && !events.contains("optimization_cancelled:"));
@@ -510,9 +514,9 @@ void TestOptimizationRun::windowHiddenAtTheEnd()
     const auto b = backend();
     b->setUiActive(shown);
     b->startOptimizationChecked({kIds[0]});
-    QVERIFY(BackendTestAccess::slowProbeTimer(*b)->isActive());
+    QVERIFY(StatsTestAccess::slowProbeTimer(*b)->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!b->isOptimizing(), kPatienceMs);
-    QCOMPARE(BackendTestAccess::slowProbeTimer(*b)->isActive(), shown);
+    QCOMPARE(StatsTestAccess::slowProbeTimer(*b)->isActive(), shown);
 }
 
 QTEST_GUILESS_MAIN(TestOptimizationRun)

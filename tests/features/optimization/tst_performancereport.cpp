@@ -3,6 +3,8 @@
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
+#include "tests/support/StatsTestAccess.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
@@ -73,8 +75,8 @@ void TestPerformanceReport::snapshotFigures()
     *BackendTestAccess::figure(backend, "gpuTemp") = 64.0;
     *BackendTestAccess::flag(backend, "latencyAvailable") = true;
     *BackendTestAccess::flag(backend, "gpuTempAvailable") = true;
-    BackendTestAccess::setSystemHealth(backend, 0.875);
-    BackendTestAccess::restartSlowFigureClocks(backend);
+    StatsTestAccess::setSystemHealth(backend, 0.875);
+    StatsTestAccess::restartSlowFigureClocks(backend);
     m_machine->sim().simClock().advance(sampleAgeMs);
 
     const QVariantMap snapshot = BackendTestAccess::performanceSnapshot(backend);
@@ -99,8 +101,8 @@ void TestPerformanceReport::reportOfARun()
     Backend backend;
     QSignalSpy reported(&backend, &Backend::performanceReportChanged);
     const QVariantMap before{{"capturedAt", "2025-03-04T13:00:00Z"}, {"cpuUsagePercent", 0.9}};
-    BackendTestAccess::optimizationBaseline(backend) = before;
-    BackendTestAccess::lastAppliedTweakIds(backend) = QStringList{"a.one", "a.two"};
+    OptimizationTestAccess::optimizationBaseline(backend) = before;
+    OptimizationTestAccess::lastAppliedTweakIds(backend) = QStringList{"a.one", "a.two"};
     *BackendTestAccess::figure(backend, "cpuUsage") = 0.2;
     *BackendTestAccess::flag(backend, "cpuSampleValid") = true;
     *BackendTestAccess::figure(backend, "ramTotalGb") = 16.0;

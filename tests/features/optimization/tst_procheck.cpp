@@ -1,5 +1,10 @@
 #include "features/core/Backend.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/CleaningTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
+#include "tests/support/RestoreTestAccess.h"
+#include "tests/support/StatsTestAccess.h"
+#include "tests/support/SystemToolsTestAccess.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
@@ -64,8 +69,12 @@ void TestProCheck::tickAt(Backend &backend, qint64 ms)
 
 void TestProCheck::waitForProbes(Backend &backend)
 {
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend) && !BackendTestAccess::systemProtectionProbing(backend)
-                                 && !BackendTestAccess::restorePointsRefreshing(backend) && !backend.cleaningScanning(),
+    // Only the test's ticks move the steps on: the check's own timer, firing while a loaded
+    // machine lets the probes finish, would mark steps done before the test has set what their
+    // probes leave.
+    OptimizationTestAccess::proStepTimer(backend)->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(backend) && !RestoreTestAccess::systemProtectionProbing(backend)
+                                 && !RestoreTestAccess::restorePointsRefreshing(backend) && !backend.cleaningScanning(),
                              30000);
 }
 
@@ -73,7 +82,7 @@ void TestProCheck::everyProbeReady()
 {
     Backend backend;
     backend.reloadPlaybook();
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(backend), kPatienceMs);
     QSignalSpy steps(&backend, &Backend::proOptStep);
     QSignalSpy posted(&backend, &Backend::notificationReady);
     QSignalSpy running(&backend, &Backend::proOptimizingChanged);
@@ -81,10 +90,10 @@ void TestProCheck::everyProbeReady()
 
     backend.startProOptimization();
     QVERIFY(backend.proOptimizing());
-    QVERIFY(BackendTestAccess::proStepTimer(backend)->isActive());
-    QCOMPARE(BackendTestAccess::proStepTimer(backend)->interval(), 500);
+    QVERIFY(OptimizationTestAccess::proStepTimer(backend)->isActive());
+    QCOMPARE(OptimizationTestAccess::proStepTimer(backend)->interval(), 500);
     QCOMPARE(backend.proTaskStatus(), statuses(QStringList(6, "working")));
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(backend) && !backend.cleaningScanning(), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(backend) && !backend.cleaningScanning(), kPatienceMs);
     *BackendTestAccess::flag(backend, "cpuSampleValid") = true;
 
     // At 500 ms only the statistics can be done; the other probes need 600 ms to settle.
@@ -92,7 +101,7 @@ void TestProCheck::everyProbeReady()
     QCOMPARE(backend.proTaskStatus(), statuses({"done", "working", "working", "working", "working", "working"}));
     tickAt(backend, 1000);
     QVERIFY(!backend.proOptimizing());
-    QVERIFY(!BackendTestAccess::proStepTimer(backend)->isActive());
+    QVERIFY(!OptimizationTestAccess::proStepTimer(backend)->isActive());
     QCOMPARE(backend.proTaskStatus(), statuses(QStringList(6, "done")));
     QCOMPARE(steps.size(), 6);
     QCOMPARE(steps.first(), (QVariantList{0, "done"}));
@@ -120,10 +129,10 @@ void TestProCheck::everyProbeReady()
 void TestProCheck::startsOnce()
 {
     Backend backend;
-    BackendTestAccess::setCleaning(backend, true, {});
+    CleaningTestAccess::setCleaning(backend, true, {});
     backend.startProOptimization();
     // The running size scan is not started again; it is asked to repeat.
-    QVERIFY(BackendTestAccess::cleanScanRequested(backend));
+    QVERIFY(CleaningTestAccess::cleanScanRequested(backend));
     QSignalSpy changed(&backend, &Backend::proOptimizingChanged);
     backend.startProOptimization();
     QCOMPARE(changed.size(), 0);
@@ -136,22 +145,22 @@ void TestProCheck::stepsWaitForTheirProbes()
     backend.startProOptimization();
     waitForProbes(backend);
     *BackendTestAccess::flag(backend, "cpuSampleValid") = false;
-    BackendTestAccess::setCleaning(backend, true, {});
-    BackendTestAccess::setDisks(backend, true, {});
-    BackendTestAccess::setSystemProtectionState(backend, QStringLiteral("checking"));
-    BackendTestAccess::setRestorePointsRefreshing(backend, true);
+    CleaningTestAccess::setCleaning(backend, true, {});
+    SystemToolsTestAccess::setDisks(backend, true, {});
+    RestoreTestAccess::setSystemProtectionState(backend, QStringLiteral("checking"));
+    RestoreTestAccess::setRestorePointsRefreshing(backend, true);
 
     tickAt(backend, 3000);
     QCOMPARE(backend.proTaskStatus(), statuses({"working", "working", "working", "working", "working", "done"}));
     tickAt(backend, 3500); // the statistics give up waiting for a CPU value after 3 s
     QCOMPARE(backend.proTaskStatus(), statuses({"done", "working", "working", "working", "working", "done"}));
-    BackendTestAccess::setCleaning(backend, false, {{"temp", 12.5}});
-    BackendTestAccess::setDisks(backend, false, {});
+    CleaningTestAccess::setCleaning(backend, false, {{"temp", 12.5}});
+    SystemToolsTestAccess::setDisks(backend, false, {});
     tickAt(backend, 4000);
     QCOMPARE(backend.proTaskStatus(), statuses({"done", "done", "working", "done", "working", "done"}));
     QVERIFY(backend.proOptimizing());
-    BackendTestAccess::setSystemProtectionState(backend, QStringLiteral("on"));
-    BackendTestAccess::setRestorePointsRefreshing(backend, false);
+    RestoreTestAccess::setSystemProtectionState(backend, QStringLiteral("on"));
+    RestoreTestAccess::setRestorePointsRefreshing(backend, false);
     tickAt(backend, 4500);
     QVERIFY(!backend.proOptimizing());
     const QVariantMap report = backend.proReport();
@@ -171,8 +180,8 @@ void TestProCheck::timedOutSteps()
     // much time the machine let pass); the other steps finish.
     *BackendTestAccess::flag(backend, "cpuSampleValid") = false;
     tickAt(backend, 1000);
-    BackendTestAccess::setDisks(backend, true, {QVariantMap{{"smart", "Bad"}}});
-    BackendTestAccess::setSystemProtectionState(backend, QStringLiteral("checking"));
+    SystemToolsTestAccess::setDisks(backend, true, {QVariantMap{{"smart", "Bad"}}});
+    RestoreTestAccess::setSystemProtectionState(backend, QStringLiteral("checking"));
     tickAt(backend, 120000);
     QVERIFY(backend.proOptimizing());
     tickAt(backend, 120500);
@@ -195,12 +204,12 @@ void TestProCheck::reportCounts()
     // What the probes left when the check ends.
     *BackendTestAccess::figure(backend, "cpuUsage") = 0.125;
     *BackendTestAccess::figure(backend, "ramUsage") = 0.5;
-    BackendTestAccess::setSystemHealth(backend, 0.735);
+    StatsTestAccess::setSystemHealth(backend, 0.735);
     *BackendTestAccess::flag(backend, "cpuSampleValid") = true;
-    BackendTestAccess::completedTweakIds(backend) = QStringList{"a", "b"};
-    BackendTestAccess::setCanUndo(backend, true);
-    BackendTestAccess::setRestorePoints(backend, {QVariantMap{{"type", "soft"}}, QVariantMap{{"type", "hard"}}, QVariantMap{{"type", "hard"}}});
-    BackendTestAccess::setDisks(backend, false,
+    OptimizationTestAccess::completedTweakIds(backend) = QStringList{"a", "b"};
+    RestoreTestAccess::setCanUndo(backend, true);
+    RestoreTestAccess::setRestorePoints(backend, {QVariantMap{{"type", "soft"}}, QVariantMap{{"type", "hard"}}, QVariantMap{{"type", "hard"}}});
+    SystemToolsTestAccess::setDisks(backend, false,
                                 {QVariantMap{{"smart", "Warning"}}, QVariantMap{{"smart", "Bad"}}, QVariantMap{{"smart", "warning"}},
                                  QVariantMap{{"smart", "OK"}}});
     tickAt(backend, 1000);

@@ -7,7 +7,7 @@
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
 #include "platform/MachineSetup.h"
-#include "tests/support/BackendTestAccess.h"
+#include "tests/support/QuickTestAccess.h"
 #include "tests/support/QuickTestSupport.h"
 
 #include <QCoreApplication>
@@ -40,7 +40,7 @@ int main(int argc, char **argv)
         return 3;
     }
     int saves = 0;
-    BackendTestAccess::setQuickStateSaved(*backend, [&] {
+    QuickTestAccess::setQuickStateSaved(*backend, [&] {
         ++saves;
         std::printf("saved %d\n", saves);
         std::fflush(stdout);

@@ -2,6 +2,7 @@
 #include "features/optimization/AdvancedSteps.h"
 #include "platform/Registry.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/QuickTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/QuickTestSupport.h"
@@ -139,7 +140,7 @@ void TestQuickCrash::killedAtEverySave()
                     expected.insert(key);
             }
         }
-        const QuickKeyMap ledger = BackendTestAccess::quickUndoableKeys(b);
+        const QuickKeyMap ledger = QuickTestAccess::quickUndoableKeys(b);
         QCOMPARE(keysOf(ledger), expected);
         QCOMPARE(keysOf(keyMapFromJson(state.value("ownedKeys"))), expected);
         QCOMPARE(b.engine().snapshotKeys().size(), expected.size() + 1);

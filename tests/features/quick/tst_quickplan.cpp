@@ -1,6 +1,8 @@
 #include "features/core/Backend.h"
 #include "features/quick/QuickPlan.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
+#include "tests/support/QuickTestAccess.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
@@ -238,20 +240,20 @@ void TestQuickPlan::refreshAndCatalogue()
     // The start-up's own reload and probe are over first, so that the probes seen are the test's.
     QSignalSpy started(&b, &Backend::quickOptimizationChanged);
     QVERIFY(started.wait(kPatienceMs));
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(b), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(b), kPatienceMs);
     b.reloadPlaybook();
-    QVERIFY(BackendTestAccess::statusProbeRunning(b));
+    QVERIFY(OptimizationTestAccess::statusProbeRunning(b));
     // Asked while a probe runs: "checking" until the rerun's answer is in.
     b.refreshQuickOptimizationPlan();
-    QVERIFY(BackendTestAccess::quickPlanRefreshPending(b));
+    QVERIFY(QuickTestAccess::quickPlanRefreshPending(b));
     QVERIFY(b.quickOptimizationPlan().value("checking").toBool());
     QVERIFY(QuickTestSupport::waitForPlan(b));
-    QVERIFY(!BackendTestAccess::quickPlanRefreshPending(b));
+    QVERIFY(!QuickTestAccess::quickPlanRefreshPending(b));
 
     // During a run no probe starts.
     *BackendTestAccess::flag(b, "quickOptimizing") = true;
     b.refreshQuickOptimizationPlan();
-    QVERIFY(!BackendTestAccess::statusProbeRunning(b));
+    QVERIFY(!OptimizationTestAccess::statusProbeRunning(b));
     *BackendTestAccess::flag(b, "quickOptimizing") = false;
 
     // A catalogue that yields nothing: unavailable, not checking.

@@ -2,6 +2,8 @@
 #include "features/quick/QuickRun.h"
 #include "platform/Registry.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/BoosterTestAccess.h"
+#include "tests/support/RestoreTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -395,11 +397,11 @@ void TestQuickRun::startRefusals()
         window.visible = true;
         window.minimised = true;
         m_machine->sim().simDesktop().addWindow(window);
-        BackendTestAccess::setBoostSession(*b, game, QStringLiteral("game"));
+        BoosterTestAccess::setBoostSession(*b, game, QStringLiteral("game"));
     } else if (situation == QLatin1String("changed")) {
         confirmed = QStringList{"no.such.item"};
     } else if (situation == QLatin1String("protectionOff")) {
-        BackendTestAccess::setSystemProtectionState(*b, QStringLiteral("off"));
+        RestoreTestAccess::setSystemProtectionState(*b, QStringLiteral("off"));
     }
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     QSignalSpy admin(b.get(), &Backend::adminRequired);

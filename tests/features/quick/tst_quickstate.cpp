@@ -2,6 +2,7 @@
 #include "features/core/Backend.h"
 #include "platform/Registry.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/QuickTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -92,9 +93,9 @@ void TestQuickState::damagedFileIsKeptAside()
     {
         Backend b;
         // Loaded as no record at all…
-        QVERIFY(BackendTestAccess::quickState(b).isEmpty());
+        QVERIFY(QuickTestAccess::quickState(b).isEmpty());
         QVERIFY(b.quickOptimization().value("result").isNull());
-        QVERIFY(BackendTestAccess::quickUndoableKeys(b).isEmpty());
+        QVERIFY(QuickTestAccess::quickUndoableKeys(b).isEmpty());
     }
     // …but not lost: kept beside, with a record in the audit log.
     QVERIFY(!QFile::exists(QuickTestSupport::quickStatePath()));
@@ -134,22 +135,22 @@ void TestQuickState::ledgerOfARecord()
     QJsonObject state = json(R"({"schemaVersion":2,"state":"finished",
         "earlierKeys":{"qol.disable-mouse-accel":["k1","k2"],"plain.tweak":["k3"]},
         "ownedKeys":{"qol.disable-mouse-accel":["k2","k1","k1"],"advanced.usb":["k4","kGone"]}})");
-    BackendTestAccess::setQuickState(b, state);
+    QuickTestAccess::setQuickState(b, state);
     const QuickKeyMap ledger{{kUsb, {"k4"}}, {kMouse, {"k1", "k2"}}};
-    QCOMPARE(BackendTestAccess::quickUndoableKeys(b), ledger);
+    QCOMPARE(QuickTestAccess::quickUndoableKeys(b), ledger);
 
     // Another schema, no state, or a run in progress: nothing to undo through the ledger.
     state.insert("schemaVersion", 1);
-    BackendTestAccess::setQuickState(b, state);
-    QVERIFY(BackendTestAccess::quickUndoableKeys(b).isEmpty());
+    QuickTestAccess::setQuickState(b, state);
+    QVERIFY(QuickTestAccess::quickUndoableKeys(b).isEmpty());
     state.insert("schemaVersion", 2);
     state.remove("state");
-    BackendTestAccess::setQuickState(b, state);
-    QVERIFY(BackendTestAccess::quickUndoableKeys(b).isEmpty());
+    QuickTestAccess::setQuickState(b, state);
+    QVERIFY(QuickTestAccess::quickUndoableKeys(b).isEmpty());
     state.insert("state", "finished");
-    BackendTestAccess::setQuickState(b, state);
+    QuickTestAccess::setQuickState(b, state);
     *BackendTestAccess::flag(b, "quickOptimizing") = true;
-    QVERIFY(BackendTestAccess::quickUndoableKeys(b).isEmpty());
+    QVERIFY(QuickTestAccess::quickUndoableKeys(b).isEmpty());
     *BackendTestAccess::flag(b, "quickOptimizing") = false;
 
     // The undo gets one entry per item, advanced steps first, each newest key first.
@@ -166,7 +167,7 @@ void TestQuickState::pruningAndCompletion()
     record(b, {"k1"});
     const QJsonObject state = json(R"({"schemaVersion":2,"state":"finished","updatedAt":"then",
         "ownedIds":["advanced.usb"],"ownedKeys":{"advanced.usb":["k1","kGone"]},"changeKeys":{"advanced.usb":["k1"]}})");
-    BackendTestAccess::setQuickState(b, state);
+    QuickTestAccess::setQuickState(b, state);
     BackendTestAccess::pruneQuickKeys(b);
     QJsonObject stored = QuickTestSupport::storedQuickState();
     QCOMPARE(stored.value("ownedKeys").toObject(), json(R"({"advanced.usb":["k1"]})"));
@@ -203,7 +204,7 @@ void TestQuickState::ledgerOutlivesADamagedStore()
     QFile file(QuickTestSupport::quickStatePath());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), ledger);
-    QCOMPARE(BackendTestAccess::quickState(b).value("ownedKeys").toObject(), json(R"({"advanced.usb":["k1","k2"]})"));
+    QCOMPARE(QuickTestAccess::quickState(b).value("ownedKeys").toObject(), json(R"({"advanced.usb":["k1","k2"]})"));
 }
 
 void TestQuickState::changeCover_data()
@@ -223,11 +224,11 @@ void TestQuickState::changeCover()
     QFETCH(QString, cover);
     Backend b;
     record(b, {"k1", "k2", "k3", "k4"});
-    BackendTestAccess::setQuickState(b, json(R"({"schemaVersion":2,"state":"finished",
+    QuickTestAccess::setQuickState(b, json(R"({"schemaVersion":2,"state":"finished",
         "ownedKeys":{"advanced.usb":["k1"],"qol.disable-mouse-accel":["k2"]},
         "changeKeys":{"advanced.usb":["k1"],"qol.disable-mouse-accel":["k2","k3"],"qol.do-not-reduce-sounds":["k4"],
                       "privacy.cloud.disable-suggest-ways-to-finish-setup":["kGone"]}})"));
-    QCOMPARE(BackendTestAccess::quickChangeCover(b, id, BackendTestAccess::quickUndoableKeys(b)), cover);
+    QCOMPARE(QuickTestAccess::quickChangeCover(b, id, QuickTestAccess::quickUndoableKeys(b)), cover);
 }
 
 void TestQuickState::resultOfARecord_data()
@@ -274,7 +275,7 @@ void TestQuickState::resultOfARecord()
     QFETCH(QVariantMap, expected);
     Backend b;
     record(b, {"k1", "k2"});
-    BackendTestAccess::setQuickState(b, QJsonDocument::fromJson(state).object());
+    QuickTestAccess::setQuickState(b, QJsonDocument::fromJson(state).object());
     const QVariantMap result = b.quickOptimization().value("result").toMap();
     QCOMPARE(result.size(), 19);
     QVariantMap mouse;
@@ -336,9 +337,9 @@ void TestQuickState::ownershipOverRuns()
     QCOMPARE(state.value("ownedIds").toArray(), QJsonArray{kMouse});
     QVERIFY(messages(posted).contains("One-click optimization: applied from the set: 2, failed: 1 (details on the Optimization card). Run it "
                                       "again – it skips what is already in place. Some changes take effect after you sign out."));
-    QuickKeyMap ledger = BackendTestAccess::quickUndoableKeys(*b);
-    QCOMPARE(BackendTestAccess::quickChangeCover(*b, kDucking, ledger), QStringLiteral("manual"));
-    QCOMPARE(BackendTestAccess::quickChangeCover(*b, kMouse, ledger), QStringLiteral("quick"));
+    QuickKeyMap ledger = QuickTestAccess::quickUndoableKeys(*b);
+    QCOMPARE(QuickTestAccess::quickChangeCover(*b, kDucking, ledger), QStringLiteral("manual"));
+    QCOMPARE(QuickTestAccess::quickChangeCover(*b, kMouse, ledger), QStringLiteral("quick"));
     QVariantMap outcomes;
     QVariantMap manual;
     for (const QVariant &item : finished.first().first().toMap().value("items").toList()) {
@@ -358,7 +359,7 @@ void TestQuickState::ownershipOverRuns()
     state = QuickTestSupport::storedQuickState();
     QCOMPARE(state.value("earlierIds").toArray(), QJsonArray{kMouse});
     QCOMPARE(state.value("ownedIds").toArray(), (QJsonArray{kSetup, kWidgets}));
-    ledger = BackendTestAccess::quickUndoableKeys(*b);
+    ledger = QuickTestAccess::quickUndoableKeys(*b);
     QCOMPARE(ledger.keys(), (QStringList{kSetup, kMouse, kWidgets}));
     // Newest first, and never the manual record.
     const auto entries = BackendTestAccess::quickUndoEntries(*b);
@@ -422,7 +423,7 @@ void TestQuickState::interruptedRunWaitsForTheCatalogue()
     QCOMPARE(state.value("ownedIds").toArray(), QJsonArray{kMouse});
     QCOMPARE(messages(posted), QStringList{"The one-click optimization did not finish because Pacefire was closed. You can undo the "
                                            "applied changes on the Optimization card; running it again skips what is already in place."});
-    QCOMPARE(BackendTestAccess::quickUndoableKeys(b).keys(), QStringList{kMouse});
+    QCOMPARE(QuickTestAccess::quickUndoableKeys(b).keys(), QStringList{kMouse});
     QVERIFY(b.canUndoQuick());
 }
 

@@ -2,6 +2,7 @@
 #include "features/restore/RestoreFrequencyJournal.h"
 #include "platform/Win32Error.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/RestoreTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -130,7 +131,7 @@ void TestHardRestorePoint::secondRequestIsRefused()
     QCOMPARE(posted.count(), 1);
     QCOMPARE(posted.first(), QVariantList({QStringLiteral("Wait until Pacefire finishes with the restore point."), QStringLiteral("warning")}));
     QCOMPARE(done.count(), 0);
-    QVERIFY(!BackendTestAccess::restoreJobRunning(backend));
+    QVERIFY(!RestoreTestAccess::restoreJobRunning(backend));
 }
 
 void TestHardRestorePoint::recentPointIsEnoughForAnAutomaticRun()

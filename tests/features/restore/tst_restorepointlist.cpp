@@ -2,6 +2,7 @@
 #include "features/restore/RestorePointList.h"
 #include "playbook/SoftRestore.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/RestoreTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -148,7 +149,7 @@ void TestRestorePointList::refreshesCoalesce()
     backend.refreshRestorePoints();
     // Two requests during the query give exactly one more query.
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, kPatienceMs);
-    QVERIFY(!BackendTestAccess::restorePointsRefreshing(backend));
+    QVERIFY(!RestoreTestAccess::restorePointsRefreshing(backend));
     QCOMPARE(keys(backend.restorePoints()), QStringList({QStringLiteral("hard:1")}));
 }
 
@@ -195,7 +196,7 @@ void TestRestorePointList::deleting()
     backend.deleteRestorePoint(index);
     QCOMPARE(posted.last().first().toString(), QStringLiteral("soft_restore_deleted"));
     QVERIFY(!auditHas(QStringLiteral("soft-restore-delete"), gone));
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::restorePointsRefreshing(backend), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!RestoreTestAccess::restorePointsRefreshing(backend), kPatienceMs);
     QCOMPARE(keys(backend.restorePoints()), QStringList({QStringLiteral("hard:%1").arg(sequence)}));
 }
 

@@ -2,6 +2,7 @@
 #include "playbook/SoftRestore.h"
 #include "platform/Win32Error.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/RestoreTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -164,7 +165,7 @@ void TestRestoreToPoint::refusals()
     QSignalSpy listed(m_fixture.backend.get(), &Backend::restorePointsChanged);
     QVERIFY(PlaybookTestSupport::writeFile(softRestoreDir(), QStringLiteral("broken.json"), "{not json"));
     const QString broken = QDir(softRestoreDir()).filePath(QStringLiteral("broken.json"));
-    BackendTestAccess::setRestorePoints(*m_fixture.backend, {
+    RestoreTestAccess::setRestorePoints(*m_fixture.backend, {
         entry(QStringLiteral("soft:missing"), QStringLiteral("soft"), {{QStringLiteral("path"), QStringLiteral("/nowhere/x.json")}}),
         entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}}),
         entry(QStringLiteral("hard:0"), QStringLiteral("hard"), {{QStringLiteral("seq"), 0}}),
@@ -188,7 +189,7 @@ void TestRestoreToPoint::refusals()
         {QStringLiteral("odd:1"), QStringLiteral("Unknown restore point type")},
     };
     for (const auto &[key, error] : failures) {
-        BackendTestAccess::setRestorePoints(*m_fixture.backend, {
+        RestoreTestAccess::setRestorePoints(*m_fixture.backend, {
             entry(QStringLiteral("soft:missing"), QStringLiteral("soft"), {{QStringLiteral("path"), QStringLiteral("/nowhere/x.json")}}),
             entry(QStringLiteral("hard:0"), QStringLiteral("hard"), {{QStringLiteral("seq"), 0}}),
             entry(QStringLiteral("odd:1"), QStringLiteral("odd")),
@@ -206,7 +207,7 @@ void TestRestoreToPoint::refusals()
              QStringList({QStringLiteral("restore_started:soft"), QStringLiteral("restore_started:hard"), QStringLiteral("restore_started:odd")}));
 
     // A file that is no JSON object fails the job.
-    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}})});
+    RestoreTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}})});
     finished.clear();
     m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:broken"));
     QVERIFY(finished.wait(kPatienceMs));
@@ -215,7 +216,7 @@ void TestRestoreToPoint::refusals()
 
     // Without elevation the interface offers the restart as administrator.
     m_fixture.machine->setSessionElevated(false);
-    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}}),
+    RestoreTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}}),
                                                       entry(QStringLiteral("hard:3"), QStringLiteral("hard"), {{QStringLiteral("seq"), 3}})});
     m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:broken"));
     m_fixture.backend->restoreToPointByKey(QStringLiteral("hard:3"));
@@ -236,7 +237,7 @@ void TestRestoreToPoint::systemRestore()
     QFETCH(QString, type);
     const int sequence = m_fixture.machine->sim().restorePoints().addPoint(QStringLiteral("Before"), QDateTime::currentDateTimeUtc().addDays(-1));
     QCOMPARE(setDword(RegHive::LocalMachine, kMachineKey, QStringLiteral("m"), 1), win32::Success);
-    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("hard:%1").arg(sequence), type, {{QStringLiteral("seq"), sequence}})});
+    RestoreTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("hard:%1").arg(sequence), type, {{QStringLiteral("seq"), sequence}})});
     QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
     QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
 
@@ -282,7 +283,7 @@ void TestRestoreToPoint::systemRestoreFailures()
     } else {
         m_fixture.machine->sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("systemrestore"), QStringLiteral("restore"), win32::AccessDenied));
     }
-    BackendTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("hard:%1").arg(sequence), QStringLiteral("hard"),
+    RestoreTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("hard:%1").arg(sequence), QStringLiteral("hard"),
                                                            {{QStringLiteral("seq"), sequence}})});
     QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
     QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);

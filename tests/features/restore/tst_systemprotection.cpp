@@ -1,7 +1,7 @@
 #include "features/core/Backend.h"
 #include "features/restore/SystemProtectionProbe.h"
 #include "platform/Win32Error.h"
-#include "tests/support/BackendTestAccess.h"
+#include "tests/support/RestoreTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -118,7 +118,7 @@ void TestSystemProtection::refreshesCoalesce()
     backend.refreshSystemProtection();
     backend.refreshSystemProtection();
     backend.refreshSystemProtection();
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::systemProtectionProbing(backend), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!RestoreTestAccess::systemProtectionProbing(backend), kPatienceMs);
     // One more probe after the first, and "checking" throughout: two emissions in all.
     QCOMPARE(states, QStringList({QStringLiteral("checking"), QStringLiteral("on")}));
 }
@@ -163,7 +163,7 @@ void TestSystemProtection::enable()
     backend.enableSystemProtection();
     QCOMPARE(admin.count(), 1);
     QCOMPARE(admin.first().first().toString(), QStringLiteral("enableSystemProtection"));
-    QVERIFY(!BackendTestAccess::systemProtectionProbing(backend));
+    QVERIFY(!RestoreTestAccess::systemProtectionProbing(backend));
     QCOMPARE(posted.count(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "playbook/SnapshotKeys.h"
 #include "platform/Win32Error.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -249,8 +250,8 @@ void TestUndo::oneClickChanges()
     QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
     QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("b")), 1);
     // The user's values still have a record, so that tweak stays applied; the others are gone.
-    QCOMPARE(BackendTestAccess::completedTweakIds(*m_fixture.backend), QStringList({kUserTweak}));
-    QCOMPARE(BackendTestAccess::lastAppliedTweakIds(*m_fixture.backend), QStringList({kUserTweak}));
+    QCOMPARE(OptimizationTestAccess::completedTweakIds(*m_fixture.backend), QStringList({kUserTweak}));
+    QCOMPARE(OptimizationTestAccess::lastAppliedTweakIds(*m_fixture.backend), QStringList({kUserTweak}));
     QCOMPARE(m_fixture.backend->taskStatus().keys(), QStringList({kUserTweak}));
     QCOMPARE(m_fixture.backend->appliedChangesCount(), 1);
     // The one-click undo leaves the log of the last optimization alone.

@@ -1,6 +1,7 @@
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
 #include "features/core/StartupApproved.h"
+#include "features/systools/SystemToolsController.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"

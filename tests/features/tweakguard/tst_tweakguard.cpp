@@ -5,6 +5,8 @@
 #include "platform/sim/SimWindowsUpdate.h"
 #include "playbook/PlaybookTweak.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
+#include "tests/support/TweakGuardTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -454,7 +456,7 @@ void TestTweakGuard::checkingEndsWithoutCatalogue()
     TestMachine machine;
     Backend b;
     b.reloadPlaybook();
-    QVERIFY(BackendTestAccess::statusProbeRunning(b));
+    QVERIFY(OptimizationTestAccess::statusProbeRunning(b));
     // The check waits for the status refresh that runs…
     b.checkTweakGuardNow();
     QVERIFY(b.tweakGuard().value("checking").toBool());
@@ -463,7 +465,7 @@ void TestTweakGuard::checkingEndsWithoutCatalogue()
     b.engine().setCatalogueFolderForTesting(empty.path());
     b.reloadPlaybook();
     QVERIFY(!b.playbookLoaded());
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::statusProbeRunning(b), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(b), kPatienceMs);
     QVERIFY(!b.tweakGuard().value("checking").toBool());
 }
 
@@ -507,7 +509,7 @@ void TestTweakGuard::systemRestoreNeedsARestart()
     const auto b = QuickTestSupport::readyBackend();
     QVERIFY(b);
     // A check asked for while the statuses are probed waits for them; these checks run at once.
-    const auto idle = [&] { return !BackendTestAccess::tweakGuardCheckPending(*b) && !BackendTestAccess::statusProbeRunning(*b); };
+    const auto idle = [&] { return !TweakGuardTestAccess::tweakGuardCheckPending(*b) && !OptimizationTestAccess::statusProbeRunning(*b); };
     QTRY_VERIFY_WITH_TIMEOUT(idle(), kPatienceMs);
     const qint64 wall = QDateTime(QDate(2025, 6, 7), QTime(12, 0)).toMSecsSinceEpoch();
     machine.sim().simClock().setManual(wall, 900000);
@@ -531,25 +533,25 @@ void TestTweakGuard::outsideWorkHoldsChecks()
     TestMachine machine;
     const auto b = QuickTestSupport::readyBackend();
     QVERIFY(b);
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::tweakGuardCheckPending(*b) && !BackendTestAccess::statusProbeRunning(*b), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!TweakGuardTestAccess::tweakGuardCheckPending(*b) && !OptimizationTestAccess::statusProbeRunning(*b), kPatienceMs);
     QSignalSpy posted(b.get(), &Backend::notificationReady);
 
     // Refused while Disk Cleanup runs; done when it ends.
     b->relayOutsideActivity(true, "diskCleanup");
     b->checkTweakGuardNow();
     QCOMPARE(messages(posted), QStringList{"Wait until Windows finishes removing “Old Windows files” (Cleaning tab)."});
-    QVERIFY(BackendTestAccess::tweakGuardCheckPending(*b));
+    QVERIFY(TweakGuardTestAccess::tweakGuardCheckPending(*b));
     b->relayOutsideActivity(false, QString());
-    QVERIFY(!BackendTestAccess::tweakGuardCheckPending(*b));
+    QVERIFY(!TweakGuardTestAccess::tweakGuardCheckPending(*b));
 
     // A Windows-tools task hands over to game-leftover removal: the check stays owed until all
     // outside work has ended.
     b->relayOutsideActivity(true, "windowsTools");
     b->checkTweakGuardNow();
     b->relayOutsideActivity(true, "gameLeftovers");
-    QVERIFY(BackendTestAccess::tweakGuardCheckPending(*b));
+    QVERIFY(TweakGuardTestAccess::tweakGuardCheckPending(*b));
     b->relayOutsideActivity(false, QString());
-    QVERIFY(!BackendTestAccess::tweakGuardCheckPending(*b));
+    QVERIFY(!TweakGuardTestAccess::tweakGuardCheckPending(*b));
 }
 
 QTEST_GUILESS_MAIN(TestTweakGuard)

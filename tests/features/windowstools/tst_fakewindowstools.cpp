@@ -22,7 +22,7 @@ void TestFakeWindowsTools::fakeFollowsTheService()
 {
     const QMetaObject &fake = FakeWindowsTools::staticMetaObject;
     const QMetaObject &real = WindowsTools::staticMetaObject;
-    const QStringList testControls = {QStringLiteral("autoPinResult")};
+    const QStringList testControls = {QStringLiteral("autoPinResult"), QStringLiteral("runResult"), QStringLiteral("runAnnounces")};
     for (int i = fake.propertyOffset(); i < fake.propertyCount(); ++i) {
         const QMetaProperty property = fake.property(i);
         if (testControls.contains(QLatin1String(property.name())))

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "features/core/StateFile.h"
+#include "platform/TickTimer.h"
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+class AppContext;
+class QTimer;
+struct PlaybookResult;
+
+// The optimization runs' state behind the facade: the published catalogue and its status probe,
+// the selective, advanced and PRO runs with their jobs and timers, the run's journal, log and
+// performance report, and what every run applied. Only the optimization code changes it; the
+// one-click run, undo and the tweak guard read what they need of it.
+class OptimizationController
+{
+public:
+    explicit OptimizationController(AppContext &context);
+    // The jobs still running are awaited: their answers are discarded.
+    ~OptimizationController();
+    OptimizationController(const OptimizationController &) = delete;
+    OptimizationController &operator=(const OptimizationController &) = delete;
+
+    // The run's log, its journal and its last performance report, kept on disk.
+    StateFile optimizationLogFile;
+    StateFile optimizationJournalFile;
+    StateFile performanceReportFile;
+    // The optimization log changed since it was read: its save at exit is the user's change.
+    bool optimizationLogChanged = false;
+
+    // The selective run's steps, the PRO check's steps and the automatic run's check.
+    QTimer *stepTimer = nullptr;
+    QTimer *proStepTimer = nullptr;
+    QTimer *schedulerTimer = nullptr;
+
+    QVariantList playbookTweaks;
+    QVariantList playbookCategories;
+    bool playbookLoaded = false;
+    bool isOptimizing = false;
+    bool optimizationDone = false;
+    bool optimizationPreflight = false;
+    // The protection step was cancelled: its continuation starts nothing.
+    bool optimizationPreflightCancelled = false;
+    // A step job is in flight: true exactly while optimizationStepWatcher is set.
+    bool optimizationStepInFlight = false;
+    QFutureWatcher<PlaybookResult> *optimizationStepWatcher = nullptr;
+    // Set and cleared with isOptimizing; the journal writer reads it.
+    bool optimizationRunActive = false;
+    bool optimizationAutomatic = false;
+    QStringList optimizationRunIds;
+    int optimizationStepIndex = 0;
+    int optimizationFailedCount = 0;
+    QVariantMap taskStatus;
+    // Every tweak applied and not undone, over all runs; and the tweaks the current or last run
+    // applied (with or without errors).
+    QStringList completedTweakIds;
+    QStringList lastAppliedTweakIds;
+    // Tweaks the journal lists as applied that have no snapshot left (a damaged store lost it):
+    // the next status probe decides, from the machine, whether they are still in place.
+    QStringList completedAwaitingProbe;
+    // The count of completedTweakIds last announced with appliedChangesCountChanged.
+    int appliedChangesAnnounced = 0;
+    // The run's "before" performance snapshot.
+    QVariantMap optimizationBaseline;
+    QString lastOptimizationTime;
+    // The status probe: the last accepted words by tweak id, the probe running, the counter that
+    // marks its answer stale, and whether another probe was asked for meanwhile.
+    QHash<QString, QString> playbookStatuses;
+    QFutureWatcher<QHash<QString, QString>> *playbookStatusWatcher = nullptr;
+    int playbookStatusGeneration = 0;
+    bool playbookStatusRefreshPending = false;
+    bool autoOptimizeAdminWarned = false;
+    platform::TickTimer proCheckClock;
+    bool advancedOptimizing = false;
+    bool advancedPreflight = false;
+    // A step job is in flight: true exactly while advancedStepWatcher is set.
+    bool advancedStepInFlight = false;
+    QFutureWatcher<PlaybookResult> *advancedStepWatcher = nullptr;
+    // The advanced run was asked to stop.
+    bool advancedCancelRequested = false;
+    // The step indexes of the run, the position of the next one, and the steps that ended
+    // without and with errors.
+    QList<int> advancedQueue;
+    int advancedStepIndex = 0;
+    int advancedFailedCount = 0;
+    QList<int> advancedAppliedSteps;
+    QList<int> advancedFailedSteps;
+    QVariantMap advancedTaskStatus;
+    // The steps the last run of each ended in error: a run's own outcome, which outlives every
+    // status refresh from the machine until the step runs again or the advanced undo takes the
+    // run back.
+    QSet<int> advancedStepErrors;
+    bool proOptimizing = false;
+    QVariantMap proTaskStatus;
+    QVariantMap proReport;
+    QVariantList optimizationLog;
+    QVariantMap lastPerformanceReport;
+
+private:
+    AppContext &m_context;
+};

@@ -1,0 +1,86 @@
+import QtQuick
+import QtQuick.Layouts
+import "../palette.js" as Palette
+import "../components"
+
+// The cleaning page's button: plain, primary (a cyan-to-green fill) or dangerous (the danger
+// colour), with an optional icon before its label. A disabled button is dimmed and takes no
+// clicks.
+Rectangle {
+    id: actionButton
+
+    property string text: ""
+    property string iconKind: ""
+    property bool primary: false
+    property bool dangerous: false
+    readonly property color foreground: primary ? (dangerous ? "#ffffff" : "#06140d")
+                                                : (dangerous ? window.danger
+                                                             : (actionMa.containsMouse ? window.textPrimary : window.textSecondary))
+    signal clicked()
+
+    implicitHeight: 34
+    implicitWidth: actionRow.implicitWidth + 28
+    Layout.preferredWidth: implicitWidth
+    Layout.preferredHeight: implicitHeight
+    radius: 10
+    color: primary ? "transparent"
+                   : (dangerous ? (actionMa.containsMouse ? Palette.withAlpha(window.danger, 0.14) : "transparent")
+                                : (actionMa.containsMouse ? window.bgCardHover : window.bgCardAlt))
+    border.width: primary ? 0 : 1
+    border.color: dangerous ? (actionMa.containsMouse ? window.danger : Palette.withAlpha(window.danger, 0.4))
+                            : (actionMa.containsMouse ? window.borderActive : window.borderSubtle)
+    opacity: enabled ? 1 : 0.42
+    scale: actionMa.pressed ? 0.96 : (primary && actionMa.containsMouse ? 1.02 : 1)
+    Behavior on scale { NumberAnimation { duration: 80 } }
+    Behavior on opacity { NumberAnimation { duration: 150 } }
+    Behavior on color {
+        enabled: !window.themeSwitching
+        ColorAnimation { duration: 150 }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: parent.radius
+        visible: actionButton.primary
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: actionButton.dangerous ? window.danger : window.neonCyan }
+            GradientStop {
+                position: 1
+                color: actionButton.dangerous ? Palette.withAlpha(window.danger, 0.72) : window.neonGreen
+            }
+        }
+    }
+
+    Row {
+        id: actionRow
+        anchors.centerIn: parent
+        spacing: 7
+
+        VectorIcon {
+            width: 13
+            height: 13
+            anchors.verticalCenter: parent.verticalCenter
+            visible: actionButton.iconKind !== ""
+            kind: actionButton.iconKind
+            tint: actionButton.foreground
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: actionButton.text
+            textFormat: Text.PlainText
+            color: actionButton.foreground
+            font.pixelSize: 11
+            font.weight: actionButton.primary ? Font.Bold : Font.DemiBold
+        }
+    }
+
+    MouseArea {
+        id: actionMa
+        anchors.fill: parent
+        hoverEnabled: true
+        enabled: actionButton.enabled
+        cursorShape: actionButton.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: actionButton.clicked()
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Layouts
+
+// The frame of the cleaning page's confirmations: a dark scrim over the page that closes the
+// dialog on a click beside the card, and the card whose column holds the dialog's content. It
+// fades in over 180 ms and disappears at once; it has no keyboard handling.
+Rectangle {
+    id: frame
+
+    default property alias content: dialogCol.data
+    property real cardWidth: 440
+    property real cardRadius: 18
+    property color cardColor: window.bgCard
+    property color cardBorder: window.borderActive
+    property real cardBorderWidth: 1
+    property real inset: 22
+    property real columnSpacing: 14
+    property alias card: dialogCard
+
+    function show() {
+        visible = true
+    }
+
+    function hide() {
+        visible = false
+    }
+
+    visible: false
+    color: Qt.rgba(2 / 255, 6 / 255, 18 / 255, 0.86)
+    opacity: visible ? 1 : 0
+    Behavior on opacity {
+        NumberAnimation { duration: 180 }
+    }
+
+    MouseArea {
+        objectName: frame.objectName + "Scrim"
+        anchors.fill: parent
+        onClicked: frame.hide()
+    }
+
+    Rectangle {
+        id: dialogCard
+        anchors.centerIn: parent
+        width: frame.cardWidth
+        height: dialogCol.implicitHeight + 2 * frame.inset - 8
+        radius: frame.cardRadius
+        color: frame.cardColor
+        border.width: frame.cardBorderWidth
+        border.color: frame.cardBorder
+
+        // Clicks on the card stay on the card.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        ColumnLayout {
+            id: dialogCol
+            anchors.fill: parent
+            anchors.margins: frame.inset
+            spacing: frame.columnSpacing
+        }
+    }
+}

@@ -1,0 +1,213 @@
+import QtQuick
+import QtQuick.Layouts
+import "cleaning.js" as Rules
+import "../components"
+
+// One catalogue item: its check box, icon, name with its warnings, description and size. A click
+// anywhere on the card, or on its box, flips the row's selection once. The card shows only while
+// its row passes the page's category and search.
+Rectangle {
+    id: cleanCard
+
+    required property var model
+    required property int index
+    readonly property string name: model.name
+    readonly property string nameKey: model.nameKey
+    readonly property bool isChecked: model.checked
+    readonly property bool isDanger: model.danger === true
+    readonly property bool hasBrowserWarn: model.browserWarn === true
+    readonly property var info: cleanRoot.catalogue[name] || ({})
+    readonly property string adminKey: Rules.adminBadge(info, cleanRoot.elevated)
+    readonly property bool isShader: info.shader === true
+    readonly property color accent: isDanger ? window.danger : window.neonCyan
+
+    function tryCheck(desired) {
+        if (isChecked !== desired)
+            cleanModel.setProperty(index, "checked", desired)
+    }
+
+    objectName: "cleanCard-" + name
+    Layout.fillWidth: true
+    Layout.preferredHeight: 72
+    visible: cleanRoot.matches(model.category, name, window.tr(nameKey))
+    radius: 14
+    border.width: 1
+    color: !isChecked ? cleanRoot.alpha(window.textMuted, itemMa.containsMouse ? 0.06 : 0.03)
+                      : (isDanger ? cleanRoot.alpha(window.danger, itemMa.containsMouse ? 0.08 : 0.04)
+                                  : (itemMa.containsMouse ? window.bgCardHover : cleanRoot.alpha(window.neonCyan, 0.05)))
+    border.color: !isChecked ? (itemMa.containsMouse ? cleanRoot.alpha(window.neonCyan, 0.3) : window.borderSubtle)
+                             : (itemMa.containsMouse ? accent : cleanRoot.alpha(accent, 0.35))
+    opacity: cleanRoot.pageEntryProgress
+    transform: Translate { y: (1 - cleanRoot.pageEntryProgress) * 12 }
+    scale: itemMa.pressed ? 0.99 : 1
+    Behavior on scale { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
+    Behavior on color {
+        enabled: !window.themeSwitching
+        ColorAnimation { duration: 200 }
+    }
+
+    MouseArea {
+        id: itemMa
+        anchors.fill: parent
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: cleanCard.tryCheck(!cleanCard.isChecked)
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 14
+        anchors.rightMargin: 16
+        spacing: 14
+        opacity: cleanCard.isChecked ? 1 : 0.55
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+
+        Rectangle {
+            objectName: "cleanCheck-" + cleanCard.name
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            radius: 7
+            color: cleanCard.isChecked ? cleanCard.accent : "transparent"
+            border.width: cleanCard.isChecked ? 0 : 1.5
+            border.color: window.borderActive
+            scale: checkMa.pressed ? 0.85 : 1
+            Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutBack } }
+            VectorIcon {
+                anchors.centerIn: parent
+                width: 14
+                height: 14
+                visible: cleanCard.isChecked
+                kind: "check"
+                tint: "#06140d"
+            }
+            MouseArea {
+                id: checkMa
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: cleanCard.tryCheck(!cleanCard.isChecked)
+            }
+        }
+
+        Rectangle {
+            Layout.preferredWidth: 40
+            Layout.preferredHeight: 40
+            radius: 11
+            color: cleanCard.isChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : window.bgElevated
+            VectorIcon {
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                kind: cleanCard.model.iconKey
+                tint: cleanCard.isChecked ? cleanCard.accent : window.textSecondary
+            }
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 3
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Text {
+                    Layout.maximumWidth: implicitWidth
+                    Layout.fillWidth: true
+                    text: window.tr(cleanCard.nameKey)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: window.textPrimary
+                    font.pixelSize: 13
+                    font.bold: true
+                }
+                Badge {
+                    objectName: "dangerLbl"
+                    visible: cleanCard.isDanger
+                    glyph: "warning"
+                    tint: window.danger
+                    fillAlpha: 0.15
+                    label: window.tr("lbl.dangerZone")
+                }
+                Badge {
+                    objectName: "browserWarnLbl"
+                    visible: cleanCard.hasBrowserWarn
+                    glyph: "warning"
+                    tint: window.warning
+                    label: window.tr("clean.browserWarn")
+                }
+                Badge {
+                    objectName: "shaderWarnLbl"
+                    visible: cleanCard.isShader
+                    glyph: "gamepad"
+                    tint: window.warning
+                    label: window.tr("clean.shaderWarn")
+                }
+                Badge {
+                    objectName: "adminLbl"
+                    visible: cleanCard.adminKey !== ""
+                    glyph: "shield"
+                    tint: window.warning
+                    label: cleanCard.adminKey !== "" ? window.tr(cleanCard.adminKey) : ""
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+            Text {
+                Layout.fillWidth: true
+                text: window.tr(cleanCard.model.descKey)
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                color: window.textSecondary
+                font.pixelSize: 11
+            }
+        }
+
+        Rectangle {
+            Layout.preferredHeight: 32
+            Layout.preferredWidth: Math.min(sizeTxt.implicitWidth + 22, 120)
+            radius: 9
+            color: cleanCard.isChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : cleanRoot.alpha(window.textMuted, 0.08)
+            Text {
+                id: sizeTxt
+                objectName: "cleanSize-" + cleanCard.name
+                anchors.centerIn: parent
+                text: Rules.sizeText(backend.cleanSizes, cleanCard.name)
+                color: cleanCard.isChecked ? cleanCard.accent : window.textMuted
+                font.pixelSize: 12
+                font.bold: true
+                font.family: window.fontData
+            }
+        }
+    }
+
+    component Badge: Rectangle {
+        property string glyph
+        property color tint
+        property real fillAlpha: 0.12
+        property string label
+        Layout.preferredHeight: 18
+        Layout.preferredWidth: badgeRow.implicitWidth + 18
+        radius: 5
+        color: cleanRoot.alpha(tint, fillAlpha)
+        Row {
+            id: badgeRow
+            anchors.centerIn: parent
+            spacing: 4
+            VectorIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 9
+                height: 9
+                kind: parent.parent.glyph
+                tint: parent.parent.tint
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: parent.parent.label
+                color: parent.parent.tint
+                font.pixelSize: 9
+                font.bold: true
+            }
+        }
+    }
+}

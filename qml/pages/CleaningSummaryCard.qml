@@ -1,0 +1,369 @@
+import QtQuick
+import QtQuick.Layouts
+import "cleaning.js" as Rules
+import "../components"
+
+// The first section of the cleaning page: what the catalogue and the selection would free, how
+// many items are selected, the clean button with its progress and cancel while a run works, and
+// under the card the reclaimed line that a run leaves for a few seconds.
+ColumnLayout {
+    id: summary
+    spacing: 16
+
+    Rectangle {
+        id: card
+        objectName: "cleanSummaryCard"
+        Layout.fillWidth: true
+        Layout.preferredHeight: window.cleanWorking ? 214 : 180
+        radius: 22
+        clip: true
+        color: window.bgCard
+        border.width: 1
+        border.color: window.borderSubtle
+        opacity: cleanRoot.pageEntryProgress
+        transform: Translate { y: (1 - cleanRoot.pageEntryProgress) * 20 }
+
+        Rectangle {
+            width: 380
+            height: 380
+            radius: 190
+            color: window.neonCyan
+            opacity: window.isDark ? 0.06 : 0.03
+            x: card.width - 150 + 8 * Math.sin(2 * Math.PI * cleanRoot.pulseValue)
+            y: -120 + 5 * Math.cos(2 * Math.PI * cleanRoot.pulseValue)
+        }
+        Rectangle {
+            width: 300
+            height: 300
+            radius: 150
+            color: window.neonGreen
+            opacity: window.isDark ? 0.05 : 0.025
+            x: -100 + 6 * Math.cos(2 * Math.PI * cleanRoot.pulseValue)
+            y: card.height - 150 + 4 * Math.sin(2 * Math.PI * cleanRoot.pulseValue)
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            anchors.margins: 22
+            spacing: 14
+
+            RowLayout {
+                spacing: 12
+
+                Rectangle {
+                    Layout.preferredWidth: 44
+                    Layout.preferredHeight: 44
+                    radius: 12
+                    color: cleanRoot.alpha(window.neonCyan, 0.15)
+                    border.width: 1
+                    border.color: cleanRoot.alpha(window.neonCyan, 0.3)
+                    VectorIcon {
+                        anchors.centerIn: parent
+                        width: 22
+                        height: 22
+                        kind: "broom"
+                        tint: window.neonCyan
+                        scale: 1 + 0.06 * cleanRoot.pulseValue
+                    }
+                }
+                ColumnLayout {
+                    spacing: 2
+                    Text {
+                        text: window.tr("clean.title")
+                        color: window.textPrimary
+                        font.pixelSize: 19
+                        font.bold: true
+                    }
+                    Text {
+                        objectName: "cleanSubtitle"
+                        text: Rules.subtitle(cleanRoot._totalMb, cleanRoot.elevated, window.tr)
+                        textFormat: Text.PlainText
+                        color: window.textMuted
+                        font.pixelSize: 11
+                    }
+                }
+            }
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 18
+
+                Figure {
+                    figureName: "cleanToReclaim"
+                    value: cleanRoot.formatSize(cleanRoot._checkedMb)
+                    tint: window.neonCyan
+                    caption: window.tr("lbl.toReclaim")
+                    extra: cleanRoot._trashMb > 0
+                           ? Rules.fill(window.tr("clean.toRecycleBinShort"), [cleanRoot.formatSize(cleanRoot._trashMb)]) : ""
+                }
+                Divider {}
+                Figure {
+                    figureName: "cleanSelectedCount"
+                    value: cleanRoot._effectiveCount + "/" + cleanModel.count
+                    tint: window.neonGreen
+                    caption: window.tr("lbl.selected")
+                }
+                Divider {
+                    visible: window.cleanedMb > 0
+                }
+                Figure {
+                    figureName: "cleanReclaimedFigure"
+                    visible: window.cleanedMb > 0
+                    value: cleanRoot.formatSize(window.cleanedMb)
+                    tint: window.textPrimary
+                    caption: window.tr("lbl.reclaimed")
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+
+                Rectangle {
+                    id: cleanButton
+                    objectName: "cleanButton"
+                    readonly property bool active: Rules.cleanEnabled(window.cleanWorking, cleanRoot._effectiveCount,
+                                                                      windowsCleanup.purgeAlive)
+                    Layout.preferredWidth: 200
+                    Layout.preferredHeight: 48
+                    radius: 14
+                    clip: true
+                    enabled: active
+                    opacity: active ? 1 : 0.42
+                    scale: cleanBtnMa.pressed ? 0.97 : (cleanBtnMa.containsMouse ? 1.015 : 1)
+                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    Behavior on scale { NumberAnimation { duration: 120 } }
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: window.neonCyan }
+                        GradientStop { position: 1; color: window.neonGreen }
+                    }
+
+                    Rectangle {
+                        id: shimmer
+                        property real pos: -0.2
+                        anchors.fill: parent
+                        opacity: 0.3
+                        gradient: Gradient {
+                            orientation: Gradient.Horizontal
+                            GradientStop { position: 0; color: "transparent" }
+                            GradientStop { position: Math.max(0, shimmer.pos); color: "#ffffff" }
+                            GradientStop { position: Math.min(1, shimmer.pos + 0.1); color: "transparent" }
+                        }
+                        NumberAnimation on pos {
+                            id: shimmerAnim
+                            from: -0.2
+                            to: 1.2
+                            duration: 2500
+                            loops: Animation.Infinite
+                            running: cleanBtnMa.containsMouse && !window.cleanWorking && window.renderActive
+                            onRunningChanged: if (!running) shimmer.pos = -0.2
+                        }
+                    }
+
+                    Row {
+                        anchors.centerIn: parent
+                        spacing: 10
+                        VectorIcon {
+                            id: cleanBtnIcon
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 18
+                            height: 18
+                            kind: window.cleanWorking ? "speed" : "broom"
+                            tint: "#06140d"
+                            RotationAnimation on rotation {
+                                from: 0
+                                to: 360
+                                duration: 1500
+                                loops: Animation.Infinite
+                                running: window.cleanWorking && cleanRoot.visible && window.renderActive
+                                onRunningChanged: if (!running) cleanBtnIcon.rotation = 0
+                            }
+                        }
+                        Text {
+                            objectName: "cleanButtonLabel"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: window.tr(Rules.cleanLabelKey(window.cleanWorking, window.cleanedMb))
+                            color: "#06140d"
+                            font.pixelSize: 13
+                            font.bold: true
+                            font.letterSpacing: 1.2
+                        }
+                    }
+
+                    MouseArea {
+                        id: cleanBtnMa
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        enabled: cleanButton.active
+                        cursorShape: cleanButton.active ? Qt.PointingHandCursor : Qt.ArrowCursor
+                        onClicked: cleanConfirmDialog.show()
+                    }
+                }
+            }
+
+            RowLayout {
+                id: cancelRow
+                objectName: "cleanStatusRow"
+                visible: window.cleanWorking
+                spacing: 10
+
+                Text {
+                    objectName: "cleanStatusText"
+                    text: Rules.statusLine(backend.cleanCancelling, cleanRoot.displayName(backend.currentCleaningItem),
+                                           window.tr)
+                    textFormat: Text.PlainText
+                    color: window.neonCyan
+                    font.pixelSize: 11
+                    font.weight: Font.DemiBold
+                }
+                Rectangle {
+                    objectName: "cleanCancelButton"
+                    visible: !backend.cleanCancelling
+                    Layout.preferredHeight: 28
+                    Layout.preferredWidth: cancelBtnLbl.implicitWidth + 20
+                    radius: 8
+                    color: cancelCleanMa.containsMouse ? cleanRoot.alpha(window.danger, 0.15) : "transparent"
+                    border.width: 1
+                    border.color: cancelCleanMa.containsMouse ? window.danger : window.borderSubtle
+                    Text {
+                        id: cancelBtnLbl
+                        anchors.centerIn: parent
+                        text: window.tr("clean.cancel")
+                        color: window.danger
+                        font.pixelSize: 10
+                        font.weight: Font.DemiBold
+                    }
+                    MouseArea {
+                        id: cancelCleanMa
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: backend.cancelCleaning()
+                    }
+                }
+            }
+
+            Item {
+                objectName: "cleanProgressArea"
+                visible: window.cleanWorking || window.cleanedMb > 0
+                Layout.fillWidth: true
+                Layout.preferredHeight: 6
+
+                Rectangle {
+                    visible: window.cleanWorking
+                    anchors.centerIn: parent
+                    width: parent.width + 20
+                    height: 16
+                    radius: 8
+                    color: window.neonCyan
+                    opacity: 0.12 * cleanRoot.pulseValue
+                }
+                Rectangle {
+                    id: track
+                    anchors.fill: parent
+                    radius: 3
+                    color: window.progressTrack
+                }
+                Rectangle {
+                    id: cleanProgressFill
+                    objectName: "cleanProgressFill"
+                    height: track.height
+                    radius: 3
+                    width: window.cleanWorking ? track.width * Math.max(0.03, backend.cleanProgress) : track.width
+                    Behavior on width { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: window.neonCyan }
+                        GradientStop { position: 1; color: window.neonGreen }
+                    }
+                    SequentialAnimation on opacity {
+                        loops: Animation.Infinite
+                        running: window.cleanWorking && cleanRoot.visible && window.renderActive
+                        onRunningChanged: if (!running) cleanProgressFill.opacity = 1
+                        NumberAnimation { from: 1; to: 0.5; duration: 500 }
+                        NumberAnimation { from: 0.5; to: 1; duration: 500 }
+                    }
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "cleanReclaimedBanner"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 48
+        visible: cleanRoot.showReclaimedMessage && (window.cleanedMb > 0 || backend.cleanTrashedMb > 0)
+                 && !window.cleanWorking
+        radius: 12
+        color: cleanRoot.alpha(window.neonGreen, 0.08)
+        border.width: 1
+        border.color: cleanRoot.alpha(window.neonGreen, 0.25)
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 18
+            anchors.rightMargin: 18
+            spacing: 12
+            Rectangle {
+                Layout.preferredWidth: 26
+                Layout.preferredHeight: 26
+                radius: 7
+                color: cleanRoot.alpha(window.neonGreen, 0.2)
+                VectorIcon {
+                    anchors.centerIn: parent
+                    width: 14
+                    height: 14
+                    kind: "check"
+                    tint: window.neonGreen
+                }
+            }
+            Text {
+                objectName: "cleanReclaimedText"
+                Layout.fillWidth: true
+                text: Rules.reclaimedText(window.cleanedMb, backend.cleanTrashedMb, window.tr)
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                color: window.neonGreen
+                font.pixelSize: 13
+                font.weight: Font.DemiBold
+            }
+        }
+    }
+
+    component Figure: ColumnLayout {
+        property string figureName
+        property string value
+        property color tint
+        property string caption
+        property string extra: ""
+        spacing: 2
+        Text {
+            objectName: parent.figureName
+            text: parent.value
+            textFormat: Text.PlainText
+            color: parent.tint
+            font.pixelSize: 22
+            font.bold: true
+            font.family: window.fontData
+        }
+        Text {
+            text: parent.caption
+            color: window.textMuted
+            font.pixelSize: 9
+            font.bold: true
+            font.letterSpacing: 1
+        }
+        Text {
+            visible: parent.extra !== ""
+            text: parent.extra
+            textFormat: Text.PlainText
+            color: window.textMuted
+            font.pixelSize: 9
+        }
+    }
+
+    component Divider: Rectangle {
+        Layout.preferredWidth: 1
+        Layout.preferredHeight: 36
+        color: window.borderSubtle
+    }
+}

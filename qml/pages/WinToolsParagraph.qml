@@ -1,0 +1,12 @@
+import QtQuick
+import QtQuick.Layouts
+
+// Body text of the Windows tools page; everything it shows may come from outside, so it is
+// never read as markup.
+Text {
+    Layout.fillWidth: true
+    wrapMode: Text.WordWrap
+    textFormat: Text.PlainText
+    color: window.textSecondary
+    font.pixelSize: 12
+}

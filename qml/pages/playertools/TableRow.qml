@@ -1,0 +1,37 @@
+import QtQuick
+import QtQuick.Layouts
+
+// A row of a small results table: a caption that takes the free width, then right-aligned value
+// cells of a fixed width; a heading row is neither bold nor in the primary colour.
+RowLayout {
+    id: tableRow
+
+    property string label: ""
+    property var cells: []
+    property int cellWidth: 76
+    property bool header: false
+
+    Layout.fillWidth: true
+    spacing: 8
+
+    Text {
+        Layout.fillWidth: true
+        text: tableRow.label
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        color: window.textSecondary
+        font.pixelSize: 12
+    }
+    Repeater {
+        model: tableRow.cells
+        Text {
+            Layout.preferredWidth: tableRow.cellWidth
+            horizontalAlignment: Text.AlignRight
+            text: modelData
+            textFormat: Text.PlainText
+            color: tableRow.header ? window.textSecondary : window.textPrimary
+            font.bold: !tableRow.header
+            font.pixelSize: 12
+        }
+    }
+}

@@ -1,0 +1,533 @@
+// The game booster page from the user's side: runs the program's own start-up in this process on
+// a fresh simulated machine (elevated, two GPUs, a display with frames, Steam with Counter-Strike
+// 2 installed, Chrome running) and drives the real window by clicks. The first showing scans the
+// launchers and the grid fills; a tile's click makes a profile whose mode is changed and which
+// is removed again; the game's GPU badge asks first, naming the game and both GPUs, writes the
+// preference and undoes it at a click; the power plan is confirmed, activated and given back;
+// Chrome goes on the kill list, RAM boost reports what it moved; the booster is switched on, the
+// game started as a process is detected and boosted with Chrome lowered; the frame rate is
+// measured on the live game with the overlay shown, and a display that refuses capture says so;
+// the benchmark shows its scores, a running assessment its progress and one that dies its
+// failure; the session's play time follows the machine's clock, and when the game ends the
+// session's report and a history entry show. Any QML warning fails the test. With
+// PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
+
+#include "features/core/Backend.h"
+#include "platform/Processes.h"
+#include "platform/Registry.h"
+#include "platform/WinPath.h"
+#include "platform/sim/SimClock.h"
+#include "platform/sim/SimMachine.h"
+#include "tests/support/ProgramDriver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <optional>
+
+#include <csignal>
+#include <sys/types.h>
+
+using namespace platform;
+
+namespace {
+
+const QString kSteam = QStringLiteral("C:\\Program Files (x86)\\Steam");
+const QString kGame = QStringLiteral("Counter-Strike 2");
+const QString kGamePath = kSteam + QStringLiteral("\\steamapps\\common\\Counter-Strike Global Offensive\\game\\bin\\win64\\cs2.exe");
+const QString kChromePath = QStringLiteral("C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
+const QString kIntel = QStringLiteral("Intel(R) UHD Graphics");
+const QString kNvidia = QStringLiteral("NVIDIA GeForce RTX 4060 Laptop GPU");
+
+struct Drive
+{
+    ProgramDriver driver;
+    quint32 game = 0;
+    quint32 chrome = 0;
+    qint64 sessionStartedMs = 0;
+};
+
+sim::SimMachine &machine()
+{
+    return ProgramDriver::machine();
+}
+
+QQuickItem *page(Drive &d)
+{
+    return d.driver.item(QStringLiteral("gbRoot"));
+}
+
+QQuickItem *named(Drive &d, const QString &name)
+{
+    QQuickItem *root = page(d);
+    return root ? ProgramDriver::findItem(root, name) : nullptr;
+}
+
+QString textOf(Drive &d, const QString &name)
+{
+    QQuickItem *item = named(d, name);
+    return item ? item->property("text").toString() : QString();
+}
+
+bool visible(Drive &d, const QString &name)
+{
+    return ProgramDriver::shown(named(d, name));
+}
+
+// A confirmation of the page, as the page hands it out.
+QQuickItem *dialog(Drive &d, const char *which)
+{
+    QQuickItem *root = page(d);
+    return root ? root->property(which).value<QQuickItem *>() : nullptr;
+}
+
+QQuickItem *dialogButton(Drive &d, const char *which, const char *button)
+{
+    QQuickItem *box = dialog(d, which);
+    return box ? box->property(button).value<QQuickItem *>() : nullptr;
+}
+
+// Scrolls the page so that the item stands in its upper part.
+void scrollTo(Drive &d, QQuickItem *target)
+{
+    d.driver.scrollIntoView(QStringLiteral("boosterScroll"), target);
+}
+
+// Clicks the item once it stands still in view; false while it is missing or hidden.
+bool clickItem(Drive &d, QQuickItem *target)
+{
+    if (!target || !ProgramDriver::shown(target) || !target->isEnabled())
+        return false;
+    scrollTo(d, target);
+    if (!d.driver.steady(target))
+        return false;
+    d.driver.click(target);
+    return true;
+}
+
+bool clickNamed(Drive &d, const QString &name)
+{
+    return clickItem(d, named(d, name));
+}
+
+// A click that happens once per step, on the first poll where the item can be clicked.
+bool clickOnce(Drive &d, bool &clicked, const QString &name)
+{
+    if (!clicked)
+        clicked = clickNamed(d, name);
+    return clicked;
+}
+
+bool showsText(QQuickItem *root, const QString &text)
+{
+    if (!root)
+        return false;
+    if (root->isVisible() && root->property("text").toString().contains(text))
+        return true;
+    for (QQuickItem *child : root->childItems()) {
+        if (showsText(child, text))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> gpuPreference(const QString &exePath)
+{
+    RegValue value;
+    if (registry().queryValue(RegHive::CurrentUser, QStringLiteral("Software\\Microsoft\\DirectX\\UserGpuPreferences"), exePath, &value)
+        != 0) {
+        return std::nullopt;
+    }
+    return value.toString();
+}
+
+quint32 priorityOf(quint32 pid)
+{
+    const auto facts = machine().simProcesses().process(pid);
+    return facts ? facts->priorityClass : 0;
+}
+
+void writeFile(const QString &windowsPath, const QByteArray &content)
+{
+    const QString local = WinPath::toLocal(windowsPath);
+    QDir().mkpath(QFileInfo(local).path());
+    QFile file(local);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+}
+
+void prepareMachine(Drive &d)
+{
+    ProgramDriver::elevateSession();
+    sim::SimGraphics::Adapter integrated;
+    integrated.desc.description = kIntel;
+    integrated.desc.vendorId = 0x8086;
+    integrated.desc.deviceId = 0x9bc4;
+    integrated.desc.sharedSystemMemory = 1ULL << 30;
+    sim::SimGraphics::Adapter discrete;
+    discrete.desc.description = kNvidia;
+    discrete.desc.vendorId = 0x10DE;
+    discrete.desc.deviceId = 0x28e0;
+    discrete.desc.dedicatedVideoMemory = 8ULL << 30;
+    machine().simGraphics().setAdapters({integrated, discrete});
+
+    sim::SimFrameSource::Segment frames;
+    frames.hz = 144;
+    frames.ms = 1000;
+    sim::SimFrameSource::Script script;
+    script.segments = {frames};
+    script.loop = true;
+    machine().simFrameSource().setScript(script);
+
+    // Steam with one installed game, as the launcher leaves it on disk and in the registry.
+    registry().createKey(RegHive::CurrentUser, QStringLiteral("Software\\Valve\\Steam"), RegAccess::SetValue);
+    registry().setValue(RegHive::CurrentUser, QStringLiteral("Software\\Valve\\Steam"), QStringLiteral("SteamPath"),
+                        RegValue::fromString(kSteam));
+    writeFile(kSteam + QStringLiteral("\\steamapps\\appmanifest_730.acf"),
+              "\"AppState\"\n{\n\t\"appid\"\t\t\"730\"\n\t\"name\"\t\t\"Counter-Strike 2\"\n\t\"installdir\"\t\t\"Counter-Strike Global "
+              "Offensive\"\n}\n");
+    writeFile(kGamePath, QByteArray(4096, 'x'));
+
+    d.chrome = machine().simProcesses().startProcess(kChromePath);
+    machine().simProcesses().updateProcess(d.chrome, [](sim::SimProcessFacts &p) { p.workingSet = 600ULL * 1048576; });
+}
+
+void openPage(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    driver.addStartupSteps();
+    driver.addStep(QStringLiteral("the booster page is shown"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (!backend)
+            return false;
+        if (d.driver.firstPoll()) {
+            prepareMachine(d);
+            backend->setAppLanguage(QStringLiteral("en"));
+            d.driver.window()->setProperty("selectedPage", 2);
+        }
+        return ProgramDriver::shown(page(d));
+    });
+}
+
+void scanAndProfiles(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    driver.addStep(QStringLiteral("the first showing scans the launchers and the grid fills"), [&d] {
+        if (!visible(d, QStringLiteral("gameCard-") + kGame) || textOf(d, QStringLiteral("foundGamesCount")) != QLatin1String("1"))
+            return false;
+        const QVariantMap game = d.driver.backend()->scannedGames().value(0).toMap();
+        if (game.value(QStringLiteral("exePath")).toString() != kGamePath)
+            d.driver.fail(QStringLiteral("the scan found the game without its executable: ") + game.value(QStringLiteral("exePath")).toString());
+        d.driver.shoot(QStringLiteral("booster-01-found-games"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("a click on the tile makes an \"fps\" profile"), [&d] {
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("gameCard-") + kGame);
+        QQuickItem *row = named(d, QStringLiteral("profileCard-") + kGame);
+        return clicked && row && textOf(d, QStringLiteral("profilesCount")) == QLatin1String("1")
+            && ProgramDriver::findItem(row, QStringLiteral("currentProfileLbl"))->property("text").toString() == QLatin1String("FPS");
+    });
+    driver.addStep(QStringLiteral("the profile's mode changes at a chip"), [&d] {
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("profileChip-") + kGame + QStringLiteral("-competitive"));
+        QQuickItem *row = named(d, QStringLiteral("profileCard-") + kGame);
+        return clicked && row
+            && ProgramDriver::findItem(row, QStringLiteral("currentProfileLbl"))->property("text").toString() == QLatin1String("COMPETITIVE")
+            && d.driver.backend()->gameProfiles().value(0).toMap().value(QStringLiteral("profile")).toString() == QLatin1String("competitive");
+    });
+    driver.addStep(QStringLiteral("the profile is removed"), [&d] {
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("profileRemove-") + kGame);
+        return clicked && d.driver.backend()->gameProfiles().isEmpty() && visible(d, QStringLiteral("profilesEmpty"));
+    });
+}
+
+void gpuPreference(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    const QString badge = QStringLiteral("gpuPrefGame-") + kGame;
+    driver.addStep(QStringLiteral("the GPU badge of a game without a setting asks first, naming the game and both GPUs"), [&d, badge] {
+        QQuickItem *tileBadge = named(d, badge);
+        if (!tileBadge || tileBadge->property("prefState").toString() != QLatin1String("off"))
+            return false;
+        static bool clicked = false;
+        clickOnce(d, clicked, badge);
+        QQuickItem *box = dialog(d, "gpuDialog");
+        if (!clicked || !ProgramDriver::shown(box))
+            return false;
+        if (!showsText(box, QStringLiteral("Use the high-performance GPU for ") + kGame + QLatin1Char('?'))
+            || !showsText(box, kIntel + QStringLiteral(", ") + kNvidia) || !showsText(box, kGamePath)) {
+            d.driver.fail(QStringLiteral("the confirmation does not name the game, its path and both GPUs"));
+        }
+        if (gpuPreference(kGamePath))
+            d.driver.fail(QStringLiteral("the preference was written before the confirmation"));
+        d.driver.shoot(QStringLiteral("booster-02-gpu-confirm"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("applying writes the preference and the badge shows it as the program's"), [&d, badge] {
+        static bool clicked = false;
+        if (!clicked)
+            clicked = clickItem(d, dialogButton(d, "gpuDialog", "okButton"));
+        QQuickItem *tileBadge = named(d, badge);
+        return clicked && !ProgramDriver::shown(dialog(d, "gpuDialog")) && tileBadge
+            && tileBadge->property("prefState").toString() == QLatin1String("ours")
+            && gpuPreference(kGamePath) == std::optional<QString>(QStringLiteral("GpuPreference=2;"))
+            && visible(d, QStringLiteral("gpuPreferenceList"));
+    });
+    driver.addStep(QStringLiteral("a click on the badge undoes it at once"), [&d, badge] {
+        static bool clicked = false;
+        clickOnce(d, clicked, badge);
+        QQuickItem *tileBadge = named(d, badge);
+        return clicked && !ProgramDriver::shown(dialog(d, "gpuDialog")) && tileBadge
+            && tileBadge->property("prefState").toString() == QLatin1String("off") && !gpuPreference(kGamePath)
+            && !visible(d, QStringLiteral("gpuPreferenceList"));
+    });
+}
+
+void powerPlan(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    driver.addStep(QStringLiteral("the power plan asks first"), [&d] {
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("planButton"));
+        QQuickItem *box = dialog(d, "planDialog");
+        if (!clicked || !ProgramDriver::shown(box))
+            return false;
+        d.driver.shoot(QStringLiteral("booster-03-plan-confirm"));
+        return showsText(box, QStringLiteral("Activate the Pacefire power plan?")) && !d.driver.backend()->pacefirePowerPlanReady();
+    });
+    driver.addStep(QStringLiteral("applying makes the program's plan active"), [&d] {
+        static bool clicked = false;
+        if (!clicked)
+            clicked = clickItem(d, dialogButton(d, "planDialog", "okButton"));
+        return clicked && d.driver.backend()->pacefirePowerPlanReady()
+            && textOf(d, QStringLiteral("planButtonText")) == QLatin1String("Pacefire plan active") && visible(d, QStringLiteral("planRestore"));
+    });
+    driver.addStep(QStringLiteral("the previous plan is restored"), [&d] {
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("planRestore"));
+        return clicked && !d.driver.backend()->pacefirePowerPlanReady()
+            && textOf(d, QStringLiteral("planButtonText")) == QLatin1String("Activate Pacefire plan")
+            && d.driver.backend()->lastNotification() == QLatin1String("The previous power plan is active again.");
+    });
+}
+
+void killListAndRam(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    driver.addStep(QStringLiteral("the editor lists Chrome as running and a click adds it"), [&d] {
+        static bool opened = false;
+        clickOnce(d, opened, QStringLiteral("killEdit"));
+        if (!opened || !visible(d, QStringLiteral("killRow-chrome")))
+            return false;
+        static bool added = false;
+        clickOnce(d, added, QStringLiteral("killRow-chrome"));
+        QQuickItem *row = named(d, QStringLiteral("killRow-chrome"));
+        if (!added || !row)
+            return false;
+        const bool marked = ProgramDriver::findItem(row, QStringLiteral("killMarker"))->property("text").toString() == QStringLiteral("\u2713");
+        if (marked)
+            d.driver.shoot(QStringLiteral("booster-04-kill-editor"));
+        return marked && d.driver.backend()->killList() == QStringList{QStringLiteral("chrome")} && showsText(row, QStringLiteral("600 MB"));
+    });
+    driver.addStep(QStringLiteral("closing the editor shows the chip"), [&d] {
+        static bool closed = false;
+        clickOnce(d, closed, QStringLiteral("killEdit"));
+        return closed && visible(d, QStringLiteral("killChip-chrome")) && textOf(d, QStringLiteral("killCount")) == QLatin1String("1");
+    });
+    driver.addStep(QStringLiteral("RAM boost shows what it moved"), [&d] {
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("ramBoostBtn"));
+        const QString status = textOf(d, QStringLiteral("ramStatus"));
+        return clicked && d.driver.backend()->ramBoostStatus() == QLatin1String("done") && status.startsWith(QStringLiteral("Moved "))
+            && status.contains(QString::number(qRound(d.driver.backend()->ramBoostFreedMb())) + QStringLiteral(" MB out of working sets"))
+            && d.driver.backend()->ramBoostFreedMb() >= 599;
+    });
+}
+
+void boostSession(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    driver.addStep(QStringLiteral("switching the booster on arms it"), [&d] {
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("autoModeOn"));
+        return clicked && textOf(d, QStringLiteral("activeModeBadge")) == QLatin1String("WAITING")
+            && textOf(d, QStringLiteral("detectionLine")) == QLatin1String("No game detected");
+    });
+    driver.addStep(QStringLiteral("the game started as a process is detected and boosted, Chrome lowered"), [&d] {
+        if (d.driver.firstPoll())
+            d.game = machine().simProcesses().startProcess(kGamePath);
+        Backend *backend = d.driver.backend();
+        if (textOf(d, QStringLiteral("activeModeBadge")) != QLatin1String("ACTIVE") || !visible(d, QStringLiteral("detectedActive"))
+            || textOf(d, QStringLiteral("detectedGameName")) != kGame || backend->limitedBackgroundProcesses() < 1)
+            return false;
+        const QString counts = textOf(d, QStringLiteral("shieldCounts"));
+        if (!counts.endsWith(QStringLiteral("Lower CPU priority: ") + QString::number(backend->limitedBackgroundProcesses())))
+            return false;
+        d.sessionStartedMs = backend->gameSessionReport().value(QStringLiteral("startedMs")).toLongLong();
+        const bool lowered = priorityOf(d.chrome) == PriorityClass::BelowNormal;
+        if (lowered)
+            d.driver.shoot(QStringLiteral("booster-05-boosting"));
+        return lowered && textOf(d, QStringLiteral("sessionLine")).startsWith(QStringLiteral("Current: ") + kGame);
+    });
+}
+
+void frameRate(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    driver.addStep(QStringLiteral("the frame rate is measured live with the overlay shown"), [&d] {
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("fpsMeasureBtn"));
+        const QString pill = textOf(d, QStringLiteral("fpsPill"));
+        if (!clicked || !pill.endsWith(QStringLiteral(" FPS")) || pill.section(QLatin1Char(' '), 0, 0).toInt() < 100)
+            return false;
+        // The live value also stands in the floating window, as "<n> FPS".
+        auto *overlay = qobject_cast<QQuickWindow *>(d.driver.part(QStringLiteral("fpsOverlayWindow")));
+        QQuickItem *figure = overlay ? ProgramDriver::findItem(overlay->contentItem(), QStringLiteral("fpsFigure")) : nullptr;
+        if (!overlay || !overlay->isVisible() || !figure || figure->property("text").toString().section(QLatin1Char(' '), 0, 0).toInt() < 100)
+            return false;
+        d.driver.shoot(QStringLiteral("booster-06-measuring"));
+        return d.driver.backend()->fpsSampleFrames() >= 144;
+    });
+    driver.addStep(QStringLiteral("stopping keeps the summary with lows and stutters"), [&d] {
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("fpsMeasureBtn"));
+        if (!clicked || d.driver.backend()->fpsMeasuring())
+            return false;
+        QQuickItem *low = named(d, QStringLiteral("fpsFigure-fpsreal.low1"));
+        QQuickItem *stutters = named(d, QStringLiteral("fpsFigure-fpsreal.stutters"));
+        return textOf(d, QStringLiteral("fpsPill")) == QStringLiteral("\u2014") && visible(d, QStringLiteral("fpsSummary"))
+            && textOf(d, QStringLiteral("fpsSummary")).contains(QStringLiteral(" frames \u2022 live min ")) && low && stutters
+            && ProgramDriver::findItem(low, QStringLiteral("fpsFigureValue"))->property("text").toString().toInt() > 0
+            && ProgramDriver::findItem(stutters, QStringLiteral("fpsFigureValue"))->property("text").toString() == QLatin1String("0")
+            && textOf(d, QStringLiteral("fpsDesc")).startsWith(QStringLiteral("Measures the frames Windows actually showed"));
+    });
+    driver.addStep(QStringLiteral("a display that refuses capture says so"), [&d] {
+        if (d.driver.firstPoll()) {
+            sim::SimFrameSource::Script script = machine().simFrameSource().script();
+            script.unsupported = true;
+            machine().simFrameSource().setScript(script);
+        }
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("fpsMeasureBtn"));
+        if (!clicked || !d.driver.backend()->fpsUnsupported() || d.driver.backend()->fpsMeasuring())
+            return false;
+        d.driver.shoot(QStringLiteral("booster-07-fps-unsupported"));
+        return textOf(d, QStringLiteral("fpsDesc")).startsWith(QStringLiteral("This system does not allow reading screen frames"))
+            && textOf(d, QStringLiteral("fpsPill")) == QStringLiteral("\u2014");
+    });
+}
+
+// The assessment tool's stand-in this process started, found by its command line.
+qint64 assessmentProcess()
+{
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid …: the parent follows the command's closing parenthesis.
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> rest = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest.at(1) == self.toLatin1() && cmdline.readAll().toLower().contains("winsat"))
+            return entry.toLongLong();
+    }
+    return 0;
+}
+
+void benchmark(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    driver.addStep(QStringLiteral("the benchmark shows its scores"), [&d] {
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("benchBtn"));
+        if (!clicked || !visible(d, QStringLiteral("benchResultCard")))
+            return false;
+        d.driver.shoot(QStringLiteral("booster-08-benchmark"));
+        return textOf(d, QStringLiteral("benchHeader")) == QLatin1String("Benchmark completed") && visible(d, QStringLiteral("benchScore-systemScore"))
+            && visible(d, QStringLiteral("benchReport"));
+    });
+    driver.addStep(QStringLiteral("a running assessment shows its progress lines"), [&d] {
+        if (d.driver.firstPoll())
+            machine().assessment().setOutcome(sim::SimAssessment::Outcome::Hangs);
+        static bool clicked = false;
+        clickOnce(d, clicked, QStringLiteral("benchBtn"));
+        if (!clicked || !visible(d, QStringLiteral("benchStrip")) || visible(d, QStringLiteral("benchResultCard")))
+            return false;
+        return textOf(d, QStringLiteral("benchDesc")) == QLatin1String("WinSAT: Assessing Disk Performance");
+    });
+    driver.addStep(QStringLiteral("an assessment that dies shows the failure"), [&d] {
+        if (d.driver.firstPoll()) {
+            const qint64 pid = assessmentProcess();
+            if (pid == 0)
+                d.driver.fail(QStringLiteral("the assessment's process was not found"));
+            else
+                ::kill(pid_t(pid), SIGKILL);
+        }
+        if (d.driver.backend()->benchmarkRunning() || !visible(d, QStringLiteral("benchResultCard")))
+            return false;
+        return textOf(d, QStringLiteral("benchHeader")).startsWith(QStringLiteral("The benchmark did not finish correctly"))
+            && !visible(d, QStringLiteral("benchReport")) && d.driver.backend()->lastNotification() == QLatin1String("benchmark_failed");
+    });
+}
+
+void sessionEnd(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    driver.addStep(QStringLiteral("the play time follows the machine's clock"), [&d] {
+        if (d.driver.firstPoll()) {
+            // Two minutes and five seconds into the session, on the machine's clock only. Wall time
+            // and tick count move by the same step, so whichever the session measures by agrees.
+            sim::SimClock &clock = machine().simClock();
+            const qint64 step = d.sessionStartedMs + 125000 - clock.currentMSecsSinceEpoch();
+            const quint64 tick = clock.tickCount();
+            clock.setManual(d.sessionStartedMs + 125000, quint64(qint64(tick) + step));
+        }
+        return textOf(d, QStringLiteral("sessionLine")).startsWith(QStringLiteral("Current: ") + kGame + QStringLiteral(" \u2022 2 min 5 s \u2022 "));
+    });
+    driver.addStep(QStringLiteral("when the game ends, the session's report and a history entry show"), [&d] {
+        if (d.driver.firstPoll())
+            machine().simProcesses().endProcess(d.game);
+        Backend *backend = d.driver.backend();
+        if (backend->gameModeStatus() != QLatin1String("armed") || backend->sessionHistory().size() != 1)
+            return false;
+        QQuickItem *last = named(d, QStringLiteral("insightsLast"));
+        if (!last || !ProgramDriver::shown(last))
+            return false;
+        const bool shown = textOf(d, QStringLiteral("sessionLine")).startsWith(QStringLiteral("Last session: ") + kGame + QStringLiteral(" \u2022 2 min 5 s"))
+            && ProgramDriver::findItem(last, QStringLiteral("insightHeading"))->property("text").toString().startsWith(kGame + QStringLiteral(" \u2022 "))
+            && !visible(d, QStringLiteral("insightsRunning")) && textOf(d, QStringLiteral("activeModeBadge")) == QLatin1String("WAITING")
+            && priorityOf(d.chrome) == PriorityClass::Normal;
+        if (shown) {
+            machine().simClock().setReal();
+            d.driver.shoot(QStringLiteral("booster-09-session-report"));
+        }
+        return shown;
+    });
+}
+
+void drive(Drive &d)
+{
+    openPage(d);
+    scanAndProfiles(d);
+    gpuPreference(d);
+    powerPlan(d);
+    killListAndRam(d);
+    boostSession(d);
+    frameRate(d);
+    benchmark(d);
+    sessionEnd(d);
+}
+
+} // namespace
+
+int main(int, char **argv)
+{
+    return ProgramDriver::drive<Drive>(argv[0], drive, "PASS: the booster page scanned, confirmed, boosted, measured and reported");
+}

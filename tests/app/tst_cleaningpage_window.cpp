@@ -1,0 +1,514 @@
+// The cleaning page from the user's side: runs the program's own start-up in this process on a
+// fresh simulated machine whose files are real files in its drive folders, and drives the real
+// window by clicks. The first start (as administrator) opens the page and waits for the sizes,
+// searches, picks a category and ticks items; cleans them through the page's confirmation,
+// following the item in progress, and reads the summary, notes and reclaimed line; cleans the
+// Downloads folder through the shell's second confirmation into the machine's Recycle Bin;
+// cancels a run while its item is held; and drives the Disk Cleanup card: scan, a risky item
+// whose confirmation waits for the acknowledgement, the purge and its result, and a purge a
+// running game refuses. The second start, without administrator rights, shows the selection the
+// first left and answers the component cleanup with the restart offer instead of a dialog. Any
+// QML warning fails the test. With PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each
+// state.
+
+#include "features/cleaning/CleanLocations.h"
+#include "features/cleaning/OldDownloads.h"
+#include "features/core/Backend.h"
+#include "platform/sim/SimFaults.h"
+#include "platform/sim/SimMachine.h"
+#include "platform/sim/SimProcesses.h"
+#include "platform/sim/SimVolumes.h"
+#include "tests/support/GioTrash.h"
+#include "tests/support/ProgramDriver.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJSValue>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+const QString kBattleNet = QStringLiteral("Cache Battle.net");
+const QString kDownloads = QStringLiteral("Folder Pobrane");
+const QString kDiscord = QStringLiteral("Cache Discord");
+const QString kSpotify = QStringLiteral("Cache Spotify");
+constexpr qint64 kMb = 1048576;
+constexpr char kGamePath[] = "C:\\Games\\CS2\\cs2.exe";
+
+struct Drive
+{
+    ProgramDriver driver;
+    QString gate;
+    quint32 game = 0;
+};
+
+QString firstLocation(const QString &item)
+{
+    const QList<CleanLocation> locations = cleanLocationsFor(item);
+    return locations.isEmpty() ? QString() : locations.first().path;
+}
+
+bool writeFile(const QString &path, qint64 bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(bytes);
+}
+
+QString battleNet(const char *name)
+{
+    return firstLocation(kBattleNet) + QLatin1Char('/') + QLatin1String(name);
+}
+
+// Holds the deletion of a file until the gate file is removed.
+void holdDelete(Drive &d, const QString &target)
+{
+    d.gate = ProgramDriver::machine().root() + QStringLiteral("/cleaning-gate");
+    writeFile(d.gate, 0);
+    platform::sim::Fault fault;
+    fault.facility = QStringLiteral("file");
+    fault.op = QStringLiteral("delete");
+    fault.target = target;
+    fault.error = 0;
+    fault.gate = d.gate;
+    ProgramDriver::machine().faults().add(fault);
+}
+
+void addFault(const QString &target, long error)
+{
+    platform::sim::Fault fault;
+    fault.facility = QStringLiteral("file");
+    fault.op = QStringLiteral("delete");
+    fault.target = target;
+    fault.error = error;
+    ProgramDriver::machine().faults().add(fault);
+}
+
+// The page once its slot has finished building it. An asynchronous Loader puts the page in the
+// window before its Component.onCompleted has restored the saved selection, so a page still
+// being built shows the model's defaults under the loading cover.
+QQuickItem *page(Drive &d)
+{
+    constexpr int loaderReady = 1; // Loader.Ready
+    QObject *slot = d.driver.part(QStringLiteral("pageSlot3"));
+    if (!slot || slot->property("status").toInt() != loaderReady)
+        return nullptr;
+    return d.driver.item(QStringLiteral("cleanRoot"));
+}
+
+QQuickItem *named(Drive &d, const QString &name)
+{
+    QQuickItem *root = page(d);
+    return root ? ProgramDriver::findItem(root, name) : nullptr;
+}
+
+QObject *windowsCleanup(Drive &d)
+{
+    QQmlEngine *engine = qmlEngine(d.driver.window());
+    return engine ? engine->rootContext()->contextProperty(QStringLiteral("windowsCleanup")).value<QObject *>() : nullptr;
+}
+
+// Scrolls the page so that the item stands in its upper part.
+void scrollTo(Drive &d, QQuickItem *target)
+{
+    d.driver.scrollIntoView(QStringLiteral("cleanScroll"), target);
+}
+
+// Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
+bool clickItem(Drive &d, QQuickItem *target, bool scroll = true)
+{
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return false;
+    if (scroll)
+        scrollTo(d, target);
+    if (!d.driver.steady(target))
+        return false;
+    d.driver.click(target);
+    return true;
+}
+
+bool clickNamed(Drive &d, const QString &name)
+{
+    return clickItem(d, named(d, name));
+}
+
+// Clicks an item of a dialog over the page: dialogs do not scroll.
+bool clickInDialog(Drive &d, const QString &name)
+{
+    return clickItem(d, named(d, name), false);
+}
+
+bool checkedRow(Drive &d, const QString &name)
+{
+    QObject *model = d.driver.window()->property("cleanModel").value<QObject *>();
+    const int count = model->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QJSValue row;
+        QMetaObject::invokeMethod(model, "get", Q_RETURN_ARG(QJSValue, row), Q_ARG(int, i));
+        if (row.property(QStringLiteral("name")).toString() == name)
+            return row.property(QStringLiteral("checked")).toBool();
+    }
+    return false;
+}
+
+QString textOf(Drive &d, const QString &name)
+{
+    QQuickItem *item = named(d, name);
+    return item ? item->property("text").toString() : QString();
+}
+
+bool shown(Drive &d, const QString &name)
+{
+    return ProgramDriver::shown(named(d, name));
+}
+
+// Flips a row by a click on its card, found through the search.
+bool tick(Drive &d, const QString &name, bool wanted)
+{
+    if (checkedRow(d, name) == wanted)
+        return true;
+    clickItem(d, named(d, QStringLiteral("cleanCard-") + name));
+    return false;
+}
+
+void firstStart(Drive &d)
+{
+    qputenv("PACEFIRE_SIM_ELEVATED", "1");
+    ProgramDriver &driver = d.driver;
+    driver.addStartupSteps();
+    driver.addStep(QStringLiteral("the page opens and its sizes arrive"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (!backend)
+            return false;
+        if (d.driver.firstPoll()) {
+            backend->setAppLanguage(QStringLiteral("en"));
+            bool written = true;
+            for (const char *name : {"a.bin", "sub/b.bin", "in-use.bin"})
+                written = writeFile(battleNet(name), 2 * kMb) && written;
+            written = writeFile(downloadsDir() + QStringLiteral("/setup.exe"), 3 * kMb) && written;
+            written = writeFile(firstLocation(kDiscord) + QStringLiteral("/data_0"), kMb) && written;
+            written = writeFile(firstLocation(kSpotify) + QStringLiteral("/index.dat"), kMb) && written;
+            if (!written)
+                d.driver.fail(QStringLiteral("the machine's files could not be written"));
+            ProgramDriver::machine().simVolumes().setDiskSpace(QLatin1Char('C'), 100 * 1024 * kMb, 40 * 1024 * kMb);
+            // Today's download counts as old when the machine's date runs 40 days ahead.
+            auto &clock = ProgramDriver::machine().simClock();
+            clock.setManual(QDateTime::currentDateTimeUtc().addDays(40).toMSecsSinceEpoch(), clock.tickCount());
+            d.driver.window()->setProperty("selectedPage", 3);
+        }
+        if (!page(d) || !page(d)->isVisible() || backend->cleaningScanning())
+            return false;
+        if (textOf(d, QStringLiteral("cleanSize-") + kBattleNet) != QStringLiteral("6 MB"))
+            return false;
+        d.driver.shoot(QStringLiteral("cleaning-01-page"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("a search and a category narrow the cards"), [&d] {
+        QQuickItem *search = named(d, QStringLiteral("cleaningSearch"));
+        if (!search)
+            return false;
+        if (d.driver.firstPoll())
+            search->setProperty("text", QStringLiteral("temp"));
+        if (!shown(d, QStringLiteral("cleanCard-Pliki tymczasowe")) || shown(d, QStringLiteral("cleanCard-Kosz")))
+            return false;
+        d.driver.shoot(QStringLiteral("cleaning-02-search"));
+        search->setProperty("text", QString());
+        return true;
+    });
+    driver.addStep(QStringLiteral("select-all asks first, then clears everything in view"), [&d] {
+        QQuickItem *dialog = named(d, QStringLiteral("cleanSelectAllWarnDialog"));
+        if (!ProgramDriver::shown(dialog)) {
+            clickNamed(d, QStringLiteral("cleanSelectAll"));
+            return false;
+        }
+        if (dialog->opacity() < 1)
+            return false;
+        d.driver.shoot(QStringLiteral("cleaning-03-select-all-warning"));
+        return clickItem(d, ProgramDriver::findItem(dialog, QStringLiteral("selectAllWarnConfirm")), false);
+    });
+    driver.addStep(QStringLiteral("every row ticked"), [&d] {
+        return page(d)->property("_checkedCount").toInt() == 53;
+    });
+    driver.addStep(QStringLiteral("a second click clears them; the gaming category, the Battle.net cache ticked"), [&d] {
+        const int count = page(d)->property("_checkedCount").toInt();
+        if (count == 53)
+            clickNamed(d, QStringLiteral("cleanSelectAll"));
+        if (count != 0 && page(d)->property("_effectiveCount").toInt() != 1)
+            return false;
+        if (page(d)->property("activeCategory").toString() != QLatin1String("gaming")) {
+            clickNamed(d, QStringLiteral("categoryChip_gaming"));
+            return false;
+        }
+        if (shown(d, QStringLiteral("cleanCard-Kosz")) || !tick(d, kBattleNet, true))
+            return false;
+        if (page(d)->property("_effectiveCount").toInt() != 1 || textOf(d, QStringLiteral("cleanToReclaim")) != QStringLiteral("6 MB"))
+            return false;
+        d.driver.shoot(QStringLiteral("cleaning-04-category-ticked"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("the confirmation lists the item and its size"), [&d] {
+        QQuickItem *dialog = named(d, QStringLiteral("cleanConfirmDialog"));
+        if (d.driver.firstPoll()) {
+            addFault(battleNet("in-use.bin"), 32);
+            holdDelete(d, battleNet("a.bin"));
+        }
+        if (!ProgramDriver::shown(dialog)) {
+            clickNamed(d, QStringLiteral("cleanButton"));
+            return false;
+        }
+        if (dialog->opacity() < 1)
+            return false;
+        if (!shown(d, QStringLiteral("cleanConfirmItem-") + kBattleNet) || shown(d, QStringLiteral("cleanConfirmItem-Kosz"))
+            || textOf(d, QStringLiteral("cleanConfirmDesc")) != QStringLiteral("You are about to clean 1 items (6 MB). Continue?"))
+            d.driver.fail(QStringLiteral("the confirmation reads %1").arg(textOf(d, QStringLiteral("cleanConfirmDesc"))));
+        d.driver.shoot(QStringLiteral("cleaning-05-confirm"));
+        return clickInDialog(d, QStringLiteral("cleanConfirmRun"));
+    });
+    driver.addStep(QStringLiteral("the run shows its item in progress"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (backend->currentCleaningItem() != kBattleNet || !shown(d, QStringLiteral("cleanStatusRow")))
+            return false;
+        if (!textOf(d, QStringLiteral("cleanStatusText")).startsWith(QStringLiteral("Cleaning... ")))
+            d.driver.fail(QStringLiteral("the status reads %1").arg(textOf(d, QStringLiteral("cleanStatusText"))));
+        d.driver.shoot(QStringLiteral("cleaning-06-progress"));
+        QFile::remove(d.gate);
+        return true;
+    });
+    driver.addStep(QStringLiteral("the run ends with its summary, notes and reclaimed line; sizes rescanned"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (backend->cleanWorking() || backend->cleaningScanning() || !shown(d, QStringLiteral("cleanReclaimedBanner")))
+            return false;
+        if (!shown(d, QStringLiteral("cleanNotesPanel")))
+            d.driver.fail(QStringLiteral("the file in use left no note"));
+        if (QFile::exists(battleNet("a.bin")) || QFile::exists(battleNet("sub/b.bin")) || !QFile::exists(battleNet("in-use.bin")))
+            d.driver.fail(QStringLiteral("the run deleted the wrong files"));
+        if (!backend->lastNotification().startsWith(QStringLiteral("Cleaning complete")))
+            d.driver.fail(QStringLiteral("the run ended with: %1").arg(backend->lastNotification()));
+        if (textOf(d, QStringLiteral("cleanReclaimedText")) != QStringLiteral("Reclaimed 4 MB of space")
+            || textOf(d, QStringLiteral("cleanButtonLabel")) != QStringLiteral("Clean again"))
+            d.driver.fail(QStringLiteral("the card reads %1").arg(textOf(d, QStringLiteral("cleanReclaimedText"))));
+        if (textOf(d, QStringLiteral("cleanSize-") + kBattleNet) != QStringLiteral("2 MB"))
+            return false;
+        d.driver.shoot(QStringLiteral("cleaning-07-done"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("Downloads ticked: the shell asks a second time"), [&d] {
+        if (!tick(d, kBattleNet, false))
+            return false;
+        if (page(d)->property("activeCategory").toString() != QLatin1String("danger")) {
+            clickNamed(d, QStringLiteral("categoryChip_danger"));
+            return false;
+        }
+        if (!tick(d, kDownloads, true))
+            return false;
+        QQuickItem *dialog = named(d, QStringLiteral("cleanConfirmDialog"));
+        if (!ProgramDriver::shown(dialog)) {
+            clickNamed(d, QStringLiteral("cleanButton"));
+            return false;
+        }
+        if (dialog->opacity() < 1 || !shown(d, QStringLiteral("cleanConfirmDanger")))
+            return false;
+        d.driver.shoot(QStringLiteral("cleaning-08-confirm-downloads"));
+        return clickInDialog(d, QStringLiteral("cleanConfirmRun"));
+    });
+    driver.addStep(QStringLiteral("the shell's confirmation moves the old download to the Recycle Bin"), [&d] {
+        QObject *dialog = d.driver.part(QStringLiteral("confirmCleanDialog"));
+        if (!dialog || !dialog->property("opened").toBool())
+            return false;
+        d.driver.shoot(QStringLiteral("cleaning-09-shell-confirm"));
+        auto *confirm = dialog->findChild<QQuickItem *>(QStringLiteral("confirmButton"));
+        return confirm && d.driver.steady(confirm) && (d.driver.click(confirm), true);
+    });
+    driver.addStep(QStringLiteral("the download is in the machine's Recycle Bin"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (backend->cleanWorking() || !shown(d, QStringLiteral("cleanReclaimedBanner")))
+            return false;
+        const QStringList trash = gioTrashList(qEnvironmentVariable("XDG_DATA_HOME"));
+        if (trash.size() != 1 || !trash.first().endsWith(QStringLiteral("/setup.exe")))
+            d.driver.fail(QStringLiteral("the trash lists %1").arg(trash.join(QStringLiteral(" | "))));
+        if (!textOf(d, QStringLiteral("cleanReclaimedText")).contains(QStringLiteral("to the Recycle Bin: 3 MB")))
+            d.driver.fail(QStringLiteral("the reclaimed line reads %1").arg(textOf(d, QStringLiteral("cleanReclaimedText"))));
+        d.driver.shoot(QStringLiteral("cleaning-10-trashed"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("a run of two apps, cancelled while the first is held"), [&d] {
+        if (!tick(d, kDownloads, false))
+            return false;
+        if (page(d)->property("activeCategory").toString() != QLatin1String("apps")) {
+            clickNamed(d, QStringLiteral("categoryChip_apps"));
+            return false;
+        }
+        if (!tick(d, kDiscord, true) || !tick(d, kSpotify, true))
+            return false;
+        QQuickItem *dialog = named(d, QStringLiteral("cleanConfirmDialog"));
+        if (!ProgramDriver::shown(dialog)) {
+            holdDelete(d, firstLocation(kDiscord) + QStringLiteral("/data_0"));
+            clickNamed(d, QStringLiteral("cleanButton"));
+            return false;
+        }
+        return dialog->opacity() == 1 && clickInDialog(d, QStringLiteral("cleanConfirmRun"));
+    });
+    driver.addStep(QStringLiteral("cancel while the item is held: the stopping message"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (backend->currentCleaningItem() != kDiscord)
+            return false;
+        if (!backend->cleanCancelling()) {
+            clickNamed(d, QStringLiteral("cleanCancelButton"));
+            return false;
+        }
+        if (shown(d, QStringLiteral("cleanCancelButton")) || textOf(d, QStringLiteral("cleanStatusText")) != QStringLiteral("Stopping… the current item is finishing"))
+            return false;
+        d.driver.shoot(QStringLiteral("cleaning-11-cancelling"));
+        QFile::remove(d.gate);
+        return true;
+    });
+    driver.addStep(QStringLiteral("the cancelled run stops after its item"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (backend->cleanWorking())
+            return false;
+        if (!QFile::exists(firstLocation(kSpotify) + QStringLiteral("/index.dat")))
+            d.driver.fail(QStringLiteral("the item after the cancel was cleaned"));
+        if (!backend->lastNotification().startsWith(QStringLiteral("Cleaning stopped")))
+            d.driver.fail(QStringLiteral("the cancelled run ended with: %1").arg(backend->lastNotification()));
+        d.driver.shoot(QStringLiteral("cleaning-12-cancelled"));
+        ProgramDriver::machine().simClock().setReal();
+        return true;
+    });
+    driver.addStep(QStringLiteral("the Disk Cleanup card has scanned; a risky item is ticked"), [&d] {
+        QObject *service = windowsCleanup(d);
+        if (!service || !service->property("scanned").toBool() || service->property("busy").toBool())
+            return false;
+        if (service->property("collapsed").toBool()) {
+            clickNamed(d, QStringLiteral("wclToggle"));
+            return false;
+        }
+        const QStringList selection = page(d)->property("wclSelection").toStringList();
+        if (!selection.contains(QStringLiteral("driverPackages"))) {
+            clickNamed(d, QStringLiteral("wclRow-driverPackages"));
+            return false;
+        }
+        if (!named(d, QStringLiteral("wclRemove"))->property("dangerous").toBool())
+            d.driver.fail(QStringLiteral("a risky selection left the remove button plain"));
+        d.driver.shoot(QStringLiteral("cleaning-13-disk-cleanup"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("a running game refuses the purge"), [&d] {
+        if (d.driver.firstPoll())
+            d.game = ProgramDriver::machine().simProcesses().startProcess(QLatin1String(kGamePath));
+        const QString notice = page(d)->property("wclNotice").toString();
+        if (!notice.isEmpty() && notice != QLatin1String("game"))
+            d.driver.fail(QStringLiteral("the purge was refused with %1").arg(notice));
+        if (notice != QLatin1String("game")) {
+            clickNamed(d, QStringLiteral("wclRemove"));
+            return false;
+        }
+        if (!shown(d, QStringLiteral("wclNotice")) || ProgramDriver::shown(named(d, QStringLiteral("wclConfirmDialog"))))
+            d.driver.fail(QStringLiteral("the refusal is not shown"));
+        d.driver.shoot(QStringLiteral("cleaning-14-purge-refused"));
+        ProgramDriver::machine().simProcesses().endProcess(d.game);
+        return true;
+    });
+    driver.addStep(QStringLiteral("the purge confirmation waits for the acknowledgement"), [&d] {
+        QQuickItem *dialog = named(d, QStringLiteral("wclConfirmDialog"));
+        if (!ProgramDriver::shown(dialog)) {
+            clickNamed(d, QStringLiteral("wclRemove"));
+            return false;
+        }
+        if (dialog->opacity() < 1)
+            return false;
+        QQuickItem *run = named(d, QStringLiteral("wclConfirmRun"));
+        if (run->isEnabled()) {
+            if (!dialog->property("acknowledged").toBool())
+                d.driver.fail(QStringLiteral("the risky purge could be confirmed without the acknowledgement"));
+        } else {
+            d.driver.shoot(QStringLiteral("cleaning-15-purge-confirm"));
+            clickInDialog(d, QStringLiteral("wclConfirmAck"));
+            return false;
+        }
+        return clickInDialog(d, QStringLiteral("wclConfirmRun"));
+    });
+    driver.addStep(QStringLiteral("the purge ends with its result panel"), [&d] {
+        QObject *service = windowsCleanup(d);
+        if (service->property("busy").toBool() || service->property("purgeAlive").toBool() || !shown(d, QStringLiteral("wclResult")))
+            return false;
+        const QVariantMap result = service->property("lastResult").toMap();
+        if (result.value(QStringLiteral("purged")).toInt() < 1)
+            d.driver.fail(QStringLiteral("nothing was purged"));
+        if (!shown(d, QStringLiteral("wclResultMeasured")))
+            return false;
+        d.driver.shoot(QStringLiteral("cleaning-16-purged"));
+        return true;
+    });
+}
+
+void secondStart(Drive &d)
+{
+    qunsetenv("PACEFIRE_SIM_ELEVATED");
+    ProgramDriver &driver = d.driver;
+    driver.addStartupSteps();
+    driver.addStep(QStringLiteral("the second start shows the selection the first left"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.window()->setProperty("selectedPage", 3);
+        if (!page(d) || !page(d)->isVisible())
+            return false;
+        const QStringList saved = d.driver.backend()->settingsMap().value(QStringLiteral("cleaningSelections")).toStringList();
+        if (!checkedRow(d, kDiscord) || !checkedRow(d, kSpotify) || checkedRow(d, QStringLiteral("Pliki tymczasowe"))
+            || checkedRow(d, kDownloads) || !saved.contains(kDiscord) || !saved.contains(kSpotify))
+            d.driver.fail(QStringLiteral("the selection was not restored: %1 %2 %3 %4; saved %5")
+                              .arg(checkedRow(d, kDiscord)).arg(checkedRow(d, kSpotify))
+                              .arg(checkedRow(d, QStringLiteral("Pliki tymczasowe"))).arg(checkedRow(d, kDownloads))
+                              .arg(saved.join(QLatin1Char(','))));
+        return true;
+    });
+    driver.addStep(QStringLiteral("the component cleanup without elevation offers the restart"), [&d] {
+        QObject *offer = d.driver.part(QStringLiteral("adminElevateDialog"));
+        if (!ProgramDriver::shown(offer)) {
+            clickNamed(d, QStringLiteral("wclDismRun"));
+            return false;
+        }
+        if (shown(d, QStringLiteral("dismConfirm")))
+            d.driver.fail(QStringLiteral("the component cleanup opened its dialog without elevation"));
+        if (offer->property("opacity").toReal() < 1)
+            return false;
+        d.driver.shoot(QStringLiteral("cleaning-17-dism-needs-admin"));
+        return true;
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString start = ProgramDriver::argumentValue(argc, argv, "--start=");
+    const QString machineRoot = ProgramDriver::argumentValue(argc, argv, "--machine=");
+    if (start == QLatin1String("first"))
+        return ProgramDriver::drive<Drive>(argv[0], firstStart, "PASS: the first start cleaned from the page", machineRoot);
+    if (start == QLatin1String("second"))
+        return ProgramDriver::drive<Drive>(argv[0], secondStart, "PASS: the second start kept the selection", machineRoot);
+    // Two starts of the program on one machine, each in its own process.
+    QCoreApplication app(argc, argv);
+    QTemporaryDir machine;
+    for (const char *which : {"first", "second"}) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()});
+        if (!run.waitForFinished(580000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+            std::fprintf(stderr, "FAIL: the %s start did not pass\n", which);
+            return 1;
+        }
+    }
+    std::fprintf(stdout, "PASS: the cleaning page searched, ticked, cleaned, trashed, cancelled and purged, and a second "
+                         "start kept the selection and offered the restart for the component cleanup\n");
+    return 0;
+}

@@ -1,0 +1,484 @@
+// The start-up splash and the feedback dialog from the user's side, against the vendor's service
+// as a real HTTPS server on 127.0.0.1 (its certificate made by openssl when the test starts and
+// trusted through the CA list). Each scenario is one start of the program's own window on a
+// simulated machine of its own:
+// - "manual": the splash covers the window and keeps a click from the page, and leaves once its
+//   minimum time is over and the dashboard has loaded; the settings page's feedback card opens
+//   the dialog from the keyboard, Tab and Shift+Tab stay inside it; four stars, a message in
+//   Polish with an emoji and a signature are sent while the service answers 429, then 503, then
+//   stalls (Escape and the dimmed layer do nothing while a send runs), and the fourth attempt is
+//   thanked; the review button reaches the browser, and closing gives the focus back to the card;
+// - "later" and "never": after a one-click optimization the service's prompt opens the dialog in
+//   prompt mode; "Later" snoozes it, "Don't ask again" stops it for good.
+
+#include "features/core/Backend.h"
+#include "platform/sim/SimMachine.h"
+#include "tests/support/OptimizationTestSupport.h"
+#include "tests/support/ProgramDriver.h"
+#include "tests/support/VendorTestServer.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QString s_scenario;
+QString s_machineRoot;
+
+const QString kMessage = QStringLiteral("Zażółć gęślą jaźń – świetny program 🚀");
+const QString kSignature = QStringLiteral("Gracz");
+
+QString settingsPath()
+{
+    return s_machineRoot + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini");
+}
+
+} // namespace
+
+// Stands in for the browser: the review page's address lands here instead.
+class BrowserStandIn : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+namespace {
+
+struct Drive
+{
+    ProgramDriver driver;
+    VendorTestServer *server = nullptr;
+    BrowserStandIn browser;
+    int feedbackAnswers = 0;
+    // What the shell had decided when the splash began to leave, and how often it went.
+    bool exitSeen = false;
+    bool minDoneAtExit = false;
+    bool pageReadyAtExit = false;
+    int splashGone = 0;
+    QQuickItem *opener = nullptr;
+
+    ~Drive() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+};
+
+QQuickItem *dialog(Drive &d)
+{
+    return d.driver.item(QStringLiteral("feedbackDialog"));
+}
+
+QQuickItem *inDialog(Drive &d, const QString &name)
+{
+    return ProgramDriver::findItem(dialog(d), name);
+}
+
+QString textOf(QObject *object)
+{
+    return object ? object->property("text").toString() : QString();
+}
+
+QString phase(Drive &d)
+{
+    return dialog(d) ? dialog(d)->property("phase").toString() : QString();
+}
+
+QString focusedName(Drive &d)
+{
+    QQuickItem *item = d.driver.window()->activeFocusItem();
+    return item ? item->objectName() : QString();
+}
+
+bool insideDialog(Drive &d, QQuickItem *item)
+{
+    for (QQuickItem *p = item; p; p = p->parentItem()) {
+        if (p == dialog(d))
+            return true;
+    }
+    return false;
+}
+
+// The feedback service answers in turn: 429, 503, a stall, then success; the rest always 200.
+void startServer(Drive &d)
+{
+    d.server = new VendorTestServer(QCoreApplication::instance());
+    // Closed while the application still exists: a stalled connection closed later, during the
+    // application's own destruction, would start Qt's TLS back end with no application to attach
+    // to, and that warns.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, d.server, [&d] {
+        delete d.server;
+        d.server = nullptr;
+    });
+    QString error;
+    if (!d.server->start(&error)) {
+        d.driver.fail(error);
+        return;
+    }
+    const QByteArray manifest = QJsonDocument(QJsonObject{{QStringLiteral("version"), QStringLiteral("1.1.0")},
+                                                          {QStringLiteral("url"), QString()},
+                                                          {QStringLiteral("sha256"), QString()},
+                                                          {QStringLiteral("required"), false}})
+                                    .toJson();
+    d.server->route("/version.json", [manifest](const VendorTestServer::Request &) {
+        return VendorTestServer::Response{200, manifest, {{"Content-Type", "application/json"}}};
+    });
+    d.server->route("/api/v1/analytics/events", [](const VendorTestServer::Request &) {
+        return VendorTestServer::Response{200, "{}", {{"Content-Type", "application/json"}}};
+    });
+    d.server->route("/api/v1/feedback", [&d](const VendorTestServer::Request &) {
+        VendorTestServer::Response response{200, "{}", {{"Content-Type", "application/json"}}};
+        const int answer = d.feedbackAnswers++;
+        if (answer == 0)
+            response.status = 429;
+        else if (answer == 1)
+            response.status = 503;
+        else if (answer == 2)
+            response.stallAfter = 0;
+        return response;
+    });
+
+    QSettings settings(settingsPath(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("vendorBaseUrl"), d.server->baseUrl().toString());
+    settings.setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    settings.setValue(QStringLiteral("autoUpdate"), false);
+    // In use for four days and five launches: the prompt may come after something went well.
+    settings.setValue(QStringLiteral("feedback/firstSeen"), QDateTime::currentMSecsSinceEpoch() - 4LL * 24 * 3600 * 1000);
+    settings.setValue(QStringLiteral("feedback/launches"), 5);
+    settings.sync();
+
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &d.browser, "open");
+}
+
+// The splash is on screen, opaque: a click where the dashboard's one-click button will be goes
+// nowhere.
+void addSplashSteps(Drive &d)
+{
+    // Followed from the moment the window exists: the exit cannot begin before the splash's
+    // minimum time, well after the first poll.
+    d.driver.addStep(QStringLiteral("the window is built with the splash over it"), [&d] {
+        QQuickWindow *window = nullptr;
+        for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
+            if (candidate->title() == QLatin1String("Pacefire"))
+                window = qobject_cast<QQuickWindow *>(candidate);
+        }
+        QQuickItem *splash = window ? window->findChild<QQuickItem *>(QStringLiteral("splashScreen")) : nullptr;
+        if (!splash)
+            return false;
+        QObject::connect(splash, &QQuickItem::opacityChanged, splash, [&d, window, splash] {
+            if (d.exitSeen || splash->opacity() >= 1)
+                return;
+            d.exitSeen = true;
+            d.minDoneAtExit = window->property("splashMinDone").toBool();
+            d.pageReadyAtExit = window->property("initialPageReady").toBool();
+        });
+        QObject::connect(splash, &QQuickItem::visibleChanged, splash, [&d, splash] {
+            if (!splash->isVisible())
+                ++d.splashGone;
+        });
+        return true;
+    });
+    d.driver.addWindowStep();
+    d.driver.addStep(QStringLiteral("the splash covers the window and a click on it reaches nothing"), [&d] {
+        QQuickItem *splash = d.driver.item(QStringLiteral("splashScreen"));
+        // A machine so slow that its first frame came after the splash's minimum time and the
+        // dashboard's load leaves nothing to click on: said, not failed.
+        if (!splash->isVisible() || splash->opacity() < 1 || splash->property("exiting").toBool()) {
+            std::fprintf(stderr, "NOTE: the splash was leaving at the first frame; no click on it was tried\n");
+            return true;
+        }
+        if (splash->width() != d.driver.window()->width() || splash->height() != d.driver.window()->height())
+            d.driver.fail(QStringLiteral("the splash does not cover the window"));
+        d.driver.shoot(QStringLiteral("feedback-01-splash"));
+        QQuickItem *button = d.driver.item(QStringLiteral("qoptDashRun"));
+        if (button && button->isVisible())
+            d.driver.click(button);
+        else
+            QTest::mouseClick(d.driver.window(), Qt::LeftButton, {}, QPoint(d.driver.window()->width() / 2, d.driver.window()->height() / 2));
+        QTest::mouseClick(d.driver.window(), Qt::LeftButton, {}, QPoint(240, 150));
+        return true;
+    });
+    d.driver.addSplashGoneSteps();
+    d.driver.addStep(QStringLiteral("the splash left after its minimum time with the dashboard ready; the click did nothing"), [&d] {
+        if (!d.exitSeen || !d.minDoneAtExit || !d.pageReadyAtExit)
+            d.driver.fail(QStringLiteral("the splash left before the shell allowed it"));
+        if (d.splashGone != 1)
+            d.driver.fail(QStringLiteral("the splash went %1 times").arg(d.splashGone));
+        if (ProgramDriver::shown(d.driver.item(QStringLiteral("quickOptimizeDialog"))))
+            d.driver.fail(QStringLiteral("the click on the splash reached the one-click button"));
+        if (d.driver.window()->property("selectedPage").toInt() != 0)
+            d.driver.fail(QStringLiteral("the click on the splash changed the page"));
+        return true;
+    });
+}
+
+void openFromSettings(Drive &d)
+{
+    d.driver.addStep(QStringLiteral("the settings page's feedback card opens the dialog from the keyboard"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.window()->setProperty("selectedPage", 7);
+        QQuickItem *card = d.driver.item(QStringLiteral("settingsFeedbackCard"));
+        if (!card || !card->isVisible() || !d.driver.steady(card))
+            return false;
+        if (!ProgramDriver::shown(dialog(d))) {
+            card->forceActiveFocus();
+            d.opener = card;
+            QTest::keyClick(d.driver.window(), Qt::Key_Return);
+        }
+        return ProgramDriver::shown(dialog(d)) && dialog(d)->property("mode").toString() == QLatin1String("manual")
+            && focusedName(d) == QLatin1String("feedbackStars");
+    });
+}
+
+QStringList tabThrough(Drive &d, Qt::Key key, int count)
+{
+    QStringList seen;
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(d.driver.window(), key);
+        QQuickItem *item = d.driver.window()->activeFocusItem();
+        if (!insideDialog(d, item))
+            d.driver.fail(QStringLiteral("%1 left the dialog for %2").arg(key == Qt::Key_Tab ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab"),
+                                                                           item ? item->objectName() : QStringLiteral("nothing")));
+        seen << focusedName(d);
+    }
+    return seen;
+}
+
+void keyboardSteps(Drive &d)
+{
+    d.driver.addStep(QStringLiteral("Tab and Shift+Tab stay inside the dialog"), [&d] {
+        const QStringList forward = tabThrough(d, Qt::Key_Tab, 8);
+        const QStringList expected{QStringLiteral("feedbackMessage"), QStringLiteral("feedbackSignature"),
+                                   QStringLiteral("feedbackTrustpilotLink"), QStringLiteral("feedbackCancel"),
+                                   QStringLiteral("feedbackCloseX"), QStringLiteral("feedbackStars"),
+                                   QStringLiteral("feedbackMessage"), QStringLiteral("feedbackSignature")};
+        if (forward != expected)
+            d.driver.fail(QStringLiteral("Tab went through %1").arg(forward.join(QStringLiteral(", "))));
+        const QStringList backward = tabThrough(d, Qt::Key_Backtab, 6);
+        const QStringList expectedBack{QStringLiteral("feedbackMessage"), QStringLiteral("feedbackStars"),
+                                       QStringLiteral("feedbackCloseX"), QStringLiteral("feedbackCancel"),
+                                       QStringLiteral("feedbackTrustpilotLink"), QStringLiteral("feedbackSignature")};
+        if (backward != expectedBack)
+            d.driver.fail(QStringLiteral("Shift+Tab went through %1").arg(backward.join(QStringLiteral(", "))));
+        return true;
+    });
+}
+
+void composeSteps(Drive &d)
+{
+    d.driver.addStep(QStringLiteral("four stars, a message in Polish with an emoji, a signature"), [&d] {
+        QQuickItem *star = inDialog(d, QStringLiteral("feedbackStar_4"));
+        QQuickItem *message = inDialog(d, QStringLiteral("feedbackMessage"));
+        QQuickItem *signature = inDialog(d, QStringLiteral("feedbackSignature"));
+        if (!star || !message || !signature || !d.driver.steady(star))
+            return false;
+        d.driver.click(star);
+        d.driver.click(message);
+        QInputMethodEvent typed;
+        typed.setCommitString(kMessage);
+        QCoreApplication::sendEvent(d.driver.window(), &typed);
+        d.driver.click(signature);
+        for (const QChar c : kSignature)
+            QTest::keyClick(d.driver.window(), c.toLatin1());
+        if (dialog(d)->property("rating").toInt() != 4 || textOf(message) != kMessage || textOf(signature) != kSignature)
+            d.driver.fail(QStringLiteral("the form holds %1 stars, \"%2\", \"%3\"")
+                              .arg(dialog(d)->property("rating").toInt())
+                              .arg(textOf(message), textOf(signature)));
+        if (textOf(inDialog(d, QStringLiteral("feedbackCounter"))) != QStringLiteral("%1/1000").arg(kMessage.size()))
+            d.driver.fail(QStringLiteral("the counter reads %1").arg(textOf(inDialog(d, QStringLiteral("feedbackCounter")))));
+        d.driver.shoot(QStringLiteral("feedback-02-form"));
+        return true;
+    });
+}
+
+// Send, see the spinner at once, and wait for the error row with the given text.
+void failedSendStep(Drive &d, const QString &what, const QString &errorText, const QString &shot, bool tryClosing)
+{
+    d.driver.addStep(what, [&d, errorText, shot, tryClosing] {
+        if (d.driver.firstPoll()) {
+            QQuickItem *send = inDialog(d, QStringLiteral("feedbackSend"));
+            d.driver.click(send);
+            if (phase(d) != QLatin1String("sending") || !ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackSending")))
+                || textOf(send) != QStringLiteral("Sending…"))
+                d.driver.fail(QStringLiteral("Send did not show the sending state"));
+            if (tryClosing) {
+                d.driver.shoot(QStringLiteral("feedback-03-sending"));
+                QTest::keyClick(d.driver.window(), Qt::Key_Escape);
+                d.driver.click(dialog(d), QPointF(6, 6));
+                if (!ProgramDriver::shown(dialog(d)) || phase(d) != QLatin1String("sending"))
+                    d.driver.fail(QStringLiteral("Escape or the dimmed layer closed the dialog while sending"));
+            }
+        }
+        if (phase(d) != QLatin1String("error"))
+            return false;
+        if (textOf(inDialog(d, QStringLiteral("feedbackErrorText"))) != errorText
+            || !ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackError"))))
+            d.driver.fail(QStringLiteral("the error row reads %1").arg(textOf(inDialog(d, QStringLiteral("feedbackErrorText")))));
+        if (textOf(inDialog(d, QStringLiteral("feedbackSend"))) != QLatin1String("Try again"))
+            d.driver.fail(QStringLiteral("Send does not offer a retry"));
+        if (!shot.isEmpty())
+            d.driver.shoot(shot);
+        return true;
+    }, 60000);
+}
+
+void sendSteps(Drive &d)
+{
+    failedSendStep(d, QStringLiteral("429: the too-many row"),
+                   QStringLiteral("Too many reviews were sent recently. Please try again later."),
+                   QStringLiteral("feedback-04-error"), false);
+    failedSendStep(d, QStringLiteral("503: the unavailable row"),
+                   QStringLiteral("Reviews are temporarily unavailable. Try again later."), QString(), false);
+    failedSendStep(d, QStringLiteral("a stall: Escape and the dimmed layer do nothing while sending, then the network row"),
+                   QStringLiteral("The review could not be sent. Check your internet connection and try again."), QString(), true);
+    d.driver.addStep(QStringLiteral("Try again sends it: the thank-you panel with the review button focused"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.click(inDialog(d, QStringLiteral("feedbackSend")));
+        if (phase(d) != QLatin1String("sent"))
+            return false;
+        if (!ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackSent"))) || ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackForm")))
+            || textOf(inDialog(d, QStringLiteral("feedbackTitle"))) != QLatin1String("Thank you for your review!"))
+            d.driver.fail(QStringLiteral("the thank-you panel is not shown"));
+        const QList<VendorTestServer::Request> sent = d.server->requestsTo("/api/v1/feedback");
+        const QJsonObject body = sent.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(sent.last().body).object();
+        if (sent.size() != 4 || body.value(QStringLiteral("rating")).toInt() != 4
+            || body.value(QStringLiteral("message")).toString() != kMessage
+            || body.value(QStringLiteral("signature")).toString() != kSignature)
+            d.driver.fail(QStringLiteral("the service received %1 requests, the last %2")
+                              .arg(sent.size())
+                              .arg(QString::fromUtf8(sent.isEmpty() ? QByteArray() : sent.last().body)));
+        if (focusedName(d) != QLatin1String("feedbackTrustpilot"))
+            d.driver.fail(QStringLiteral("the focus is on %1, not the review button").arg(focusedName(d)));
+        d.driver.shoot(QStringLiteral("feedback-05-sent"));
+        return true;
+    });
+    d.driver.addStep(QStringLiteral("the review button opens the review site in the browser"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.click(inDialog(d, QStringLiteral("feedbackTrustpilot")));
+        if (d.browser.opened.isEmpty())
+            return false;
+        if (d.browser.opened.value(0).host() != QLatin1String("www.trustpilot.com"))
+            d.driver.fail(QStringLiteral("the browser was asked for %1").arg(d.browser.opened.value(0).toString()));
+        if (!ProgramDriver::shown(dialog(d)))
+            d.driver.fail(QStringLiteral("the review button closed the dialog"));
+        return true;
+    });
+    d.driver.addStep(QStringLiteral("Close gives the focus back to the feedback card"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.click(inDialog(d, QStringLiteral("feedbackDone")));
+        return !ProgramDriver::shown(dialog(d)) && d.driver.window()->activeFocusItem() == d.opener;
+    });
+}
+
+void manualScenario(Drive &d)
+{
+    startServer(d);
+    addSplashSteps(d);
+    openFromSettings(d);
+    keyboardSteps(d);
+    composeSteps(d);
+    sendSteps(d);
+}
+
+// A one-click optimization that ends well, then the prompt it brings.
+void promptScenario(Drive &d)
+{
+    startServer(d);
+    ProgramDriver &driver = d.driver;
+    driver.addStartupSteps();
+    driver.addStep(QStringLiteral("the catalogue is loaded"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (!backend || !backend->playbookLoaded())
+            return false;
+        ProgramDriver::machine().simSystem().setElevationOverride(1);
+        OptimizationTestSupport::allowRestorePoints(ProgramDriver::machine());
+        return true;
+    });
+    driver.addStep(QStringLiteral("the dashboard's one-click button opens its dialog"), [&d] {
+        QQuickItem *button = d.driver.item(QStringLiteral("qoptDashRun"));
+        if (!button || !button->property("canClick").toBool() || !d.driver.steady(button))
+            return false;
+        if (!ProgramDriver::shown(d.driver.item(QStringLiteral("quickOptimizeDialog"))))
+            d.driver.click(button);
+        QQuickItem *run = ProgramDriver::findItem(d.driver.item(QStringLiteral("quickOptimizeDialog")), QStringLiteral("qoptDialogRun"));
+        return run && run->isVisible() && run->isEnabled()
+            && d.driver.item(QStringLiteral("quickOptimizeDialog"))->property("canRun").toBool() && d.driver.steady(run);
+    });
+    driver.addStep(QStringLiteral("the run ends well"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.click(ProgramDriver::findItem(d.driver.item(QStringLiteral("quickOptimizeDialog")), QStringLiteral("qoptDialogRun")));
+        const QVariantMap result = d.driver.backend()->quickOptimization().value(QStringLiteral("result")).toMap();
+        return !d.driver.backend()->quickOptimizing() && result.value(QStringLiteral("reason")).toString() == QLatin1String("done");
+    }, 60000);
+    driver.addStep(QStringLiteral("the prompt opens the dialog in prompt mode"), [&d] {
+        if (!ProgramDriver::shown(dialog(d)))
+            return false;
+        if (dialog(d)->property("mode").toString() != QLatin1String("prompt") || !ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackNever")))
+            || !inDialog(d, QStringLiteral("feedbackLater")))
+            d.driver.fail(QStringLiteral("the dialog did not open as the prompt"));
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        if (settings.value(QStringLiteral("feedback/promptsShown")).toInt() != 1)
+            d.driver.fail(QStringLiteral("the prompt was not recorded as shown"));
+        if (s_scenario == QLatin1String("later"))
+            d.driver.shoot(QStringLiteral("feedback-06-prompt"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("the user's answer is recorded"), [&d] {
+        const bool later = s_scenario == QLatin1String("later");
+        if (d.driver.firstPoll())
+            d.driver.click(inDialog(d, later ? QStringLiteral("feedbackLater") : QStringLiteral("feedbackNever")));
+        if (ProgramDriver::shown(dialog(d)))
+            return false;
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        if (later && settings.value(QStringLiteral("feedback/snoozeUntil")).toLongLong() <= QDateTime::currentMSecsSinceEpoch())
+            d.driver.fail(QStringLiteral("Later did not snooze the prompt"));
+        if (later == settings.value(QStringLiteral("feedback/never")).toBool())
+            d.driver.fail(QStringLiteral("the never-ask answer is stored wrongly"));
+        if (!d.server->requestsTo("/api/v1/feedback").isEmpty())
+            d.driver.fail(QStringLiteral("closing the prompt sent a review"));
+        return true;
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    s_scenario = ProgramDriver::argumentValue(argc, argv, "--scenario=");
+    s_machineRoot = ProgramDriver::argumentValue(argc, argv, "--machine=");
+    if (s_scenario == QLatin1String("manual"))
+        return ProgramDriver::drive<Drive>(argv[0], manualScenario, "PASS: the splash and a review sent by hand", s_machineRoot);
+    if (!s_scenario.isEmpty())
+        return ProgramDriver::drive<Drive>(argv[0], promptScenario, "PASS: the prompt answered", s_machineRoot);
+
+    QCoreApplication app(argc, argv);
+    for (const char *scenario : {"manual", "later", "never"}) {
+        QTemporaryDir machine;
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--scenario=") + QLatin1String(scenario), QStringLiteral("--machine=") + machine.path()});
+        if (!program.waitForFinished(280000) || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+            std::fprintf(stderr, "FAIL: the scenario \"%s\" did not pass\n", scenario);
+            return 1;
+        }
+    }
+    std::printf("PASS: the splash keeps clicks from the page until it leaves; reviews are sent by hand through the service's "
+                "errors; the prompt's answers are recorded\n");
+    return 0;
+}
+
+#include "tst_feedback_window.moc"

@@ -1,0 +1,545 @@
+// The player tools page from the user's side: runs the program's own start-up in this process on
+// a fresh simulated machine and drives the real window by clicks. Network tab: a 30 s stability
+// test on the simulated network, on a clock that runs five times faster than the wall clock, ends
+// with its chart, table and verdict; the DNS test against dnsmasq and scripted resolvers on
+// loopback addresses ranks them and advises; the bufferbloat test on a metered connection asks
+// first, then runs against the test's own HTTPS speed-test service (its certificate authority
+// trusted through the service's CA list) and shows its chart and grades. Input tab: the polling
+// test measures a simulated 500 Hz mouse; the reaction test repeats a round pressed too early and
+// stores its series, which a second start on the same machine still shows. Any QML warning fails
+// the test. With PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
+
+#include "app/Startup.h"
+#include "features/nettools/StabilityClock.h"
+#include "platform/Event.h"
+#include "platform/HostProcesses.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimIcmp.h"
+#include "platform/sim/SimMachine.h"
+#include "platform/sim/SimNetworkConfiguration.h"
+#include "tests/features/nettools/DnsPeers.h"
+#include "tests/features/nettools/SpeedTestServer.h"
+#include "tests/support/ProgramDriver.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QJsonValue>
+#include <QFont>
+#include <QProcess>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+
+using namespace platform;
+
+// Catches what the page hands to the desktop, so that no settings page of the test machine opens.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+namespace {
+
+constexpr quint64 kMouse = 0x5A11;
+
+// The stability test's clock, five times faster than the wall clock, so a 30 s test takes six.
+class FastStabilityClock final : public StabilityClock
+{
+public:
+    void start() override { m_timer.start(); }
+    qint64 elapsed() override { return m_timer.elapsed() * kFactor; }
+    int waitAny(std::span<platform::Event *const> events, qint64 untilMs) override
+    {
+        const qint64 remaining = std::max<qint64>(0, untilMs - elapsed());
+        return platform::Event::waitAny(events, int((remaining + kFactor - 1) / kFactor));
+    }
+
+private:
+    static constexpr qint64 kFactor = 5;
+    QElapsedTimer m_timer;
+};
+
+QHostAddress loopback(int last)
+{
+    return QHostAddress(QStringLiteral("127.0.0.%1").arg(last));
+}
+
+struct Drive
+{
+    ~Drive() { QDesktopServices::unsetUrlHandler(QStringLiteral("ms-settings")); }
+
+    ProgramDriver driver;
+    QTemporaryDir folder;
+    TestCertificates certificates;
+    std::unique_ptr<SpeedTestServer> speedTest;
+    std::unique_ptr<Dnsmasq> dnsmasq;
+    QList<std::shared_ptr<ScriptedResolver>> resolvers;
+    UrlCatcher catcher;
+    quint16 dnsPort = 0;
+    bool pressedEarly = false;
+    int goRounds = 0;
+};
+
+// Through the item tree, which also holds what repeaters and loaders create.
+QQuickItem *named(Drive &d, const QString &name)
+{
+    return d.driver.window() ? ProgramDriver::findItem(d.driver.window()->contentItem(), name) : nullptr;
+}
+
+QString text(QQuickItem *item)
+{
+    return item ? item->property("text").toString() : QString();
+}
+
+// What a stat tile shows.
+QString tileValue(Drive &d, const QString &name)
+{
+    QQuickItem *tile = named(d, name);
+    return tile ? tile->property("value").toString() : QString();
+}
+
+bool showsText(QQuickItem *root, const QString &part)
+{
+    if (!root || !root->isVisible())
+        return false;
+    if (root->property("text").toString().contains(part))
+        return true;
+    for (QQuickItem *child : root->childItems()) {
+        if (showsText(child, part))
+            return true;
+    }
+    return false;
+}
+
+// Scrolls the panel holding the item so that the item stands in its upper part.
+void scrollTo(Drive &d, QQuickItem *target, const QString &scrollName)
+{
+    QObject *scroll = scrollName.isEmpty() ? nullptr : d.driver.part(scrollName);
+    auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
+    auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
+    if (!content)
+        return;
+    const qreal most = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
+    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 120, most));
+}
+
+// Clicks the named item once it stands still in view; false while it is missing, hidden or
+// disabled.
+bool clickNamed(Drive &d, const QString &name, const QString &scrollName)
+{
+    QQuickItem *target = named(d, name);
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return false;
+    scrollTo(d, target, scrollName);
+    if (!d.driver.steady(target))
+        return false;
+    d.driver.click(target);
+    return true;
+}
+
+// One click per step (each step keeps its own flag): the first that lands, then only the
+// step's condition.
+bool clickOnce(Drive &d, bool &clicked, const QString &name, const QString &scrollName)
+{
+    if (!clicked)
+        clicked = clickNamed(d, name, scrollName);
+    return clicked;
+}
+
+QObject *contextService(Drive &d, const char *name)
+{
+    QQmlEngine *engine = d.driver.window() ? qmlEngine(d.driver.window()) : nullptr;
+    return engine ? engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>() : nullptr;
+}
+
+QVariantMap netMap(Drive &d, const char *property)
+{
+    QObject *net = contextService(d, "netTools");
+    return net ? net->property(property).toMap() : QVariantMap();
+}
+
+bool netBusy(Drive &d)
+{
+    QObject *net = contextService(d, "netTools");
+    return !net || net->property("busy").toBool();
+}
+
+void prepareNetwork()
+{
+    sim::SimMachine &machine = ProgramDriver::machine();
+    // A steady router and internet: the stability test's verdict is "stable".
+    machine.simIcmp().setAddressEcho(QStringLiteral("192.168.1.1"), {{2, 3, 2, 2}, {}, 0});
+    // The second public host answers a little later, so the first is the one shown and judged.
+    machine.simIcmp().setAddressEcho(QStringLiteral("1.1.1.1"), {{20}, {}, 0});
+    machine.simIcmp().setAddressEcho(QStringLiteral("8.8.8.8"), {{25}, {}, 0});
+    // Windows asks the test's resolver, which misses one name of five.
+    machine.simNetwork().setDnsServer(loopback(6).toString());
+}
+
+void loadTheLine()
+{
+    sim::SimMachine &machine = ProgramDriver::machine();
+    // Under load the ping rises: by 60 ms while downloading (the pings go every 100 ms: 5 s at
+    // rest, 10 s of download, 8 s of upload), by 25 ms while uploading.
+    QList<int> loaded = QList<int>(50, 20) + QList<int>(100, 80) + QList<int>(80, 45) + QList<int>(200, 20);
+    machine.simIcmp().setAddressEcho(QStringLiteral("1.1.1.1"), {loaded, {}, 0});
+    // Windows reports a metered connection (a fixed data plan).
+    machine.simNetwork().setMember(QStringLiteral("connectionCost"), QJsonValue(2));
+}
+
+void openPlayerTools(Drive &d)
+{
+    d.driver.addStartupSteps();
+    d.driver.addStep(QStringLiteral("the player tools page is shown"), [&d] {
+        if (!d.driver.backend())
+            return false;
+        if (d.driver.firstPoll())
+            d.driver.window()->setProperty("selectedPage", 10);
+        return ProgramDriver::shown(named(d, QStringLiteral("networkToolsRoot")));
+    });
+}
+
+void networkSteps(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    driver.addStep(QStringLiteral("the machine's network answers as the test needs"), [&d] {
+        prepareNetwork();
+        QDesktopServices::setUrlHandler(QStringLiteral("ms-settings"), &d.catcher, "open");
+        d.driver.shoot(QStringLiteral("playertools-01-network"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("a 30 s stability test starts"), [&d] {
+        static bool clicked = false;
+        return clickOnce(d, clicked, QStringLiteral("stabilityStart"), QStringLiteral("networkScroll"))
+            && netMap(d, "stability").value(QStringLiteral("state")) == QLatin1String("running");
+    });
+    driver.addStep(QStringLiteral("the stability chart grows while the test runs"), [&d] {
+        QQuickItem *results = named(d, QStringLiteral("stabilityResults"));
+        return ProgramDriver::shown(results) && text(named(d, QStringLiteral("stabilityProgress"))).startsWith(QLatin1String("Measuring: "));
+    });
+    driver.addStep(QStringLiteral("the stability test ends stable, with its table"), [&d] {
+        QQuickItem *verdict = named(d, QStringLiteral("stabilityVerdict"));
+        if (!ProgramDriver::shown(verdict) || netBusy(d))
+            return false;
+        if (verdict->property("title").toString() != QLatin1String("The connection is stable"))
+            d.driver.fail(QStringLiteral("stability verdict: ") + verdict->property("title").toString());
+        if (!showsText(named(d, QStringLiteral("stabilityTable")), QStringLiteral("20 ms")))
+            d.driver.fail(QStringLiteral("the internet's median of 20 ms is not in the table"));
+        scrollTo(d, named(d, QStringLiteral("stabilityResults")), QStringLiteral("networkScroll"));
+        d.driver.shoot(QStringLiteral("playertools-02-stability"));
+        return true;
+    }, 120000);
+    driver.addStep(QStringLiteral("the DNS test starts"), [&d] {
+        static bool clicked = false;
+        return clickOnce(d, clicked, QStringLiteral("dnsStart"), QStringLiteral("networkScroll"))
+            && netMap(d, "dns").value(QStringLiteral("state")) == QLatin1String("running");
+    });
+    driver.addStep(QStringLiteral("the DNS test ranks the resolvers and advises"), [&d] {
+        QQuickItem *advice = named(d, QStringLiteral("dnsAdvice"));
+        if (!ProgramDriver::shown(advice) || netBusy(d))
+            return false;
+        const QVariantMap dns = netMap(d, "dns");
+        if (dns.value(QStringLiteral("advice")) != QLatin1String("moreReliable"))
+            d.driver.fail(QStringLiteral("DNS advice: ") + dns.value(QStringLiteral("advice")).toString());
+        if (!text(advice).startsWith(QLatin1String("Your current DNS often failed to answer. ")))
+            d.driver.fail(QStringLiteral("advice text: ") + text(advice));
+        QQuickItem *best = ProgramDriver::findItem(named(d, QStringLiteral("dnsRow-0")), QStringLiteral("dnsName"));
+        const QString bestName = text(best);
+        if (bestName != QLatin1String("1. Cloudflare") && bestName != QLatin1String("1. Google"))
+            d.driver.fail(QStringLiteral("best resolver: ") + bestName);
+        if (!best || !best->property("font").value<QFont>().bold())
+            d.driver.fail(QStringLiteral("the best resolver is not marked"));
+        // The resolver that never answers is listed last but one or last, with its failures.
+        if (!showsText(named(d, QStringLiteral("dnsTable")), QStringLiteral("15 / 15")))
+            d.driver.fail(QStringLiteral("the silent resolver's failures are missing"));
+        scrollTo(d, named(d, QStringLiteral("dnsTable")), QStringLiteral("networkScroll"));
+        d.driver.shoot(QStringLiteral("playertools-03-dns"));
+        return true;
+    }, 120000);
+    driver.addStep(QStringLiteral("the network settings button reaches the desktop's handler"), [&d] {
+        static bool clicked = false;
+        return clickOnce(d, clicked, QStringLiteral("dnsSettings"), QStringLiteral("networkScroll"))
+            && d.catcher.urls.contains(QUrl(QStringLiteral("ms-settings:network-status")));
+    });
+    driver.addStep(QStringLiteral("on a metered connection the bufferbloat test asks first"), [&d] {
+        static bool clicked = false;
+        if (d.driver.firstPoll())
+            loadTheLine();
+        if (!clickOnce(d, clicked, QStringLiteral("bloatStart"), QStringLiteral("networkScroll")))
+            return false;
+        QQuickItem *banner = named(d, QStringLiteral("bloatMeteredBanner"));
+        if (!ProgramDriver::shown(banner))
+            return false;
+        if (banner->property("title").toString() != QLatin1String("Metered connection") || netBusy(d))
+            d.driver.fail(QStringLiteral("the metered question is not shown as such"));
+        d.driver.shoot(QStringLiteral("playertools-04-metered"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("\"Run anyway\" starts the bufferbloat test"), [&d] {
+        static bool clicked = false;
+        return clickOnce(d, clicked, QStringLiteral("bloatRunAnyway"), QStringLiteral("networkScroll"))
+            && netMap(d, "bufferbloat").value(QStringLiteral("state")) == QLatin1String("running");
+    });
+    driver.addStep(QStringLiteral("the bufferbloat chart shows the download"), [&d] {
+        const QVariantMap bb = netMap(d, "bufferbloat");
+        if (bb.value(QStringLiteral("phase")) != QLatin1String("upload") && bb.value(QStringLiteral("state")) == QLatin1String("running"))
+            return false;
+        scrollTo(d, named(d, QStringLiteral("bloatChart")), QStringLiteral("networkScroll"));
+        d.driver.shoot(QStringLiteral("playertools-05-bufferbloat-running"));
+        return true;
+    }, 120000);
+    driver.addStep(QStringLiteral("the bufferbloat test grades the line"), [&d] {
+        QQuickItem *verdict = named(d, QStringLiteral("bloatVerdict"));
+        if (!ProgramDriver::shown(verdict) || netBusy(d))
+            return false;
+        const QVariantMap bb = netMap(d, "bufferbloat");
+        const QString grade = bb.value(QStringLiteral("grade")).toString();
+        QQuickItem *tile = named(d, QStringLiteral("grade-download"));
+        const QString letter = text(ProgramDriver::findItem(tile, QStringLiteral("gradeLetter")));
+        if (grade.isEmpty() || letter != bb.value(QStringLiteral("download")).toMap().value(QStringLiteral("grade")).toString())
+            d.driver.fail(QStringLiteral("grade %1, download tile %2").arg(grade, letter));
+        if (!verdict->property("title").toString().contains(grade))
+            d.driver.fail(QStringLiteral("the verdict does not name the grade: ") + verdict->property("title").toString());
+        if (!showsText(named(d, QStringLiteral("bloatStatus")), QStringLiteral("Result from ")))
+            d.driver.fail(QStringLiteral("status line: ") + text(named(d, QStringLiteral("bloatStatus"))));
+        scrollTo(d, named(d, QStringLiteral("bloatChart")), QStringLiteral("networkScroll"));
+        d.driver.shoot(QStringLiteral("playertools-06-bufferbloat-done"));
+        return true;
+    }, 180000);
+}
+
+QObject *inputPanel(Drive &d)
+{
+    return named(d, QStringLiteral("inputToolsRoot"));
+}
+
+QString rxState(Drive &d)
+{
+    QObject *panel = inputPanel(d);
+    return panel ? panel->property("rxState").toString() : QString();
+}
+
+double clockNow(Drive &d)
+{
+    double now = 0;
+    QMetaObject::invokeMethod(contextService(d, "inputTools"), "nowMs", Q_RETURN_ARG(double, now));
+    return now;
+}
+
+void inputSteps(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
+    driver.addStep(QStringLiteral("the input tab opens"), [&d] {
+        static bool clicked = false;
+        return clickOnce(d, clicked, QStringLiteral("playerTab-1"), QString()) && ProgramDriver::shown(named(d, QStringLiteral("inputToolsRoot")));
+    });
+    driver.addStep(QStringLiteral("the polling test starts"), [&d] {
+        static bool clicked = false;
+        if (d.driver.firstPoll()) {
+            // The program's window is the one in front on the simulated desktop.
+            sim::SimDesktop &desktop = ProgramDriver::machine().simDesktop();
+            desktop.setForegroundWindow(desktop.addWindow({0, HostProcesses::currentProcessId(), true, false, {0, 0, 1280, 720}, 0, false,
+                                                           QStringLiteral("Pacefire"), 0}));
+        }
+        return clickOnce(d, clicked, QStringLiteral("mouseTestButton"), QStringLiteral("inputScroll"))
+            && text(named(d, QStringLiteral("mouseTestButton"))) == QLatin1String("Stop");
+    });
+    driver.addStep(QStringLiteral("a 500 Hz mouse is measured"), [&d] {
+        if (d.driver.firstPoll())
+            ProgramDriver::machine().simDesktop().addRawMouseStream(kMouse, 500, 2000);
+        QObject *tools = contextService(d, "inputTools");
+        const QVariantMap test = tools ? tools->property("mouseTest").toMap() : QVariantMap();
+        if (!test.value(QStringLiteral("ready")).toBool() || test.value(QStringLiteral("rate")).toInt() != 500)
+            return false;
+        if (!showsText(named(d, QStringLiteral("inputToolsRoot")), QStringLiteral("Nearest standard: 500 Hz")))
+            return false;
+        d.driver.shoot(QStringLiteral("playertools-07-polling"));
+        return true;
+    }, 60000);
+    driver.addStep(QStringLiteral("the polling test stops and keeps its result"), [&d] {
+        static bool clicked = false;
+        return clickOnce(d, clicked, QStringLiteral("mouseTestButton"), QStringLiteral("inputScroll"))
+            && text(named(d, QStringLiteral("mouseTestButton"))) == QLatin1String("Start")
+            && text(named(d, QStringLiteral("mouseHint"))) == QLatin1String("Measurement finished.");
+    });
+    driver.addStep(QStringLiteral("the reaction test waits for the colour change"), [&d] {
+        static bool clicked = false;
+        return clickOnce(d, clicked, QStringLiteral("reactionPanel"), QStringLiteral("inputScroll")) && rxState(d) == QLatin1String("waiting");
+    });
+    driver.addStep(QStringLiteral("a press while the panel is red repeats the round"), [&d] {
+        if (!d.pressedEarly && rxState(d) == QLatin1String("waiting"))
+            d.pressedEarly = clickNamed(d, QStringLiteral("reactionPanel"), QStringLiteral("inputScroll"));
+        if (!d.pressedEarly || rxState(d) != QLatin1String("early"))
+            return false;
+        if (text(named(d, QStringLiteral("reactionSecond"))) != QLatin1String("This round repeats."))
+            d.driver.fail(QStringLiteral("the early press does not say the round repeats"));
+        d.driver.shoot(QStringLiteral("playertools-08-early"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("five rounds are counted and stored"), [&d] {
+        QObject *panel = inputPanel(d);
+        if (!panel)
+            return false;
+        if (rxState(d) == QLatin1String("done"))
+            return true;
+        // The window lost the focus (another window came to the front): the series starts over.
+        if (rxState(d) == QLatin1String("idle"))
+            clickNamed(d, QStringLiteral("reactionPanel"), QStringLiteral("inputScroll"));
+        // A press well after the panel turned green, so it is never taken for a guess.
+        if (rxState(d) == QLatin1String("go") && clockNow(d) - panel->property("rxGoAt").toDouble() >= 150) {
+            if (clickNamed(d, QStringLiteral("reactionPanel"), QStringLiteral("inputScroll")))
+                ++d.goRounds;
+        }
+        return false;
+    }, 120000);
+    driver.addStep(QStringLiteral("the series is kept by the service"), [&d] {
+        QObject *tools = contextService(d, "inputTools");
+        if (!tools || tools->property("reactionBestMs").toDouble() <= 0)
+            return false;
+        if (tileValue(d, QStringLiteral("reactionTile-2")) == QLatin1String("N/A"))
+            return false;
+        if (!text(named(d, QStringLiteral("reactionTitle"))).startsWith(QLatin1String("Average: ")))
+            d.driver.fail(QStringLiteral("the finished series does not show its average"));
+        d.driver.shoot(QStringLiteral("playertools-09-reaction"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("in Polish the panel and tabs follow"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.window()->setProperty("lang", QStringLiteral("pl"));
+        if (!text(named(d, QStringLiteral("reactionTitle"))).startsWith(QStringLiteral("Średnia: ")))
+            return false;
+        d.driver.shoot(QStringLiteral("playertools-10-reaction-pl"));
+        d.driver.window()->setProperty("lang", QStringLiteral("en"));
+        return true;
+    });
+}
+
+void firstStart(Drive &d)
+{
+    openPlayerTools(d);
+    networkSteps(d);
+    inputSteps(d);
+}
+
+void secondStart(Drive &d)
+{
+    d.driver.addStartupSteps();
+    d.driver.addStep(QStringLiteral("after a restart the reaction results are still there"), [&d] {
+        static bool clicked = false;
+        if (!d.driver.backend())
+            return false;
+        if (d.driver.firstPoll())
+            d.driver.window()->setProperty("selectedPage", 10);
+        if (!clickOnce(d, clicked, QStringLiteral("playerTab-1"), QString()) || !named(d, QStringLiteral("inputToolsRoot")))
+            return false;
+        const QString best = tileValue(d, QStringLiteral("reactionTile-2"));
+        const QString average = tileValue(d, QStringLiteral("reactionTile-3"));
+        if (!best.endsWith(QLatin1String(" ms")) || !average.endsWith(QLatin1String(" ms")))
+            return false;
+        if (!named(d, QStringLiteral("reactionResetButton"))->isEnabled())
+            d.driver.fail(QStringLiteral("stored results cannot be reset"));
+        d.driver.shoot(QStringLiteral("playertools-11-restart"));
+        return true;
+    });
+    d.driver.addStep(QStringLiteral("the reset clears the stored results"), [&d] {
+        static bool clicked = false;
+        return clickOnce(d, clicked, QStringLiteral("reactionResetButton"), QStringLiteral("inputScroll"))
+            && tileValue(d, QStringLiteral("reactionTile-2")) == QLatin1String("N/A");
+    });
+}
+
+// The servers of the network tests, before the program creates its services.
+void startServers(Drive &d)
+{
+    QString error;
+    if (!makeTestCertificates(d.folder.path(), &d.certificates, &error))
+        qFatal("%s", qPrintable(error));
+    d.speedTest = std::make_unique<SpeedTestServer>();
+    SpeedTestServer::Script script;
+    // Slow enough that neither load runs out of its data cap before its time is up.
+    script.downloadBytesPerSecond = 4'000'000;
+    script.uploadBytesPerSecond = 2'000'000;
+    if (!d.speedTest->start(script, d.certificates, &error))
+        qFatal("%s", qPrintable(error));
+    d.dnsPort = freeUdpPort({loopback(2), loopback(3), loopback(4), loopback(5), loopback(6)});
+    d.dnsmasq = std::make_unique<Dnsmasq>();
+    if (!d.dnsmasq->start(loopback(2), d.dnsPort, &error))
+        qFatal("%s", qPrintable(error));
+    const auto listen = [&d](int last, ScriptedResolver::Mode mode) {
+        auto resolver = std::make_shared<ScriptedResolver>(mode);
+        QString failure;
+        if (!resolver->listen(loopback(last), d.dnsPort, &failure))
+            qFatal("%s", qPrintable(failure));
+        d.resolvers.append(resolver);
+        return resolver;
+    };
+    listen(3, ScriptedResolver::Mode::Correct);
+    listen(4, ScriptedResolver::Mode::Silent);
+    listen(5, ScriptedResolver::Mode::Refused);
+    // The system's resolver misses one name in five: unreliable, though it answers the rest.
+    listen(6, ScriptedResolver::Mode::Correct)->setSilentFor(QStringLiteral("video.test.lan"));
+
+    NetToolsConfig config;
+    config.publicResolvers = {{QStringLiteral("cloudflare"), loopback(2).toString()},
+                              {QStringLiteral("google"), loopback(3).toString()},
+                              {QStringLiteral("quad9"), loopback(4).toString()},
+                              {QStringLiteral("opendns"), loopback(5).toString()}};
+    config.dnsPort = d.dnsPort;
+    config.dnsHostNames = {QStringLiteral("search.test.lan"), QStringLiteral("video.test.lan"), QStringLiteral("os.test.lan"),
+                           QStringLiteral("store.test.lan"), QStringLiteral("wiki.test.lan")};
+    config.speedTestHost = QStringLiteral("127.0.0.1");
+    config.speedTestPort = d.speedTest->port();
+    config.caCertificates = QList<QSslCertificate>{d.certificates.ca};
+    config.stabilityClock = std::make_shared<FastStabilityClock>();
+    setNetToolsConfig(config);
+}
+
+void firstStartWithServers(Drive &d)
+{
+    startServers(d);
+    firstStart(d);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString start = ProgramDriver::argumentValue(argc, argv, "--start=");
+    const QString machineRoot = ProgramDriver::argumentValue(argc, argv, "--machine=");
+    if (start == QLatin1String("first"))
+        return ProgramDriver::drive<Drive>(argv[0], firstStartWithServers, "PASS: the network and input tests ran from the page",
+                                           machineRoot);
+    if (start == QLatin1String("second"))
+        return ProgramDriver::drive<Drive>(argv[0], secondStart, "PASS: the second start kept the reaction results", machineRoot);
+    // Two starts of the program on one machine, each in its own process.
+    QCoreApplication app(argc, argv);
+    QTemporaryDir machine;
+    for (const char *which : {"first", "second"}) {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedChannels);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()});
+        if (!run.waitForFinished(540000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+            std::fprintf(stderr, "FAIL: the %s start did not pass\n", which);
+            return 1;
+        }
+    }
+    std::printf("PASS: stability, DNS and bufferbloat tests, the polling test and the reaction test work from the player tools "
+                "page, and a second start keeps the reaction results\n");
+    return 0;
+}
+
+#include "tst_playertools_window.moc"

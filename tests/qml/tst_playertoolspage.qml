@@ -1,0 +1,397 @@
+import QtQuick
+import QtTest
+
+// The player tools page inside a real shell window on the fake services: the tabs and the panel
+// created only on its first visit, every control that starts or stops a test clicked by name and
+// the call read from the fake's record, the metered-connection question, what each result map
+// shows (verdicts, grades, DNS rows and advice, the mouse test's tiles), bad maps that show "N/A"
+// and never "undefined", and the reaction test driven through the panel: an early press repeats
+// the round, five counted rounds are handed to the service once, hiding the tab drops a series.
+TestCase {
+    id: testCase
+
+    readonly property int patience: 60000
+    name: "PlayerToolsPage"
+    when: windowShown
+
+    property var window: null
+    property var page: null
+
+    // Through the item tree, which also holds what repeaters create.
+    function itemNamed(root, name) {
+        if (!root)
+            return null
+        if (root.objectName === name)
+            return root
+        for (let i = 0; i < root.children.length; ++i) {
+            const found = itemNamed(root.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // Panels and their delegates may still be incubating when a test reaches for them.
+    function part(name) {
+        let found = null
+        tryVerify(function () {
+            found = findChild(window, name) || itemNamed(window.contentItem, name)
+            return found !== null
+        }, testCase.patience, "no item " + name)
+        return found
+    }
+
+    // Brings the item into its panel's view, as a user scrolls to it.
+    function reveal(item) {
+        verify(item.visible, "hidden: " + item.objectName)
+        for (let p = item.parent; p; p = p.parent) {
+            if (p.contentY !== undefined && p.contentHeight !== undefined && p.flickableDirection !== undefined) {
+                const y = item.mapToItem(p.contentItem, 0, 0).y
+                p.contentY = Math.max(0, Math.min(y - 120, p.contentHeight - p.height))
+                break
+            }
+        }
+        for (let p = item; p; p = p.parent) {
+            if (isPolishScheduled(p))
+                verify(waitForItemPolished(p))
+        }
+        // A button that has just been shown sizes its label in the next frame.
+        waitForRendering(item)
+    }
+
+    function click(item) {
+        reveal(item)
+        mouseClick(item)
+    }
+
+    function texts(root) {
+        const out = []
+        const walk = function (item) {
+            if (item.visible === false)
+                return
+            if (item.text !== undefined && typeof item.text === "string" && item.text !== "")
+                out.push(item.text)
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i])
+        }
+        walk(root)
+        return out
+    }
+
+    function shows(root, text) {
+        return texts(root).some(t => t.indexOf(text) >= 0)
+    }
+
+    function verifyClean(root) {
+        for (const t of texts(root))
+            verify(t.indexOf("undefined") < 0 && t.indexOf("NaN") < 0, t)
+    }
+
+    function selectTab(index) {
+        const tab = part("playerTab-" + index)
+        tryVerify(() => tab.width > 0, testCase.patience, "the tab strip is laid out")
+        click(tab)
+        tryCompare(page, "tab", index)
+    }
+
+    function initTestCase() {
+        backend.reset()
+        const component = Qt.createComponent("qrc:/qt/qml/Pacefire/Main.qml")
+        compare(component.status, Component.Ready, component.errorString())
+        window = component.createObject(null)
+        verify(window !== null)
+        window.height = 1200
+        window.uiAnimationsEnabled = false
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
+        window.selectedPage = 10
+        tryVerify(function () { return findChild(window, "playerToolsRoot") !== null }, testCase.patience)
+        page = findChild(window, "playerToolsRoot")
+        tryCompare(page, "visible", true, testCase.patience)
+        tryVerify(function () { return findChild(window, "networkToolsRoot") !== null }, testCase.patience)
+    }
+
+    function cleanupTestCase() {
+        window.destroy()
+        backend.reset()
+    }
+
+    function init() {
+        netTools.reset()
+        inputTools.reset()
+        page.tab = 0
+        window.lang = "en"
+        window.selectedPage = 10
+        tryCompare(page, "visible", true, testCase.patience)
+        netTools.clearCalls()
+        inputTools.clearCalls()
+    }
+
+    // Runs first by name: the input panel does not exist before its tab is first selected.
+    function test_a_panelsAreCreatedOnFirstVisit() {
+        compare(page.tab, 0)
+        compare(itemNamed(window.contentItem, "inputToolsRoot"), null)
+        selectTab(1)
+        const input = part("inputToolsRoot")
+        tryCompare(input, "visible", true)
+        selectTab(0)
+        compare(part("inputToolsRoot"), input, "kept, not created again")
+        verify(part("networkToolsRoot").visible)
+        verify(!input.visible)
+        // A click on the selected tab changes nothing.
+        click(part("playerTab-0"))
+        compare(page.tab, 0)
+        // Leaving the page and coming back shows the last tab.
+        selectTab(1)
+        window.selectedPage = 0
+        window.selectedPage = 10
+        compare(page.tab, 1)
+        compare(part("inputToolsRoot"), input)
+        window.lang = "pl"
+        verify(shows(part("playerTab-1"), "Mysz i refleks"))
+        verify(shows(part("playerTab-0"), "Sieć"))
+        selectTab(0)
+    }
+
+    function test_stabilityControls() {
+        const root = part("networkToolsRoot")
+        click(part("duration-60"))
+        compare(root.duration, 60)
+        compare(netTools.callCount("startStability"), 0)
+        verify(part("duration-60").accent)
+        click(part("stabilityStart"))
+        compare(netTools.lastArguments("startStability"), [60])
+        netTools.busy = true
+        netTools.stability = { state: "running", seconds: 60, elapsedSec: 0 }
+        verify(!part("duration-30").enabled)
+        verify(!part("stabilityStart").visible)
+        verify(!part("stabilityResults").visible, "no chart before the first progress map")
+        click(part("stabilityStop"))
+        compare(netTools.callCount("cancel"), 1)
+        root.duration = 30
+    }
+
+    function test_stabilityResult() {
+        netTools.stability = {
+            state: "done", seconds: 30, elapsedSec: 30, chartCapacity: 120, chartSecondsPerPoint: 0.25,
+            chartGateway: [2, 3, -1, 2], chartInternet: [14, -1, 15, 16], gatewayAddress: "192.168.1.1",
+            internetAddress: "1.1.1.1", connection: "wifi", verdict: "localProblem", gatewayJudged: true,
+            gatewayStats: { sent: 4, received: 3, avgMs: 2.3, medianMs: 2, p95Ms: 3, jitterMs: 0.7, lossPercent: 25, spikes: 0 },
+            internetStats: { sent: 4, received: 3, avgMs: 15, medianMs: 15, p95Ms: 16, jitterMs: 1, lossPercent: 25, spikes: 1 }
+        }
+        const verdict = part("stabilityVerdict")
+        verify(verdict.visible)
+        compare(verdict.title, "The trouble starts before the router")
+        compare(verdict.tint, window.danger)
+        compare(verdict.tips.length, 3)
+        compare(part("stabilityProgress").text, "Result from 30 s")
+        verify(shows(part("stabilityTable"), "25.0%"))
+        verify(shows(part("stabilityResults"), "Router (192.168.1.1), Wi-Fi"))
+        window.lang = "pl"
+        compare(verdict.title, "Problem zaczyna się przed routerem")
+        window.lang = "en"
+        // A map with missing figures and a verdict the card does not know.
+        netTools.stability = { state: "done", seconds: 30, chartCapacity: 120, verdict: "sunny", gatewayStats: { avgMs: -1 } }
+        verify(!verdict.visible)
+        verify(shows(part("stabilityTable"), "N/A"))
+        verifyClean(part("networkToolsRoot"))
+        netTools.stability = { state: "failed", seconds: 30 }
+        verify(!part("stabilityResults").visible)
+        verify(shows(part("networkToolsRoot"), "Windows did not allow a ping measurement on this PC."))
+    }
+
+    function test_bufferbloatMeteredQuestion() {
+        click(part("bloatStart"))
+        compare(netTools.lastArguments("startBufferbloat"), [false])
+        netTools.bufferbloat = { state: "meteredConfirm", meteredReason: "unknown", capDownloadBytes: 250000000,
+                                 capUploadBytes: 80000000, plannedSec: 23, server: "speed.example" }
+        const banner = part("bloatMeteredBanner")
+        verify(banner.visible)
+        compare(banner.title, "Unknown whether the connection has a data limit")
+        verify(banner.text.indexOf("330 MB") > 0)
+        verify(!part("bloatStart").visible)
+        click(part("bloatRunAnyway"))
+        compare(netTools.lastArguments("startBufferbloat"), [true])
+        click(part("bloatConfirmCancel"))
+        compare(netTools.callCount("dismissBufferbloatConfirm"), 1)
+        // Another test of the service running: neither start button can be used.
+        netTools.busy = true
+        verify(!part("bloatRunAnyway").enabled)
+        netTools.bufferbloat = { state: "idle" }
+        verify(part("bloatStart").visible)
+        verify(!part("bloatStart").enabled)
+        verify(!part("bloatStop").visible)
+    }
+
+    function test_bufferbloatResult() {
+        window.detectedGame = "Quake"
+        const game = part("bloatGameBanner")
+        netTools.bufferbloat = { state: "running", phase: "download", phaseElapsedSec: 4, phaseSeconds: 10, chartCapacity: 230,
+                                 chartLatency: [20, 21, 80], chartPhases: [0, 1, 2], chartSecondsPerPoint: 0.1,
+                                 download: { bytes: 61000000 }, plannedSec: 23 }
+        verify(!game.visible, "no game warning while the test runs")
+        compare(part("bloatStatus").text, "Phase: download  \u2022  4 / 10 s  \u2022  data: 61 MB")
+        click(part("bloatStop"))
+        compare(netTools.callCount("cancel"), 1)
+        netTools.bufferbloat = {
+            state: "done", verdict: "judged", grade: "C", worstDirection: "download", elapsedSec: 23.4, connection: "wifi",
+            chartCapacity: 230, chartLatency: [20, 21, 80, -1, 150], chartPhases: [0, 1, 2, 3, 4], chartSecondsPerPoint: 0.1,
+            idleStats: { sent: 50, received: 50, medianMs: 20, p95Ms: 25, lossPercent: 0 }, gradeLimitsMs: [5, 30, 60, 200, 400],
+            download: { status: "judged", grade: "C", increaseMs: 120, mbps: 95.4, bytes: 120000000, stats: { medianMs: 140, p95Ms: 180, lossPercent: 0 } },
+            upload: { status: "lostUnderLoad", bytes: 30000000, stats: { lossPercent: 60 } }
+        }
+        verify(game.visible)
+        compare(part("bloatVerdict").title, "Grade C: bufferbloat, ping rises under load")
+        compare(part("bloatVerdict").tint, window.warning)
+        const down = part("grade-download")
+        const up = part("grade-upload")
+        compare(itemNamed(down, "gradeLetter").text, "C")
+        compare(itemNamed(up, "gradeLetter").text, "\u2013")
+        compare(itemNamed(up, "gradeLetter").color, window.textMuted)
+        verify(shows(up, "no grade"))
+        verify(shows(part("bloatTable"), "+120 ms"))
+        verify(shows(part("bloatTable"), "\u2248 95 Mb/s"))
+        verify(shows(part("bufferbloatCard"), "A+ < 5 ms, A < 30 ms, B < 60 ms, C < 200 ms, D < 400 ms, F from 400 ms"))
+        // Hover over the chart: the point under the pointer and its phase.
+        const chart = part("bloatChart")
+        reveal(chart)
+        // The pointer enters the chart at its left edge, then moves onto the third point.
+        mouseMove(chart, 40, 60)
+        mouseMove(chart, 46 + (chart.width - 52) * 2 / 229, 60)
+        tryCompare(part("networkToolsRoot"), "bloatHover", 2)
+        compare(part("bloatHoverText").text, "0.3 s  \u2022  download  \u2022  80 ms")
+        mouseMove(chart, chart.width - 10, 60)
+        tryCompare(part("networkToolsRoot"), "bloatHover", -1)
+        // No answers at rest: no grade tiles, the banner explains.
+        netTools.bufferbloat = { state: "done", verdict: "noReplies", chartCapacity: 230 }
+        verify(!part("bloatGrades").visible)
+        verify(part("bloatVerdict").text.indexOf("At rest only 0 of 0 pings were answered") === 0)
+        verifyClean(part("bufferbloatCard"))
+        window.detectedGame = ""
+    }
+
+    function test_dns() {
+        click(part("dnsStart"))
+        compare(netTools.callCount("startDnsTest"), 1)
+        netTools.busy = true
+        netTools.dns = { state: "running", progress: 0.4, results: [{ id: "system", address: "", medianMs: -1, firstMs: -1, failures: 0, queries: 0 }] }
+        verify(part("dnsProgress").visible)
+        verify(shows(part("dnsRow-0"), "address unknown"))
+        verify(shows(part("dnsRow-0"), "Your current DNS"))
+        click(part("dnsStop"))
+        compare(netTools.callCount("cancel"), 1)
+        netTools.busy = false
+        netTools.dns = {
+            state: "done", progress: 1, advice: "fasterAvailable", bestId: "cloudflare", gainMs: 23,
+            results: [
+                { id: "cloudflare", address: "1.1.1.1", medianMs: 9.2, firstMs: 12, failures: 0, queries: 15, current: false },
+                { id: "system", address: "192.168.1.1", medianMs: 32, firstMs: 40, failures: 2, queries: 15, current: false },
+                { id: "google", address: "8.8.8.8", medianMs: -1, firstMs: -1, failures: 15, queries: 15, current: false }
+            ]
+        }
+        const first = itemNamed(part("dnsRow-0"), "dnsName")
+        compare(first.text, "1. Cloudflare")
+        compare(first.color, window.neonGreen)
+        verify(first.font.bold)
+        verify(shows(part("dnsRow-1"), "2 / 15"))
+        compare(part("dnsAdvice").text, "Cloudflare answered faster than your current DNS by 23 ms (median).")
+        verify(!part("dnsProgress").visible)
+        // Stopped: the rows stay, unnumbered, nothing marked, no advice.
+        netTools.dns = { state: "cancelled", results: netTools.dns.results, advice: "similar" }
+        compare(itemNamed(part("dnsRow-0"), "dnsName").text, "Cloudflare")
+        verify(!part("dnsAdvice").visible)
+        verifyClean(part("networkToolsRoot"))
+    }
+
+    function test_mouseTest() {
+        selectTab(1)
+        const button = part("mouseTestButton")
+        compare(button.text, "Start")
+        verify(button.accent)
+        verify(shows(part("inputToolsRoot"), "Press Start and move the mouse quickly in circles."))
+        click(button)
+        compare(inputTools.callCount("startMouseTest"), 1)
+        inputTools.mouseTestRunning = true
+        inputTools.mouseTest = { running: true, live: 998.6, liveRate: 1000, moving: true, average: 990, peak: 1001, jitter: 0.0421,
+                                 rate: 1000, samples: 2400, ready: true, progress: 1, background: false, virtualReports: 0, stopReason: "" }
+        compare(button.text, "Stop")
+        compare(part("liveValue").text, "999 Hz")
+        compare(itemNamed(part("inputToolsRoot"), "mouseTile-2").value, "0.04 ms")
+        verify(shows(part("inputToolsRoot"), "Nearest standard: 1000 Hz"))
+        click(button)
+        compare(inputTools.callCount("stopMouseTest"), 1)
+        // Bad map: nothing but "N/A".
+        inputTools.mouseTest = { running: false, average: -3, peak: "fast", samples: undefined }
+        compare(itemNamed(part("inputToolsRoot"), "mouseTile-0").value, "N/A")
+        compare(itemNamed(part("inputToolsRoot"), "mouseTile-1").value, "N/A")
+        verifyClean(part("inputToolsRoot"))
+        // Leaving the tab stops the test.
+        inputTools.clearCalls()
+        selectTab(0)
+        compare(inputTools.callCount("stopMouseTest"), 1)
+        inputTools.mouseTestRunning = false
+    }
+
+    function test_reactionSeries() {
+        selectTab(1)
+        const input = part("inputToolsRoot")
+        const panel = part("reactionPanel")
+        compare(input.rxState, "idle")
+        compare(part("round-4").value, "\u2026")
+        click(panel)
+        compare(input.rxState, "waiting")
+        // A press while the panel is red repeats the round.
+        click(panel)
+        compare(input.rxState, "early")
+        compare(part("reactionSecond").text, "This round repeats.")
+        verify(part("reactionSecond").visible)
+        // The pause, then a new wait of 1.5 to 4 s, then green.
+        tryCompare(input, "rxState", "go", 10000)
+        compare(input.rxRounds.length, 0)
+        inputTools.clockMs = input.rxGoAt + 99
+        click(panel)
+        compare(input.rxState, "early", "99 ms is too early")
+        const times = [250, 200, 300, 220, 230]
+        for (let i = 0; i < times.length; ++i) {
+            tryCompare(input, "rxState", "go", 10000)
+            inputTools.clockMs = input.rxGoAt + times[i]
+            click(panel)
+            // Presses while the result shows are ignored.
+            if (i < times.length - 1) {
+                compare(input.rxState, "result")
+                click(panel)
+                compare(input.rxRounds.length, i + 1)
+            }
+        }
+        compare(input.rxState, "done")
+        compare(part("reactionTitle").text, "Average: 240 ms")
+        compare(part("round-1").value, "200 ms")
+        compare(inputTools.callCount("saveReactionResult"), 1)
+        compare(inputTools.lastArguments("saveReactionResult"), [240, 200])
+        // A finished series stays when the tab is hidden.
+        selectTab(0)
+        selectTab(1)
+        compare(input.rxState, "done")
+        // An unfinished one is dropped.
+        click(panel)
+        compare(input.rxState, "waiting")
+        compare(part("round-0").value, "\u2026")
+        selectTab(0)
+        compare(input.rxState, "idle")
+        compare(inputTools.callCount("saveReactionResult"), 1)
+    }
+
+    function test_reactionStoredResults() {
+        selectTab(1)
+        const reset = part("reactionResetButton")
+        verify(!reset.enabled)
+        compare(part("reactionTile-2").value, "N/A")
+        inputTools.reactionBestMs = 187.4
+        inputTools.reactionLastAverageMs = 231.6
+        verify(reset.enabled)
+        compare(part("reactionTile-2").value, "187 ms")
+        compare(part("reactionTile-3").value, "232 ms")
+        click(reset)
+        compare(inputTools.callCount("resetReactionResults"), 1)
+        selectTab(0)
+    }
+}

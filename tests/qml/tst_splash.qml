@@ -1,0 +1,139 @@
+import QtQuick
+import QtTest
+import "qrc:/qt/qml/Pacefire/components"
+
+// The start-up splash over a stand-in window and page: it keeps clicks and wheel turns from the
+// page until its exit starts, lights its ring at the first frame, cycles its status line (and
+// switches it with the language without losing its place), stops its loops while the window is
+// not rendered, runs its reveal once however often the owner hides it, leaves by a plain fade
+// with animations off, and unloads its stage once gone.
+TestCase {
+    id: testCase
+
+    readonly property int patience: 60000
+    name: "Splash"
+    when: windowShown
+
+    // The test case itself is not shown: the splash needs a window of its own.
+    Window {
+        id: host
+        width: 1100
+        height: 680
+        visible: true
+
+    // What the splash reads of the shell's window.
+    Item {
+        id: window
+
+        property bool renderActive: true
+        property bool uiAnimationsEnabled: true
+        property string lang: "en"
+        readonly property string fontDisplay: "Segoe UI"
+
+        function tr(key) {
+            return lang === "pl" ? "Wersja %1" : "Version %1"
+        }
+
+        anchors.fill: parent
+
+        MouseArea {
+            id: page
+            property int clicks: 0
+            property int wheels: 0
+            anchors.fill: parent
+            onClicked: clicks += 1
+            onWheel: function (wheel) { wheels += 1 }
+        }
+    }
+    }
+
+    Component {
+        id: splashComponent
+        SplashScreen {}
+    }
+
+    property var splash: null
+
+    function init() {
+        window.renderActive = true
+        window.uiAnimationsEnabled = true
+        window.lang = "en"
+        page.clicks = 0
+        page.wheels = 0
+        splash = createTemporaryObject(splashComponent, window, { width: 1100, height: 680 })
+        verify(splash !== null)
+    }
+
+    function status() {
+        return findChild(splash, "splashStatus")
+    }
+
+    function test_blocksInputUntilItLeaves() {
+        mouseClick(window, 550, 300)
+        mouseWheel(window, 550, 300, 0, -120)
+        compare(page.clicks, 0)
+        compare(page.wheels, 0)
+        splash.opacity = 0
+        tryCompare(splash, "exiting", true, testCase.patience)
+        // Once the exit has begun the iris opens onto the page, which takes input again.
+        mouseClick(window, 550, 300)
+        compare(page.clicks, 1)
+        tryCompare(splash, "visible", false, testCase.patience)
+        mouseWheel(window, 550, 300, 0, -120)
+        compare(page.wheels, 1)
+    }
+
+    function test_ringLightsAtTheFirstFrame() {
+        tryCompare(splash, "firstFrameShown", true, testCase.patience)
+        tryCompare(splash, "ignite", 1, testCase.patience)
+        tryCompare(splash, "intro", 1, testCase.patience)
+        compare(splash.ringCx, 550)
+        compare(splash.ringCy, 270)
+        verify(findChild(splash, "splashEmblem") !== null)
+        compare(findChild(splash, "splashVersion").text, "Version 1.1.0")
+    }
+
+    function test_statusCycles() {
+        const text = status()
+        compare(text.text, "Initializing engine...")
+        tryCompare(text, "statusIndex", 2, testCase.patience)
+        window.lang = "pl"
+        compare(text.text, ["Inicjalizacja silnika...", "Wczytywanie modułów...", "Sprawdzanie aktualizacji...",
+                            "Sprawdzanie stanu systemu...", "Łączenie z usługami..."][text.statusIndex])
+        compare(findChild(splash, "splashVersion").text, "Wersja 1.1.0")
+        tryCompare(text, "statusIndex", 0, testCase.patience)
+    }
+
+    function test_loopsRestWhileNotRendered() {
+        const timer = findChild(splash, "splashStatusTimer")
+        verify(timer.running)
+        window.renderActive = false
+        verify(!splash.animating)
+        verify(!splash.ambient)
+        verify(!timer.running)
+        const index = status().statusIndex
+        window.renderActive = true
+        verify(timer.running)
+        tryVerify(function () { return status().statusIndex !== index }, testCase.patience)
+    }
+
+    function test_revealRunsOnce() {
+        splash.opacity = 0
+        tryCompare(splash, "exiting", true, testCase.patience)
+        tryVerify(function () { return splash.reveal > 0.3 }, testCase.patience)
+        const reached = splash.reveal
+        // The owner hides it again (the update check ends later): the reveal does not restart.
+        splash.opacity = 0
+        verify(splash.reveal >= reached)
+        tryCompare(splash, "visible", false, testCase.patience)
+        verify(splash.reveal >= reached)
+        compare(findChild(splash, "splashStatus"), null, "the stage is unloaded once gone")
+    }
+
+    function test_plainFadeWithAnimationsOff() {
+        window.uiAnimationsEnabled = false
+        splash.opacity = 0
+        tryCompare(splash, "visible", false, testCase.patience)
+        compare(splash.reveal, 0)
+    }
+}
