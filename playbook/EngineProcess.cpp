@@ -6,14 +6,12 @@
 #include "platform/WinPath.h"
 #include "platform/WindowsProgram.h"
 
-#include <QMutexLocker>
+#include <QMutex>
 #include <QProcess>
-
-#include <mutex>
 
 namespace {
 
-std::mutex s_limitsMutex;
+QMutex s_limitsMutex;
 EngineProcessLimits s_limits;
 
 } // namespace

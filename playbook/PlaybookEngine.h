@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -153,8 +154,9 @@ private:
     // Two locks, always taken in this order: the write lock keeps one change of the store (and
     // its file) at a time and is held while the change goes to disk; the record lock guards the
     // records in memory only and is never held while waiting for the disk, so readers (the GUI
-    // thread among them) are not held up by a change being synced.
-    std::mutex m_storeWriteMutex;
+    // thread among them) are not held up by a change being synced. The record lock is a standard
+    // recursive mutex because QRecursiveMutex locks inside Qt, out of a thread sanitizer's sight.
+    QMutex m_storeWriteMutex;
     mutable std::recursive_mutex m_snapshotsMutex;
     QStringList m_catalogueProblems;
     QString m_catalogueFolderForTesting;

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 
-#include <QMutexLocker>
-
 namespace {
 
 // An invalid time counts as earlier than every valid one.

@@ -6,7 +6,6 @@
 #include "playbook/SnapshotKeys.h"
 #include "playbook/SnapshotRestore.h"
 
-#include <QMutexLocker>
 #include <QPair>
 
 #include <algorithm>

@@ -5,7 +5,6 @@
 #include "platform/WinPath.h"
 
 #include <QFileInfo>
-#include <QMutexLocker>
 #include <QUrl>
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include <QCache>
 #include <QImage>
+#include <QMutex>
 #include <QQuickImageProvider>
-#include <mutex>
 
 // Icons of game executables for the interface: "image://exeicon/" followed by the executable's
 // full path, percent-encoded. Runs on the engine's image-loading threads; whatever fails gives a
@@ -27,6 +27,6 @@ private:
     // Cost in KiB of pixels: 24 MiB in all.
     static constexpr int kCacheCost = 24576;
 
-    std::mutex m_cacheMutex;
+    QMutex m_cacheMutex;
     QCache<QString, QImage> m_cache;
 };

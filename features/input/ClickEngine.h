@@ -3,10 +3,10 @@
 #include "platform/Desktop.h"
 #include "features/input/AutoClickerConfig.h"
 
+#include <QMutex>
 #include <QString>
 
 #include <atomic>
-#include <mutex>
 #include <semaphore>
 
 class QThread;
@@ -42,7 +42,7 @@ struct ClickEngineState
     // Marks the program's own synthetic input.
     static constexpr quint64 kInputMark = 0x4B574443;
 
-    std::mutex lock;
+    QMutex lock;
     AutoClickerConfig pending;
     QString targetName;
     bool captureCancelled = false;
@@ -57,7 +57,9 @@ struct ClickEngineState
     std::atomic<bool> targetElevated{false};
     std::atomic<bool> captureFlag{false};
     std::atomic<platform::WindowHandle> window{0};
-    // Released once by the click thread when its set-up is finished, successful or not.
+    // Released once by the click thread when its set-up is finished, successful or not. A standard
+    // semaphore, not QSemaphore: Qt's is built without the sanitizer's annotations, so a thread
+    // sanitizer could not see the hand-over it makes.
     std::counting_semaphore<> started{0};
     QThread *thread = nullptr;
 };

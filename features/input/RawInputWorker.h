@@ -4,9 +4,9 @@
 #include "features/input/InputTools.h"
 
 #include <QList>
+#include <QMutex>
 
 #include <atomic>
-#include <mutex>
 #include <semaphore>
 
 class QThread;
@@ -32,11 +32,12 @@ struct InputTools::Worker
     // Ends the message loop (the stop event); safe from the GUI thread at any time.
     void stop();
 
-    std::mutex mutex;
+    QMutex mutex;
     QList<RawReport> reports;
     QList<RawReport> spare;
     std::atomic<quint64> virtualCount{0};
-    // Released once by the thread after its set-up, which wrote `ok` before.
+    // Released once by the thread after its set-up, which wrote `ok` before. A standard semaphore
+    // so that a thread sanitizer sees the hand-over (QSemaphore is opaque to it).
     std::counting_semaphore<> started{0};
     bool ok = false;
     QThread *thread = nullptr;
@@ -44,7 +45,7 @@ struct InputTools::Worker
 private:
     void onMessage(const platform::WindowMessage &message);
 
-    std::mutex m_windowMutex;
+    QMutex m_windowMutex;
     platform::MessageWindow *m_window = nullptr;
     std::atomic<bool> m_stopRequested{false};
 };

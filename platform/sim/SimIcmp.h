@@ -5,9 +5,9 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QMutex>
 
 #include <optional>
-#include <mutex>
 
 namespace platform::sim {
 
@@ -61,7 +61,7 @@ private:
 
     SimStateFile m_file;
     SimFaults &m_faults;
-    std::mutex m_mutex;
+    QMutex m_mutex;
     std::optional<EchoRequest> m_lastRequest;
     struct Cursor
     {

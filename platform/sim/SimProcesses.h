@@ -4,10 +4,10 @@
 #include "platform/sim/SimStateFile.h"
 
 #include <QHash>
+#include <QMutex>
 
 #include <functional>
 #include <optional>
-#include <mutex>
 
 namespace platform::sim {
 
@@ -141,7 +141,7 @@ private:
     SimFaults &m_faults;
     SimSystemInfo &m_system;
     SimClock &m_clock;
-    std::mutex m_mutex;
+    QMutex m_mutex;
     SimStateFile::Stamp m_modelStamp;
     SimStateFile::Stamp m_tuningStamp;
     Model m_model;

@@ -4,10 +4,10 @@
 #include "platform/sim/SimStateFile.h"
 
 #include <QMap>
+#include <QMutex>
 
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace platform::sim {
 
@@ -63,7 +63,7 @@ private:
     QString m_path;
     SimSystemInfo &m_system;
     SimFaults &m_faults;
-    std::mutex m_mutex;
+    QMutex m_mutex;
     SimStateFile::Stamp m_stamp;
     QMap<QString, std::shared_ptr<Node>> m_roots;
     std::unique_ptr<SimStateFile::Lock> m_batchLock;

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QDeadlineTimer>
-#include <QMutexLocker>
 #include <QSaveFile>
 #include <QThread>
 

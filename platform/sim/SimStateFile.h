@@ -2,10 +2,10 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QString>
 
 #include <functional>
-#include <mutex>
 
 namespace platform::sim {
 
@@ -58,7 +58,7 @@ public:
 
 private:
     QString m_path;
-    std::mutex m_mutex;
+    QMutex m_mutex;
     QJsonObject m_cache;
     Stamp m_stamp;
 };

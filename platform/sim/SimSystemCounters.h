@@ -2,9 +2,9 @@
 
 #include "platform/SystemCounters.h"
 
+#include <QMutex>
 
 #include <optional>
-#include <mutex>
 
 namespace platform::sim {
 
@@ -41,7 +41,7 @@ private:
     void setFake(std::optional<T> &fake, std::optional<T> value);
 
     SimFaults &m_faults;
-    std::mutex m_mutex;
+    QMutex m_mutex;
     std::optional<SystemTimes> m_systemTimes;
     std::optional<MemoryStatus> m_memoryStatus;
     std::optional<quint64> m_processTimes;
