@@ -10,13 +10,13 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
-#include <QRecursiveMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 // The tweak engine: the catalogue of tweak documents, the store of snapshots of everything a tweak
 // changed, applying a tweak with rollback, reverting and undo planning, soft restore files, and
@@ -154,9 +154,10 @@ private:
     // Two locks, always taken in this order: the write lock keeps one change of the store (and
     // its file) at a time and is held while the change goes to disk; the record lock guards the
     // records in memory only and is never held while waiting for the disk, so readers (the GUI
-    // thread among them) are not held up by a change being synced.
+    // thread among them) are not held up by a change being synced. The record lock is a standard
+    // recursive mutex because QRecursiveMutex locks inside Qt, out of a thread sanitizer's sight.
     QMutex m_storeWriteMutex;
-    mutable QRecursiveMutex m_snapshotsMutex;
+    mutable std::recursive_mutex m_snapshotsMutex;
     QStringList m_catalogueProblems;
     QString m_catalogueFolderForTesting;
 };

@@ -15,6 +15,12 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STA
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 # Leaks inside Qt that the sanitizer build must not count against us (ignored by other builds).
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# For the ThreadSanitizer build (ignored by other builds): any report fails the test, except the
+# reviewed hand-overs inside Qt in tsan.supp. Qt is not instrumented, so what its own code reads
+# and writes (through memcpy, free and the like) is left out rather than half seen. QProcess starts
+# a program from a child that shares the test's memory until it runs exec, which the sanitizer
+# takes for a fork that went on without exec: the test may start threads after it all the same.
+export TSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/tsan.supp:exitcode=66:halt_on_error=0:ignore_noninstrumented_modules=1:die_after_fork=0${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
 unset PACEFIRE_MACHINE_ROOT PACEFIRE_SIM_ELEVATED APPDATA LOCALAPPDATA
 "$@"
 status=$?

@@ -4,10 +4,10 @@
 #include "features/input/AutoClickerConfig.h"
 
 #include <QMutex>
-#include <QSemaphore>
 #include <QString>
 
 #include <atomic>
+#include <semaphore>
 
 class QThread;
 
@@ -57,8 +57,10 @@ struct ClickEngineState
     std::atomic<bool> targetElevated{false};
     std::atomic<bool> captureFlag{false};
     std::atomic<platform::WindowHandle> window{0};
-    // Released once by the click thread when its set-up is finished, successful or not.
-    QSemaphore started;
+    // Released once by the click thread when its set-up is finished, successful or not. A standard
+    // semaphore, not QSemaphore: Qt's is built without the sanitizer's annotations, so a thread
+    // sanitizer could not see the hand-over it makes.
+    std::counting_semaphore<> started{0};
     QThread *thread = nullptr;
 };
 

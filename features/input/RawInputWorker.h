@@ -5,9 +5,9 @@
 
 #include <QList>
 #include <QMutex>
-#include <QSemaphore>
 
 #include <atomic>
+#include <semaphore>
 
 class QThread;
 
@@ -36,8 +36,9 @@ struct InputTools::Worker
     QList<RawReport> reports;
     QList<RawReport> spare;
     std::atomic<quint64> virtualCount{0};
-    // Released once by the thread after its set-up, which wrote `ok` before.
-    QSemaphore started;
+    // Released once by the thread after its set-up, which wrote `ok` before. A standard semaphore
+    // so that a thread sanitizer sees the hand-over (QSemaphore is opaque to it).
+    std::counting_semaphore<> started{0};
     bool ok = false;
     QThread *thread = nullptr;
 

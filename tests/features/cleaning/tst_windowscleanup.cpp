@@ -507,6 +507,9 @@ void TestWindowsCleanup::cancelScans()
 
     QVERIFY(service.scan());
     QTRY_COMPARE_WITH_TIMEOUT(stateOf(service, "setupLogs"), QStringLiteral("scanning"), kPatienceMs);
+    // The item reads "scanning" before its handler is even created: the cancel waits until the
+    // handler is inside its slow GetSpaceUsed, or that step would be left to the next scan.
+    QTRY_COMPARE_WITH_TIMEOUT(handlers.count(QStringLiteral("Setup Log Files"), "GetSpaceUsed"), 1, kPatienceMs);
     service.cancel();
     QTRY_VERIFY_WITH_TIMEOUT(!service.busy(), kPatienceMs);
     QCOMPARE(service.phase(), QStringLiteral("idle"));
@@ -524,7 +527,7 @@ void TestWindowsCleanup::cancelScans()
     QCOMPARE(stateOf(service, "setupLogs"), QStringLiteral("ready"));
 
     QVERIFY(service.scan());
-    QTRY_COMPARE_WITH_TIMEOUT(stateOf(service, "setupLogs"), QStringLiteral("scanning"), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(handlers.count(QStringLiteral("Setup Log Files"), "GetSpaceUsed"), 3, kPatienceMs);
     service.cancel();
     QTRY_VERIFY_WITH_TIMEOUT(!service.busy(), kPatienceMs);
     QCOMPARE(service.phase(), QStringLiteral("scanned"));
