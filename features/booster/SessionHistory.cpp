@@ -1,6 +1,7 @@
 #include "features/booster/SessionHistory.h"
 
 #include "features/booster/GameSessionReport.h"
+#include "features/core/StateFile.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
 
@@ -24,13 +25,20 @@ SessionHistory::LoadStatus SessionHistory::load()
     if (!file.open(QIODevice::ReadOnly))
         return LoadStatus::Absent;
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes)
+    file.close();
+    // The next session's save would replace a file that cannot be read, and the sessions in it
+    // with it: it is kept aside first.
+    if (bytes.size() > kMaxFileBytes) {
+        StateFile(m_path).setDamaged(QStringLiteral("larger than a history can be"));
         return LoadStatus::Damaged;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     const QJsonValue sessions = document.object().value(QStringLiteral("sessions"));
-    if (error.error != QJsonParseError::NoError || !document.isObject() || !sessions.isArray())
+    if (error.error != QJsonParseError::NoError || !document.isObject() || !sessions.isArray()) {
+        StateFile(m_path).setDamaged(QStringLiteral("not a session history"));
         return LoadStatus::Damaged;
+    }
     for (const QJsonValue &session : sessions.toArray()) {
         const QVariantMap report = buildGameSessionReport(session.toObject().toVariantMap());
         if (report.isEmpty())
