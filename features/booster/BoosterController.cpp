@@ -20,6 +20,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/core/NvmlSessions.h"
+#include "features/core/StateFile.h"
 #include "features/core/WindowProbes.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
@@ -801,8 +802,14 @@ void BoosterController::loadScannedGamesCache()
     QFile cache(gamesCachePath());
     if (!cache.open(QIODevice::ReadOnly))
         return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(cache.readAll(), &error);
+    cache.close();
+    // The next scan replaces a cache that does not read; it is kept aside first.
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        StateFile(gamesCachePath()).setDamaged(QStringLiteral("not a games cache"));
     QVariantList games;
-    for (const QJsonValue &game : QJsonDocument::fromJson(cache.readAll()).object().value(QStringLiteral("games")).toArray()) {
+    for (const QJsonValue &game : document.object().value(QStringLiteral("games")).toArray()) {
         if (game.isObject())
             games.append(game.toObject().toVariantMap());
     }

@@ -1,5 +1,6 @@
 #include "features/booster/ProcessTuner.h"
 
+#include "features/core/StateFile.h"
 #include "platform/Clock.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
@@ -531,6 +532,10 @@ void ProcessTuner::recoverJournal()
         content = parseTuningJournal(text);
     m_journalDamaged = content.damaged;
     m_journalRecordsSkipped = content.skippedRecords;
+    // The rewrite below replaces the file: one that could not be read is kept aside first, so
+    // that the claims in it are not lost with it.
+    if (content.damaged)
+        StateFile(m_journal.path()).setDamaged(QStringLiteral("not a tuning journal"));
 
     for (const TuningJournalRecord &record : std::as_const(content.records)) {
         if (m_table.contains(record.pid))

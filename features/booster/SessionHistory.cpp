@@ -1,6 +1,7 @@
 #include "features/booster/SessionHistory.h"
 
 #include "features/booster/GameSessionReport.h"
+#include "features/core/StateFile.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
 
@@ -24,9 +25,18 @@ SessionHistory::LoadStatus SessionHistory::load()
     if (!file.open(QIODevice::ReadOnly))
         return LoadStatus::Absent;
     const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes)
+    file.close();
+    // The next session's save would replace a file that cannot be read, and the sessions in it
+    // with it: it is kept aside first.
+    if (bytes.size() > kMaxFileBytes) {
+        StateFile(m_path).setDamaged(QStringLiteral("larger than a history can be"));
         return LoadStatus::Damaged;
-    return parse(bytes, &m_entries) ? LoadStatus::Loaded : LoadStatus::Damaged;
+    }
+    if (!parse(bytes, &m_entries)) {
+        StateFile(m_path).setDamaged(QStringLiteral("not a session history"));
+        return LoadStatus::Damaged;
+    }
+    return LoadStatus::Loaded;
 }
 
 bool SessionHistory::parse(const QByteArray &bytes, QVariantList *entries)

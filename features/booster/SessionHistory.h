@@ -21,7 +21,8 @@ public:
     enum class LoadStatus {
         Absent,
         Loaded,
-        // Too large, not JSON, or not an object with a "sessions" array: nothing was taken.
+        // Too large, not JSON, or not an object with a "sessions" array: nothing was taken, and
+        // the file was kept aside under ".bad".
         Damaged,
     };
     // Replaces the entries with the file's: every stored report checked again, the ones that

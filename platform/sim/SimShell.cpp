@@ -6,11 +6,13 @@
 #include "platform/sim/SimRecycleBin.h"
 #include "platform/sim/SimSystemInfo.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
+#include <QUrl>
 
 namespace platform::sim {
 
@@ -62,26 +64,37 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
     const QFileInfo info(item);
     if (!info.exists() && !info.isSymLink())
         return win32::FileNotFound;
-    // QFile::moveToTrash (Qt 6.4) finds no trash when the data folder is missing, yet reports
-    // success after moving the item to "files" below the current folder: the trash must exist
-    // before every move, and where the item landed is checked, not taken on trust.
+    // The freedesktop trash of the machine's user, filled as the specification orders it: the
+    // item's record is written whole before the item moves, so that a process killed in between
+    // leaves the item in its place (with a record of no item, which the bin ignores), never an
+    // item in the bin whose original place is lost. QFile::moveToTrash (Qt 6.4) moves first and
+    // writes the record after.
     const QString trash = simTrashFolder(m_root, m_system.userSid());
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!dataHome.isEmpty())
-        QDir().mkpath(dataHome);
-    QDir().mkpath(trash + QStringLiteral("/files"));
-    QDir().mkpath(trash + QStringLiteral("/info"));
-    QString landed;
-    if (!QFile::moveToTrash(item, &landed))
-        return info.isWritable() ? win32::SharingViolation : win32::AccessDenied;
     const QString filesFolder = trash + QStringLiteral("/files/");
-    const bool inBin = QDir::isAbsolutePath(landed) && QDir::cleanPath(landed).startsWith(filesFolder);
-    if (!inBin) {
-        // Put it back where it was: the caller reports a failure, not a lost file.
-        const QString misplaced = QFileInfo(landed).absoluteFilePath();
-        if (!landed.isEmpty() && !QFileInfo::exists(item))
-            QFile::rename(misplaced, item);
-        return win32::InvalidFunction;
+    QDir().mkpath(filesFolder);
+    QDir().mkpath(trash + QStringLiteral("/info"));
+    QFile record;
+    QString landed;
+    for (int n = 1; !record.isOpen(); ++n) {
+        const QString name = n == 1 ? info.fileName() : QStringLiteral("%1.%2").arg(info.fileName()).arg(n);
+        if (n > 10000)
+            return win32::AccessDenied;
+        if (QFileInfo::exists(filesFolder + name) || QFileInfo(filesFolder + name).isSymLink())
+            continue;
+        record.setFileName(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        if (record.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            landed = filesFolder + name;
+        } else if (!record.exists()) {
+            return win32::AccessDenied;
+        }
+    }
+    const QByteArray content = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(item, "/") + "\nDeletionDate="
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() + "\n";
+    const bool recorded = record.write(content) == content.size() && record.flush();
+    record.close();
+    if (!recorded || !QDir().rename(item, landed)) {
+        record.remove();
+        return !recorded ? win32::AccessDenied : info.isWritable() ? win32::SharingViolation : win32::AccessDenied;
     }
     if (placeInBin)
         *placeInBin = QDir::cleanPath(landed);

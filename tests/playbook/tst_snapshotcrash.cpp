@@ -98,14 +98,9 @@ TestSnapshotCrash::Run TestSnapshotCrash::runHelper(int killAtStep, const std::f
 {
     Run run;
     QProcess helper;
-    helper.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/snapshot_crash_helper"));
-    helper.setArguments({QStringLiteral("--machine-root=") + m_machine->root()});
-    helper.setProcessEnvironment(m_machine->sim().childProcessEnvironment());
     // A group of its own, so that the Windows programs it runs die with it.
-    helper.setChildProcessModifier([] { ::setpgid(0, 0); });
-    helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    helper.start();
-    if (!helper.waitForStarted(kPatienceMs))
+    if (!ProcessGroup::start(helper, QStringLiteral("snapshot_crash_helper"), {QStringLiteral("--machine-root=") + m_machine->root()},
+                             m_machine->sim().childProcessEnvironment()))
         return run;
     const pid_t group = pid_t(helper.processId());
     bool killed = false;

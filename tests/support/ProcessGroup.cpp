@@ -30,17 +30,22 @@ bool ProcessGroup::isAlive(pid_t group)
     return false;
 }
 
-ProcessGroup::Run ProcessGroup::runToEnd(const QString &helper, const QStringList &arguments, const QProcessEnvironment &environment)
+bool ProcessGroup::start(QProcess &process, const QString &helper, const QStringList &arguments, const QProcessEnvironment &environment)
 {
-    Run run;
-    QProcess process;
     process.setProgram(QCoreApplication::applicationDirPath() + QLatin1Char('/') + helper);
     process.setArguments(arguments);
     process.setProcessEnvironment(environment);
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
-    if (!process.waitForStarted(kPatienceMs))
+    return process.waitForStarted(kPatienceMs);
+}
+
+ProcessGroup::Run ProcessGroup::runToEnd(const QString &helper, const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    Run run;
+    QProcess process;
+    if (!start(process, helper, arguments, environment))
         return run;
     const pid_t group = pid_t(process.processId());
     if (!process.waitForFinished(kPatienceMs))

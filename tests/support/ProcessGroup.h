@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 
+class QProcess;
+
 // A helper program of a test, started in a process group of its own so that the programs it
 // starts die with it when the test kills it.
 class ProcessGroup
@@ -14,6 +16,10 @@ class ProcessGroup
 public:
     // Whether a process of the group still runs (zombies waiting for their parent do not count).
     static bool isAlive(pid_t group);
+
+    // Starts a helper of the test (a program beside it) in a group of its own, with its error
+    // output forwarded; false when it did not start.
+    static bool start(QProcess &process, const QString &helper, const QStringList &arguments, const QProcessEnvironment &environment);
 
     struct Run
     {
@@ -23,7 +29,7 @@ public:
         // The helper and every program it started are gone.
         bool groupGone = false;
     };
-    // Starts a helper of the test (a program beside it) in a group of its own, with its error
-    // output forwarded, waits for its end and for the end of every program it started.
+    // Starts a helper as start() does, waits for its end and for the end of every program it
+    // started.
     static Run runToEnd(const QString &helper, const QStringList &arguments, const QProcessEnvironment &environment);
 };

@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTest>
+#include <QUrl>
 
 using namespace platform;
 
@@ -28,6 +30,7 @@ private slots:
     void failedEmptyKeepsWhatItCouldNotRemove();
     void otherDrives();
     void room();
+    void killedBeforeTheMove();
 };
 
 namespace {
@@ -184,6 +187,35 @@ void TestRecycleBin::room()
         set(hive, policies, "NoRecycleFiles", 0);
     }
     QCOMPARE(recycleBinRoomOf(path).available, true);
+}
+
+// A move is recorded before the item moves: a process killed in between leaves the item in its
+// place and a record of nothing, which the bin does not count and the next move steps around;
+// every item in the bin names its original place.
+void TestRecycleBin::killedBeforeTheMove()
+{
+    TestMachine machine;
+    const QString file = documents() + QStringLiteral("/save.dat");
+    QVERIFY(writeFile(file, 700));
+    const QString info = binHome() + QStringLiteral("/Trash/info/");
+    QVERIFY(QDir().mkpath(info));
+    QFile record(info + QStringLiteral("save.dat.trashinfo"));
+    QVERIFY(record.open(QIODevice::WriteOnly));
+    QVERIFY(record.write("[Trash Info]\nPath=" + QUrl::toPercentEncoding(file, "/") + "\nDeletionDate=2026-01-01T10:00:00\n") > 0);
+    record.close();
+    qint64 items = -1;
+    QCOMPARE(binBytes(&items), qint64(0));
+    QCOMPARE(items, qint64(0));
+
+    QString place;
+    QVERIFY(sendToRecycleBin(file, &place));
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(QFileInfo(place).size(), qint64(700));
+    QSettings moved(info + QFileInfo(place).fileName() + QStringLiteral(".trashinfo"), QSettings::IniFormat);
+    QCOMPARE(QUrl::fromPercentEncoding(moved.value(QStringLiteral("Trash Info/Path")).toByteArray()), file);
+    QCOMPARE(binBytes(&items), qint64(700));
+    QCOMPARE(items, qint64(1));
+    QVERIFY2(gioTrashList(binHome()).size() == 1, qPrintable(gioTrashList(binHome()).join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestRecycleBin)

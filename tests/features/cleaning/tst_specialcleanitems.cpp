@@ -70,7 +70,7 @@ private slots:
     void recycleBinPolicy_data();
     void recycleBinPolicy();
     void realTrash();
-    void trashMisplacedIsAFailure();
+    void trashGoesToTheMachinesBin();
 
 private:
     std::unique_ptr<TestMachine> m_machine;
@@ -301,18 +301,22 @@ void TestSpecialCleanItems::realTrash()
     QVERIFY(QFile::exists(victim));
 }
 
-// Qt moves the item to whatever trash its data folder names; an item that lands outside the
-// machine's Recycle Bin is a failure, and it goes back where it was.
-void TestSpecialCleanItems::trashMisplacedIsAFailure()
+// Whatever trash the data folder of the process names, the item goes to the machine's Recycle
+// Bin and nowhere else.
+void TestSpecialCleanItems::trashGoesToTheMachinesBin()
 {
     const QString victim = m_machine->root() + QStringLiteral("/C/Users/Player/Downloads/victim.txt");
     writeFile(victim);
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(m_machine->root() + QStringLiteral("/elsewhere")));
-    const bool moved = sendToRecycleBin(victim);
+    const QString elsewhere = m_machine->root() + QStringLiteral("/elsewhere");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(elsewhere));
+    QString place;
+    const bool moved = sendToRecycleBin(victim, &place);
     qputenv("XDG_DATA_HOME", dataHome);
-    QVERIFY(!moved);
-    QVERIFY(QFile::exists(victim));
+    QVERIFY(moved);
+    QVERIFY(!QFile::exists(victim));
+    QCOMPARE(place, QString::fromLocal8Bit(dataHome) + QStringLiteral("/Trash/files/victim.txt"));
+    QVERIFY(!QFileInfo::exists(elsewhere + QStringLiteral("/Trash")));
 }
 
 QTEST_GUILESS_MAIN(TestSpecialCleanItems)

@@ -1,0 +1,243 @@
+#include "features/booster/GameScan.h"
+#include "features/booster/GameSessionReport.h"
+#include "features/booster/ProcessTuner.h"
+#include "features/booster/ProcessTuningJournal.h"
+#include "features/booster/SessionHistory.h"
+#include "features/core/AppPaths.h"
+#include "features/core/Backend.h"
+#include "features/windowstools/DisplayJournal.h"
+#include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
+#include "tests/support/QuickTestAccess.h"
+#include "tests/support/TestMachine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+// A kill can leave a state file cut anywhere in its last write. Each state file cut at every byte
+// is read either as the whole file (the cut took only what does not count) or refused, with
+// nothing of it taken and the cut file kept under ".bad" so that the next save loses nothing
+// of it.
+class TestStateFileCuts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void cutAtEveryByte_data();
+    void cutAtEveryByte();
+
+private:
+    std::unique_ptr<TestMachine> m_machine;
+};
+
+namespace {
+
+// What the file's owner took from it, as text; empty when it took nothing.
+using Reader = std::function<QString()>;
+
+struct StateFileCase
+{
+    QString path;
+    // The last write, as the program makes it (written to the file, or returned only).
+    std::function<QByteArray()> write;
+    Reader read;
+    // The owner leaves a file it refuses in place rather than keeping it aside.
+    bool leftInPlace = false;
+};
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QString compact(const QJsonObject &object)
+{
+    return object.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QString compact(const QVariantList &list)
+{
+    return list.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(list)).toJson(QJsonDocument::Compact));
+}
+
+QString appData(const QString &name)
+{
+    return QDir(appDataDir()).filePath(name);
+}
+
+StateFileCase stateFileCase(const QString &name)
+{
+    const QString display = QStringLiteral("\\\\.\\DISPLAY1");
+    if (name == QLatin1String("quick_optimization.json")) {
+        return {appData(name),
+                [] {
+                    return QJsonDocument(QJsonObject{{QStringLiteral("state"), QStringLiteral("finished")},
+                                                     {QStringLiteral("planned"), QJsonArray{QStringLiteral("qol.disable-mouse-accel")}},
+                                                     {QStringLiteral("applied"), QJsonArray{QStringLiteral("qol.disable-mouse-accel")}}})
+                        .toJson();
+                },
+                [] {
+                    Backend b;
+                    return compact(QuickTestAccess::quickState(b));
+                }};
+    }
+    if (name == QLatin1String("optimization_journal.json")) {
+        return {optimizationJournalPath(),
+                [] {
+                    return QJsonDocument(QJsonObject{{QStringLiteral("schemaVersion"), 2},
+                                                     {QStringLiteral("state"), QStringLiteral("interrupted")},
+                                                     {QStringLiteral("lastAppliedTweakIds"), QJsonArray{QStringLiteral("qol.disable-mouse-accel")}}})
+                        .toJson();
+                },
+                // The journal is read again by one program: what an earlier read took is cleared.
+                [program = std::make_shared<std::unique_ptr<Backend>>()] {
+                    if (!*program) {
+                        *program = std::make_unique<Backend>();
+                        (*program)->reloadPlaybook();
+                    }
+                    Backend &b = **program;
+                    OptimizationTestAccess::lastAppliedTweakIds(b).clear();
+                    BackendTestAccess::recoverOptimizationJournal(b);
+                    return OptimizationTestAccess::lastAppliedTweakIds(b).join(QLatin1Char(','));
+                }};
+    }
+    if (name == QLatin1String("game-priorities.json")) {
+        return {appData(name),
+                [] {
+                    QHash<quint32, TunedProcess> table;
+                    TunedProcess claimed;
+                    claimed.created = 1234567;
+                    claimed.priorityHeld = true;
+                    claimed.originalPriority = 0x20; // NORMAL_PRIORITY_CLASS
+                    claimed.appliedPriority = 0x4000; // BELOW_NORMAL_PRIORITY_CLASS
+                    table.insert(4242, claimed);
+                    return serialiseTuningJournal(table);
+                },
+                [] {
+                    ProcessTuner tuner(appData(QStringLiteral("game-priorities.json")));
+                    tuner.recoverJournal();
+                    return tuner.journalDamagedAtRecovery() ? QString() : QStringLiteral("read");
+                }};
+    }
+    if (name == QLatin1String("session-history.json")) {
+        return {sessionHistoryPath(),
+                [] {
+                    SessionHistory history(sessionHistoryPath());
+                    history.add(buildGameSessionReport({{QStringLiteral("game"), QStringLiteral("Half-Life 2")},
+                                                        {QStringLiteral("startedMs"), 1700000000000.0},
+                                                        {QStringLiteral("seconds"), 1800},
+                                                        {QStringLiteral("cpuAvg"), 41}}));
+                    return bytesOf(sessionHistoryPath());
+                },
+                [] {
+                    SessionHistory history(sessionHistoryPath());
+                    history.load();
+                    return compact(history.entries());
+                }};
+    }
+    if (name == QLatin1String("games-cache.json")) {
+        return {gamesCachePath(),
+                [] {
+                    writeGamesCache(gamesCachePath(), {QVariantMap{{QStringLiteral("name"), QStringLiteral("Portal")},
+                                                                   {QStringLiteral("platform"), QStringLiteral("Steam")},
+                                                                   {QStringLiteral("installPath"), QStringLiteral("C:\\Games\\Portal")},
+                                                                   {QStringLiteral("exePath"), QStringLiteral("C:\\Games\\Portal\\hl2.exe")}}});
+                    return bytesOf(gamesCachePath());
+                },
+                [] {
+                    Backend b;
+                    return compact(b.scannedGames());
+                }};
+    }
+    // A display's journal: a trial, or one kept.
+    return {journalPath(display),
+            [display] {
+                writeJournal(journalPath(display), DisplayJournal{display, QStringLiteral("Generic Monitor"), 1920, 1080, 32, 60, 144, true});
+                return bytesOf(journalPath(display));
+            },
+            [display] {
+                DisplayJournal journal;
+                return readJournal(journalPath(display), &journal) ? QStringLiteral("%1 %2").arg(journal.oldHz).arg(journal.pending) : QString();
+            },
+            true};
+}
+
+} // namespace
+
+void TestStateFileCuts::init()
+{
+    m_machine = std::make_unique<TestMachine>();
+    QVERIFY(m_machine->isValid());
+}
+
+void TestStateFileCuts::cleanup()
+{
+    m_machine.reset();
+}
+
+void TestStateFileCuts::cutAtEveryByte_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char *file : {"quick_optimization.json", "optimization_journal.json", "game-priorities.json", "session-history.json",
+                             "games-cache.json", "display-journal-DISPLAY1.json"})
+        QTest::newRow(file) << QString::fromLatin1(file);
+}
+
+void TestStateFileCuts::cutAtEveryByte()
+{
+    QFETCH(QString, file);
+    const StateFileCase state = stateFileCase(file);
+    const QByteArray whole = state.write();
+    QVERIFY(!whole.isEmpty());
+    QVERIFY(writeBytes(state.path, whole));
+    const QString read = state.read();
+    QVERIFY(!read.isEmpty());
+
+    // Each refusal is logged; hundreds of them say nothing here.
+    static QtMessageHandler previous = nullptr;
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &message) {
+        if (!message.contains(QLatin1String(".bad")))
+            previous(type, context, message);
+    });
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(previous); });
+
+    const QString aside = state.path + QStringLiteral(".bad");
+    for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+        const QByteArray left = whole.left(cut);
+        QFile::remove(aside);
+        QVERIFY(writeBytes(state.path, left));
+        const QString readCut = state.read();
+        if (readCut == read)
+            continue;
+        const QString where = QStringLiteral("cut at %1 of %2: %3").arg(cut).arg(whole.size()).arg(readCut);
+        // Refused: nothing of it is taken, and nothing of it is lost.
+        QVERIFY2(readCut.isEmpty(), qPrintable(where));
+        if (state.leftInPlace) {
+            QVERIFY2(bytesOf(state.path) == left && !QFile::exists(aside), qPrintable(where));
+        } else {
+            QVERIFY2(QFile::exists(aside), qPrintable(where));
+            QVERIFY2(bytesOf(aside) == left, qPrintable(where));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(TestStateFileCuts)
+#include "tst_statefilecuts.moc"
