@@ -198,26 +198,35 @@ Rectangle {
                 radius: 5
                 color: "transparent"
 
-                RowLayout {
+                // The row is placed with anchors, not a RowLayout: its detail line wraps, and a
+                // layout that sizes a wrapping text inside another layout can need more than the
+                // two passes Qt Quick Layouts allow when the width settles while the card is built,
+                // which aborts the row's layout with a "polish loop" warning.
+                Item {
                     id: infoRow
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.leftMargin: 3
                     anchors.rightMargin: 3
                     anchors.verticalCenter: parent.verticalCenter
-                    spacing: 6
+                    implicitHeight: Math.max(categoryText.implicitHeight, valueColumn.implicitHeight, copyRowButton.height)
 
                     Rectangle {
-                        Layout.preferredWidth: 6
-                        Layout.preferredHeight: 6
-                        Layout.alignment: Qt.AlignVCenter
+                        id: rowDot
+                        anchors.left: parent.left
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 6
+                        height: 6
                         radius: 3
                         color: window[SystemInfo.dotColourName(infoRowItem.modelData)]
                     }
                     Text {
+                        id: categoryText
                         objectName: "categoryText"
-                        Layout.preferredWidth: sysCard.sz(58, 74)
-                        Layout.alignment: Qt.AlignVCenter
+                        anchors.left: rowDot.right
+                        anchors.leftMargin: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: sysCard.sz(58, 74)
                         horizontalAlignment: Text.AlignLeft
                         text: infoRowItem.categoryLabel.length > 0 ? infoRowItem.categoryLabel + ":" : ""
                         textFormat: Text.PlainText
@@ -226,14 +235,18 @@ Rectangle {
                         font.bold: true
                         font.family: window.fontData
                     }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        Layout.alignment: Qt.AlignVCenter
+                    Column {
+                        id: valueColumn
+                        anchors.left: categoryText.right
+                        anchors.leftMargin: 6
+                        anchors.right: eyeButton.visible ? eyeButton.left : copyRowButton.left
+                        anchors.rightMargin: 6
+                        anchors.verticalCenter: parent.verticalCenter
                         spacing: 1
 
                         Text {
                             objectName: "valueText"
-                            Layout.fillWidth: true
+                            width: valueColumn.width
                             text: infoRowItem.masked ? SystemInfo.maskedAddress(infoRowItem.rowValue) : infoRowItem.rowValue
                             textFormat: Text.PlainText
                             wrapMode: Text.NoWrap
@@ -245,7 +258,7 @@ Rectangle {
                         }
                         Text {
                             objectName: "detailText"
-                            Layout.fillWidth: true
+                            width: valueColumn.width
                             visible: infoRowItem.rowDetail.length > 0 && !infoRowItem.isNetwork
                             text: infoRowItem.rowDetail
                             textFormat: Text.PlainText
@@ -256,10 +269,14 @@ Rectangle {
                     }
 
                     FrameButton {
+                        id: eyeButton
                         objectName: "eyeButton"
                         visible: infoRowItem.isNetwork
-                        Layout.preferredWidth: sysCard.sz(18, 22)
-                        Layout.preferredHeight: sysCard.sz(18, 22)
+                        anchors.right: copyRowButton.left
+                        anchors.rightMargin: 6
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: sysCard.sz(18, 22)
+                        height: sysCard.sz(18, 22)
                         radius: 5
                         hovered: eyeMa.containsMouse
 
@@ -280,9 +297,12 @@ Rectangle {
                     }
 
                     FrameButton {
+                        id: copyRowButton
                         objectName: "copyRowButton"
-                        Layout.preferredWidth: sysCard.sz(18, 22)
-                        Layout.preferredHeight: sysCard.sz(18, 22)
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: sysCard.sz(18, 22)
+                        height: sysCard.sz(18, 22)
                         radius: 5
                         hovered: copyRowMa.containsMouse
 
