@@ -191,7 +191,9 @@ TestCase {
     function test_shield() {
         compare(Rules.shieldBadge(en, "boosting"), "ACTIVE")
         compare(Rules.shieldBadge(en, "armed"), "WAITING")
-        compare(Rules.shieldBadge(pl, "off"), pl("lbl.off").toUpperCase())
+        compare(Rules.shieldBadge(en, "off"), "OFF")
+        compare(Rules.shieldBadge(pl, "off"), "WYŁ")
+        compare(Rules.shieldBadge(pl, "unknown"), "WYŁ")
         compare(Rules.shieldStateLine(en, "boosting", true, false, true), "Game priority: unchanged \u2022 Game HighQoS: Windows does not throttle the game")
         compare(Rules.shieldStateLine(en, "armed", true, false, false), en("booster.waiting"))
         compare(Rules.shieldStateLine(en, "off", false, true, true), en("booster.enable"))
