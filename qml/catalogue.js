@@ -138,7 +138,7 @@ var rows = [
     ["lbl.gameDetected", "WYKRYTO GRĘ", "GAME DETECTED"],
     ["lbl.optimizeGame", "Booster dla gry", "Boost this game"],
     ["lbl.scanHint", "Kliknij 'Skanuj gry' aby znaleźć zainstalowane gry", "Click 'Scan games' to find installed games"],
-    ["lbl.off", "WYŁ.", "OFF"],
+    ["lbl.off", "WYŁ", "OFF"],
     ["lbl.on", "WŁ.", "ON"],
     // Settings
     ["lbl.active", "AKTYWNY", "ACTIVE"],

@@ -18,8 +18,6 @@ Rectangle {
     objectName: "gameHealthBlock"
     Layout.fillWidth: true
     Layout.topMargin: 8
-    Layout.leftMargin: 14
-    Layout.rightMargin: 14
     Layout.bottomMargin: 14
     implicitHeight: gameHealthCol.implicitHeight + 28
     radius: 14

@@ -66,9 +66,9 @@ Item {
         Layout.fillWidth: true
         Layout.preferredHeight: 190
         radius: 16
-        color: cardMa.containsMouse ? window.bgCardHover : window.bgCard
+        color: actionMa.containsMouse ? window.bgCardHover : window.bgCard
         border.width: 1
-        border.color: cardMa.containsMouse ? accent : window.borderSubtle
+        border.color: actionMa.containsMouse ? accent : window.borderSubtle
         opacity: enabled ? 1 : 0.55
 
         ColumnLayout {
@@ -106,20 +106,21 @@ Item {
                 Layout.bottomMargin: -18
                 Layout.preferredHeight: 34
                 radius: 9
-                color: Palette.withAlpha(actionCard.accent, cardMa.containsMouse ? 0.25 : 0.12)
+                color: Palette.withAlpha(actionCard.accent, 0.15)
+                border.width: 1
+                border.color: actionCard.accent
                 Text {
                     anchors.centerIn: parent
                     text: actionCard.buttonText
                     textFormat: Text.PlainText
                     color: actionCard.accent
-                    font.pixelSize: 11
+                    font.pixelSize: 10
                     font.bold: true
-                    font.letterSpacing: 0.8
                 }
             }
         }
         MouseArea {
-            id: cardMa
+            id: actionMa
             anchors.fill: parent
             hoverEnabled: true
             enabled: actionCard.enabled

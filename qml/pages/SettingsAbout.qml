@@ -255,7 +255,8 @@ ColumnLayout {
                 Text { text: "FIRE"; textFormat: Text.PlainText; color: window.neonGreen; font.pixelSize: 11; font.weight: Font.Black; font.letterSpacing: 0.5 }
             }
             Text {
-                text: "GAMING PC OPTIMIZER"
+                objectName: "wordmarkDescriptor"
+                text: Rules.pick(window.lang, "OPTYMALIZATOR PC DO GIER", "GAMING PC OPTIMIZER")
                 textFormat: Text.PlainText
                 color: window.textFaint
                 font.pixelSize: 8

@@ -54,6 +54,10 @@ ColumnLayout {
                         Layout.preferredHeight: 32
                         radius: 9
                         color: Palette.withAlpha(planDelegate.accent, planDelegate.active ? 0.2 : 0.12)
+                        Behavior on color {
+                            enabled: !window.themeSwitching
+                            ColorAnimation { duration: 200 }
+                        }
                         VectorIcon {
                             anchors.centerIn: parent
                             width: 14
@@ -94,6 +98,10 @@ ColumnLayout {
                         radius: 8
                         color: planDelegate.active ? planDelegate.accent
                                                    : Palette.withAlpha(planDelegate.accent, planMa.containsMouse ? 0.15 : 0.08)
+                        Behavior on color {
+                            enabled: !window.themeSwitching
+                            ColorAnimation { duration: 150 }
+                        }
                         border.width: planDelegate.active ? 0 : 1
                         border.color: Palette.withAlpha(planDelegate.accent, 0.4)
                         Row {

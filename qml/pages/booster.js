@@ -31,8 +31,9 @@ function text(v) {
     return typeof v === "string" ? v : ""
 }
 
+// A count that is missing, not a number or negative (a damaged stored report) prints 0.
 function count(v) {
-    return isNumber(v) ? Math.round(v) : 0
+    return isNumber(v) && v > 0 ? Math.round(v) : 0
 }
 
 // Replaces the lowest-numbered place marker once; the inserted text is not scanned again.

@@ -3,7 +3,8 @@
 // 2 installed, Chrome running) and drives the real window by clicks. The first showing scans the
 // launchers and the grid fills; a tile's click makes a profile whose mode is changed and which
 // is removed again; the game's GPU badge asks first, naming the game and both GPUs, writes the
-// preference and undoes it at a click; the power plan is confirmed, activated and given back;
+// preference and undoes it at a click; the power plan is confirmed, made the machine's active
+// plan and the user's own plan (High performance) is active again after the restore;
 // Chrome goes on the kill list, RAM boost reports what it moved; the booster is switched on, the
 // game started as a process is detected and boosted with Chrome lowered; the frame rate is
 // measured on the live game with the overlay shown, and a display that refuses capture says so;
@@ -12,6 +13,7 @@
 // session's report and a history entry show. Any QML warning fails the test. With
 // PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
 
+#include "features/booster/PowerPlans.h"
 #include "features/core/Backend.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
@@ -42,6 +44,9 @@ const QString kGamePath = kSteam + QStringLiteral("\\steamapps\\common\\Counter-
 const QString kChromePath = QStringLiteral("C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe");
 const QString kIntel = QStringLiteral("Intel(R) UHD Graphics");
 const QString kNvidia = QStringLiteral("NVIDIA GeForce RTX 4060 Laptop GPU");
+// The plan the user had chosen in Windows: not Balanced, so a restore that fell back to Balanced
+// would show.
+const QUuid kHighPerformance(QStringLiteral("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635c"));
 
 struct Drive
 {
@@ -71,6 +76,13 @@ QString textOf(Drive &d, const QString &name)
 {
     QQuickItem *item = named(d, name);
     return item ? item->property("text").toString() : QString();
+}
+
+// The machine's active power plan; null when it cannot be read.
+QUuid activePlan()
+{
+    QUuid plan;
+    return machine().simPower().getActiveScheme(&plan) == 0 ? plan : QUuid();
 }
 
 bool visible(Drive &d, const QString &name)
@@ -192,6 +204,7 @@ void prepareMachine(Drive &d)
               "Offensive\"\n}\n");
     writeFile(kGamePath, QByteArray(4096, 'x'));
 
+    machine().simPower().setActiveSchemeDirect(kHighPerformance);
     d.chrome = machine().simProcesses().startProcess(kChromePath);
     machine().simProcesses().updateProcess(d.chrome, [](sim::SimProcessFacts &p) { p.workingSet = 600ULL * 1048576; });
 }
@@ -305,14 +318,17 @@ void powerPlan(Drive &d)
         static bool clicked = false;
         if (!clicked)
             clicked = clickItem(d, dialogButton(d, "planDialog", "okButton"));
-        return clicked && d.driver.backend()->pacefirePowerPlanReady()
+        return clicked && d.driver.backend()->pacefirePowerPlanReady() && activePlan() == ownPowerPlan()
             && textOf(d, QStringLiteral("planButtonText")) == QLatin1String("Pacefire plan active") && visible(d, QStringLiteral("planRestore"));
     });
     driver.addStep(QStringLiteral("the previous plan is restored"), [&d] {
         static bool clicked = false;
         clickOnce(d, clicked, QStringLiteral("planRestore"));
-        return clicked && !d.driver.backend()->pacefirePowerPlanReady()
-            && textOf(d, QStringLiteral("planButtonText")) == QLatin1String("Activate Pacefire plan")
+        if (!clicked || d.driver.backend()->pacefirePowerPlanReady())
+            return false;
+        if (activePlan() != kHighPerformance)
+            return d.driver.waitingFor(QStringLiteral("the machine's plan %1 to be High performance again").arg(activePlan().toString()));
+        return textOf(d, QStringLiteral("planButtonText")) == QLatin1String("Activate Pacefire plan")
             && d.driver.backend()->lastNotification() == QLatin1String("The previous power plan is active again.");
     });
 }

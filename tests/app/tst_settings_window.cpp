@@ -2,8 +2,9 @@
 // fresh simulated machine (elevated, with two startup programs of which one is security
 // software, and a disk named with a secret) and drives the real window by clicks. Switches
 // store their values, "start with Windows" writes and removes the Run value, and the reset,
-// confirmed, brings the defaults back; language and theme follow a click and a second start on
-// the same machine keeps them and the switches; the schedule takes an interval and an item and
+// confirmed, brings the defaults back; language and theme follow a click, on this page, the
+// sidebar and the dashboard, and a second start on the same machine keeps them (Polish, where
+// the machine speaks English) and the switches; the schedule takes an interval and an item and
 // shows its next run; network diagnostics list the three targets; the support bundle lands on
 // the Desktop without the secret; a startup entry is turned off through its confirmation and on
 // again without one, while the security software stays; the readiness check draws its verdict
@@ -83,17 +84,24 @@ bool clickNamed(Drive &d, const QString &name)
     return clickItem(d, named(d, name));
 }
 
-bool showsText(QQuickItem *root, const QString &text)
+// Whether an item below root holds the text; with shownOnly, a shown one. A page kept off screen
+// holds its texts and shows them when the user goes there.
+bool holdsText(QQuickItem *root, const QString &text, bool shownOnly = false)
 {
-    if (!root)
+    if (!root || (shownOnly && !root->isVisible()))
         return false;
-    if (root->isVisible() && root->property("text").toString() == text)
+    if (root->property("text").toString() == text)
         return true;
     for (QQuickItem *child : root->childItems()) {
-        if (showsText(child, text))
+        if (holdsText(child, text, shownOnly))
             return true;
     }
     return false;
+}
+
+bool showsText(QQuickItem *root, const QString &text)
+{
+    return holdsText(root, text, true);
 }
 
 // An item of the page or of a popup shown over it (popups live in the window's overlay).
@@ -101,6 +109,14 @@ QQuickItem *anywhere(Drive &d, const QString &name)
 {
     QQuickItem *found = d.driver.item(name);
     return found ? found : ProgramDriver::findItem(d.driver.window()->contentItem(), name);
+}
+
+// The sidebar's dashboard entry and the dashboard page, which stays built behind this one, show
+// the language's texts.
+bool otherPagesIn(Drive &d, const QString &dashboardEntry, const QString &fullBoost)
+{
+    return showsText(anywhere(d, QStringLiteral("navItem0")), dashboardEntry)
+        && holdsText(d.driver.item(QStringLiteral("dashRoot")), fullBoost);
 }
 
 QQuickItem *startupRowOf(Drive &d, const QString &name)
@@ -169,7 +185,8 @@ void firstStart(Drive &d)
     driver.addStep(QStringLiteral("a new installation shows every switch on but auto optimization"), [&d] {
         QQuickItem *autoOpt = named(d, QStringLiteral("toggle-autoOptimize"));
         QQuickItem *tray = named(d, QStringLiteral("toggle-minimizeToTray"));
-        if (!autoOpt || !tray)
+        // Shot once the page is built: until then its loading cover lies over it.
+        if (!autoOpt || !tray || !d.driver.steady(autoOpt))
             return false;
         if (autoOpt->property("toggled").toBool() || !tray->property("toggled").toBool())
             d.driver.fail(QStringLiteral("the switches do not show the store's defaults"));
@@ -219,7 +236,7 @@ void firstStart(Drive &d)
         return !ProgramDriver::shown(named(d, QStringLiteral("resetDialog"))) && setting(d, "notifications")
             && !setting(d, "autoOptimize") && named(d, QStringLiteral("toggle-notifications"))->property("toggled").toBool();
     });
-    driver.addStep(QStringLiteral("Polish, then English: the page and the window follow"), [&d] {
+    driver.addStep(QStringLiteral("Polish, then English: the page, the window, the sidebar and the dashboard follow"), [&d] {
         static int phase = 0;
         Backend *backend = d.driver.backend();
         if (phase == 0 && clickNamed(d, QStringLiteral("lang-pl")))
@@ -228,13 +245,16 @@ void firstStart(Drive &d)
             if (!showsText(page(d), QStringLiteral("Uruchamiaj z systemem"))
                 || !showsText(d.driver.window()->contentItem(), QStringLiteral("Ustawienia")))
                 return false;
+            if (!otherPagesIn(d, QStringLiteral("Panel główny"), QStringLiteral("URUCHOM PEŁNĄ OPTYMALIZACJĘ")))
+                return d.driver.waitingFor(QStringLiteral("the sidebar and the dashboard in Polish"));
             d.driver.shoot(QStringLiteral("settings-03-polish"));
             phase = 2;
         }
         if (phase == 2 && clickNamed(d, QStringLiteral("lang-en")))
             phase = 3;
         return phase == 3 && backend->appLanguage() == QLatin1String("en")
-            && showsText(page(d), QStringLiteral("Start with system"));
+            && showsText(page(d), QStringLiteral("Start with system"))
+            && otherPagesIn(d, QStringLiteral("Dashboard"), QStringLiteral("RUN FULL OPTIMIZATION"));
     });
     driver.addStep(QStringLiteral("the light theme is taken"), [&d] {
         static bool clicked = false;
@@ -437,16 +457,15 @@ void firstStart(Drive &d)
         d.driver.click(cancel);
         return true;
     });
-    driver.addStep(QStringLiteral("cancelled, Discord stays on; back to English"), [&d] {
-        static bool clicked = false;
+    // The first start ends in Polish: the machine's own language is English, so the second start
+    // shows Polish only if the choice was stored.
+    driver.addStep(QStringLiteral("cancelled, Discord stays on"), [&d] {
         if (ProgramDriver::shown(anywhere(d, QStringLiteral("startupConfirmCancel"))))
             return false;
         const QByteArray value = readStartupApproved(RegHive::CurrentUser, QStringLiteral("Run"), QStringLiteral("Discord"));
         if (value.size() != 12 || quint8(value[0]) != 0x02)
             d.driver.fail(QStringLiteral("a cancelled confirmation turned the entry off"));
-        if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("lang-en"));
-        return clicked && d.driver.backend()->appLanguage() == QLatin1String("en");
+        return d.driver.backend()->appLanguage() == QLatin1String("pl");
     });
 }
 
@@ -456,7 +475,7 @@ void secondStart(Drive &d)
     openSettings(driver, d, false);
     driver.addStep(QStringLiteral("the language, theme and schedule are kept"), [&d] {
         Backend *backend = d.driver.backend();
-        if (backend->appLanguage() != QLatin1String("en") || backend->appTheme() != QLatin1String("light")
+        if (backend->appLanguage() != QLatin1String("pl") || backend->appTheme() != QLatin1String("light")
             || backend->scheduleInterval() != QLatin1String("weekly"))
             d.driver.fail(QStringLiteral("the second start shows %1, %2, %3")
                               .arg(backend->appLanguage(), backend->appTheme(), backend->scheduleInterval()));
@@ -465,7 +484,8 @@ void secondStart(Drive &d)
         QQuickItem *light = named(d, QStringLiteral("theme-light"));
         QQuickItem *tray = named(d, QStringLiteral("toggle-minimizeToTray"));
         return light && light->property("active").toBool() && tray && !tray->property("toggled").toBool()
-            && showsText(page(d), QStringLiteral("Start with system"));
+            && showsText(page(d), QStringLiteral("Uruchamiaj z systemem"))
+            && showsText(anywhere(d, QStringLiteral("navItem0")), QStringLiteral("Panel główny"));
     });
 }
 

@@ -521,7 +521,7 @@ TestCase {
         mouseClick(plan, 5, 5)
         verify(!plan.visible)
         compare(backend.callCount("createPacefirePowerPlan"), 0)
-        compare(part("activeModeBadge").text, window.tr("lbl.off").toUpperCase())
+        compare(part("activeModeBadge").text, "WYŁ")
         compare(findChild(part("exportProfilesBtn"), "exportLabel").text, "Eksportuj profile")
         backend.appLanguage = "en"
     }

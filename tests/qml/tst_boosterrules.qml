@@ -154,12 +154,21 @@ TestCase {
         compare(Rules.sessionSeconds(data.report, data.now), data.s)
     }
 
-    function test_sessionLine() {
-        compare(Rules.sessionLine(en, {}, 0), en("booster.noSession"))
-        compare(Rules.sessionLine(en, { game: "CS2", active: true, peakBackground: 7, peakEco: 3, memShield: 5 }, 725),
-                "Current: CS2 \u2022 12 min 5 s \u2022 Peak lowered: 7 \u2022 Peak in efficiency mode: 3 \u2022 Low memory priority: 5")
-        compare(Rules.sessionLine(en, { game: "CS2", active: false }, 60),
-                "Last session: CS2 \u2022 1 min 0 s \u2022 Peak lowered: 0 \u2022 Peak in efficiency mode: 0 \u2022 Low memory priority: 0")
+    function test_sessionLine_data() {
+        const zeros = "Last session: CS2 \u2022 1 min 0 s \u2022 Peak lowered: 0 \u2022 Peak in efficiency mode: 0 \u2022 Low memory priority: 0"
+        return [
+            { tag: "no session", report: {}, s: 0, line: en("booster.noSession") },
+            { tag: "running", report: { game: "CS2", active: true, peakBackground: 7, peakEco: 3, memShield: 5 }, s: 725,
+              line: "Current: CS2 \u2022 12 min 5 s \u2022 Peak lowered: 7 \u2022 Peak in efficiency mode: 3 \u2022 Low memory priority: 5" },
+            { tag: "missing counts", report: { game: "CS2", active: false }, s: 60, line: zeros },
+            { tag: "-1 counts", report: { game: "CS2", peakBackground: -1, peakEco: -1, memShield: -1 }, s: 60, line: zeros },
+            { tag: "not numbers", report: { game: "CS2", peakBackground: "7", peakEco: null, memShield: NaN }, s: 60, line: zeros },
+            { tag: "not finite", report: { game: "CS2", peakBackground: Infinity, peakEco: {}, memShield: [] }, s: 60, line: zeros }
+        ]
+    }
+
+    function test_sessionLine(data) {
+        compare(Rules.sessionLine(en, data.report, data.s), data.line)
     }
 
     function test_modes_data() {
@@ -191,7 +200,9 @@ TestCase {
     function test_shield() {
         compare(Rules.shieldBadge(en, "boosting"), "ACTIVE")
         compare(Rules.shieldBadge(en, "armed"), "WAITING")
-        compare(Rules.shieldBadge(pl, "off"), pl("lbl.off").toUpperCase())
+        compare(Rules.shieldBadge(en, "off"), "OFF")
+        compare(Rules.shieldBadge(pl, "off"), "WYŁ")
+        compare(Rules.shieldBadge(pl, "unknown"), "WYŁ")
         compare(Rules.shieldStateLine(en, "boosting", true, false, true), "Game priority: unchanged \u2022 Game HighQoS: Windows does not throttle the game")
         compare(Rules.shieldStateLine(en, "armed", true, false, false), en("booster.waiting"))
         compare(Rules.shieldStateLine(en, "off", false, true, true), en("booster.enable"))

@@ -107,8 +107,10 @@ TestCase {
         compare(window.lang, "pl")
         verify(part("lang-pl").active)
         verify(!part("lang-en").active)
+        compare(part("wordmarkDescriptor").text, "OPTYMALIZATOR PC DO GIER")
         click(part("lang-en"))
         compare(window.lang, "en")
+        compare(part("wordmarkDescriptor").text, "GAMING PC OPTIMIZER")
 
         click(part("theme-light"))
         compare(backend.lastArguments("setAppTheme"), ["light"])
