@@ -1,13 +1,15 @@
 // Writes the starting corpora of the fuzz targets, one folder per target, from the tests' cases:
 // Steam's text files in both library-list layouts and a manifest, app-information caches of every
 // version the reader knows (with and without their end marker), the catalogue's own tweak
-// documents, and the program's state files, answers and command lines as its writers and the
-// tests make them. A target that reads its first byte as a choice gets one seed per choice.
+// documents, and the program's state files, soft restore points, imported game profiles, answers
+// and command lines as its writers and the tests make them. A target that reads its first byte as
+// a choice gets one seed per choice.
 
 #include "features/booster/ProcessTuningJournal.h"
 #include "features/input/AutoClickerConfig.h"
 #include "features/nettools/DnsMessage.h"
 #include "features/windowstools/ToolScript.h"
+#include "playbook/SoftRestoreAction.h"
 #include "playbook/SnapshotStoreFile.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/TestMachine.h"
@@ -180,6 +182,93 @@ void stateFileSeeds(Corpus &corpus)
     corpus.add(QStringLiteral("displayjournal"), "{\"device\":\"\\\\\\\\.\\\\DISPLAY0\",\"w\":1.5,\"h\":1e10,\"bpp\":\"32\",\"oldHz\":0}");
 }
 
+void moreStateFileSeeds(Corpus &corpus)
+{
+    // The step log and the report, as a selective optimization writes them.
+    const QJsonObject step{{QStringLiteral("time"), QStringLiteral("12:00:05")}, {QStringLiteral("at"), QStringLiteral("2026-03-01T12:00:05")},
+                           {QStringLiteral("name"), QStringLiteral("Disable mouse acceleration (C:\\Users\\Player\\x token=abc)")},
+                           {QStringLiteral("id"), QStringLiteral("qol.disable-mouse-accel")}, {QStringLiteral("status"), QStringLiteral("done")},
+                           {QStringLiteral("completed"), 1}, {QStringLiteral("total"), 2}};
+    const QJsonObject cancel{{QStringLiteral("time"), QStringLiteral("12:00:06")}, {QStringLiteral("name"), QStringLiteral("CANCELLED")},
+                             {QStringLiteral("status"), QStringLiteral("cancelled")}, {QStringLiteral("applied"), 1}, {QStringLiteral("skipped"), 1}};
+    corpus.add(QStringLiteral("optimizationlog"), QJsonDocument(QJsonArray{step, cancel}).toJson());
+    corpus.add(QStringLiteral("optimizationlog"), "[5,\"x\",null,[{\"name\":[\"a\",{\"b\":1}]}],{\"password\":\"p\",\"status\":1e400}]");
+    const QJsonObject snapshot{{QStringLiteral("capturedAt"), QStringLiteral("2026-03-01T12:00:00Z")}, {QStringLiteral("cpuUsagePercent"), 12.5},
+                               {QStringLiteral("ramUsagePercent"), 40.0}, {QStringLiteral("systemHealthPercent"), 87},
+                               {QStringLiteral("networkLatencyMs"), QJsonValue()}, {QStringLiteral("gpuTemperatureC"), 61.0}};
+    corpus.add(QStringLiteral("performancereport"),
+               QJsonDocument(QJsonObject{{QStringLiteral("generatedAt"), QStringLiteral("2026-03-01T12:00:10Z")}, {QStringLiteral("schemaVersion"), 1},
+                                         {QStringLiteral("appVersion"), QStringLiteral("1.1.0")},
+                                         {QStringLiteral("measurementNote"), QStringLiteral("System snapshots; not a guarantee of in-game FPS improvement.")},
+                                         {QStringLiteral("before"), snapshot}, {QStringLiteral("after"), snapshot},
+                                         {QStringLiteral("appliedTweakIds"), QJsonArray{QStringLiteral("qol.disable-mouse-accel")}}})
+                   .toJson());
+    corpus.add(QStringLiteral("performancereport"),
+               "{\"schemaVersion\":1,\"before\":{\"cpuUsagePercent\":0.3,\"hostName\":\"GAMING-PC\"},\"appliedTweakIds\":[\"a\",\"b\"],"
+               "\"settings\":{\"analyticsClientId\":\"secret\"},\"after\":[1,2]}");
+
+    // The restore-point frequency journal: a job's record, one of a value that did not exist, and
+    // one without a record.
+    corpus.add(QStringLiteral("restorefrequency"), 0,
+               "{\"existed\":true,\"value\":60,\"savedAtUtc\":\"2024-05-01T10:20:30Z\",\"pid\":4242,\"token\":\"mine\"}");
+    corpus.add(QStringLiteral("restorefrequency"), 1, "{\"existed\":false,\"value\":0,\"pid\":1,\"token\":\"theirs\"}");
+    corpus.add(QStringLiteral("restorefrequency"), 2, "{\"pid\":4242,\"token\":\"job\"}");
+    corpus.add(QStringLiteral("restorefrequency"), 3, "{\"existed\":\"yes\",\"value\":-1.5e12,\"pid\":\"x\"}");
+
+    // Soft restore files as the engine writes them and as the tests leave them, and the restore
+    // point query's output.
+    SoftRestoreAction value;
+    value.key = QStringLiteral("reg|HKCU\\Control Panel\\Mouse|MouseSpeed");
+    value.kind = QStringLiteral("RegistryValue");
+    value.target = QStringLiteral("HKCU\\Control Panel\\Mouse\\MouseSpeed");
+    value.value = QStringLiteral("1");
+    value.valueKind = QStringLiteral("String");
+    value.exists = true;
+    SoftRestoreAction command;
+    command.key = QStringLiteral("cmd|tweak on");
+    command.kind = QStringLiteral("Command");
+    command.restorable = false;
+    const QJsonObject tweak{{QStringLiteral("id"), QStringLiteral("qol.disable-mouse-accel")},
+                            {QStringLiteral("actions"), QJsonArray{value.toJson(), command.toJson()}}};
+    corpus.add(QStringLiteral("softrestore"), 0,
+               QJsonDocument(QJsonObject{{QStringLiteral("name"), QStringLiteral("Before tweaks")}, {QStringLiteral("notes"), QStringLiteral("n")},
+                                         {QStringLiteral("savedAtUtc"), QStringLiteral("2024-06-01T08:00:00Z")}, {QStringLiteral("version"), 2},
+                                         {QStringLiteral("tweaks"), QJsonArray{tweak}}})
+                   .toJson());
+    corpus.add(QStringLiteral("softrestore"), 0, "{\"version\":\"two\",\"tweaks\":[{\"id\":\"a\",\"actions\":[{},{}]},{\"id\":\"b\",\"actions\":[{}]}]}");
+    corpus.add(QStringLiteral("softrestore"), 0, "{\"version\":2.5,\"name\":5,\"savedAtUtc\":\"bad\",\"tweaks\":{}}");
+    corpus.add(QStringLiteral("softrestore"), 0, "{\"version\":1e300,\"tweaks\":[]}");
+    corpus.add(QStringLiteral("softrestore"), 1, "{\"SequenceNumber\":57,\"Description\":\"x\",\"CreationTime\":\"2024-05-01T10:20:30\"}");
+    corpus.add(QStringLiteral("softrestore"), 1,
+               "[{\"SequenceNumber\":3,\"Description\":\"a\",\"CreationTime\":\"bad\"},"
+               "{\"SequenceNumber\":4,\"Description\":\"b\",\"CreationTime\":\"2024-05-01T10:20:30\"}]");
+    corpus.add(QStringLiteral("softrestore"), 1, "Get-ComputerRestorePoint : Access denied");
+}
+
+void gameProfileSeeds(Corpus &corpus)
+{
+    const auto element = [](const char *name, const char *exe, const char *exePath, const char *profile) {
+        return QJsonObject{{QStringLiteral("name"), QString::fromUtf8(name)}, {QStringLiteral("exe"), QString::fromUtf8(exe)},
+                           {QStringLiteral("exePath"), QString::fromUtf8(exePath)}, {QStringLiteral("profile"), QString::fromUtf8(profile)}};
+    };
+    // An export, and the import cases of the tests: control characters and spaces, paths of other
+    // files and network paths, launchers, repeated names and wrong types.
+    corpus.add(QStringLiteral("gameprofiles"), 0,
+               QJsonDocument(QJsonArray{element("Elden Ring", "eldenring.exe", "D:\\ER\\eldenring.exe", "fps"),
+                                        element("Counter-Strike 2", "cs2.exe", "C:\\Games\\CS2\\cs2.exe", "competitive")})
+                   .toJson());
+    corpus.add(QStringLiteral("gameprofiles"), 1,
+               QJsonDocument(QJsonArray{element(" Ga\tme\n ", "  game.exe  ", "", "fps"), element("Game", "game.exe", "D:\\Games\\other.exe", "fps"),
+                                        element("Far", "far.exe", "\\\\nas\\games\\far.exe", "fps"),
+                                        element("Game2", "game.exe", "//host/s/game.exe", "light"), element("B", "steam.exe", "", "fps"),
+                                        element("portal", "PORTAL.EXE", "C:\\x\\portal.exe", "smooth"), element("D", "d.bat", "", "FPS")})
+                   .toJson(QJsonDocument::Compact));
+    corpus.add(QStringLiteral("gameprofiles"), 0,
+               "[5,\"text\",[],{\"name\":5,\"exe\":\"a.exe\",\"profile\":\"fps\"},{\"name\":\"Typed\",\"exe\":true,\"profile\":\"fps\"},"
+               "{\"name\":\"\\u0001 x \",\"exe\":\"x.exe\",\"exePath\":\"\\u0001 C:\\\\x.exe\",\"profile\":\"aggressive\"}]");
+    corpus.add(QStringLiteral("gameprofiles"), 1, "{\"name\":\"not an array\"}");
+}
+
 void answerSeeds(Corpus &corpus)
 {
     corpus.add(QStringLiteral("updatemanifest"),
@@ -274,6 +363,8 @@ int main(int argc, char **argv)
     tweakDocumentSeeds(corpus);
     snapshotStoreSeeds(corpus);
     stateFileSeeds(corpus);
+    moreStateFileSeeds(corpus);
+    gameProfileSeeds(corpus);
     answerSeeds(corpus);
     clickerSeeds(corpus);
     standinSeeds(corpus);

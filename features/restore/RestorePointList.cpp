@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -54,8 +53,6 @@ std::pair<QDateTime, QVariantMap> softRestoreEntry(const QFileInfo &file, const 
     time = time.toUTC();
 
     const QJsonValue nameValue = content.value(QStringLiteral("name"));
-    const double version = content.value(QStringLiteral("version")).toDouble(0.5);
-    const bool wholeVersion = content.value(QStringLiteral("version")).isDouble() && std::floor(version) == version;
     const QJsonArray tweaks = content.value(QStringLiteral("tweaks")).toArray();
     int actionCount = 0;
     for (const QJsonValue &tweak : tweaks)
@@ -72,7 +69,8 @@ std::pair<QDateTime, QVariantMap> softRestoreEntry(const QFileInfo &file, const 
                 {QStringLiteral("type"), QStringLiteral("soft")},
                 {QStringLiteral("category"), QStringLiteral("soft")},
                 {QStringLiteral("notes"), content.value(QStringLiteral("notes")).toString()},
-                {QStringLiteral("version"), wholeVersion ? int(version) : 2},
+                // A whole number an int holds; any other (a fraction, text, 1e300) reads as 2.
+                {QStringLiteral("version"), content.value(QStringLiteral("version")).toInt(2)},
                 {QStringLiteral("tweakCount"), qint64(tweaks.size())},
                 {QStringLiteral("actionCount"), actionCount},
                 {QStringLiteral("sizeBytes"), qint64(file.size())},

@@ -1,19 +1,15 @@
 #!/bin/sh
-# Runs a window test on a virtual X display, keeping its screenshots in the given folder. Skips
-# (exit 77) where no virtual display is installed, unless the third argument is "required": a test
-# that checks the X server itself then fails.
+# Runs a window test on a virtual X display, keeping its screenshots in the given folder. A missing
+# virtual display fails the test with the Debian package to install.
 set -u
 program=$1
 shots=$2
-need=${3:-}
-if ! command -v xvfb-run >/dev/null 2>&1; then
-    if [ "$need" = required ]; then
-        echo "FAIL: xvfb-run is not installed (Debian package xvfb)"
+for need in xvfb-run:xvfb Xvfb:xvfb xauth:xauth; do
+    if ! command -v "${need%%:*}" >/dev/null 2>&1; then
+        echo "FAIL: ${need%%:*} is missing: install the Debian package ${need#*:}"
         exit 1
     fi
-    echo "SKIP: xvfb-run is not installed"
-    exit 77
-fi
+done
 mkdir -p "$shots"
 here=$(cd "$(dirname "$0")" && pwd)
 PACEFIRE_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=xcb \

@@ -7,11 +7,15 @@
 #include "platform/SystemInfo.h"
 #include "platform/Volumes.h"
 #include "tests/support/GioTrash.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -31,6 +35,8 @@ private slots:
     void otherDrives();
     void room();
     void killedBeforeTheMove();
+    void missingToolFailsNamingItsPackage_data();
+    void missingToolFailsNamingItsPackage();
 };
 
 namespace {
@@ -216,6 +222,51 @@ void TestRecycleBin::killedBeforeTheMove()
     QCOMPARE(binBytes(&items), qint64(700));
     QCOMPARE(items, qint64(1));
     QVERIFY2(gioTrashList(binHome()).size() == 1, qPrintable(gioTrashList(binHome()).join('\n')));
+}
+
+void TestRecycleBin::missingToolFailsNamingItsPackage_data()
+{
+    QTest::addColumn<QStringList>("tools");
+    QTest::addColumn<QString>("package");
+    const QString all = QStringLiteral("dbus-run-session dbus-daemon gio");
+    QTest::newRow("all there") << all.split(' ') << QString();
+    for (const char *missing : {"dbus-run-session", "dbus-daemon", "gio"}) {
+        QStringList tools = all.split(' ');
+        tools.removeOne(QLatin1String(missing));
+        QTest::newRow(missing) << tools << (qstrcmp(missing, "gio") == 0 ? QStringLiteral("libglib2.0-bin") : QStringLiteral("dbus"));
+    }
+}
+
+// A test that reads the trash with a tool missing from PATH fails, and its failure names the
+// package to install, even when all it checks is how many lines came back.
+void TestRecycleBin::missingToolFailsNamingItsPackage()
+{
+    QFETCH(QStringList, tools);
+    QFETCH(QString, package);
+    QTemporaryDir bin;
+    QTemporaryDir data;
+    QVERIFY(bin.isValid() && data.isValid());
+    for (const QString &tool : std::as_const(tools)) {
+        const QString found = QStandardPaths::findExecutable(tool);
+        QVERIFY2(!found.isEmpty(), qPrintable(tool));
+        QVERIFY(QFile::link(found, bin.filePath(tool)));
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), bin.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
+    QProcess helper;
+    helper.setProcessEnvironment(environment);
+    helper.setProcessChannelMode(QProcess::MergedChannels);
+    helper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/gio_trash_helper"), QStringList());
+    QVERIFY2(helper.waitForFinished(kPatienceMs), qPrintable(helper.errorString()));
+    const QString output = QString::fromUtf8(helper.readAll());
+    if (package.isEmpty()) {
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0, qPrintable(output));
+        return;
+    }
+    QVERIFY2(helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("FAIL!")), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("install the Debian package ") + package), qPrintable(output));
 }
 
 QTEST_GUILESS_MAIN(TestRecycleBin)

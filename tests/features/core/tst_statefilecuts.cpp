@@ -6,6 +6,8 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/windowstools/DisplayJournal.h"
+#include "playbook/EngineDataFolder.h"
+#include "playbook/SnapshotStoreFile.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/QuickTestAccess.h"
@@ -167,7 +169,35 @@ StateFileCase stateFileCase(const QString &name)
                     return compact(b.scannedGames());
                 }};
     }
-    // A display's journal: a trial, or one kept.
+    if (name == QLatin1String("playbook_snapshots.json")) {
+        // The store's first full write, with no earlier generation beside it to fall back on.
+        const QString path = QDir(engineDataDir()).filePath(name);
+        return {path,
+                [path] {
+                    PlaybookSnapshot speed;
+                    speed.kind = QStringLiteral("RegistryValueAction");
+                    speed.target = QStringLiteral("HKCU\\Control Panel\\Mouse\\MouseSpeed");
+                    speed.originalValue = QStringLiteral("1");
+                    speed.hasOriginalValue = true;
+                    speed.originalKind = QStringLiteral("String");
+                    speed.capturedAt = QDateTime(QDate(2026, 3, 1), QTime(12, 0), Qt::UTC);
+                    SnapshotStoreFile store;
+                    store.setPath(path);
+                    store.writeAll({{QStringLiteral("reg|HKCU\\Control Panel\\Mouse|MouseSpeed"), speed}});
+                    return bytesOf(path);
+                },
+                [path] {
+                    SnapshotStoreFile store;
+                    store.setPath(path);
+                    const SnapshotStoreFile::Records records = store.load();
+                    QJsonObject taken;
+                    for (auto it = records.cbegin(); it != records.cend(); ++it)
+                        taken.insert(it.key(), SnapshotStoreFile::snapshotToJson(it.value()));
+                    return compact(taken);
+                }};
+    }
+    // A display's journal: a trial, or one kept. Its owner leaves a journal it cannot read where
+    // it is: only journals that read are taken at start-up.
     return {journalPath(display),
             [display] {
                 writeJournal(journalPath(display), DisplayJournal{display, QStringLiteral("Generic Monitor"), 1920, 1080, 32, 60, 144, true});
@@ -197,7 +227,7 @@ void TestStateFileCuts::cutAtEveryByte_data()
 {
     QTest::addColumn<QString>("file");
     for (const char *file : {"quick_optimization.json", "optimization_journal.json", "game-priorities.json", "session-history.json",
-                             "games-cache.json", "display-journal-DISPLAY1.json"})
+                             "games-cache.json", "display-journal-DISPLAY1.json", "playbook_snapshots.json"})
         QTest::newRow(file) << QString::fromLatin1(file);
 }
 

@@ -26,6 +26,8 @@ private slots:
     void windowsOutput_data();
     void windowsOutput();
     void softFilesAndOrder();
+    void softFileVersion_data();
+    void softFileVersion();
     void refreshesCoalesce();
     void deleting();
     void deletingAFileThatStays();
@@ -135,6 +137,34 @@ void TestRestorePointList::softFilesAndOrder()
     QCOMPARE(unnamed.value(QStringLiteral("version")).toInt(), 2);
     QCOMPARE(unnamed.value(QStringLiteral("notes")).toString(), QString());
     QCOMPARE(unnamed.value(QStringLiteral("dateUtc")).toString(), QStringLiteral("2024-05-01T12:00:00Z"));
+}
+
+void TestRestorePointList::softFileVersion_data()
+{
+    QTest::addColumn<QJsonValue>("version");
+    QTest::addColumn<int>("read");
+    QTest::newRow("whole") << QJsonValue(3) << 3;
+    QTest::newRow("whole, written as a fraction") << QJsonValue(3.0) << 3;
+    QTest::newRow("the largest int") << QJsonValue(2147483647) << 2147483647;
+    QTest::newRow("a fraction") << QJsonValue(2.5) << 2;
+    QTest::newRow("text") << QJsonValue(QStringLiteral("two")) << 2;
+    QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << 2;
+    // Whole numbers no int holds (the conversion used to be undefined).
+    QTest::newRow("above int") << QJsonValue(2147483648.0) << 2;
+    QTest::newRow("far above int") << QJsonValue(1e300) << 2;
+    QTest::newRow("far below int") << QJsonValue(-3e9) << 2;
+}
+
+void TestRestorePointList::softFileVersion()
+{
+    QFETCH(QJsonValue, version);
+    QFETCH(int, read);
+    QJsonObject content{{QStringLiteral("name"), QStringLiteral("n")}};
+    if (!version.isUndefined())
+        content.insert(QStringLiteral("version"), version);
+    const QVariant entry = softRestoreEntry(QFileInfo(QStringLiteral("/nowhere/point.json")), content).second.value(QStringLiteral("version"));
+    QCOMPARE(entry.typeId(), int(QMetaType::Int));
+    QCOMPARE(entry.toInt(), read);
 }
 
 void TestRestorePointList::refreshesCoalesce()
