@@ -81,6 +81,7 @@ Rectangle {
                 spacing: 2
 
                 VectorIcon {
+                    objectName: "detailsChevron"
                     width: 14
                     height: 14
                     anchors.verticalCenter: parent.verticalCenter
@@ -90,6 +91,7 @@ Rectangle {
                 }
 
                 Text {
+                    objectName: "detailsLabel"
                     anchors.verticalCenter: parent.verticalCenter
                     text: window.lang === "pl" ? "Szczegóły" : "Details"
                     font.pixelSize: 11

@@ -3,8 +3,8 @@
 // drives the real window. On the dashboard, a trial of the best rate starts as the Windows tools
 // page starts it; the banner on top of the window asks whether to keep 144 Hz and counts the
 // seconds down. Keep leaves 144 Hz stored on the machine; after the kept rate was restored, a
-// second trial is reverted from the banner and leaves 60 Hz, with a toast saying so. No QML
-// warning is excused but those of members a tool service does not offer yet. With
+// second trial is reverted from the banner and leaves 60 Hz, with a toast saying so. Any QML
+// warning fails it: the services offer every member the window uses. With
 // PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state.
 
 #include "features/core/Backend.h"

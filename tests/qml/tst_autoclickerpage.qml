@@ -88,6 +88,9 @@ TestCase {
     function init() {
         resetFakes()
         backend.appLanguage = "en"
+        window.uiAnimationsEnabled = false
+        if (window.visibility === Window.Minimized)
+            window.showNormal()
         window.selectedPage = 11
         tryCompare(page, "visible", true, testCase.patience)
         window.requestActivate()
@@ -136,6 +139,29 @@ TestCase {
         verify(!page.capturing)
         compare(page.hotkeyError, "")
         compare(autoClicker.lastArguments("setArmed"), [true])
+    }
+
+    // The status dot pulses while clicking runs, and is back at full opacity at once when the
+    // pulse stops in mid-pulse: clicking stops, animations are switched off, the window minimised.
+    function test_statusDotStopsAtFullOpacity_data() {
+        return [
+            { tag: "clicking stops", stop: () => withStatus({ state: "armed" }) },
+            { tag: "animations off", stop: () => { window.uiAnimationsEnabled = false } },
+            { tag: "minimised", stop: () => {
+                window.showMinimized()
+                tryCompare(window, "renderActive", false, testCase.patience)
+            } }
+        ]
+    }
+
+    function test_statusDotStopsAtFullOpacity(data) {
+        const dot = part("acStatusDot")
+        autoClicker.armed = true
+        window.uiAnimationsEnabled = true
+        withStatus({ state: "running" })
+        tryVerify(() => dot.opacity < 0.9, testCase.patience, "the dot pulses")
+        data.stop()
+        compare(dot.opacity, 1)
     }
 
     function test_statusCard() {

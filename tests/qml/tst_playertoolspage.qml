@@ -5,8 +5,10 @@ import QtTest
 // created only on its first visit, every control that starts or stops a test clicked by name and
 // the call read from the fake's record, the metered-connection question, what each result map
 // shows (verdicts, grades, DNS rows and advice, the mouse test's tiles), bad maps that show "N/A"
-// and never "undefined", and the reaction test driven through the panel: an early press repeats
-// the round, five counted rounds are handed to the service once, hiding the tab drops a series.
+// and never "undefined", outside text shown as plain text, the charts painted only while they
+// can be seen, and the reaction test driven through the panel: an early press repeats the round,
+// five counted rounds are handed to the service once, and a series is dropped once the panel is
+// out of reach (another tab, page or window, the window minimised) unless it has finished.
 TestCase {
     id: testCase
 
@@ -16,6 +18,17 @@ TestCase {
 
     property var window: null
     property var page: null
+    property var otherWindow: null
+
+    // Each chart's paints, read from the canvas's own signal.
+    SignalSpy {
+        id: stabilityPaints
+        signalName: "paint"
+    }
+    SignalSpy {
+        id: bloatPaints
+        signalName: "paint"
+    }
 
     // Through the item tree, which also holds what repeaters create.
     function itemNamed(root, name) {
@@ -120,9 +133,46 @@ TestCase {
         backend.reset()
     }
 
+    // The shell window shown and in front, as a user finds it.
+    function bringBack() {
+        if (otherWindow) {
+            otherWindow.destroy()
+            otherWindow = null
+        }
+        if (window.visibility === Window.Minimized || !window.visible)
+            window.showNormal()
+        window.requestActivate()
+        tryCompare(window, "renderActive", true, testCase.patience)
+        tryCompare(window, "active", true, testCase.patience)
+    }
+
+    // Another window of the program comes to the front.
+    function coverWindow() {
+        otherWindow = Qt.createQmlObject("import QtQuick; Window { width: 200; height: 120; visible: true }", testCase)
+        otherWindow.requestActivate()
+        tryCompare(window, "active", false, testCase.patience)
+    }
+
+    function minimise() {
+        window.showMinimized()
+        tryCompare(window, "renderActive", false, testCase.patience)
+    }
+
+    function leavePage() {
+        window.selectedPage = 0
+        tryCompare(page, "visible", false, testCase.patience)
+    }
+
+    function backToPage() {
+        window.selectedPage = 10
+        tryCompare(page, "visible", true, testCase.patience)
+    }
+
     function init() {
+        bringBack()
         netTools.reset()
         inputTools.reset()
+        backend.appTheme = "dark"
         page.tab = 0
         window.lang = "en"
         window.selectedPage = 10
@@ -309,6 +359,126 @@ TestCase {
         window.detectedGame = ""
     }
 
+    // A stability and a bufferbloat map with their charts; each `tick` gives a new pair.
+    function publishCharts(tick) {
+        netTools.stability = { state: "running", seconds: 30, elapsedSec: tick, chartCapacity: 120, chartSecondsPerPoint: 0.25,
+                               chartGateway: [2, 3, tick], chartInternet: [14, -1, 15 + tick] }
+        netTools.bufferbloat = { state: "running", phase: "download", phaseElapsedSec: tick, phaseSeconds: 10, chartCapacity: 230,
+                                 chartLatency: [20, 21, 80 + tick], chartPhases: [0, 1, 2], chartSecondsPerPoint: 0.1 }
+    }
+
+    function charts() {
+        return [part("stabilityChart"), part("bloatChart")]
+    }
+
+    // Waits until the charts and the layouts around them are done with what they asked for, then
+    // counts the paints from here on.
+    function watchCharts() {
+        const c = charts()
+        tryVerify(function () {
+            for (const chart of c) {
+                for (let p = chart; p; p = p.parent) {
+                    if (isPolishScheduled(p))
+                        return false
+                }
+            }
+            return true
+        }, testCase.patience, "the charts are laid out and painted")
+        stabilityPaints.target = c[0]
+        bloatPaints.target = c[1]
+        stabilityPaints.clear()
+        bloatPaints.clear()
+    }
+
+    // Paints per chart since watchCharts, a paint asked for and not yet made included: the canvas
+    // has its polish pending until the next frame paints it.
+    function paintsAskedFor() {
+        const c = charts()
+        return [stabilityPaints.count + (isPolishScheduled(c[0]) ? 1 : 0), bloatPaints.count + (isPolishScheduled(c[1]) ? 1 : 0)]
+    }
+
+    // Lets the asked-for paints happen, then counts them.
+    function paintsMade() {
+        for (const chart of charts()) {
+            if (isPolishScheduled(chart))
+                verify(waitForItemPolished(chart, testCase.patience))
+        }
+        return [stabilityPaints.count, bloatPaints.count]
+    }
+
+    // Each chart repaints for its own new map, and both for a theme switch, as they read the
+    // theme's colours only when they paint.
+    function test_chartsRepaintForNewMapsAndTheme() {
+        publishCharts(1)
+        watchCharts()
+        netTools.stability = Object.assign({}, netTools.stability, { elapsedSec: 2 })
+        compare(paintsMade(), [1, 0])
+        watchCharts()
+        netTools.bufferbloat = Object.assign({}, netTools.bufferbloat, { phaseElapsedSec: 2 })
+        compare(paintsMade(), [0, 1])
+        watchCharts()
+        backend.appTheme = "light"
+        verify(!window.isDark)
+        compare(paintsMade(), [1, 1])
+    }
+
+    // No chart is painted while it cannot be seen: behind another tab or page, or with the window
+    // minimised, new maps and a theme switch ask for nothing; coming back paints each chart once.
+    function test_hiddenChartsWaitUntilSeen_data() {
+        return [
+            { tag: "another tab", leave: () => selectTab(1), back: () => selectTab(0) },
+            { tag: "another page", leave: leavePage, back: backToPage },
+            { tag: "minimised", leave: minimise, back: bringBack }
+        ]
+    }
+
+    function test_hiddenChartsWaitUntilSeen(data) {
+        publishCharts(1)
+        watchCharts()
+        data.leave()
+        publishCharts(2)
+        publishCharts(3)
+        backend.appTheme = "light"
+        verify(!window.isDark)
+        compare(paintsAskedFor(), [0, 0])
+        data.back()
+        compare(paintsMade(), [1, 1])
+    }
+
+    // Every visible text item that shows `marked` (from outside the program, with markup in it).
+    function showing(root, marked) {
+        const found = []
+        const walk = function (item) {
+            if (item.visible === false)
+                return
+            if (item.textFormat !== undefined && typeof item.text === "string" && item.text.indexOf(marked) >= 0)
+                found.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                walk(item.children[i])
+        }
+        walk(root)
+        return found
+    }
+
+    // Addresses, resolver names, the game's and the test server's names are shown as they are,
+    // never read as markup.
+    function test_outsideTextStaysPlain() {
+        window.detectedGame = "<b>Quake</b>"
+        netTools.stability = { state: "done", seconds: 30, elapsedSec: 30, chartCapacity: 120, chartGateway: [2], chartInternet: [14],
+                               gatewayAddress: "<b>192.168.1.1</b>", internetAddress: "<i>1.1.1.1</i>", connection: "wifi" }
+        netTools.bufferbloat = { state: "idle", server: "<b>speed</b>.example", plannedSec: 23 }
+        netTools.dns = { state: "done", progress: 1, advice: "similar", results: [
+            { id: "<b>home</b>", address: "<i>10.0.0.1</i>", medianMs: 9, firstMs: 12, failures: 0, queries: 15 }] }
+        const root = part("networkToolsRoot")
+        for (const marked of ["<b>192.168.1.1</b>", "<i>1.1.1.1</i>", "<b>Quake</b>", "<b>speed</b>.example", "<b>home</b>", "<i>10.0.0.1</i>"]) {
+            const items = showing(root, marked)
+            verify(items.length > 0, "not shown: " + marked)
+            for (const item of items)
+                compare(item.textFormat, Text.PlainText, item.text)
+        }
+        window.detectedGame = ""
+    }
+
     function test_dns() {
         click(part("dnsStart"))
         compare(netTools.callCount("startDnsTest"), 1)
@@ -369,6 +539,72 @@ TestCase {
         selectTab(0)
         compare(inputTools.callCount("stopMouseTest"), 1)
         inputTools.mouseTestRunning = false
+    }
+
+    // The live dot pulses while the mouse test runs on screen, and is back at full opacity at
+    // once when the pulse stops in mid-pulse: the test ends, the page is left, the window minimised.
+    function test_liveDotStopsAtFullOpacity_data() {
+        return [
+            { tag: "test ends", stop: () => { inputTools.mouseTestRunning = false } },
+            { tag: "another page", stop: leavePage },
+            { tag: "minimised", stop: minimise }
+        ]
+    }
+
+    function test_liveDotStopsAtFullOpacity(data) {
+        selectTab(1)
+        const dot = part("liveDot")
+        compare(dot.opacity, 1)
+        inputTools.mouseTestRunning = true
+        tryVerify(() => dot.opacity < 0.9, testCase.patience, "the dot pulses")
+        data.stop()
+        compare(dot.opacity, 1)
+        bringBack()
+        backToPage()
+        inputTools.mouseTestRunning = false
+        selectTab(0)
+    }
+
+    // Out of the user's reach (another window in front, the window minimised, another page) an
+    // unfinished reaction series is dropped and a finished one stays; the mouse test stops once
+    // the panel cannot be seen, which another window only taking the focus does not do.
+    function test_inputTestsOutOfReach_data() {
+        return [
+            { tag: "another window in front", leave: coverWindow, back: bringBack, stopsMouse: false },
+            { tag: "minimised", leave: minimise, back: bringBack, stopsMouse: true },
+            { tag: "another page", leave: leavePage, back: backToPage, stopsMouse: true }
+        ]
+    }
+
+    function test_inputTestsOutOfReach(data) {
+        selectTab(1)
+        const input = part("inputToolsRoot")
+        inputTools.mouseTestRunning = true
+        inputTools.mouseTest = { running: true, live: 500, liveRate: 500, moving: true }
+        click(part("reactionPanel"))
+        compare(input.rxState, "waiting")
+        inputTools.clearCalls()
+        data.leave()
+        compare(input.rxState, "idle")
+        compare(input.rxRounds.length, 0)
+        compare(inputTools.callCount("stopMouseTest"), data.stopsMouse ? 1 : 0)
+        data.back()
+        compare(input.rxState, "idle", "nothing starts again by itself")
+        compare(inputTools.callCount("startMouseTest"), 0)
+        // A finished series, as the panel holds it after its fifth round.
+        input.rxRounds = [250, 200, 300, 220, 230]
+        input.rxState = "done"
+        data.leave()
+        compare(input.rxState, "done")
+        compare(input.rxRounds.length, 5)
+        data.back()
+        compare(part("reactionTitle").text, "Average: 240 ms")
+        // A new series, dropped by leaving the tab, leaves the panel as the next test expects it.
+        click(part("reactionPanel"))
+        compare(input.rxState, "waiting")
+        inputTools.mouseTestRunning = false
+        selectTab(0)
+        compare(input.rxState, "idle")
     }
 
     function test_reactionSeries() {

@@ -7,7 +7,8 @@ import "qrc:/qt/qml/Pacefire/pages"
 // becomes idle), the live re-reads on showing, the tabs both ways, every control that changes
 // the system clicked by name and confirmed (nothing runs before the apply button, the option
 // box ticked again on every request), the busy service disabling them, the refresh trial's own
-// banner, the banners by action with undo lines, the pin tip, and bad service maps.
+// banner, the banners by action with undo lines, the pin tip, the card's details toggle and the
+// button's looks, the Steam / Epic links, and bad service maps.
 TestCase {
     id: testCase
 
@@ -26,6 +27,11 @@ TestCase {
     Component {
         id: pageFactory
         WindowsToolsPage {}
+    }
+
+    Component {
+        id: buttonFactory
+        WinToolsButton {}
     }
 
     function part(name) {
@@ -75,6 +81,9 @@ TestCase {
         verify(window !== null)
         window.height = 1200
         window.uiAnimationsEnabled = false
+        // The shell's own pin offer would call the service once, seconds after the window
+        // becomes active, in the middle of whichever test runs then.
+        window.autoPinPending = false
         tryCompare(findChild(window, "splashScreen"), "visible", false, testCase.patience)
     }
 
@@ -409,6 +418,132 @@ TestCase {
         windowsTools.statusAction = "driverCheck"
         verify(!part("lastDriverCheck").visible)
         verify(part("banner-driverCheck").visible)
+    }
+
+    // A card with details starts collapsed (chevron down); a click on the toggle shows the text and
+    // points the chevron up, a second hides it again, and the card's height follows.
+    function test_cardDetailsToggle() {
+        window.windowsToolsTab = 1
+        createPage()
+        const card = part("card-onedrive")
+        const toggle = findChild(card, "detailsToggle")
+        const chevron = findChild(card, "detailsChevron")
+        const details = findChild(card, "detailsText")
+        verify(toggle.visible)
+        verify(!details.visible)
+        compare(chevron.rotation, 90)
+        compare(findChild(card, "detailsLabel").text, "Details")
+        const collapsed = card.height
+        click(toggle)
+        verify(details.visible)
+        verify(details.text.indexOf("Files stay on disk") === 0, details.text)
+        compare(chevron.rotation, -90)
+        tryVerify(() => card.height > collapsed + details.height, testCase.patience, "the card grows with its details")
+        window.lang = "pl"
+        compare(findChild(card, "detailsLabel").text, "Szczegóły")
+        click(toggle)
+        verify(!details.visible)
+        compare(chevron.rotation, 90)
+        tryCompare(card, "height", collapsed)
+        // A card without details has no toggle.
+        compare(part("card-taskbarLeft").more, "")
+        verify(!findChild(part("card-taskbarLeft"), "detailsToggle").visible)
+    }
+
+    // Danger wins over accent in label, fill and border; hovering changes only the fill; a button
+    // waiting for the service keeps its fill and border at 60 % opacity with a muted label.
+    function test_buttonLook_data() {
+        const alpha = (name, a) => Qt.rgba(window[name].r, window[name].g, window[name].b, a)
+        return [
+            { tag: "plain", props: {}, tint: window.textPrimary, fill: window.bgCardAlt, hovered: window.bgCardHover,
+              border: window.borderSubtle, opacity: 1 },
+            { tag: "accent", props: { accent: true }, tint: window.neonCyan, fill: alpha("neonCyan", 0.12), hovered: alpha("neonCyan", 0.22),
+              border: alpha("neonCyan", 0.45), opacity: 1 },
+            { tag: "danger over accent", props: { accent: true, danger: true }, tint: window.danger, fill: alpha("danger", 0.12),
+              hovered: alpha("danger", 0.22), border: alpha("danger", 0.55), opacity: 1 },
+            { tag: "waiting for the busy service", busy: true, props: { danger: true, needsWorker: true }, tint: window.textMuted,
+              fill: alpha("danger", 0.12), border: alpha("danger", 0.55), opacity: 0.6 },
+            { tag: "busy service, no worker needed", busy: true, props: { accent: true }, tint: window.neonCyan,
+              fill: alpha("neonCyan", 0.12), hovered: alpha("neonCyan", 0.22), border: alpha("neonCyan", 0.45), opacity: 1 }
+        ]
+    }
+
+    function test_buttonLook(data) {
+        windowsTools.busy = data.busy === true
+        createPage()
+        const button = buttonFactory.createObject(page, Object.assign({ text: "Go", iconKind: "check", x: 40, y: 40, z: 10 }, data.props))
+        verify(button !== null)
+        waitForRendering(button)
+        mouseMove(page, 1, 1)
+        verify(!button.hovered)
+        compare(button.tint, data.tint)
+        compare(button.contentItem.children[1].color, data.tint)
+        compare(button.background.color, data.fill)
+        compare(button.background.border.color, data.border)
+        compare(button.background.opacity, data.opacity)
+        compare(button.contentItem.opacity, 1)
+        if (data.hovered !== undefined) {
+            mouseMove(button, button.width / 2, button.height / 2)
+            tryCompare(button, "hovered", true)
+            compare(button.background.color, data.hovered)
+            compare(button.background.border.color, data.border)
+            mouseMove(page, 1, 1)
+        }
+        button.destroy()
+    }
+
+    // The Steam / Epic tab's links pass their destinations to the service and need no idle worker;
+    // "Cleaning" shows the cleaning page.
+    function test_launcherLinks_data() {
+        return [
+            { tag: "windows update", button: "open-windowsUpdate", destination: "windowsUpdate" },
+            { tag: "network status", button: "open-network", destination: "network" },
+            { tag: "steam settings", button: "open-steam", destination: "steam" },
+            { tag: "valve guide", button: "open-steamHelp", destination: "steamHelp" },
+            { tag: "open epic", button: "open-epic", destination: "epic" },
+            { tag: "epic guide", button: "open-epicHelp", destination: "epicHelp" },
+            { tag: "cleaning", button: "openCleaning", page: 3 }
+        ]
+    }
+
+    function test_launcherLinks(data) {
+        window.selectedPage = 0
+        window.windowsToolsTab = 2
+        windowsTools.busy = true
+        createPage()
+        windowsTools.clearCalls()
+        click(part(data.button))
+        verify(!part("confirmation").visible)
+        if (data.page !== undefined) {
+            compare(window.selectedPage, data.page)
+            compare(windowsTools.callCount("open"), 0)
+        } else {
+            compare(windowsTools.callCount("open"), 1)
+            compare(windowsTools.lastArguments("open"), [data.destination])
+            compare(window.selectedPage, 0)
+        }
+        compare(windowsTools.callCount("run"), 0)
+        window.selectedPage = 0
+    }
+
+    // The plan the user types survives a tab switch.
+    function test_typedPlanStays() {
+        window.windowsToolsTab = 2
+        createPage()
+        const field = part("bandwidth")
+        compare(field.text, "500")
+        click(field)
+        field.selectAll()
+        keyClick("1")
+        keyClick("0")
+        keyClick("0")
+        keyClick("0")
+        compare(field.text, "1000")
+        verify(part("planConversion").text.indexOf("Theoretical maximum: 125.0 MB/s") === 0, part("planConversion").text)
+        click(part("tab-0"))
+        click(part("tab-2"))
+        compare(field.text, "1000")
+        verify(part("planConversion").text.indexOf("Theoretical maximum: 125.0 MB/s") === 0, part("planConversion").text)
     }
 
     // Service maps with missing fields or values of another type show "-" and the generic texts,
