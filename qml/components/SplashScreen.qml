@@ -416,18 +416,31 @@ Item {
                     }
                 }
 
-                // The program's icon stands in the emblem's circle, centred on the ring.
-                Image {
+                // The logo (381 x 327) has its emblem's circle, radius 107, about (186, 140) and
+                // its lettering from row 246 down: scaled so that the circle takes the emblem's
+                // radius on the ring's centre, and clipped above the lettering.
+                Item {
+                    id: emblem
                     objectName: "splashEmblem"
-                    width: 2 * splash.emblemRadius
-                    height: width
-                    x: ring.c - width / 2
-                    y: ring.c - height / 2
-                    source: "../logo.png"
-                    fillMode: Image.Stretch
-                    smooth: true
-                    mipmap: true
-                    sourceSize: Qt.size(Math.ceil(2 * width), Math.ceil(2 * height))
+
+                    readonly property real s: splash.emblemRadius / 107
+
+                    x: ring.c - 186 * s
+                    y: ring.c - 140 * s
+                    width: 381 * s
+                    height: 246 * s
+                    clip: true
+
+                    Image {
+                        objectName: "splashEmblemImage"
+                        width: emblem.width
+                        height: 327 * emblem.s
+                        source: "../logo.png"
+                        fillMode: Image.Stretch
+                        smooth: true
+                        mipmap: true
+                        sourceSize: Qt.size(Math.ceil(2 * width), Math.ceil(2 * height))
+                    }
                 }
             }
 

@@ -3,7 +3,8 @@ import QtTest
 import "qrc:/qt/qml/Pacefire/components"
 
 // The start-up splash over a stand-in window and page: it keeps clicks and wheel turns from the
-// page until its exit starts, lights its ring at the first frame, cycles its status line (and
+// page until its exit starts, shows the logo's emblem circle on the ring's centre,
+// lights its ring at the first frame, cycles its status line (and
 // switches it with the language without losing its place), stops its loops while the window is
 // not rendered, runs its reveal once however often the owner hides it, leaves by a plain fade
 // with animations off, and unloads its stage once gone.
@@ -81,6 +82,31 @@ TestCase {
         tryCompare(splash, "visible", false, testCase.patience)
         mouseWheel(window, 550, 300, 0, -120)
         compare(page.wheels, 1)
+    }
+
+    Component {
+        id: logoComponent
+        Image { source: "qrc:/qt/qml/Pacefire/logo.png" }
+    }
+
+    function test_emblemIsTheLogosCircleOnTheRing() {
+        // The layout assumes the logo's own size.
+        const logo = createTemporaryObject(logoComponent, testCase)
+        tryCompare(logo, "status", Image.Ready, testCase.patience)
+        compare(Qt.size(logo.implicitWidth, logo.implicitHeight), Qt.size(381, 327))
+        const s = 48 / 107
+        const clip = findChild(splash, "splashEmblem")
+        const image = findChild(splash, "splashEmblemImage")
+        verify(clip.clip)
+        fuzzyCompare(clip.width, 170.9, 0.05)
+        fuzzyCompare(clip.height, 110.4, 0.05)
+        fuzzyCompare(image.height, 327 * s, 1e-6)
+        compare(image.sourceSize, Qt.size(342, 294))
+        tryCompare(image, "status", Image.Ready, testCase.patience)
+        // The picture's circle centre (186, 140) lies on the ring's centre.
+        const centre = image.mapToItem(splash, 186 * s, 140 * s)
+        fuzzyCompare(centre.x, splash.ringCx, 1e-6)
+        fuzzyCompare(centre.y, splash.ringCy, 1e-6)
     }
 
     function test_ringLightsAtTheFirstFrame() {
