@@ -5,7 +5,7 @@ import "../textLookup.js" as TextLookup
 // The animated start-up screen over the whole window: a lit ring around the emblem, the
 // wordmark, the version and a cycling status line. The shell decides when it leaves by setting
 // its opacity to 0; it then fades out while an iris opens from the ring onto the interface, and
-// ends invisible. Until the exit starts it keeps clicks and wheel turns from the page it hides.
+// ends invisible. Until it is gone it keeps clicks and wheel turns from the page it hides.
 Item {
     id: splash
 
@@ -93,11 +93,10 @@ Item {
     }
 
     // The page below must not take a click or a wheel turn meant for nothing: the one-click
-    // button among others lies under the splash while it loads.
+    // button among others lies under the splash while it loads, and under its fade as it leaves.
     MouseArea {
         objectName: "splashInputBlock"
         anchors.fill: parent
-        enabled: !splash.exiting
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
         onWheel: function (wheel) { wheel.accepted = true }

@@ -2,8 +2,9 @@
 // as a real HTTPS server on 127.0.0.1 (its certificate made by openssl when the test starts and
 // trusted through the CA list). Each scenario is one start of the program's own window on a
 // simulated machine of its own:
-// - "manual": the splash covers the window and keeps a click from the page, and leaves once its
-//   minimum time is over and the dashboard has loaded; the settings page's feedback card opens
+// - "manual": the splash covers the window and keeps a click from the page, both while it is
+//   opaque and once it has begun to leave, and leaves once its minimum time is over and the
+//   dashboard has loaded; the settings page's feedback card opens
 //   the dialog from the keyboard, Tab and Shift+Tab stay inside it; four stars, a message in
 //   Polish with an emoji and a signature are sent while the service answers 429, then 503, then
 //   stalls (Escape and the dimmed layer do nothing while a send runs), and the fourth attempt is
@@ -23,7 +24,9 @@
 #include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -31,6 +34,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -59,6 +63,27 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
+// Runs a function, at once, whenever a property of a QML object changes (its owner's signal,
+// before whatever the owner does next).
+class PropertyWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    PropertyWatch(QObject *owner, const char *property, std::function<void()> changed)
+        : QObject(owner)
+        , m_changed(std::move(changed))
+    {
+        QQmlProperty(owner, QString::fromLatin1(property)).connectNotifySignal(this, SLOT(fire()));
+    }
+
+public slots:
+    void fire() { m_changed(); }
+
+private:
+    std::function<void()> m_changed;
+};
+
 namespace {
 
 struct Drive
@@ -72,6 +97,10 @@ struct Drive
     bool minDoneAtExit = false;
     bool pageReadyAtExit = false;
     int splashGone = 0;
+    // The clicks on the splash: at the end of its minimum time (opaque) and at its first step
+    // out (leaving).
+    bool clickedOpaque = false;
+    bool clickedLeaving = false;
     QQuickItem *opener = nullptr;
 
     ~Drive() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
@@ -163,12 +192,40 @@ void startServer(Drive &d)
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &d.browser, "open");
 }
 
-// The splash is on screen, opaque: a click where the dashboard's one-click button will be goes
-// nowhere.
+// Clicks at the dashboard's one-click button (or the window's centre while the dashboard is not
+// there yet) and at the sidebar's settings entry, each delivered at once without running the
+// event loop, so that the splash is in the state the caller saw; the splash's input block must
+// hold each press.
+void clickThroughSplash(Drive &d, QQuickWindow *window, QQuickItem *splash, const QString &when)
+{
+    QQuickItem *block = ProgramDriver::findItem(splash, QStringLiteral("splashInputBlock"));
+    if (splash->width() != window->width() || splash->height() != window->height())
+        d.driver.fail(QStringLiteral("%1, the splash does not cover the window").arg(when));
+    QList<QPointF> points;
+    QQuickItem *button = ProgramDriver::findItem(window->contentItem(), QStringLiteral("qoptDashRun"));
+    points << (button && button->isVisible() ? QPointF(ProgramDriver::centre(button)) : QPointF(window->width() / 2.0, window->height() / 2.0));
+    if (QQuickItem *nav = ProgramDriver::findItem(window->contentItem(), QStringLiteral("navItem7")))
+        points << QPointF(ProgramDriver::centre(nav));
+    for (const QPointF &at : std::as_const(points)) {
+        const QPointF global = window->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        if (!block || !block->property("pressed").toBool())
+            d.driver.fail(QStringLiteral("%1, a press at (%2, %3) went past the splash").arg(when).arg(at.x()).arg(at.y()));
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+    }
+}
+
+// The splash is on screen: clicks where the dashboard's one-click button and the sidebar are go
+// nowhere, while it is opaque and once it has begun to leave.
 void addSplashSteps(Drive &d)
 {
-    // Followed from the moment the window exists: the exit cannot begin before the splash's
-    // minimum time, well after the first poll.
+    // Followed from the moment the window exists, the first poll of the event loop: the
+    // splash's minimum time (a timer of the window) and its exit (which also waits for the
+    // dialog layer, built in the background) both come later. The clicks are made from the
+    // window's own signals: as the minimum time ends, the splash is opaque, and the first drop of
+    // its opacity is its first step out.
     d.driver.addStep(QStringLiteral("the window is built with the splash over it"), [&d] {
         QQuickWindow *window = nullptr;
         for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
@@ -178,12 +235,26 @@ void addSplashSteps(Drive &d)
         QQuickItem *splash = window ? window->findChild<QQuickItem *>(QStringLiteral("splashScreen")) : nullptr;
         if (!splash)
             return false;
+        if (window->property("splashMinDone").toBool() || splash->opacity() < 1)
+            d.driver.fail(QStringLiteral("the splash's minimum time ended before the event loop ran"));
+        new PropertyWatch(window, "splashMinDone", [&d, window, splash] {
+            if (d.clickedOpaque || !window->property("splashMinDone").toBool())
+                return;
+            if (splash->opacity() < 1 || splash->property("exiting").toBool())
+                d.driver.fail(QStringLiteral("the splash was leaving as its minimum time ended"));
+            clickThroughSplash(d, window, splash, QStringLiteral("as the splash's minimum time ended"));
+            d.clickedOpaque = true;
+        });
         QObject::connect(splash, &QQuickItem::opacityChanged, splash, [&d, window, splash] {
             if (d.exitSeen || splash->opacity() >= 1)
                 return;
             d.exitSeen = true;
             d.minDoneAtExit = window->property("splashMinDone").toBool();
             d.pageReadyAtExit = window->property("initialPageReady").toBool();
+            if (!splash->isVisible() || !splash->property("exiting").toBool())
+                d.driver.fail(QStringLiteral("the splash did not begin its exit at its first drop"));
+            clickThroughSplash(d, window, splash, QStringLiteral("as the splash began to leave"));
+            d.clickedLeaving = true;
         });
         QObject::connect(splash, &QQuickItem::visibleChanged, splash, [&d, splash] {
             if (!splash->isVisible())
@@ -192,35 +263,26 @@ void addSplashSteps(Drive &d)
         return true;
     });
     d.driver.addWindowStep();
-    d.driver.addStep(QStringLiteral("the splash covers the window and a click on it reaches nothing"), [&d] {
+    d.driver.addStep(QStringLiteral("the splash covers the window"), [&d] {
         QQuickItem *splash = d.driver.item(QStringLiteral("splashScreen"));
-        // A machine so slow that its first frame came after the splash's minimum time and the
-        // dashboard's load leaves nothing to click on: said, not failed.
-        if (!splash->isVisible() || splash->opacity() < 1 || splash->property("exiting").toBool()) {
-            std::fprintf(stderr, "NOTE: the splash was leaving at the first frame; no click on it was tried\n");
-            return true;
-        }
-        if (splash->width() != d.driver.window()->width() || splash->height() != d.driver.window()->height())
+        if (splash->isVisible() && (splash->width() != d.driver.window()->width() || splash->height() != d.driver.window()->height()))
             d.driver.fail(QStringLiteral("the splash does not cover the window"));
-        d.driver.shoot(QStringLiteral("feedback-01-splash"));
-        QQuickItem *button = d.driver.item(QStringLiteral("qoptDashRun"));
-        if (button && button->isVisible())
-            d.driver.click(button);
-        else
-            QTest::mouseClick(d.driver.window(), Qt::LeftButton, {}, QPoint(d.driver.window()->width() / 2, d.driver.window()->height() / 2));
-        QTest::mouseClick(d.driver.window(), Qt::LeftButton, {}, QPoint(240, 150));
+        if (splash->isVisible() && splash->opacity() == 1)
+            d.driver.shoot(QStringLiteral("feedback-01-splash"));
         return true;
     });
     d.driver.addSplashGoneSteps();
-    d.driver.addStep(QStringLiteral("the splash left after its minimum time with the dashboard ready; the click did nothing"), [&d] {
+    d.driver.addStep(QStringLiteral("the splash left after its minimum time with the dashboard ready; the clicks did nothing"), [&d] {
         if (!d.exitSeen || !d.minDoneAtExit || !d.pageReadyAtExit)
             d.driver.fail(QStringLiteral("the splash left before the shell allowed it"));
         if (d.splashGone != 1)
             d.driver.fail(QStringLiteral("the splash went %1 times").arg(d.splashGone));
+        if (!d.clickedOpaque || !d.clickedLeaving)
+            d.driver.fail(QStringLiteral("the splash was not clicked both while opaque and while leaving"));
         if (ProgramDriver::shown(d.driver.item(QStringLiteral("quickOptimizeDialog"))))
-            d.driver.fail(QStringLiteral("the click on the splash reached the one-click button"));
+            d.driver.fail(QStringLiteral("a click on the splash reached the one-click button"));
         if (d.driver.window()->property("selectedPage").toInt() != 0)
-            d.driver.fail(QStringLiteral("the click on the splash changed the page"));
+            d.driver.fail(QStringLiteral("a click on the splash changed the page"));
         return true;
     });
 }

@@ -3,7 +3,7 @@ import QtTest
 import "qrc:/qt/qml/Pacefire/components"
 
 // The start-up splash over a stand-in window and page: it keeps clicks and wheel turns from the
-// page until its exit starts, shows the logo's emblem circle on the ring's centre,
+// page until it is gone (its fade included), shows the logo's emblem circle on the ring's centre,
 // lights its ring at the first frame, cycles its status line (and
 // switches it with the language without losing its place), stops its loops while the window is
 // not rendered, runs its reveal once however often the owner hides it, leaves by a plain fade
@@ -74,13 +74,20 @@ TestCase {
         mouseWheel(window, 550, 300, 0, -120)
         compare(page.clicks, 0)
         compare(page.wheels, 0)
-        splash.opacity = 0
+        // Held halfway through its fade with the iris open onto the page, it still covers it.
+        splash.opacity = 0.5
         tryCompare(splash, "exiting", true, testCase.patience)
-        // Once the exit has begun the iris opens onto the page, which takes input again.
+        tryCompare(splash, "opacity", 0.5, testCase.patience)
+        tryCompare(splash, "reveal", 1, testCase.patience)
         mouseClick(window, 550, 300)
-        compare(page.clicks, 1)
-        tryCompare(splash, "visible", false, testCase.patience)
         mouseWheel(window, 550, 300, 0, -120)
+        compare(page.clicks, 0, "a click during the fade reached the page")
+        compare(page.wheels, 0, "a wheel turn during the fade reached the page")
+        splash.opacity = 0
+        tryCompare(splash, "visible", false, testCase.patience)
+        mouseClick(window, 550, 300)
+        mouseWheel(window, 550, 300, 0, -120)
+        compare(page.clicks, 1)
         compare(page.wheels, 1)
     }
 
