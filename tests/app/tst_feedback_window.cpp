@@ -10,12 +10,15 @@
 //   stalls (Escape and the dimmed layer do nothing while a send runs), and the fourth attempt is
 //   thanked; the review button reaches the browser, and closing gives the focus back to the card;
 // - "later" and "never": after a one-click optimization the service's prompt opens the dialog in
-//   prompt mode; "Later" snoozes it, "Don't ask again" stops it for good.
+//   prompt mode; "Later" snoozes it, "Don't ask again" stops it for good: three weeks on, with the
+//   run undone and made again, the prompt's rules are asked once more, and the prompt comes back
+//   after "Later" only.
 
 #include "features/core/Backend.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/ProgramDriver.h"
+#include "tests/support/UpdatesTestAccess.h"
 #include "tests/support/VendorTestServer.h"
 
 #include <QDateTime>
@@ -102,6 +105,11 @@ struct Drive
     bool clickedOpaque = false;
     bool clickedLeaving = false;
     QQuickItem *opener = nullptr;
+    // The prompt's rules asked (each time the check after a run ends), the prompts they
+    // brought, and the one-click runs that ended.
+    int rulesAsked = 0;
+    int promptRequests = 0;
+    int runsFinished = 0;
 
     ~Drive() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
 };
@@ -455,7 +463,37 @@ void manualScenario(Drive &d)
     sendSteps(d);
 }
 
-// A one-click optimization that ends well, then the prompt it brings.
+QQuickItem *quickDialog(Drive &d)
+{
+    return d.driver.item(QStringLiteral("quickOptimizeDialog"));
+}
+
+// A one-click run from the dashboard's button, to its end ("done", the run's count of ends
+// reached).
+void oneClickSteps(Drive &d, int run)
+{
+    d.driver.addStep(QStringLiteral("the dashboard's one-click button opens its dialog (run %1)").arg(run), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.window()->setProperty("selectedPage", 0);
+        QQuickItem *button = d.driver.item(QStringLiteral("qoptDashRun"));
+        if (!button || !button->property("canClick").toBool() || !d.driver.steady(button))
+            return false;
+        if (!ProgramDriver::shown(quickDialog(d)))
+            d.driver.click(button);
+        QQuickItem *run = ProgramDriver::findItem(quickDialog(d), QStringLiteral("qoptDialogRun"));
+        return run && run->isVisible() && run->isEnabled() && quickDialog(d)->property("canRun").toBool() && d.driver.steady(run);
+    });
+    d.driver.addStep(QStringLiteral("the run ends well (run %1)").arg(run), [&d, run] {
+        if (d.driver.firstPoll())
+            d.driver.click(ProgramDriver::findItem(quickDialog(d), QStringLiteral("qoptDialogRun")));
+        const QVariantMap result = d.driver.backend()->quickOptimization().value(QStringLiteral("result")).toMap();
+        return d.runsFinished == run && !d.driver.backend()->quickOptimizing()
+            && result.value(QStringLiteral("reason")).toString() == QLatin1String("done");
+    }, 60000);
+}
+
+// A one-click optimization that ends well, then the prompt it brings; three weeks later the run
+// is undone and made again, and the prompt's rules are asked again.
 void promptScenario(Drive &d)
 {
     startServer(d);
@@ -467,24 +505,13 @@ void promptScenario(Drive &d)
             return false;
         ProgramDriver::machine().simSystem().setElevationOverride(1);
         OptimizationTestSupport::allowRestorePoints(ProgramDriver::machine());
+        // After the service's own handler: the rules have been asked when this runs.
+        QObject::connect(UpdatesTestAccess::feedbackTimer(*backend), &QTimer::timeout, backend, [&d] { ++d.rulesAsked; });
+        QObject::connect(backend, &Backend::feedbackPromptRequested, backend, [&d] { ++d.promptRequests; });
+        QObject::connect(backend, &Backend::quickOptimizationFinished, backend, [&d] { ++d.runsFinished; });
         return true;
     });
-    driver.addStep(QStringLiteral("the dashboard's one-click button opens its dialog"), [&d] {
-        QQuickItem *button = d.driver.item(QStringLiteral("qoptDashRun"));
-        if (!button || !button->property("canClick").toBool() || !d.driver.steady(button))
-            return false;
-        if (!ProgramDriver::shown(d.driver.item(QStringLiteral("quickOptimizeDialog"))))
-            d.driver.click(button);
-        QQuickItem *run = ProgramDriver::findItem(d.driver.item(QStringLiteral("quickOptimizeDialog")), QStringLiteral("qoptDialogRun"));
-        return run && run->isVisible() && run->isEnabled()
-            && d.driver.item(QStringLiteral("quickOptimizeDialog"))->property("canRun").toBool() && d.driver.steady(run);
-    });
-    driver.addStep(QStringLiteral("the run ends well"), [&d] {
-        if (d.driver.firstPoll())
-            d.driver.click(ProgramDriver::findItem(d.driver.item(QStringLiteral("quickOptimizeDialog")), QStringLiteral("qoptDialogRun")));
-        const QVariantMap result = d.driver.backend()->quickOptimization().value(QStringLiteral("result")).toMap();
-        return !d.driver.backend()->quickOptimizing() && result.value(QStringLiteral("reason")).toString() == QLatin1String("done");
-    }, 60000);
+    oneClickSteps(d, 1);
     driver.addStep(QStringLiteral("the prompt opens the dialog in prompt mode"), [&d] {
         if (!ProgramDriver::shown(dialog(d)))
             return false;
@@ -511,6 +538,48 @@ void promptScenario(Drive &d)
             d.driver.fail(QStringLiteral("the never-ask answer is stored wrongly"));
         if (!d.server->requestsTo("/api/v1/feedback").isEmpty())
             d.driver.fail(QStringLiteral("closing the prompt sent a review"));
+        return true;
+    });
+    // Three weeks on the last prompt and the snooze no longer hold the prompt back: only the
+    // never-ask answer can.
+    driver.addStep(QStringLiteral("three weeks later, the optimization page's card opens the undo of the run"), [&d] {
+        if (d.driver.firstPoll()) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("feedback/lastPrompt"), now - 22LL * 24 * 3600 * 1000);
+            if (settings.value(QStringLiteral("feedback/snoozeUntil")).toLongLong() > now)
+                settings.setValue(QStringLiteral("feedback/snoozeUntil"), now - 1);
+            d.driver.window()->setProperty("selectedPage", 1);
+        }
+        QQuickItem *card = ProgramDriver::findItem(d.driver.item(QStringLiteral("optRoot")), QStringLiteral("qoptCard"));
+        QQuickItem *undo = ProgramDriver::findItem(card, QStringLiteral("qoptCardUndo"));
+        if (!undo || !undo->isVisible() || !undo->isEnabled() || !d.driver.backend()->canUndoQuick() || !d.driver.steady(undo))
+            return d.driver.waitingFor(QStringLiteral("the card's undo"));
+        if (!ProgramDriver::shown(quickDialog(d)))
+            d.driver.click(undo);
+        QQuickItem *run = ProgramDriver::findItem(quickDialog(d), QStringLiteral("qoptDialogRun"));
+        return ProgramDriver::shown(quickDialog(d)) && quickDialog(d)->property("mode").toString() == QLatin1String("undo") && run
+            && run->isEnabled() && d.driver.steady(run);
+    });
+    driver.addStep(QStringLiteral("the undo takes the run back"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.click(ProgramDriver::findItem(quickDialog(d), QStringLiteral("qoptDialogRun")));
+        Backend *backend = d.driver.backend();
+        return !ProgramDriver::shown(quickDialog(d)) && !backend->undoWorking() && !backend->changeTaskRunning() && !backend->canUndoQuick();
+    }, 60000);
+    oneClickSteps(d, 2);
+    driver.addStep(QStringLiteral("the prompt's rules are asked after the run: the prompt comes back after Later, never after Never ask"), [&d] {
+        if (d.rulesAsked < 2)
+            return d.driver.waitingFor(QStringLiteral("the prompt's rules after the second run"));
+        const bool later = s_scenario == QLatin1String("later");
+        if (later && !ProgramDriver::shown(dialog(d)))
+            return d.driver.waitingFor(QStringLiteral("the prompt after the snooze"));
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        const int shown = settings.value(QStringLiteral("feedback/promptsShown")).toInt();
+        if (later && (d.promptRequests != 2 || dialog(d)->property("mode").toString() != QLatin1String("prompt") || shown != 2))
+            d.driver.fail(QStringLiteral("after the snooze the prompt came %1 times, shown %2 times").arg(d.promptRequests).arg(shown));
+        if (!later && (d.promptRequests != 1 || ProgramDriver::shown(dialog(d)) || shown != 1))
+            d.driver.fail(QStringLiteral("a prompt followed Never ask (%1 requests, shown %2 times)").arg(d.promptRequests).arg(shown));
         return true;
     });
 }
