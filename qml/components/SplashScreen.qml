@@ -445,6 +445,7 @@ Item {
 
             Row {
                 id: wordmark
+                objectName: "splashWordmark"
 
                 readonly property real tracking: 6
 

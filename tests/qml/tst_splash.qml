@@ -122,6 +122,7 @@ TestCase {
         tryCompare(splash, "intro", 1, testCase.patience)
         compare(splash.ringCx, 550)
         compare(splash.ringCy, 270)
+        compare(findChild(splash, "splashWordmark").y, 412)
         verify(findChild(splash, "splashEmblem") !== null)
         compare(findChild(splash, "splashVersion").text, "Version 1.1.0")
     }
@@ -130,9 +131,11 @@ TestCase {
         const text = status()
         compare(text.text, "Initializing engine...")
         tryCompare(text, "statusIndex", 2, testCase.patience)
+        const index = text.statusIndex
         window.lang = "pl"
+        compare(text.statusIndex, index, "the language switch moved the status line")
         compare(text.text, ["Inicjalizacja silnika...", "Wczytywanie modułów...", "Sprawdzanie aktualizacji...",
-                            "Sprawdzanie stanu systemu...", "Łączenie z usługami..."][text.statusIndex])
+                            "Sprawdzanie stanu systemu...", "Łączenie z usługami..."][index])
         compare(findChild(splash, "splashVersion").text, "Wersja 1.1.0")
         tryCompare(text, "statusIndex", 0, testCase.patience)
     }
