@@ -5,7 +5,7 @@ import "../textLookup.js" as TextLookup
 // The animated start-up screen over the whole window: a lit ring around the emblem, the
 // wordmark, the version and a cycling status line. The shell decides when it leaves by setting
 // its opacity to 0; it then fades out while an iris opens from the ring onto the interface, and
-// ends invisible. Until the exit starts it keeps clicks and wheel turns from the page it hides.
+// ends invisible. Until it is gone it keeps clicks and wheel turns from the page it hides.
 Item {
     id: splash
 
@@ -93,11 +93,10 @@ Item {
     }
 
     // The page below must not take a click or a wheel turn meant for nothing: the one-click
-    // button among others lies under the splash while it loads.
+    // button among others lies under the splash while it loads, and under its fade as it leaves.
     MouseArea {
         objectName: "splashInputBlock"
         anchors.fill: parent
-        enabled: !splash.exiting
         acceptedButtons: Qt.AllButtons
         hoverEnabled: true
         onWheel: function (wheel) { wheel.accepted = true }
@@ -416,23 +415,37 @@ Item {
                     }
                 }
 
-                // The program's icon stands in the emblem's circle, centred on the ring.
-                Image {
+                // The logo (381 x 327) has its emblem's circle, radius 107, about (186, 140) and
+                // its lettering from row 246 down: scaled so that the circle takes the emblem's
+                // radius on the ring's centre, and clipped above the lettering.
+                Item {
+                    id: emblem
                     objectName: "splashEmblem"
-                    width: 2 * splash.emblemRadius
-                    height: width
-                    x: ring.c - width / 2
-                    y: ring.c - height / 2
-                    source: "../logo.png"
-                    fillMode: Image.Stretch
-                    smooth: true
-                    mipmap: true
-                    sourceSize: Qt.size(Math.ceil(2 * width), Math.ceil(2 * height))
+
+                    readonly property real s: splash.emblemRadius / 107
+
+                    x: ring.c - 186 * s
+                    y: ring.c - 140 * s
+                    width: 381 * s
+                    height: 246 * s
+                    clip: true
+
+                    Image {
+                        objectName: "splashEmblemImage"
+                        width: emblem.width
+                        height: 327 * emblem.s
+                        source: "../logo.png"
+                        fillMode: Image.Stretch
+                        smooth: true
+                        mipmap: true
+                        sourceSize: Qt.size(Math.ceil(2 * width), Math.ceil(2 * height))
+                    }
                 }
             }
 
             Row {
                 id: wordmark
+                objectName: "splashWordmark"
 
                 readonly property real tracking: 6
 

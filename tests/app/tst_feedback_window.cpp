@@ -2,19 +2,23 @@
 // as a real HTTPS server on 127.0.0.1 (its certificate made by openssl when the test starts and
 // trusted through the CA list). Each scenario is one start of the program's own window on a
 // simulated machine of its own:
-// - "manual": the splash covers the window and keeps a click from the page, and leaves once its
-//   minimum time is over and the dashboard has loaded; the settings page's feedback card opens
+// - "manual": the splash covers the window and keeps a click from the page, both while it is
+//   opaque and once it has begun to leave, and leaves once its minimum time is over and the
+//   dashboard has loaded; the settings page's feedback card opens
 //   the dialog from the keyboard, Tab and Shift+Tab stay inside it; four stars, a message in
 //   Polish with an emoji and a signature are sent while the service answers 429, then 503, then
 //   stalls (Escape and the dimmed layer do nothing while a send runs), and the fourth attempt is
 //   thanked; the review button reaches the browser, and closing gives the focus back to the card;
 // - "later" and "never": after a one-click optimization the service's prompt opens the dialog in
-//   prompt mode; "Later" snoozes it, "Don't ask again" stops it for good.
+//   prompt mode; "Later" snoozes it, "Don't ask again" stops it for good: three weeks on, with the
+//   run undone and made again, the prompt's rules are asked once more, and the prompt comes back
+//   after "Later" only.
 
 #include "features/core/Backend.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/ProgramDriver.h"
+#include "tests/support/UpdatesTestAccess.h"
 #include "tests/support/VendorTestServer.h"
 
 #include <QDateTime>
@@ -23,7 +27,9 @@
 #include <QInputMethodEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -31,6 +37,7 @@
 #include <QTest>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -59,6 +66,27 @@ public slots:
     void open(const QUrl &url) { opened << url; }
 };
 
+// Runs a function, at once, whenever a property of a QML object changes (its owner's signal,
+// before whatever the owner does next).
+class PropertyWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    PropertyWatch(QObject *owner, const char *property, std::function<void()> changed)
+        : QObject(owner)
+        , m_changed(std::move(changed))
+    {
+        QQmlProperty(owner, QString::fromLatin1(property)).connectNotifySignal(this, SLOT(fire()));
+    }
+
+public slots:
+    void fire() { m_changed(); }
+
+private:
+    std::function<void()> m_changed;
+};
+
 namespace {
 
 struct Drive
@@ -72,7 +100,16 @@ struct Drive
     bool minDoneAtExit = false;
     bool pageReadyAtExit = false;
     int splashGone = 0;
+    // The clicks on the splash: at the end of its minimum time (opaque) and at its first step
+    // out (leaving).
+    bool clickedOpaque = false;
+    bool clickedLeaving = false;
     QQuickItem *opener = nullptr;
+    // The prompt's rules asked (each time the check after a run ends), the prompts they
+    // brought, and the one-click runs that ended.
+    int rulesAsked = 0;
+    int promptRequests = 0;
+    int runsFinished = 0;
 
     ~Drive() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
 };
@@ -163,12 +200,40 @@ void startServer(Drive &d)
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &d.browser, "open");
 }
 
-// The splash is on screen, opaque: a click where the dashboard's one-click button will be goes
-// nowhere.
+// Clicks at the dashboard's one-click button (or the window's centre while the dashboard is not
+// there yet) and at the sidebar's settings entry, each delivered at once without running the
+// event loop, so that the splash is in the state the caller saw; the splash's input block must
+// hold each press.
+void clickThroughSplash(Drive &d, QQuickWindow *window, QQuickItem *splash, const QString &when)
+{
+    QQuickItem *block = ProgramDriver::findItem(splash, QStringLiteral("splashInputBlock"));
+    if (splash->width() != window->width() || splash->height() != window->height())
+        d.driver.fail(QStringLiteral("%1, the splash does not cover the window").arg(when));
+    QList<QPointF> points;
+    QQuickItem *button = ProgramDriver::findItem(window->contentItem(), QStringLiteral("qoptDashRun"));
+    points << (button && button->isVisible() ? QPointF(ProgramDriver::centre(button)) : QPointF(window->width() / 2.0, window->height() / 2.0));
+    if (QQuickItem *nav = ProgramDriver::findItem(window->contentItem(), QStringLiteral("navItem7")))
+        points << QPointF(ProgramDriver::centre(nav));
+    for (const QPointF &at : std::as_const(points)) {
+        const QPointF global = window->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        if (!block || !block->property("pressed").toBool())
+            d.driver.fail(QStringLiteral("%1, a press at (%2, %3) went past the splash").arg(when).arg(at.x()).arg(at.y()));
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+    }
+}
+
+// The splash is on screen: clicks where the dashboard's one-click button and the sidebar are go
+// nowhere, while it is opaque and once it has begun to leave.
 void addSplashSteps(Drive &d)
 {
-    // Followed from the moment the window exists: the exit cannot begin before the splash's
-    // minimum time, well after the first poll.
+    // Followed from the moment the window exists, the first poll of the event loop: the
+    // splash's minimum time (a timer of the window) and its exit (which also waits for the
+    // dialog layer, built in the background) both come later. The clicks are made from the
+    // window's own signals: as the minimum time ends, the splash is opaque, and the first drop of
+    // its opacity is its first step out.
     d.driver.addStep(QStringLiteral("the window is built with the splash over it"), [&d] {
         QQuickWindow *window = nullptr;
         for (QWindow *candidate : QGuiApplication::topLevelWindows()) {
@@ -178,12 +243,26 @@ void addSplashSteps(Drive &d)
         QQuickItem *splash = window ? window->findChild<QQuickItem *>(QStringLiteral("splashScreen")) : nullptr;
         if (!splash)
             return false;
+        if (window->property("splashMinDone").toBool() || splash->opacity() < 1)
+            d.driver.fail(QStringLiteral("the splash's minimum time ended before the event loop ran"));
+        new PropertyWatch(window, "splashMinDone", [&d, window, splash] {
+            if (d.clickedOpaque || !window->property("splashMinDone").toBool())
+                return;
+            if (splash->opacity() < 1 || splash->property("exiting").toBool())
+                d.driver.fail(QStringLiteral("the splash was leaving as its minimum time ended"));
+            clickThroughSplash(d, window, splash, QStringLiteral("as the splash's minimum time ended"));
+            d.clickedOpaque = true;
+        });
         QObject::connect(splash, &QQuickItem::opacityChanged, splash, [&d, window, splash] {
             if (d.exitSeen || splash->opacity() >= 1)
                 return;
             d.exitSeen = true;
             d.minDoneAtExit = window->property("splashMinDone").toBool();
             d.pageReadyAtExit = window->property("initialPageReady").toBool();
+            if (!splash->isVisible() || !splash->property("exiting").toBool())
+                d.driver.fail(QStringLiteral("the splash did not begin its exit at its first drop"));
+            clickThroughSplash(d, window, splash, QStringLiteral("as the splash began to leave"));
+            d.clickedLeaving = true;
         });
         QObject::connect(splash, &QQuickItem::visibleChanged, splash, [&d, splash] {
             if (!splash->isVisible())
@@ -192,35 +271,26 @@ void addSplashSteps(Drive &d)
         return true;
     });
     d.driver.addWindowStep();
-    d.driver.addStep(QStringLiteral("the splash covers the window and a click on it reaches nothing"), [&d] {
+    d.driver.addStep(QStringLiteral("the splash covers the window"), [&d] {
         QQuickItem *splash = d.driver.item(QStringLiteral("splashScreen"));
-        // A machine so slow that its first frame came after the splash's minimum time and the
-        // dashboard's load leaves nothing to click on: said, not failed.
-        if (!splash->isVisible() || splash->opacity() < 1 || splash->property("exiting").toBool()) {
-            std::fprintf(stderr, "NOTE: the splash was leaving at the first frame; no click on it was tried\n");
-            return true;
-        }
-        if (splash->width() != d.driver.window()->width() || splash->height() != d.driver.window()->height())
+        if (splash->isVisible() && (splash->width() != d.driver.window()->width() || splash->height() != d.driver.window()->height()))
             d.driver.fail(QStringLiteral("the splash does not cover the window"));
-        d.driver.shoot(QStringLiteral("feedback-01-splash"));
-        QQuickItem *button = d.driver.item(QStringLiteral("qoptDashRun"));
-        if (button && button->isVisible())
-            d.driver.click(button);
-        else
-            QTest::mouseClick(d.driver.window(), Qt::LeftButton, {}, QPoint(d.driver.window()->width() / 2, d.driver.window()->height() / 2));
-        QTest::mouseClick(d.driver.window(), Qt::LeftButton, {}, QPoint(240, 150));
+        if (splash->isVisible() && splash->opacity() == 1)
+            d.driver.shoot(QStringLiteral("feedback-01-splash"));
         return true;
     });
     d.driver.addSplashGoneSteps();
-    d.driver.addStep(QStringLiteral("the splash left after its minimum time with the dashboard ready; the click did nothing"), [&d] {
+    d.driver.addStep(QStringLiteral("the splash left after its minimum time with the dashboard ready; the clicks did nothing"), [&d] {
         if (!d.exitSeen || !d.minDoneAtExit || !d.pageReadyAtExit)
             d.driver.fail(QStringLiteral("the splash left before the shell allowed it"));
         if (d.splashGone != 1)
             d.driver.fail(QStringLiteral("the splash went %1 times").arg(d.splashGone));
+        if (!d.clickedOpaque || !d.clickedLeaving)
+            d.driver.fail(QStringLiteral("the splash was not clicked both while opaque and while leaving"));
         if (ProgramDriver::shown(d.driver.item(QStringLiteral("quickOptimizeDialog"))))
-            d.driver.fail(QStringLiteral("the click on the splash reached the one-click button"));
+            d.driver.fail(QStringLiteral("a click on the splash reached the one-click button"));
         if (d.driver.window()->property("selectedPage").toInt() != 0)
-            d.driver.fail(QStringLiteral("the click on the splash changed the page"));
+            d.driver.fail(QStringLiteral("a click on the splash changed the page"));
         return true;
     });
 }
@@ -393,7 +463,37 @@ void manualScenario(Drive &d)
     sendSteps(d);
 }
 
-// A one-click optimization that ends well, then the prompt it brings.
+QQuickItem *quickDialog(Drive &d)
+{
+    return d.driver.item(QStringLiteral("quickOptimizeDialog"));
+}
+
+// A one-click run from the dashboard's button, to its end ("done", the run's count of ends
+// reached).
+void oneClickSteps(Drive &d, int run)
+{
+    d.driver.addStep(QStringLiteral("the dashboard's one-click button opens its dialog (run %1)").arg(run), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.window()->setProperty("selectedPage", 0);
+        QQuickItem *button = d.driver.item(QStringLiteral("qoptDashRun"));
+        if (!button || !button->property("canClick").toBool() || !d.driver.steady(button))
+            return false;
+        if (!ProgramDriver::shown(quickDialog(d)))
+            d.driver.click(button);
+        QQuickItem *run = ProgramDriver::findItem(quickDialog(d), QStringLiteral("qoptDialogRun"));
+        return run && run->isVisible() && run->isEnabled() && quickDialog(d)->property("canRun").toBool() && d.driver.steady(run);
+    });
+    d.driver.addStep(QStringLiteral("the run ends well (run %1)").arg(run), [&d, run] {
+        if (d.driver.firstPoll())
+            d.driver.click(ProgramDriver::findItem(quickDialog(d), QStringLiteral("qoptDialogRun")));
+        const QVariantMap result = d.driver.backend()->quickOptimization().value(QStringLiteral("result")).toMap();
+        return d.runsFinished == run && !d.driver.backend()->quickOptimizing()
+            && result.value(QStringLiteral("reason")).toString() == QLatin1String("done");
+    }, 60000);
+}
+
+// A one-click optimization that ends well, then the prompt it brings; three weeks later the run
+// is undone and made again, and the prompt's rules are asked again.
 void promptScenario(Drive &d)
 {
     startServer(d);
@@ -405,24 +505,13 @@ void promptScenario(Drive &d)
             return false;
         ProgramDriver::machine().simSystem().setElevationOverride(1);
         OptimizationTestSupport::allowRestorePoints(ProgramDriver::machine());
+        // After the service's own handler: the rules have been asked when this runs.
+        QObject::connect(UpdatesTestAccess::feedbackTimer(*backend), &QTimer::timeout, backend, [&d] { ++d.rulesAsked; });
+        QObject::connect(backend, &Backend::feedbackPromptRequested, backend, [&d] { ++d.promptRequests; });
+        QObject::connect(backend, &Backend::quickOptimizationFinished, backend, [&d] { ++d.runsFinished; });
         return true;
     });
-    driver.addStep(QStringLiteral("the dashboard's one-click button opens its dialog"), [&d] {
-        QQuickItem *button = d.driver.item(QStringLiteral("qoptDashRun"));
-        if (!button || !button->property("canClick").toBool() || !d.driver.steady(button))
-            return false;
-        if (!ProgramDriver::shown(d.driver.item(QStringLiteral("quickOptimizeDialog"))))
-            d.driver.click(button);
-        QQuickItem *run = ProgramDriver::findItem(d.driver.item(QStringLiteral("quickOptimizeDialog")), QStringLiteral("qoptDialogRun"));
-        return run && run->isVisible() && run->isEnabled()
-            && d.driver.item(QStringLiteral("quickOptimizeDialog"))->property("canRun").toBool() && d.driver.steady(run);
-    });
-    driver.addStep(QStringLiteral("the run ends well"), [&d] {
-        if (d.driver.firstPoll())
-            d.driver.click(ProgramDriver::findItem(d.driver.item(QStringLiteral("quickOptimizeDialog")), QStringLiteral("qoptDialogRun")));
-        const QVariantMap result = d.driver.backend()->quickOptimization().value(QStringLiteral("result")).toMap();
-        return !d.driver.backend()->quickOptimizing() && result.value(QStringLiteral("reason")).toString() == QLatin1String("done");
-    }, 60000);
+    oneClickSteps(d, 1);
     driver.addStep(QStringLiteral("the prompt opens the dialog in prompt mode"), [&d] {
         if (!ProgramDriver::shown(dialog(d)))
             return false;
@@ -449,6 +538,48 @@ void promptScenario(Drive &d)
             d.driver.fail(QStringLiteral("the never-ask answer is stored wrongly"));
         if (!d.server->requestsTo("/api/v1/feedback").isEmpty())
             d.driver.fail(QStringLiteral("closing the prompt sent a review"));
+        return true;
+    });
+    // Three weeks on the last prompt and the snooze no longer hold the prompt back: only the
+    // never-ask answer can.
+    driver.addStep(QStringLiteral("three weeks later, the optimization page's card opens the undo of the run"), [&d] {
+        if (d.driver.firstPoll()) {
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("feedback/lastPrompt"), now - 22LL * 24 * 3600 * 1000);
+            if (settings.value(QStringLiteral("feedback/snoozeUntil")).toLongLong() > now)
+                settings.setValue(QStringLiteral("feedback/snoozeUntil"), now - 1);
+            d.driver.window()->setProperty("selectedPage", 1);
+        }
+        QQuickItem *card = ProgramDriver::findItem(d.driver.item(QStringLiteral("optRoot")), QStringLiteral("qoptCard"));
+        QQuickItem *undo = ProgramDriver::findItem(card, QStringLiteral("qoptCardUndo"));
+        if (!undo || !undo->isVisible() || !undo->isEnabled() || !d.driver.backend()->canUndoQuick() || !d.driver.steady(undo))
+            return d.driver.waitingFor(QStringLiteral("the card's undo"));
+        if (!ProgramDriver::shown(quickDialog(d)))
+            d.driver.click(undo);
+        QQuickItem *run = ProgramDriver::findItem(quickDialog(d), QStringLiteral("qoptDialogRun"));
+        return ProgramDriver::shown(quickDialog(d)) && quickDialog(d)->property("mode").toString() == QLatin1String("undo") && run
+            && run->isEnabled() && d.driver.steady(run);
+    });
+    driver.addStep(QStringLiteral("the undo takes the run back"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.click(ProgramDriver::findItem(quickDialog(d), QStringLiteral("qoptDialogRun")));
+        Backend *backend = d.driver.backend();
+        return !ProgramDriver::shown(quickDialog(d)) && !backend->undoWorking() && !backend->changeTaskRunning() && !backend->canUndoQuick();
+    }, 60000);
+    oneClickSteps(d, 2);
+    driver.addStep(QStringLiteral("the prompt's rules are asked after the run: the prompt comes back after Later, never after Never ask"), [&d] {
+        if (d.rulesAsked < 2)
+            return d.driver.waitingFor(QStringLiteral("the prompt's rules after the second run"));
+        const bool later = s_scenario == QLatin1String("later");
+        if (later && !ProgramDriver::shown(dialog(d)))
+            return d.driver.waitingFor(QStringLiteral("the prompt after the snooze"));
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        const int shown = settings.value(QStringLiteral("feedback/promptsShown")).toInt();
+        if (later && (d.promptRequests != 2 || dialog(d)->property("mode").toString() != QLatin1String("prompt") || shown != 2))
+            d.driver.fail(QStringLiteral("after the snooze the prompt came %1 times, shown %2 times").arg(d.promptRequests).arg(shown));
+        if (!later && (d.promptRequests != 1 || ProgramDriver::shown(dialog(d)) || shown != 1))
+            d.driver.fail(QStringLiteral("a prompt followed Never ask (%1 requests, shown %2 times)").arg(d.promptRequests).arg(shown));
         return true;
     });
 }

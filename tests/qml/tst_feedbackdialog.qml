@@ -6,7 +6,7 @@ import QtTest
 // keys included), what sending locks, reopening after each phase, the stars by pointer and key,
 // the placeholder, the message limit and counter, the signature's limit, the footer's buttons
 // from the keyboard, the Tab cycle in both directions, the focus given back on closing, the
-// card's size and the spinner.
+// card's size, wheel turns kept from the page behind, and the spinner.
 TestCase {
     id: testCase
 
@@ -122,6 +122,29 @@ TestCase {
         mouseClick(card, card.width / 2, card.height - 6)
         mouseClick(card, 10, 120)
         verify(dlg.visible)
+    }
+
+    Component {
+        id: wheelCatcher
+        MouseArea {
+            property int wheels: 0
+            anchors.fill: parent
+            z: 9000
+            onWheel: function (wheel) { wheels += 1 }
+        }
+    }
+
+    // A wheel turn over the dimmed layer or the card's empty parts scrolls nothing behind.
+    function test_wheelStaysInTheDialog() {
+        const behind = createTemporaryObject(wheelCatcher, win.contentItem)
+        mouseWheel(win.contentItem, 6, 6, 0, -120)
+        compare(behind.wheels, 1, "the catcher below the dialog layer takes wheel turns")
+        openWith("manual")
+        const card = part("feedbackCard")
+        mouseWheel(part("feedbackScrim"), 6, 6, 0, -120)
+        mouseWheel(card, card.width / 2, card.height - 6, 0, -120)
+        mouseWheel(card, 10, 120, 0, -120)
+        compare(behind.wheels, 1)
     }
 
     function test_sendingLocksTheDialog() {

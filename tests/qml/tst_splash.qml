@@ -3,7 +3,8 @@ import QtTest
 import "qrc:/qt/qml/Pacefire/components"
 
 // The start-up splash over a stand-in window and page: it keeps clicks and wheel turns from the
-// page until its exit starts, lights its ring at the first frame, cycles its status line (and
+// page until it is gone (its fade included), shows the logo's emblem circle on the ring's centre,
+// lights its ring at the first frame, cycles its status line (and
 // switches it with the language without losing its place), stops its loops while the window is
 // not rendered, runs its reveal once however often the owner hides it, leaves by a plain fade
 // with animations off, and unloads its stage once gone.
@@ -73,14 +74,46 @@ TestCase {
         mouseWheel(window, 550, 300, 0, -120)
         compare(page.clicks, 0)
         compare(page.wheels, 0)
-        splash.opacity = 0
+        // Held halfway through its fade with the iris open onto the page, it still covers it.
+        splash.opacity = 0.5
         tryCompare(splash, "exiting", true, testCase.patience)
-        // Once the exit has begun the iris opens onto the page, which takes input again.
+        tryCompare(splash, "opacity", 0.5, testCase.patience)
+        tryCompare(splash, "reveal", 1, testCase.patience)
         mouseClick(window, 550, 300)
-        compare(page.clicks, 1)
-        tryCompare(splash, "visible", false, testCase.patience)
         mouseWheel(window, 550, 300, 0, -120)
+        compare(page.clicks, 0, "a click during the fade reached the page")
+        compare(page.wheels, 0, "a wheel turn during the fade reached the page")
+        splash.opacity = 0
+        tryCompare(splash, "visible", false, testCase.patience)
+        mouseClick(window, 550, 300)
+        mouseWheel(window, 550, 300, 0, -120)
+        compare(page.clicks, 1)
         compare(page.wheels, 1)
+    }
+
+    Component {
+        id: logoComponent
+        Image { source: "qrc:/qt/qml/Pacefire/logo.png" }
+    }
+
+    function test_emblemIsTheLogosCircleOnTheRing() {
+        // The layout assumes the logo's own size.
+        const logo = createTemporaryObject(logoComponent, testCase)
+        tryCompare(logo, "status", Image.Ready, testCase.patience)
+        compare(Qt.size(logo.implicitWidth, logo.implicitHeight), Qt.size(381, 327))
+        const s = 48 / 107
+        const clip = findChild(splash, "splashEmblem")
+        const image = findChild(splash, "splashEmblemImage")
+        verify(clip.clip)
+        fuzzyCompare(clip.width, 170.9, 0.05)
+        fuzzyCompare(clip.height, 110.4, 0.05)
+        fuzzyCompare(image.height, 327 * s, 1e-6)
+        compare(image.sourceSize, Qt.size(342, 294))
+        tryCompare(image, "status", Image.Ready, testCase.patience)
+        // The picture's circle centre (186, 140) lies on the ring's centre.
+        const centre = image.mapToItem(splash, 186 * s, 140 * s)
+        fuzzyCompare(centre.x, splash.ringCx, 1e-6)
+        fuzzyCompare(centre.y, splash.ringCy, 1e-6)
     }
 
     function test_ringLightsAtTheFirstFrame() {
@@ -89,6 +122,7 @@ TestCase {
         tryCompare(splash, "intro", 1, testCase.patience)
         compare(splash.ringCx, 550)
         compare(splash.ringCy, 270)
+        compare(findChild(splash, "splashWordmark").y, 412)
         verify(findChild(splash, "splashEmblem") !== null)
         compare(findChild(splash, "splashVersion").text, "Version 1.1.0")
     }
@@ -97,9 +131,11 @@ TestCase {
         const text = status()
         compare(text.text, "Initializing engine...")
         tryCompare(text, "statusIndex", 2, testCase.patience)
+        const index = text.statusIndex
         window.lang = "pl"
+        compare(text.statusIndex, index, "the language switch moved the status line")
         compare(text.text, ["Inicjalizacja silnika...", "Wczytywanie modułów...", "Sprawdzanie aktualizacji...",
-                            "Sprawdzanie stanu systemu...", "Łączenie z usługami..."][text.statusIndex])
+                            "Sprawdzanie stanu systemu...", "Łączenie z usługami..."][index])
         compare(findChild(splash, "splashVersion").text, "Wersja 1.1.0")
         tryCompare(text, "statusIndex", 0, testCase.patience)
     }
