@@ -243,6 +243,33 @@ TestCase {
         backend.cleanSizes = {}
     }
 
+    // The gaps down the page column from the summary section to the Disk Cleanup card: one
+    // column spacing per shown section, none for a hidden notes panel or shader banner.
+    function test_hiddenBannersLeaveNoSpace() {
+        const summary = part("cleanSummaryCard").parent
+        const wcl = part("wclCard")
+        const banner = part("shaderResetBanner")
+        const column = wcl.parent
+        function settled() {
+            tryVerify(function () { return !isPolishScheduled(column) && !isPolishScheduled(banner.parent) },
+                      testCase.patience)
+        }
+        backend.cleanNotes = []
+        backend.shaderResetSuggested = false
+        settled()
+        compare(wcl.y - (summary.y + summary.height), 16, "neither banner: one gap")
+        backend.shaderResetSuggested = true
+        settled()
+        verify(banner.visible)
+        const top = banner.mapToItem(column, 0, 0).y
+        compare(top - (summary.y + summary.height), 16)
+        compare(wcl.y - (top + banner.height), 16)
+        backend.shaderResetSuggested = false
+        settled()
+        verify(!banner.visible)
+        compare(wcl.y - (summary.y + summary.height), 16, "the card moves up again")
+    }
+
     function inPageVisible(name, parentItem) {
         const found = findChild(parentItem, name)
         return found !== null && found.visible
