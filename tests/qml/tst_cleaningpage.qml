@@ -420,8 +420,13 @@ TestCase {
         compare(part("wclNotice").text, window.tr("wcl.block.game"))
         verify(!part("wclConfirmDialog").visible)
         windowsCleanup.blocker = ""
-        click(part("wclRow-previousInstallations"))
+        const risky = part("wclRow-previousInstallations")
+        verify(Qt.colorEqual(findChild(risky, "wclRowDesc").color, window.textSecondary))
+        click(risky)
         verify(part("wclRemove").dangerous)
+        verify(Qt.colorEqual(findChild(risky, "wclRowDesc").color, window.danger), "a ticked risky row warns in its description")
+        compare(findChild(risky, "wclDangerLbl").text, window.tr("lbl.dangerZone"))
+        compare(findChild(part("wclRow-upgradeDiscarded"), "wclCautionLbl").text, window.tr("wcl.badgeCaution"))
         click(part("wclRemove"))
         compare(page.wclNotice, "", "a clear request clears the notice")
         const dialog = part("wclConfirmDialog")
@@ -447,6 +452,14 @@ TestCase {
         dialog.hide()
     }
 
+    function purgingDump(fraction) {
+        windowsCleanup.items = handlers.map(function (item) {
+            return item.id !== "memoryDump" ? item
+                : Object.assign({}, item, { state: "purging", lastScanState: "ready", fraction: fraction })
+        })
+        windowsCleanup.publish()
+    }
+
     function test_purgeResultAndBackgroundHandler() {
         scanned()
         windowsCleanup.purging = true
@@ -454,8 +467,21 @@ TestCase {
         windowsCleanup.runIds = ["memoryDump"]
         windowsCleanup.currentId = "memoryDump"
         windowsCleanup.lastResult = {}
-        windowsCleanup.publish()
+        purgingDump(-1)
         compare(page.wclSelection, ["memoryDump"], "a running purge shows its own items")
+        // No progress from the handler: the size pill's work icon turns, and no bar is drawn.
+        const working = part("wclRow-memoryDump")
+        const workIcon = findChild(working, "wclWorkIcon")
+        const bar = findChild(working, "wclRowProgress")
+        verify(workIcon.visible)
+        tryVerify(function () { return workIcon.rotation > 0 }, testCase.patience, "the work icon turns")
+        verify(!findChild(part("wclRow-tempSetup"), "wclWorkIcon").visible)
+        verify(!bar.visible)
+        purgingDump(0.5)
+        verify(bar.visible)
+        compare(bar.width, (working.width - 2) / 2)
+        purgingDump(3)
+        compare(bar.width, working.width - 2, "a fraction above 1 draws a full bar")
         verify(part("wclProgress").visible)
         compare(part("wclProgressText").text, window.tr("wcl.purgingNow").replace("%1", window.tr("wcl.h.memoryDump")))
         verify(!part("wclRemove").enabled)
