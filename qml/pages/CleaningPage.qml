@@ -405,7 +405,6 @@ Item {
 
     WclConfirmDialog {
         id: wclConfirmDialog
-        objectName: "wclConfirmDialog"
         anchors.fill: parent
         z: 9999
     }
