@@ -362,6 +362,8 @@ Item {
             categories: cleanRoot.categoryModel
             labelFor: function (row) { return window.tr(row.labelKey) }
             accentFor: function (key) { return key === "danger" ? window.danger : window.neonCyan }
+            arrowScrollDuration: 400
+            arrowScrollEasing: Easing.OutQuint
             onPicked: function (key) {
                 cleanRoot.activeCategory = key
                 cleanRoot._refilter()
