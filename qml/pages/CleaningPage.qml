@@ -303,6 +303,7 @@ Item {
 
     Timer {
         id: reclaimedMessageTimer
+        objectName: "cleanReclaimedTimer"
         interval: 6500
         onTriggered: cleanRoot.showReclaimedMessage = false
     }

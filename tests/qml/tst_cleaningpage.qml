@@ -150,6 +150,20 @@ TestCase {
         click(part("categoryChip_danger"))
         verify(!card("Historia przeglądarek").visible, "a risky row of another category is not listed")
         verify(card("Folder Pobrane").visible)
+        // A search typed in one language is counted against the names in the other.
+        click(part("categoryChip_all"))
+        setSearch("temporary")
+        verify(card("Pliki tymczasowe").visible)
+        const english = page._filteredCache.length
+        verify(english > 0)
+        compare(part("cleanListedCount").text, String(english))
+        backend.appLanguage = "pl"
+        verify(!card("Pliki tymczasowe").visible)
+        compare(part("cleanListedCount").text, String(page._filteredCache.length))
+        verify(page._filteredCache.length < english, "the list is filtered again in the new language")
+        backend.appLanguage = "en"
+        compare(part("cleanListedCount").text, String(english))
+        click(part("categoryChip_danger"))
         part("cleaningSearch").forceActiveFocus()
         part("cleaningSearch").text = "pobrane"
         keyClick(Qt.Key_Escape)
@@ -344,15 +358,45 @@ TestCase {
         compare(part("cleanReclaimedText").text, "Reclaimed 42 MB of space")
         compare(part("cleanButtonLabel").text, "Clean again")
         verify(part("cleanReclaimedFigure").visible)
+        // The line leaves by itself 6.5 s after the run's end: its timer, fired here at once.
+        const reclaimedTimer = part("cleanReclaimedTimer")
+        verify(reclaimedTimer.running, "the run's end starts the line's timer")
+        compare(reclaimedTimer.interval, 6500)
+        reclaimedTimer.triggered()
+        reclaimedTimer.stop()
+        verify(!part("cleanReclaimedBanner").visible, "the line hides when its time is up")
         click(part("cleanNotesClose"))
         verify(!part("cleanNotesPanel").visible)
         backend.cleanWorking = true
-        verify(!part("cleanReclaimedBanner").visible, "a new run hides the line")
+        verify(!part("cleanReclaimedBanner").visible, "the line stays hidden while a new run works")
         backend.cleanNotes = []
         backend.cleanedMb = 0
         backend.cleanProgressChanged()
         backend.cleanWorking = false
         verify(!part("cleanNotesPanel").visible, "a run without notes shows none")
+    }
+
+    // The rescan is never refused: every click reaches the backend, and the button and the scan
+    // bar follow whichever scan runs.
+    function test_rescanFollowsTheSizeScan() {
+        const rescan = part("cleanRescan")
+        const bar = part("cleanScanBar")
+        compare(part("cleanRescanLabel").text, "Rescan")
+        verify(!bar.visible)
+        click(rescan)
+        compare(backend.callCount("refreshCleanSizes"), 1)
+        backend.cleaningScanning = true
+        compare(part("cleanRescanLabel").text, "Scanning\u2026")
+        verify(bar.visible)
+        click(rescan)
+        compare(backend.callCount("refreshCleanSizes"), 2, "a click during a scan is passed on")
+        backend.cleanWorking = true
+        click(rescan)
+        compare(backend.callCount("refreshCleanSizes"), 3, "and during a clean run")
+        backend.cleanWorking = false
+        backend.cleaningScanning = false
+        compare(part("cleanRescanLabel").text, "Rescan")
+        verify(!bar.visible)
     }
 
     readonly property var handlers: [
@@ -411,6 +455,23 @@ TestCase {
         verify(part("wclRow-tempSetup").visible)
     }
 
+    // Without administrator rights the card offers the restart and nothing can be ticked.
+    function test_diskCleanupWithoutElevation() {
+        scanned()
+        windowsCleanup.elevated = false
+        windowsCleanup.publish()
+        verify(part("wclAdminBanner").visible)
+        verify(!part("wclPurgeBar").visible)
+        verify(!part("wclCheck-tempSetup").visible)
+        compare(page.wclSelection, [], "safe items are not ticked by default without elevation")
+        click(part("wclRow-previousInstallations"))
+        compare(page.wclSelection, [])
+        adminSpy.clear()
+        click(part("wclRunAsAdmin"))
+        compare(adminSpy.count, 1)
+        compare(adminSpy.signalArguments[0][0], "windowsCleanup")
+    }
+
     function test_purgeRefusalsAndConfirmation() {
         scanned()
         windowsCleanup.blocker = "game"
@@ -419,6 +480,10 @@ TestCase {
         verify(part("wclNotice").visible)
         compare(part("wclNotice").text, window.tr("wcl.block.game"))
         verify(!part("wclConfirm").visible)
+        click(part("wclScan"))
+        compare(windowsCleanup.callCount("scan"), 1)
+        verify(!part("wclNotice").visible, "a new scan clears the refusal")
+        page.wclNotice = "game"
         windowsCleanup.blocker = ""
         const risky = part("wclRow-previousInstallations")
         verify(Qt.colorEqual(findChild(risky, "wclRowDesc").color, window.textSecondary))
@@ -522,11 +587,11 @@ TestCase {
 
     function test_componentCleanupAsksForAdministratorFirst() {
         scanned()
-        const admin = signalSpy.createObject(testCase, { target: backend, signalName: "adminRequired" })
+        adminSpy.clear()
         verify(!page.elevated)
         click(part("wclDismRun"))
-        compare(admin.count, 1)
-        compare(admin.signalArguments[0][0], "components")
+        compare(adminSpy.count, 1)
+        compare(adminSpy.signalArguments[0][0], "components")
         verify(!part("dismConfirm").visible, "no dialog without elevation")
         verify(inPageVisible("adminLbl", card("Windows Update")))
         verify(part("cleanSubtitle").text.indexOf(window.tr("clean.adminExcluded")) > 0)
@@ -540,6 +605,9 @@ TestCase {
         compare(windowsTools.lastArguments("run"), ["components", true])
         windowsTools.busy = true
         windowsTools.statusAction = "components"
+        windowsTools.changed()
+        compare(part("wclDismRun").text, "Running\u2026")
+        compare(part("wclDismRun").iconKind, "speed")
         windowsTools.statusCode = "components.dismError"
         windowsTools.statusKind = "error"
         windowsTools.statusDetail = "<i>5</i> C:/Windows/Logs/DISM/dism.log"
@@ -555,11 +623,11 @@ TestCase {
         gameLeftovers.state = "idle"
         gameLeftovers.changed()
         verify(part("wclDismRun").enabled)
-        admin.destroy()
     }
 
-    Component {
-        id: signalSpy
-        SignalSpy {}
+    SignalSpy {
+        id: adminSpy
+        target: backend
+        signalName: "adminRequired"
     }
 }
