@@ -1,13 +1,17 @@
 // The cleaning page in the real window with its 53 item cards: the time from choosing the page to
-// its first frame, the first time after start-up and the best of several rounds, and the longest
-// frame while select-all ticks and clears every row, against the time from choosing the dashboard
-// to its first frame in the same run (the floor: a page switch that rebuilds nothing).
+// the first frame that shows it built, with its cards, when the shell has not built it yet (the
+// first round and the best of several), the time of a switch back to the page once built, and
+// the longest frame while select-all ticks and clears every row, against the time from choosing
+// the dashboard to its first frame in the same run (the floor: a page switch that rebuilds
+// nothing). Any QML warning the run logs fails it (ProgramDriver's verdict).
 //
 //   bench_cleaning_page [rounds]
 
 #include "bench/NextFrame.h"
+#include "features/core/Backend.h"
 #include "tests/support/ProgramDriver.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -17,19 +21,65 @@
 namespace {
 
 constexpr int kCleaningPage = 3;
+// The shell builds its pages ahead after start-up, in order, up to the repair page.
+constexpr int kLastWarmedPage = 8;
+constexpr int kLoaderReady = 1; // Loader.Ready
 
 int rounds = 7;
 
 struct Drive
 {
     ProgramDriver driver;
-    double firstChoice = 0;
-    bool preloaded = false;
 };
 
+QObject *slot(Drive &d)
+{
+    return d.driver.part(QStringLiteral("pageSlot%1").arg(kCleaningPage));
+}
+
+// The page the slot holds now (an emptied slot's old page may linger until it is deleted).
 QQuickItem *page(Drive &d)
 {
-    return d.driver.item(QStringLiteral("cleanRoot"));
+    QObject *loader = slot(d);
+    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+}
+
+// The page is built and shown with a card for every catalogue row.
+bool cardsShown(Drive &d)
+{
+    QQuickItem *root = page(d);
+    QQuickItem *cards = root ? ProgramDriver::findItem(root, QStringLiteral("cleanCards")) : nullptr;
+    QObject *model = d.driver.window()->property("cleanModel").value<QObject *>();
+    const int count = model ? model->property("count").toInt() : 0;
+    return cards && ProgramDriver::built(cards) && root->isVisible() && count > 0
+        && cards->property("count").toInt() == count;
+}
+
+// From choosing the page to the first frame drawn once it is built with its cards. The shell
+// has built it ahead, so its slot is emptied first: the choice then builds it, as a choice does
+// that comes before the warm-up reached the page (the choice also activates the slot, as the
+// shell's own rule does for the chosen page).
+double builtOnChoice(Drive &d)
+{
+    QQuickWindow *window = d.driver.window();
+    QObject *loader = slot(d);
+    // The size scan that an earlier build started is left to end first, so that no round is
+    // timed against a scan in the background.
+    QElapsedTimer settle;
+    settle.start();
+    while (d.driver.backend()->cleaningScanning() && settle.elapsed() < kPatienceMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    toNextFrame(window, [window] { window->setProperty("selectedPage", 0); });
+    loader->setProperty("active", false);
+    toNextFrame(window, [] {});
+    QElapsedTimer clock;
+    clock.start();
+    loader->setProperty("active", true);
+    window->setProperty("selectedPage", kCleaningPage);
+    while (!cardsShown(d) && clock.elapsed() < kPatienceMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    toNextFrame(window, [] {});
+    return clock.nsecsElapsed() / 1e6;
 }
 
 // Ticks every row in view, or clears them, as the select-all button does without its warning.
@@ -46,19 +96,19 @@ void toggleAll(QQuickItem *root)
 void addSteps(Drive &d)
 {
     d.driver.addStartupSteps();
-    d.driver.addStep(QStringLiteral("the cleaning page chosen the first time"), [&d] {
-        if (!d.driver.backend())
-            return false;
-        QQuickWindow *window = d.driver.window();
-        d.preloaded = page(d) != nullptr;
-        d.firstChoice = toNextFrame(window, [window] { window->setProperty("selectedPage", kCleaningPage); });
-        return true;
-    });
-    d.driver.addStep(QStringLiteral("53 cards on the page"), [&d] {
-        return page(d) && ProgramDriver::findItem(page(d), QStringLiteral("cleanCard-Folder Pobrane")) != nullptr;
+    d.driver.addStep(QStringLiteral("the shell has built its pages ahead"), [&d] {
+        QObject *last = d.driver.part(QStringLiteral("pageSlot%1").arg(kLastWarmedPage));
+        return last && last->property("status").toInt() == kLoaderReady && slot(d)
+            && slot(d)->property("status").toInt() == kLoaderReady;
     });
     d.driver.addStep(QStringLiteral("measured"), [&d] {
         QQuickWindow *window = d.driver.window();
+        const double first = builtOnChoice(d);
+        if (!cardsShown(d))
+            return d.driver.waitingFor(QStringLiteral("the page built on the choice shows its 53 cards"));
+        double built = first;
+        for (int r = 1; r < rounds; ++r)
+            built = std::min(built, builtOnChoice(d));
         double dashboard = 1e300;
         double cleaning = 1e300;
         for (int r = 0; r < rounds; ++r) {
@@ -73,9 +123,9 @@ void addSteps(Drive &d)
             longest = std::max(longest, toNextFrame(window, [] {}));
         }
         std::printf("page switch to the dashboard (floor):        %8.2f ms\n", dashboard);
-        std::printf("cleaning page, first choice after start-up:  %8.2f ms  (%.2fx the floor; %s)\n", d.firstChoice,
-                    d.firstChoice / dashboard, d.preloaded ? "built ahead by the shell" : "built on the choice");
-        std::printf("cleaning page with 53 cards, best:           %8.2f ms  (%.2fx the floor)\n", cleaning, cleaning / dashboard);
+        std::printf("cleaning page built on the choice, first:    %8.2f ms  (%.2fx the floor)\n", first, first / dashboard);
+        std::printf("cleaning page built on the choice, best:     %8.2f ms  (%.2fx the floor)\n", built, built / dashboard);
+        std::printf("cleaning page already built, best switch:    %8.2f ms  (%.2fx the floor)\n", cleaning, cleaning / dashboard);
         std::printf("longest frame while select-all toggles 53:   %8.2f ms  (%.2fx the floor)\n", longest, longest / dashboard);
         std::fflush(stdout);
         return true;

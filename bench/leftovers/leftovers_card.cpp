@@ -1,7 +1,8 @@
 // The game leftovers card in the real window on the fake services, with 200 games and 2,000
 // items listed (one game open): the frame after one item is ticked, when the selection totals
 // walk every item again, against an idle frame of the same page (the floor: a frame that
-// re-evaluates nothing). Longest and median of several rounds each.
+// re-evaluates nothing). Longest and median of several rounds each. A page that logs a QML
+// warning or error is not the page users see: the run then fails and prints no figures.
 //
 //   bench_leftovers_card [rounds]
 
@@ -11,6 +12,7 @@
 #include "tests/qml/FakeGameLeftovers.h"
 #include "tests/qml/FakeNetTools.h"
 #include "tests/qml/FakeOverlayHelper.h"
+#include "tests/qml/FakeWindowsCleanup.h"
 #include "tests/qml/FakeWindowsTools.h"
 
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -105,6 +108,11 @@ int main(int argc, char **argv)
     QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Pacefire/MaterialIcons.otf"));
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QStringList qmlWarnings;
+    QObject::connect(&engine, &QQmlEngine::warnings, [&qmlWarnings](const QList<QQmlError> &errors) {
+        for (const QQmlError &error : errors)
+            qmlWarnings << error.toString();
+    });
     auto *leftovers = new FakeGameLeftovers(&engine);
     QQmlContext *context = engine.rootContext();
     context->setContextProperty(QStringLiteral("backend"), new FakeBackend(&engine));
@@ -113,6 +121,7 @@ int main(int argc, char **argv)
     context->setContextProperty(QStringLiteral("overlayHelper"), new FakeOverlayHelper(&engine));
     context->setContextProperty(QStringLiteral("autoClicker"), new FakeAutoClicker(&engine));
     context->setContextProperty(QStringLiteral("gameLeftovers"), leftovers);
+    context->setContextProperty(QStringLiteral("windowsCleanup"), new FakeWindowsCleanup(&engine));
 
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Pacefire/Main.qml")));
     std::unique_ptr<QObject> root(component.create());
@@ -121,6 +130,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no window: %s\n", qPrintable(component.errorString()));
         return 1;
     }
+    // The window paces the shell's asynchronous page builds between frames, as it does for the
+    // program's engine; without it every page would be built at once, inside the shell's bindings.
+    engine.setIncubationController(window->incubationController());
     window->setProperty("uiAnimationsEnabled", false);
     window->show();
     // Measured with the splash gone, as a user sees the page.
@@ -162,6 +174,13 @@ int main(int argc, char **argv)
             QMetaObject::invokeMethod(card, "setChecked", Q_ARG(QVariant, id), Q_ARG(QVariant, value));
             value = !value;
         }));
+    }
+    if (!qmlWarnings.isEmpty()) {
+        for (const QString &warning : qmlWarnings)
+            std::fprintf(stderr, "FAIL: QML warning: %s\n", qPrintable(warning));
+        std::fprintf(stderr, "FAIL: the page logged %lld QML warnings; its frames are not the real page's\n",
+                     static_cast<long long>(qmlWarnings.size()));
+        return 1;
     }
     const int count = card->property("totals").toMap().value(QStringLiteral("count")).toInt();
     const double idleMax = *std::max_element(idle.begin(), idle.end());

@@ -17,6 +17,9 @@ Item {
     required property ListModel categories
     property var labelFor: function (row) { return row.key }
     property var accentFor: function (key) { return window.neonGreen }
+    // The glide of an arrow's 200 px step: each page gives its own length and easing.
+    required property int arrowScrollDuration
+    required property int arrowScrollEasing
     signal picked(string key)
 
     opacity: host.pageEntryProgress
@@ -139,17 +142,19 @@ Item {
 
         NumberAnimation {
             id: scrollLeftAnim
+            objectName: "catScrollLeftAnim"
             target: catFlickable
             property: "contentX"
-            duration: 300
-            easing.type: Easing.OutCubic
+            duration: strip.arrowScrollDuration
+            easing.type: strip.arrowScrollEasing
         }
         NumberAnimation {
             id: scrollRightAnim
+            objectName: "catScrollRightAnim"
             target: catFlickable
             property: "contentX"
-            duration: 300
-            easing.type: Easing.OutCubic
+            duration: strip.arrowScrollDuration
+            easing.type: strip.arrowScrollEasing
         }
 
         StripArrow {

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Layouts
 
 // The frame of the cleaning page's confirmations: a dark scrim over the page that closes the
-// dialog on a click beside the card, and the card whose column holds the dialog's content. It
-// fades in over 180 ms and disappears at once; it has no keyboard handling.
+// dialog on a click beside the card, and the card whose column holds the dialog's content, with
+// an optional danger strip along the card's top edge. It fades in over 180 ms and disappears at
+// once; it has no keyboard handling.
 Rectangle {
     id: frame
 
@@ -15,6 +16,9 @@ Rectangle {
     property real cardBorderWidth: 1
     property real inset: 22
     property real columnSpacing: 14
+    // What the card adds to its column's height: less than both insets squeezes the column.
+    property real cardExtraHeight: 2 * inset - 8
+    property bool dangerStrip: false
     property alias card: dialogCard
 
     function show() {
@@ -42,7 +46,7 @@ Rectangle {
         id: dialogCard
         anchors.centerIn: parent
         width: frame.cardWidth
-        height: dialogCol.implicitHeight + 2 * frame.inset - 8
+        height: dialogCol.implicitHeight + frame.cardExtraHeight
         radius: frame.cardRadius
         color: frame.cardColor
         border.width: frame.cardBorderWidth
@@ -51,6 +55,17 @@ Rectangle {
         // Clicks on the card stay on the card.
         MouseArea {
             anchors.fill: parent
+        }
+
+        Rectangle {
+            objectName: frame.objectName + "Strip"
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 5
+            radius: 3
+            visible: frame.dangerStrip
+            color: window.danger
         }
 
         ColumnLayout {

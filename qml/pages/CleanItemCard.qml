@@ -36,12 +36,16 @@ Rectangle {
                       : (isDanger ? cleanRoot.alpha(window.danger, itemMa.containsMouse ? 0.08 : 0.04)
                                   : (itemMa.containsMouse ? window.bgCardHover : cleanRoot.alpha(window.neonCyan, 0.05)))
     border.color: !isChecked ? (itemMa.containsMouse ? cleanRoot.alpha(window.neonCyan, 0.3) : window.borderSubtle)
-                             : (itemMa.containsMouse ? accent : cleanRoot.alpha(accent, 0.35))
+                             : (itemMa.containsMouse ? accent : cleanRoot.alpha(accent, isDanger ? 0.35 : 0.3))
     opacity: cleanRoot.pageEntryProgress
     transform: Translate { y: (1 - cleanRoot.pageEntryProgress) * 12 }
     scale: itemMa.pressed ? 0.99 : 1
     Behavior on scale { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
     Behavior on color {
+        enabled: !window.themeSwitching
+        ColorAnimation { duration: 200 }
+    }
+    Behavior on border.color {
         enabled: !window.themeSwitching
         ColorAnimation { duration: 200 }
     }
@@ -71,6 +75,10 @@ Rectangle {
             border.width: cleanCard.isChecked ? 0 : 1.5
             border.color: window.borderActive
             scale: checkMa.pressed ? 0.85 : 1
+            Behavior on color {
+                enabled: !window.themeSwitching
+                ColorAnimation { duration: 120 }
+            }
             Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutBack } }
             VectorIcon {
                 anchors.centerIn: parent
@@ -93,6 +101,10 @@ Rectangle {
             Layout.preferredHeight: 40
             radius: 11
             color: cleanCard.isChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : window.bgElevated
+            Behavior on color {
+                enabled: !window.themeSwitching
+                ColorAnimation { duration: 200 }
+            }
             VectorIcon {
                 anchors.centerIn: parent
                 width: 18
@@ -168,6 +180,10 @@ Rectangle {
             Layout.preferredWidth: Math.min(sizeTxt.implicitWidth + 22, 120)
             radius: 9
             color: cleanCard.isChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : cleanRoot.alpha(window.textMuted, 0.08)
+            Behavior on color {
+                enabled: !window.themeSwitching
+                ColorAnimation { duration: 200 }
+            }
             Text {
                 id: sizeTxt
                 objectName: "cleanSize-" + cleanCard.name

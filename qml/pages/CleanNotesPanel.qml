@@ -6,6 +6,14 @@ import "../components"
 // Under the summary card: what the last run skipped and why, until the user closes it or the
 // next run starts; and the offer to clean the shader caches once after a graphics driver change.
 ColumnLayout {
+    id: notesRoot
+
+    // Bound to the conditions, not to the children's visible, which follows this item's own.
+    readonly property bool notesShown: cleanRoot.showNotes && !window.cleanWorking && backend.cleanNotes.length > 0
+    readonly property bool bannerShown: backend.shaderResetSuggested === true
+
+    // Hidden with both banners, so the page column keeps one gap instead of two.
+    visible: notesShown || bannerShown
     spacing: 16
 
     Rectangle {
@@ -13,7 +21,7 @@ ColumnLayout {
         objectName: "cleanNotesPanel"
         Layout.fillWidth: true
         Layout.preferredHeight: notesCol.implicitHeight + 24
-        visible: cleanRoot.showNotes && !window.cleanWorking && backend.cleanNotes.length > 0
+        visible: notesRoot.notesShown
         radius: 12
         color: cleanRoot.alpha(window.warning, 0.06)
         border.width: 1
@@ -88,7 +96,7 @@ ColumnLayout {
         objectName: "shaderResetBanner"
         Layout.fillWidth: true
         Layout.preferredHeight: shaderResetRow.implicitHeight + 30
-        visible: backend.shaderResetSuggested === true
+        visible: notesRoot.bannerShown
         radius: 14
         color: cleanRoot.alpha(window.neonCyan, 0.06)
         border.width: 1

@@ -303,6 +303,7 @@ Item {
 
     Timer {
         id: reclaimedMessageTimer
+        objectName: "cleanReclaimedTimer"
         interval: 6500
         onTriggered: cleanRoot.showReclaimedMessage = false
     }
@@ -362,6 +363,8 @@ Item {
             categories: cleanRoot.categoryModel
             labelFor: function (row) { return window.tr(row.labelKey) }
             accentFor: function (key) { return key === "danger" ? window.danger : window.neonCyan }
+            arrowScrollDuration: 400
+            arrowScrollEasing: Easing.OutQuint
             onPicked: function (key) {
                 cleanRoot.activeCategory = key
                 cleanRoot._refilter()
@@ -405,7 +408,6 @@ Item {
 
     WclConfirmDialog {
         id: wclConfirmDialog
-        objectName: "wclConfirmDialog"
         anchors.fill: parent
         z: 9999
     }

@@ -78,6 +78,10 @@ RowLayout {
                 color: rescanMa.containsMouse ? window.textPrimary : window.textSecondary
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
+                Behavior on color {
+                    enabled: !window.themeSwitching
+                    ColorAnimation { duration: 150 }
+                }
             }
             BusyIndicator {
                 anchors.verticalCenter: parent.verticalCenter
@@ -110,6 +114,10 @@ RowLayout {
             enabled: !window.themeSwitching
             ColorAnimation { duration: 150 }
         }
+        Behavior on border.color {
+            enabled: !window.themeSwitching
+            ColorAnimation { duration: 150 }
+        }
 
         Row {
             id: selectAllRow
@@ -132,6 +140,14 @@ RowLayout {
                 color: selectAllRow.allSelectableChecked ? window.neonCyan : "transparent"
                 border.width: selectAllRow.allSelectableChecked ? 0 : 1.5
                 border.color: selectAllMa.containsMouse ? window.neonCyan : window.borderActive
+                Behavior on color {
+                    enabled: !window.themeSwitching
+                    ColorAnimation { duration: 120 }
+                }
+                Behavior on border.color {
+                    enabled: !window.themeSwitching
+                    ColorAnimation { duration: 120 }
+                }
                 VectorIcon {
                     anchors.centerIn: parent
                     width: 10
@@ -148,6 +164,10 @@ RowLayout {
                 color: selectAllMa.containsMouse ? window.textPrimary : window.textSecondary
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
+                Behavior on color {
+                    enabled: !window.themeSwitching
+                    ColorAnimation { duration: 150 }
+                }
             }
             Rectangle {
                 anchors.verticalCenter: parent.verticalCenter

@@ -9,6 +9,7 @@ CleanDialogFrame {
     objectName: "dismConfirm"
 
     cardWidth: Math.min(dialog.width - 48, 480)
+    cardExtraHeight: 2 * inset
     columnSpacing: 16
 
     RowLayout {

@@ -399,6 +399,7 @@ Rectangle {
                     tint: window.textMuted
                 }
                 Text {
+                    objectName: "gleftNoteText"
                     width: parent.width - 18
                     text: modelData
                     textFormat: Text.PlainText

@@ -209,6 +209,8 @@ Item {
             host: optRoot
             categories: optRoot.categoryModel
             labelFor: function (row) { return window.lang === "pl" ? row.labelPl : row.labelEn }
+            arrowScrollDuration: 300
+            arrowScrollEasing: Easing.OutCubic
             onPicked: function (key) {
                 optRoot.activeCategory = key
                 optRoot._filteredCache = optRoot.filteredIndices()

@@ -10,6 +10,7 @@ import "../components"
 // the selection given to show().
 CleanDialogFrame {
     id: dialog
+    objectName: "wclConfirm"
 
     property var ids: []
     property bool acknowledged: false
@@ -31,15 +32,9 @@ CleanDialogFrame {
     }
 
     cardWidth: Math.min(dialog.width - 48, 540)
-    cardBorder: hasDanger ? cleanRoot.alpha(window.danger, 0.6) : window.borderActive
-
-    Rectangle {
-        Layout.fillWidth: true
-        Layout.preferredHeight: 4
-        radius: 2
-        visible: dialog.hasDanger
-        color: window.danger
-    }
+    cardExtraHeight: 2 * inset
+    cardBorder: hasDanger ? cleanRoot.alpha(window.danger, 0.45) : window.borderActive
+    dangerStrip: hasDanger
 
     RowLayout {
         Layout.fillWidth: true

@@ -4,7 +4,7 @@ import "cleaning.js" as Rules
 import "../components"
 
 // One Disk Cleanup handler of the card: its check box (elevated only), icon, name with its risk,
-// description or reason, and its size or state. It re-reads its item by index whenever the
+// description or reason, and its size or state in a pill with a turning icon while it works. It re-reads its item by index whenever the
 // service's list changes, so updates during a scan or purge keep the row alive.
 Rectangle {
     id: wclRow
@@ -41,6 +41,10 @@ Rectangle {
         enabled: !window.themeSwitching
         ColorAnimation { duration: 180 }
     }
+    Behavior on border.color {
+        enabled: !window.themeSwitching
+        ColorAnimation { duration: 180 }
+    }
 
     MouseArea {
         id: wclRowMa
@@ -69,6 +73,10 @@ Rectangle {
             color: wclRow.isChecked ? wclRow.accent : "transparent"
             border.width: wclRow.isChecked ? 0 : 1.5
             border.color: wclRowMa.containsMouse && wclRow.interactive ? window.neonCyan : window.borderActive
+            Behavior on color {
+                enabled: !window.themeSwitching
+                ColorAnimation { duration: 120 }
+            }
             VectorIcon {
                 anchors.centerIn: parent
                 width: 13
@@ -87,20 +95,11 @@ Rectangle {
                                                        : cleanRoot.alpha(window.neonCyan, 0.15))
                                     : window.bgElevated
             VectorIcon {
-                id: rowIcon
                 anchors.centerIn: parent
                 width: 17
                 height: 17
                 kind: wclRow.info.icon ? wclRow.info.icon : "file"
                 tint: wclRow.isChecked ? wclRow.accent : window.textSecondary
-                RotationAnimation on rotation {
-                    from: 0
-                    to: 360
-                    duration: 1500
-                    loops: Animation.Infinite
-                    running: wclRow.working && cleanRoot.visible && window.renderActive
-                    onRunningChanged: if (!running) rowIcon.rotation = 0
-                }
             }
         }
 
@@ -124,11 +123,17 @@ Rectangle {
                 RiskBadge {
                     visible: wclRow.isDanger
                     tint: window.danger
+                    fillAlpha: 0.15
+                    iconKind: "warning"
+                    labelName: "wclDangerLbl"
                     label: window.tr("lbl.dangerZone")
                 }
                 RiskBadge {
                     visible: wclRow.isCaution
                     tint: window.warning
+                    fillAlpha: 0.12
+                    iconKind: "info"
+                    labelName: "wclCautionLbl"
                     label: window.tr("wcl.badgeCaution")
                 }
                 Item {
@@ -136,28 +141,68 @@ Rectangle {
                 }
             }
             Text {
+                objectName: "wclRowDesc"
                 width: parent.width
                 text: wclRow.reasonTone === "" ? window.tr("wcl.h." + wclRow.hid + "D") : wclRow.reason
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
                 color: wclRow.reasonTone === "warning" ? window.warning
-                                                       : (wclRow.reasonTone === "muted" ? window.textMuted : window.textSecondary)
+                     : wclRow.reasonTone === "muted" ? window.textMuted
+                     : wclRow.isDanger && wclRow.isChecked ? window.danger
+                     : window.textSecondary
                 font.pixelSize: 11
             }
         }
 
-        Text {
-            objectName: "wclSize-" + wclRow.hid
-            text: cleanRoot.wclChip(wclRow.info)
-            textFormat: Text.PlainText
-            color: wclRow.isChecked ? wclRow.accent : (wclRow.st === "ready" ? window.textPrimary : window.textMuted)
-            font.pixelSize: 12
-            font.bold: true
-            font.family: window.fontData
+        Rectangle {
+            objectName: "wclSizePill-" + wclRow.hid
+            Layout.preferredHeight: 30
+            Layout.preferredWidth: Math.max(64, Math.min(wclSizeRow.implicitWidth + 22, 160))
+            radius: 9
+            color: wclRow.isChecked ? cleanRoot.alpha(wclRow.accent, 0.15) : cleanRoot.alpha(window.textMuted, 0.08)
+
+            Row {
+                id: wclSizeRow
+                objectName: "wclSizeRow"
+                anchors.centerIn: parent
+                spacing: 6
+                VectorIcon {
+                    id: wclWorkIcon
+                    objectName: "wclWorkIcon"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 12
+                    height: 12
+                    visible: wclRow.working
+                    kind: "speed"
+                    tint: window.neonCyan
+                    RotationAnimation on rotation {
+                        from: 0
+                        to: 360
+                        duration: 1500
+                        loops: Animation.Infinite
+                        running: wclRow.working && cleanRoot.visible && window.renderActive
+                        onRunningChanged: if (!running) wclWorkIcon.rotation = 0
+                    }
+                }
+                Text {
+                    objectName: "wclSize-" + wclRow.hid
+                    anchors.verticalCenter: parent.verticalCenter
+                    // The pill is at most 160 px wide: a longer text is elided.
+                    width: Math.min(implicitWidth, 160 - 22 - (wclWorkIcon.visible ? wclWorkIcon.width + wclSizeRow.spacing : 0))
+                    text: cleanRoot.wclChip(wclRow.info)
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    color: wclRow.isChecked ? wclRow.accent : (wclRow.st === "ready" ? window.textPrimary : window.textMuted)
+                    font.pixelSize: 12
+                    font.bold: true
+                    font.family: window.fontData
+                }
+            }
         }
     }
 
     Rectangle {
+        objectName: "wclRowProgress"
         x: 1
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 1
@@ -169,19 +214,35 @@ Rectangle {
     }
 
     component RiskBadge: Rectangle {
+        id: badge
         property color tint
+        property real fillAlpha
+        property string iconKind
+        property string labelName
         property string label
         Layout.preferredHeight: 18
-        Layout.preferredWidth: riskText.implicitWidth + 14
+        Layout.preferredWidth: badgeRow.implicitWidth + 18
         radius: 5
-        color: cleanRoot.alpha(tint, 0.15)
-        Text {
-            id: riskText
+        color: cleanRoot.alpha(tint, fillAlpha)
+        Row {
+            id: badgeRow
             anchors.centerIn: parent
-            text: parent.label
-            color: parent.tint
-            font.pixelSize: 9
-            font.bold: true
+            spacing: 4
+            VectorIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                width: 9
+                height: 9
+                kind: badge.iconKind
+                tint: badge.tint
+            }
+            Text {
+                objectName: badge.labelName
+                anchors.verticalCenter: parent.verticalCenter
+                text: badge.label
+                color: badge.tint
+                font.pixelSize: 9
+                font.bold: true
+            }
         }
     }
 }

@@ -106,6 +106,10 @@ Rectangle {
                 Layout.preferredHeight: 34
                 radius: 10
                 color: toggleMa.containsMouse ? window.bgCardHover : window.bgCardAlt
+                Behavior on color {
+                    enabled: !window.themeSwitching
+                    ColorAnimation { duration: 150 }
+                }
                 border.width: 1
                 border.color: toggleMa.containsMouse ? window.borderActive : window.borderSubtle
                 scale: toggleMa.pressed ? 0.94 : 1
@@ -345,6 +349,10 @@ Rectangle {
             border.width: 1
             border.color: window.borderSubtle
             color: restMa.containsMouse ? window.bgCardHover : "transparent"
+            Behavior on color {
+                enabled: !window.themeSwitching
+                ColorAnimation { duration: 150 }
+            }
             Row {
                 anchors.centerIn: parent
                 spacing: 6

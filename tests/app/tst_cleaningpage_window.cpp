@@ -412,14 +412,14 @@ void firstStart(Drive &d)
             clickNamed(d, QStringLiteral("wclRemove"));
             return false;
         }
-        if (!shown(d, QStringLiteral("wclNotice")) || ProgramDriver::shown(named(d, QStringLiteral("wclConfirmDialog"))))
+        if (!shown(d, QStringLiteral("wclNotice")) || ProgramDriver::shown(named(d, QStringLiteral("wclConfirm"))))
             d.driver.fail(QStringLiteral("the refusal is not shown"));
         d.driver.shoot(QStringLiteral("cleaning-14-purge-refused"));
         ProgramDriver::machine().simProcesses().endProcess(d.game);
         return true;
     });
     driver.addStep(QStringLiteral("the purge confirmation waits for the acknowledgement"), [&d] {
-        QQuickItem *dialog = named(d, QStringLiteral("wclConfirmDialog"));
+        QQuickItem *dialog = named(d, QStringLiteral("wclConfirm"));
         if (!ProgramDriver::shown(dialog)) {
             clickNamed(d, QStringLiteral("wclRemove"));
             return false;

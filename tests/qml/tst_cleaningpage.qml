@@ -112,7 +112,7 @@ TestCase {
         windowsTools.reset()
         part("cleanConfirmDialog").hide()
         part("cleanSelectAllWarnDialog").hide()
-        part("wclConfirmDialog").hide()
+        part("wclConfirm").hide()
         part("dismConfirm").hide()
         setSearch("")
         page.activeCategory = "all"
@@ -150,6 +150,20 @@ TestCase {
         click(part("categoryChip_danger"))
         verify(!card("Historia przeglądarek").visible, "a risky row of another category is not listed")
         verify(card("Folder Pobrane").visible)
+        // A search typed in one language is counted against the names in the other.
+        click(part("categoryChip_all"))
+        setSearch("temporary")
+        verify(card("Pliki tymczasowe").visible)
+        const english = page._filteredCache.length
+        verify(english > 0)
+        compare(part("cleanListedCount").text, String(english))
+        backend.appLanguage = "pl"
+        verify(!card("Pliki tymczasowe").visible)
+        compare(part("cleanListedCount").text, String(page._filteredCache.length))
+        verify(page._filteredCache.length < english, "the list is filtered again in the new language")
+        backend.appLanguage = "en"
+        compare(part("cleanListedCount").text, String(english))
+        click(part("categoryChip_danger"))
         part("cleaningSearch").forceActiveFocus()
         part("cleaningSearch").text = "pobrane"
         keyClick(Qt.Key_Escape)
@@ -243,6 +257,33 @@ TestCase {
         backend.cleanSizes = {}
     }
 
+    // The gaps down the page column from the summary section to the Disk Cleanup card: one
+    // column spacing per shown section, none for a hidden notes panel or shader banner.
+    function test_hiddenBannersLeaveNoSpace() {
+        const summary = part("cleanSummaryCard").parent
+        const wcl = part("wclCard")
+        const banner = part("shaderResetBanner")
+        const column = wcl.parent
+        function settled() {
+            tryVerify(function () { return !isPolishScheduled(column) && !isPolishScheduled(banner.parent) },
+                      testCase.patience)
+        }
+        backend.cleanNotes = []
+        backend.shaderResetSuggested = false
+        settled()
+        compare(wcl.y - (summary.y + summary.height), 16, "neither banner: one gap")
+        backend.shaderResetSuggested = true
+        settled()
+        verify(banner.visible)
+        const top = banner.mapToItem(column, 0, 0).y
+        compare(top - (summary.y + summary.height), 16)
+        compare(wcl.y - (top + banner.height), 16)
+        backend.shaderResetSuggested = false
+        settled()
+        verify(!banner.visible)
+        compare(wcl.y - (summary.y + summary.height), 16, "the card moves up again")
+    }
+
     function inPageVisible(name, parentItem) {
         const found = findChild(parentItem, name)
         return found !== null && found.visible
@@ -317,15 +358,45 @@ TestCase {
         compare(part("cleanReclaimedText").text, "Reclaimed 42 MB of space")
         compare(part("cleanButtonLabel").text, "Clean again")
         verify(part("cleanReclaimedFigure").visible)
+        // The line leaves by itself 6.5 s after the run's end: its timer, fired here at once.
+        const reclaimedTimer = part("cleanReclaimedTimer")
+        verify(reclaimedTimer.running, "the run's end starts the line's timer")
+        compare(reclaimedTimer.interval, 6500)
+        reclaimedTimer.triggered()
+        reclaimedTimer.stop()
+        verify(!part("cleanReclaimedBanner").visible, "the line hides when its time is up")
         click(part("cleanNotesClose"))
         verify(!part("cleanNotesPanel").visible)
         backend.cleanWorking = true
-        verify(!part("cleanReclaimedBanner").visible, "a new run hides the line")
+        verify(!part("cleanReclaimedBanner").visible, "the line stays hidden while a new run works")
         backend.cleanNotes = []
         backend.cleanedMb = 0
         backend.cleanProgressChanged()
         backend.cleanWorking = false
         verify(!part("cleanNotesPanel").visible, "a run without notes shows none")
+    }
+
+    // The rescan is never refused: every click reaches the backend, and the button and the scan
+    // bar follow whichever scan runs.
+    function test_rescanFollowsTheSizeScan() {
+        const rescan = part("cleanRescan")
+        const bar = part("cleanScanBar")
+        compare(part("cleanRescanLabel").text, "Rescan")
+        verify(!bar.visible)
+        click(rescan)
+        compare(backend.callCount("refreshCleanSizes"), 1)
+        backend.cleaningScanning = true
+        compare(part("cleanRescanLabel").text, "Scanning\u2026")
+        verify(bar.visible)
+        click(rescan)
+        compare(backend.callCount("refreshCleanSizes"), 2, "a click during a scan is passed on")
+        backend.cleanWorking = true
+        click(rescan)
+        compare(backend.callCount("refreshCleanSizes"), 3, "and during a clean run")
+        backend.cleanWorking = false
+        backend.cleaningScanning = false
+        compare(part("cleanRescanLabel").text, "Rescan")
+        verify(!bar.visible)
     }
 
     readonly property var handlers: [
@@ -384,6 +455,23 @@ TestCase {
         verify(part("wclRow-tempSetup").visible)
     }
 
+    // Without administrator rights the card offers the restart and nothing can be ticked.
+    function test_diskCleanupWithoutElevation() {
+        scanned()
+        windowsCleanup.elevated = false
+        windowsCleanup.publish()
+        verify(part("wclAdminBanner").visible)
+        verify(!part("wclPurgeBar").visible)
+        verify(!part("wclCheck-tempSetup").visible)
+        compare(page.wclSelection, [], "safe items are not ticked by default without elevation")
+        click(part("wclRow-previousInstallations"))
+        compare(page.wclSelection, [])
+        adminSpy.clear()
+        click(part("wclRunAsAdmin"))
+        compare(adminSpy.count, 1)
+        compare(adminSpy.signalArguments[0][0], "windowsCleanup")
+    }
+
     function test_purgeRefusalsAndConfirmation() {
         scanned()
         windowsCleanup.blocker = "game"
@@ -391,14 +479,26 @@ TestCase {
         compare(page.wclNotice, "game")
         verify(part("wclNotice").visible)
         compare(part("wclNotice").text, window.tr("wcl.block.game"))
-        verify(!part("wclConfirmDialog").visible)
+        verify(!part("wclConfirm").visible)
+        click(part("wclScan"))
+        compare(windowsCleanup.callCount("scan"), 1)
+        verify(!part("wclNotice").visible, "a new scan clears the refusal")
+        page.wclNotice = "game"
         windowsCleanup.blocker = ""
-        click(part("wclRow-previousInstallations"))
+        const risky = part("wclRow-previousInstallations")
+        verify(Qt.colorEqual(findChild(risky, "wclRowDesc").color, window.textSecondary))
+        click(risky)
         verify(part("wclRemove").dangerous)
+        verify(Qt.colorEqual(findChild(risky, "wclRowDesc").color, window.danger), "a ticked risky row warns in its description")
+        compare(findChild(risky, "wclDangerLbl").text, window.tr("lbl.dangerZone"))
+        compare(findChild(part("wclRow-upgradeDiscarded"), "wclCautionLbl").text, window.tr("wcl.badgeCaution"))
         click(part("wclRemove"))
         compare(page.wclNotice, "", "a clear request clears the notice")
-        const dialog = part("wclConfirmDialog")
+        const dialog = part("wclConfirm")
         verify(dialog.visible)
+        const strip = findChild(dialog, "wclConfirmStrip")
+        verify(strip.visible, "a risky selection: the danger strip")
+        compare(strip.mapToItem(dialog.card, 0, 0).y, 0, "along the card's top edge")
         compare(dialog.ids, ["previousInstallations", "tempSetup"])
         verify(part("wclConfirmAck").visible)
         verify(!part("wclConfirmRun").enabled, "risky: the acknowledgement first")
@@ -418,6 +518,22 @@ TestCase {
         page.wclRequestPurge()
         verify(!dialog.acknowledged, "the tick is gone at the next opening")
         dialog.hide()
+        page.wclToggle("previousInstallations", false)
+        page.wclToggle("tempSetup", true)
+        compare(page.wclSelection, ["tempSetup"])
+        page.wclRequestPurge()
+        verify(dialog.visible)
+        verify(!strip.visible, "a safe selection: no strip")
+        verify(part("wclConfirmRun").enabled)
+        dialog.hide()
+    }
+
+    function purgingDump(fraction) {
+        windowsCleanup.items = handlers.map(function (item) {
+            return item.id !== "memoryDump" ? item
+                : Object.assign({}, item, { state: "purging", lastScanState: "ready", fraction: fraction })
+        })
+        windowsCleanup.publish()
     }
 
     function test_purgeResultAndBackgroundHandler() {
@@ -427,8 +543,21 @@ TestCase {
         windowsCleanup.runIds = ["memoryDump"]
         windowsCleanup.currentId = "memoryDump"
         windowsCleanup.lastResult = {}
-        windowsCleanup.publish()
+        purgingDump(-1)
         compare(page.wclSelection, ["memoryDump"], "a running purge shows its own items")
+        // No progress from the handler: the size pill's work icon turns, and no bar is drawn.
+        const working = part("wclRow-memoryDump")
+        const workIcon = findChild(working, "wclWorkIcon")
+        const bar = findChild(working, "wclRowProgress")
+        verify(workIcon.visible)
+        tryVerify(function () { return workIcon.rotation > 0 }, testCase.patience, "the work icon turns")
+        verify(!findChild(part("wclRow-tempSetup"), "wclWorkIcon").visible)
+        verify(!bar.visible)
+        purgingDump(0.5)
+        verify(bar.visible)
+        compare(bar.width, (working.width - 2) / 2)
+        purgingDump(3)
+        compare(bar.width, working.width - 2, "a fraction above 1 draws a full bar")
         verify(part("wclProgress").visible)
         compare(part("wclProgressText").text, window.tr("wcl.purgingNow").replace("%1", window.tr("wcl.h.memoryDump")))
         verify(!part("wclRemove").enabled)
@@ -458,11 +587,11 @@ TestCase {
 
     function test_componentCleanupAsksForAdministratorFirst() {
         scanned()
-        const admin = signalSpy.createObject(testCase, { target: backend, signalName: "adminRequired" })
+        adminSpy.clear()
         verify(!page.elevated)
         click(part("wclDismRun"))
-        compare(admin.count, 1)
-        compare(admin.signalArguments[0][0], "components")
+        compare(adminSpy.count, 1)
+        compare(adminSpy.signalArguments[0][0], "components")
         verify(!part("dismConfirm").visible, "no dialog without elevation")
         verify(inPageVisible("adminLbl", card("Windows Update")))
         verify(part("cleanSubtitle").text.indexOf(window.tr("clean.adminExcluded")) > 0)
@@ -476,6 +605,9 @@ TestCase {
         compare(windowsTools.lastArguments("run"), ["components", true])
         windowsTools.busy = true
         windowsTools.statusAction = "components"
+        windowsTools.changed()
+        compare(part("wclDismRun").text, "Running\u2026")
+        compare(part("wclDismRun").iconKind, "speed")
         windowsTools.statusCode = "components.dismError"
         windowsTools.statusKind = "error"
         windowsTools.statusDetail = "<i>5</i> C:/Windows/Logs/DISM/dism.log"
@@ -491,11 +623,11 @@ TestCase {
         gameLeftovers.state = "idle"
         gameLeftovers.changed()
         verify(part("wclDismRun").enabled)
-        admin.destroy()
     }
 
-    Component {
-        id: signalSpy
-        SignalSpy {}
+    SignalSpy {
+        id: adminSpy
+        target: backend
+        signalName: "adminRequired"
     }
 }

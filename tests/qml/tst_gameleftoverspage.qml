@@ -173,6 +173,10 @@ TestCase {
         verify(!part("gleftProgress").visible)
         compare(part("gleftSummary").text, "Found 2.5 GB from 3 games")
         compare(part("gleftNotes").count, 2)
+        // A skipped library's path comes from Steam's files: shown as it is, never as markup.
+        const skipped = findChild(part("gleftNotes").itemAt(1), "gleftNoteText")
+        compare(skipped.textFormat, Text.PlainText)
+        compare(skipped.text, "Library not available: X:\\<b>Lib</b>")
         compare(part("gleftRescanIcon").kind, "search")
         const chips = part("gleftChips")
         verify(findChild(chips, "gleftChip-shader") !== null)
