@@ -57,7 +57,7 @@ Rectangle {
                     // The title gives way first on a narrow page, so the power-plan buttons stay in the card.
                     Text {
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.maximumWidth: Math.ceil(implicitWidth)
                         elide: Text.ElideRight
                         text: window.tr("booster.shieldTitle")
                         color: window.textPrimary

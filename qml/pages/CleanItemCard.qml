@@ -122,7 +122,7 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 8
                 Text {
-                    Layout.maximumWidth: implicitWidth
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     Layout.fillWidth: true
                     text: window.tr(cleanCard.nameKey)
                     textFormat: Text.PlainText

@@ -111,7 +111,10 @@ Rectangle {
                 width: parent.width
                 spacing: 8
                 Text {
-                    Layout.maximumWidth: implicitWidth
+                    objectName: "wclName-" + wclRow.hid
+                    // Layouts round an item's width down to whole pixels: a maximum of the bare
+                    // implicit width (174.125 px, say) would elide a name that fits.
+                    Layout.maximumWidth: Math.ceil(implicitWidth)
                     Layout.fillWidth: true
                     text: cleanRoot.wclName(wclRow.hid)
                     textFormat: Text.PlainText

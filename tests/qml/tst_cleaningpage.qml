@@ -434,6 +434,10 @@ TestCase {
                                                                  .replace("%2", "3"))
         compare(page.wclSelection, ["tempSetup"])
         compare(part("wclSize-tempSetup").text, "1.0 GB")
+        for (const item of handlers) {
+            if (part("wclRow-" + item.id).visible)
+                verify(!part("wclName-" + item.id).truncated, item.id + ": a name with room to spare is shown whole")
+        }
         click(part("wclRow-upgradeDiscarded"))
         compare(page.wclSelection, ["tempSetup", "upgradeDiscarded"])
         compare(part("wclSelectedText").text, window.tr("wcl.selected").replace("%1", "2")
