@@ -202,26 +202,12 @@ int qMain(int argc, char **argv)
     NetTools netTools(netToolsConfigOverride().value_or(NetToolsConfig()));
     InputTools inputTools;
     gameLeftovers.setOtherWorkCheck([&] { return backendBusy() || windowsTools.mutating() || windowsCleanup.purgeAlive(); });
-    windowsCleanup.setBlockerCheck([&]() -> QString {
-        if (gameCheck())
-            return QStringLiteral("game");
-        if (busy.active(QStringLiteral("cleaning"))
-            || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning")))
-            return QStringLiteral("cleaning");
-        if (windowsTools.busy())
-            return QStringLiteral("windowsTools");
-        if (busy.busy(BusyGate::OtherServices))
-            return QStringLiteral("systemChange");
-        return {};
-    });
+    windowsCleanup.setBlockerCheck([&] { return diskCleanupBlocker(gameCheck(), busy, windowsTools, gameLeftovers); });
 
     // Context of the relays: destroyed before the services, so a signal a service's destructor
     // emits reaches no relay.
     QObject relayContext;
-    const auto relay = [&] { externalActivityRelay(&windowsTools, &windowsCleanup, &gameLeftovers, &backend); };
-    QObject::connect(&windowsTools, &WindowsTools::changed, &relayContext, relay);
-    QObject::connect(&windowsCleanup, &WindowsCleanup::stateChanged, &relayContext, relay);
-    QObject::connect(&gameLeftovers, &GameLeftovers::changed, &relayContext, relay);
+    connectExternalActivityRelay(&relayContext, &windowsTools, &windowsCleanup, &gameLeftovers, &backend);
     bool wasCleaning = false;
     QObject::connect(&gameLeftovers, &GameLeftovers::changed, &relayContext, [&] {
         if (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning")) {

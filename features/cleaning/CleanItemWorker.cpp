@@ -156,10 +156,11 @@ CleanItemResult recycleOldDownloads(const CleanRunContext &context)
     return result;
 }
 
-CleanItemResult flushDnsCache()
+CleanItemResult flushDnsCache(const CleanRunContext &context)
 {
     CleanItemResult result;
-    const ProcessResult run = runProcessBlocking(systemProgramPath(QStringLiteral("ipconfig.exe")), {QStringLiteral("/flushdns")}, 15000, nullptr);
+    const ProcessResult run = runProcessBlocking(systemProgramPath(QStringLiteral("ipconfig.exe")), {QStringLiteral("/flushdns")},
+                                                 context.dnsFlushTimeoutMs, nullptr);
     if (!run.normalExit || run.exitCode != 0) {
         result.failed = true;
         result.detail = QStringLiteral("ipconfig /flushdns exit %1").arg(run.exitCode);
@@ -177,7 +178,8 @@ CleanItemResult cleanDeliveryOptimization(const QString &name, const CleanRunCon
     // The cmdlet says nothing of what it freed: the cache folders are measured around it.
     const QList<CleanLocation> locations = cleanLocationsFor(name);
     const qint64 before = measureLocations(locations);
-    const PowerShellResult run = runPowerShellBlocking(deliveryOptimizationScript(), 180000, context.cancel.get());
+    const PowerShellResult run =
+        runPowerShellBlocking(deliveryOptimizationScript(), context.deliveryOptimizationTimeoutMs, context.cancel.get());
     const bool finished = run.normalExit;
     if (isCancelled(context)) {
         result.cancelled = true;
@@ -239,7 +241,7 @@ CleanItemResult cleanOneItem(const QString &name, const CleanRunContext &context
     if (entry.action == QLatin1String("downloads"))
         return recycleOldDownloads(context);
     if (entry.action == QLatin1String("dns"))
-        return flushDnsCache();
+        return flushDnsCache(context);
     if (entry.action == QLatin1String("deliveryOptimization"))
         return cleanDeliveryOptimization(name, context);
     return cleanLocations(name, entry, context);

@@ -15,6 +15,9 @@ struct CleanRunContext
     bool elevated = false; // the process runs with administrator rights
     bool gameActive = false; // a game or full-screen application was in front as the item started
     std::shared_ptr<std::atomic<bool>> cancel; // the run's cancel flag; empty: nothing cancels
+    // How long the programs of two items may take once started; tests shorten them.
+    int dnsFlushTimeoutMs = 15000;
+    int deliveryOptimizationTimeoutMs = 180000;
 };
 
 // Cleans the catalogue item `name` (its Polish name) and reports what happened: one of the

@@ -7,7 +7,9 @@
 bool sendToRecycleBin(const QString &path, QString *placeInBin)
 {
     QString place;
-    if (platform::shell().moveToRecycleBin(path, &place) != platform::win32::Success)
+    // A shell that answers success without a place has not kept the item where the user can
+    // take it back.
+    if (platform::shell().moveToRecycleBin(path, &place) != platform::win32::Success || place.isEmpty())
         return false;
     if (placeInBin)
         *placeInBin = place;

@@ -82,6 +82,7 @@ struct Step
     int delayMs = 0;
     int steps = 2;
     bool hang = false;
+    bool hangAfterProgress = false;
 };
 
 class SimHandler final : public VolumeCacheHandler
@@ -126,12 +127,17 @@ public:
         const bool known = found != kVolumeCacheAllOnes;
         for (int i = 1; i <= step.steps; ++i) {
             pause(step, i);
-            if (callback && callback->scanProgress(known ? quint64(double(found) * i / step.steps) : kVolumeCacheAllOnes, 0)
-                    == hresult::Abort)
+            // The last report is exactly what was found, however large.
+            const quint64 report = !known ? kVolumeCacheAllOnes : i == step.steps ? found : quint64(double(found) * i / step.steps);
+            if (callback && callback->scanProgress(report, 0) == hresult::Abort && !step.hangAfterProgress)
                 return hresult::Abort;
         }
         if (step.steps <= 0)
             pause(step, 1);
+        if (step.hangAfterProgress) {
+            log(QStringLiteral("Hang"));
+            waitForRelease();
+        }
         if (spaceUsed && hresult::succeeded(step.result))
             *spaceUsed = found;
         return step.result;
@@ -148,10 +154,11 @@ public:
         const quint64 found = sizeOf(e.value(QStringLiteral("bytes")));
         const quint64 frees = e.contains(QStringLiteral("frees")) ? sizeOf(e.value(QStringLiteral("frees")))
                                                                   : (found == kVolumeCacheAllOnes ? 0 : found);
+        const quint64 toFree = e.contains(QStringLiteral("toFree")) ? sizeOf(e.value(QStringLiteral("toFree"))) : frees;
         for (int i = 1; i <= step.steps; ++i) {
             pause(step, i);
             const quint64 freedSoFar = quint64(double(frees) * i / step.steps);
-            if (callback && callback->purgeProgress(freedSoFar, frees, 0) == hresult::Abort) {
+            if (callback && callback->purgeProgress(freedSoFar, toFree, 0) == hresult::Abort) {
                 free(quint64(double(frees) * (i - 1) / step.steps));
                 return hresult::Abort;
             }
@@ -237,18 +244,23 @@ private:
         step.delayMs = qMax(0, script.value(QStringLiteral("delayMs")).toInt());
         step.steps = script.value(QStringLiteral("steps")).toInt(2);
         step.hang = script.value(QStringLiteral("hang")).toBool();
-        if (step.hang) {
-            // A handler stuck inside a call: it answers no callback and waits for the test (or
-            // for its machine to be gone).
-            for (;;) {
-                const QJsonObject handlers = m_file->read().value(kHandlers).toObject();
-                const QString key = entryKey(handlers, m_id);
-                if (key.isEmpty() || handlers.value(key).toObject().value(QStringLiteral("released")).toBool())
-                    break;
-                QThread::msleep(10);
-            }
-        }
+        step.hangAfterProgress = script.value(QStringLiteral("hangAfterProgress")).toBool();
+        if (step.hang)
+            waitForRelease();
         return step;
+    }
+
+    // A handler stuck inside a call: it answers no callback and waits for the test (or for its
+    // machine to be gone).
+    void waitForRelease()
+    {
+        for (;;) {
+            const QJsonObject handlers = m_file->read().value(kHandlers).toObject();
+            const QString key = entryKey(handlers, m_id);
+            if (key.isEmpty() || handlers.value(key).toObject().value(QStringLiteral("released")).toBool())
+                break;
+            QThread::msleep(10);
+        }
     }
 
     void pause(const Step &step, int index)

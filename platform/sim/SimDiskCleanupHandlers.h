@@ -24,6 +24,8 @@ class SimSystemInfo;
 //                (GetSpaceUsed answers all ones); a negative number stands for the unsigned
 //                value Windows would see
 //   "frees"      what a purge frees (default: what it found)
+//   "toFree"     what a purge reports, in its progress, that it means to free (default: what it
+//                frees; 0, or "unknown" for all ones, is a handler that does not say)
 //   "needsAdmin" Initialize answers S_FALSE to a process that is not elevated
 //   "initialize", "getSpaceUsed", "purge", "deactivate": how that call goes, a step or a list
 //                of steps used one per call (the last one for every later call):
@@ -31,10 +33,13 @@ class SimSystemInfo;
 //                 number; "delayMs": the time the call takes; "steps": the progress reports
 //                 spread over it (scan and purge; default 2), each of which ends the call
 //                 with E_ABORT when the callback answers it; "hang": true, the call blocks
-//                 until the test releases the handler, whatever the callback says}
+//                 until the test releases the handler, whatever the callback says;
+//                 "hangAfterProgress": true (GetSpaceUsed), the call makes all its progress
+//                 reports, heeding no abort, then blocks like "hang"}
 //   "calls"      written here: every call made, in order ("InitializeEx", "GetSpaceUsed"…,
 //                "Release"; "Overlap" when an instance of the class was created while another
-//                one was still alive in this process)
+//                one was still alive in this process; "Hang" when a call has made its progress
+//                reports and starts to block)
 // A purge that frees space lowers "bytes" and raises the volume's free space (SimVolumes).
 // Faults: facility "com", op "CoInitializeEx" (target empty) or "CoCreateInstance" (target the
 // class id) answer with the fault's error as the HRESULT.

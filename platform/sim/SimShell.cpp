@@ -59,8 +59,19 @@ namespace platform::sim {
 long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
 {
     const QString item = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    if (const auto fault = m_faults.take(QStringLiteral("shell"), QStringLiteral("recycle"), item); fault && fault->error != 0)
-        return fault->error;
+    if (const auto fault = m_faults.take(QStringLiteral("shell"), QStringLiteral("recycle"), item)) {
+        if (fault->output == QLatin1String("deleteForGood")) {
+            // A shell that deletes the item instead of keeping it: it answers the fault's error,
+            // or success without a place in the bin.
+            if (QFileInfo(item).isDir() && !QFileInfo(item).isSymLink())
+                QDir(item).removeRecursively();
+            else
+                QFile::remove(item);
+            return fault->error;
+        }
+        if (fault->error != 0)
+            return fault->error;
+    }
     const QFileInfo info(item);
     if (!info.exists() && !info.isSymLink())
         return win32::FileNotFound;

@@ -15,7 +15,9 @@ class SimSystemInfo;
 // prompt really starts the program, on this machine and marked elevated.
 // The Recycle Bin is the freedesktop trash in "C/$Recycle.Bin/<SID>/Trash" (the process's
 // XDG_DATA_HOME points there, SimMachine::applyProcessEnvironment); a fault of facility "shell",
-// op "recycle" and the item's local path as target refuses a move with its error.
+// op "recycle" and the item's local path as target refuses a move with its error; with the
+// output "deleteForGood" the shell deletes the item and answers that error, or success without
+// a place in the bin when the error is 0.
 // The icons executables hold live in "icons.json" (by lower-case Windows path): a file without
 // one holds no icon, and the shell shows a generic 32×32 program icon for it. Ops "extractIcon"
 // and "fileIcon" with the file's local path as target make those calls fail.

@@ -37,13 +37,18 @@ private slots:
     void recycleBin();
     void oldDownloads();
     void downloadsPolicies();
+    void dnsCache_data();
     void dnsCache();
     void deliveryOptimization();
+    void deliveryOptimizationUnfinished_data();
+    void deliveryOptimizationUnfinished();
 };
 
 namespace {
 
 constexpr double kMb = 1048576.0;
+const QString kDeliveryOptimizationCache = QStringLiteral(
+    "C:\\Windows\\ServiceProfiles\\NetworkService\\AppData\\Local\\Microsoft\\Windows\\DeliveryOptimization\\Cache");
 
 void writeFile(const QString &path, qint64 size = 1000)
 {
@@ -85,6 +90,21 @@ void addFault(TestMachine &machine, const char *facility, const char *op, const 
     fault.target = target;
     fault.error = error;
     machine.sim().faults().add(fault);
+}
+
+// The next start of the Windows program waits, before it does anything, while the returned
+// gate file exists.
+QString holdProgram(TestMachine &machine, const char *program)
+{
+    const QString gate = machine.root() + QStringLiteral("/gate");
+    writeFile(gate, 0);
+    sim::Fault fault;
+    fault.facility = QStringLiteral("process");
+    fault.op = QLatin1String(program);
+    fault.gate = gate;
+    fault.times = 1;
+    machine.sim().faults().add(fault);
+    return gate;
 }
 
 } // namespace
@@ -279,6 +299,30 @@ void TestCleanItemWorker::oldDownloads()
     QVERIFY(QFile::exists(downloads + QStringLiteral("/movie.mkv")));
     QVERIFY(QFile::exists(downloads + QStringLiteral("/busy.zip")));
     QCOMPARE(gioTrashList(bin).size(), 2);
+
+    // Only a move that reached the bin counts: a shell that deleted the download instead, with
+    // success but no place in the bin or with an error, has lost it, which is a failure and
+    // no space freed.
+    for (const long error : {0L, 5L}) {
+        const QString gone = downloads + QStringLiteral("/gone.iso");
+        writeFile(gone, 2 * 1048576);
+        sim::Fault fault;
+        fault.facility = QStringLiteral("shell");
+        fault.op = QStringLiteral("recycle");
+        fault.target = gone;
+        fault.error = error;
+        fault.output = QStringLiteral("deleteForGood");
+        fault.times = 1;
+        machine.sim().faults().add(fault);
+        const CleanItemResult lost = cleanOneItem(QStringLiteral("Folder Pobrane"), context());
+        QVERIFY(lost.failed);
+        QCOMPARE(lost.detail, QStringLiteral("not in the Recycle Bin after the move: gone.iso"));
+        QCOMPARE(lost.trashedMb, 0.0);
+        QCOMPARE(lost.freedMb, 0.0);
+        QCOMPARE(lost.locked, 1);
+        QVERIFY(!QFile::exists(gone));
+        QCOMPARE(gioTrashList(bin).size(), 2);
+    }
 }
 
 void TestCleanItemWorker::downloadsPolicies()
@@ -296,6 +340,24 @@ void TestCleanItemWorker::downloadsPolicies()
     QCOMPARE(r.skipKind, QStringLiteral("noRecycleBin"));
     QCOMPARE(r.trashedMb + r.freedMb, 0.0);
     QVERIFY(QFile::exists(downloads + QStringLiteral("/setup.exe")));
+    registry().setValue(RegHive::LocalMachine, policies, QStringLiteral("NoRecycleFiles"), RegValue::fromDword(0));
+    // Nor are those of a drive whose own bin deletes, or of one that is not fixed.
+    QString volumeName;
+    QCOMPARE(volumes().volumeNameForMountPoint(QStringLiteral("C:\\"), 50, &volumeName), 0L);
+    const QString bitBucket = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\BitBucket\\Volume\\")
+                              + volumeGuidOf(volumeName);
+    registry().createKey(RegHive::CurrentUser, bitBucket, RegAccess::AllAccess);
+    registry().setValue(RegHive::CurrentUser, bitBucket, QStringLiteral("NukeOnDelete"), RegValue::fromDword(1));
+    r = cleanOneItem(QStringLiteral("Folder Pobrane"), context());
+    QCOMPARE(r.skipKind, QStringLiteral("noRecycleBin"));
+    registry().setValue(RegHive::CurrentUser, bitBucket, QStringLiteral("NukeOnDelete"), RegValue::fromDword(0));
+    machine.sim().simVolumes().setDriveType(QLatin1Char('C'), DriveType::Removable);
+    r = cleanOneItem(QStringLiteral("Folder Pobrane"), context());
+    QCOMPARE(r.skipKind, QStringLiteral("noRecycleBin"));
+    QCOMPARE(r.trashedMb + r.freedMb, 0.0);
+    QVERIFY(QFile::exists(downloads + QStringLiteral("/setup.exe")));
+    QCOMPARE(gioTrashList(qEnvironmentVariable("XDG_DATA_HOME")), QStringList());
+    machine.sim().simVolumes().setDriveType(QLatin1Char('C'), DriveType::Fixed);
 
     // A Downloads folder that is a link is not followed.
     const QString elsewhere = machine.root() + QStringLiteral("/C/Elsewhere");
@@ -311,26 +373,44 @@ void TestCleanItemWorker::downloadsPolicies()
     QVERIFY(r.skipKind.isEmpty() && !r.failed && r.trashedMb == 0);
 }
 
+void TestCleanItemWorker::dnsCache_data()
+{
+    QTest::addColumn<QString>("machineState");
+    QTest::addColumn<QString>("detail"); // empty: flushed
+    QTest::newRow("flushed") << "" << "";
+    QTest::newRow("DNS Client disabled") << "disabled" << "ipconfig /flushdns exit 1";
+    QTest::newRow("ipconfig cannot start") << "missing" << "ipconfig /flushdns exit -1";
+    QTest::newRow("ipconfig over time") << "held" << "ipconfig /flushdns exit -1";
+}
+
 void TestCleanItemWorker::dnsCache()
 {
+    QFETCH(QString, machineState);
+    QFETCH(QString, detail);
     TestMachine machine;
-    CleanItemResult r = cleanOneItem(QStringLiteral("Cache DNS"), context());
-    QVERIFY(!r.failed);
-    QCOMPARE(r.detail, QString());
-    machine.setElevated(true);
-    machine.sim().simServices().add(QStringLiteral("Dnscache"), QStringLiteral("DNS Client"), ServiceStartType::Disabled);
-    r = cleanOneItem(QStringLiteral("Cache DNS"), context());
-    QVERIFY(r.failed);
-    QCOMPARE(r.detail, QStringLiteral("ipconfig /flushdns exit 1"));
+    CleanRunContext run = context();
+    QString gate;
+    if (machineState == QLatin1String("disabled")) {
+        machine.setElevated(true);
+        machine.sim().simServices().add(QStringLiteral("Dnscache"), QStringLiteral("DNS Client"), ServiceStartType::Disabled);
+    } else if (machineState == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(machine.local(QStringLiteral("C:\\Windows\\System32\\ipconfig.exe"))));
+    } else if (machineState == QLatin1String("held")) {
+        gate = holdProgram(machine, "ipconfig.exe");
+        run.dnsFlushTimeoutMs = 200;
+    }
+    const CleanItemResult r = cleanOneItem(QStringLiteral("Cache DNS"), run);
+    if (!gate.isEmpty())
+        QFile::remove(gate);
+    QCOMPARE(r.failed, !detail.isEmpty());
+    QCOMPARE(r.detail, detail);
 }
 
 void TestCleanItemWorker::deliveryOptimization()
 {
-    const QString cacheFolder = QStringLiteral(
-        "C:\\Windows\\ServiceProfiles\\NetworkService\\AppData\\Local\\Microsoft\\Windows\\DeliveryOptimization\\Cache");
     {
         TestMachine machine;
-        const QString piece = machine.local(cacheFolder) + QStringLiteral("/part/piece.bin");
+        const QString piece = machine.local(kDeliveryOptimizationCache) + QStringLiteral("/part/piece.bin");
         writeFile(piece, 5 * 1048576);
         QCOMPARE(cleanOneItem(QStringLiteral("Cache Delivery Optimization"), context(false)).skipKind, QStringLiteral("admin"));
         machine.setSessionElevated(true);
@@ -373,6 +453,44 @@ void TestCleanItemWorker::deliveryOptimization()
         QCOMPARE(r.denied, 1);
         QVERIFY(!r.failed && r.skipKind.isEmpty());
     }
+}
+
+void TestCleanItemWorker::deliveryOptimizationUnfinished_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("over time") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void TestCleanItemWorker::deliveryOptimizationUnfinished()
+{
+    QFETCH(bool, cancel);
+    TestMachine machine;
+    machine.setSessionElevated(true);
+    const QString cache = machine.local(kDeliveryOptimizationCache);
+    writeFile(cache + QStringLiteral("/part/a.bin"), 3 * 1048576);
+    writeFile(cache + QStringLiteral("/part/b.bin"), 1048576);
+    const QString gate = holdProgram(machine, "powershell.exe");
+    CleanRunContext run = context(true);
+    if (!cancel)
+        run.deliveryOptimizationTimeoutMs = 300;
+    std::future<CleanItemResult> item =
+        std::async(std::launch::async, [run] { return cleanOneItem(QStringLiteral("Cache Delivery Optimization"), run); });
+    if (cancel) {
+        // The script is held at its start; part of the cache goes meanwhile, as if the cmdlet
+        // had removed it before it was stopped.
+        QTRY_VERIFY_WITH_TIMEOUT(!machine.sim().faults().has(QStringLiteral("process")), kPatienceMs);
+        QVERIFY(QFile::remove(cache + QStringLiteral("/part/b.bin")));
+        run.cancel->store(true);
+    }
+    const CleanItemResult r = item.get();
+    QFile::remove(gate);
+    QCOMPARE(r.cancelled, cancel);
+    QCOMPARE(r.failed, !cancel);
+    QCOMPARE(r.detail, cancel ? QString() : QStringLiteral("timeout"));
+    QCOMPARE(r.freedMb, cancel ? 1.0 : 0.0);
+    QCOMPARE(r.skipKind, QString());
+    QVERIFY(QFile::exists(cache + QStringLiteral("/part/a.bin")));
 }
 
 QTEST_GUILESS_MAIN(TestCleanItemWorker)

@@ -7,11 +7,13 @@
 #include "tests/support/TestMachine.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <atomic>
+#include <thread>
 
 using namespace platform;
 
@@ -35,6 +37,10 @@ private slots:
     void refusals();
     void cancelScans();
     void cancelPurge();
+    void cancelGrace_data();
+    void cancelGrace();
+    void purgeProgressWithoutATotal();
+    void updatesOfAnEarlierRun();
     void hungScanHandlerRunsOnlyOnce();
     void hungPurgeHandler();
     void destroyedWhileThreadsPost();
@@ -495,6 +501,21 @@ void TestWindowsCleanup::refusals()
     state.clear();
     service.cancel();
     QCOMPARE(state.count(), 0);
+
+    // The scan that follows a purge is refused like any other: a game that starts as the purge
+    // ends leaves the items as the purge left them.
+    handlers.script(QStringLiteral("Setup Log Files"), {{"bytes", 1000}});
+    QVERIFY(scanToEnd(service));
+    connect(&service, &WindowsCleanup::purgeFinished, this, [&] { blocker = QStringLiteral("game"); });
+    const int measured = handlers.count(QStringLiteral("Temporary Setup Files"), "GetSpaceUsed");
+    QVERIFY(service.purge({QStringLiteral("tempSetup")}, true));
+    QTRY_COMPARE_WITH_TIMEOUT(service.statusCode(), QStringLiteral("game"), kPatienceMs);
+    QCOMPARE(service.phase(), QStringLiteral("purged"));
+    QCOMPARE(stateOf(service, "tempSetup"), QStringLiteral("purged"));
+    QCOMPARE(itemOf(service, "tempSetup").value("lastScanState").toString(), QStringLiteral("ready"));
+    QCOMPARE(service.lastResult().value("purged").toInt(), 1);
+    // Only the purge asked the handler again.
+    QCOMPARE(handlers.count(QStringLiteral("Temporary Setup Files"), "GetSpaceUsed"), measured + 1);
 }
 
 void TestWindowsCleanup::cancelScans()
@@ -564,6 +585,137 @@ void TestWindowsCleanup::cancelPurge()
     QVERIFY(measured > 0 && measured < 1200000);
     QCOMPARE(double(freeBytes() - kFreeAtStart), measured);
     QTRY_COMPARE_WITH_TIMEOUT(service.phase(), QStringLiteral("scanned"), kPatienceMs);
+}
+
+void TestWindowsCleanup::cancelGrace_data()
+{
+    QTest::addColumn<QJsonValue>("found");
+    QTest::addColumn<qint64>("shown");
+    QTest::newRow("a size the volume can hold") << QJsonValue(4000) << qint64(4000);
+    // Sizes that are no value are never shown, not even while the handler works.
+    QTest::newRow("beyond the volume") << QJsonValue(2 * kTerabyte) << qint64(-1);
+    QTest::newRow("negative") << QJsonValue(-5) << qint64(-1);
+    QTest::newRow("all ones") << QJsonValue("unknown") << qint64(-1);
+}
+
+void TestWindowsCleanup::cancelGrace()
+{
+    QFETCH(QJsonValue, found);
+    QFETCH(qint64, shown);
+    TestMachine machine;
+    Handlers handlers(machine);
+    machine.sim().simVolumes().setDiskSpace(QLatin1Char('C'), kTerabyte, kFreeAtStart);
+    handlers.keepOnly({QStringLiteral("Setup Log Files"), QStringLiteral("Old ChkDsk Files")});
+    // Reports what it found, then stays in its call and never hears the abort.
+    handlers.script(QStringLiteral("Setup Log Files"),
+                    {{"bytes", found}, {"getSpaceUsed", QJsonObject{{"steps", 1}, {"hangAfterProgress", true}}}});
+    handlers.script(QStringLiteral("Old ChkDsk Files"), {{"bytes", 2000}});
+    // The scan time-out stays far beyond the test's patience: only the grace can end the wait.
+    WindowsCleanupConfig config;
+    config.waitSlice = std::chrono::milliseconds(1);
+    config.pollInterval = std::chrono::milliseconds(1);
+    config.cancelGrace = std::chrono::milliseconds(50);
+    // Let go of the hung call however the test ends, so that its thread ends with it.
+    auto release = qScopeGuard([&] { handlers.release(QStringLiteral("Setup Log Files")); });
+    WindowsCleanup service(config);
+    QList<qint64> seen;
+    connect(&service, &WindowsCleanup::itemsChanged, this, [&] {
+        if (stateOf(service, "setupLogs") == QLatin1String("scanning"))
+            seen.append(bytesOf(service, "setupLogs"));
+    });
+
+    QVERIFY(service.scan());
+    QTRY_VERIFY_WITH_TIMEOUT(handlers.calls(QStringLiteral("Setup Log Files")).contains(QStringLiteral("Hang")), kPatienceMs);
+    if (shown >= 0)
+        QTRY_COMPARE_WITH_TIMEOUT(bytesOf(service, "setupLogs"), shown, kPatienceMs);
+    service.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!service.busy(), kPatienceMs);
+    // The worker polls the hung handler's figure while it waits, the cancel included: it showed
+    // only a size the volume can hold.
+    for (const qint64 bytes : std::as_const(seen))
+        QVERIFY2(bytes == -1 || bytes == shown, qPrintable(QString::number(bytes)));
+    QCOMPARE(stateOf(service, "setupLogs"), QStringLiteral("cancelled"));
+    QCOMPARE(bytesOf(service, "setupLogs"), -1);
+    QCOMPARE(itemOf(service, "setupLogs").value("lastScanState").toString(), QStringLiteral("cancelled"));
+    QCOMPARE(stateOf(service, "chkdsk"), QStringLiteral("cancelled"));
+    QCOMPARE(handlers.calls(QStringLiteral("Old ChkDsk Files")), QStringList());
+    QCOMPARE(service.phase(), QStringLiteral("idle"));
+    QCOMPARE(service.statusCode(), QStringLiteral("scanCancelled"));
+    // A scan handler given up blocks nothing.
+    QVERIFY(!service.purgeAlive());
+
+    release.dismiss();
+    handlers.release(QStringLiteral("Setup Log Files"));
+    QTRY_COMPARE_WITH_TIMEOUT(handlers.count(QStringLiteral("Setup Log Files"), "Release"), 1, kPatienceMs);
+}
+
+void TestWindowsCleanup::purgeProgressWithoutATotal()
+{
+    // A handler that tells what it freed so far but not how much it means to free.
+    for (const QJsonValue &toFree : {QJsonValue(0), QJsonValue("unknown")}) {
+        TestMachine machine;
+        Handlers handlers(machine);
+        machine.sim().simVolumes().setDiskSpace(QLatin1Char('C'), kTerabyte, kFreeAtStart);
+        handlers.keepOnly({QStringLiteral("Temporary Setup Files")});
+        handlers.script(QStringLiteral("Temporary Setup Files"), {{"bytes", 1200000}, {"toFree", toFree}, {"purge", slowStep()}});
+        WindowsCleanup service;
+        QVERIFY(scanToEnd(service));
+        QVERIFY(service.purge({QStringLiteral("tempSetup")}, true));
+        QTRY_VERIFY_WITH_TIMEOUT(stateOf(service, "tempSetup") == QLatin1String("purging")
+                                     && itemOf(service, "tempSetup").value("reportedBytes").toDouble() > 0,
+                                 kPatienceMs);
+        QCOMPARE(itemOf(service, "tempSetup").value("fraction").toDouble(), -1.0);
+        service.cancel();
+        QTRY_VERIFY_WITH_TIMEOUT(!service.busy() && service.phase() == QLatin1String("scanned"), kPatienceMs);
+    }
+}
+
+void TestWindowsCleanup::updatesOfAnEarlierRun()
+{
+    TestMachine machine;
+    Handlers handlers(machine);
+    handlers.keepOnly({QStringLiteral("Setup Log Files")});
+    handlers.script(QStringLiteral("Setup Log Files"), {{"bytes", 1000}});
+    // Messages of a run reach the service after a later run started only from a worker that
+    // outlives its run: here the purge's worker is told it did not start, held, and let go
+    // once the next run is over.
+    auto held = std::make_shared<std::function<void()>>();
+    auto holdNext = std::make_shared<std::atomic<bool>>(false);
+    WindowsCleanupConfig config;
+    config.startThread = [held, holdNext](std::function<void()> body) {
+        if (!holdNext->exchange(false))
+            return WindowsCleanupConfig::startDetachedThread(std::move(body));
+        *held = std::move(body);
+        return false;
+    };
+    WindowsCleanup service(config);
+    QVERIFY(scanToEnd(service));
+    holdNext->store(true);
+    QVERIFY(service.purge({QStringLiteral("setupLogs")}, true));
+    QCOMPARE(service.statusCode(), QStringLiteral("startFailed"));
+    QVERIFY(*held);
+    QVERIFY(scanToEnd(service));
+    const QVariantList items = service.items();
+    QCOMPARE(stateOf(service, "setupLogs"), QStringLiteral("ready"));
+
+    QSignalSpy itemsChanged(&service, &WindowsCleanup::itemsChanged);
+    QSignalSpy stateChanged(&service, &WindowsCleanup::stateChanged);
+    QSignalSpy progressChanged(&service, &WindowsCleanup::progressChanged);
+    QSignalSpy purgeFinished(&service, &WindowsCleanup::purgeFinished);
+    std::thread late(*held);
+    late.join();
+    // The late purge did its work on the machine and posted all of it; the service drops it.
+    QCOMPARE(handlers.count(QStringLiteral("Setup Log Files"), "Purge"), 1);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(itemsChanged.count(), 0);
+    QCOMPARE(stateChanged.count(), 0);
+    QCOMPARE(progressChanged.count(), 0);
+    QCOMPARE(purgeFinished.count(), 0);
+    QCOMPARE(service.items(), items);
+    QCOMPARE(service.phase(), QStringLiteral("scanned"));
+    QCOMPARE(service.progress(), 1.0);
+    QCOMPARE(service.lastResult(), QVariantMap());
 }
 
 void TestWindowsCleanup::hungScanHandlerRunsOnlyOnce()
