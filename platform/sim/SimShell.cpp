@@ -75,7 +75,7 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
     const QFileInfo info(item);
     if (!info.exists() && !info.isSymLink())
         return win32::FileNotFound;
-    // The freedesktop trash of the machine's user, filled as the specification orders it: the
+    // The freedesktop trash of the machine's user, filled as the freedesktop Trash specification orders it: the
     // item's record is written whole before the item moves, so that a process killed in between
     // leaves the item in its place (with a record of no item, which the bin ignores), never an
     // item in the bin whose original place is lost. QFile::moveToTrash (Qt 6.4) moves first and
