@@ -782,10 +782,25 @@ private:
     void stopBooster(bool destroying);
 
     // Optimization runs (features/optimization)
-    // What the other features ask of the runs beyond OptimizationController's own small API
-    // (features/optimization/BackendOptimizationState.cpp): statuses measured elsewhere taken in
-    // and published.
+    // What the other features ask of the runs (features/optimization/BackendOptimizationState.cpp),
+    // so that none of them reads OptimizationController's state: statuses measured elsewhere taken
+    // in and published.
     void acceptTweakStatuses(const QHash<QString, QString> &statuses);
+    // The status probe's last word for a tweak (fallback when it has none), whether the probe
+    // runs, and the counter whose step marks its answer stale.
+    QString tweakStatusWord(const QString &id, const QString &fallback = {}) const;
+    bool tweakStatusProbeRunning() const;
+    int tweakStatusGeneration() const;
+    void markTweakStatusesStale();
+    // The one-click run's protection step shows as the optimization's preflight; releasing it
+    // tells whether a cancel came meanwhile.
+    void holdOptimizationPreflight();
+    bool releaseOptimizationPreflight();
+    // The tweak ids of the selective run in progress, in its order.
+    QStringList optimizationRunIds() const;
+    // The step indexes of the last advanced run that ended without and with errors.
+    QList<int> advancedAppliedSteps() const;
+    QList<int> advancedFailedSteps() const;
     // The advanced run was undone: its failures no longer describe the machine.
     void advancedRunUndone();
     // Removes undone tweaks (names) from the run's lists and settles the journal, after a normal

@@ -177,3 +177,48 @@ void Backend::advancedRunUndone()
     m_optimization->advancedStepErrors.clear();
     refreshAdvancedTaskStatus();
 }
+
+QString Backend::tweakStatusWord(const QString &id, const QString &fallback) const
+{
+    return m_optimization->tweakStatus(id, fallback);
+}
+
+bool Backend::tweakStatusProbeRunning() const
+{
+    return m_optimization->statusProbeRunning();
+}
+
+int Backend::tweakStatusGeneration() const
+{
+    return m_optimization->statusGeneration();
+}
+
+void Backend::markTweakStatusesStale()
+{
+    m_optimization->markStatusesStale();
+}
+
+void Backend::holdOptimizationPreflight()
+{
+    m_optimization->holdPreflight();
+}
+
+bool Backend::releaseOptimizationPreflight()
+{
+    return m_optimization->releasePreflight();
+}
+
+QStringList Backend::optimizationRunIds() const
+{
+    return m_optimization->optimizationRunIds;
+}
+
+QList<int> Backend::advancedAppliedSteps() const
+{
+    return m_optimization->advancedAppliedSteps;
+}
+
+QList<int> Backend::advancedFailedSteps() const
+{
+    return m_optimization->advancedFailedSteps;
+}

@@ -5,7 +5,6 @@
 
 #include "features/core/AppContext.h"
 #include "features/core/StatsController.h"
-#include "features/optimization/OptimizationController.h"
 #include "features/tweakguard/TweakGuardController.h"
 
 void ControllerDeleter::operator()(TweakGuardController *controller) const
@@ -15,7 +14,7 @@ void ControllerDeleter::operator()(TweakGuardController *controller) const
 
 void Backend::attachTweakGuard()
 {
-    m_guard.reset(new TweakGuardController(*m_context, *m_optimization));
+    m_guard.reset(new TweakGuardController(*m_context));
     m_guard->attach();
     m_stats->afterResume.append([this] { m_guard->afterResume(); });
 }
