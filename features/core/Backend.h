@@ -891,6 +891,24 @@ private:
     QStringList undoCandidateKeys();
 
     // Quick optimization and tweak guard (features/quick, features/tweakguard)
+    // What the other features ask of the one-click run, so that none of them reads
+    // QuickController's state. Whether its catalogue or its advanced stage runs now
+    // (BackendQuickRun.cpp).
+    bool quickCatalogueStageRunning() const;
+    bool quickAdvancedStageRunning() const;
+    // The selective run was cancelled during the catalogue stage; stepInFlight: a step still
+    // works, and its late result (quickCatalogueStepSettled) ends the stage.
+    void quickCatalogueCancelled(bool stepInFlight);
+    void quickCatalogueStepSettled();
+    // The catalogue's status probe ended: the plan follows it (BackendQuickPlan.cpp).
+    void quickStatusesProbed();
+    // The state record says a run is in progress: at start-up, one an earlier process left
+    // running (BackendQuickState.cpp).
+    bool quickRecordRunning() const;
+    // Whether a recorded change of the item still has a snapshot, and the items whose changes
+    // "Undo this optimization" takes back, in the run's order (BackendQuickUndo.cpp).
+    bool quickChangeHasSnapshots(const QString &id) const;
+    QStringList quickUndoableItemIds() const;
     // How the recorded changes of one one-click item that still have a snapshot relate to a
     // ledger.
     // The one-click state record and its ownership ledger (BackendQuickState.cpp).

@@ -6,7 +6,6 @@
 #include "features/tweakguard/TweakGuardController.h"
 #include "features/optimization/TweakStatusProbe.h"
 #include "playbook/PlaybookCatalogue.h"
-#include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <QSet>
@@ -121,9 +120,7 @@ void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *
         m_optimization->playbookStatusRefreshPending = false;
         refreshPlaybookStatuses();
     }
-    if (!m_optimization->playbookStatusWatcher)
-        m_quick->planRefreshPending = false;
-    rebuildQuickPlan();
+    quickStatusesProbed();
 }
 
 void Backend::publishTweakStatuses(const QHash<QString, QString> &statuses)

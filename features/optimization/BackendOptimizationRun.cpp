@@ -9,7 +9,6 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "playbook/PlaybookCatalogue.h"
-#include "features/quick/QuickController.h"
 #include "features/updates/UpdatesController.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
@@ -183,7 +182,7 @@ void Backend::notifyProtectionFailed(bool hardPoint)
 
 void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic)
 {
-    if (!m_quick->run.running)
+    if (!quickOptimizing())
         trackEvent(QStringLiteral("optimization_started"), QString());
     m_optimization->optimizationAutomatic = automatic;
     m_optimization->isOptimizing = true;
@@ -298,10 +297,7 @@ void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher
     // The result of the step that was in flight when the run was cancelled.
     refreshPlaybookStatuses();
     refreshUndoState();
-    if (m_quick->stopPending) {
-        m_quick->stopPending = false;
-        quickCatalogueDone(true);
-    }
+    quickCatalogueStepSettled();
 }
 
 void Backend::finishOptimizationRun()
@@ -318,11 +314,11 @@ void Backend::finishOptimizationRun()
         m_stats->slowProbeTimer->stop();
     buildPerformanceReport();
     writeOptimizationJournal(QStringLiteral("completed"));
-    if (!m_quick->run.running)
+    if (!quickOptimizing())
         trackEvent(QStringLiteral("optimization_finished"), QString());
     m_optimization->lastOptimizationTime = platform::clock().currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     emit systemHealthChanged();
-    if (!m_quick->run.running) {
+    if (!quickOptimizing()) {
         if (failed == 0) {
             m_lastNotification = QStringLiteral("optimization_done");
             emit notificationReady(m_lastNotification, QStringLiteral("success"));
@@ -345,7 +341,7 @@ void Backend::finishOptimizationRun()
     emit optimizationDoneChanged();
     emit taskStatusChanged();
     emit optimizationLogChanged();
-    if (m_quick->run.running && m_quick->run.stage == QuickStage::Catalogue)
+    if (quickCatalogueStageRunning())
         quickCatalogueDone(false);
 }
 
@@ -379,7 +375,7 @@ void Backend::cancelOptimization()
     emit isOptimizingChanged();
     emit optimizationDoneChanged();
     emit taskStatusChanged();
-    if (!m_quick->run.running) {
+    if (!quickOptimizing()) {
         trackEvent(QStringLiteral("optimization_cancelled"), QString());
         const QString warning = QStringLiteral("warning");
         if (busy) {
@@ -404,15 +400,6 @@ void Backend::cancelOptimization()
     saveOptimizationLog();
     refreshPlaybookStatuses();
     refreshUndoState();
-    if (m_quick->run.running && m_quick->run.stage == QuickStage::Catalogue) {
-        if (!busy) {
-            quickCatalogueDone(true);
-        } else {
-            // The late result of the step in flight ends the one-click catalogue stage.
-            m_quick->stopPending = true;
-            m_quick->run.cancelRequested = true;
-            m_quick->run.finishing = true;
-            emit quickOptimizationChanged();
-        }
-    }
+    if (quickCatalogueStageRunning())
+        quickCatalogueCancelled(busy);
 }

@@ -130,6 +130,13 @@ void Backend::rebuildQuickPlan()
     emit quickOptimizationPlanChanged();
 }
 
+void Backend::quickStatusesProbed()
+{
+    if (!tweakStatusProbeRunning())
+        m_quick->planRefreshPending = false;
+    rebuildQuickPlan();
+}
+
 void Backend::refreshQuickOptimizationPlan()
 {
     if (playbookLoaded() && !m_quick->run.running) {

@@ -447,3 +447,34 @@ bool Backend::quickOptimizing() const
 {
     return m_quick->run.running;
 }
+
+bool Backend::quickCatalogueStageRunning() const
+{
+    return m_quick->run.running && m_quick->run.stage == QuickStage::Catalogue;
+}
+
+bool Backend::quickAdvancedStageRunning() const
+{
+    return m_quick->run.running && m_quick->run.stage == QuickStage::Advanced;
+}
+
+void Backend::quickCatalogueCancelled(bool stepInFlight)
+{
+    if (!stepInFlight) {
+        quickCatalogueDone(true);
+        return;
+    }
+    // The late result of the step in flight ends the one-click catalogue stage.
+    m_quick->stopPending = true;
+    m_quick->run.cancelRequested = true;
+    m_quick->run.finishing = true;
+    emit quickOptimizationChanged();
+}
+
+void Backend::quickCatalogueStepSettled()
+{
+    if (!m_quick->stopPending)
+        return;
+    m_quick->stopPending = false;
+    quickCatalogueDone(true);
+}
