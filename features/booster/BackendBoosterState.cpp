@@ -47,6 +47,11 @@ void Backend::stopBooster(bool destroying)
     m_booster->stop(destroying);
 }
 
+quint32 Backend::boostedGamePid() const
+{
+    return m_booster->session().pid();
+}
+
 QString Backend::blockingAppName()
 {
     if (fullScreenProgramInFront())

@@ -780,6 +780,10 @@ private:
     // Ends the game booster's session and frame capture: at quit, and again (dropping the
     // capture) when the facade is destroyed (features/booster/BackendBoosterState.cpp).
     void stopBooster(bool destroying);
+    // What the other features ask of the game booster, so that none of them reads
+    // BoosterController's state: the process id of the boost session's game, 0 while no session
+    // runs (features/booster/BackendBoosterState.cpp).
+    quint32 boostedGamePid() const;
 
     // Optimization runs (features/optimization)
     // What the other features ask of the runs (features/optimization/BackendOptimizationState.cpp),

@@ -3,7 +3,6 @@
 
 #include "features/core/Backend.h"
 
-#include "features/booster/BoosterController.h"
 #include "features/core/WindowProbes.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/quick/ElevatedAsOtherUser.h"
@@ -179,7 +178,7 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
 
 bool Backend::boostedGameWindowShown()
 {
-    const quint32 pid = m_booster->session().pid();
+    const quint32 pid = boostedGamePid();
     if (pid == 0)
         return false;
     WindowSearch search{pid, false};
