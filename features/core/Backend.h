@@ -862,10 +862,15 @@ private:
     void runAutoOptimizeIfDue();
 
     // Restore points and undo (features/restore)
-    // What the other features ask of them (features/restore/BackendUndoState.cpp): the stored
-    // availability of an undo scope, before the running tasks are looked at.
+    // What the other features ask of them, so that none of them reads RestoreController's state
+    // (features/restore/BackendUndoState.cpp): the stored availability of an undo scope, before
+    // the running tasks are looked at.
     bool undoStored(UndoScope scope) const;
     void refreshUndoState();
+    // Whether the System Protection probe runs (BackendSystemProtection.cpp) and the list of
+    // restore points is being read (BackendRestorePointList.cpp).
+    bool systemProtectionProbing() const;
+    bool restorePointsRefreshing() const;
     bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
     void finishHardRestorePoint(const QString &description);
     // Starts a soft restore file; true when the job was started. No busy gates of its own.

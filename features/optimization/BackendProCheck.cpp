@@ -5,7 +5,6 @@
 #include "features/core/Backend.h"
 
 #include "features/optimization/OptimizationController.h"
-#include "features/restore/RestoreController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "features/core/StatsController.h"
@@ -64,9 +63,9 @@ void Backend::onProOptStep()
     const bool ready[kProStepCount] = {
         m_stats->cpuSampleValid || elapsed > kStatsWaitMs,
         settled && !cleaningScanning(),
-        settled && !m_restore->systemProtectionWatcher && systemProtectionState() != QLatin1String("checking"),
+        settled && !systemProtectionProbing() && systemProtectionState() != QLatin1String("checking"),
         settled && !scanningDisks(),
-        settled && !m_restore->restorePointsRefreshing,
+        settled && !restorePointsRefreshing(),
         settled && !m_optimization->playbookStatusWatcher,
     };
     bool allReady = true;
