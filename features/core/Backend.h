@@ -918,6 +918,10 @@ private:
     // "Undo this optimization" takes back, in the run's order (BackendQuickUndo.cpp).
     bool quickChangeHasSnapshots(const QString &id) const;
     QStringList quickUndoableItemIds() const;
+    // What the status probe asks of the tweak guard, so that it does not read
+    // TweakGuardController's state: its fresh statuses compared with what the guard expects
+    // (features/tweakguard/BackendTweakGuard.cpp).
+    void evaluateTweakGuard();
     // How the recorded changes of one one-click item that still have a snapshot relate to a
     // ledger.
     // The one-click state record and its ownership ledger (BackendQuickState.cpp).

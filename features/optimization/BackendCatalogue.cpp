@@ -3,7 +3,6 @@
 #include "features/core/Backend.h"
 
 #include "features/optimization/OptimizationController.h"
-#include "features/tweakguard/TweakGuardController.h"
 #include "features/optimization/TweakStatusProbe.h"
 #include "playbook/PlaybookCatalogue.h"
 #include "playbook/PlaybookEngine.h"
@@ -113,7 +112,7 @@ void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *
         publishTweakStatuses(statuses);
         settleCompletedFromProbe(statuses);
         if (!m_optimization->playbookStatusRefreshPending)
-            m_guard->evaluate();
+            evaluateTweakGuard();
     }
 
     if (m_optimization->playbookStatusRefreshPending) {

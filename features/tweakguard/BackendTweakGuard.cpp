@@ -24,6 +24,11 @@ QVariantMap Backend::tweakGuard() const
     return m_guard->state;
 }
 
+void Backend::evaluateTweakGuard()
+{
+    m_guard->evaluate();
+}
+
 void Backend::checkTweakGuardNow()
 {
     m_guard->checkNow();
