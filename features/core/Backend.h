@@ -784,6 +784,10 @@ private:
     // BoosterController's state: the process id of the boost session's game, 0 while no session
     // runs (features/booster/BackendBoosterState.cpp).
     quint32 boostedGamePid() const;
+    // What the other features ask of the vendor services, so that none of them reads
+    // UpdatesController's state: something went well, and the feedback prompt's rules run 3 s
+    // later (features/updates/BackendUpdates.cpp).
+    void startFeedbackCheck();
 
     // Optimization runs (features/optimization)
     // What the other features ask of the runs (features/optimization/BackendOptimizationState.cpp),

@@ -9,7 +9,6 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "playbook/PlaybookCatalogue.h"
-#include "features/updates/UpdatesController.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
 #include "features/core/StatsController.h"
@@ -323,7 +322,7 @@ void Backend::finishOptimizationRun()
             m_lastNotification = QStringLiteral("optimization_done");
             emit notificationReady(m_lastNotification, QStringLiteral("success"));
             if (applied > 0 && !m_optimization->optimizationAutomatic)
-                m_updates->startFeedbackCheck();
+                startFeedbackCheck();
         } else if (applied > 0) {
             notifyUser(QStringLiteral("Optymalizacja zakończona: %1 zastosowano, %2 nie powiodło się. Szczegóły w logu.").arg(applied).arg(failed),
                        QStringLiteral("Optimization finished: %1 applied, %2 failed. See the log for details.").arg(applied).arg(failed),
