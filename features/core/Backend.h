@@ -358,6 +358,22 @@ public:
     QString trayTooltipText() const;
     // The health score from the figures available now, 0..1.
     double computeSystemHealth() const;
+    // What other features ask of the live statistics: a sample now, a slow probe now (unless
+    // one runs), the slow probe pacing kept while a run lasts and let go after it unless the
+    // window is active, the age of the slow figures (-1 while missing), the score taken again
+    // (its change signal is the caller's), and their own steps after a resume or a sample, or
+    // their wish for fresh figures while the window is hidden.
+    void sampleStats();
+    void startSlowProbe(bool force);
+    void keepSlowProbePacing();
+    void releaseSlowProbePacing();
+    bool slowProbeRunning() const;
+    qint64 gpuTempAgeMs() const;
+    qint64 latencyAgeMs() const;
+    void rescoreSystemHealth();
+    void onStatsResume(std::function<void()> step);
+    void afterStatsSample(std::function<void()> step);
+    void wantFreshStats(std::function<bool()> wanted);
 
     // --- Optimization runs ---
     QVariantList playbookTweaks() const;

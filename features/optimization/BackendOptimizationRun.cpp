@@ -11,7 +11,6 @@
 #include "playbook/PlaybookCatalogue.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
-#include "features/core/StatsController.h"
 
 #include <QTimer>
 #include <QtConcurrent>
@@ -205,8 +204,8 @@ void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic
     emit optimizationLogChanged();
     refreshUndoState();
     // Latency and GPU temperature are sampled while the run lasts, for its report.
-    m_stats->slowProbeTimer->start();
-    m_stats->maybeStartSlowProbe(true);
+    keepSlowProbePacing();
+    startSlowProbe(true);
     m_optimization->stepTimer->start(0);
 }
 
@@ -309,8 +308,7 @@ void Backend::finishOptimizationRun()
     m_optimization->optimizationRunActive = false;
     m_optimization->optimizationDone = applied > 0;
     m_optimization->optimizationRunIds.clear();
-    if (!m_stats->uiActive)
-        m_stats->slowProbeTimer->stop();
+    releaseSlowProbePacing();
     buildPerformanceReport();
     writeOptimizationJournal(QStringLiteral("completed"));
     if (!quickOptimizing())
@@ -369,8 +367,7 @@ void Backend::cancelOptimization()
     const int applied = int(m_optimization->lastAppliedTweakIds.size());
     m_optimization->optimizationRunIds.clear();
     m_optimization->optimizationStepIndex = 0;
-    if (!m_stats->uiActive)
-        m_stats->slowProbeTimer->stop();
+    releaseSlowProbePacing();
     emit isOptimizingChanged();
     emit optimizationDoneChanged();
     emit taskStatusChanged();

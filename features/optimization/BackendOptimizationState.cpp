@@ -6,7 +6,6 @@
 
 #include "features/core/AppContext.h"
 #include "features/core/BusyRegistry.h"
-#include "features/core/StatsController.h"
 #include "features/optimization/OptimizationController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
@@ -67,7 +66,7 @@ void Backend::attachOptimization()
         updateSchedulerTimer();
     });
     // A run's report wants fresh figures while the window is hidden.
-    m_stats->wantsFreshFigures.append([this] { return m_optimization->needsFreshStats(); });
+    wantFreshStats([this] { return m_optimization->needsFreshStats(); });
 
     m_context->addRecoveryStep([this] {
         reloadPlaybook();

@@ -7,7 +7,6 @@
 #include "features/optimization/OptimizationController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
-#include "features/core/StatsController.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,7 +41,7 @@ void Backend::startProOptimization()
     emit proOptimizingChanged();
     emit proTaskStatusChanged();
 
-    m_stats->sample();
+    sampleStats();
     refreshCleanSizes();
     refreshSystemProtection();
     scanDiskHealth();
@@ -61,7 +60,7 @@ void Backend::onProOptStep()
     // Probes that were busy before the check began need a moment to show that they run again.
     const bool settled = elapsed > kProbeSettleMs;
     const bool ready[kProStepCount] = {
-        m_stats->cpuSampleValid || elapsed > kStatsWaitMs,
+        cpuSampleValid() || elapsed > kStatsWaitMs,
         settled && !cleaningScanning(),
         settled && !systemProtectionProbing() && systemProtectionState() != QLatin1String("checking"),
         settled && !scanningDisks(),
@@ -99,10 +98,10 @@ void Backend::onProOptStep()
         {QStringLiteral("tweaksTotal"), int(m_optimization->playbookTweaks.size())},
         {QStringLiteral("undoAvailable"), undoStored(UndoScope::Normal)},
     };
-    if (m_stats->cpuSampleValid) {
-        report.insert(QStringLiteral("cpuPercent"), percent(m_stats->cpuUsage));
-        report.insert(QStringLiteral("ramPercent"), percent(m_stats->ramUsage));
-        report.insert(QStringLiteral("healthPercent"), percent(m_stats->systemHealth));
+    if (cpuSampleValid()) {
+        report.insert(QStringLiteral("cpuPercent"), percent(cpuUsage()));
+        report.insert(QStringLiteral("ramPercent"), percent(ramUsage()));
+        report.insert(QStringLiteral("healthPercent"), percent(systemHealth()));
     }
     if (ready[1] && !cleanSizes().isEmpty())
         report.insert(QStringLiteral("reclaimableMb"), int(std::lround(cleanSelectionMb(cleanSizes().keys()))));

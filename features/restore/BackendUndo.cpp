@@ -7,7 +7,6 @@
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/UndoJob.h"
 #include "playbook/PlaybookEngine.h"
-#include "features/core/StatsController.h"
 #include "features/restore/RestoreController.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -124,7 +123,7 @@ void Backend::finishUndo(UndoScope scope)
     }
 
     pruneQuickKeys();
-    m_stats->systemHealth = computeSystemHealth();
+    rescoreSystemHealth();
     emit systemHealthChanged();
     refreshPlaybookStatuses();
     refreshUndoState();

@@ -4,7 +4,6 @@
 #include "features/core/Backend.h"
 
 #include "features/core/AppContext.h"
-#include "features/core/StatsController.h"
 #include "features/tweakguard/TweakGuardController.h"
 
 void ControllerDeleter::operator()(TweakGuardController *controller) const
@@ -16,7 +15,7 @@ void Backend::attachTweakGuard()
 {
     m_guard.reset(new TweakGuardController(*m_context));
     m_guard->attach();
-    m_stats->afterResume.append([this] { m_guard->afterResume(); });
+    onStatsResume([this] { m_guard->afterResume(); });
 }
 
 QVariantMap Backend::tweakGuard() const
