@@ -6,7 +6,6 @@
 
 #include "features/booster/BoosterController.h"
 #include "features/core/AppContext.h"
-#include "features/core/StatsController.h"
 #include "features/core/BusyRegistry.h"
 #include "features/core/WindowProbes.h"
 
@@ -21,11 +20,11 @@ void Backend::attachBooster()
     hooks.setLastError = [this](const QString &text) { setLastError(text); };
     hooks.systemChangeRunningChanged = [this] { updateSystemChangeRunning(); };
     hooks.refreshAdvancedTaskStatus = [this] { refreshAdvancedTaskStatus(); };
-    hooks.sampleStats = [this] { m_stats->sample(); };
+    hooks.sampleStats = [this] { sampleStats(); };
     m_booster.reset(new BoosterController(*m_context, *m_nvml, std::move(hooks)));
     // The statistics sample also notices the program's own power plan coming and going (not
     // while the plan is being made).
-    m_stats->afterSample.append([this] {
+    afterStatsSample([this] {
         if (!m_booster->powerPlanBusy)
             m_booster->updatePowerPlanState();
     });
@@ -45,6 +44,11 @@ void Backend::attachBooster()
 void Backend::stopBooster(bool destroying)
 {
     m_booster->stop(destroying);
+}
+
+quint32 Backend::boostedGamePid() const
+{
+    return m_booster->session().pid();
 }
 
 QString Backend::blockingAppName()

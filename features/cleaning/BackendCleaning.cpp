@@ -6,14 +6,13 @@
 #include "features/cleaning/CleaningController.h"
 #include "features/cleaning/CleaningSchedule.h"
 #include "features/core/AppContext.h"
-#include "features/updates/UpdatesController.h"
 
 #include <QTimer>
 
 void Backend::attachCleaning()
 {
     // A clean run that went well gives the feedback prompt's rules their turn.
-    m_cleaning.reset(new CleaningController(*m_context, [this] { m_updates->startFeedbackCheck(); }));
+    m_cleaning.reset(new CleaningController(*m_context, [this] { startFeedbackCheck(); }));
     CleaningSchedule &schedule = m_cleaning->schedule();
     m_context->addSettingsLoader([&schedule] { schedule.load(); });
     m_context->addSettingsReset([&schedule] { schedule.reset(); });

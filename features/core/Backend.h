@@ -358,6 +358,22 @@ public:
     QString trayTooltipText() const;
     // The health score from the figures available now, 0..1.
     double computeSystemHealth() const;
+    // What other features ask of the live statistics: a sample now, a slow probe now (unless
+    // one runs), the slow probe pacing kept while a run lasts and let go after it unless the
+    // window is active, the age of the slow figures (-1 while missing), the score taken again
+    // (its change signal is the caller's), and their own steps after a resume or a sample, or
+    // their wish for fresh figures while the window is hidden.
+    void sampleStats();
+    void startSlowProbe(bool force);
+    void keepSlowProbePacing();
+    void releaseSlowProbePacing();
+    bool slowProbeRunning() const;
+    qint64 gpuTempAgeMs() const;
+    qint64 latencyAgeMs() const;
+    void rescoreSystemHealth();
+    void onStatsResume(std::function<void()> step);
+    void afterStatsSample(std::function<void()> step);
+    void wantFreshStats(std::function<bool()> wanted);
 
     // --- Optimization runs ---
     QVariantList playbookTweaks() const;
@@ -780,12 +796,35 @@ private:
     // Ends the game booster's session and frame capture: at quit, and again (dropping the
     // capture) when the facade is destroyed (features/booster/BackendBoosterState.cpp).
     void stopBooster(bool destroying);
+    // What the other features ask of the game booster, so that none of them reads
+    // BoosterController's state: the process id of the boost session's game, 0 while no session
+    // runs (features/booster/BackendBoosterState.cpp).
+    quint32 boostedGamePid() const;
+    // What the other features ask of the vendor services, so that none of them reads
+    // UpdatesController's state: something went well, and the feedback prompt's rules run 3 s
+    // later (features/updates/BackendUpdates.cpp).
+    void startFeedbackCheck();
 
     // Optimization runs (features/optimization)
-    // What the other features ask of the runs beyond OptimizationController's own small API
-    // (features/optimization/BackendOptimizationState.cpp): statuses measured elsewhere taken in
-    // and published.
+    // What the other features ask of the runs (features/optimization/BackendOptimizationState.cpp),
+    // so that none of them reads OptimizationController's state: statuses measured elsewhere taken
+    // in and published.
     void acceptTweakStatuses(const QHash<QString, QString> &statuses);
+    // The status probe's last word for a tweak (fallback when it has none), whether the probe
+    // runs, and the counter whose step marks its answer stale.
+    QString tweakStatusWord(const QString &id, const QString &fallback = {}) const;
+    bool tweakStatusProbeRunning() const;
+    int tweakStatusGeneration() const;
+    void markTweakStatusesStale();
+    // The one-click run's protection step shows as the optimization's preflight; releasing it
+    // tells whether a cancel came meanwhile.
+    void holdOptimizationPreflight();
+    bool releaseOptimizationPreflight();
+    // The tweak ids of the selective run in progress, in its order.
+    QStringList optimizationRunIds() const;
+    // The step indexes of the last advanced run that ended without and with errors.
+    QList<int> advancedAppliedSteps() const;
+    QList<int> advancedFailedSteps() const;
     // The advanced run was undone: its failures no longer describe the machine.
     void advancedRunUndone();
     // Removes undone tweaks (names) from the run's lists and settles the journal, after a normal
@@ -843,10 +882,15 @@ private:
     void runAutoOptimizeIfDue();
 
     // Restore points and undo (features/restore)
-    // What the other features ask of them (features/restore/BackendUndoState.cpp): the stored
-    // availability of an undo scope, before the running tasks are looked at.
+    // What the other features ask of them, so that none of them reads RestoreController's state
+    // (features/restore/BackendUndoState.cpp): the stored availability of an undo scope, before
+    // the running tasks are looked at.
     bool undoStored(UndoScope scope) const;
     void refreshUndoState();
+    // Whether the System Protection probe runs (BackendSystemProtection.cpp) and the list of
+    // restore points is being read (BackendRestorePointList.cpp).
+    bool systemProtectionProbing() const;
+    bool restorePointsRefreshing() const;
     bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
     void finishHardRestorePoint(const QString &description);
     // Starts a soft restore file; true when the job was started. No busy gates of its own.
@@ -876,6 +920,28 @@ private:
     QStringList undoCandidateKeys();
 
     // Quick optimization and tweak guard (features/quick, features/tweakguard)
+    // What the other features ask of the one-click run, so that none of them reads
+    // QuickController's state. Whether its catalogue or its advanced stage runs now
+    // (BackendQuickRun.cpp).
+    bool quickCatalogueStageRunning() const;
+    bool quickAdvancedStageRunning() const;
+    // The selective run was cancelled during the catalogue stage; stepInFlight: a step still
+    // works, and its late result (quickCatalogueStepSettled) ends the stage.
+    void quickCatalogueCancelled(bool stepInFlight);
+    void quickCatalogueStepSettled();
+    // The catalogue's status probe ended: the plan follows it (BackendQuickPlan.cpp).
+    void quickStatusesProbed();
+    // The state record says a run is in progress: at start-up, one an earlier process left
+    // running (BackendQuickState.cpp).
+    bool quickRecordRunning() const;
+    // Whether a recorded change of the item still has a snapshot, and the items whose changes
+    // "Undo this optimization" takes back, in the run's order (BackendQuickUndo.cpp).
+    bool quickChangeHasSnapshots(const QString &id) const;
+    QStringList quickUndoableItemIds() const;
+    // What the status probe asks of the tweak guard, so that it does not read
+    // TweakGuardController's state: its fresh statuses compared with what the guard expects
+    // (features/tweakguard/BackendTweakGuard.cpp).
+    void evaluateTweakGuard();
     // How the recorded changes of one one-click item that still have a snapshot relate to a
     // ledger.
     // The one-click state record and its ownership ledger (BackendQuickState.cpp).

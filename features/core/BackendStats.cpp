@@ -4,6 +4,8 @@
 
 #include "features/core/StatsController.h"
 
+#include <QTimer>
+
 void ControllerDeleter::operator()(StatsController *controller) const
 {
     delete controller;
@@ -36,4 +38,69 @@ QString Backend::trayTooltipText() const
 void Backend::setUiActive(bool active)
 {
     m_stats->setUiActive(active);
+}
+
+void Backend::sampleStats()
+{
+    m_stats->sample();
+}
+
+void Backend::startSlowProbe(bool force)
+{
+    m_stats->maybeStartSlowProbe(force);
+}
+
+void Backend::keepSlowProbePacing()
+{
+    m_stats->slowProbeTimer->start();
+}
+
+void Backend::releaseSlowProbePacing()
+{
+    if (!m_stats->uiActive)
+        m_stats->slowProbeTimer->stop();
+}
+
+bool Backend::slowProbeRunning() const
+{
+    return m_stats->slowProbeWatcher != nullptr;
+}
+
+namespace {
+
+qint64 readingAgeMs(bool available, const platform::TickTimer &sampled)
+{
+    return available && sampled.isValid() ? sampled.elapsed() : -1;
+}
+
+} // namespace
+
+qint64 Backend::gpuTempAgeMs() const
+{
+    return readingAgeMs(m_stats->gpuTempAvailable, m_stats->gpuTempClock);
+}
+
+qint64 Backend::latencyAgeMs() const
+{
+    return readingAgeMs(m_stats->latencyAvailable, m_stats->latencyClock);
+}
+
+void Backend::rescoreSystemHealth()
+{
+    m_stats->systemHealth = computeSystemHealth();
+}
+
+void Backend::onStatsResume(std::function<void()> step)
+{
+    m_stats->afterResume.append(std::move(step));
+}
+
+void Backend::afterStatsSample(std::function<void()> step)
+{
+    m_stats->afterSample.append(std::move(step));
+}
+
+void Backend::wantFreshStats(std::function<bool()> wanted)
+{
+    m_stats->wantsFreshFigures.append(std::move(wanted));
 }

@@ -7,7 +7,6 @@
 #include "features/optimization/OptimizationController.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/optimization/TweakStatusProbe.h"
-#include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <QtConcurrent>
@@ -199,7 +198,7 @@ void Backend::finishAdvancedOptimization(bool cancelled)
     emit advancedOptimizingChanged();
     refreshUndoState();
 
-    if (m_quick->run.running && m_quick->run.stage == QuickStage::Advanced) {
+    if (quickAdvancedStageRunning()) {
         quickAdvancedDone(cancelled);
         return;
     }

@@ -3,8 +3,6 @@
 
 #include "features/core/Backend.h"
 
-#include "features/cleaning/CleaningController.h"
-#include "features/cleaning/CleaningSchedule.h"
 #include "features/optimization/OptimizationController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
@@ -13,7 +11,7 @@
 
 void Backend::updateSchedulerTimer()
 {
-    const bool wanted = m_cleaning->schedule().enabled() || settings().value(QStringLiteral("autoOptimize"), false).toBool();
+    const bool wanted = scheduleEnabled() || settings().value(QStringLiteral("autoOptimize"), false).toBool();
     // A running timer keeps its phase.
     if (wanted && !m_optimization->schedulerTimer->isActive())
         m_optimization->schedulerTimer->start(60000);

@@ -3,10 +3,8 @@
 #include "features/core/Backend.h"
 
 #include "features/optimization/OptimizationController.h"
-#include "features/tweakguard/TweakGuardController.h"
 #include "features/optimization/TweakStatusProbe.h"
 #include "playbook/PlaybookCatalogue.h"
-#include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <QSet>
@@ -114,16 +112,14 @@ void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *
         publishTweakStatuses(statuses);
         settleCompletedFromProbe(statuses);
         if (!m_optimization->playbookStatusRefreshPending)
-            m_guard->evaluate();
+            evaluateTweakGuard();
     }
 
     if (m_optimization->playbookStatusRefreshPending) {
         m_optimization->playbookStatusRefreshPending = false;
         refreshPlaybookStatuses();
     }
-    if (!m_optimization->playbookStatusWatcher)
-        m_quick->planRefreshPending = false;
-    rebuildQuickPlan();
+    quickStatusesProbed();
 }
 
 void Backend::publishTweakStatuses(const QHash<QString, QString> &statuses)

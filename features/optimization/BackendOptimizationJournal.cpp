@@ -7,7 +7,6 @@
 #include "features/optimization/OptimizationController.h"
 #include "features/optimization/OptimizationJournal.h"
 #include "platform/Machine.h"
-#include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <QFile>
@@ -87,7 +86,7 @@ void Backend::recoverOptimizationJournal()
     if (state == QLatin1String("running")) {
         // A one-click run left running drove this run; its own notice tells which undo takes back
         // what it did, and a second, general one would point elsewhere.
-        const bool quickRunInterrupted = m_quick->state.value(QStringLiteral("state")).toString() == QLatin1String("running");
+        const bool quickRunInterrupted = quickRecordRunning();
         if (undoStored(UndoScope::Normal) && !quickRunInterrupted) {
             m_lastNotification = QStringLiteral("optimization_recovery_available");
             emit notificationReady(m_lastNotification, QStringLiteral("warning"));

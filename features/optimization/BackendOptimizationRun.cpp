@@ -9,11 +9,8 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "playbook/PlaybookCatalogue.h"
-#include "features/quick/QuickController.h"
-#include "features/updates/UpdatesController.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
-#include "features/core/StatsController.h"
 
 #include <QTimer>
 #include <QtConcurrent>
@@ -183,7 +180,7 @@ void Backend::notifyProtectionFailed(bool hardPoint)
 
 void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic)
 {
-    if (!m_quick->run.running)
+    if (!quickOptimizing())
         trackEvent(QStringLiteral("optimization_started"), QString());
     m_optimization->optimizationAutomatic = automatic;
     m_optimization->isOptimizing = true;
@@ -207,8 +204,8 @@ void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic
     emit optimizationLogChanged();
     refreshUndoState();
     // Latency and GPU temperature are sampled while the run lasts, for its report.
-    m_stats->slowProbeTimer->start();
-    m_stats->maybeStartSlowProbe(true);
+    keepSlowProbePacing();
+    startSlowProbe(true);
     m_optimization->stepTimer->start(0);
 }
 
@@ -298,10 +295,7 @@ void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher
     // The result of the step that was in flight when the run was cancelled.
     refreshPlaybookStatuses();
     refreshUndoState();
-    if (m_quick->stopPending) {
-        m_quick->stopPending = false;
-        quickCatalogueDone(true);
-    }
+    quickCatalogueStepSettled();
 }
 
 void Backend::finishOptimizationRun()
@@ -314,20 +308,19 @@ void Backend::finishOptimizationRun()
     m_optimization->optimizationRunActive = false;
     m_optimization->optimizationDone = applied > 0;
     m_optimization->optimizationRunIds.clear();
-    if (!m_stats->uiActive)
-        m_stats->slowProbeTimer->stop();
+    releaseSlowProbePacing();
     buildPerformanceReport();
     writeOptimizationJournal(QStringLiteral("completed"));
-    if (!m_quick->run.running)
+    if (!quickOptimizing())
         trackEvent(QStringLiteral("optimization_finished"), QString());
     m_optimization->lastOptimizationTime = platform::clock().currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     emit systemHealthChanged();
-    if (!m_quick->run.running) {
+    if (!quickOptimizing()) {
         if (failed == 0) {
             m_lastNotification = QStringLiteral("optimization_done");
             emit notificationReady(m_lastNotification, QStringLiteral("success"));
             if (applied > 0 && !m_optimization->optimizationAutomatic)
-                m_updates->startFeedbackCheck();
+                startFeedbackCheck();
         } else if (applied > 0) {
             notifyUser(QStringLiteral("Optymalizacja zakończona: %1 zastosowano, %2 nie powiodło się. Szczegóły w logu.").arg(applied).arg(failed),
                        QStringLiteral("Optimization finished: %1 applied, %2 failed. See the log for details.").arg(applied).arg(failed),
@@ -345,7 +338,7 @@ void Backend::finishOptimizationRun()
     emit optimizationDoneChanged();
     emit taskStatusChanged();
     emit optimizationLogChanged();
-    if (m_quick->run.running && m_quick->run.stage == QuickStage::Catalogue)
+    if (quickCatalogueStageRunning())
         quickCatalogueDone(false);
 }
 
@@ -374,12 +367,11 @@ void Backend::cancelOptimization()
     const int applied = int(m_optimization->lastAppliedTweakIds.size());
     m_optimization->optimizationRunIds.clear();
     m_optimization->optimizationStepIndex = 0;
-    if (!m_stats->uiActive)
-        m_stats->slowProbeTimer->stop();
+    releaseSlowProbePacing();
     emit isOptimizingChanged();
     emit optimizationDoneChanged();
     emit taskStatusChanged();
-    if (!m_quick->run.running) {
+    if (!quickOptimizing()) {
         trackEvent(QStringLiteral("optimization_cancelled"), QString());
         const QString warning = QStringLiteral("warning");
         if (busy) {
@@ -404,15 +396,6 @@ void Backend::cancelOptimization()
     saveOptimizationLog();
     refreshPlaybookStatuses();
     refreshUndoState();
-    if (m_quick->run.running && m_quick->run.stage == QuickStage::Catalogue) {
-        if (!busy) {
-            quickCatalogueDone(true);
-        } else {
-            // The late result of the step in flight ends the one-click catalogue stage.
-            m_quick->stopPending = true;
-            m_quick->run.cancelRequested = true;
-            m_quick->run.finishing = true;
-            emit quickOptimizationChanged();
-        }
-    }
+    if (quickCatalogueStageRunning())
+        quickCatalogueCancelled(busy);
 }

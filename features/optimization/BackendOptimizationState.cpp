@@ -6,7 +6,6 @@
 
 #include "features/core/AppContext.h"
 #include "features/core/BusyRegistry.h"
-#include "features/core/StatsController.h"
 #include "features/optimization/OptimizationController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
@@ -67,7 +66,7 @@ void Backend::attachOptimization()
         updateSchedulerTimer();
     });
     // A run's report wants fresh figures while the window is hidden.
-    m_stats->wantsFreshFigures.append([this] { return m_optimization->needsFreshStats(); });
+    wantFreshStats([this] { return m_optimization->needsFreshStats(); });
 
     m_context->addRecoveryStep([this] {
         reloadPlaybook();
@@ -176,4 +175,49 @@ void Backend::advancedRunUndone()
 {
     m_optimization->advancedStepErrors.clear();
     refreshAdvancedTaskStatus();
+}
+
+QString Backend::tweakStatusWord(const QString &id, const QString &fallback) const
+{
+    return m_optimization->tweakStatus(id, fallback);
+}
+
+bool Backend::tweakStatusProbeRunning() const
+{
+    return m_optimization->statusProbeRunning();
+}
+
+int Backend::tweakStatusGeneration() const
+{
+    return m_optimization->statusGeneration();
+}
+
+void Backend::markTweakStatusesStale()
+{
+    m_optimization->markStatusesStale();
+}
+
+void Backend::holdOptimizationPreflight()
+{
+    m_optimization->holdPreflight();
+}
+
+bool Backend::releaseOptimizationPreflight()
+{
+    return m_optimization->releasePreflight();
+}
+
+QStringList Backend::optimizationRunIds() const
+{
+    return m_optimization->optimizationRunIds;
+}
+
+QList<int> Backend::advancedAppliedSteps() const
+{
+    return m_optimization->advancedAppliedSteps;
+}
+
+QList<int> Backend::advancedFailedSteps() const
+{
+    return m_optimization->advancedFailedSteps;
 }

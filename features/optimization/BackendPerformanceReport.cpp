@@ -9,7 +9,6 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
-#include "features/core/StatsController.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -24,9 +23,9 @@ namespace {
 constexpr qint64 kFreshSampleMs = 59999;
 
 // A figure of the slow probe, or an absent value when it is missing or older than a minute.
-QVariant freshFigure(bool available, const platform::TickTimer &sampled, double value)
+QVariant freshFigure(qint64 ageMs, double value)
 {
-    if (!available || !sampled.isValid() || sampled.elapsed() > kFreshSampleMs)
+    if (ageMs < 0 || ageMs > kFreshSampleMs)
         return QVariant();
     return value;
 }
@@ -68,18 +67,18 @@ QVariantMap Backend::performanceSnapshot() const
 {
     return {
         {QStringLiteral("capturedAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
-        {QStringLiteral("cpuUsagePercent"), m_stats->cpuUsage},
-        {QStringLiteral("ramUsagePercent"), m_stats->ramUsage},
-        {QStringLiteral("systemHealthPercent"), int(std::lround(m_stats->systemHealth * 100.0))},
-        {QStringLiteral("networkLatencyMs"), freshFigure(m_stats->latencyAvailable, m_stats->latencyClock, m_stats->networkLatency)},
-        {QStringLiteral("gpuTemperatureC"), freshFigure(m_stats->gpuTempAvailable, m_stats->gpuTempClock, m_stats->gpuTemp)},
+        {QStringLiteral("cpuUsagePercent"), cpuUsage()},
+        {QStringLiteral("ramUsagePercent"), ramUsage()},
+        {QStringLiteral("systemHealthPercent"), int(std::lround(systemHealth() * 100.0))},
+        {QStringLiteral("networkLatencyMs"), freshFigure(latencyAgeMs(), networkLatency())},
+        {QStringLiteral("gpuTemperatureC"), freshFigure(gpuTempAgeMs(), gpuTemp())},
     };
 }
 
 void Backend::buildPerformanceReport()
 {
     // The change signal of the new score follows with the run's end.
-    m_stats->systemHealth = computeSystemHealth();
+    rescoreSystemHealth();
     const QVariantMap after = performanceSnapshot();
     m_optimization->lastPerformanceReport = {
         {QStringLiteral("generatedAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},

@@ -5,10 +5,8 @@
 #include "features/core/Backend.h"
 
 #include "features/optimization/OptimizationController.h"
-#include "features/restore/RestoreController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
-#include "features/core/StatsController.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,7 +41,7 @@ void Backend::startProOptimization()
     emit proOptimizingChanged();
     emit proTaskStatusChanged();
 
-    m_stats->sample();
+    sampleStats();
     refreshCleanSizes();
     refreshSystemProtection();
     scanDiskHealth();
@@ -62,11 +60,11 @@ void Backend::onProOptStep()
     // Probes that were busy before the check began need a moment to show that they run again.
     const bool settled = elapsed > kProbeSettleMs;
     const bool ready[kProStepCount] = {
-        m_stats->cpuSampleValid || elapsed > kStatsWaitMs,
+        cpuSampleValid() || elapsed > kStatsWaitMs,
         settled && !cleaningScanning(),
-        settled && !m_restore->systemProtectionWatcher && systemProtectionState() != QLatin1String("checking"),
+        settled && !systemProtectionProbing() && systemProtectionState() != QLatin1String("checking"),
         settled && !scanningDisks(),
-        settled && !m_restore->restorePointsRefreshing,
+        settled && !restorePointsRefreshing(),
         settled && !m_optimization->playbookStatusWatcher,
     };
     bool allReady = true;
@@ -100,10 +98,10 @@ void Backend::onProOptStep()
         {QStringLiteral("tweaksTotal"), int(m_optimization->playbookTweaks.size())},
         {QStringLiteral("undoAvailable"), undoStored(UndoScope::Normal)},
     };
-    if (m_stats->cpuSampleValid) {
-        report.insert(QStringLiteral("cpuPercent"), percent(m_stats->cpuUsage));
-        report.insert(QStringLiteral("ramPercent"), percent(m_stats->ramUsage));
-        report.insert(QStringLiteral("healthPercent"), percent(m_stats->systemHealth));
+    if (cpuSampleValid()) {
+        report.insert(QStringLiteral("cpuPercent"), percent(cpuUsage()));
+        report.insert(QStringLiteral("ramPercent"), percent(ramUsage()));
+        report.insert(QStringLiteral("healthPercent"), percent(systemHealth()));
     }
     if (ready[1] && !cleanSizes().isEmpty())
         report.insert(QStringLiteral("reclaimableMb"), int(std::lround(cleanSelectionMb(cleanSizes().keys()))));

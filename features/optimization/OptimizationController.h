@@ -17,8 +17,9 @@ struct PlaybookResult;
 
 // The optimization runs' state behind the facade: the published catalogue and its status probe,
 // the selective, advanced and PRO runs with their jobs and timers, the run's journal, log and
-// performance report, and what every run applied. Only the optimization code changes it; the
-// one-click run, undo and the tweak guard read what they need of it.
+// performance report, and what every run applied. Only the optimization code reads and changes
+// it; the other features ask for what they need through the facade's private members that the
+// optimization folder defines (Backend.h), so that a change here recompiles only this folder.
 class OptimizationController
 {
 public:

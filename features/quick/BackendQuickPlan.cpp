@@ -3,7 +3,6 @@
 
 #include "features/core/Backend.h"
 
-#include "features/optimization/OptimizationController.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/optimization/TweakStatusProbe.h"
 #include "features/quick/ElevatedAsOtherUser.h"
@@ -104,7 +103,7 @@ QuickInputs Backend::quickInputs() const
             facts.originalsRecorded = quickChangesRecorded(engine(), *tweak);
             facts.machineWide = !std::all_of(tweak->actions.cbegin(), tweak->actions.cend(), userRegistryValue);
             facts.manualRecord = quickManualRecord(engine(), owned, id, *tweak);
-            facts.status = m_optimization->tweakStatus(id);
+            facts.status = tweakStatusWord(id);
             inputs.statusesKnown = inputs.statusesKnown && !facts.status.isEmpty();
         }
         inputs.catalogue.insert(id, facts);
@@ -131,13 +130,20 @@ void Backend::rebuildQuickPlan()
     emit quickOptimizationPlanChanged();
 }
 
+void Backend::quickStatusesProbed()
+{
+    if (!tweakStatusProbeRunning())
+        m_quick->planRefreshPending = false;
+    rebuildQuickPlan();
+}
+
 void Backend::refreshQuickOptimizationPlan()
 {
     if (playbookLoaded() && !m_quick->run.running) {
         m_quick->planRefreshPending = true;
         refreshPlaybookStatuses();
         // A probe that was running only takes a rerun; its handler clears the mark.
-        if (!m_optimization->statusProbeRunning())
+        if (!tweakStatusProbeRunning())
             m_quick->planRefreshPending = false;
     }
     refreshSystemProtection();

@@ -189,7 +189,7 @@ QVariantMap Backend::quickOptimization() const
         stageDone = std::max(0, std::min(m_quick->doneCount - m_quick->stageBase, stageTotal));
     }
     // The undo order: the run's order backwards.
-    QStringList undoIds = orderQuickItemIds(keyMapIds(m_quick->undoableKeys()));
+    QStringList undoIds = quickUndoableItemIds();
     std::reverse(undoIds.begin(), undoIds.end());
     QVariantList undoItems;
     for (const QString &id : std::as_const(undoIds))

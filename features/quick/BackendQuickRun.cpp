@@ -3,8 +3,6 @@
 
 #include "features/core/Backend.h"
 
-#include "features/booster/BoosterController.h"
-#include "features/optimization/OptimizationController.h"
 #include "features/core/WindowProbes.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/quick/ElevatedAsOtherUser.h"
@@ -180,7 +178,7 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
 
 bool Backend::boostedGameWindowShown()
 {
-    const quint32 pid = m_booster->session().pid();
+    const quint32 pid = boostedGamePid();
     if (pid == 0)
         return false;
     WindowSearch search{pid, false};
@@ -198,14 +196,14 @@ void Backend::continueQuickOptimization(QuickStep step)
             return;
         case QuickStepKind::HardRestorePoint:
         case QuickStepKind::SoftRestorePoint: {
-            m_optimization->holdPreflight();
+            holdOptimizationPreflight();
             const bool started = step.kind == QuickStepKind::HardRestorePoint
                 ? beginHardRestorePoint(QStringLiteral("Pacefire one-click optimization"), true)
                 : beginSoftRestorePoint(QStringLiteral("Pacefire before optimization"),
                                         QStringLiteral("One-click optimization settings snapshot"));
             if (!started) {
                 // The restore job has said why.
-                m_optimization->releasePreflight();
+                releaseOptimizationPreflight();
                 refreshUndoState();
                 step = quickStageRefused(m_quick->run);
                 continue;
@@ -227,7 +225,7 @@ void Backend::continueQuickOptimization(QuickStep step)
             beginOptimization(step.catalogueIds, true, false);
             if (isOptimizing()) {
                 // The selective run's own list: its progress indexes count against it.
-                m_quick->stageIds = m_optimization->optimizationRunIds;
+                m_quick->stageIds = optimizationRunIds();
                 return;
             }
             m_quick->stageIds.clear();
@@ -251,7 +249,7 @@ void Backend::continueQuickOptimization(QuickStep step)
 
 void Backend::quickPreflightDone(bool success)
 {
-    const bool cancelled = m_optimization->releasePreflight();
+    const bool cancelled = releaseOptimizationPreflight();
     emit optimizationPreflightChanged();
     refreshUndoState();
     // A cancel given during the protection (here or on the optimization page) ends the run.
@@ -282,7 +280,7 @@ void Backend::quickCatalogueDone(bool cancelled)
 void Backend::quickAdvancedDone(bool cancelled)
 {
     continueQuickOptimization(
-        quickAdvancedEnded(m_quick->run, cancelled, advancedIds(m_optimization->advancedFailedSteps), advancedIds(m_optimization->advancedAppliedSteps)));
+        quickAdvancedEnded(m_quick->run, cancelled, advancedIds(advancedFailedSteps()), advancedIds(advancedAppliedSteps())));
 }
 
 void Backend::quickItemProgress(const QString &id, const QString &status)
@@ -447,4 +445,35 @@ void Backend::finishQuickOptimization()
 bool Backend::quickOptimizing() const
 {
     return m_quick->run.running;
+}
+
+bool Backend::quickCatalogueStageRunning() const
+{
+    return m_quick->run.running && m_quick->run.stage == QuickStage::Catalogue;
+}
+
+bool Backend::quickAdvancedStageRunning() const
+{
+    return m_quick->run.running && m_quick->run.stage == QuickStage::Advanced;
+}
+
+void Backend::quickCatalogueCancelled(bool stepInFlight)
+{
+    if (!stepInFlight) {
+        quickCatalogueDone(true);
+        return;
+    }
+    // The late result of the step in flight ends the one-click catalogue stage.
+    m_quick->stopPending = true;
+    m_quick->run.cancelRequested = true;
+    m_quick->run.finishing = true;
+    emit quickOptimizationChanged();
+}
+
+void Backend::quickCatalogueStepSettled()
+{
+    if (!m_quick->stopPending)
+        return;
+    m_quick->stopPending = false;
+    quickCatalogueDone(true);
 }

@@ -61,6 +61,11 @@ void Backend::loadQuickState()
     };
 }
 
+bool Backend::quickRecordRunning() const
+{
+    return m_quick->state.value(QStringLiteral("state")).toString() == QLatin1String("running");
+}
+
 bool Backend::saveQuickState()
 {
     m_quick->state.insert(QStringLiteral("updatedAt"), quickLocalTimeText());

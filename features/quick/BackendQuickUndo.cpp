@@ -72,3 +72,13 @@ bool Backend::canUndoQuick() const
 {
     return undoStored(UndoScope::Quick) && !changeTaskRunning() && !m_quick->run.running;
 }
+
+bool Backend::quickChangeHasSnapshots(const QString &id) const
+{
+    return m_quick->changeHasSnapshots(id);
+}
+
+QStringList Backend::quickUndoableItemIds() const
+{
+    return orderQuickItemIds(keyMapIds(m_quick->undoableKeys()));
+}

@@ -14,8 +14,9 @@ class AppContext;
 struct PlaybookTweak;
 
 // The one-click optimization's own state behind the facade: the plan, the run, the state record
-// and its ownership ledger. Other features ask it what the one-click runs own (`undoableKeys`,
-// `changeHasSnapshots`); only the one-click code changes it.
+// and its ownership ledger. Only the one-click code reads and changes it; the other features ask
+// what the one-click runs own and where a run stands through the facade's private members that
+// the quick folder defines (Backend.h).
 class QuickController
 {
 public:

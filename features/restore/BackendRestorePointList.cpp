@@ -17,6 +17,11 @@ const QString kRestorePointQuery = QStringLiteral(
 
 } // namespace
 
+bool Backend::restorePointsRefreshing() const
+{
+    return m_restore->restorePointsRefreshing;
+}
+
 void Backend::refreshRestorePoints()
 {
     if (m_restore->restorePointsRefreshing) {

@@ -3,7 +3,6 @@
 
 #include "features/core/Backend.h"
 
-#include "features/optimization/OptimizationController.h"
 #include "features/restore/RestoreJobResult.h"
 #include "features/restore/RestoreToPointJobs.h"
 #include "features/restore/RestoreController.h"
@@ -85,7 +84,7 @@ void Backend::finishSoftRestore(const QString &path)
         // The tweak guard takes the restored states as its new baseline, and a status probe or
         // guard check that read the machine before them is dropped.
         settings().setValue(QStringLiteral("tweakGuard/rebaseline"), true);
-        m_optimization->markStatusesStale();
+        markTweakStatusesStale();
     }
     if (!result.ok)
         setLastError(result.message.isEmpty() ? QStringLiteral("soft_restore_failed") : result.message);

@@ -29,6 +29,11 @@ void Backend::refreshSystemProtection()
     watcher->setFuture(QtConcurrent::run(readSystemProtectionState, root));
 }
 
+bool Backend::systemProtectionProbing() const
+{
+    return m_restore->systemProtectionWatcher != nullptr;
+}
+
 void Backend::onSystemProtectionProbed()
 {
     auto *watcher = static_cast<QFutureWatcher<QString> *>(m_restore->systemProtectionWatcher);

@@ -6,9 +6,7 @@
 #include "features/core/BusyRegistry.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/UndoJob.h"
-#include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
-#include "features/core/StatsController.h"
 #include "features/restore/RestoreController.h"
 
 #include <QtConcurrent/QtConcurrentRun>
@@ -117,7 +115,7 @@ void Backend::finishUndo(UndoScope scope)
             // The one-click undo leaves a tweak in the run's lists while a change of it, recorded
             // by a manual optimization, still has a snapshot.
             if (scope == UndoScope::Normal
-                || (!name.startsWith(QLatin1String("advanced.")) && playbookLoaded() && !m_quick->changeHasSnapshots(name))) {
+                || (!name.startsWith(QLatin1String("advanced.")) && playbookLoaded() && !quickChangeHasSnapshots(name))) {
                 names.append(name);
             }
         }
@@ -125,7 +123,7 @@ void Backend::finishUndo(UndoScope scope)
     }
 
     pruneQuickKeys();
-    m_stats->systemHealth = computeSystemHealth();
+    rescoreSystemHealth();
     emit systemHealthChanged();
     refreshPlaybookStatuses();
     refreshUndoState();

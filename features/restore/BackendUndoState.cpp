@@ -8,7 +8,6 @@
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/AdvancedStepChangeKeys.h"
 #include "features/restore/RestoreController.h"
-#include "features/quick/QuickController.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <algorithm>
@@ -73,7 +72,7 @@ void Backend::refreshUndoState()
     const QList<PlaybookTweak> &steps = advancedStepTweaks();
     m_restore->canUndoAdvanced = std::any_of(steps.cbegin(), steps.cend(), [this](const PlaybookTweak &step) { return engine().snapshotCount(step); });
 
-    m_restore->canUndoQuick = !orderQuickItemIds(keyMapIds(m_quick->undoableKeys())).isEmpty();
+    m_restore->canUndoQuick = !quickUndoableItemIds().isEmpty();
 
     emit undoStateChanged();
 }

@@ -5,7 +5,6 @@
 
 #include "features/core/AppContext.h"
 #include "features/core/BusyRegistry.h"
-#include "features/core/StatsController.h"
 #include "features/systools/SystemToolsController.h"
 
 namespace {
@@ -19,15 +18,17 @@ void Backend::attachSystemTools()
 {
     SystemToolsController::Statistics statistics;
     statistics.refresh = [this] {
-        m_stats->sample();
-        m_stats->maybeStartSlowProbe(true);
+        sampleStats();
+        startSlowProbe(true);
     };
-    statistics.slowProbeRunning = [this] { return m_stats->slowProbeWatcher != nullptr; };
+    statistics.slowProbeRunning = [this] { return slowProbeRunning(); };
     statistics.gpuTempFresh = [this] {
-        return m_stats->gpuTempAvailable && m_stats->gpuTempClock.isValid() && m_stats->gpuTempClock.elapsed() < kFreshReadingMs;
+        const qint64 age = gpuTempAgeMs();
+        return age >= 0 && age < kFreshReadingMs;
     };
     statistics.latencyFresh = [this] {
-        return m_stats->latencyAvailable && m_stats->latencyClock.isValid() && m_stats->latencyClock.elapsed() < kFreshReadingMs;
+        const qint64 age = latencyAgeMs();
+        return age >= 0 && age < kFreshReadingMs;
     };
     m_systools.reset(new SystemToolsController(*m_context, std::move(statistics), m_shutdown));
     busyRegistry().add(QStringLiteral("repair"), BusyGate::SystemChange | BusyGate::AutomaticTasks | BusyGate::OtherServices,

@@ -4,8 +4,6 @@
 #include "features/core/Backend.h"
 
 #include "features/core/AppContext.h"
-#include "features/core/StatsController.h"
-#include "features/optimization/OptimizationController.h"
 #include "features/tweakguard/TweakGuardController.h"
 
 void ControllerDeleter::operator()(TweakGuardController *controller) const
@@ -15,14 +13,19 @@ void ControllerDeleter::operator()(TweakGuardController *controller) const
 
 void Backend::attachTweakGuard()
 {
-    m_guard.reset(new TweakGuardController(*m_context, *m_optimization));
+    m_guard.reset(new TweakGuardController(*m_context));
     m_guard->attach();
-    m_stats->afterResume.append([this] { m_guard->afterResume(); });
+    onStatsResume([this] { m_guard->afterResume(); });
 }
 
 QVariantMap Backend::tweakGuard() const
 {
     return m_guard->state;
+}
+
+void Backend::evaluateTweakGuard()
+{
+    m_guard->evaluate();
 }
 
 void Backend::checkTweakGuardNow()

@@ -7,7 +7,6 @@
 #include "features/core/AppContext.h"
 #include "features/core/Backend.h"
 #include "features/optimization/AdvancedSteps.h"
-#include "features/optimization/OptimizationController.h"
 #include "features/optimization/TweakStatusProbe.h"
 #include "features/tweakguard/TweakGuardJudgement.h"
 #include "features/tweakguard/WindowsBuildText.h"
@@ -63,9 +62,8 @@ QHash<QString, QString> probeGuardedTweaks(const PlaybookEngine *engine, const Q
 
 } // namespace
 
-TweakGuardController::TweakGuardController(AppContext &context, OptimizationController &optimization)
+TweakGuardController::TweakGuardController(AppContext &context)
     : m_context(context)
-    , m_optimization(optimization)
 {
 }
 
@@ -128,7 +126,7 @@ void TweakGuardController::requestCheck(bool manual)
         return;
     }
     // The evaluation after the running status refresh uses fresh statuses of every tweak.
-    if (m_optimization.statusProbeRunning()) {
+    if (facade().tweakStatusProbeRunning()) {
         setChecking(true);
         return;
     }
@@ -145,7 +143,7 @@ void TweakGuardController::requestCheck(bool manual)
         return;
     }
     setChecking(true);
-    const int generation = m_optimization.statusGeneration();
+    const int generation = facade().tweakStatusGeneration();
     auto *job = new QFutureWatcher<QHash<QString, QString>>(&facade());
     watcher = job;
     QObject::connect(job, &QFutureWatcherBase::finished, &facade(), [this, job, generation] { onCheckFinished(job, generation); });
@@ -163,8 +161,8 @@ void TweakGuardController::onCheckFinished(QFutureWatcher<QHash<QString, QString
     }
     // A status refresh that started after the check wins; while it runs, its evaluation ends the
     // "checking" state.
-    if (generation != m_optimization.statusGeneration()) {
-        if (!m_optimization.statusProbeRunning())
+    if (generation != facade().tweakStatusGeneration()) {
+        if (!facade().tweakStatusProbeRunning())
             setChecking(false);
         return;
     }
@@ -190,7 +188,7 @@ void TweakGuardController::evaluate()
     QList<TweakGuardEntry> entries;
     for (const PlaybookTweak &tweak : m_context.engine().tweaks()) {
         const bool canGuard = guardable(tweak);
-        entries.append({tweak.id, m_optimization.tweakStatus(tweak.id, QStringLiteral("unknown")), tweakGuardFingerprint(tweak), canGuard,
+        entries.append({tweak.id, facade().tweakStatusWord(tweak.id, QStringLiteral("unknown")), tweakGuardFingerprint(tweak), canGuard,
                         canGuard && m_context.engine().isFullySnapshotted(tweak)});
     }
     for (const PlaybookTweak &step : advancedStepTweaks()) {
@@ -272,7 +270,7 @@ void TweakGuardController::evaluate()
             drift.append(QVariantMap{
                 {QStringLiteral("id"), id},
                 {QStringLiteral("name"), tweak->title.isEmpty() ? id : tweak->title},
-                {QStringLiteral("status"), m_optimization.tweakStatus(id)},
+                {QStringLiteral("status"), facade().tweakStatusWord(id)},
                 {QStringLiteral("risk"), riskName(tweak->risk)},
             });
         } else {
@@ -399,7 +397,7 @@ void TweakGuardController::rebaselineWindowsToolsChanges()
     if (ids.size() > before) {
         m_context.settings().setValue(kRebaselineIds, ids);
         // A check or a status refresh measured before this is stale now.
-        m_optimization.markStatusesStale();
+        facade().markTweakStatusesStale();
         facade().refreshPlaybookStatuses();
         return;
     }

@@ -7,7 +7,6 @@
 
 class AppContext;
 class Backend;
-class OptimizationController;
 class QTimer;
 
 // The tweak guard behind the facade: what it publishes, its check in flight, its timer and the
@@ -16,7 +15,7 @@ class QTimer;
 class TweakGuardController
 {
 public:
-    TweakGuardController(AppContext &context, OptimizationController &optimization);
+    explicit TweakGuardController(AppContext &context);
     // A check still running is awaited: its answer is discarded.
     ~TweakGuardController();
     TweakGuardController(const TweakGuardController &) = delete;
@@ -63,5 +62,4 @@ private:
     bool heldBySystemChange();
 
     AppContext &m_context;
-    OptimizationController &m_optimization;
 };

@@ -28,6 +28,11 @@ void Backend::attachUpdates()
     });
 }
 
+void Backend::startFeedbackCheck()
+{
+    m_updates->startFeedbackCheck();
+}
+
 bool Backend::updateChecking() const
 {
     return m_updates->updateChecking();

@@ -64,6 +64,8 @@ public:
     // Optimization runs: the catalogue's status probe, the journal, the report and the
     // automatic run.
     static void refreshPlaybookStatuses(Backend &b) { b.refreshPlaybookStatuses(); }
+    // Whether the catalogue's status probe runs, asked through the runs' small API.
+    static bool tweakStatusProbeRunning(const Backend &b) { return b.tweakStatusProbeRunning(); }
     static void writeOptimizationJournal(Backend &b, const QString &state) { b.writeOptimizationJournal(state); }
     static void recoverOptimizationJournal(Backend &b) { b.recoverOptimizationJournal(); }
     static QVariantMap performanceSnapshot(const Backend &b) { return b.performanceSnapshot(); }

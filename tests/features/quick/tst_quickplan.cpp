@@ -1,7 +1,6 @@
 #include "features/core/Backend.h"
 #include "features/quick/QuickPlan.h"
 #include "tests/support/BackendTestAccess.h"
-#include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/QuickTestAccess.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -240,9 +239,9 @@ void TestQuickPlan::refreshAndCatalogue()
     // The start-up's own reload and probe are over first, so that the probes seen are the test's.
     QSignalSpy started(&b, &Backend::quickOptimizationChanged);
     QVERIFY(started.wait(kPatienceMs));
-    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(b), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::tweakStatusProbeRunning(b), kPatienceMs);
     b.reloadPlaybook();
-    QVERIFY(OptimizationTestAccess::statusProbeRunning(b));
+    QVERIFY(BackendTestAccess::tweakStatusProbeRunning(b));
     // Asked while a probe runs: "checking" until the rerun's answer is in.
     b.refreshQuickOptimizationPlan();
     QVERIFY(QuickTestAccess::quickPlanRefreshPending(b));
@@ -253,7 +252,7 @@ void TestQuickPlan::refreshAndCatalogue()
     // During a run no probe starts.
     *BackendTestAccess::flag(b, "quickOptimizing") = true;
     b.refreshQuickOptimizationPlan();
-    QVERIFY(!OptimizationTestAccess::statusProbeRunning(b));
+    QVERIFY(!BackendTestAccess::tweakStatusProbeRunning(b));
     *BackendTestAccess::flag(b, "quickOptimizing") = false;
 
     // A catalogue that yields nothing: unavailable, not checking.

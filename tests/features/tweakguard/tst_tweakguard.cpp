@@ -5,7 +5,6 @@
 #include "platform/sim/SimWindowsUpdate.h"
 #include "playbook/PlaybookTweak.h"
 #include "tests/support/BackendTestAccess.h"
-#include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/TweakGuardTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/QuickTestSupport.h"
@@ -456,7 +455,7 @@ void TestTweakGuard::checkingEndsWithoutCatalogue()
     TestMachine machine;
     Backend b;
     b.reloadPlaybook();
-    QVERIFY(OptimizationTestAccess::statusProbeRunning(b));
+    QVERIFY(BackendTestAccess::tweakStatusProbeRunning(b));
     // The check waits for the status refresh that runs…
     b.checkTweakGuardNow();
     QVERIFY(b.tweakGuard().value("checking").toBool());
@@ -465,7 +464,7 @@ void TestTweakGuard::checkingEndsWithoutCatalogue()
     b.engine().setCatalogueFolderForTesting(empty.path());
     b.reloadPlaybook();
     QVERIFY(!b.playbookLoaded());
-    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(b), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::tweakStatusProbeRunning(b), kPatienceMs);
     QVERIFY(!b.tweakGuard().value("checking").toBool());
 }
 
@@ -509,7 +508,7 @@ void TestTweakGuard::systemRestoreNeedsARestart()
     const auto b = QuickTestSupport::readyBackend();
     QVERIFY(b);
     // A check asked for while the statuses are probed waits for them; these checks run at once.
-    const auto idle = [&] { return !TweakGuardTestAccess::tweakGuardCheckPending(*b) && !OptimizationTestAccess::statusProbeRunning(*b); };
+    const auto idle = [&] { return !TweakGuardTestAccess::tweakGuardCheckPending(*b) && !BackendTestAccess::tweakStatusProbeRunning(*b); };
     QTRY_VERIFY_WITH_TIMEOUT(idle(), kPatienceMs);
     const qint64 wall = QDateTime(QDate(2025, 6, 7), QTime(12, 0)).toMSecsSinceEpoch();
     machine.sim().simClock().setManual(wall, 900000);
@@ -533,7 +532,7 @@ void TestTweakGuard::outsideWorkHoldsChecks()
     TestMachine machine;
     const auto b = QuickTestSupport::readyBackend();
     QVERIFY(b);
-    QTRY_VERIFY_WITH_TIMEOUT(!TweakGuardTestAccess::tweakGuardCheckPending(*b) && !OptimizationTestAccess::statusProbeRunning(*b), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!TweakGuardTestAccess::tweakGuardCheckPending(*b) && !BackendTestAccess::tweakStatusProbeRunning(*b), kPatienceMs);
     QSignalSpy posted(b.get(), &Backend::notificationReady);
 
     // Refused while Disk Cleanup runs; done when it ends.
