@@ -12,7 +12,6 @@ import "shortcuts.js" as Shortcuts
 import "pageHelpers.js" as PageHelpers
 import "refreshTrial.js" as RefreshTrialText
 import "components"
-import "pages"
 
 // The one application window. Pages, dialogs and components live in its context and reach the
 // shell through its id, `window`: the palette and fonts, the motion switches, the copies of the
@@ -75,6 +74,9 @@ ApplicationWindow {
     property bool uiAnimationsEnabled: true
     // Timers, spinners, progress animations and redraws run only while the window can be seen.
     readonly property bool renderActive: visible && visibility !== Window.Minimized
+    // Live figures glide to a new sample only in the focused window; behind another window they
+    // step, so that a sample costs one frame.
+    readonly property bool liveMotion: renderActive && active
     // Looping decorations also need the focus and the animation setting.
     readonly property bool ambientAnimations: uiAnimationsEnabled && renderActive && active
     // The clock the looping decorations step on (AmbientLoop): about 25 steps a second, all in
@@ -714,7 +716,9 @@ ApplicationWindow {
         }
     }
 
-    // One page slot: created asynchronously the first time it is needed, then kept.
+    // One page slot: created asynchronously the first time it is needed, then kept. A slot names
+    // its page's document rather than holding it inline, so that the page's types load with the
+    // page, off the GUI thread, and not with the window.
     component PageSlot: Loader {
         id: slot
         required property int pageIndex
@@ -738,10 +742,12 @@ ApplicationWindow {
             created = true
         }
 
-        PageLoading {
+        // Made only while the page builds: most slots never show it.
+        Loader {
             anchors.fill: parent
             z: 20
-            visible: slot.status === Loader.Loading
+            active: slot.status === Loader.Loading
+            sourceComponent: PageLoading {}
         }
     }
 
@@ -833,7 +839,7 @@ ApplicationWindow {
                 PageSlot {
                     id: dashboardLoader
                     pageIndex: Navigation.Page.Dashboard
-                    sourceComponent: Component { DashboardPage {} }
+                    source: "pages/DashboardPage.qml"
                     onStatusChanged: {
                         if (status !== Loader.Ready && status !== Loader.Error)
                             return
@@ -845,54 +851,54 @@ ApplicationWindow {
                 PageSlot {
                     id: optimizationLoader
                     pageIndex: Navigation.Page.Optimization
-                    sourceComponent: Component { OptimizationPage {} }
+                    source: "pages/OptimizationPage.qml"
                 }
                 PageSlot {
                     id: gameBoosterLoader
                     pageIndex: Navigation.Page.GameBooster
-                    sourceComponent: Component { GameBoosterPage {} }
+                    source: "pages/GameBoosterPage.qml"
                 }
                 PageSlot {
                     id: cleaningLoader
                     pageIndex: Navigation.Page.Cleaning
-                    sourceComponent: Component { CleaningPage {} }
+                    source: "pages/CleaningPage.qml"
                 }
                 PageSlot {
                     id: advancedLoader
                     pageIndex: Navigation.Page.Advanced
-                    sourceComponent: Component { AdvancedOptimizationPage {} }
+                    source: "pages/AdvancedOptimizationPage.qml"
                 }
                 PageSlot {
                     id: recoveryLoader
                     pageIndex: Navigation.Page.Recovery
-                    sourceComponent: Component { RecoveryPage {} }
+                    source: "pages/RecoveryPage.qml"
                 }
                 // Index 6 names no page; the placeholder keeps the later slots at their indexes.
                 Item {}
                 PageSlot {
                     id: settingsLoader
                     pageIndex: Navigation.Page.Settings
-                    sourceComponent: Component { SettingsPage {} }
+                    source: "pages/SettingsPage.qml"
                 }
                 PageSlot {
                     id: repairLoader
                     pageIndex: Navigation.Page.Repair
-                    sourceComponent: Component { RepairPage {} }
+                    source: "pages/RepairPage.qml"
                 }
                 PageSlot {
                     id: windowsToolsLoader
                     pageIndex: Navigation.Page.WindowsTools
-                    sourceComponent: Component { WindowsToolsPage {} }
+                    source: "pages/WindowsToolsPage.qml"
                 }
                 PageSlot {
                     id: playerToolsLoader
                     pageIndex: Navigation.Page.PlayerTools
-                    sourceComponent: Component { PlayerToolsPage {} }
+                    source: "pages/PlayerToolsPage.qml"
                 }
                 PageSlot {
                     id: autoClickerLoader
                     pageIndex: Navigation.Page.AutoClicker
-                    sourceComponent: Component { AutoClickerPage {} }
+                    source: "pages/AutoClickerPage.qml"
                 }
             }
         }
@@ -922,88 +928,7 @@ ApplicationWindow {
         asynchronous: true
         onStatusChanged: window.maybeHideSplash()
 
-        sourceComponent: Item {
-            readonly property Item shortcutOverlayPart: shortcutOverlay
-            readonly property Item adminElevatePart: adminElevateDialog
-            readonly property Item quickOptimizePart: quickOptimizeDialog
-            readonly property Item feedbackPart: feedbackDialog
-            readonly property var confirmCleanPart: confirmCleanDialog
-            readonly property var confirmUndoPart: confirmUndoDialog
-
-            ShortcutOverlay {
-                id: shortcutOverlay
-                objectName: "shortcutOverlay"
-                anchors.fill: parent
-                z: 9998
-            }
-
-            AdminElevateDialog {
-                id: adminElevateDialog
-                objectName: "adminElevateDialog"
-                anchors.fill: parent
-                z: 9999
-            }
-
-            QuickOptimizeDialog {
-                id: quickOptimizeDialog
-                objectName: "quickOptimizeDialog"
-                anchors.fill: parent
-                z: 9999
-            }
-
-            FeedbackDialog {
-                id: feedbackDialog
-                objectName: "feedbackDialog"
-                anchors.fill: parent
-                z: 9999
-            }
-
-            UpdateOverlay {
-                id: updateOverlay
-                objectName: "updateOverlay"
-                anchors.fill: parent
-                z: 99997
-                visible: window.updateBlocked && !splashScreen.visible
-            }
-
-            ConfirmDialog {
-                id: confirmCleanDialog
-                objectName: "confirmCleanDialog"
-                implicitWidth: 460
-                title: window.lang === "pl" ? "Folder Pobrane" : "Downloads folder"
-                bodyText: window.lang === "pl"
-                          ? "Pliki z folderu Pobrane starsze niż 30 dni trafią do Kosza – możesz je stamtąd przywrócić. Pobierania w toku, dowiązania i foldery zostaną pominięte. Jeśli później opróżnisz Kosz (także pozycją „Kosz” w czyszczeniu), usunięcie będzie trwałe. Kontynuować?"
-                          : "Files in Downloads older than 30 days go to the Recycle Bin – you can restore them from there. Downloads in progress, links and folders are skipped. Emptying the Recycle Bin later (also with the \"Recycle Bin\" cleaning item) makes it permanent. Continue?"
-                cancelText: window.lang === "pl" ? "Anuluj" : "Cancel"
-                confirmText: window.lang === "pl" ? "Przenieś i wyczyść" : "Move and clean"
-                // The service holds the request until one of these settles it.
-                onSettled: function (confirmed) {
-                    if (confirmed)
-                        backend.startClean()
-                    else
-                        backend.cancelPendingClean()
-                }
-            }
-
-            ConfirmDialog {
-                id: confirmUndoDialog
-                objectName: "confirmUndoDialog"
-                implicitWidth: 440
-                title: window.tr("opt.undoTitle")
-                bodyText: window.tr("opt.undoDesc")
-                cancelText: window.tr("rec.cancel")
-                confirmText: window.tr("opt.undoConfirm")
-                onSettled: function (confirmed) {
-                    if (confirmed)
-                        backend.undoLastOptimization()
-                }
-            }
-
-            FloatingFPSCounter {
-                objectName: "fpsOverlayWindow"
-                shown: window.fpsOverlayVisible && window.fpsMeasuring
-            }
-        }
+        source: "ShellLayer.qml"
     }
 
     ToastBox {

@@ -3,17 +3,21 @@ import "confetti.js" as Confetti
 
 // The celebration layer over the whole window: 36 pieces start on a line at 40 % of the height,
 // fly sideways and fall with a bounce while they spin, shrink and fade; the layer fades in at
-// once and out 2.5 s after the last burst. The pieces live as long as the window and every burst
-// replays them; at rest the layer is invisible and runs nothing. A burst needs a window that can
-// be seen: while it is hidden or minimised a call does nothing, and a burst in flight is dropped.
+// once and out 2.5 s after the last burst. The pieces are made at the first burst, not with the
+// window, then live as long as it and every burst replays them; at rest the layer is invisible
+// and runs nothing. A burst needs a window that can be seen: while it is hidden or minimised a
+// call does nothing, and a burst in flight is dropped.
 Rectangle {
     id: confetti
 
     property int particleCount: 36
+    // True from the first burst on: the window opens without making the pieces.
+    property bool _piecesMade: false
 
     function burst() {
         if (!window.renderActive)
             return
+        _piecesMade = true
         opacity = 1
         burstAnim.restart()
         for (let i = 0; i < particleGrid.children.length; ++i) {
@@ -169,7 +173,7 @@ Rectangle {
         anchors.fill: parent
 
         Repeater {
-            model: confetti.particleCount
+            model: confetti._piecesMade ? confetti.particleCount : 0
             delegate: Particle {
                 layerWidth: confetti.width
                 layerHeight: confetti.height

@@ -388,7 +388,7 @@ Rectangle {
                             GradientStop { position: 1; color: window.neonCyan }
                         }
                         Behavior on width {
-                            enabled: window.renderActive
+                            enabled: window.liveMotion
                             NumberAnimation { duration: 500; easing.type: Easing.OutCubic }
                         }
                     }
@@ -458,17 +458,19 @@ Rectangle {
                         font.bold: true
                     }
 
+                    // A count, not the list: a new sample updates the rows' texts rather than
+                    // making the rows again.
                     Repeater {
-                        model: statusPopup.rows
+                        model: statusPopup.rows.length
 
                         delegate: DiagRow {
-                            required property var modelData
                             required property int index
+                            readonly property var row: statusPopup.rows[index]
                             objectName: "diagRow" + index
                             Layout.fillWidth: true
-                            isOk: modelData.isOk
-                            okText: modelData.okText
-                            badText: modelData.badText
+                            isOk: row.isOk
+                            okText: row.okText
+                            badText: row.badText
                         }
                     }
 

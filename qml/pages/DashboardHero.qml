@@ -147,7 +147,7 @@ Rectangle {
                     property real targetApplied: Rules.appliedFraction(dashRoot.appliedChanges, backend.playbookCount)
                     property real animHealth: targetHealth
                     property real animApplied: targetApplied
-                    readonly property bool glides: dashRoot.visible && window.renderActive
+                    readonly property bool glides: dashRoot.visible && window.liveMotion
 
                     anchors.fill: parent
                     onTargetHealthChanged: animHealth = targetHealth

@@ -433,6 +433,9 @@ TestCase {
     }
 
     function test_hiddenChartsWaitUntilSeen(data) {
+        // The pointer leaves the charts first: a pointer that a hover test left on a chart would
+        // leave it on the way to the tab, and that exit rightly repaints the chart's crosshair.
+        mouseMove(window.contentItem, 2, 2)
         publishCharts(1)
         watchCharts()
         data.leave()
