@@ -74,9 +74,6 @@ ApplicationWindow {
     property bool uiAnimationsEnabled: true
     // Timers, spinners, progress animations and redraws run only while the window can be seen.
     readonly property bool renderActive: visible && visibility !== Window.Minimized
-    // Live figures glide to a new sample only in the focused window; behind another window they
-    // step, so that a sample costs one frame.
-    readonly property bool liveMotion: renderActive && active
     // Looping decorations also need the focus and the animation setting.
     readonly property bool ambientAnimations: uiAnimationsEnabled && renderActive && active
     // The clock the looping decorations step on (AmbientLoop): about 25 steps a second, all in

@@ -388,7 +388,7 @@ Rectangle {
                             GradientStop { position: 1; color: window.neonCyan }
                         }
                         Behavior on width {
-                            enabled: window.liveMotion
+                            enabled: window.renderActive
                             NumberAnimation { duration: 500; easing.type: Easing.OutCubic }
                         }
                     }

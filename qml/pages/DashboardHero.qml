@@ -147,7 +147,7 @@ Rectangle {
                     property real targetApplied: Rules.appliedFraction(dashRoot.appliedChanges, backend.playbookCount)
                     property real animHealth: targetHealth
                     property real animApplied: targetApplied
-                    readonly property bool glides: dashRoot.visible && window.liveMotion
+                    readonly property bool glides: dashRoot.visible && window.renderActive
 
                     anchors.fill: parent
                     onTargetHealthChanged: animHealth = targetHealth

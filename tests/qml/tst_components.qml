@@ -49,16 +49,6 @@ TestCase {
         GlowButton {}
     }
 
-    // Another program's window, which takes the focus from the shell.
-    Component {
-        id: otherWindowComponent
-        Window {
-            width: 200
-            height: 120
-            visible: true
-        }
-    }
-
     function initTestCase() {
         resetFakes()
         const component = Qt.createComponent("qrc:/qt/qml/Pacefire/Main.qml")
@@ -180,28 +170,16 @@ TestCase {
         tryVerify(function () { return Math.abs(fill.width - fill.parent.width * 0.04) < 0.5 }, testCase.patience, "a score of 0 still shows a sliver")
     }
 
-    // Behind another window the figures step to a new sample instead of gliding, and the popup's
-    // rows stay the same items while their texts follow.
-    function test_liveFiguresStepBehindAnotherWindow() {
-        const fill = sidebarPart("healthFill")
+    // A new sample changes the popup's rows in place: the same items, their texts following.
+    function test_newSampleKeepsThePopupRows() {
         const firstRow = sidebarPart("diagRow0")
-        const other = otherWindowComponent.createObject(null)
-        other.requestActivate()
-        tryCompare(window, "active", false, testCase.patience)
-        verify(window.renderActive && !window.liveMotion)
-
-        backend.systemHealth = 0.3
-        compare(fill.width, fill.parent.width * 0.3, "the bar is at the new score at once")
+        verify(firstRow.isOk)
         backend.cpuUsage = 0.95
         compare(sidebarPart("diagRow0"), firstRow, "a new sample keeps the rows")
         verify(!firstRow.isOk)
-
-        other.destroy()
-        window.requestActivate()
-        tryCompare(window, "liveMotion", true, testCase.patience)
-        backend.systemHealth = 0.9
-        verify(fill.width < fill.parent.width * 0.9, "in the focused window the bar glides")
-        tryVerify(function () { return Math.abs(fill.width - fill.parent.width * 0.9) < 0.5 }, testCase.patience)
+        backend.cpuUsage = 0.1
+        compare(sidebarPart("diagRow0"), firstRow)
+        verify(firstRow.isOk)
     }
 
     function test_autoClickerBadge() {
