@@ -131,31 +131,31 @@ Rectangle {
                     font.pixelSize: 13
                     font.bold: true
                 }
-                Badge {
-                    objectName: "dangerLbl"
-                    visible: cleanCard.isDanger
+                BadgeSlot {
+                    badgeName: "dangerLbl"
+                    active: cleanCard.isDanger
                     glyph: "warning"
                     tint: window.danger
                     fillAlpha: 0.15
                     label: window.tr("lbl.dangerZone")
                 }
-                Badge {
-                    objectName: "browserWarnLbl"
-                    visible: cleanCard.hasBrowserWarn
+                BadgeSlot {
+                    badgeName: "browserWarnLbl"
+                    active: cleanCard.hasBrowserWarn
                     glyph: "warning"
                     tint: window.warning
                     label: window.tr("clean.browserWarn")
                 }
-                Badge {
-                    objectName: "shaderWarnLbl"
-                    visible: cleanCard.isShader
+                BadgeSlot {
+                    badgeName: "shaderWarnLbl"
+                    active: cleanCard.isShader
                     glyph: "gamepad"
                     tint: window.warning
                     label: window.tr("clean.shaderWarn")
                 }
-                Badge {
-                    objectName: "adminLbl"
-                    visible: cleanCard.adminKey !== ""
+                BadgeSlot {
+                    badgeName: "adminLbl"
+                    active: cleanCard.adminKey !== ""
                     glyph: "shield"
                     tint: window.warning
                     label: cleanCard.adminKey !== "" ? window.tr(cleanCard.adminKey) : ""
@@ -197,13 +197,40 @@ Rectangle {
         }
     }
 
+    // A warning badge of the name line, made only while it shows: most cards show none, so most
+    // slots hold nothing and take no room.
+    component BadgeSlot: Loader {
+        id: slot
+
+        property string badgeName
+        property string glyph
+        property color tint
+        property real fillAlpha: 0.12
+        property string label
+
+        visible: active
+        // The badge's own width, not rounded up to a whole pixel as the row would round an
+        // implicit one.
+        Layout.preferredWidth: item ? item.implicitWidth : 0
+        Layout.preferredHeight: 18
+        sourceComponent: Component {
+            Badge {
+                objectName: slot.badgeName
+                glyph: slot.glyph
+                tint: slot.tint
+                fillAlpha: slot.fillAlpha
+                label: slot.label
+            }
+        }
+    }
+
     component Badge: Rectangle {
         property string glyph
         property color tint
         property real fillAlpha: 0.12
         property string label
-        Layout.preferredHeight: 18
-        Layout.preferredWidth: badgeRow.implicitWidth + 18
+        implicitHeight: 18
+        implicitWidth: badgeRow.implicitWidth + 18
         radius: 5
         color: cleanRoot.alpha(tint, fillAlpha)
         Row {

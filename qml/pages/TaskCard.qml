@@ -210,31 +210,42 @@ Rectangle {
             RowLayout {
                 spacing: 6
 
-                Chip {
+                Badge {
+                    id: riskBadge
                     objectName: "riskChip"
                     padding: 18
                     fill: optRoot.tone(taskCard.riskLook.fill)
                     ink: window[taskCard.riskLook.ink]
-                    dotShown: true
                     text: window.tr(taskCard.riskLook.textKey)
+                    mark: Rectangle {
+                        Layout.preferredWidth: 5
+                        Layout.preferredHeight: 5
+                        radius: 2.5
+                        color: riskBadge.ink
+                    }
                 }
-                Chip {
+                Badge {
                     objectName: "impactChip"
                     padding: 12
                     fill: optRoot.tone(taskCard.impactLook.fill)
                     ink: window[taskCard.impactLook.ink]
                     text: window.tr("opt.impact") + ": " + window.tr(taskCard.impactLook.textKey)
                 }
-                Chip {
+                Badge {
                     objectName: "restartChip"
                     visible: taskCard.needsRestart === true
                     padding: 18
                     fill: optRoot.alpha(window.warning, 0.12)
                     ink: window.warning
-                    iconKind: "warning"
                     text: window.tr("opt.needsRestart")
+                    mark: VectorIcon {
+                        Layout.preferredWidth: 9
+                        Layout.preferredHeight: 9
+                        kind: "warning"
+                        tint: window.warning
+                    }
                 }
-                Chip {
+                Badge {
                     objectName: "noUndoChip"
                     visible: taskCard.reversible === false
                     padding: 12
@@ -285,46 +296,44 @@ Rectangle {
         }
     }
 
-    // A small rounded label of the chip row, with an optional dot or icon before its text.
-    component Chip: Rectangle {
-        id: chip
+    // A badge of the chip row: what it holds (a dot or an icon given as its child, or nothing),
+    // then its text, centred on a tinted fill. Each badge makes only what it shows.
+    component Badge: Rectangle {
+        id: badge
 
-        property alias text: chipLbl.text
+        property alias text: badgeLbl.text
         property color fill
         property color ink
-        property bool dotShown: false
-        property string iconKind: ""
         property int padding: 12
+        // A dot or an icon before the text; none when null.
+        property Item mark: null
 
-        Layout.preferredWidth: chipLbl.implicitWidth + padding
+        Layout.preferredWidth: badgeLbl.implicitWidth + padding
         Layout.preferredHeight: 18
         radius: 5
         color: fill
 
         RowLayout {
+            id: badgeRow
             anchors.centerIn: parent
             spacing: 4
 
-            Rectangle {
-                visible: chip.dotShown
-                Layout.preferredWidth: 5
-                Layout.preferredHeight: 5
-                radius: 2.5
-                color: chip.ink
-            }
-            VectorIcon {
-                visible: chip.iconKind !== ""
-                Layout.preferredWidth: 9
-                Layout.preferredHeight: 9
-                kind: chip.iconKind
-                tint: chip.ink
-            }
             Text {
-                id: chipLbl
-                color: chip.ink
+                id: badgeLbl
+                color: badge.ink
                 font.pixelSize: 9
                 font.weight: Font.Bold
             }
+        }
+
+        // The mark joins the row before the text: the row lays out its children in the order
+        // they joined it.
+        Component.onCompleted: {
+            if (!mark)
+                return
+            badgeLbl.parent = null
+            mark.parent = badgeRow
+            badgeLbl.parent = badgeRow
         }
     }
 }
