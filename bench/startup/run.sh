@@ -19,6 +19,12 @@ for i in $(seq "$runs"); do
     PACEFIRE_BENCH_MODE=frame "$build/bin/bench_bare_window" 2>/dev/null | tail -1 >> "$work/bare"
 done
 
+# A later start on the same machines: the first start of a version opens the Windows tools page
+# (and made the machine); every later one opens the dashboard.
+for i in $(seq "$runs"); do
+    PACEFIRE_BENCH_MODE=frame "$build/bin/bench_pacefire_startup" --machine-root="$work/machine-$i" 2>/dev/null | tail -1 >> "$work/pacefire-again"
+done
+
 pf_frame=$(field first_frame_ms < "$work/pacefire" | median)
 bare_frame=$(field first_frame_ms < "$work/bare" | median)
 pf_cpu=$(field first_frame_cpu_ms < "$work/pacefire" | median)
@@ -28,6 +34,9 @@ bare_rss=$(field rss_kb < "$work/bare" | median)
 echo "start-up to first frame (median of $runs): pacefire ${pf_frame} ms, bare window ${bare_frame} ms, ratio $(echo "$pf_frame $bare_frame" | awk '{printf "%.2f", $1/$2}') (goal <= 1.5)"
 echo "CPU time to first frame (median of $runs): pacefire ${pf_cpu} ms, bare window ${bare_cpu} ms, ratio $(echo "$pf_cpu $bare_cpu" | awk '{printf "%.2f", $1/$2}')"
 echo "resident memory once idle (median of $runs): pacefire ${pf_rss} kB, bare window ${bare_rss} kB, ratio $(echo "$pf_rss $bare_rss" | awk '{printf "%.2f", $1/$2}') (goal <= 2)"
+again_frame=$(field first_frame_ms < "$work/pacefire-again" | median)
+again_rss=$(field rss_kb < "$work/pacefire-again" | median)
+echo "a later start on the same machine (median of $runs): first frame ${again_frame} ms, ratio $(echo "$again_frame $bare_frame" | awk '{printf "%.2f", $1/$2}'); resident memory ${again_rss} kB, ratio $(echo "$again_rss $bare_rss" | awk '{printf "%.2f", $1/$2}')"
 
 if [ "$idle" -gt 0 ]; then
     for mode in idle idle-inactive idle-minimised; do
