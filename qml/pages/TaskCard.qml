@@ -296,8 +296,8 @@ Rectangle {
         }
     }
 
-    // A badge of the chip row: what it holds (a dot or an icon given as its child, or nothing),
-    // then its text, centred on a tinted fill. Each badge makes only what it shows.
+    // A badge of the chip row: its mark (a dot or an icon, or nothing), then its text, centred on
+    // a tinted fill. Each badge makes only what it shows.
     component Badge: Rectangle {
         id: badge
 
