@@ -66,15 +66,17 @@ ColumnLayout {
                             tint: planDelegate.accent
                         }
                     }
-                    ColumnLayout {
+                    Column {
                         // The column takes what the icon and badge leave, whatever its wrapped
                         // text would like: sizing it by the text makes the row and the text's
-                        // wrapping chase each other (a polish loop).
+                        // wrapping chase each other (a polish loop). It is a positioner for the
+                        // reason given in SettingsToggle.qml.
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         spacing: 2
                         Text {
-                            Layout.fillWidth: true
+                            width: parent.width
+                            height: Math.ceil(implicitHeight)
                             text: window.tr(modelData.labelKey)
                             textFormat: Text.PlainText
                             color: window.textPrimary
@@ -82,7 +84,8 @@ ColumnLayout {
                             font.bold: true
                         }
                         Text {
-                            Layout.fillWidth: true
+                            width: parent.width
+                            height: Math.ceil(implicitHeight)
                             text: window.tr(modelData.descKey)
                             textFormat: Text.PlainText
                             wrapMode: Text.Wrap

@@ -78,12 +78,19 @@ Rectangle {
                 tint: stRow.toggled ? window.neonGreen : window.textMuted
             }
         }
-        ColumnLayout {
+        // A positioner rather than a nested layout: the row re-measures a nested layout while it
+        // arranges it, and a row first arranged before its card has given it a width (a repeater
+        // adds it later) can then, while its texts change, re-arrange itself more often than Qt
+        // Quick Layouts allow. It takes what the icon and the switch leave, and its texts take
+        // whole pixels, as a layout gives them.
+        Column {
             id: stText
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             spacing: 2
             Text {
-                Layout.fillWidth: true
+                width: parent.width
+                height: Math.ceil(implicitHeight)
                 text: window.tr(stRow.labelKey)
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -92,7 +99,8 @@ Rectangle {
                 font.bold: true
             }
             Text {
-                Layout.fillWidth: true
+                width: parent.width
+                height: Math.ceil(implicitHeight)
                 text: window.tr(stRow.descKey)
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap

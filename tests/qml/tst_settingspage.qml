@@ -1,5 +1,7 @@
 import QtQuick
+import QtQuick.Layouts
 import QtTest
+import "qrc:/qt/qml/Pacefire/pages"
 
 // The settings page inside a real shell window on the fake services, every control that changes
 // the system or a setting clicked by name and the call it makes read from the fake's record:
@@ -10,8 +12,8 @@ import QtTest
 // off asks first, turning one on does not, a protected one offers nothing, the administrator
 // badge, outside names and commands stay plain text), the game readiness check and its
 // follow-up buttons, the changelog (the other language's notes when only those exist, shown
-// with notifications off too), the feedback card by mouse and keyboard, and the reset of all
-// settings through its confirmation.
+// with notifications off too), the feedback card by mouse and keyboard, the reset of all
+// settings through its confirmation, and rows arranged while the language changes.
 TestCase {
     id: testCase
 
@@ -220,6 +222,59 @@ TestCase {
         compare(findChild(part("chip-Pamięć miniatur"), "chipLabel").text, "Thumbnails")
         click(part("chip-Pamięć miniatur"))
         compare(backend.lastArguments("setScheduleCleanItem"), ["Pamięć miniatur", false])
+    }
+
+    // A card whose repeater adds switch rows after the card has been arranged, and a schedule
+    // built in the background: either way a row is arranged once before it has its width.
+    Component {
+        id: growingCardComponent
+        ColumnLayout {
+            id: growingCard
+            property int rows: 0
+            width: 700
+            Repeater {
+                model: growingCard.rows
+                SettingsToggle {
+                    settingKey: "autostart"
+                    labelKey: "set.autostart"
+                    descKey: "set.autostartD"
+                }
+            }
+        }
+    }
+    Component {
+        id: scheduleComponent
+        ColumnLayout {
+            width: 700
+            SettingsSchedule {}
+        }
+    }
+
+    // Rows that get their width while their texts change language are arranged without Qt Quick
+    // Layouts giving up on them ("Polish loop detected"), which leaves a row unarranged.
+    function test_rowsArrangedWhileTheLanguageChanges() {
+        failOnWarning(/Polish loop detected/)
+        const card = createTemporaryObject(growingCardComponent, testCase)
+        for (let count = 1; count <= 6; ++count) {
+            card.rows = count
+            backend.appLanguage = count % 2 ? "pl" : "en"
+            waitForRendering(testCase)
+        }
+        for (let i = 0; i < card.children.length; ++i) {
+            if (card.children[i].objectName === "toggle-autostart")
+                compare(card.children[i].width, 700)
+        }
+
+        for (let build = 0; build < 3; ++build) {
+            const incubator = scheduleComponent.incubateObject(testCase, {})
+            for (let frame = 0; incubator.status !== Component.Ready || frame < 30; ++frame) {
+                verify(frame < 100000, "the schedule is never built")
+                backend.appLanguage = frame % 2 ? "pl" : "en"
+                wait(0)
+            }
+            verify(findChild(incubator.object, "planRepeater").count > 0)
+            incubator.object.destroy()
+        }
     }
 
     function test_networkDiagnosticsAndBundle() {
