@@ -32,8 +32,6 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QSslSocket>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
 namespace {
@@ -181,14 +179,6 @@ int qMain(int argc, char **argv)
     // Nothing has been created that would need saving yet.
     if (TerminationSignalWatcher::requested())
         return 0;
-
-    // The window's first update check is its first HTTPS request: loading and setting up the TLS
-    // library meanwhile on another thread takes that off the GUI thread's way to the first frame.
-    // The set-up is waited for before the application object goes, which it still uses.
-    struct Joined {
-        QFuture<void> future;
-        ~Joined() { future.waitForFinished(); }
-    } const tlsSetUp { QtConcurrent::run([] { QSslSocket::supportsSsl(); }) };
 
     const QPointer<NativeSplash> splash = showNativeSplash();
 
