@@ -4,6 +4,7 @@
 #include "features/core/Backend.h"
 
 #include "features/core/AppPaths.h"
+#include "features/core/SecretMasking.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <QUrl>
 
@@ -22,14 +22,12 @@ constexpr quint64 kRotateRetryMs = 60000;
 constexpr qsizetype kFieldLimit = 300;
 const QString kAuditFileName = QStringLiteral("audit.log");
 
-QString maskedField(QString text, bool whole = false)
+// The same masking as everything exported for support: a credential the one lets through
+// the other would too.
+QString maskedField(const QString &text, bool whole = false)
 {
-    static const QRegularExpression bearer(QStringLiteral("(?i)(bearer\\s+)[^\\s;]+"));
-    static const QRegularExpression secretPair(
-        QStringLiteral("(?i)\"?(token|code_verifier|session)\"?\\s*[:=]\\s*['\"]?[^\\s;,'\"]+"));
-    text.replace(bearer, QStringLiteral("\\1[REDACTED]"));
-    text.replace(secretPair, QStringLiteral("\\1=[REDACTED]"));
-    return whole ? text : text.left(kFieldLimit);
+    const QString masked = maskSecrets(text);
+    return whole ? masked : masked.left(kFieldLimit);
 }
 
 bool openForAppending(QFile &file)

@@ -35,10 +35,90 @@ const QStringList kSnapshotKeys = {QStringLiteral("capturedAt"), QStringLiteral(
                                    QStringLiteral("systemHealthPercent"), QStringLiteral("networkLatencyMs"),
                                    QStringLiteral("gpuTemperatureC")};
 
+// Where a folder's name ends in free text: at the end, at a separator, a blank or a character no
+// name holds, or at a full stop that ends a sentence: C:\Users\Player2 is another folder.
+const QString kNameEnd = QStringLiteral("(?=$|[\\\\/\\s:*?\"<>|,;'()\\[\\]{}]|\\.(?:$|\\s))");
+
+// The 8.3 names Windows may give a folder of this name, as a pattern: the base (what comes
+// before the last full stop, without blanks and full stops, in capitals, with '_' for what an
+// 8.3 name cannot hold) cut to six characters and "~n", or to two with a four-digit hash and
+// "~n"; then up to three characters of the extension. A character beyond ASCII may also have
+// become '_'.
+QString shortNamePattern(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QStringList characters;
+    for (const QChar c : dot > 0 ? name.left(dot) : name) {
+        if (c.isSpace() || c == QLatin1Char('.'))
+            continue;
+        if (QStringLiteral("+,;=[]").contains(c))
+            characters << QStringLiteral("_");
+        else if (c.unicode() < 0x80)
+            characters << QRegularExpression::escape(c.toUpper());
+        else
+            characters << QStringLiteral("(?:%1|_)").arg(QRegularExpression::escape(c.toUpper()));
+    }
+    if (characters.isEmpty())
+        return {};
+    return QStringLiteral("(?:%1~\\d{1,6}|%2[0-9A-F]{4}~\\d)(?:\\.[^\\\\/\\s.]{1,3})?")
+        .arg(characters.mid(0, 6).join(QString()), characters.mid(0, 2).join(QString()));
+}
+
+// A path as a pattern that matches it with either separator, and its last folder also by its
+// 8.3 names.
+QString homeFolderPattern(const QString &home)
+{
+    QStringList parts = QString(home).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    while (parts.size() > 1 && parts.last().isEmpty())
+        parts.removeLast();
+    const QString name = parts.takeLast();
+    for (QString &part : parts)
+        part = QRegularExpression::escape(part);
+    QString last = QRegularExpression::escape(name);
+    const QString shortName = shortNamePattern(name);
+    if (!shortName.isEmpty())
+        last = QStringLiteral("(?:%1|%2)").arg(last, shortName);
+    parts << last;
+    return parts.join(QStringLiteral("[\\\\/]+")) + kNameEnd;
+}
+
+// The user's identity in free text: the home folder in every form the program may meet it
+// (local and Windows paths, either separator, its 8.3 name), then the user name as a word.
+class IdentityMask
+{
+public:
+    IdentityMask(const QString &userName, const QStringList &homeFolders)
+    {
+        for (const QString &home : homeFolders) {
+            if (!home.isEmpty())
+                m_homes << QRegularExpression(homeFolderPattern(home), QRegularExpression::CaseInsensitiveOption);
+        }
+        if (!userName.isEmpty())
+            m_name = QRegularExpression(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(userName)),
+                                        QRegularExpression::CaseInsensitiveOption);
+    }
+
+    QString apply(QString text) const
+    {
+        text = maskSecrets(text);
+        // The home folder first, so that the user name inside it goes with it.
+        for (const QRegularExpression &home : m_homes)
+            text.replace(home, QStringLiteral("%USERPROFILE%"));
+        if (!m_name.pattern().isEmpty())
+            text.replace(m_name, QStringLiteral("<user>"));
+        static const QRegularExpression mac(QStringLiteral("\\b(?:[0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}\\b"));
+        text.replace(mac, QStringLiteral("[MAC]"));
+        return text;
+    }
+
+private:
+    QList<QRegularExpression> m_homes;
+    QRegularExpression m_name;
+};
+
 struct Redaction
 {
-    QString userName;
-    QStringList homeFolders;
+    const IdentityMask &identity;
     bool addresses = true; // also replace IP addresses (not in the fixed targets of the diagnostics)
 };
 
@@ -63,11 +143,15 @@ QJsonArray documentedArray(const QVariantList &list, const QStringList &keys, co
 }
 
 // Every IPv4 or IPv6 address in the text: candidates by their look, kept only when they parse as an
-// address (a time "10:00:00" or a version "32.0.15.6094" does not).
+// address (a time "10:00:00" or a version "32.0.15.6094" does not). An IPv6 address that ends in
+// an IPv4 one ("::ffff:10.0.0.5") is one candidate, tried before its parts; an IPv4 address
+// after a colon ("DNS:10.0.0.5") is still one.
 QString withoutAddresses(const QString &text)
 {
-    static const QRegularExpression candidate(
-        QStringLiteral("(?<![\\w.:])(?:(?:\\d{1,3}\\.){3}\\d{1,3}|[0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}(?:%\\w+)?)(?![\\w.])"));
+    static const QRegularExpression candidate(QStringLiteral(
+        "(?<![\\w.:])[0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){1,6}:(?:\\d{1,3}\\.){3}\\d{1,3}(?:%\\w+)?(?![\\w.])"
+        "|(?<![\\w.:])[0-9A-Fa-f]{0,4}(?::[0-9A-Fa-f]{0,4}){2,7}(?:%\\w+)?(?![\\w.])"
+        "|(?<![\\w.])(?:\\d{1,3}\\.){3}\\d{1,3}(?![\\w.])"));
     QString out;
     qsizetype last = 0;
     QRegularExpressionMatchIterator it = candidate.globalMatch(text);
@@ -84,7 +168,7 @@ QString withoutAddresses(const QString &text)
 
 QString redacted(const QString &text, const Redaction &r)
 {
-    const QString out = redactSupportText(text, r.userName, r.homeFolders);
+    const QString out = r.identity.apply(text);
     return r.addresses ? withoutAddresses(out) : out;
 }
 
@@ -149,31 +233,15 @@ void readSupportBundleMachineFacts(SupportBundleInputs *inputs)
 
 QString redactSupportText(const QString &text, const QString &userName, const QStringList &homeFolders)
 {
-    QString out = maskSecrets(text);
-    // The home folder first, in both separator styles, so that the user name inside it goes with it.
-    for (const QString &home : homeFolders) {
-        if (home.isEmpty())
-            continue;
-        const QString forward = QString(home).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString backward = QString(home).replace(QLatin1Char('/'), QLatin1Char('\\'));
-        out.replace(forward, QStringLiteral("%USERPROFILE%"), Qt::CaseInsensitive);
-        out.replace(backward, QStringLiteral("%USERPROFILE%"), Qt::CaseInsensitive);
-    }
-    if (!userName.isEmpty()) {
-        const QRegularExpression name(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(userName)),
-                                      QRegularExpression::CaseInsensitiveOption);
-        out.replace(name, QStringLiteral("<user>"));
-    }
-    static const QRegularExpression mac(QStringLiteral("\\b(?:[0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}\\b"));
-    out.replace(mac, QStringLiteral("[MAC]"));
-    return out;
+    return IdentityMask(userName, homeFolders).apply(text);
 }
 
 QJsonObject buildSupportBundle(const SupportBundleInputs &in)
 {
-    const Redaction text{in.userName, in.homeFolders, true};
+    const IdentityMask identity(in.userName, in.homeFolders);
+    const Redaction text{identity, true};
     // The diagnostics' targets are the program's own fixed public addresses.
-    const Redaction diagnostics{in.userName, in.homeFolders, false};
+    const Redaction diagnostics{identity, false};
     const QJsonObject system{{QStringLiteral("architecture"), in.architecture},
                              {QStringLiteral("kernel"), in.kernel},
                              {QStringLiteral("os"), in.os}};

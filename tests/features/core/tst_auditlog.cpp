@@ -80,6 +80,10 @@ void TestAuditLog::masking_data()
     QTest::newRow("end of a longer word") << "access_token=abc&x=1" << "access_token=[REDACTED]";
     QTest::newRow("code_verifier") << "code_verifier:'v1'" << "code_verifier=[REDACTED]'";
     QTest::newRow("sessionId is not a secret") << "sessionId=42" << "sessionId=42";
+    // The support bundle's masking, which the log shares.
+    QTest::newRow("basic credentials") << "Authorization: Basic dXNlcjpwYXNz" << "Authorization: Basic [REDACTED]";
+    QTest::newRow("a signed address") << "GET https://cdn.example.com/p.zip?X-Amz-Signature=9f8e&key=AIza1&page=2"
+                                      << "GET https://cdn.example.com/p.zip?X-Amz-Signature=[REDACTED]&key=[REDACTED]&page=2";
 }
 
 void TestAuditLog::masking()

@@ -8,7 +8,8 @@
 #include <QTest>
 
 // The support bundle: its shape, its figures, what it never holds (seeded secrets, the home
-// folder, the user name, MAC and IP addresses, undocumented keys), and its one-step write.
+// folder, the user name, MAC and IP addresses, undocumented keys), a table of free text that
+// must never leave the machine and of text that must stay readable, and its one-step write.
 class TestSupportBundle : public QObject
 {
     Q_OBJECT
@@ -19,6 +20,8 @@ private slots:
     void holdsNoSecretOrIdentity();
     void redactsFreeText_data();
     void redactsFreeText();
+    void freeTextInTheBundle_data();
+    void freeTextInTheBundle();
     void writesInOneStep();
 
 private:
@@ -162,6 +165,54 @@ void TestSupportBundle::redactsFreeText()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(redactSupportText(text, QStringLiteral("Player"), {QStringLiteral("C:\\Users\\Player")}), expected);
+}
+
+void TestSupportBundle::freeTextInTheBundle_data()
+{
+    // What the bundle's free text holds for the machine's user Player (home C:\Users\Player).
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    // Never leaves the machine.
+    QTest::newRow("basic credentials") << "Authorization: Basic dXNlcjpwYXNz" << "Authorization: Basic [REDACTED]";
+    QTest::newRow("a header in JSON") << R"({"Authorization": "Basic dXNlcjpwYXNz"})" << R"({"Authorization": "Basic [REDACTED]"})";
+    QTest::newRow("proxy credentials, other scheme") << "proxy-authorization: Negotiate YIIGhgYGKwYB; retry"
+                                                    << "proxy-authorization: Negotiate [REDACTED]; retry";
+    QTest::newRow("a bare credential") << "Authorization=0123456789abcdef" << "Authorization=[REDACTED]";
+    QTest::newRow("a signed S3 address")
+        << "GET https://cdn.example.com/p.zip?X-Amz-Credential=AKIAX%2F20250301&X-Amz-Date=20250301T000000Z&X-Amz-Signature=9f8e7d6c"
+        << "GET https://cdn.example.com/p.zip?X-Amz-Credential=[REDACTED]&X-Amz-Date=20250301T000000Z&X-Amz-Signature=[REDACTED]";
+    QTest::newRow("key and sig in a query") << "https://maps.example.com/api?key=AIzaSyA1b2&size=2&sig=abc123= failed"
+                                            << "https://maps.example.com/api?key=[REDACTED]&size=2&sig=[REDACTED] failed";
+    QTest::newRow("a shared access signature") << "https://x.blob.core.windows.net/c/f?sv=2022-11-02&sr=b&sig=Xy%2Bz%3D"
+                                               << "https://x.blob.core.windows.net/c/f?sv=2022-11-02&sr=b&sig=[REDACTED]";
+    QTest::newRow("credentials in an address") << "proxy https://jan:hunter2@proxy.local:8080/ refused"
+                                               << "proxy https://[REDACTED]@proxy.local:8080/ refused";
+    QTest::newRow("IPv4 inside IPv6") << "bound to ::ffff:10.0.0.5 port 443" << "bound to [IP] port 443";
+    QTest::newRow("IPv4 after a colon") << "DNS:10.0.0.5, gateway 192.168.1.1:53" << "DNS:[IP], gateway [IP]:53";
+    QTest::newRow("the home folder's short name") << "C:\\Users\\PLAYER~1\\AppData\\Local\\Temp\\x.tmp"
+                                                  << "%USERPROFILE%\\AppData\\Local\\Temp\\x.tmp";
+    QTest::newRow("a short name with an extension") << "C:\\Users\\PLAYER~1.DES\\x.tmp" << "%USERPROFILE%\\x.tmp";
+    QTest::newRow("a hashed short name") << "C:\\Users\\PL4F2A~1\\x.tmp" << "%USERPROFILE%\\x.tmp";
+    QTest::newRow("the home folder, other case and separators") << "c:/users/PLAYER//Desktop" << "%USERPROFILE%//Desktop";
+    QTest::newRow("the home folder ends a sentence") << "Saved to C:\\Users\\Player." << "Saved to %USERPROFILE%.";
+
+    // Stays readable.
+    QTest::newRow("another folder under Users") << "C:\\Users\\Public\\Documents\\x.txt" << "C:\\Users\\Public\\Documents\\x.txt";
+    QTest::newRow("a pair that is no secret") << "hotkey=F6, errorcode=5, sessionId=42" << "hotkey=F6, errorcode=5, sessionId=42";
+    QTest::newRow("an ordinary query") << "https://pacefire.app/changelog?lang=pl&page=2" << "https://pacefire.app/changelog?lang=pl&page=2";
+    QTest::newRow("the word basic") << "Microsoft Basic Display Adapter" << "Microsoft Basic Display Adapter";
+    QTest::newRow("authorization as a word") << "authorization failed for the service" << "authorization failed for the service";
+    QTest::newRow("versions and times") << "driver 32.0.15.6094 at 10:00:00, 93% full" << "driver 32.0.15.6094 at 10:00:00, 93% full";
+}
+
+void TestSupportBundle::freeTextInTheBundle()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    SupportBundleInputs in = seeded();
+    in.lastError = text;
+    QCOMPARE(buildSupportBundle(in).value(QStringLiteral("lastError")).toString(), expected);
 }
 
 void TestSupportBundle::writesInOneStep()
