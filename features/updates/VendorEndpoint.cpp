@@ -55,6 +55,12 @@ QNetworkRequest vendorRequest(const QUrl &url, int transferTimeoutMs, bool jsonB
     request.setHeader(QNetworkRequest::UserAgentHeader, vendorUserAgent());
     if (jsonBody)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    // Qt's HTTP layer writes the system's locale as Accept-Language, and the encodings it can
+    // decode as Accept-Encoding, into every request that names neither, and cannot leave them
+    // out: the request names values that tell nothing of the machine. The service answers in one
+    // language, and what it sends is taken as it comes (a package's digest is of its bytes).
+    request.setRawHeader(QByteArrayLiteral("Accept-Language"), QByteArrayLiteral("*"));
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setTransferTimeout(transferTimeoutMs);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);

@@ -20,7 +20,8 @@
 
 // The vendor services as the facade runs them, against the vendor's service on 127.0.0.1: the
 // session's analytics at start, the check after an update, the automatic download and the
-// installation it holds while the system is being changed, and the feedback prompt's rules.
+// installation it holds while the system is being changed, the feedback prompt's rules, and the
+// headers each request to the service carries.
 class TestUpdatesController : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ private slots:
     void userInstallWaitsForSystemChange();
     void feedbackPrompt_data();
     void feedbackPrompt();
+    void vendorRequestHeaders_data();
+    void vendorRequestHeaders();
 
 private:
     void preset(const QVariantMap &values);
@@ -273,6 +276,55 @@ void TestUpdatesController::feedbackPrompt()
     QCOMPARE(updates().feedbackTimer()->interval(), UpdatesController::kFeedbackCheckMs);
     QTRY_VERIFY_WITH_TIMEOUT(!updates().feedbackTimer()->isActive(), kPatienceMs);
     QCOMPARE(requested.size(), asked ? 1 : 0);
+}
+
+void TestUpdatesController::vendorRequestHeaders_data()
+{
+    // Each request as the service receives it: the headers its purpose names, the ones HTTP/1.1
+    // frames a request with, and, since Qt's HTTP layer always writes them, a language and an
+    // encoding that tell nothing of the machine.
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList common{"accept-encoding: identity", "accept-language: *", "connection", "host",
+                             "user-agent: Pacefire/1.1.0"};
+    const QStringList withBody = common + QStringList{"content-length", "content-type: application/json"};
+    QTest::newRow("update check") << QByteArray("/version.json") << common;
+    QTest::newRow("package download") << QByteArray("/Pacefire-1.2.0.zip") << common;
+    QTest::newRow("analytics batch") << QByteArray("/api/v1/analytics/events") << withBody;
+    QTest::newRow("feedback") << QByteArray("/api/v1/feedback") << withBody;
+}
+
+void TestUpdatesController::vendorRequestHeaders()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QStringList, expected);
+    preset({{QStringLiteral("autoUpdate"), false}});
+    m_machine->setMachineValue("session", "elevationPrompt", "decline");
+    serveUpdate("package");
+    m_backend = std::make_unique<Backend>();
+    QSignalSpy finished(m_backend.get(), &Backend::updateCheckFinished);
+    if (path == "/version.json" || path == "/Pacefire-1.2.0.zip") {
+        m_backend->checkForUpdates();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kPatienceMs);
+        if (path != "/version.json")
+            m_backend->downloadUpdateAndQuit();
+    } else if (path == "/api/v1/feedback") {
+        m_backend->sendFeedback(4, QStringLiteral("Dobry program"), QString());
+    } else {
+        m_backend->scheduleAnalyticsFlush(0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_server->requestsTo(path).isEmpty(), kPatienceMs);
+
+    // Values only where the program chooses them; the framing headers by name.
+    const VendorTestServer::Request request = m_server->requestsTo(path).first();
+    QStringList headers;
+    for (auto it = request.headers.cbegin(); it != request.headers.cend(); ++it) {
+        const bool framing = it.key() == "host" || it.key() == "connection" || it.key() == "content-length";
+        headers << (framing ? QString::fromLatin1(it.key()) : QString::fromLatin1(it.key() + ": " + it.value()));
+    }
+    headers.sort();
+    expected.sort();
+    QCOMPARE(headers, expected);
 }
 
 QTEST_MAIN(TestUpdatesController)
