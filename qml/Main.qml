@@ -400,6 +400,8 @@ ApplicationWindow {
             return
         if (toastVisible) {
             toastQueue = toastQueue.concat([{ msg: msg, type: gate.type, hasAction: !!hasAction }])
+            if (Toasts.inProgress(toastMessage))
+                _closeToast()
             return
         }
         _showToastNow(msg, gate.type, !!hasAction)
@@ -415,10 +417,14 @@ ApplicationWindow {
     }
 
     function _processToastQueue() {
-        if (toastQueue.length === 0)
+        // Work under way that something already follows is over.
+        let first = 0
+        while (first < toastQueue.length - 1 && Toasts.inProgress(toastQueue[first].msg))
+            ++first
+        if (first >= toastQueue.length)
             return
-        const next = toastQueue[0]
-        toastQueue = toastQueue.slice(1)
+        const next = toastQueue[first]
+        toastQueue = toastQueue.slice(first + 1)
         _showToastNow(next.msg, next.type, next.hasAction)
     }
 

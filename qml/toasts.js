@@ -86,6 +86,13 @@ function admit(msg, type, important, notificationsEnabled) {
     return { show: !dropped, type: t }
 }
 
+// A toast whose text ends in an ellipsis announces work under way ("Downloading the update…"):
+// it stays only until the next toast, which is that work's outcome or news that matters more,
+// instead of holding the outcome back behind a line that is no longer true.
+function inProgress(msg) {
+    return messageText(msg).endsWith("\u2026")
+}
+
 // How long a toast stays: 8 s for errors and warnings, 5 s otherwise, longer for long texts
 // (70 ms per UTF-16 unit, that term capped at 20 s).
 function duration(type, msg) {

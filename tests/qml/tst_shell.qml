@@ -150,6 +150,39 @@ TestCase {
         verify(!win.toastVisible)
     }
 
+    // A toast of work under way gives way to what follows it at once: the download's outcome is
+    // not held back behind "Downloading the update…" with its tick.
+    function test_progressToastGivesWayToTheOutcome() {
+        openShell()
+        const timer = part("toastTimer")
+        backend.notificationReady("Downloading the update…", "info")
+        compare(win.toastMessage, "Downloading the update…")
+        backend.notificationReady("The update could not be downloaded.", "error")
+        compare(win.toastMessage, "The update could not be downloaded.")
+        compare(win.toastType, "error")
+        compare(win.toastQueue.length, 0)
+        compare(timer.interval, 8000)
+        verify(timer.running)
+
+        // Behind another toast it waits its turn, and is passed over when its outcome came too.
+        win.showToast("Saved", "success")
+        backend.notificationReady("Downloading the update…", "notice")
+        backend.notificationReady("The update was cancelled.", "warning")
+        compare(win.toastMessage, "The update could not be downloaded.")
+        timer.triggered()
+        compare(win.toastMessage, "Saved")
+        timer.triggered()
+        compare(win.toastMessage, "The update was cancelled.")
+        compare(win.toastQueue.length, 0)
+
+        // With nothing after it, it stays its whole time.
+        timer.triggered()
+        backend.notificationReady("Downloading the update…", "info")
+        compare(timer.interval, 5000)
+        verify(timer.running)
+        compare(win.toastMessage, "Downloading the update…")
+    }
+
     function test_notificationsSwitchDropsOnlyRoutineToasts() {
         backend.settingsMap = { notifications: false }
         openShell()
