@@ -60,13 +60,17 @@ DeferredRetryStep decideDeferredRetry(const DeferredRetryInputs &in)
     return DeferredRetryStep::Discard;
 }
 
-PostUpdateCheck decidePostUpdateCheck(const QString &lastRunVersion, const QString &currentVersion, bool errorLogExists)
+PostUpdateCheck decidePostUpdateCheck(const QString &lastRunVersion, const QString &currentVersion,
+                                      const std::optional<FailedInstall> &failure, const QString &reportedFailure)
 {
     PostUpdateCheck out;
     out.reportUpdated = !lastRunVersion.isEmpty() && lastRunVersion != currentVersion;
     if (out.reportUpdated)
         out.previousVersion = lastRunVersion;
-    out.reportFailedInstall = errorLogExists;
+    if (failure) {
+        out.reportFailedInstall = failure->attempt != reportedFailure;
+        out.failureId = failure->attempt;
+    }
     out.storeLastRunVersion = currentVersion;
     return out;
 }

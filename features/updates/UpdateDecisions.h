@@ -1,8 +1,11 @@
 #pragma once
 
+#include "features/updates/UpdateFiles.h"
 #include "features/updates/UpdateNotice.h"
 
 #include <QString>
+
+#include <optional>
 
 // The update's decisions, each a pure function of what the caller gathered: what a valid
 // manifest changes, when the automatic download runs, whether an installation waits, what the
@@ -99,9 +102,14 @@ struct PostUpdateCheck
 {
     bool reportUpdated = false; // track "app_updated" with the previous version as its item
     QString previousVersion;
-    bool reportFailedInstall = false; // delete the error log, track "update_failed" "install", warn
+    // Track "update_failed" "install", warn, and store failureId as the failure told.
+    bool reportFailedInstall = false;
+    QString failureId;
     QString storeLastRunVersion; // always the running version
 };
-PostUpdateCheck decidePostUpdateCheck(const QString &lastRunVersion, const QString &currentVersion, bool errorLogExists);
+// failure: what the installer's error log says, when there is one; reportedFailure: the setting
+// "lastReportedUpdateFailure", the attempt whose failure was told already.
+PostUpdateCheck decidePostUpdateCheck(const QString &lastRunVersion, const QString &currentVersion,
+                                      const std::optional<FailedInstall> &failure, const QString &reportedFailure);
 // The warning of a rolled-back installation.
 UpdateNotice failedInstallNotice();

@@ -17,6 +17,7 @@ UpdateInstallStart startUpdateInstaller(const UpdateInstallInputs &inputs)
     script.programFolder = parent(inputs.programImage);
     script.executable = inputs.programImage;
     script.sha256 = inputs.sha256;
+    script.version = inputs.version;
     script.processId = inputs.processId;
 
     const QString powerShell = powerShellPath();

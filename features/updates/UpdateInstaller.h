@@ -12,6 +12,7 @@ struct UpdateInstallInputs
     QString sha256;
     qint64 processId = 0; // this program's process
     QString programImage; // Windows path of this program's executable
+    QString version; // the version the package holds
 };
 
 enum class UpdateInstallStart {
@@ -20,7 +21,8 @@ enum class UpdateInstallStart {
     ScriptFailed, // no script could be made for these paths
 };
 
-// Starts the script elevated. Unless it started, the package is deleted.
+// Starts the script elevated. Unless it started, the package is deleted; once it has, the
+// package is the script's to read and the program's to delete at its next start.
 UpdateInstallStart startUpdateInstaller(const UpdateInstallInputs &inputs);
 
 // The notification and usage-event item of an outcome.

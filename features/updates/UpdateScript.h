@@ -7,12 +7,16 @@
 // quit. It never reads a file the user could change while the elevation prompt is open: the
 // script travels on its command line, and it copies the package into a folder of its own that
 // only administrators and the system can open, checks the digest of that copy and works there.
+// Nor does it write or delete through a path the user controls: a failure goes to a log in a
+// folder of the administrators' own under the program data, which the program reads at its next
+// start, and the package in the user's folder is left for the program to remove.
 struct UpdateScriptInputs
 {
     QString packagePath; // Windows path of the verified package
     QString programFolder; // Windows path of the folder to update
     QString executable; // Windows path of the program to start again
     QString sha256; // the package's digest, 64 lower-case hexadecimal digits
+    QString version; // the version the package holds, named in the error log
     qint64 processId = 0; // the running program, which the script waits for
 };
 

@@ -24,11 +24,14 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const QString kAutoUpdateKey = QStringLiteral("autoUpdate");
 const QString kLastReportedKey = QStringLiteral("lastReportedUpdate");
 const QString kLastRunKey = QStringLiteral("lastRunVersion");
+const QString kLastReportedFailureKey = QStringLiteral("lastReportedUpdateFailure");
 
 QTimer *singleShotTimer(QObject *parent, int intervalMs)
 {
@@ -364,11 +367,10 @@ void UpdatesController::installUpdate(const QString &requestedPath)
     m_deferredInstallTimer->stop();
     m_updateActionPending = false;
     // The record goes before the installer starts: no later check or retry starts a second one.
-    const QString sha256 = m_package.sha256;
-    m_package = UpdatePackageRecord();
+    const UpdatePackageRecord package = std::exchange(m_package, UpdatePackageRecord());
 
     const UpdateInstallStart outcome =
-        startUpdateInstaller({packagePath, sha256, QCoreApplication::applicationPid(), programImage()});
+        startUpdateInstaller({packagePath, package.sha256, QCoreApplication::applicationPid(), programImage(), package.version});
     const UpdateNotice notice = updateInstallNotice(outcome);
     switch (outcome) {
     case UpdateInstallStart::Started:
@@ -409,14 +411,16 @@ void UpdatesController::retryDeferredUpdateInstall()
 void UpdatesController::checkPreviousUpdate()
 {
     QSettings &settings = m_context.settings();
-    const QString errorLog = updateErrorLogPath();
-    const PostUpdateCheck check =
-        decidePostUpdateCheck(settings.value(kLastRunKey).toString(), vendorAppVersion(), QFile::exists(errorLog));
+    // Whatever the installer was given last is done with: installed, rolled back or never run.
+    removeUpdatePackages();
+    const PostUpdateCheck check = decidePostUpdateCheck(settings.value(kLastRunKey).toString(), vendorAppVersion(),
+                                                        readUpdateErrorLog(updateErrorLogPath()),
+                                                        settings.value(kLastReportedFailureKey).toString());
     if (check.reportUpdated)
         trackEvent(QStringLiteral("app_updated"), check.previousVersion);
     settings.setValue(kLastRunKey, check.storeLastRunVersion);
     if (check.reportFailedInstall) {
-        QFile::remove(errorLog);
+        settings.setValue(kLastReportedFailureKey, check.failureId);
         const UpdateNotice notice = failedInstallNotice();
         trackEvent(QStringLiteral("update_failed"), notice.reason);
         m_context.notifyUser(notice.pl, notice.en, notice.type);

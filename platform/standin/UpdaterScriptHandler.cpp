@@ -4,7 +4,11 @@
 // does not know. The steps are acted out on the machine's drive: wait for the program, copy the
 // package into a folder of the script's own under ProgramData, check its SHA-256, unpack it, back
 // up and copy over the program folder, put the backup back on failure, log the failure in the
-// user's temporary folder, clean up and start the program again (as a process of the machine).
+// administrators' folder ProgramData\Pacefire (never through a link in its place), clean up
+// its own folder and start the program again (as a process of the machine). The package, in the
+// user's folder, stays. A folder of the administrators' own is one the elevated script made,
+// readable by others where the script lets them, and not a link; who owns a folder is not
+// simulated.
 // Faults: facility "powershell", op "Wait-Process" with the process id as target ends the wait
 // at once, as if its 90 seconds had passed; op "Copy-Item" with a destination's Windows path as
 // target makes that copy fail.
@@ -35,7 +39,7 @@ namespace ps = PowerShellScript;
 using platform::WinPath::toLocal;
 
 // The installer's lines; %Q is a single-quoted literal and %N a number, read in this order:
-// package, program folder, executable, digest, process id.
+// package, program folder, executable, digest, version, process id.
 const QStringList &scriptTemplate()
 {
     static const QStringList lines{
@@ -44,23 +48,40 @@ const QStringList &scriptTemplate()
         QStringLiteral("$target = %Q"),
         QStringLiteral("$exe = %Q"),
         QStringLiteral("$expectedHash = %Q"),
+        QStringLiteral("$version = %Q"),
         QStringLiteral("$pidToWait = %N"),
-        QStringLiteral("$log = Join-Path $env:TEMP 'Pacefire-update-error.log'"),
         QStringLiteral("$copyStarted = $false"),
-        QStringLiteral("$work = Join-Path ([Environment]::GetFolderPath('CommonApplicationData')) "
-                       "('Pacefire-update-' + [guid]::NewGuid().ToString())"),
+        QStringLiteral("$attempt = [guid]::NewGuid().ToString()"),
+        QStringLiteral("$programData = [Environment]::GetFolderPath('CommonApplicationData')"),
+        QStringLiteral("$work = Join-Path $programData ('Pacefire-update-' + $attempt)"),
         QStringLiteral("$package = Join-Path $work 'package.zip'"),
         QStringLiteral("$staging = Join-Path $work 'staging'"),
         QStringLiteral("$backup = Join-Path $work 'backup'"),
-        QStringLiteral("try {"),
-        QStringLiteral("  Wait-Process -Id $pidToWait -Timeout 90 -ErrorAction SilentlyContinue"),
-        QStringLiteral("  if (Get-Process -Id $pidToWait -ErrorAction SilentlyContinue) { throw 'Pacefire is still running' }"),
+        QStringLiteral("$logFolder = Join-Path $programData 'Pacefire'"),
+        QStringLiteral("$log = Join-Path $logFolder 'Pacefire-update-error.log'"),
+        QStringLiteral("function Test-AdminFolder([string]$path) {"),
+        QStringLiteral("  $item = Get-Item -LiteralPath $path -Force -ErrorAction SilentlyContinue"),
+        QStringLiteral("  if (-not $item -or -not $item.PSIsContainer -or ($item.Attributes -band [System.IO.FileAttributes]::ReparsePoint)) "
+                       "{ return $false }"),
+        QStringLiteral("  $owner = $item.GetAccessControl('Owner').GetOwner([System.Security.Principal.SecurityIdentifier]).Value"),
+        QStringLiteral("  return ($owner -eq 'S-1-5-32-544' -or $owner -eq 'S-1-5-18')"),
+        QStringLiteral("}"),
+        QStringLiteral("function New-AdminFolder([string]$path, [string[]]$readers) {"),
         QStringLiteral("  $security = New-Object System.Security.AccessControl.DirectorySecurity"),
         QStringLiteral("  $security.SetAccessRuleProtection($true, $false)"),
         QStringLiteral("  foreach ($sid in 'S-1-5-32-544', 'S-1-5-18') { $security.AddAccessRule((New-Object "
                        "System.Security.AccessControl.FileSystemAccessRule((New-Object System.Security.Principal.SecurityIdentifier($sid)), "
                        "'FullControl', 'ContainerInherit, ObjectInherit', 'None', 'Allow'))) }"),
-        QStringLiteral("  [System.IO.Directory]::CreateDirectory($work, $security) | Out-Null"),
+        QStringLiteral("  foreach ($sid in $readers) { $security.AddAccessRule((New-Object "
+                       "System.Security.AccessControl.FileSystemAccessRule((New-Object System.Security.Principal.SecurityIdentifier($sid)), "
+                       "'ReadAndExecute', 'ContainerInherit, ObjectInherit', 'None', 'Allow'))) }"),
+        QStringLiteral("  [System.IO.Directory]::CreateDirectory($path, $security) | Out-Null"),
+        QStringLiteral("  if (-not (Test-AdminFolder $path)) { throw \"Access to the path '$path' is denied.\" }"),
+        QStringLiteral("}"),
+        QStringLiteral("try {"),
+        QStringLiteral("  Wait-Process -Id $pidToWait -Timeout 90 -ErrorAction SilentlyContinue"),
+        QStringLiteral("  if (Get-Process -Id $pidToWait -ErrorAction SilentlyContinue) { throw 'Pacefire is still running' }"),
+        QStringLiteral("  New-AdminFolder $work @()"),
         QStringLiteral("  Copy-Item -LiteralPath $zip -Destination $package -Force"),
         QStringLiteral("  $actualHash = (Get-FileHash -LiteralPath $package -Algorithm SHA256).Hash.ToLowerInvariant()"),
         QStringLiteral("  if ($actualHash -ne $expectedHash) { throw 'Update package hash mismatch' }"),
@@ -79,16 +100,19 @@ const QStringList &scriptTemplate()
         QStringLiteral("  $copyStarted = $true"),
         QStringLiteral("  Get-ChildItem -LiteralPath $source -Force | ForEach-Object { Copy-Item -LiteralPath $_.FullName "
                        "-Destination $target -Recurse -Force }"),
-        QStringLiteral("  Remove-Item -LiteralPath $log -Force -ErrorAction SilentlyContinue"),
+        QStringLiteral("  if (Test-AdminFolder $logFolder) { Remove-Item -LiteralPath $log -Force -ErrorAction SilentlyContinue }"),
         QStringLiteral("} catch {"),
-        QStringLiteral("  $_ | Out-File -LiteralPath $log -Encoding utf8"),
+        QStringLiteral("  $failure = $_"),
+        QStringLiteral("  try {"),
+        QStringLiteral("    New-AdminFolder $logFolder @('S-1-5-32-545')"),
+        QStringLiteral("    @(\"version: $version\", \"attempt: $attempt\", ($failure | Out-String)) | Out-File -LiteralPath $log -Encoding utf8"),
+        QStringLiteral("  } catch {}"),
         QStringLiteral("  if ($copyStarted) {"),
         QStringLiteral("    Get-ChildItem -LiteralPath $backup -Force | ForEach-Object { try { Copy-Item -LiteralPath $_.FullName "
                        "-Destination $target -Recurse -Force } catch {} }"),
         QStringLiteral("  }"),
         QStringLiteral("} finally {"),
         QStringLiteral("  Remove-Item -LiteralPath $work -Recurse -Force -ErrorAction SilentlyContinue"),
-        QStringLiteral("  Remove-Item -LiteralPath $zip -Force -ErrorAction SilentlyContinue"),
         QStringLiteral("  if (-not (Get-Process -Id $pidToWait -ErrorAction SilentlyContinue)) { Start-Process -FilePath $exe "
                        "-WorkingDirectory $target }"),
         QStringLiteral("}"),
@@ -109,6 +133,30 @@ bool hostProcessRuns(qint64 pid)
     return pid > 0 && pid <= 0xffffffffLL && platform::HostProcesses::isRunning(quint32(pid));
 }
 
+// Test-AdminFolder: a real folder, not a link in its place.
+bool isAdminFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+// New-AdminFolder: only an elevated script gets that far on Windows. Here the owner stands for
+// Administrators and SYSTEM; readers, for the users the script lets read.
+bool makeAdminFolder(const QString &path, bool readers)
+{
+    if (!platform::systemInfo().isElevated() || QFileInfo(path).isSymLink() || !QDir().mkpath(path) || !isAdminFolder(path))
+        return false;
+    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    if (readers)
+        permissions |= QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    return QFile::setPermissions(path, permissions);
+}
+
+QString programDataFolder()
+{
+    return toLocal(platform::systemInfo().knownFolder(platform::KnownFolder::ProgramData));
+}
+
 struct UpdateRun
 {
     explicit UpdateRun(platform::sim::SimMachine &m)
@@ -121,7 +169,9 @@ struct UpdateRun
     QString targetWindows;
     QString exeWindows;
     QString expectedHash;
+    QString version;
     qint64 pid = 0;
+    QString attempt = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     QString work;
     QString package;
@@ -213,17 +263,12 @@ struct UpdateRun
         if (hostProcessRuns(pid))
             throw ScriptError{QStringLiteral("Pacefire is still running")};
 
-        const QString programData = toLocal(platform::systemInfo().knownFolder(platform::KnownFolder::ProgramData));
-        work = QDir(programData).filePath(QStringLiteral("Pacefire-update-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        work = QDir(programDataFolder()).filePath(QStringLiteral("Pacefire-update-") + attempt);
         package = QDir(work).filePath(QStringLiteral("package.zip"));
         staging = QDir(work).filePath(QStringLiteral("staging"));
         backup = QDir(work).filePath(QStringLiteral("backup"));
-        // Administrators and SYSTEM only: here, the owner only; and only an elevated script gets
-        // that far on Windows, where it also writes into Program Files.
-        if (!platform::systemInfo().isElevated() || !QDir().mkpath(work)
-            || !QFile::setPermissions(work, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        if (!makeAdminFolder(work, false))
             throw ScriptError{QStringLiteral("Access to the path '%1' is denied.").arg(windowsOf(work))};
-        }
         const QString zip = toLocal(zipWindows);
         if (!QFileInfo(zip).isFile())
             throw ScriptError{QStringLiteral("Cannot find path '%1' because it does not exist.").arg(zipWindows)};
@@ -268,12 +313,6 @@ struct UpdateRun
     }
 };
 
-QString temporaryFolder()
-{
-    const QString temp = qEnvironmentVariable("TEMP");
-    return platform::WinPath::isAbsolute(temp) ? toLocal(temp) : temp;
-}
-
 } // namespace
 
 bool updaterScriptHandler(const Invocation &invocation, Reply &)
@@ -296,21 +335,24 @@ bool updaterScriptHandler(const Invocation &invocation, Reply &)
     run.targetWindows = values.at(1);
     run.exeWindows = values.at(2);
     run.expectedHash = values.at(3);
-    run.pid = values.at(4).toLongLong();
-    const QString log = QDir(temporaryFolder()).filePath(QStringLiteral("Pacefire-update-error.log"));
+    run.version = values.at(4);
+    run.pid = values.at(5).toLongLong();
+    const QString logFolder = QDir(programDataFolder()).filePath(QStringLiteral("Pacefire"));
+    const QString log = QDir(logFolder).filePath(QStringLiteral("Pacefire-update-error.log"));
     try {
         run.install();
-        QFile::remove(log);
+        if (isAdminFolder(logFolder))
+            QFile::remove(log);
     } catch (const ScriptError &error) {
         QFile file(log);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write("\xEF\xBB\xBF" + error.text.toUtf8() + "\r\n");
+        if (makeAdminFolder(logFolder, true) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write("\xEF\xBB\xBF" + QStringLiteral("version: %1\r\nattempt: %2\r\n%3\r\n").arg(run.version, run.attempt, error.text).toUtf8());
+        }
         if (run.copyStarted)
             run.rollBack();
     }
     if (!run.work.isEmpty())
         QDir(run.work).removeRecursively();
-    QFile::remove(toLocal(run.zipWindows));
     if (!hostProcessRuns(run.pid))
         run.machine.simProcesses().startProcess(run.exeWindows);
     return true;

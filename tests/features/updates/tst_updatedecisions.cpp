@@ -1,9 +1,11 @@
 #include "features/updates/UpdateDecisions.h"
 
+#include <QCryptographicHash>
 #include <QTest>
 
 // The update's decisions, row by row: what a valid manifest changes, the automatic download, the
-// installation's hold, the deferred retry and the check at the start after an update.
+// installation's hold, the deferred retry, the check at the start after an update and what it
+// reads of the installer's error log.
 class TestUpdateDecisions : public QObject
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ private slots:
     void deferredRetry();
     void postUpdateCheck_data();
     void postUpdateCheck();
+    void errorLog_data();
+    void errorLog();
     void recordedPackage();
 };
 
@@ -136,26 +140,61 @@ void TestUpdateDecisions::deferredRetry()
 void TestUpdateDecisions::postUpdateCheck_data()
 {
     QTest::addColumn<QString>("lastRun");
-    QTest::addColumn<bool>("log");
+    QTest::addColumn<QString>("logAttempt"); // empty: no error log
+    QTest::addColumn<QString>("reported"); // lastReportedUpdateFailure
     QTest::addColumn<QString>("updatedFrom"); // empty: no "app_updated"
-    QTest::newRow("first start ever") << "" << false << "";
-    QTest::newRow("after 1.0.5") << "1.0.5" << false << "1.0.5";
-    QTest::newRow("same version again") << "1.1.0" << false << "";
-    QTest::newRow("failed update rolled back") << "1.1.0" << true << "";
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("first start ever") << "" << "" << "" << "" << false;
+    QTest::newRow("after 1.0.5") << "1.0.5" << "" << "" << "1.0.5" << false;
+    QTest::newRow("same version again") << "1.1.0" << "" << "" << "" << false;
+    QTest::newRow("failed update rolled back") << "1.1.0" << "a1" << "" << "" << true;
+    QTest::newRow("the same failure at a later start") << "1.1.0" << "a1" << "a1" << "" << false;
+    QTest::newRow("the next attempt failed too") << "1.1.0" << "a2" << "a1" << "" << true;
 }
 
 void TestUpdateDecisions::postUpdateCheck()
 {
     QFETCH(QString, lastRun);
-    QFETCH(bool, log);
+    QFETCH(QString, logAttempt);
+    QFETCH(QString, reported);
     QFETCH(QString, updatedFrom);
-    const PostUpdateCheck check = decidePostUpdateCheck(lastRun, "1.1.0", log);
+    QFETCH(bool, warned);
+    std::optional<FailedInstall> failure;
+    if (!logAttempt.isEmpty())
+        failure = FailedInstall{"1.2.0", logAttempt};
+    const PostUpdateCheck check = decidePostUpdateCheck(lastRun, "1.1.0", failure, reported);
     QCOMPARE(check.reportUpdated, !updatedFrom.isEmpty());
     QCOMPARE(check.previousVersion, updatedFrom);
-    QCOMPARE(check.reportFailedInstall, log);
+    QCOMPARE(check.reportFailedInstall, warned);
+    if (warned)
+        QCOMPARE(check.failureId, logAttempt);
     QCOMPARE(check.storeLastRunVersion, "1.1.0");
     QCOMPARE(failedInstallNotice().reason, "install");
     QCOMPARE(failedInstallNotice().type, "warning");
+}
+
+void TestUpdateDecisions::errorLog_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("attempt"); // "digest" for the content's SHA-256
+    QTest::newRow("as the installer writes it") << QByteArray("\xEF\xBB\xBFversion: 1.2.0\r\nattempt: 6f1c-2d3e\r\nAccess denied\r\n")
+                                                << "1.2.0" << "6f1c-2d3e";
+    QTest::newRow("fields after the error are not read") << QByteArray("Access denied\r\nversion: 9.9.9\r\nattempt: x\r\n") << ""
+                                                         << "digest";
+    QTest::newRow("a version too long to be one") << QByteArray("version: " + QByteArray(65, '1') + "\nattempt: a\n") << "" << "a";
+    QTest::newRow("empty") << QByteArray() << "" << "digest";
+}
+
+void TestUpdateDecisions::errorLog()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, version);
+    QFETCH(QString, attempt);
+    const FailedInstall failure = parseUpdateErrorLog(content);
+    QCOMPARE(failure.version, version);
+    QCOMPARE(failure.attempt,
+             attempt == "digest" ? QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex()) : attempt);
 }
 
 void TestUpdateDecisions::recordedPackage()

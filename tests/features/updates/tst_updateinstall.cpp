@@ -12,12 +12,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 // The installation of a verified package: the script's steps acted out by the stand-in for
 // PowerShell on a program folder of the simulated machine (success, a package one folder deep,
-// every failure and its rollback), and its start through the simulated elevation prompt, which
-// accepts, declines or fails.
+// every failure and its rollback, its log in the administrators' folder and never through a
+// link the user planted, the user's package left alone), and its start through the simulated
+// elevation prompt, which accepts, declines or fails.
 class TestUpdateInstall : public QObject
 {
     Q_OBJECT
@@ -45,6 +47,12 @@ private:
 namespace {
 
 const QString kTarget = QString::fromUtf8("C:\\Games\\O’Brien's Pacefire");
+
+QByteArray contentOf(const QString &localPath)
+{
+    QFile file(localPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
 
 QString sha256Of(const QString &path)
 {
@@ -85,7 +93,7 @@ void TestUpdateInstall::init()
     write(kTarget + "\\Pacefire.exe", "old program");
     write(kTarget + "\\data\\catalogue.json", "old catalogue");
     write(kTarget + "\\user-notes.txt", "kept");
-    m_log = QDir(qEnvironmentVariable("TEMP")).filePath("Pacefire-update-error.log");
+    m_log = m_machine->local("C:\\ProgramData\\Pacefire\\Pacefire-update-error.log");
     // Where the program looks at its next start is where the script writes.
     QCOMPARE(QFileInfo(updateErrorLogPath()).absoluteFilePath(), QFileInfo(m_log).absoluteFilePath());
 }
@@ -106,8 +114,7 @@ void TestUpdateInstall::write(const QString &windowsPath, const QByteArray &cont
 
 QByteArray TestUpdateInstall::read(const QString &windowsPath) const
 {
-    QFile file(m_machine->local(windowsPath));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    return contentOf(m_machine->local(windowsPath));
 }
 
 QString TestUpdateInstall::makePackage(const QList<ZipArchive::Entry> &entries)
@@ -139,8 +146,10 @@ QStringList TestUpdateInstall::workFolders() const
 void TestUpdateInstall::scriptSteps_data()
 {
     QTest::addColumn<QString>("layout"); // "root", "nested", "noProgram", "escape", "notZip"
-    QTest::addColumn<QString>("fault"); // "", "swapped", "running", "copy", "notElevated"
-    QTest::addColumn<QString>("logged"); // the error log's text; empty for success
+    // "", "swapped", "running", "copy", "notElevated", "logFolderLink" (a link the user made in
+    // the log folder's place, to a folder of the user's)
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("logged"); // the error log's text; empty when there is no log
     QTest::addColumn<QByteArray>("program"); // Pacefire.exe afterwards
     QTest::addColumn<bool>("restarted");
 
@@ -155,7 +164,12 @@ void TestUpdateInstall::scriptSteps_data()
     QTest::newRow("old program still running") << "root" << "running" << "Pacefire is still running" << QByteArray("old program")
                                                << false;
     QTest::newRow("a copy fails: rolled back") << "root" << "copy" << "is denied" << QByteArray("old program") << true;
-    QTest::newRow("not elevated") << "root" << "notElevated" << "is denied" << QByteArray("old program") << true;
+    // Without elevation the script cannot make the administrators' folder: nothing is logged.
+    QTest::newRow("not elevated") << "root" << "notElevated" << "" << QByteArray("old program") << true;
+    QTest::newRow("a link in the log folder's place: nothing deleted through it") << "root" << "logFolderLink" << ""
+                                                                                 << QByteArray("new program") << true;
+    QTest::newRow("a link in the log folder's place: nothing written through it") << "root" << "swapped logFolderLink" << ""
+                                                                                 << QByteArray("old program") << true;
 }
 
 void TestUpdateInstall::scriptSteps()
@@ -180,16 +194,36 @@ void TestUpdateInstall::scriptSteps()
         file.write("MZ not an archive");
     }
     const QString digest = sha256Of(package);
-    if (fault == "swapped") {
+    if (fault.contains("swapped")) {
         QFile file(package);
         QVERIFY(file.open(QIODevice::Append));
         file.write("tampered");
     }
+    // The log of an earlier attempt, in the folder an earlier run of the script made; or, where
+    // the user planted a link in that folder's place, in the user's folder it leads to.
+    const QString planted = m_machine->local("C:\\Users\\Player\\Documents\\planted");
+    QVERIFY(QDir().mkpath(planted));
+    const bool linked = fault.contains("logFolderLink");
+    if (linked)
+        QVERIFY(QFile::link(planted, QFileInfo(m_log).path()));
+    else
+        QVERIFY(QDir().mkpath(QFileInfo(m_log).path()));
     {
         QFile earlier(m_log);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("from an earlier attempt");
     }
+    // Where the log used to go: the user's temporary folder, where the user can put a link to a
+    // file only administrators may change.
+    const QString guarded = m_machine->local("C:\\Windows\\System32\\drivers\\etc\\hosts");
+    QVERIFY(QDir().mkpath(QFileInfo(guarded).path()));
+    {
+        QFile file(guarded);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("guarded");
+    }
+    const QString temporaryLog = QDir(qEnvironmentVariable("TEMP")).filePath("Pacefire-update-error.log");
+    QVERIFY(QFile::link(guarded, temporaryLog));
 
     qint64 pid = endedProcessId();
     if (fault == "running") {
@@ -205,6 +239,7 @@ void TestUpdateInstall::scriptSteps()
     inputs.programFolder = kTarget;
     inputs.executable = kTarget + "\\Pacefire.exe";
     inputs.sha256 = digest;
+    inputs.version = QStringLiteral("1.2.0");
     inputs.processId = pid;
     QProcess powershell;
     QProcessEnvironment environment = m_machine->sim().childProcessEnvironment();
@@ -218,21 +253,37 @@ void TestUpdateInstall::scriptSteps()
     QCOMPARE(read(kTarget + "\\Pacefire.exe"), program);
     QCOMPARE(read(kTarget + "\\user-notes.txt"), QByteArray("kept"));
     QFile log(m_log);
-    if (logged.isEmpty()) {
-        QVERIFY2(!log.exists(), "a successful installation removes an earlier error log");
+    const bool installed = program == "new program";
+    if (installed) {
+        QVERIFY2(linked || !log.exists(), "a successful installation removes an earlier error log");
         QCOMPARE(read(kTarget + "\\data\\catalogue.json"), QByteArray("new catalogue"));
         QCOMPARE(read(kTarget + "\\new.dll"), QByteArray("new library"));
     } else {
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(log.readAll());
-        QVERIFY2(text.contains(logged), qPrintable(text));
         QCOMPARE(read(kTarget + "\\data\\catalogue.json"), QByteArray("old catalogue"));
         // A rollback puts back what was there; what the new version added may stay.
         if (fault != "copy")
             QCOMPARE(read(kTarget + "\\new.dll"), QByteArray("<missing>"));
     }
+    if (!logged.isEmpty()) {
+        // The version tried and the attempt first, for the program; then the error.
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray bytes = log.readAll();
+        QVERIFY2(bytes.startsWith("\xEF\xBB\xBF"), "Out-File's UTF-8 begins with a byte-order mark");
+        const QStringList lines = QString::fromUtf8(bytes.mid(3)).split("\r\n");
+        QVERIFY2(lines.size() >= 3, qPrintable(lines.join('|')));
+        QCOMPARE(lines.at(0), "version: 1.2.0");
+        QVERIFY2(QRegularExpression("^attempt: [0-9a-f-]{36}$").match(lines.at(1)).hasMatch(), qPrintable(lines.at(1)));
+        QVERIFY2(lines.mid(2).join('\n').contains(logged), qPrintable(lines.join('|')));
+        QVERIFY2(!(QFile::permissions(QFileInfo(m_log).path()) & QFile::WriteOther), "only administrators write the log's folder");
+    } else if (!installed && !linked) {
+        QCOMPARE(contentOf(m_log), QByteArray("from an earlier attempt"));
+    }
+    // Through a link the user planted the script neither writes nor deletes.
+    QCOMPARE(contentOf(planted + "/Pacefire-update-error.log"), QByteArray(linked ? "from an earlier attempt" : "<missing>"));
+    QCOMPARE(contentOf(guarded), QByteArray("guarded"));
+    QVERIFY(QFileInfo(temporaryLog).isSymLink());
     QVERIFY(!QFile::exists(m_machine->local("C:\\ProgramData\\escaped.txt")));
-    QVERIFY2(!QFile::exists(package), "the package is removed whatever happened");
+    QVERIFY2(QFile::exists(package), "the script leaves the package in the user's folder to the program");
     QCOMPARE(workFolders(), QStringList());
     QCOMPARE(restartedPrograms().contains(inputs.executable), restarted);
 }
@@ -258,7 +309,7 @@ void TestUpdateInstall::elevationPrompt()
     QProcess oldProgram;
     oldProgram.start(QStringLiteral("sleep"), {QStringLiteral("600")});
     QVERIFY(oldProgram.waitForStarted(kPatienceMs));
-    UpdateInstallInputs inputs{package, sha256Of(package), oldProgram.processId(), kTarget + "\\Pacefire.exe"};
+    UpdateInstallInputs inputs{package, sha256Of(package), oldProgram.processId(), kTarget + "\\Pacefire.exe", "1.2.0"};
     const UpdateInstallStart started = startUpdateInstaller(inputs);
     QCOMPARE(int(started), outcome);
     oldProgram.kill();
@@ -267,7 +318,6 @@ void TestUpdateInstall::elevationPrompt()
     if (started == UpdateInstallStart::Started) {
         QTRY_COMPARE_WITH_TIMEOUT(read(kTarget + "\\Pacefire.exe"), QByteArray("new program"), kPatienceMs);
         QTRY_VERIFY_WITH_TIMEOUT(restartedPrograms().contains(inputs.programImage), kPatienceMs);
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(package), kPatienceMs);
         QCOMPARE(updateInstallNotice(started).type, "success");
         return;
     }

@@ -129,28 +129,38 @@ void TestUpdatesController::sessionSendsStoredEvents()
 void TestUpdatesController::previousUpdate_data()
 {
     QTest::addColumn<QString>("lastRun");
-    QTest::addColumn<bool>("errorLog");
+    QTest::addColumn<QByteArray>("errorLog"); // empty for none
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<bool>("warned");
-    QTest::newRow("first start ever") << QString() << false << QStringList() << false;
-    QTest::newRow("same version again") << "1.1.0" << false << QStringList() << false;
-    QTest::newRow("after 1.0.5") << "1.0.5" << false << QStringList{"app_updated:1.0.5"} << false;
-    QTest::newRow("rolled back") << "1.1.0" << true << QStringList{"update_failed:install"} << true;
+    const QByteArray failed = "\xEF\xBB\xBFversion: 1.2.0\r\nattempt: 6f1c2d3e-4a5b-4c6d-8e9f-0a1b2c3d4e5f\r\nUpdate package hash mismatch\r\n";
+    QTest::newRow("first start ever") << QString() << QByteArray() << QStringList() << false;
+    QTest::newRow("same version again") << "1.1.0" << QByteArray() << QStringList() << false;
+    QTest::newRow("after 1.0.5") << "1.0.5" << QByteArray() << QStringList{"app_updated:1.0.5"} << false;
+    QTest::newRow("rolled back") << "1.1.0" << failed << QStringList{"update_failed:install"} << true;
+    QTest::newRow("a log of another form") << "1.1.0" << QByteArray("Update package hash mismatch") << QStringList{"update_failed:install"}
+                                           << true;
 }
 
 void TestUpdatesController::previousUpdate()
 {
     QFETCH(QString, lastRun);
-    QFETCH(bool, errorLog);
+    QFETCH(QByteArray, errorLog);
     QFETCH(QStringList, events);
     QFETCH(bool, warned);
     if (!lastRun.isEmpty())
         preset({{QStringLiteral("lastRunVersion"), lastRun}});
-    if (errorLog) {
+    if (!errorLog.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(updateErrorLogPath()).path()));
         QFile log(updateErrorLogPath());
         QVERIFY(log.open(QIODevice::WriteOnly));
-        log.write("Update package hash mismatch");
+        log.write(errorLog);
     }
+    // The package the installer was given last.
+    const QString leftover = updatePackagePath(updatePackageFolder(), QStringLiteral("1.2.0"));
+    QFile package(leftover);
+    QVERIFY(package.open(QIODevice::WriteOnly));
+    package.close();
+
     m_backend = std::make_unique<Backend>();
     const qsizetype queued = BackendTestAccess::queuedUsageEvents(*m_backend).size();
     QSignalSpy notices(m_backend.get(), &Backend::notificationReady);
@@ -158,11 +168,17 @@ void TestUpdatesController::previousUpdate()
 
     QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_backend).mid(queued), events);
     QCOMPARE(m_backend->settings().value(QStringLiteral("lastRunVersion")).toString(), QStringLiteral("1.1.0"));
-    QVERIFY(!QFile::exists(updateErrorLogPath()));
+    QVERIFY2(!QFile::exists(leftover), "the program removes the package in its own folder");
     QCOMPARE(notices.size(), warned ? 1 : 0);
     if (warned)
         QCOMPARE(notices.first().at(0).toString(),
                  QStringLiteral("The previous update failed and was rolled back. Pacefire will try again automatically."));
+
+    // The log stays where only administrators write; the next check tells it no more.
+    QCOMPARE(QFile::exists(updateErrorLogPath()), !errorLog.isEmpty());
+    updates().checkPreviousUpdate();
+    QCOMPARE(notices.size(), warned ? 1 : 0);
+    QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_backend).mid(queued), events);
 }
 
 void TestUpdatesController::automaticDownload_data()

@@ -29,6 +29,7 @@ UpdateScriptInputs inputs(const QString &folder)
     in.programFolder = folder;
     in.executable = folder + QStringLiteral("\\Pacefire.exe");
     in.sha256 = kDigest;
+    in.version = QStringLiteral("1.2.0");
     in.processId = 4242;
     return in;
 }
@@ -43,20 +44,35 @@ $zip = 'C:\Users\Player\AppData\Local\Pacefire\Updates\Pacefire-1.2.0-update.zip
 $target = 'C:\Games\O’’Brien''s Pacefire'
 $exe = 'C:\Games\O’’Brien''s Pacefire\Pacefire.exe'
 $expectedHash = '00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff'
+$version = '1.2.0'
 $pidToWait = 4242
-$log = Join-Path $env:TEMP 'Pacefire-update-error.log'
 $copyStarted = $false
-$work = Join-Path ([Environment]::GetFolderPath('CommonApplicationData')) ('Pacefire-update-' + [guid]::NewGuid().ToString())
+$attempt = [guid]::NewGuid().ToString()
+$programData = [Environment]::GetFolderPath('CommonApplicationData')
+$work = Join-Path $programData ('Pacefire-update-' + $attempt)
 $package = Join-Path $work 'package.zip'
 $staging = Join-Path $work 'staging'
 $backup = Join-Path $work 'backup'
-try {
-  Wait-Process -Id $pidToWait -Timeout 90 -ErrorAction SilentlyContinue
-  if (Get-Process -Id $pidToWait -ErrorAction SilentlyContinue) { throw 'Pacefire is still running' }
+$logFolder = Join-Path $programData 'Pacefire'
+$log = Join-Path $logFolder 'Pacefire-update-error.log'
+function Test-AdminFolder([string]$path) {
+  $item = Get-Item -LiteralPath $path -Force -ErrorAction SilentlyContinue
+  if (-not $item -or -not $item.PSIsContainer -or ($item.Attributes -band [System.IO.FileAttributes]::ReparsePoint)) { return $false }
+  $owner = $item.GetAccessControl('Owner').GetOwner([System.Security.Principal.SecurityIdentifier]).Value
+  return ($owner -eq 'S-1-5-32-544' -or $owner -eq 'S-1-5-18')
+}
+function New-AdminFolder([string]$path, [string[]]$readers) {
   $security = New-Object System.Security.AccessControl.DirectorySecurity
   $security.SetAccessRuleProtection($true, $false)
   foreach ($sid in 'S-1-5-32-544', 'S-1-5-18') { $security.AddAccessRule((New-Object System.Security.AccessControl.FileSystemAccessRule((New-Object System.Security.Principal.SecurityIdentifier($sid)), 'FullControl', 'ContainerInherit, ObjectInherit', 'None', 'Allow'))) }
-  [System.IO.Directory]::CreateDirectory($work, $security) | Out-Null
+  foreach ($sid in $readers) { $security.AddAccessRule((New-Object System.Security.AccessControl.FileSystemAccessRule((New-Object System.Security.Principal.SecurityIdentifier($sid)), 'ReadAndExecute', 'ContainerInherit, ObjectInherit', 'None', 'Allow'))) }
+  [System.IO.Directory]::CreateDirectory($path, $security) | Out-Null
+  if (-not (Test-AdminFolder $path)) { throw "Access to the path '$path' is denied." }
+}
+try {
+  Wait-Process -Id $pidToWait -Timeout 90 -ErrorAction SilentlyContinue
+  if (Get-Process -Id $pidToWait -ErrorAction SilentlyContinue) { throw 'Pacefire is still running' }
+  New-AdminFolder $work @()
   Copy-Item -LiteralPath $zip -Destination $package -Force
   $actualHash = (Get-FileHash -LiteralPath $package -Algorithm SHA256).Hash.ToLowerInvariant()
   if ($actualHash -ne $expectedHash) { throw 'Update package hash mismatch' }
@@ -74,15 +90,18 @@ try {
   }
   $copyStarted = $true
   Get-ChildItem -LiteralPath $source -Force | ForEach-Object { Copy-Item -LiteralPath $_.FullName -Destination $target -Recurse -Force }
-  Remove-Item -LiteralPath $log -Force -ErrorAction SilentlyContinue
+  if (Test-AdminFolder $logFolder) { Remove-Item -LiteralPath $log -Force -ErrorAction SilentlyContinue }
 } catch {
-  $_ | Out-File -LiteralPath $log -Encoding utf8
+  $failure = $_
+  try {
+    New-AdminFolder $logFolder @('S-1-5-32-545')
+    @("version: $version", "attempt: $attempt", ($failure | Out-String)) | Out-File -LiteralPath $log -Encoding utf8
+  } catch {}
   if ($copyStarted) {
     Get-ChildItem -LiteralPath $backup -Force | ForEach-Object { try { Copy-Item -LiteralPath $_.FullName -Destination $target -Recurse -Force } catch {} }
   }
 } finally {
   Remove-Item -LiteralPath $work -Recurse -Force -ErrorAction SilentlyContinue
-  Remove-Item -LiteralPath $zip -Force -ErrorAction SilentlyContinue
   if (-not (Get-Process -Id $pidToWait -ErrorAction SilentlyContinue)) { Start-Process -FilePath $exe -WorkingDirectory $target }
 }
 )ps");
@@ -120,7 +139,9 @@ void TestUpdateScript::literalsReadBack()
     QCOMPARE(values, QStringList{folder});
     QVERIFY(ps::match("$exe = %Q", lines.at(3), &values));
     QCOMPARE(values, QStringList{in.executable});
-    QVERIFY(ps::match("$pidToWait = %N", lines.at(5), &values));
+    QVERIFY(ps::match("$version = %Q", lines.at(5), &values));
+    QCOMPARE(values, QStringList{in.version});
+    QVERIFY(ps::match("$pidToWait = %N", lines.at(6), &values));
     QCOMPARE(values, QStringList{"4242"});
     QCOMPARE(quotePowerShellLiteral(QString()), "''");
 }
