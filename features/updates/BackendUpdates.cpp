@@ -5,7 +5,6 @@
 #include "features/core/Backend.h"
 #include "features/updates/UpdatesController.h"
 
-#include <QTimer>
 #include <QVariantMap>
 
 void Backend::attachUpdates()
@@ -15,7 +14,6 @@ void Backend::attachUpdates()
         if (result.value(QStringLiteral("reason")).toString() == QLatin1String("done"))
             m_updates->startFeedbackCheck();
     });
-    QTimer::singleShot(4000, this, [this] { m_updates->checkPreviousUpdate(); });
     // The session's analytics open once the start-up defaults (analytics on) are written; the
     // launch counts for the feedback prompt.
     m_context->addSettingsLoader([this] { m_updates->startSession(); });

@@ -16,7 +16,7 @@ ManifestTakeOver decideManifestTakeOver(const ManifestTakeOverInputs &in)
         out.reportAvailable = in.lastReportedUpdate != in.version;
         // A discarded package clears the pending flag, so a new download may be scheduled.
         const bool pending = in.actionPending && !out.discardPackage;
-        out.scheduleAutomaticDownload = in.autoUpdate && !pending && !in.downloading;
+        out.scheduleAutomaticDownload = in.autoUpdate && !pending && !in.downloading && in.version != in.failedVersion;
     }
     return out;
 }
@@ -70,6 +70,7 @@ PostUpdateCheck decidePostUpdateCheck(const QString &lastRunVersion, const QStri
     if (failure) {
         out.reportFailedInstall = failure->attempt != reportedFailure;
         out.failureId = failure->attempt;
+        out.failedVersion = failure->version;
     }
     out.storeLastRunVersion = currentVersion;
     return out;
@@ -78,6 +79,6 @@ PostUpdateCheck decidePostUpdateCheck(const QString &lastRunVersion, const QStri
 UpdateNotice failedInstallNotice()
 {
     return {QStringLiteral("install"), QStringLiteral("warning"),
-            QStringLiteral("Poprzednia aktualizacja nie powiodła się i została cofnięta. Aplikacja spróbuje ponownie automatycznie."),
-            QStringLiteral("The previous update failed and was rolled back. Pacefire will try again automatically.")};
+            QStringLiteral("Poprzednia aktualizacja nie powiodła się i została cofnięta. Pacefire nie zainstaluje już tej wersji samodzielnie."),
+            QStringLiteral("The previous update failed and was rolled back. Pacefire will not install that version again by itself.")};
 }

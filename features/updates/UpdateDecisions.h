@@ -36,6 +36,9 @@ struct ManifestTakeOverInputs
     bool autoUpdate = true;
     bool actionPending = false;
     bool downloading = false;
+    // The version whose installation failed and was rolled back: not installed again unasked,
+    // or the program would quit for the same failing installer at every start.
+    QString failedVersion;
 };
 struct ManifestTakeOver
 {
@@ -97,7 +100,8 @@ struct DeferredRetryInputs
 enum class DeferredRetryStep { Nothing, Install, Discard };
 DeferredRetryStep decideDeferredRetry(const DeferredRetryInputs &in);
 
-// The check at the start after an update.
+// The check at the start after an update, made before the first update check can lead to an
+// installation.
 struct PostUpdateCheck
 {
     bool reportUpdated = false; // track "app_updated" with the previous version as its item
@@ -105,6 +109,7 @@ struct PostUpdateCheck
     // Track "update_failed" "install", warn, and store failureId as the failure told.
     bool reportFailedInstall = false;
     QString failureId;
+    QString failedVersion; // not installed again automatically while the log names it
     QString storeLastRunVersion; // always the running version
 };
 // failure: what the installer's error log says, when there is one; reportedFailure: the setting

@@ -102,6 +102,7 @@ void UpdatesController::startSession()
     }
     const qint64 now = platform::clock().currentMSecsSinceEpoch();
     writeFeedbackState(m_context.settings(), FeedbackPrompt::atStartup(readFeedbackState(m_context.settings()), now));
+    checkPreviousUpdate();
 }
 
 // ---- Usage analytics --------------------------------------------------------------------------
@@ -196,6 +197,7 @@ void UpdatesController::handleCheckResult(const UpdateCheckResult &result)
     in.autoUpdate = autoUpdate();
     in.actionPending = m_updateActionPending;
     in.downloading = updateDownloading();
+    in.failedVersion = m_failedUpdateVersion;
     const ManifestTakeOver out = decideManifestTakeOver(in);
 
     if (out.discardPackage)
@@ -419,11 +421,14 @@ void UpdatesController::checkPreviousUpdate()
     if (check.reportUpdated)
         trackEvent(QStringLiteral("app_updated"), check.previousVersion);
     settings.setValue(kLastRunKey, check.storeLastRunVersion);
+    m_failedUpdateVersion = check.failedVersion;
     if (check.reportFailedInstall) {
         settings.setValue(kLastReportedFailureKey, check.failureId);
         const UpdateNotice notice = failedInstallNotice();
         trackEvent(QStringLiteral("update_failed"), notice.reason);
-        m_context.notifyUser(notice.pl, notice.en, notice.type);
+        // Posted: the check runs while the program starts, before the window that shows it.
+        QMetaObject::invokeMethod(
+            this, [this, notice] { m_context.notifyUser(notice.pl, notice.en, notice.type); }, Qt::QueuedConnection);
     }
 }
 

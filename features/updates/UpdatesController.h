@@ -34,7 +34,8 @@ public:
     ~UpdatesController() override;
 
     // At start, once the settings' defaults are written: takes over the stored analytics queue,
-    // opens the session's analytics and counts the launch for the feedback prompt.
+    // opens the session's analytics, counts the launch for the feedback prompt and makes the
+    // check after an update.
     void startSession();
 
     // Usage analytics
@@ -71,7 +72,8 @@ public:
     void autoUpdateSwitchedOff();
     void installUpdate(const QString &requestedPath);
     void retryDeferredUpdateInstall();
-    // The check at the start after an update (4 s after start).
+    // The check at the start after an update, made by startSession: it comes before any update
+    // check can start an installation, and holds back the version whose installation failed.
     void checkPreviousUpdate();
 
     // Feedback
@@ -126,5 +128,7 @@ private:
     UpdatePackageRecord m_package;
     bool m_updateActionPending = false;
     bool m_updateUserRequested = false;
+    // The version the installer's error log names: installed only when the user asks.
+    QString m_failedUpdateVersion;
     bool m_feedbackUiReadySeen = false;
 };

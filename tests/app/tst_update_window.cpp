@@ -9,10 +9,15 @@
 //   running; the analytics batch with the failure and a feedback reach the service;
 // - "mismatch": a package whose digest differs in one digit is rejected and leaves no file;
 // - "accept": the installer starts and the program quits for it; once it has gone, the program
-//   folder holds the new version.
+//   folder holds the new version;
+// - "rolledBack": the start after the installer of that version failed and rolled back, with
+//   automatic updates on and the window in Polish: the window warns at once, and neither
+//   downloads nor installs the version by itself, so the program stays.
 
 #include "features/core/Backend.h"
 #include "features/updates/UpdateFiles.h"
+#include "features/updates/UpdatesController.h"
+#include "tests/support/BackendTestAccess.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/standin/ZipArchive.h"
 #include "tests/support/ProgramDriver.h"
@@ -151,9 +156,49 @@ void startServer(Drive &d)
     // The service's address and the language, as the settings page would leave them.
     QSettings settings(s_machineRoot + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini"), QSettings::IniFormat);
     settings.setValue(QStringLiteral("vendorBaseUrl"), d.server->baseUrl().toString());
-    settings.setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
-    // The update comes only from the overlay's button, not from the automatic download.
-    settings.setValue(QStringLiteral("autoUpdate"), false);
+    const bool rolledBack = s_scenario == QLatin1String("rolledBack");
+    settings.setValue(QStringLiteral("appLanguage"), rolledBack ? QStringLiteral("pl") : QStringLiteral("en"));
+    // The update comes only from the overlay's button, not from the automatic download; after a
+    // rolled-back installation the automatic updates are left on, as a user has them.
+    settings.setValue(QStringLiteral("autoUpdate"), rolledBack);
+    if (rolledBack) {
+        // What the installer of 1.2.0 left in the administrators' folder.
+        const QString log = s_machineRoot + QStringLiteral("/C/ProgramData/Pacefire/Pacefire-update-error.log");
+        QDir().mkpath(QFileInfo(log).path());
+        QFile file(log);
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write("\xEF\xBB\xBFversion: 1.2.0\r\nattempt: 6f1c2d3e-4a5b-4c6d-8e9f-0a1b2c3d4e5f\r\n"
+                          "Pacefire.exe not found in update package\r\n")
+                < 0)
+            d.driver.fail(QStringLiteral("cannot leave the installer's error log"));
+    }
+}
+
+void addRolledBackSteps(Drive &d)
+{
+    d.driver.addStep(QStringLiteral("the window warns that the update was rolled back"), [&d] {
+        const QString warning = QStringLiteral("Poprzednia aktualizacja nie powiodła się i została cofnięta. "
+                                               "Pacefire nie zainstaluje już tej wersji samodzielnie.");
+        if (d.driver.backend()->lastNotification() != warning)
+            return d.driver.waitingFor(QStringLiteral("the warning, not \"%1\"").arg(d.driver.backend()->lastNotification()));
+        if (d.driver.window()->property("toastMessage").toString() == warning)
+            d.driver.shoot(QStringLiteral("update-rolled-back-toast"));
+        return true;
+    });
+    d.driver.addStep(QStringLiteral("the check finds the version again, and the program neither downloads nor installs it"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (!backend->updateRequired() || !ProgramDriver::shown(overlay(d)))
+            return d.driver.waitingFor(QStringLiteral("the overlay of the mandatory version"));
+        const UpdatesController &updates = BackendTestAccess::updates(*backend);
+        if (updates.updateActionPending() || updates.automaticDownloadTimer()->isActive() || updates.updateDownloading()
+            || !d.server->requestsTo("/downloads/Pacefire-1.2.0-update.zip").isEmpty() || d.quitting)
+            d.driver.fail(QStringLiteral("the version whose installation failed is downloaded again by itself"));
+        if (backend->lastNotification().startsWith(QStringLiteral("Pobieranie")))
+            d.driver.fail(QStringLiteral("the download started by itself"));
+        d.driver.shoot(QStringLiteral("update-rolled-back-overlay"));
+        s_finished = d.driver.window()->isVisible();
+        return true;
+    });
 }
 
 void addSteps(Drive &d)
@@ -166,6 +211,10 @@ void addSteps(Drive &d)
             s_finished = noticed(d, QStringLiteral("The update is ready. Restarting…"));
     });
     d.driver.addStartupSteps();
+    if (s_scenario == QLatin1String("rolledBack")) {
+        addRolledBackSteps(d);
+        return;
+    }
 
     d.driver.addStep(QStringLiteral("the check finds the mandatory version and the overlay blocks the window"), [&d] {
         Backend *backend = d.driver.backend();
@@ -314,7 +363,7 @@ int main(int argc, char **argv)
 
     // The test: one start of the program per scenario, each on a machine of its own.
     QCoreApplication app(argc, argv);
-    for (const char *scenario : {"decline", "fail", "mismatch", "accept"}) {
+    for (const char *scenario : {"decline", "fail", "mismatch", "accept", "rolledBack"}) {
         QTemporaryDir machine;
         QProcess program;
         program.setProcessChannelMode(QProcess::ForwardedChannels);

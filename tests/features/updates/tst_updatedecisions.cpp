@@ -29,7 +29,8 @@ private slots:
 void TestUpdateDecisions::manifestTakeOver_data()
 {
     // Inputs: n newer, r required, p package recorded, v recorded package valid, a autoUpdate,
-    // w action pending, d downloading; "seen" when lastReportedUpdate is the version.
+    // w action pending, d downloading; "seen" when lastReportedUpdate is the version, "failed"
+    // when its installation failed, "older failed" when an earlier version's did.
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out"); // A available, R required, X discard, E report, S schedule
     QTest::newRow("newer, first seen") << "nra" << "AR ES";
@@ -40,6 +41,8 @@ void TestUpdateDecisions::manifestTakeOver_data()
     QTest::newRow("newer, downloading") << "nad" << "A E";
     QTest::newRow("newer, stale package discarded") << "napw" << "A X ES";
     QTest::newRow("newer, valid package kept") << "napvw" << "A E";
+    QTest::newRow("newer, its installation failed") << "na failed" << "A E";
+    QTest::newRow("newer, an older one's installation failed") << "na older failed" << "A ES";
     QTest::newRow("same version, required") << "ra" << "";
     QTest::newRow("same version, stale package") << "pa" << "X";
 }
@@ -59,6 +62,8 @@ void TestUpdateDecisions::manifestTakeOver()
     inputs.downloading = flags.contains('d');
     inputs.version = "1.2.0";
     inputs.lastReportedUpdate = in.contains("seen") ? "1.2.0" : "1.1.5";
+    if (in.contains("failed"))
+        inputs.failedVersion = in.contains("older") ? "1.1.5" : "1.2.0";
     const ManifestTakeOver d = decideManifestTakeOver(inputs);
     QString got;
     got += d.updateAvailable ? "A" : "";
@@ -166,6 +171,8 @@ void TestUpdateDecisions::postUpdateCheck()
     QCOMPARE(check.reportUpdated, !updatedFrom.isEmpty());
     QCOMPARE(check.previousVersion, updatedFrom);
     QCOMPARE(check.reportFailedInstall, warned);
+    // The failed version waits for the user as long as the log names it, told or not.
+    QCOMPARE(check.failedVersion, logAttempt.isEmpty() ? QString() : QStringLiteral("1.2.0"));
     if (warned)
         QCOMPARE(check.failureId, logAttempt);
     QCOMPARE(check.storeLastRunVersion, "1.1.0");

@@ -19,7 +19,8 @@
 #include <QTest>
 
 // The vendor services as the facade runs them, against the vendor's service on 127.0.0.1: the
-// session's analytics at start, the check after an update, the automatic download and the
+// session's analytics at start, the check after an update (before the first update check, and a
+// version whose installation failed not installed again unasked), the automatic download and the
 // installation it holds while the system is being changed, the feedback prompt's rules, and the
 // headers each request to the service carries.
 class TestUpdatesController : public QObject
@@ -32,6 +33,7 @@ private slots:
     void sessionSendsStoredEvents();
     void previousUpdate_data();
     void previousUpdate();
+    void failedVersionWaitsForTheUser();
     void automaticDownload_data();
     void automaticDownload();
     void userInstallWaitsForSystemChange();
@@ -42,7 +44,7 @@ private slots:
 
 private:
     void preset(const QVariantMap &values);
-    void serveUpdate(const QByteArray &package);
+    void serveUpdate(const QByteArray &package, const QString &version = QStringLiteral("1.2.0"));
     UpdatesController &updates() { return BackendTestAccess::updates(*m_backend); }
 
     std::unique_ptr<TestMachine> m_machine;
@@ -94,18 +96,18 @@ void TestUpdatesController::preset(const QVariantMap &values)
         settings.setValue(it.key(), it.value());
 }
 
-void TestUpdatesController::serveUpdate(const QByteArray &package)
+void TestUpdatesController::serveUpdate(const QByteArray &package, const QString &version)
 {
     QUrl url = m_server->baseUrl();
-    url.setPath(QStringLiteral("/Pacefire-1.2.0.zip"));
+    url.setPath(QStringLiteral("/Pacefire-%1.zip").arg(version));
     const QByteArray manifest =
-        QJsonDocument(QJsonObject{{"version", "1.2.0"},
+        QJsonDocument(QJsonObject{{"version", version},
                                   {"url", url.toString()},
                                   {"sha256", QString::fromLatin1(QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex())},
                                   {"required", false}})
             .toJson();
     m_server->route("/version.json", [manifest](const VendorTestServer::Request &) { return VendorTestServer::Response{200, manifest, {}}; });
-    m_server->route("/Pacefire-1.2.0.zip", [package](const VendorTestServer::Request &) { return VendorTestServer::Response{200, package, {}}; });
+    m_server->route(url.path().toUtf8(), [package](const VendorTestServer::Request &) { return VendorTestServer::Response{200, package, {}}; });
 }
 
 void TestUpdatesController::sessionSendsStoredEvents()
@@ -147,6 +149,8 @@ void TestUpdatesController::previousUpdate()
     QFETCH(QByteArray, errorLog);
     QFETCH(QStringList, events);
     QFETCH(bool, warned);
+    // No service: the events stay queued, for the second start to be looked at.
+    preset({{QStringLiteral("vendorBaseUrl"), QStringLiteral("https://127.0.0.1:1")}});
     if (!lastRun.isEmpty())
         preset({{QStringLiteral("lastRunVersion"), lastRun}});
     if (!errorLog.isEmpty()) {
@@ -161,24 +165,68 @@ void TestUpdatesController::previousUpdate()
     QVERIFY(package.open(QIODevice::WriteOnly));
     package.close();
 
+    // Made as the program starts; what it tells the user reaches the window once that is there.
     m_backend = std::make_unique<Backend>();
-    const qsizetype queued = BackendTestAccess::queuedUsageEvents(*m_backend).size();
     QSignalSpy notices(m_backend.get(), &Backend::notificationReady);
-    updates().checkPreviousUpdate();
-
-    QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_backend).mid(queued), events);
+    QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_backend).mid(1), events);
     QCOMPARE(m_backend->settings().value(QStringLiteral("lastRunVersion")).toString(), QStringLiteral("1.1.0"));
     QVERIFY2(!QFile::exists(leftover), "the program removes the package in its own folder");
+    QCoreApplication::processEvents();
     QCOMPARE(notices.size(), warned ? 1 : 0);
-    if (warned)
+    if (warned) {
         QCOMPARE(notices.first().at(0).toString(),
-                 QStringLiteral("The previous update failed and was rolled back. Pacefire will try again automatically."));
+                 QStringLiteral("The previous update failed and was rolled back. Pacefire will not install that version again by itself."));
+        QCOMPARE(notices.first().at(1).toString(), QStringLiteral("warning"));
+    }
 
-    // The log stays where only administrators write; the next check tells it no more.
+    // The log stays where only administrators write; the next start tells it no more.
     QCOMPARE(QFile::exists(updateErrorLogPath()), !errorLog.isEmpty());
-    updates().checkPreviousUpdate();
-    QCOMPARE(notices.size(), warned ? 1 : 0);
-    QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_backend).mid(queued), events);
+    m_backend.reset();
+    m_backend = std::make_unique<Backend>();
+    QSignalSpy again(m_backend.get(), &Backend::notificationReady);
+    QCoreApplication::processEvents();
+    QCOMPARE(again.size(), 0);
+    QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_backend).count(QStringLiteral("update_failed:install")), warned ? 1 : 0);
+}
+
+void TestUpdatesController::failedVersionWaitsForTheUser()
+{
+    // The start after the installer of 1.2.0 failed and rolled back; the service still offers
+    // 1.2.0, and the window checks as soon as it has loaded.
+    m_machine->setMachineValue("session", "elevationPrompt", "decline");
+    serveUpdate("package");
+    QVERIFY(QDir().mkpath(QFileInfo(updateErrorLogPath()).path()));
+    QFile log(updateErrorLogPath());
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write("version: 1.2.0\r\nattempt: 6f1c2d3e-4a5b-4c6d-8e9f-0a1b2c3d4e5f\r\nAccess to the path is denied.\r\n");
+    log.close();
+    m_backend = std::make_unique<Backend>();
+    QSignalSpy finished(m_backend.get(), &Backend::updateCheckFinished);
+    QSignalSpy notices(m_backend.get(), &Backend::notificationReady);
+    m_backend->checkForUpdates();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kPatienceMs);
+
+    // The warning comes first, and nothing is downloaded or installed by itself.
+    QVERIFY(m_backend->updateAvailable());
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices.first().at(0).toString().startsWith(QStringLiteral("The previous update failed")));
+    QVERIFY(!updates().automaticDownloadTimer()->isActive());
+    QVERIFY(!updates().updateActionPending());
+    QVERIFY(BackendTestAccess::queuedUsageEvents(*m_backend).contains(QStringLiteral("update_failed:install")));
+
+    // The user can still ask for it.
+    m_backend->downloadUpdateAndQuit();
+    QTRY_VERIFY_WITH_TIMEOUT(notices.size() >= 3, kPatienceMs);
+    QCOMPARE(notices.at(1).at(0).toString(), QStringLiteral("Downloading the update…"));
+    QCOMPARE(notices.at(2).at(0).toString(), QStringLiteral("The update was cancelled."));
+    QCOMPARE(m_server->requestsTo("/Pacefire-1.2.0.zip").size(), 1);
+
+    // A newer version comes by itself again.
+    serveUpdate("package 1.2.1", QStringLiteral("1.2.1"));
+    m_backend->checkForUpdates();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kPatienceMs);
+    QVERIFY(updates().automaticDownloadTimer()->isActive());
+    QVERIFY(updates().updateActionPending());
 }
 
 void TestUpdatesController::automaticDownload_data()
