@@ -45,6 +45,7 @@ private slots:
 private:
     void preset(const QVariantMap &values);
     void serveUpdate(const QByteArray &package, const QString &version = QStringLiteral("1.2.0"));
+    void refuseAnalytics();
     UpdatesController &updates() { return BackendTestAccess::updates(*m_backend); }
 
     std::unique_ptr<TestMachine> m_machine;
@@ -108,6 +109,13 @@ void TestUpdatesController::serveUpdate(const QByteArray &package, const QString
             .toJson();
     m_server->route("/version.json", [manifest](const VendorTestServer::Request &) { return VendorTestServer::Response{200, manifest, {}}; });
     m_server->route(url.path().toUtf8(), [package](const VendorTestServer::Request &) { return VendorTestServer::Response{200, package, {}}; });
+}
+
+// The service refuses every batch, so that the events a test looks for stay queued however long a
+// loaded machine takes to reach them.
+void TestUpdatesController::refuseAnalytics()
+{
+    m_server->route("/api/v1/analytics/events", [](const VendorTestServer::Request &) { return VendorTestServer::Response{503, "{}", {}}; });
 }
 
 void TestUpdatesController::sessionSendsStoredEvents()
@@ -195,6 +203,7 @@ void TestUpdatesController::failedVersionWaitsForTheUser()
     // 1.2.0, and the window checks as soon as it has loaded.
     m_machine->setMachineValue("session", "elevationPrompt", "decline");
     serveUpdate("package");
+    refuseAnalytics();
     QVERIFY(QDir().mkpath(QFileInfo(updateErrorLogPath()).path()));
     QFile log(updateErrorLogPath());
     QVERIFY(log.open(QIODevice::WriteOnly));
@@ -242,6 +251,7 @@ void TestUpdatesController::automaticDownload()
     preset({{QStringLiteral("autoUpdate"), autoUpdate}});
     m_machine->setMachineValue("session", "elevationPrompt", "decline");
     serveUpdate("package");
+    refuseAnalytics();
     m_backend = std::make_unique<Backend>();
     QSignalSpy finished(m_backend.get(), &Backend::updateCheckFinished);
     QSignalSpy notices(m_backend.get(), &Backend::notificationReady);
