@@ -145,13 +145,23 @@ Rectangle {
 
                     property real targetHealth: window.systemHealth
                     property real targetApplied: Rules.appliedFraction(dashRoot.appliedChanges, backend.playbookCount)
-                    property real animHealth: targetHealth
-                    property real animApplied: targetApplied
+                    property real animHealth: healthStep.shown
+                    property real animApplied: appliedStep.shown
                     readonly property bool glides: dashRoot.visible && window.renderActive
+                    readonly property real outerRadius: Math.min(width, height) / 2 - 6
+
+                    // An arc's end moves 2πr pixels for a whole turn: a sample that moves it by
+                    // less than a pixel neither glides nor repaints the ring.
+                    readonly property PixelStep healthStep: PixelStep {
+                        value: scoreRing.targetHealth
+                        pixelsPerUnit: 2 * Math.PI * scoreRing.outerRadius
+                    }
+                    readonly property PixelStep appliedStep: PixelStep {
+                        value: scoreRing.targetApplied
+                        pixelsPerUnit: 2 * Math.PI * (scoreRing.outerRadius - 13)
+                    }
 
                     anchors.fill: parent
-                    onTargetHealthChanged: animHealth = targetHealth
-                    onTargetAppliedChanged: animApplied = targetApplied
                     onAnimHealthChanged: requestPaint()
                     onAnimAppliedChanged: requestPaint()
 
@@ -176,7 +186,7 @@ Rectangle {
                         ctx.reset()
                         const cx = width / 2
                         const cy = height / 2
-                        const r = Math.min(width, height) / 2 - 6
+                        const r = outerRadius
                         const ri = r - 13
                         const top = -Math.PI / 2
 

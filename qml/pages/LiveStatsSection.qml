@@ -211,10 +211,16 @@ ColumnLayout {
                 color: window.progressTrack
 
                 Rectangle {
+                    objectName: "tileBar"
                     height: parent.height
                     radius: 1.5
                     color: card.accent
-                    width: barTrack.width * Math.min(1, card.progressValue)
+                    // A sample that moves the bar's end by less than a pixel starts no glide.
+                    width: barTrack.width * barStep.shown
+                    readonly property PixelStep barStep: PixelStep {
+                        value: Math.min(1, card.progressValue)
+                        pixelsPerUnit: barTrack.width
+                    }
                     Behavior on width {
                         enabled: dashRoot.visible && window.renderActive
                         NumberAnimation { duration: 400; easing.type: Easing.OutCubic }

@@ -10,6 +10,7 @@ import "qrc:/qt/qml/Pacefire/components/confetti.js" as Confetti
 import "qrc:/qt/qml/Pacefire/components/statTile.js" as StatTile
 import "qrc:/qt/qml/Pacefire/components/sidebar.js" as SidebarRules
 import "qrc:/qt/qml/Pacefire/components/ambient.js" as Ambient
+import "qrc:/qt/qml/Pacefire/components/values.js" as Values
 
 // The shared components' decision rules, without a window: the icon table, the status checks of
 // the sidebar and the header, the frame-rate window's texts, the system information card's rows,
@@ -310,6 +311,22 @@ TestCase {
         compare(SystemInfo.dotColourName(scanRows[0]), "neonCyan")
         compare(SystemInfo.dotColourName(scanRows[2]), "textMuted")
         compare(SystemInfo.dotColourName({}), "textMuted")
+    }
+
+    function test_pixelStep_data() {
+        return [
+            { tag: "a pixel away moves", shown: 0.5, target: 0.51, ppu: 100, step: 0.51 },
+            { tag: "under a pixel stays", shown: 0.5, target: 0.509, ppu: 100, step: 0.5 },
+            { tag: "downwards too", shown: 0.5, target: 0.49, ppu: 100, step: 0.49 },
+            { tag: "a wider bar sees smaller changes", shown: 0.5, target: 0.505, ppu: 200, step: 0.505 },
+            { tag: "no width, no step", shown: 0.5, target: 0.9, ppu: 0, step: 0.5 },
+            { tag: "a missing target changes nothing", shown: 0.5, target: undefined, ppu: 100, step: 0.5 },
+            { tag: "nothing shown yet takes the target", shown: NaN, target: 0.3, ppu: 100, step: 0.3 },
+        ]
+    }
+
+    function test_pixelStep(data) {
+        compare(Values.pixelStep(data.shown, data.target, data.ppu), data.step)
     }
 
     function test_liveValues() {
