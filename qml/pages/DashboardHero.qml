@@ -147,34 +147,29 @@ Rectangle {
 
                     property real targetHealth: window.systemHealth
                     property real targetApplied: Rules.appliedFraction(dashRoot.appliedChanges, backend.playbookCount)
-                    property real animHealth: healthStep.shown
-                    property real animApplied: appliedStep.shown
                     readonly property bool glides: dashRoot.visible && window.renderActive
                     readonly property real outerRadius: Math.min(width, height) / 2 - 6
-
-                    // An arc's end moves 2πr pixels for a whole turn: a sample that moves it by
-                    // less than a pixel neither glides nor repaints the ring.
-                    readonly property PixelStep healthStep: PixelStep {
+                    // Each arc glides in whole pixels of its length (2πr for a whole turn), and
+                    // not at all for a sample that moves its end by less: a frame and a paint of
+                    // the ring for each pixel.
+                    readonly property PixelGlide healthGlide: PixelGlide {
                         value: scoreRing.targetHealth
                         pixelsPerUnit: 2 * Math.PI * scoreRing.outerRadius
+                        duration: 600
+                        enabled: scoreRing.glides
                     }
-                    readonly property PixelStep appliedStep: PixelStep {
+                    readonly property PixelGlide appliedGlide: PixelGlide {
                         value: scoreRing.targetApplied
                         pixelsPerUnit: 2 * Math.PI * (scoreRing.outerRadius - 13)
+                        duration: 600
+                        enabled: scoreRing.glides
                     }
+                    readonly property real animHealth: healthGlide.shown
+                    readonly property real animApplied: appliedGlide.shown
 
                     anchors.fill: parent
                     onAnimHealthChanged: requestPaint()
                     onAnimAppliedChanged: requestPaint()
-
-                    Behavior on animHealth {
-                        enabled: scoreRing.glides
-                        NumberAnimation { duration: 600; easing.type: Easing.OutCubic }
-                    }
-                    Behavior on animApplied {
-                        enabled: scoreRing.glides
-                        NumberAnimation { duration: 600; easing.type: Easing.OutCubic }
-                    }
 
                     Connections {
                         target: window

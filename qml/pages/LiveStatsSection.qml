@@ -215,15 +215,12 @@ ColumnLayout {
                     height: parent.height
                     radius: 1.5
                     color: card.accent
-                    // A sample that moves the bar's end by less than a pixel starts no glide.
-                    width: barTrack.width * barStep.shown
-                    readonly property PixelStep barStep: PixelStep {
-                        value: Math.min(1, card.progressValue)
-                        pixelsPerUnit: barTrack.width
-                    }
-                    Behavior on width {
+                    // Glides in whole pixels, and not at all for a sample that moves it by less.
+                    width: barGlide.shown
+                    readonly property PixelGlide barGlide: PixelGlide {
+                        value: barTrack.width * Math.min(1, card.progressValue)
+                        duration: 400
                         enabled: dashRoot.visible && window.renderActive
-                        NumberAnimation { duration: 400; easing.type: Easing.OutCubic }
                     }
                 }
             }

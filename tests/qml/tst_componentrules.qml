@@ -329,6 +329,30 @@ TestCase {
         compare(Values.pixelStep(data.shown, data.target, data.ppu), data.step)
     }
 
+    // A glide in whole pixels shows the start moved by the whole pixels the out-cubic curve has
+    // covered, and waits for the time the curve reaches the next one.
+    function test_glideStep() {
+        // 10 pixels over 400 ms (a value from 0 to 1 on a 10 px scale).
+        let step = Values.glideStep(0, 1, 10, 400, 0)
+        compare(step.shown, 0)
+        // 1 - (1 - t)^3 = 0.1 at t = 0.0345: the first pixel after 14 ms.
+        compare(step.nextInMs, 14)
+        step = Values.glideStep(0, 1, 10, 400, 14)
+        compare(step.shown, 0.1)
+        verify(step.nextInMs > 0)
+        // Half way in time the curve has covered 87.5 % of the way: 8 whole pixels.
+        compare(Values.glideStep(0, 1, 10, 400, 200).shown, 0.8)
+        compare(Values.glideStep(0, 1, 10, 400, 400), { shown: 1, nextInMs: -1 })
+        // Downwards, and a last part-pixel reached at the end.
+        compare(Values.glideStep(1, 0, 10, 400, 200).shown, 0.2)
+        step = Values.glideStep(0, 0.25, 10, 400, 300)
+        compare(step.shown, 0.2)
+        compare(step.nextInMs, 100, "the last half pixel at the end")
+        // Under a pixel, or no time: at once.
+        compare(Values.glideStep(0, 0.05, 10, 400, 0), { shown: 0.05, nextInMs: -1 })
+        compare(Values.glideStep(0, 1, 10, 0, 0), { shown: 1, nextInMs: -1 })
+    }
+
     function test_liveValues() {
         const s = { cpuUsage: 0.456, ramUsedGb: 7.46, ramTotalGb: 16, gpuTemp: 65.4, gpuTempAvailable: true }
         compare(SystemInfo.liveValue("OS", s, "windows"), "Windows")

@@ -33,6 +33,11 @@ TestCase {
     ]
 
     SignalSpy {
+        id: glideSteps
+        signalName: "shownChanged"
+    }
+
+    SignalSpy {
         id: undoSpy
         target: backend
         signalName: "confirmUndoRequested"
@@ -405,6 +410,13 @@ TestCase {
         verify(Math.abs(ring.animHealth - 0.55) < 1e-6, "a visible change moves the ring")
         window.showNormal()
         tryCompare(window, "renderActive", true, testCase.patience)
+
+        // Shown, a change glides in whole pixels: one step, so one frame, for each pixel.
+        glideSteps.target = bar.barGlide
+        glideSteps.clear()
+        backend.cpuUsage = 0.5 + 9 / track.width
+        tryVerify(function () { return Math.abs(bar.width - (barWidth + 9)) < 0.01 }, testCase.patience)
+        compare(glideSteps.count, 6, "six pixels, six steps")
     }
 
     function test_tweakGuardCard() {
