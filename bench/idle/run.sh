@@ -34,32 +34,31 @@ field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
 # dashboard.
 PACEFIRE_BENCH_MODE=frame "$build/bin/bench_pacefire_startup" --machine-root="$work/base" >/dev/null 2>&1
 
-run() { # program mode [page]
-    prog=$1 mode=$2 page=${3:-}
-    if [ "$prog" = pacefire ]; then
+# Its variables are prefixed: a POSIX shell has no local ones.
+run() { # program mode [page or dot]
+    r_prog=$1 r_mode=$2 r_arg=${3:-}
+    if [ "$r_prog" = pacefire ]; then
         rm -rf "$work/m" && cp -a "$work/base" "$work/m"
-        PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$seconds PACEFIRE_BENCH_PAGE=$page PACEFIRE_BENCH_SETTLE_MS=8000 \
+        PACEFIRE_BENCH_MODE=$r_mode PACEFIRE_BENCH_IDLE_S=$seconds PACEFIRE_BENCH_PAGE=$r_arg PACEFIRE_BENCH_SETTLE_MS=8000 \
             "$build/bin/bench_pacefire_startup" --machine-root="$work/m" 2>/dev/null | tail -1
     else
-        PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$seconds PACEFIRE_BENCH_SETTLE_MS=8000 PACEFIRE_BENCH_DOT=$page \
+        PACEFIRE_BENCH_MODE=$r_mode PACEFIRE_BENCH_IDLE_S=$seconds PACEFIRE_BENCH_SETTLE_MS=8000 PACEFIRE_BENCH_DOT=$r_arg \
             "$build/bin/bench_bare_window" 2>/dev/null | tail -1
     fi
 }
 
 line() { # label figures [floor ms per frame]
-    label=$1 figures=$2 floor=${3:-}
-    fps=$(echo "$figures" | field fps)
-    cpu=$(echo "$figures" | field idle_cpu_ms)
-    per=$(echo "$figures" | field cpu_ms_per_frame)
-    ratio=""
-    if [ -n "$floor" ]; then
-        ratio=$(echo "$per $floor" | awk '{printf "  %.2fx the dot'"'"'s frame", ($2 > 0) ? $1/$2 : 0}')
+    l_label=$1 l_fig=$2 l_floor=${3:-}
+    l_per=$(echo "$l_fig" | field cpu_ms_per_frame)
+    l_ratio=""
+    if [ -n "$l_floor" ]; then
+        l_ratio=$(echo "$l_per $l_floor" | awk '{printf "  %.2fx the dot'"'"'s frame", ($2 > 0) ? $1/$2 : 0}')
     fi
     printf '%-34s %7s fps %6.1f %% of a core %7s ms/frame%s | loops=%s %s rss=%s kB heap=%s kB items=%s shown=%s rounded=%s kB\n' \
-        "$label" "$fps" "$(echo "$cpu $seconds" | awk '{print $1 / ($2 * 10)}')" "$per" "$ratio" \
-        "$(echo "$figures" | field loops)" "$(echo "$figures" | field renderer)" "$(echo "$figures" | field rss_kb)" \
-        "$(echo "$figures" | field heap_kb)" "$(echo "$figures" | field items)" "$(echo "$figures" | field shown_items)" \
-        "$(echo "$figures" | field rounded_kb)"
+        "$l_label" "$(echo "$l_fig" | field fps)" "$(echo "$(echo "$l_fig" | field idle_cpu_ms) $seconds" | awk '{print $1 / ($2 * 10)}')" \
+        "$l_per" "$l_ratio" "$(echo "$l_fig" | field loops)" "$(echo "$l_fig" | field renderer)" "$(echo "$l_fig" | field rss_kb)" \
+        "$(echo "$l_fig" | field heap_kb)" "$(echo "$l_fig" | field items)" "$(echo "$l_fig" | field shown_items)" \
+        "$(echo "$l_fig" | field rounded_kb)"
 }
 
 echo "== $PACEFIRE_IDLE_PLATFORM, ${seconds} s each; load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
