@@ -1,20 +1,23 @@
 #include "StartupProbe.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
-#include <QSet>
 #include <QImage>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -158,6 +161,31 @@ struct AnimationTrace
 
 void (*s_quit)() = nullptr;
 
+// Runs `then` once the window has built everything it builds in the background (the pages the
+// shell warms up, a chosen page) and a second has passed without a build: the window builds with
+// its frames, which are not what idle costs. At most a minute is waited.
+void whenBuilt(QQuickWindow *window, std::function<void()> then)
+{
+    auto *poll = new QTimer(window);
+    auto *quiet = new QElapsedTimer;
+    auto *waited = new QElapsedTimer;
+    quiet->start();
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll, quiet, waited, then] {
+        QQmlEngine *engine = qmlEngine(window);
+        QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
+        if (incubation && incubation->incubatingObjectCount() > 0)
+            quiet->restart();
+        if (quiet->elapsed() < 1000 && waited->elapsed() < 60000)
+            return;
+        poll->deleteLater();
+        delete quiet;
+        delete waited;
+        then();
+    });
+    poll->start(50);
+}
+
 // The program's own switch of the looping animations, as the settings page sets it.
 void switchAnimationsOff(QQuickWindow *window)
 {
@@ -194,7 +222,7 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
         const int idleS = qEnvironmentVariableIntValue("PACEFIRE_BENCH_IDLE_S") > 0 ? qEnvironmentVariableIntValue("PACEFIRE_BENCH_IDLE_S") : 60;
         // Let start-up work settle (and a page that is chosen build) before the idle period starts.
         const int settleMs = qEnvironmentVariableIntValue("PACEFIRE_BENCH_SETTLE_MS") > 0 ? qEnvironmentVariableIntValue("PACEFIRE_BENCH_SETTLE_MS") : 5000;
-        QTimer::singleShot(settleMs, window, [idleS, window] {
+        QTimer::singleShot(settleMs, window, [idleS, window] { whenBuilt(window, [idleS, window] {
             const double start = cpuMs();
             // Frames drawn while idle: what the animations still cost.
             auto *frames = new int(0);
@@ -221,7 +249,7 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
                 std::fflush(stdout);
                 s_quit();
             });
-        });
+        }); });
         return;
     }
     // The CPU time spent until the first frame varies far less than the wall time when other
