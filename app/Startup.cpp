@@ -13,6 +13,7 @@
 #include "app/ExternalActivityRelay.h"
 #include "features/leftovers/GameLeftovers.h"
 #include "features/windowstools/WindowsTools.h"
+#include "platform/HostGraphics.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
 #include "platform/MachineSetup.h"
@@ -31,6 +32,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QScreen>
 #include <QTimer>
 
@@ -232,6 +234,13 @@ int qMain(int argc, char **argv)
 
     OverlayWindowHelper overlayHelper;
     AutoClicker autoClicker;
+
+    // Where the host has no graphics hardware of its own, OpenGL is drawn by the processor and
+    // every frame redraws the whole window; Qt Quick's software scene graph repaints only what
+    // changed. A scene graph the user chose through Qt's own variables stays the one used.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")
+        && platform::HostGraphics::rendersInSoftware(platform::HostGraphics::readFacts()))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     QQmlApplicationEngine engine;
     engine.addImageProvider(QStringLiteral("exeicon"), new ExecutableIconProvider);

@@ -117,16 +117,26 @@ void addSteps(Drive &d)
         }
         // Select-all over every row: the action's frame and the recount's frame after it.
         double longest = 0;
+        double longestCpu = 0;
+        double dashboardCpu = 1e300;
         QQuickItem *root = page(d);
         for (int r = 0; r < 2 * rounds; ++r) {
-            longest = std::max(longest, toNextFrame(window, [root] { toggleAll(root); }));
-            longest = std::max(longest, toNextFrame(window, [] {}));
+            for (const FrameCost cost : {toNextFrameCost(window, [root] { toggleAll(root); }), toNextFrameCost(window, [] {})}) {
+                longest = std::max(longest, cost.wallMs);
+                longestCpu = std::max(longestCpu, cost.cpuMs);
+            }
+        }
+        for (int r = 0; r < rounds; ++r) {
+            dashboardCpu = std::min(dashboardCpu, toNextFrameCost(window, [window] { window->setProperty("selectedPage", 0); }).cpuMs);
+            toNextFrame(window, [window] { window->setProperty("selectedPage", kCleaningPage); });
         }
         std::printf("page switch to the dashboard (floor):        %8.2f ms\n", dashboard);
         std::printf("cleaning page built on the choice, first:    %8.2f ms  (%.2fx the floor)\n", first, first / dashboard);
         std::printf("cleaning page built on the choice, best:     %8.2f ms  (%.2fx the floor)\n", built, built / dashboard);
         std::printf("cleaning page already built, best switch:    %8.2f ms  (%.2fx the floor)\n", cleaning, cleaning / dashboard);
         std::printf("longest frame while select-all toggles 53:   %8.2f ms  (%.2fx the floor)\n", longest, longest / dashboard);
+        std::printf("the same in CPU time:                        %8.2f ms  (%.2fx the floor's, %.2f ms)\n", longestCpu,
+                    longestCpu / dashboardCpu, dashboardCpu);
         std::fflush(stdout);
         return true;
     });

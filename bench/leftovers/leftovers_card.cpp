@@ -161,6 +161,8 @@ int main(int argc, char **argv)
 
     std::vector<double> idle;
     std::vector<double> ticked;
+    std::vector<double> idleCpu;
+    std::vector<double> tickedCpu;
     bool value = false;
     // The first rounds settle the rest of the window (pages the shell builds ahead); not counted.
     constexpr int kWarmup = 5;
@@ -168,12 +170,18 @@ int main(int argc, char **argv)
         if (r == kWarmup) {
             idle.clear();
             ticked.clear();
+            idleCpu.clear();
+            tickedCpu.clear();
         }
-        idle.push_back(toNextFrame(window, [] {}));
-        ticked.push_back(toNextFrame(window, [&] {
+        const FrameCost still = toNextFrameCost(window, [] {});
+        const FrameCost tick = toNextFrameCost(window, [&] {
             QMetaObject::invokeMethod(card, "setChecked", Q_ARG(QVariant, id), Q_ARG(QVariant, value));
             value = !value;
-        }));
+        });
+        idle.push_back(still.wallMs);
+        ticked.push_back(tick.wallMs);
+        idleCpu.push_back(still.cpuMs);
+        tickedCpu.push_back(tick.cpuMs);
     }
     if (!qmlWarnings.isEmpty()) {
         for (const QString &warning : qmlWarnings)
@@ -189,6 +197,8 @@ int main(int argc, char **argv)
     std::printf("idle frame (floor):      longest %8.2f ms, median %8.2f ms\n", idleMax, median(idle));
     std::printf("one item ticked:         longest %8.2f ms, median %8.2f ms  (%.2fx the floor's longest, %.2fx its median)\n",
                 tickMax, median(ticked), tickMax / idleMax, median(ticked) / median(idle));
+    std::printf("in CPU time: idle median %8.2f ms, one item ticked: longest %8.2f ms, median %8.2f ms\n", median(idleCpu),
+                *std::max_element(tickedCpu.begin(), tickedCpu.end()), median(tickedCpu));
     std::fflush(stdout);
     return 0;
 }

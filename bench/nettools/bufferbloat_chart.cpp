@@ -83,20 +83,29 @@ void addSteps(Drive &d)
     d.driver.addStep(QStringLiteral("measured"), [&d] {
         QQuickWindow *window = d.driver.window();
         double idle = 1e300;
-        for (int i = 0; i < frames / 4; ++i)
-            idle = std::min(idle, toNextFrame(window, [] {}));
+        double idleCpu = 1e300;
+        for (int i = 0; i < frames / 4; ++i) {
+            const FrameCost cost = toNextFrameCost(window, [] {});
+            idle = std::min(idle, cost.wallMs);
+            idleCpu = std::min(idleCpu, cost.cpuMs);
+        }
         double longest = 0;
         double total = 0;
+        double longestCpu = 0;
+        double totalCpu = 0;
         for (int i = 0; i < frames; ++i) {
             const int count = std::max(2, kPoints * (i + 1) / frames);
-            const double ms = toNextFrame(window, [&d, count] { d.feed->setProperty("bufferbloat", bloatMap(count)); });
-            longest = std::max(longest, ms);
-            total += ms;
+            const FrameCost cost = toNextFrameCost(window, [&d, count] { d.feed->setProperty("bufferbloat", bloatMap(count)); });
+            longest = std::max(longest, cost.wallMs);
+            total += cost.wallMs;
+            longestCpu = std::max(longestCpu, cost.cpuMs);
+            totalCpu += cost.cpuMs;
         }
         std::printf("idle frame of the page (floor):               %8.2f ms\n", idle);
         std::printf("frames with a new map, %d of them, mean:     %8.2f ms  (%.2fx the floor)\n", frames, total / frames,
                     total / frames / idle);
         std::printf("longest frame while the %d-point chart grows: %8.2f ms  (%.2fx the floor)\n", kPoints, longest, longest / idle);
+        std::printf("in CPU time: idle %.2f ms, new map mean %.2f ms, longest %.2f ms\n", idleCpu, totalCpu / frames, longestCpu);
         std::fflush(stdout);
         return true;
     });

@@ -81,14 +81,21 @@ void addSteps(Drive &d)
         double recovery = 1e300;
         double chip = 0;
         double chipBest = 1e300;
+        double chipCpu = 0;
+        double dashboardCpu = 1e300;
         for (int r = 0; r < rounds; ++r) {
-            dashboard = std::min(dashboard, toNextFrame(window, [window] { window->setProperty("selectedPage", 0); }));
+            const FrameCost toDashboard = toNextFrameCost(window, [window] { window->setProperty("selectedPage", 0); });
+            dashboard = std::min(dashboard, toDashboard.wallMs);
+            dashboardCpu = std::min(dashboardCpu, toDashboard.cpuMs);
             recovery = std::min(recovery, toNextFrame(window, [window] { window->setProperty("selectedPage", 5); }));
             // The longest of the rebuilds in this round: to the snapshots, to the Windows points and
             // back to every point.
             double longest = 0;
-            for (const char *category : {"soft", "hard", "all"})
-                longest = std::max(longest, toNextFrame(window, [page, category] { page->setProperty("activeCategory", QString::fromLatin1(category)); }));
+            for (const char *category : {"soft", "hard", "all"}) {
+                const FrameCost cost = toNextFrameCost(window, [page, category] { page->setProperty("activeCategory", QString::fromLatin1(category)); });
+                longest = std::max(longest, cost.wallMs);
+                chipCpu = std::max(chipCpu, cost.cpuMs);
+            }
             chipBest = std::min(chipBest, longest);
             chip = std::max(chip, longest);
         }
@@ -98,6 +105,8 @@ void addSteps(Drive &d)
         std::printf("recovery page with 200 points, 1st frame: %8.2f ms  (%.2fx the floor)\n", recovery, recovery / dashboard);
         std::printf("longest frame of a chip's rebuild, best:  %8.2f ms  (%.2fx the floor)\n", chipBest, chipBest / dashboard);
         std::printf("longest frame of a chip's rebuild, worst: %8.2f ms  (%.2fx the floor)\n", chip, chip / dashboard);
+        std::printf("a chip's longest frame in CPU time:       %8.2f ms  (%.2fx the floor's, %.2f ms)\n", chipCpu,
+                    chipCpu / dashboardCpu, dashboardCpu);
         std::fflush(stdout);
         return true;
     });

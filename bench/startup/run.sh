@@ -40,6 +40,9 @@ echo "a later start on the same machine (median of $runs): first frame ${again_f
 
 if [ "$idle" -gt 0 ]; then
     for mode in idle idle-inactive idle-minimised; do
+        # On a machine that has started before, so the window opens the dashboard as it does for
+        # a user every day (a first start opens the Windows tools page).
+        cp -a "$work/machine-1" "$work/idle-$mode"
         pf=$(PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$idle "$build/bin/bench_pacefire_startup" --machine-root="$work/idle-$mode" 2>/dev/null | tail -1 | field idle_cpu_ms)
         bare=$(PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$idle "$build/bin/bench_bare_window" 2>/dev/null | tail -1 | field idle_cpu_ms)
         case $mode in

@@ -381,15 +381,17 @@ Rectangle {
                         objectName: "healthFill"
                         height: parent.height
                         radius: 2.5
-                        width: healthTrack.width * SystemStatus.barFraction(sysStatusCard.healthScore)
+                        // Glides in whole pixels: a frame for each pixel it moves.
+                        width: healthGlide.shown
+                        readonly property PixelGlide healthGlide: PixelGlide {
+                            value: healthTrack.width * SystemStatus.barFraction(sysStatusCard.healthScore)
+                            duration: 500
+                            enabled: window.renderActive
+                        }
                         gradient: Gradient {
                             orientation: Gradient.Horizontal
                             GradientStop { position: 0; color: window.neonGreen }
                             GradientStop { position: 1; color: window.neonCyan }
-                        }
-                        Behavior on width {
-                            enabled: window.renderActive
-                            NumberAnimation { duration: 500; easing.type: Easing.OutCubic }
                         }
                     }
                 }

@@ -6,3 +6,36 @@ function number(value) {
     const n = Number(value)
     return isFinite(n) ? n : 0
 }
+
+// What a glide shows of a value: the target once it lies at least a pixel away from what is
+// shown (`pixelsPerUnit` pixels for each unit of the value), and otherwise what is shown, so that
+// a change nobody can see starts no glide and draws no frame. A missing target changes nothing.
+function pixelStep(shown, target, pixelsPerUnit) {
+    const t = Number(target)
+    if (!isFinite(t))
+        return shown
+    const s = Number(shown)
+    if (!isFinite(s))
+        return t
+    return Math.abs(t - s) * Math.abs(Number(pixelsPerUnit)) >= 1 ? t : s
+}
+
+// One step of a glide drawn in whole pixels, `elapsedMs` into a glide from `from` to `to` (in
+// units of `pixelsPerUnit` pixels) over `durationMs` along the out-cubic curve: what to show now
+// (the start moved by the whole pixels the curve has covered, or `to` at the end) and in how many
+// ms the curve reaches the next pixel (-1 once the glide is over).
+function glideStep(from, to, pixelsPerUnit, durationMs, elapsedMs) {
+    const span = Math.abs(to - from) * Math.abs(Number(pixelsPerUnit))
+    if (!(durationMs > 0) || !(span >= 1) || elapsedMs >= durationMs)
+        return { shown: to, nextInMs: -1 }
+    const t = Math.max(0, elapsedMs) / durationMs
+    const eased = 1 - Math.pow(1 - t, 3)
+    const pixels = Math.floor(eased * span + 1e-9)
+    const shown = pixels <= 0 ? from : from + (to - from) * pixels / span
+    const nextPixel = pixels + 1
+    if (nextPixel >= span)
+        return { shown: shown, nextInMs: Math.max(1, Math.ceil(durationMs - elapsedMs)) }
+    // Out-cubic inverted: the time at which the curve covers the next pixel.
+    const nextT = 1 - Math.cbrt(1 - nextPixel / span)
+    return { shown: shown, nextInMs: Math.max(1, Math.ceil(nextT * durationMs - elapsedMs)) }
+}

@@ -27,8 +27,10 @@ Rectangle {
         radius: 190
         color: window.neonGreen
         opacity: window.isDark ? 0.06 : 0.03
-        x: hero.width - 150 + 8 * Math.sin(2 * Math.PI * hero.p)
-        y: -120 + 5 * Math.cos(2 * Math.PI * hero.p)
+        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+        // repaints nothing, as the glow would be drawn in the same place.
+        x: Math.round(hero.width - 150 + 8 * Math.sin(2 * Math.PI * hero.p))
+        y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * hero.p))
     }
     Rectangle {
         width: 300
@@ -36,8 +38,8 @@ Rectangle {
         radius: 150
         color: window.neonCyan
         opacity: window.isDark ? 0.05 : 0.025
-        x: -100 + 6 * Math.cos(2 * Math.PI * hero.p)
-        y: hero.height - 150 + 4 * Math.sin(2 * Math.PI * hero.p)
+        x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * hero.p))
+        y: Math.round(hero.height - 150 + 4 * Math.sin(2 * Math.PI * hero.p))
     }
 
     ColumnLayout {

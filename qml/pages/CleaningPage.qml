@@ -20,6 +20,9 @@ Item {
     property var _effective: ({})
     property int _effectiveCount: 0
     property int _checkedCount: 0
+    // How many rows in view there are and are checked, counted with the selection: once after a
+    // burst of ticks (select-all ticks every row), never once per row.
+    property var _viewState: Rules.selectAllState([])
     property real _checkedMb: 0
     property real _trashMb: 0
     property real _totalMb: 0
@@ -76,12 +79,16 @@ Item {
     }
 
     function _refilter() {
-        _filteredCache = Rules.filteredIndices(rows(), activeCategory, searchQuery, window.tr)
+        const list = rows()
+        _filteredCache = Rules.filteredIndices(list, activeCategory, searchQuery, window.tr)
+        _viewState = Rules.viewState(list, _filteredCache)
     }
 
     function _recount() {
         recountCount += 1
-        const counted = Rules.recount(rows())
+        const list = rows()
+        const counted = Rules.recount(list)
+        _viewState = Rules.viewState(list, _filteredCache)
         _effective = counted.effective
         _effectiveCount = counted.runNames.length
         _checkedCount = counted.checkedCount

@@ -29,8 +29,10 @@ ColumnLayout {
             radius: 190
             color: window.neonCyan
             opacity: window.isDark ? 0.06 : 0.03
-            x: card.width - 150 + 8 * Math.sin(2 * Math.PI * cleanRoot.pulseValue)
-            y: -120 + 5 * Math.cos(2 * Math.PI * cleanRoot.pulseValue)
+            // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+            // repaints nothing, as the glow would be drawn in the same place.
+            x: Math.round(card.width - 150 + 8 * Math.sin(2 * Math.PI * cleanRoot.pulseValue))
+            y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * cleanRoot.pulseValue))
         }
         Rectangle {
             width: 300
@@ -38,8 +40,8 @@ ColumnLayout {
             radius: 150
             color: window.neonGreen
             opacity: window.isDark ? 0.05 : 0.025
-            x: -100 + 6 * Math.cos(2 * Math.PI * cleanRoot.pulseValue)
-            y: card.height - 150 + 4 * Math.sin(2 * Math.PI * cleanRoot.pulseValue)
+            x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * cleanRoot.pulseValue))
+            y: Math.round(card.height - 150 + 4 * Math.sin(2 * Math.PI * cleanRoot.pulseValue))
         }
 
         ColumnLayout {

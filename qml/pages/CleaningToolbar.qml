@@ -121,11 +121,8 @@ RowLayout {
 
         Row {
             id: selectAllRow
-            // Recomputed when the list in view or the number of checked rows changes.
-            readonly property var state: {
-                cleanRoot._checkedCount
-                return Rules.selectAllState(cleanRoot._filteredCache.map(function (i) { return cleanModel.get(i) }))
-            }
+            // Recomputed when the list in view or the selection changes.
+            readonly property var state: cleanRoot._viewState
             readonly property int selectableCount: state.selectable
             readonly property int checkedSelectable: state.checked
             readonly property bool allSelectableChecked: state.all

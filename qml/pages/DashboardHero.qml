@@ -25,8 +25,10 @@ Rectangle {
     transform: Translate { y: (1 - dashRoot.pageEntryProgress) * 20 }
 
     Rectangle {
-        x: -140 + 8 * Math.sin(hero.drift)
-        y: -140 + 5 * Math.cos(hero.drift)
+        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+        // repaints nothing, as the glow would be drawn in the same place.
+        x: Math.round(-140 + 8 * Math.sin(hero.drift))
+        y: Math.round(-140 + 5 * Math.cos(hero.drift))
         width: 380
         height: 380
         radius: 190
@@ -34,8 +36,8 @@ Rectangle {
         opacity: window.isDark ? 0.06 : 0.03
     }
     Rectangle {
-        x: hero.width - 160 + 6 * Math.cos(hero.drift)
-        y: hero.height - 160 + 4 * Math.sin(hero.drift)
+        x: Math.round(hero.width - 160 + 6 * Math.cos(hero.drift))
+        y: Math.round(hero.height - 160 + 4 * Math.sin(hero.drift))
         width: 350
         height: 350
         radius: 175
@@ -145,24 +147,29 @@ Rectangle {
 
                     property real targetHealth: window.systemHealth
                     property real targetApplied: Rules.appliedFraction(dashRoot.appliedChanges, backend.playbookCount)
-                    property real animHealth: targetHealth
-                    property real animApplied: targetApplied
                     readonly property bool glides: dashRoot.visible && window.renderActive
+                    readonly property real outerRadius: Math.min(width, height) / 2 - 6
+                    // Each arc glides in whole pixels of its length (2πr for a whole turn), and
+                    // not at all for a sample that moves its end by less: a frame and a paint of
+                    // the ring for each pixel.
+                    readonly property PixelGlide healthGlide: PixelGlide {
+                        value: scoreRing.targetHealth
+                        pixelsPerUnit: 2 * Math.PI * scoreRing.outerRadius
+                        duration: 600
+                        enabled: scoreRing.glides
+                    }
+                    readonly property PixelGlide appliedGlide: PixelGlide {
+                        value: scoreRing.targetApplied
+                        pixelsPerUnit: 2 * Math.PI * (scoreRing.outerRadius - 13)
+                        duration: 600
+                        enabled: scoreRing.glides
+                    }
+                    readonly property real animHealth: healthGlide.shown
+                    readonly property real animApplied: appliedGlide.shown
 
                     anchors.fill: parent
-                    onTargetHealthChanged: animHealth = targetHealth
-                    onTargetAppliedChanged: animApplied = targetApplied
                     onAnimHealthChanged: requestPaint()
                     onAnimAppliedChanged: requestPaint()
-
-                    Behavior on animHealth {
-                        enabled: scoreRing.glides
-                        NumberAnimation { duration: 600; easing.type: Easing.OutCubic }
-                    }
-                    Behavior on animApplied {
-                        enabled: scoreRing.glides
-                        NumberAnimation { duration: 600; easing.type: Easing.OutCubic }
-                    }
 
                     Connections {
                         target: window
@@ -176,7 +183,7 @@ Rectangle {
                         ctx.reset()
                         const cx = width / 2
                         const cy = height / 2
-                        const r = Math.min(width, height) / 2 - 6
+                        const r = outerRadius
                         const ri = r - 13
                         const top = -Math.PI / 2
 

@@ -32,9 +32,28 @@ Rectangle {
     property bool _lastFolders: false
     property bool _initialScanDone: false
 
-    // One pass over every item of every group, on purpose uncached: it follows the groups, the
-    // selection and the language.
-    readonly property var totals: Rules.totals(card.tr, groups, choices, window.lang)
+    // What each game's ticked items add up to, kept with the selection: a tick sums its own
+    // game's items again and the figures add up one entry per game. Only the confirmation, which
+    // lists every ticked item, walks them all (and then follows the selection and the language).
+    property var _sums: []
+    property var _positions: ({})
+    // The games a change of the selection made by this card touches; null for any other change.
+    property var _touched: null
+    readonly property var totals: confirmVisible ? Rules.totals(card.tr, groups, choices, window.lang)
+                                                 : Rules.summedTotals(_sums)
+
+    function _resumAll() {
+        _positions = Rules.groupPositions(groups)
+        _sums = Rules.allGroupSums(choices, groups)
+    }
+    function _choose(next, positions) {
+        _touched = positions
+        choices = next
+        _touched = null
+    }
+    onGroupsChanged: _resumAll()
+    onChoicesChanged: _sums = _touched === null ? Rules.allGroupSums(choices, groups)
+                                                : Rules.resummed(_sums, choices, groups, _touched)
     readonly property string resultText: Rules.resultText(card.tr, window.lang, result)
     readonly property bool resultWarn: Rules.resultWarn(result)
     readonly property bool resultRetry: Rules.resultRetry(result)
@@ -50,9 +69,12 @@ Rectangle {
     function alpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
 
     function itemChecked(item) { return Rules.itemChecked(choices, item) }
-    function setChecked(ids, value) { choices = Rules.withEntries(choices, ids, value) }
+    function setChecked(ids, value) { _choose(Rules.withEntries(choices, ids, value), Rules.positionsOf(_positions, ids)) }
     function checkedInGroup(group) { return Rules.checkedInGroup(choices, group) }
-    function toggleGroup(group) { choices = Rules.toggledGroup(choices, group) }
+    function toggleGroup(group) {
+        const ids = Rules.itemsOf(group).map(function (item) { return Rules.text(Rules.asMap(item).id) })
+        _choose(Rules.toggledGroup(choices, group), Rules.positionsOf(_positions, ids))
+    }
     function toggleExpanded(key) { expanded = Rules.toggledExpanded(expanded, key) }
 
     function requestClean() {
@@ -79,7 +101,10 @@ Rectangle {
         firstScanTimer.start()
     }
 
-    Component.onCompleted: _maybeScan()
+    Component.onCompleted: {
+        _resumAll()
+        _maybeScan()
+    }
     onVisibleChanged: {
         if (!visible)
             confirmVisible = false
@@ -556,12 +581,14 @@ Rectangle {
                 delegate: Rectangle {
                     id: gameRow
                     required property var modelData
+                    required property int index
                     readonly property var group: Rules.asMap(modelData)
                     readonly property string key: Rules.text(group.key)
                     readonly property int appid: Rules.num(group.appid)
                     readonly property var items: Rules.asList(group.items)
                     readonly property bool open: card.expanded[key] === true
-                    readonly property int checkedCount: card.checkedInGroup(group)
+                    // From the game's own sums: a tick elsewhere leaves the row as it is.
+                    readonly property int checkedCount: card._sums[index] ? card._sums[index].checked : card.checkedInGroup(group)
                     readonly property bool allChecked: checkedCount === items.length
                     readonly property bool danger: group.hasFolder === true
                     readonly property string mark: Rules.groupMark(checkedCount, items.length)

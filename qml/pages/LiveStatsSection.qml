@@ -211,13 +211,16 @@ ColumnLayout {
                 color: window.progressTrack
 
                 Rectangle {
+                    objectName: "tileBar"
                     height: parent.height
                     radius: 1.5
                     color: card.accent
-                    width: barTrack.width * Math.min(1, card.progressValue)
-                    Behavior on width {
+                    // Glides in whole pixels, and not at all for a sample that moves it by less.
+                    width: barGlide.shown
+                    readonly property PixelGlide barGlide: PixelGlide {
+                        value: barTrack.width * Math.min(1, card.progressValue)
+                        duration: 400
                         enabled: dashRoot.visible && window.renderActive
-                        NumberAnimation { duration: 400; easing.type: Easing.OutCubic }
                     }
                 }
             }

@@ -34,8 +34,10 @@ Rectangle {
     transform: Translate { y: (1 - optRoot.pageEntryProgress) * 20 }
 
     Rectangle {
-        x: hero.width - 150 + 8 * Math.sin(2 * Math.PI * optRoot.pulseValue)
-        y: -120 + 5 * Math.cos(2 * Math.PI * optRoot.pulseValue)
+        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+        // repaints nothing, as the glow would be drawn in the same place.
+        x: Math.round(hero.width - 150 + 8 * Math.sin(2 * Math.PI * optRoot.pulseValue))
+        y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * optRoot.pulseValue))
         width: 380
         height: 380
         radius: 190
@@ -43,8 +45,8 @@ Rectangle {
         opacity: window.isDark ? 0.06 : 0.03
     }
     Rectangle {
-        x: -100 + 6 * Math.cos(2 * Math.PI * optRoot.pulseValue)
-        y: hero.height - 150 + 4 * Math.sin(2 * Math.PI * optRoot.pulseValue)
+        x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * optRoot.pulseValue))
+        y: Math.round(hero.height - 150 + 4 * Math.sin(2 * Math.PI * optRoot.pulseValue))
         width: 300
         height: 300
         radius: 150

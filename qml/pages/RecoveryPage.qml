@@ -21,6 +21,9 @@ Item {
     property string activeCategory: "all"
     // Filtered once per change of the category or the list, never on each read.
     property var _filteredPoints: []
+    // Each point's place among the filtered ones (-1: filtered out), for the cards, which are
+    // made once per list and only shown or hidden by a chip.
+    readonly property var _shownPositions: Rules.shownPositions(window.restorePoints, _filteredPoints)
 
     function _maybeInitialScan() {
         if (!visible || _initialScanDone)
@@ -120,7 +123,7 @@ Item {
 
         Repeater {
             objectName: "pointRepeater"
-            model: recRoot._filteredPoints || []
+            model: window.restorePoints || []
             delegate: RestorePointCard {}
         }
 

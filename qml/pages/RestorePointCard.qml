@@ -14,7 +14,9 @@ Rectangle {
     required property int index
 
     readonly property var info: Rules.card(modelData, index)
-    readonly property real entryProgress: Rules.entryProgress(recRoot.pageEntryProgress, index)
+    // The card's place among the points the chips leave shown; -1 hides it.
+    readonly property int shownIndex: recRoot._shownPositions[index] ?? -1
+    readonly property real entryProgress: Rules.entryProgress(recRoot.pageEntryProgress, shownIndex)
     readonly property var point: info.point
     readonly property int realIndex: info.realIndex
     readonly property bool isHard: info.isHard
@@ -25,6 +27,14 @@ Rectangle {
     readonly property string noteText: Rules.noteText(point, isHard, window.tr("rec.hardNote"), window.tr("rec.softNote"))
 
     objectName: "pointCard"
+    visible: shownIndex >= 0
+    // A confirmation is the card's own: it does not wait, open, behind a chip that hid its card.
+    onShownIndexChanged: {
+        if (shownIndex < 0) {
+            confirmRestoreDialog.close()
+            confirmDeleteDialog.close()
+        }
+    }
     Layout.fillWidth: true
     Layout.preferredHeight: 80
     radius: 14

@@ -346,6 +346,62 @@ function bandAlpha(code) {
     return code === 1 || code === 3 ? 0.06 : 0.14
 }
 
+// What the chart draws of a test's map, with the chart's size and the rest of what its picture
+// depends on: newStrip compares two of them.
+function chartState(bb, width, height, others) {
+    bb = asMap(bb)
+    return { width: width, height: height, others: others, capacity: capacity(bb), ceiling: ceiling(bb),
+             idle: idleMedian(bb), latency: asList(bb.chartLatency), phases: asList(bb.chartPhases),
+             runs: phaseRuns(bb.chartPhases).length }
+}
+
+function _samePrefix(a, b, n) {
+    for (var i = 0; i < n; ++i) {
+        if (a[i] !== b[i])
+            return false
+    }
+    return true
+}
+
+// What of the chart the next state needs drawn, when it only adds points to the drawn one: the
+// strip of the plot the new points take, with the last drawn point and a margin for the line,
+// its joints and the loss marks ({ x, width }; width 0 when the picture does not change). Null
+// when anything else changed and the whole chart is drawn again: the size, the scale, the idle
+// line, the hover, the language or theme, a point already drawn, or a band that begins (its label
+// reaches past the strip). `left` and `plotWidth` are the plot's as the chart draws it.
+function newStrip(drawn, next, left, plotWidth) {
+    if (!drawn || !next)
+        return null
+    var keys = ["width", "height", "others", "capacity", "ceiling", "idle", "runs"]
+    for (var k = 0; k < keys.length; ++k) {
+        if (drawn[keys[k]] !== next[keys[k]])
+            return null
+    }
+    var n0 = Math.max(drawn.latency.length, drawn.phases.length)
+    var n1 = Math.max(next.latency.length, next.phases.length)
+    if (next.latency.length < drawn.latency.length || next.phases.length < drawn.phases.length
+        || !_samePrefix(drawn.latency, next.latency, drawn.latency.length)
+        || !_samePrefix(drawn.phases, next.phases, drawn.phases.length))
+        return null
+    if (n1 === n0)
+        return { x: 0, width: 0 }
+    if (n0 === 0 || !(next.capacity > 1))
+        return null
+    var step = plotWidth / (next.capacity - 1)
+    var x0 = Math.max(0, Math.floor(left + step * (n0 - 1) - step / 2 - 3))
+    var x1 = Math.min(next.width, Math.ceil(left + step * (n1 - 1) + step / 2 + 3))
+    return x1 > x0 ? { x: x0, width: x1 - x0 } : { x: 0, width: 0 }
+}
+
+// The first point whose line can reach into a strip that starts at x: two points before the
+// strip, so the line's joint and width there are drawn as in the whole chart.
+function firstPointFor(x, left, plotWidth, capacityPoints) {
+    if (!(capacityPoints > 1))
+        return 0
+    var step = plotWidth / (capacityPoints - 1)
+    return Math.max(0, Math.floor((x - left) / step) - 2)
+}
+
 function idleMedian(bb) {
     return asMap(asMap(bb).idleStats).medianMs
 }

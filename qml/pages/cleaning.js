@@ -192,6 +192,11 @@ function selectAllState(viewRows) {
     return { selectable: viewRows.length, checked: checked, all: viewRows.length > 0 && checked >= viewRows.length }
 }
 
+// selectAllState of the rows in view, the rows given in full with the indices of those in view.
+function viewState(rows, viewIndices) {
+    return selectAllState((viewIndices || []).map(function (i) { return rows[i] }).filter(function (row) { return !!row }))
+}
+
 // What a select-all click does with the rows in view: "none" (nothing in view), "clear", "warn"
 // (a risky row is in view: ask first) or "check".
 function selectAllAction(viewRows) {

@@ -232,6 +232,101 @@ function totals(tr, groups, choices) {
     return t
 }
 
+// What one game's ticked items add up to: the parts of `totals` that need no list of rows, so
+// that a tick walks its own game's items only and the card adds up one entry per game.
+function groupSums(choices, group) {
+    const s = { checked: 0, count: 0, folders: 0, safeBytes: 0, folderBytes: 0, drives: [], driveBytes: {} }
+    for (const item of itemsOf(group)) {
+        if (!itemChecked(choices, item))
+            continue
+        const it = asMap(item)
+        const bytes = Math.max(0, num(it.bytes))
+        s.checked += 1
+        s.count += 1
+        if (it.safe === true) {
+            s.safeBytes += bytes
+            const drive = driveOf(it)
+            if (!Object.prototype.hasOwnProperty.call(s.driveBytes, drive)) {
+                s.driveBytes[drive] = 0
+                s.drives.push(drive)
+            }
+            s.driveBytes[drive] += bytes
+        } else {
+            s.folderBytes += bytes
+            s.folders += 1
+        }
+    }
+    return s
+}
+
+// groupSums for every game, in the order of the list.
+function allGroupSums(choices, groups) {
+    return asList(groups).map(function (group) { return groupSums(choices, group) })
+}
+
+// The same list with the games at the given positions summed anew; the others are kept as they
+// are.
+function resummed(sums, choices, groups, positions) {
+    const list = asList(groups)
+    const next = asList(sums).slice()
+    if (next.length !== list.length)
+        return allGroupSums(choices, groups)
+    for (const p of asList(positions)) {
+        if (p >= 0 && p < list.length)
+            next[p] = groupSums(choices, list[p])
+    }
+    return next
+}
+
+// Each item id's game, as its position in the list.
+function groupPositions(groups) {
+    const positions = {}
+    const list = asList(groups)
+    for (let p = 0; p < list.length; ++p) {
+        for (const item of itemsOf(list[p]))
+            positions[text(asMap(item).id)] = p
+    }
+    return positions
+}
+
+// The positions of the games that hold any of the ids, each once.
+function positionsOf(positions, ids) {
+    const seen = {}
+    const found = []
+    for (const id of asList(ids)) {
+        const p = asMap(positions)[String(id)]
+        if (typeof p === "number" && !seen[p]) {
+            seen[p] = true
+            found.push(p)
+        }
+    }
+    return found
+}
+
+// `totals` from the games' sums, without its lists of ids and rows (empty here): what the card
+// shows while no confirmation lists them. Equal to `totals` in every figure.
+function summedTotals(sums) {
+    const t = { safeBytes: 0, folderBytes: 0, count: 0, folders: 0, ids: [], deleteRows: [], binRows: [], drives: [] }
+    const perDrive = {}
+    const order = []
+    for (const s of asList(sums)) {
+        t.safeBytes += s.safeBytes
+        t.folderBytes += s.folderBytes
+        t.count += s.count
+        t.folders += s.folders
+        for (const drive of s.drives) {
+            if (!Object.prototype.hasOwnProperty.call(perDrive, drive)) {
+                perDrive[drive] = 0
+                order.push(drive)
+            }
+            perDrive[drive] += s.driveBytes[drive]
+        }
+    }
+    t.drives = order.map(function (d) { return { drive: d, bytes: perDrive[d] } })
+    t.drives.sort(function (a, b) { return b.bytes - a.bytes })
+    return t
+}
+
 function canRequestClean(t, busy, purgeBlocks) {
     return num(asMap(t).count) > 0 && busy !== true && purgeBlocks !== true
 }

@@ -93,6 +93,21 @@ function filteredPoints(points, category) {
     return result
 }
 
+// For each entry of the full list, its place among the filtered entries, or -1 when the filter
+// leaves it out: the cards stay made for every point and a chip only shows and hides them.
+function shownPositions(points, filtered) {
+    const positions = []
+    const count = _list(points).length
+    for (let i = 0; i < count; ++i)
+        positions.push(-1)
+    const list = filtered || []
+    for (let k = 0; k < list.length; ++k) {
+        if (list[k] && typeof list[k].index === "number" && list[k].index < count)
+            positions[list[k].index] = k
+    }
+    return positions
+}
+
 function fill(template, value) {
     return String(template).replace("%1", String(value))
 }

@@ -10,6 +10,7 @@ import "qrc:/qt/qml/Pacefire/components/confetti.js" as Confetti
 import "qrc:/qt/qml/Pacefire/components/statTile.js" as StatTile
 import "qrc:/qt/qml/Pacefire/components/sidebar.js" as SidebarRules
 import "qrc:/qt/qml/Pacefire/components/ambient.js" as Ambient
+import "qrc:/qt/qml/Pacefire/components/values.js" as Values
 
 // The shared components' decision rules, without a window: the icon table, the status checks of
 // the sidebar and the header, the frame-rate window's texts, the system information card's rows,
@@ -310,6 +311,46 @@ TestCase {
         compare(SystemInfo.dotColourName(scanRows[0]), "neonCyan")
         compare(SystemInfo.dotColourName(scanRows[2]), "textMuted")
         compare(SystemInfo.dotColourName({}), "textMuted")
+    }
+
+    function test_pixelStep_data() {
+        return [
+            { tag: "a pixel away moves", shown: 0.5, target: 0.51, ppu: 100, step: 0.51 },
+            { tag: "under a pixel stays", shown: 0.5, target: 0.509, ppu: 100, step: 0.5 },
+            { tag: "downwards too", shown: 0.5, target: 0.49, ppu: 100, step: 0.49 },
+            { tag: "a wider bar sees smaller changes", shown: 0.5, target: 0.505, ppu: 200, step: 0.505 },
+            { tag: "no width, no step", shown: 0.5, target: 0.9, ppu: 0, step: 0.5 },
+            { tag: "a missing target changes nothing", shown: 0.5, target: undefined, ppu: 100, step: 0.5 },
+            { tag: "nothing shown yet takes the target", shown: NaN, target: 0.3, ppu: 100, step: 0.3 },
+        ]
+    }
+
+    function test_pixelStep(data) {
+        compare(Values.pixelStep(data.shown, data.target, data.ppu), data.step)
+    }
+
+    // A glide in whole pixels shows the start moved by the whole pixels the out-cubic curve has
+    // covered, and waits for the time the curve reaches the next one.
+    function test_glideStep() {
+        // 10 pixels over 400 ms (a value from 0 to 1 on a 10 px scale).
+        let step = Values.glideStep(0, 1, 10, 400, 0)
+        compare(step.shown, 0)
+        // 1 - (1 - t)^3 = 0.1 at t = 0.0345: the first pixel after 14 ms.
+        compare(step.nextInMs, 14)
+        step = Values.glideStep(0, 1, 10, 400, 14)
+        compare(step.shown, 0.1)
+        verify(step.nextInMs > 0)
+        // Half way in time the curve has covered 87.5 % of the way: 8 whole pixels.
+        compare(Values.glideStep(0, 1, 10, 400, 200).shown, 0.8)
+        compare(Values.glideStep(0, 1, 10, 400, 400), { shown: 1, nextInMs: -1 })
+        // Downwards, and a last part-pixel reached at the end.
+        compare(Values.glideStep(1, 0, 10, 400, 200).shown, 0.2)
+        step = Values.glideStep(0, 0.25, 10, 400, 300)
+        compare(step.shown, 0.2)
+        compare(step.nextInMs, 100, "the last half pixel at the end")
+        // Under a pixel, or no time: at once.
+        compare(Values.glideStep(0, 0.05, 10, 400, 0), { shown: 0.05, nextInMs: -1 })
+        compare(Values.glideStep(0, 1, 10, 0, 0), { shown: 1, nextInMs: -1 })
     }
 
     function test_liveValues() {

@@ -195,6 +195,43 @@ TestCase {
         compare(Rules.totals(en, undefined, {}).count, 0)
     }
 
+    // The card's figures come from per-game sums: they equal the full walk's in every figure,
+    // and a change sums again only the games it touches.
+    function test_summedTotals_data() {
+        return [
+            { tag: "defaults", choices: {} },
+            { tag: "mixed", choices: { "D:\\lib\\common\\Alpha": true, "C:\\cache\\10": false, "E:\\broken": false } },
+            { tag: "folders only", choices: { "C:\\cache\\10": false, "D:\\lib\\dl\\10": false,
+                                              "D:\\lib\\workshop\\20": false, "E:\\broken": false,
+                                              "D:\\lib\\common\\Alpha": true } },
+            { tag: "damaged maps", choices: null,
+              groups: [null, { key: "x", items: "junk" }, { key: "y", items: [null, { id: "z", safe: true }] }] },
+        ]
+    }
+
+    function test_summedTotals(data) {
+        const list = data.groups || groups
+        const full = Rules.totals(en, list, data.choices)
+        const summed = Rules.summedTotals(Rules.allGroupSums(data.choices, list))
+        for (const key of ["count", "folders", "safeBytes", "folderBytes", "drives"])
+            compare(summed[key], full[key], key)
+        compare(Rules.selectionText(en, "en", summed), Rules.selectionText(en, "en", full))
+        compare(Rules.drivesText(en, "en", summed), Rules.drivesText(en, "en", full))
+    }
+
+    function test_resummedTouchesOnlyItsGames() {
+        const sums = Rules.allGroupSums({}, groups)
+        const positions = Rules.groupPositions(groups)
+        compare(Rules.positionsOf(positions, ["D:\\lib\\workshop\\20", "E:\\broken", "nowhere"]), [1])
+        const choices = { "D:\\lib\\workshop\\20": false }
+        const next = Rules.resummed(sums, choices, groups, [1])
+        verify(next[0] === sums[0], "the other game keeps its sums")
+        compare(next[1].checked, 1)
+        compare(Rules.summedTotals(next).safeBytes, Rules.totals(en, groups, choices).safeBytes)
+        // A list of another length is summed in full.
+        compare(Rules.resummed(sums, {}, groups.slice(1), [0]).length, 1)
+    }
+
     function test_toggledGroup() {
         const g = groups[0]
         // Shader and download ticked, folder not: one click clears the game.

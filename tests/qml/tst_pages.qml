@@ -33,6 +33,11 @@ TestCase {
     ]
 
     SignalSpy {
+        id: glideSteps
+        signalName: "shownChanged"
+    }
+
+    SignalSpy {
         id: undoSpy
         target: backend
         signalName: "confirmUndoRequested"
@@ -68,6 +73,9 @@ TestCase {
     }
 
     function init() {
+        // A test that ended while the window was minimised leaves it shown again.
+        if (!window.renderActive)
+            window.showNormal()
         window.height = 1900
         backend.reset()
         // Entry animations would only delay what the tests look at.
@@ -371,6 +379,44 @@ TestCase {
     function showDashboard() {
         window.selectedPage = 0
         tryCompare(dash, "visible", true, testCase.patience)
+    }
+
+    // A statistics sample that moves a bar or the ring by less than a pixel draws nothing: what
+    // they show stays where it is (so no glide starts and the ring is not painted again), while a
+    // change that can be seen is followed. Minimised, the window follows at once instead of
+    // gliding, which shows what a sample changes without waiting for a glide.
+    function test_subPixelSamplesDrawNothing() {
+        showDashboard()
+        const ring = inPage(dash, "scoreRing")
+        const bar = inPage(inPage(dash, "dashCpuTile"), "tileBar")
+        const track = bar.parent
+        verify(track.width > 100)
+        backend.cpuUsage = 0.5
+        backend.systemHealth = 0.5
+        tryVerify(function () { return Math.abs(bar.width - track.width * 0.5) < 0.01 }, testCase.patience)
+        tryVerify(function () { return Math.abs(ring.animHealth - 0.5) < 1e-6 }, testCase.patience)
+        const barWidth = bar.width
+        window.showMinimized()
+        tryCompare(window, "renderActive", false, testCase.patience)
+
+        backend.cpuUsage = 0.5 + 0.5 / track.width
+        backend.systemHealth = 0.5 + 0.5 / (2 * Math.PI * ring.outerRadius)
+        compare(bar.width, barWidth, "half a pixel leaves the bar where it is")
+        verify(Math.abs(ring.animHealth - 0.5) < 1e-6, "half a pixel leaves the ring where it is")
+
+        backend.cpuUsage = 0.5 + 3 / track.width
+        backend.systemHealth = 0.55
+        verify(Math.abs(bar.width - (barWidth + 3)) < 0.01, "three pixels move the bar")
+        verify(Math.abs(ring.animHealth - 0.55) < 1e-6, "a visible change moves the ring")
+        window.showNormal()
+        tryCompare(window, "renderActive", true, testCase.patience)
+
+        // Shown, a change glides in whole pixels: one step, so one frame, for each pixel.
+        glideSteps.target = bar.barGlide
+        glideSteps.clear()
+        backend.cpuUsage = 0.5 + 9 / track.width
+        tryVerify(function () { return Math.abs(bar.width - (barWidth + 9)) < 0.01 }, testCase.patience)
+        compare(glideSteps.count, 6, "six pixels, six steps")
     }
 
     function test_tweakGuardCard() {

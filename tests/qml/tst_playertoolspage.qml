@@ -414,12 +414,67 @@ TestCase {
         netTools.stability = Object.assign({}, netTools.stability, { elapsedSec: 2 })
         compare(paintsMade(), [1, 0])
         watchCharts()
-        netTools.bufferbloat = Object.assign({}, netTools.bufferbloat, { phaseElapsedSec: 2 })
+        netTools.bufferbloat = Object.assign({}, netTools.bufferbloat, { chartLatency: [20, 21, 81, 30], chartPhases: [0, 1, 2, 2] })
         compare(paintsMade(), [0, 1])
+        // A map that changes nothing the chart shows paints nothing.
+        watchCharts()
+        netTools.bufferbloat = Object.assign({}, netTools.bufferbloat, { phaseElapsedSec: 2 })
+        compare(paintsMade(), [0, 0])
         watchCharts()
         backend.appTheme = "light"
         verify(!window.isDark)
         compare(paintsMade(), [1, 1])
+    }
+
+    // A map that adds points draws the strip they take, not the whole series, and what it draws
+    // is to the pixel what a whole repaint draws; anything else it shows changing (the scale here)
+    // repaints it whole.
+    function test_bloatChartDrawsOnlyTheNewPoints() {
+        mouseMove(window.contentItem, 2, 2)
+        const latency = []
+        const phases = []
+        const publish = function (count) {
+            while (latency.length < count) {
+                const i = latency.length
+                phases.push(i < 30 ? 0 : i < 36 ? 1 : 2)
+                latency.push(i % 17 === 5 ? -1 : 20 + (i >= 36 ? 40 : 0) + (i * 7) % 13)
+            }
+            netTools.bufferbloat = { state: "running", phase: "download", phaseElapsedSec: count / 10, phaseSeconds: 10,
+                                     chartCapacity: 230, chartLatency: latency.slice(), chartPhases: phases.slice(),
+                                     chartSecondsPerPoint: 0.1, idleStats: { medianMs: 21 } }
+        }
+        publish(40)
+        const chart = part("bloatChart")
+        reveal(chart)
+        watchCharts()
+        for (let n = 41; n <= 60; ++n)
+            publish(n)
+        compare(paintsMade()[1], 1, "the new points are drawn in one paint")
+        const region = bloatPaints.signalArguments[0][0]
+        verify(region.x > 46 && region.width < chart.width / 4, "a strip: " + region.x + " +" + region.width)
+        // The band and the line of each new point are drawn, one at a time too.
+        for (let n = 61; n <= 70; ++n) {
+            watchCharts()
+            publish(n)
+            compare(paintsMade()[1], 1)
+            verify(bloatPaints.signalArguments[0][0].width < 20)
+        }
+        const strips = grabImage(chart)
+        watchCharts()
+        const card = part("bufferbloatCard")
+        card._drawn = null
+        card.paintChart()
+        compare(paintsMade()[1], 1)
+        compare(bloatPaints.signalArguments[0][0].width, chart.width, "drawn whole")
+        verify(strips.equals(grabImage(chart)), "the strips drew what the whole chart draws")
+
+        // A new peak raises the scale: the whole chart again.
+        watchCharts()
+        latency.push(900)
+        phases.push(2)
+        publish(latency.length)
+        compare(paintsMade()[1], 1)
+        compare(bloatPaints.signalArguments[0][0].width, chart.width)
     }
 
     // No chart is painted while it cannot be seen: behind another tab or page, or with the window

@@ -17,6 +17,44 @@ TestCase {
 
     // ---- Formats ----
 
+    // When a new map may be drawn as a strip of the chart, and when the chart is drawn whole.
+    function test_bloatStrip_data() {
+        const map = function (latency, phases, extra) {
+            return Object.assign({ chartCapacity: 100, chartLatency: latency, chartPhases: phases, idleStats: { medianMs: 20 } }, extra || {})
+        }
+        const drawn = map([20, 21, 22], [0, 0, 1])
+        return [
+            { tag: "points added", map: map([20, 21, 22, 23, 24], [0, 0, 1, 1, 1]), strip: true },
+            { tag: "nothing the chart shows", map: map([20, 21, 22], [0, 0, 1], { phaseElapsedSec: 9 }), width: 0 },
+            { tag: "a band begins", map: map([20, 21, 22, 23], [0, 0, 1, 2]), strip: false },
+            { tag: "a drawn point changes", map: map([20, 25, 22, 23], [0, 0, 1, 1]), strip: false },
+            { tag: "a higher scale", map: map([20, 21, 22, 400], [0, 0, 1, 1]), strip: false },
+            { tag: "another idle line", map: map([20, 21, 22, 23], [0, 0, 1, 1], { idleStats: { medianMs: 30 } }), strip: false },
+            { tag: "fewer points", map: map([20, 21], [0, 0]), strip: false },
+            { tag: "another size", map: map([20, 21, 22, 23], [0, 0, 1, 1]), strip: false, chartWidth: 500 },
+        ].map(function (row) { row.drawn = drawn; return row })
+    }
+
+    function test_bloatStrip(data) {
+        const before = Bloat.chartState(data.drawn, 400, 160, "en")
+        const after = Bloat.chartState(data.map, data.chartWidth || 400, 160, "en")
+        const strip = Bloat.newStrip(before, after, 46, 348)
+        if (data.width === 0 && data.strip === undefined) {
+            compare(strip, { x: 0, width: 0 })
+            return
+        }
+        if (!data.strip) {
+            compare(strip, null)
+            return
+        }
+        // From just before the last drawn point to just after the new last one.
+        const step = 348 / 99
+        verify(strip.x <= 46 + 2 * step - step / 2 - 3 && strip.x >= 46 + 2 * step - step / 2 - 4, "starts at " + strip.x)
+        verify(strip.x + strip.width >= 46 + 4 * step + step / 2 + 3, "ends at " + (strip.x + strip.width))
+        verify(Bloat.firstPointFor(strip.x, 46, 348, 100) <= 0, "the line starts two points before the strip")
+        compare(Bloat.newStrip(null, after, 46, 348), null, "nothing drawn yet: whole")
+    }
+
     function test_ms_data() {
         return [
             { tag: "missing", v: undefined, text: "N/A" }, { tag: "minus one", v: -1, text: "N/A" },

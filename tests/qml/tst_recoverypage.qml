@@ -40,11 +40,14 @@ TestCase {
         mouseClick(item)
     }
 
+    // The cards the chips leave shown, in list order.
     function cards() {
         const repeater = findChild(rec, "pointRepeater")
         const list = []
-        for (let i = 0; i < repeater.count; ++i)
-            list.push(repeater.itemAt(i))
+        for (let i = 0; i < repeater.count; ++i) {
+            if (repeater.itemAt(i).visible)
+                list.push(repeater.itemAt(i))
+        }
         return list
     }
 
@@ -205,6 +208,30 @@ TestCase {
         backend.restorePoints = points.slice(1)
         compare(cards().length, 1)
         compare(cards()[0].realIndex, 2)
+    }
+
+    // A chip shows and hides the cards it has; it makes none again, and a confirmation left open
+    // on a card it hides is closed.
+    function test_chipsKeepTheCards() {
+        backend.restorePoints = points
+        const repeater = findChild(rec, "pointRepeater")
+        const made = []
+        for (let i = 0; i < repeater.count; ++i)
+            made.push(repeater.itemAt(i))
+        compare(made.length, 5)
+        const snapshot = cardOf("soft:/r/a.json")
+        click(findChild(snapshot, "pointDelete"))
+        verify(findChild(snapshot, "confirmDeleteDialog").visible)
+
+        click(part("recChip_hard"))
+        verify(!snapshot.visible)
+        verify(!findChild(snapshot, "confirmDeleteDialog").visible)
+        click(part("recChip_all"))
+        compare(repeater.count, 5)
+        for (let i = 0; i < repeater.count; ++i)
+            verify(repeater.itemAt(i) === made[i], "card " + i + " is the one made first")
+        compare(cards().length, 5)
+        verify(!findChild(snapshot, "confirmDeleteDialog").visible)
     }
 
     function test_cardsShowAndOffer() {

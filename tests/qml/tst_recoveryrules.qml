@@ -64,10 +64,10 @@ TestCase {
 
     function test_filter_data() {
         return [
-            { tag: "all", category: "all", indexes: [0, 1, 2, 3, 4, 5] },
-            { tag: "soft", category: "soft", indexes: [0, 5] },
-            { tag: "hard takes system", category: "hard", indexes: [1, 2] },
-            { tag: "unknown category", category: "mine", indexes: [] }
+            { tag: "all", category: "all", indexes: [0, 1, 2, 3, 4, 5], positions: [0, 1, 2, 3, 4, 5] },
+            { tag: "soft", category: "soft", indexes: [0, 5], positions: [0, -1, -1, -1, -1, 1] },
+            { tag: "hard takes system", category: "hard", indexes: [1, 2], positions: [-1, 0, 1, -1, -1, -1] },
+            { tag: "unknown category", category: "mine", indexes: [], positions: [-1, -1, -1, -1, -1, -1] }
         ]
     }
 
@@ -79,6 +79,9 @@ TestCase {
         compare(Rec.filteredPoints(undefined, "all"), [])
         // Only snapshots present and the Windows chip active: nothing shown, the list not empty.
         compare(Rec.filteredPoints([points[0]], "hard"), [])
+        // Each card's place among the shown ones.
+        compare(Rec.shownPositions(points, shown), data.positions)
+        compare(Rec.shownPositions(undefined, []), [])
     }
 
     function test_texts() {

@@ -16,9 +16,23 @@ ToolCard {
     readonly property var down: Net.asMap(bb.download)
     readonly property var up: Net.asMap(bb.upload)
 
+    // What the chart was last asked to draw: a map that only adds points to it is drawn as the
+    // strip those points take, not as the whole series.
+    property var _drawn: null
+
     function paintChart() {
-        bloatChart.requestPaint()
+        // The panel's map, which the card's own binding may not have taken yet.
+        const next = Bloat.chartState(Net.asMap(card.panel.bb), bloatChart.width, bloatChart.height,
+                                      [window.lang, window.isDark, card.panel.bloatHover, card.panel.chartFont].join("|"))
+        const strip = Bloat.newStrip(_drawn, next, bloatChart.plotLeft, bloatChart.plotWidth)
+        _drawn = next
+        if (strip === null)
+            bloatChart.requestPaint()
+        else if (strip.width > 0)
+            bloatChart.markDirty(Qt.rect(strip.x, 0, strip.width, bloatChart.height))
     }
+    // Shown again, the chart is drawn whole.
+    onVisibleChanged: _drawn = null
 
     objectName: "bufferbloatCard"
     icon: "telemetry"
@@ -134,17 +148,32 @@ ToolCard {
             Layout.fillWidth: true
             implicitHeight: 160
 
+            readonly property int plotLeft: 46
+            readonly property real plotWidth: width - 52
+
             onWidthChanged: card.panel.redrawBloat()
             onHeightChanged: card.panel.redrawBloat()
             Component.onCompleted: card.panel.redrawBloat()
 
-            onPaint: {
+            onPaint: function (region) {
                 const ctx = getContext("2d")
-                ctx.reset()
+                // A strip (card.paintChart) is cleared and drawn again alone, everything clipped
+                // to it, so its pixels are those of the whole chart; the series starts just before it.
+                const strip = region.x >= 1 || region.width < width - 1
+                if (strip) {
+                    ctx.save()
+                    ctx.beginPath()
+                    ctx.rect(region.x, region.y, region.width, region.height)
+                    ctx.clip()
+                    ctx.clearRect(region.x, region.y, region.width, region.height)
+                    ctx.lineJoin = "miter"
+                } else {
+                    ctx.reset()
+                }
                 if (width <= 0 || height <= 0)
                     return
-                const left = 46, right = 6, top = 20
-                const plotW = width - 52
+                const left = plotLeft, right = 6, top = 20
+                const plotW = plotWidth
                 const plotH = height - 26
                 const bb = card.bb
                 const L = Net.asList(bb.chartLatency)
@@ -203,7 +232,7 @@ ToolCard {
                 ctx.lineJoin = "round"
                 ctx.beginPath()
                 let drawn = false
-                for (let i = 0; i < L.length; ++i) {
+                for (let i = strip ? Bloat.firstPointFor(region.x, left, plotW, capacity) : 0; i < L.length; ++i) {
                     if (!(L[i] >= 0)) {
                         drawn = false
                         continue
@@ -235,6 +264,8 @@ ToolCard {
                     ctx.lineTo(x, top + plotH)
                     ctx.stroke()
                 }
+                if (strip)
+                    ctx.restore()
             }
 
             MouseArea {
