@@ -93,6 +93,9 @@ void TestSystemInfo::parsesLines_data()
         << "INSTALL|14.03.2024 18:42|Windows install/reset estimate"
         << "INSTALL | 14.03.2024 18:42 | Windows install/reset estimate | Windows install/reset estimate";
     QTest::newRow("carriage return trimmed") << "OS|Windows 11 Pro (Build 22631)|64-bit\r" << "OS | Windows 11 Pro (Build 22631) | 64-bit | 64-bit";
+    QTest::newRow("long parts kept to 600 characters")
+        << "CPU|" + QString(100000, QLatin1Char('c')) + "|" + QString(100000, QLatin1Char('d'))
+        << "CPU | " + QString(600, QLatin1Char('c')) + " | " + QString(600, QLatin1Char('d')) + " | " + QString(600, QLatin1Char('d'));
     QTest::newRow("no bar") << "garbage" << "";
     QTest::newRow("bar first") << "|RAM|16" << "";
     QTest::newRow("lower-case tag takes the generic rule") << "ram|16|DDR4" << "ram | 16 | DDR4 | DDR4";
