@@ -36,6 +36,7 @@ private slots:
     void linkSwappedInAfterTheScan();
     void folderTooBigForTheBinIsKept();
     void noUsableRecycleBin();
+    void folderDeletedInsteadOfRecycled();
     void steamStartingMidRunStops();
     void cancelStopsBeforeTheNextEntry();
     void incompleteIdsSpareContentOnly();
@@ -351,6 +352,31 @@ void TestLeftoverCleanRun::noUsableRecycleBin()
     QCOMPARE(outcome.value("cleaned").toInt(), 0);
     QVERIFY(exists("C:\\Games\\steamapps\\common\\Old Game\\game.exe"));
     QVERIFY(binItems().isEmpty());
+}
+
+// A shell that deletes the folder instead of recycling it, answering success without a place in
+// the bin or an error: the folder is gone, so it counts as cleaned and its space as reclaimed
+// (deleted, not moved to the bin), never as a folder that stays.
+void TestLeftoverCleanRun::folderDeletedInsteadOfRecycled()
+{
+    const QList<SteamLeftovers::Entry> entries = scan();
+    for (const long error : {0L, 5L}) {
+        Fault fault;
+        fault.facility = QStringLiteral("shell");
+        fault.op = QStringLiteral("recycle");
+        fault.error = error;
+        fault.output = QStringLiteral("deleteForGood");
+        fault.times = 1;
+        m_machine->sim().faults().add(fault);
+        const QVariantMap outcome = clean({entry(entries, "Old Game")});
+        QCOMPARE(failures(outcome), QStringList());
+        QCOMPARE(outcome.value("cleaned").toInt(), 1);
+        QCOMPARE(outcome.value("freedBytes").toDouble(), 1000.0);
+        QCOMPARE(outcome.value("recycledBytes").toDouble(), 0.0);
+        QVERIFY(!exists("C:\\Games\\steamapps\\common\\Old Game"));
+        QVERIFY(binItems().isEmpty());
+        writeFile(*m_machine, "C:\\Games\\steamapps\\common\\Old Game\\game.exe", QByteArray(1000, 'x'));
+    }
 }
 
 void TestLeftoverCleanRun::steamStartingMidRunStops()
