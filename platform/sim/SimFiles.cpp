@@ -1,6 +1,7 @@
 #include "platform/sim/SimFiles.h"
 
 #include "platform/Win32Error.h"
+#include "platform/sim/HostFileNames.h"
 #include "platform/sim/SimFaults.h"
 
 #include <QDir>
@@ -75,13 +76,12 @@ long win32Error(int error)
 
 QString finalPathOf(int fd)
 {
-    const QString link = QStringLiteral("/proc/self/fd/") + QString::number(fd);
-    const QByteArray target = QFile::encodeName(link);
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     char buffer[4096];
-    const ssize_t length = ::readlink(target.constData(), buffer, sizeof buffer);
+    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
     if (length <= 0 || size_t(length) >= sizeof buffer)
         return {};
-    return QFile::decodeName(QByteArray(buffer, int(length)));
+    return decodeHostName(QByteArray(buffer, int(length)));
 }
 
 class SimFolder final : public FolderHandle
@@ -138,7 +138,7 @@ public:
             const char *name = d->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
-            entry->name = QFile::decodeName(name);
+            entry->name = decodeHostName(QByteArray(name));
             entry->size = 0;
             entry->creationTime = 0;
             entry->lastWriteTime = 0;
@@ -160,7 +160,7 @@ public:
 
     long stat(const QString &name, FileEntry *entry) override
     {
-        const int error = statEntry(m_fd, QFile::encodeName(name).constData(), entry);
+        const int error = statEntry(m_fd, encodeHostName(name).constData(), entry);
         if (error != 0)
             return win32Error(error);
         entry->name = name;
@@ -176,7 +176,7 @@ public:
                 return nullptr;
             }
         }
-        const QByteArray encoded = QFile::encodeName(name);
+        const QByteArray encoded = encodeHostName(name);
         const int fd = ::openat(m_fd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             const int openError = errno;
@@ -212,7 +212,7 @@ public:
                 }
             }
         }
-        const QByteArray encoded = QFile::encodeName(name);
+        const QByteArray encoded = encodeHostName(name);
         // The object as it is now, not as it was listed: a file swapped for a link in between is
         // seen as the link, and unlinkat below never follows one either.
         struct stat st {};
@@ -271,14 +271,14 @@ long SimFiles::attributes(const QString &path, quint32 *attributes)
 {
     if (const auto fault = m_faults.take(kFile, QStringLiteral("attributes"), path); fault && fault->error != 0)
         return fault->error;
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = encodeHostName(path);
     struct stat st {};
     if (::lstat(encoded.constData(), &st) != 0) {
         const int error = errno;
         if (error == ENOENT) {
             // Windows tells a missing item from a missing folder on the way.
             struct stat parent {};
-            const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+            const QByteArray folder = encodeHostName(QFileInfo(path).absolutePath());
             if (::stat(folder.constData(), &parent) != 0 || !S_ISDIR(parent.st_mode))
                 return win32::PathNotFound;
         }
@@ -299,7 +299,7 @@ long SimFiles::list(const QString &folder, QList<FileEntry> *entries)
     if (const auto fault = m_faults.take(kFile, QStringLiteral("list"), folder); fault && fault->error != 0)
         return fault->error;
     // A listing by path goes through links, as FindFirstFileExW on a junction does.
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(encodeHostName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? win32::PathNotFound : win32Error(errno);
     SimFolder handle(fd, cleanAbsolute(folder), m_faults);
@@ -324,7 +324,7 @@ std::unique_ptr<FolderHandle> SimFiles::openFolder(const QString &path, long *er
     const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const bool last = i == parts.size() - 1;
-        const QByteArray name = QFile::encodeName(parts[i]);
+        const QByteArray name = encodeHostName(parts[i]);
         const int flags = (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         const int child = ::openat(fd, name.constData(), flags);
         if (child < 0) {
@@ -363,7 +363,7 @@ long SimFiles::removeDirectory(const QString &path)
     if (const auto fault = m_faults.take(kFile, QStringLiteral("removeDirectory"), clean); fault && fault->error != 0)
         return fault->error;
     // rmdir never follows a link: a link in the folder's place is refused as "not a folder".
-    if (::rmdir(QFile::encodeName(clean).constData()) == 0)
+    if (::rmdir(encodeHostName(clean).constData()) == 0)
         return win32::Success;
     switch (errno) {
     case ENOTEMPTY:
@@ -373,7 +373,7 @@ long SimFiles::removeDirectory(const QString &path)
         return win32::Directory;
     case ENOENT: {
         struct stat parent {};
-        const QByteArray folder = QFile::encodeName(QFileInfo(clean).absolutePath());
+        const QByteArray folder = encodeHostName(QFileInfo(clean).absolutePath());
         return ::stat(folder.constData(), &parent) == 0 && S_ISDIR(parent.st_mode) ? win32::FileNotFound : win32::PathNotFound;
     }
     default:

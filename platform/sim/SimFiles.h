@@ -11,7 +11,8 @@ class SimFaults;
 // path that could be re-resolved, so a link swapped in on the way is refused instead of
 // followed. Faults: facility "file" (SimFaults.h) with the ops "attributes", "list" (a
 // folder's listing, also a subfolder opened from a handle), "open" (a folder opened by its
-// path) and "delete".
+// path) and "delete". Names reach the host's calls as the bytes they were listed with, UTF-8 or
+// not (HostFileNames.h).
 class SimFiles final : public Files
 {
 public:
