@@ -9,6 +9,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,24 +76,37 @@ long win32Error(int error)
     }
 }
 
-QString finalPathOf(int fd)
+// Where the host really keeps the folder of the machine's drives, and how the machine names it.
+struct DriveHost
+{
+    QString named; // the folder that holds the drive's root, as the machine's paths spell it
+    QString real; // the same folder with every link of the host resolved
+};
+
+QString finalPathOf(int fd, const DriveHost &host)
 {
     const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     char buffer[4096];
     const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
     if (length <= 0 || size_t(length) >= sizeof buffer)
         return {};
-    return decodeHostName(QByteArray(buffer, int(length)));
+    const QString real = decodeHostName(QByteArray(buffer, int(length)));
+    // A handle's final path names the volume, never the host's folders above it: a machine
+    // reached through a link (a home folder that is one) still names its own paths.
+    if (!host.real.isEmpty() && host.real != host.named && (real == host.real || real.startsWith(host.real + QLatin1Char('/'))))
+        return host.named + real.mid(host.real.size());
+    return real;
 }
 
 class SimFolder final : public FolderHandle
 {
 public:
-    SimFolder(int fd, const QString &path, SimFaults &faults)
+    SimFolder(int fd, const QString &path, SimFaults &faults, const DriveHost &host)
         : m_fd(fd)
         , m_path(path)
         , m_faults(faults)
         , m_faultsActive(faults.has(kFile))
+        , m_host(host)
     {
     }
 
@@ -105,7 +120,7 @@ public:
     QString finalPath() const override
     {
         if (!m_finalKnown) {
-            m_final = finalPathOf(m_fd);
+            m_final = finalPathOf(m_fd, m_host);
             m_finalKnown = true;
         }
         return m_final;
@@ -190,7 +205,7 @@ public:
             return nullptr;
         }
         *error = win32::Success;
-        return std::make_unique<SimFolder>(fd, path, m_faults);
+        return std::make_unique<SimFolder>(fd, path, m_faults, m_host);
     }
 
     FileRemoval deleteFile(const QString &name) override
@@ -253,6 +268,7 @@ private:
     bool m_listingDone = false;
     mutable QString m_final;
     mutable bool m_finalKnown = false;
+    DriveHost m_host;
 };
 
 QString cleanAbsolute(const QString &path)
@@ -260,11 +276,33 @@ QString cleanAbsolute(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+QString realPathOf(const QString &path)
+{
+    char buffer[PATH_MAX];
+    if (!::realpath(encodeHostName(path).constData(), buffer))
+        return {};
+    return decodeHostName(QByteArray(buffer));
+}
+
 } // namespace
 
-SimFiles::SimFiles(SimFaults &faults)
+SimFiles::SimFiles(SimFaults &faults, const QStringList &driveRoots)
     : m_faults(faults)
 {
+    for (const QString &root : driveRoots) {
+        const QString clean = cleanAbsolute(root);
+        const QString holder = QFileInfo(clean).absolutePath();
+        m_drives.append({clean, holder, realPathOf(holder)});
+    }
+}
+
+const SimFiles::Drive *SimFiles::driveOf(const QString &cleanPath) const
+{
+    for (const Drive &drive : m_drives) {
+        if (cleanPath == drive.root || cleanPath.startsWith(drive.root + QLatin1Char('/')))
+            return &drive;
+    }
+    return nullptr;
 }
 
 long SimFiles::attributes(const QString &path, quint32 *attributes)
@@ -302,7 +340,9 @@ long SimFiles::list(const QString &folder, QList<FileEntry> *entries)
     const int fd = ::open(encodeHostName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? win32::PathNotFound : win32Error(errno);
-    SimFolder handle(fd, cleanAbsolute(folder), m_faults);
+    const QString clean = cleanAbsolute(folder);
+    const Drive *drive = driveOf(clean);
+    SimFolder handle(fd, clean, m_faults, drive ? DriveHost{drive->holder, drive->realHolder} : DriveHost());
     FileEntry entry;
     while (handle.next(&entry))
         entries->append(entry);
@@ -316,12 +356,17 @@ std::unique_ptr<FolderHandle> SimFiles::openFolder(const QString &path, long *er
         *error = fault->error;
         return nullptr;
     }
-    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // The folders above a drive's root are the host's, no part of the Windows path: they are
+    // opened as the host resolves them (a home folder may be a link). From the drive's root on,
+    // no folder on the way may be a link.
+    const Drive *drive = driveOf(clean);
+    const QString start = drive ? drive->holder : QStringLiteral("/");
+    int fd = ::open(encodeHostName(start).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        *error = win32Error(errno);
+        *error = errno == ENOENT ? win32::PathNotFound : win32Error(errno);
         return nullptr;
     }
-    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList parts = QStringView(clean).mid(start.size()).toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const bool last = i == parts.size() - 1;
         const QByteArray name = encodeHostName(parts[i]);
@@ -354,7 +399,7 @@ std::unique_ptr<FolderHandle> SimFiles::openFolder(const QString &path, long *er
         fd = listable;
     }
     *error = win32::Success;
-    return std::make_unique<SimFolder>(fd, clean, m_faults);
+    return std::make_unique<SimFolder>(fd, clean, m_faults, drive ? DriveHost{drive->holder, drive->realHolder} : DriveHost());
 }
 
 long SimFiles::removeDirectory(const QString &path)

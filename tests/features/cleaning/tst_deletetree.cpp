@@ -89,6 +89,7 @@ private slots:
     void cancelAtEachCheckpoint();
     void overlappingWalksOnThreads();
     void reparseGuard();
+    void machineReachedThroughALink();
     void namesThatAreNotUtf8();
     void listing();
 
@@ -470,6 +471,35 @@ void TestDeleteTree::reparseGuard()
     denied.error = 5;
     m_machine->sim().faults().add(denied);
     QCOMPARE(pathCrossesReparsePoint(t, &isDirectory), ReparseCheck::Unreadable);
+}
+
+// A machine whose folder lies below a host folder that is a link (a home folder that is one):
+// the check of a clean root ends at the drive's root, and the walk opens, measures and empties
+// the root as anywhere else; a link inside the drive is still refused.
+void TestDeleteTree::machineReachedThroughALink()
+{
+    m_machine.reset();
+    m_machine = std::make_unique<TestMachine>(platform::sim::SimMachine::Options(), TestMachine::Reach::ThroughLink);
+    QVERIFY(m_machine->isValid());
+    QVERIFY(QFileInfo(QFileInfo(m_machine->root()).path()).isSymLink());
+    m_base = m_machine->root() + QStringLiteral("/C/Users/Player/AppData/Local/Temp/walk");
+    m_outside = m_machine->root() + QStringLiteral("/C/Users/Player/Documents/keep");
+    writeFile(m_outside + QStringLiteral("/precious.txt"));
+    const QString t = m_base + QStringLiteral("/t");
+    writeFile(t + QStringLiteral("/a.tmp"));
+    writeFile(t + QStringLiteral("/sub/b.tmp"));
+    QVERIFY(QFile::link(m_outside, m_base + QStringLiteral("/link")));
+
+    bool isDirectory = false;
+    QCOMPARE(pathCrossesReparsePoint(t, &isDirectory), ReparseCheck::Clear);
+    QVERIFY(isDirectory);
+    QCOMPARE(pathCrossesReparsePoint(m_base + QStringLiteral("/link/precious.txt"), &isDirectory), ReparseCheck::Crossed);
+
+    const DeleteTreeResult measured = deleteTree({t}, defaults(), false);
+    QCOMPARE(counters(measured), QStringLiteral("bytes=20 files=2 failed=0 links=0 locked=0 denied=0 rootLinks=0 rootDenied=0 cancelled=false"));
+    const DeleteTreeResult deleted = deleteTree({t, m_base + QStringLiteral("/link")}, defaults(), true);
+    QCOMPARE(counters(deleted), QStringLiteral("bytes=20 files=2 failed=1 links=0 locked=0 denied=0 rootLinks=1 rootDenied=0 cancelled=false"));
+    QCOMPARE(countFiles(t), 0);
 }
 
 // Linux names may hold bytes that are not UTF-8: such files and folders are measured and deleted
