@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -20,6 +21,9 @@ const QByteArray kActivateMessage = QByteArrayLiteral("activate\n");
 // A first instance holds the lock for a moment before it listens, and keeps listening until
 // just before it lets go of the lock at exit: a later start retries for this long.
 constexpr int kHandOverMs = 2000;
+// A first instance that is closing most often ends within moments; a start waits this long for it
+// before it says so.
+constexpr int kClosingWaitMs = 3000;
 constexpr int kRetryPauseMs = 25;
 // A local socket's address holds at most 107 bytes of path; the names below the folder
 // ("Pacefire-<16 hex digits>.Activate", 34) stay within this many.
@@ -79,12 +83,15 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &appName, const QString &
                                .left(16);
     const QString stem = QDir(folder).filePath(appName + QLatin1Char('-') + QString::fromLatin1(key));
     const QString serverPath = stem + QStringLiteral(".Activate");
+    m_closingMark = stem + QStringLiteral(".Closing");
 
     m_mutex = std::make_unique<QLockFile>(stem + QStringLiteral(".Instance"));
     // Only a holder that died counts as stale, never an old one that still runs.
     m_mutex->setStaleLockTime(0);
 
     const QDeadlineTimer deadline(kHandOverMs);
+    QDeadlineTimer closingDeadline;
+    bool closingSeen = false;
     for (;;) {
         if (m_mutex->tryLock(0)) {
             if (becomeFirstInstance(serverPath)) {
@@ -98,17 +105,49 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &appName, const QString &
             fail(Failure::FolderUnusable, folder);
             return;
         }
-        if (signalActivation(serverPath)) {
-            m_state = AlreadyRunning;
-            return;
+        // A closing instance is never signalled: nothing of it would come forward. The mark is
+        // looked at again after a signal, which a first instance that began closing in between
+        // never reads.
+        bool closing = firstInstanceClosing();
+        if (!closing && signalActivation(serverPath)) {
+            if (!firstInstanceClosing()) {
+                m_state = AlreadyRunning;
+                return;
+            }
+            closing = true;
         }
-        // The holder is between taking the lock and listening, or between closing and letting go.
-        if (deadline.hasExpired()) {
+        if (closing) {
+            if (!closingSeen) {
+                closingSeen = true;
+                closingDeadline.setRemainingTime(kClosingWaitMs);
+            }
+            if (closingDeadline.hasExpired()) {
+                m_state = StillClosing;
+                return;
+            }
+        } else if (deadline.hasExpired()) {
+            // The holder is between taking the lock and listening, or between closing and letting go.
             fail(Failure::NoAnswer);
             return;
         }
         QThread::msleep(kRetryPauseMs);
     }
+}
+
+bool SingleInstanceGuard::firstInstanceClosing() const
+{
+    return QFileInfo::exists(m_closingMark);
+}
+
+void SingleInstanceGuard::markClosing()
+{
+    if (m_state != FirstInstance || m_markedClosing)
+        return;
+    // The mark goes first, then the event: a start that finds no one listening sees the mark.
+    QFile mark(m_closingMark);
+    m_markedClosing = mark.open(QIODevice::WriteOnly);
+    mark.close();
+    m_event.reset();
 }
 
 void SingleInstanceGuard::fail(Failure failure, const QString &detail)
@@ -120,16 +159,20 @@ void SingleInstanceGuard::fail(Failure failure, const QString &detail)
 
 SingleInstanceGuard::~SingleInstanceGuard()
 {
-    // The activation event goes first, then the instance mutex: a start in between retries
-    // until the mutex is free and becomes the first instance.
+    // The activation event goes first, then the closing mark, then the instance mutex: a start
+    // in between retries until the mutex is free and becomes the first instance.
     m_event.reset();
+    if (m_markedClosing)
+        QFile::remove(m_closingMark);
     if (m_mutex && m_mutex->isLocked())
         m_mutex->unlock();
 }
 
 bool SingleInstanceGuard::becomeFirstInstance(const QString &serverPath)
 {
-    // A socket left by an instance that died is ours to replace: we hold the lock.
+    // A socket and a closing mark left by an instance that died are ours to replace: we hold the
+    // lock.
+    QFile::remove(m_closingMark);
     QLocalServer::removeServer(serverPath);
     m_event = std::make_unique<QLocalServer>();
     m_event->setSocketOptions(QLocalServer::UserAccessOption);

@@ -18,7 +18,10 @@ class QWindow;
 class SingleInstanceGuard
 {
 public:
-    enum State { FirstInstance = 0, AlreadyRunning = 1, CheckFailed = 2 };
+    // StillClosing: the first instance is closing (its window is gone, it may wait minutes for a
+    // script that changes the system) and did not end within a short wait; it was not asked to
+    // come forward, since it no longer can.
+    enum State { FirstInstance = 0, AlreadyRunning = 1, CheckFailed = 2, StillClosing = 3 };
     // Why the check could not be made.
     enum class Failure {
         None,
@@ -49,6 +52,10 @@ public:
     // runs action on the GUI thread, also for a start that came before arming. The window is
     // the one action brings forward; the desktop grants it the focus, so nothing marks it here.
     void armActivation(QWindow *window, std::function<void()> action);
+    // Called by the first instance when its event loop has ended: from then on it answers no
+    // activation, and a later start that finds it closing waits a moment for it to end, then
+    // becomes the first instance or reports StillClosing.
+    void markClosing();
 
     // The user's runtime folder (XDG_RUNTIME_DIR), else a folder of this user below /tmp. Never
     // the temporary folder of the environment: the simulated machine points TMPDIR into its own
@@ -61,12 +68,16 @@ public:
 
 private:
     bool becomeFirstInstance(const QString &serverPath);
+    bool firstInstanceClosing() const;
     void onActivationRequested();
     void fail(Failure failure, const QString &detail = QString());
 
     State m_state = CheckFailed;
     Failure m_failure = Failure::None;
     QString m_failureDetail;
+    // Exists while the instance that holds the mutex is closing.
+    QString m_closingMark;
+    bool m_markedClosing = false;
     std::unique_ptr<QLockFile> m_mutex;
     std::unique_ptr<QLocalServer> m_event;
     std::function<void()> m_action;

@@ -164,13 +164,20 @@ int qMain(int argc, char **argv)
     const bool previousInstanceEnded = waitForPreviousInstance(arguments);
 
     SingleInstanceGuard guard(QStringLiteral("Pacefire"), sessionFolder);
+    const auto stillClosing = [] {
+        showMessage(QMessageBox::Warning,
+                    QStringLiteral("Pacefire wciąż się zamyka. Uruchom go ponownie za chwilę.\n\n"
+                                   "Pacefire is still closing. Start it again in a moment."));
+    };
     switch (guard.state()) {
     case SingleInstanceGuard::AlreadyRunning:
-        if (!previousInstanceEnded) {
-            showMessage(QMessageBox::Warning,
-                        QStringLiteral("Pacefire wciąż się zamyka. Uruchom go ponownie za chwilę.\n\n"
-                                       "Pacefire is still closing. Start it again in a moment."));
-        }
+        if (!previousInstanceEnded)
+            stillClosing();
+        return 0;
+    case SingleInstanceGuard::StillClosing:
+        // Its window is gone, and it may wait minutes for a script that changes the system: a
+        // start that ended without a word would look like one that failed.
+        stillClosing();
         return 0;
     case SingleInstanceGuard::CheckFailed:
         showMessage(QMessageBox::Critical, instanceCheckFailureText(guard));
@@ -178,6 +185,9 @@ int qMain(int argc, char **argv)
     case SingleInstanceGuard::FirstInstance:
         break;
     }
+    // The first slot of the quit: from the moment the event loop ends, a later start learns that
+    // this instance is closing instead of handing over to it.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&guard] { guard.markClosing(); });
     // Nothing has been created that would need saving yet.
     if (TerminationSignalWatcher::requested())
         return 0;

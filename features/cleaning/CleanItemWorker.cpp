@@ -139,14 +139,20 @@ CleanItemResult recycleOldDownloads(const CleanRunContext &context)
             ++result.tooBigForBin;
             continue;
         }
-        if (sendToRecycleBin(file.path)) {
+        switch (moveItemToRecycleBin(file.path)) {
+        case RecycleMove::Recycled:
             result.trashedMb += double(file.size) / kMegabyte;
             if (room >= 0)
                 room -= file.size;
-        } else if (QFileInfo::exists(file.path) || QFileInfo(file.path).isSymLink()) {
+            break;
+        case RecycleMove::Stayed:
             ++result.locked;
-        } else {
+            break;
+        case RecycleMove::Deleted:
+            // Its space is free, but the user cannot take it back: said in the item's note.
+            result.freedMb += double(file.size) / kMegabyte;
             lost.append(QFileInfo(file.path).fileName());
+            break;
         }
     }
     if (!lost.isEmpty()) {

@@ -2,8 +2,10 @@
 
 #include "features/cleaning/BrowserCaches.h"
 #include "features/cleaning/CleanTargetPaths.h"
+#include "features/cleaning/DirectoryListing.h"
 #include "features/core/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
@@ -14,6 +16,8 @@
 #include <QRegularExpression>
 
 namespace {
+
+namespace FileAttribute = platform::FileAttribute;
 
 const QStringList kAll;
 
@@ -68,20 +72,21 @@ private:
     QList<CleanLocation> m_list;
 };
 
-// Entries of the Temp folder that look like installer leftovers, links left out.
+// Entries of the Temp folder that look like installer leftovers, links left out. Any program
+// names its files there, so they are listed by the machine's own file functions, whose names
+// lead back to the files whatever bytes they hold.
 QList<CleanLocation> installerLeftovers(const QString &temp)
 {
     static const QRegularExpression words(QStringLiteral("setup|install|msiexec"), QRegularExpression::CaseInsensitiveOption);
     QList<CleanLocation> out;
     if (temp.isEmpty())
         return out;
-    const QFileInfoList entries =
-        QDir(temp).entryInfoList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
-    for (const QFileInfo &entry : entries) {
-        if (!words.match(entry.fileName()).hasMatch() || entry.isSymLink() || entry.isJunction())
+    const QString folder = QDir::cleanPath(QFileInfo(temp).absoluteFilePath());
+    for (const DirectoryItem &entry : listDirectory(folder)) {
+        if (!words.match(entry.name).hasMatch() || (entry.attributes & (FileAttribute::ReparsePoint | FileAttribute::Device)))
             continue;
         CleanLocation location;
-        location.path = entry.absoluteFilePath();
+        location.path = folder + QLatin1Char('/') + entry.name;
         location.minAgeDays = 7;
         out.append(location);
     }

@@ -1,17 +1,28 @@
 #include "features/cleaning/RecycleBinMover.h"
 
+#include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/Shell.h"
 #include "platform/Win32Error.h"
 
-bool sendToRecycleBin(const QString &path, QString *placeInBin)
+RecycleMove moveItemToRecycleBin(const QString &path, QString *placeInBin)
 {
     QString place;
     // A shell that answers success without a place has not kept the item where the user can
     // take it back.
-    if (platform::shell().moveToRecycleBin(path, &place) != platform::win32::Success || place.isEmpty())
-        return false;
-    if (placeInBin)
-        *placeInBin = place;
-    return true;
+    if (platform::shell().moveToRecycleBin(path, &place) == platform::win32::Success && !place.isEmpty()) {
+        if (placeInBin)
+            *placeInBin = place;
+        return RecycleMove::Recycled;
+    }
+    // Gone only when the file system says so; an item it cannot tell about is not counted as
+    // freed.
+    quint32 attributes = 0;
+    const long error = platform::files().attributes(path, &attributes);
+    return error == platform::win32::FileNotFound || error == platform::win32::PathNotFound ? RecycleMove::Deleted : RecycleMove::Stayed;
+}
+
+bool sendToRecycleBin(const QString &path, QString *placeInBin)
+{
+    return moveItemToRecycleBin(path, placeInBin) == RecycleMove::Recycled;
 }

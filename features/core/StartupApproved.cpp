@@ -23,7 +23,11 @@ QByteArray readStartupApproved(platform::RegHive hive, const QString &kind, cons
     RegValue value;
     if (registry().queryValue(hive, key, name, &value, RegView::Native) != win32::Success)
         return {};
-    return value.data.left(kMaxBytes);
+    // Only the binary switch Explorer writes counts: a value of another type, or one longer than
+    // the 64 bytes Windows reads into its buffer, is not a switch at all, so the entry is on.
+    if (value.type != RegType::Binary || value.data.size() > kMaxBytes)
+        return {};
+    return value.data;
 }
 
 bool writeStartupApproved(platform::RegHive hive, const QString &kind, const QString &name, const QByteArray &bytes)

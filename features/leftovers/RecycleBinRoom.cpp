@@ -139,7 +139,16 @@ SteamLeftovers::Recycle moveToRecycleBin(const QString &path, qint64 bytes)
     const QString local = localSteamPath(cleaned);
     if (local.isEmpty())
         return SteamLeftovers::Recycle::RecycleFailed;
-    return sendToRecycleBin(local) ? SteamLeftovers::Recycle::Recycled : SteamLeftovers::Recycle::RecycleFailed;
+    switch (moveItemToRecycleBin(local)) {
+    case RecycleMove::Recycled:
+        return SteamLeftovers::Recycle::Recycled;
+    case RecycleMove::Deleted:
+        // Gone without reaching the bin: its space is freed, and nothing the user can restore.
+        return SteamLeftovers::Recycle::DeletedNotRecycled;
+    case RecycleMove::Stayed:
+        break;
+    }
+    return SteamLeftovers::Recycle::RecycleFailed;
 }
 
 std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinRoom &room, qint64 bytes)

@@ -57,7 +57,8 @@ RecycleBinFacts readRecycleBinFacts(const QString &path);
 RecycleBinRoom queryRecycleBinPolicy(const QString &path);
 // Moves an install folder of bytes (as measured by the scan) to its volume's Recycle Bin, only
 // when the bin may and can take it; Recycled only when the folder is really in the bin, and a
-// folder the bin cannot take stays where it is.
+// folder the bin cannot take stays where it is. A folder the shell deleted instead is
+// DeletedNotRecycled.
 SteamLeftovers::Recycle moveToRecycleBin(const QString &path, qint64 bytes);
 // "{…}" of a volume GUID name ("\\?\Volume{…}\"): from the first '{' to the first '}' after it;
 // empty when the name has none.

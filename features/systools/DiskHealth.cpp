@@ -1,5 +1,6 @@
 #include "features/systools/DiskHealth.h"
 
+#include "features/core/ScriptText.h"
 #include "features/systools/SystemToolsScript.h"
 
 #include <QStringList>
@@ -14,9 +15,10 @@ const QString kUnknown = QStringLiteral("Unknown");
 const QString kDrivePrefix = QStringLiteral("DRIVELETTER:");
 constexpr double kBytesToGiB = 9.313225746154785e-10;
 
+// A field as the script printed it, kept as a page can show it.
 QString field(const QStringList &fields, qsizetype index, const QString &missing)
 {
-    return index < fields.size() ? fields[index].trimmed() : missing;
+    return index < fields.size() ? scriptTextHead(fields[index].trimmed()) : missing;
 }
 
 QString sizeGbText(const QString &bytesText)
@@ -65,10 +67,10 @@ QVariantMap driveEntry(const QStringList &fields)
     QString usedPct = kNotAvailable;
     if (totalOk && usedOk)
         usedPct = total <= 0 ? QStringLiteral("0") : QString::number(used / total * 100.0, 'f', 0);
-    return {{QStringLiteral("letter"), fields[0].trimmed() + QLatin1Char(':')},
-            {QStringLiteral("totalGb"), fields[1].trimmed()},
-            {QStringLiteral("usedGb"), fields[2].trimmed()},
-            {QStringLiteral("freeGb"), fields[3].trimmed()},
+    return {{QStringLiteral("letter"), field(fields, 0, QString()) + QLatin1Char(':')},
+            {QStringLiteral("totalGb"), field(fields, 1, QString())},
+            {QStringLiteral("usedGb"), field(fields, 2, QString())},
+            {QStringLiteral("freeGb"), field(fields, 3, QString())},
             {QStringLiteral("usedPct"), usedPct}};
 }
 

@@ -1,6 +1,7 @@
 #include "features/systools/RepairActions.h"
 
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
 #include "features/systools/SystemToolsScript.h"
 
 #include <QDir>
@@ -74,7 +75,7 @@ QVariantMap repairActionRow(const QString &action, const QString &errorText, con
     const bool ok = error.isEmpty();
     QVariantMap row{{QStringLiteral("name"), repairActionName(action)},
                     {QStringLiteral("status"), ok ? QStringLiteral("ok") : QStringLiteral("warning")},
-                    {QStringLiteral("message"), ok ? QStringLiteral("Operacja została zakończona.") : error.left(kMessageLimit)}};
+                    {QStringLiteral("message"), ok ? QStringLiteral("Operacja została zakończona.") : scriptTextHead(error, kMessageLimit)}};
     if (ok && !backupFolder.isEmpty())
         row.insert(QStringLiteral("backup"), backupFolder);
     return row;

@@ -1,5 +1,6 @@
 #include "features/systools/SystemInfoRows.h"
 
+#include "features/core/ScriptText.h"
 #include "features/systools/SystemToolsScript.h"
 
 #include <QStringList>
@@ -96,8 +97,11 @@ QVariantList parseSystemInfoOutput(const QString &output)
         const qsizetype bar = line.indexOf(QLatin1Char('|'));
         if (bar <= 0)
             continue;
-        const QString tag = line.left(bar).trimmed();
-        const QStringList fields = line.mid(bar + 1).split(QLatin1Char('|'));
+        // Every part the script printed is shown, so each is kept as a page can show it.
+        const QString tag = scriptTextHead(line.left(bar).trimmed());
+        QStringList fields = line.mid(bar + 1).split(QLatin1Char('|'));
+        for (QString &field : fields)
+            field = scriptTextHead(field.trimmed());
         if (tag == QLatin1String("RAM"))
             rows.append(memoryRow(fields));
         else if (tag == QLatin1String("DISK"))

@@ -1,5 +1,6 @@
 #include "features/systools/SystemRepair.h"
 
+#include "features/core/ScriptText.h"
 #include "features/systools/SystemToolsScript.h"
 
 #include <QStringList>
@@ -9,9 +10,12 @@ namespace {
 
 constexpr qsizetype kMessageLimit = 300;
 
+// The script prints the name and the message; they are kept as a page can show them.
 QVariantMap repairRow(const QString &name, const QString &status, const QString &message)
 {
-    return {{QStringLiteral("name"), name}, {QStringLiteral("status"), status}, {QStringLiteral("message"), message}};
+    return {{QStringLiteral("name"), scriptTextHead(name)},
+            {QStringLiteral("status"), scriptTextHead(status)},
+            {QStringLiteral("message"), scriptTextHead(message, kMessageLimit)}};
 }
 
 } // namespace
@@ -50,7 +54,7 @@ QVariantList parseSystemRepairOutput(const QString &output, const QString &error
         const QString error = errorText.trimmed();
         rows.append(repairRow(QStringLiteral("Narzędzia naprawcze Windows"), QStringLiteral("error"),
                               error.isEmpty() ? QStringLiteral("Nie udało się zakończyć skanowania. Uruchom aplikację jako administrator.")
-                                              : error.left(kMessageLimit)));
+                                              : error));
     }
     return rows;
 }

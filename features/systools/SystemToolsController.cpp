@@ -50,6 +50,12 @@ SystemToolsController::SystemToolsController(AppContext &context, Statistics sta
     , m_statistics(std::move(statistics))
     , m_shutdown(std::move(shutdown))
 {
+    // The program's own Run value is a row of the startup list: "Start with system" writes it
+    // (and Windows' switch for it) before the handlers run, so a list already shown is read again.
+    m_context.addSettingSwitchHandler([this](const QString &key, bool) {
+        if (key == QLatin1String("autostart") && m_startupListed)
+            scanStartupItems();
+    });
 }
 
 SystemToolsController::~SystemToolsController()
@@ -124,6 +130,7 @@ void SystemToolsController::scanDiskHealth()
 
 void SystemToolsController::scanStartupItems()
 {
+    m_startupListed = true;
     if (!m_startupGate.request())
         return;
     scanningStartup = true;

@@ -92,6 +92,8 @@ private:
     QFutureWatcher<QPair<QVariantMap, QVariantMap>> *m_systemInfoWatcher = nullptr;
     StartupScanGate m_startupGate;
     QFutureWatcher<QVariantList> *m_startupScanWatcher = nullptr;
+    // A startup list has been asked for, so the user may be looking at it.
+    bool m_startupListed = false;
     QFutureWatcher<QVariantList> *m_netDiagWatcher = nullptr;
     // Started when a readiness check begins: its wait for the inputs ends after 50 s.
     platform::TickTimer m_readinessClock;

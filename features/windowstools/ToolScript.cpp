@@ -1,5 +1,7 @@
 #include "features/windowstools/ToolScript.h"
 
+#include "features/core/ScriptText.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,6 +62,26 @@ QJsonObject findScriptAnswer(const QByteArray &output)
     return {};
 }
 
+namespace {
+
+// The rows of an undo answer, each text of them cut as the answer's own detail is.
+QVariantList answerRows(const QJsonArray &results)
+{
+    QVariantList rows;
+    rows.reserve(results.size());
+    for (const QJsonValue &result : results) {
+        QVariantMap row = result.toObject().toVariantMap();
+        for (auto it = row.begin(); it != row.end(); ++it) {
+            if (it->typeId() == QMetaType::QString)
+                *it = scriptTextHead(it->toString());
+        }
+        rows.append(row);
+    }
+    return rows;
+}
+
+} // namespace
+
 QString scriptOutputTail(const QByteArray &output, const QByteArray &errorOutput)
 {
     constexpr qsizetype kTail = 600;
@@ -87,10 +109,10 @@ ScriptOutcome interpretScriptRun(const ScriptRun &run, const QVariantMap &invent
     }
     const bool ok = answer.value(QLatin1String("ok")).toBool(false);
     outcome.code = answer.value(QLatin1String("code")).toVariant().toString();
-    outcome.detail = answer.value(QLatin1String("detail")).toVariant().toString();
+    outcome.detail = scriptTextHead(answer.value(QLatin1String("detail")).toVariant().toString());
     outcome.kind = !ok ? QStringLiteral("error")
                        : answer.value(QLatin1String("changed")).toBool(true) ? QStringLiteral("ok") : QStringLiteral("info");
-    outcome.items = answer.value(QLatin1String("results")).toArray().toVariantList();
+    outcome.items = answerRows(answer.value(QLatin1String("results")).toArray());
     if (run.action == QLatin1String("scan")) {
         QVariantMap scanned = answer.toVariantMap();
         for (const char *key : {"ok", "code", "changed", "detail"})

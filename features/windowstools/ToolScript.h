@@ -52,6 +52,8 @@ struct ScriptOutcome
     QVariantMap inventory;
 };
 
+// The answer's detail, and each text of its rows, are kept to their first 600 characters: the
+// script reports exception messages there, which may be of any length.
 ScriptOutcome interpretScriptRun(const ScriptRun &run, const QVariantMap &inventory);
 
 // The detail of a run without an answer: the end of standard error, or of standard output when

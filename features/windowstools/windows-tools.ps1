@@ -380,7 +380,8 @@ function Undo-TokenTweak([string]$Id, [string]$Path, [string]$Name, [string]$Tok
         Stop-Tool 'undo.conflict' $Id
     }
     $name = Get-TokenName $map $Token
-    if ($backup.TokenPresent) { $map[$name] = [string]$backup.TokenOld } else { $map.Remove($name) }
+    # A bare token (no "=") has no value: it comes back bare, not as "Name=".
+    if ($backup.TokenPresent) { $map[$name] = $(if ($null -eq $backup.TokenOld) { $null } else { [string]$backup.TokenOld }) } else { $map.Remove($name) }
     if ($map.Count -eq 0 -and -not $backup.ValuePresent) {
         $key = Open-UserKey $Path $true
         if ($null -ne $key) { try { $key.DeleteValue($Name, $false) } finally { $key.Close() } }

@@ -444,9 +444,10 @@ void seedSessionFiles(SimMachine &machine)
     seed("graphics.json", SimGraphics::defaultContent());
     seed("taskbar.json", SimTaskbarManager::defaultContent());
     seed("cmdlets.json", SimCmdlets::defaultContent());
-    // Started three hours ago.
+    // Started three hours ago, with the host's memory and processor: the memory and load the
+    // host's counters measure are then those of the hardware the machine reports.
     const QDateTime boot = machine.clock().currentDateTimeUtc().addSecs(-3 * 3600);
-    seed("hardware.json", SimHardware::defaultContent(boot.toString(Qt::ISODate)));
+    seed("hardware.json", SimHardware::defaultContent(boot.toString(Qt::ISODate), readHostHardware()));
 }
 
 // The program as its installer leaves it: its Start-menu shortcut for all users, which the

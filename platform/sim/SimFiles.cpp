@@ -1,6 +1,7 @@
 #include "platform/sim/SimFiles.h"
 
 #include "platform/Win32Error.h"
+#include "platform/sim/HostFileNames.h"
 #include "platform/sim/SimFaults.h"
 
 #include <QDir>
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,25 +76,37 @@ long win32Error(int error)
     }
 }
 
-QString finalPathOf(int fd)
+// Where the host really keeps the folder of the machine's drives, and how the machine names it.
+struct DriveHost
 {
-    const QString link = QStringLiteral("/proc/self/fd/") + QString::number(fd);
-    const QByteArray target = QFile::encodeName(link);
+    QString named; // the folder that holds the drive's root, as the machine's paths spell it
+    QString real; // the same folder with every link of the host resolved
+};
+
+QString finalPathOf(int fd, const DriveHost &host)
+{
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
     char buffer[4096];
-    const ssize_t length = ::readlink(target.constData(), buffer, sizeof buffer);
+    const ssize_t length = ::readlink(link.constData(), buffer, sizeof buffer);
     if (length <= 0 || size_t(length) >= sizeof buffer)
         return {};
-    return QFile::decodeName(QByteArray(buffer, int(length)));
+    const QString real = decodeHostName(QByteArray(buffer, int(length)));
+    // A handle's final path names the volume, never the host's folders above it: a machine
+    // reached through a link (a home folder that is one) still names its own paths.
+    if (!host.real.isEmpty() && host.real != host.named && (real == host.real || real.startsWith(host.real + QLatin1Char('/'))))
+        return host.named + real.mid(host.real.size());
+    return real;
 }
 
 class SimFolder final : public FolderHandle
 {
 public:
-    SimFolder(int fd, const QString &path, SimFaults &faults)
+    SimFolder(int fd, const QString &path, SimFaults &faults, const DriveHost &host)
         : m_fd(fd)
         , m_path(path)
         , m_faults(faults)
         , m_faultsActive(faults.has(kFile))
+        , m_host(host)
     {
     }
 
@@ -105,7 +120,7 @@ public:
     QString finalPath() const override
     {
         if (!m_finalKnown) {
-            m_final = finalPathOf(m_fd);
+            m_final = finalPathOf(m_fd, m_host);
             m_finalKnown = true;
         }
         return m_final;
@@ -138,7 +153,7 @@ public:
             const char *name = d->d_name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
-            entry->name = QFile::decodeName(name);
+            entry->name = decodeHostName(QByteArray(name));
             entry->size = 0;
             entry->creationTime = 0;
             entry->lastWriteTime = 0;
@@ -160,7 +175,7 @@ public:
 
     long stat(const QString &name, FileEntry *entry) override
     {
-        const int error = statEntry(m_fd, QFile::encodeName(name).constData(), entry);
+        const int error = statEntry(m_fd, encodeHostName(name).constData(), entry);
         if (error != 0)
             return win32Error(error);
         entry->name = name;
@@ -176,7 +191,7 @@ public:
                 return nullptr;
             }
         }
-        const QByteArray encoded = QFile::encodeName(name);
+        const QByteArray encoded = encodeHostName(name);
         const int fd = ::openat(m_fd, encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             const int openError = errno;
@@ -190,7 +205,7 @@ public:
             return nullptr;
         }
         *error = win32::Success;
-        return std::make_unique<SimFolder>(fd, path, m_faults);
+        return std::make_unique<SimFolder>(fd, path, m_faults, m_host);
     }
 
     FileRemoval deleteFile(const QString &name) override
@@ -212,7 +227,7 @@ public:
                 }
             }
         }
-        const QByteArray encoded = QFile::encodeName(name);
+        const QByteArray encoded = encodeHostName(name);
         // The object as it is now, not as it was listed: a file swapped for a link in between is
         // seen as the link, and unlinkat below never follows one either.
         struct stat st {};
@@ -253,6 +268,7 @@ private:
     bool m_listingDone = false;
     mutable QString m_final;
     mutable bool m_finalKnown = false;
+    DriveHost m_host;
 };
 
 QString cleanAbsolute(const QString &path)
@@ -260,25 +276,47 @@ QString cleanAbsolute(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+QString realPathOf(const QString &path)
+{
+    char buffer[PATH_MAX];
+    if (!::realpath(encodeHostName(path).constData(), buffer))
+        return {};
+    return decodeHostName(QByteArray(buffer));
+}
+
 } // namespace
 
-SimFiles::SimFiles(SimFaults &faults)
+SimFiles::SimFiles(SimFaults &faults, const QStringList &driveRoots)
     : m_faults(faults)
 {
+    for (const QString &root : driveRoots) {
+        const QString clean = cleanAbsolute(root);
+        const QString holder = QFileInfo(clean).absolutePath();
+        m_drives.append({clean, holder, realPathOf(holder)});
+    }
+}
+
+const SimFiles::Drive *SimFiles::driveOf(const QString &cleanPath) const
+{
+    for (const Drive &drive : m_drives) {
+        if (cleanPath == drive.root || cleanPath.startsWith(drive.root + QLatin1Char('/')))
+            return &drive;
+    }
+    return nullptr;
 }
 
 long SimFiles::attributes(const QString &path, quint32 *attributes)
 {
     if (const auto fault = m_faults.take(kFile, QStringLiteral("attributes"), path); fault && fault->error != 0)
         return fault->error;
-    const QByteArray encoded = QFile::encodeName(path);
+    const QByteArray encoded = encodeHostName(path);
     struct stat st {};
     if (::lstat(encoded.constData(), &st) != 0) {
         const int error = errno;
         if (error == ENOENT) {
             // Windows tells a missing item from a missing folder on the way.
             struct stat parent {};
-            const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+            const QByteArray folder = encodeHostName(QFileInfo(path).absolutePath());
             if (::stat(folder.constData(), &parent) != 0 || !S_ISDIR(parent.st_mode))
                 return win32::PathNotFound;
         }
@@ -299,10 +337,12 @@ long SimFiles::list(const QString &folder, QList<FileEntry> *entries)
     if (const auto fault = m_faults.take(kFile, QStringLiteral("list"), folder); fault && fault->error != 0)
         return fault->error;
     // A listing by path goes through links, as FindFirstFileExW on a junction does.
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(encodeHostName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? win32::PathNotFound : win32Error(errno);
-    SimFolder handle(fd, cleanAbsolute(folder), m_faults);
+    const QString clean = cleanAbsolute(folder);
+    const Drive *drive = driveOf(clean);
+    SimFolder handle(fd, clean, m_faults, drive ? DriveHost{drive->holder, drive->realHolder} : DriveHost());
     FileEntry entry;
     while (handle.next(&entry))
         entries->append(entry);
@@ -316,15 +356,20 @@ std::unique_ptr<FolderHandle> SimFiles::openFolder(const QString &path, long *er
         *error = fault->error;
         return nullptr;
     }
-    int fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // The folders above a drive's root are the host's, no part of the Windows path: they are
+    // opened as the host resolves them (a home folder may be a link). From the drive's root on,
+    // no folder on the way may be a link.
+    const Drive *drive = driveOf(clean);
+    const QString start = drive ? drive->holder : QStringLiteral("/");
+    int fd = ::open(encodeHostName(start).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        *error = win32Error(errno);
+        *error = errno == ENOENT ? win32::PathNotFound : win32Error(errno);
         return nullptr;
     }
-    const QStringList parts = clean.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList parts = QStringView(clean).mid(start.size()).toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const bool last = i == parts.size() - 1;
-        const QByteArray name = QFile::encodeName(parts[i]);
+        const QByteArray name = encodeHostName(parts[i]);
         const int flags = (last ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         const int child = ::openat(fd, name.constData(), flags);
         if (child < 0) {
@@ -354,7 +399,7 @@ std::unique_ptr<FolderHandle> SimFiles::openFolder(const QString &path, long *er
         fd = listable;
     }
     *error = win32::Success;
-    return std::make_unique<SimFolder>(fd, clean, m_faults);
+    return std::make_unique<SimFolder>(fd, clean, m_faults, drive ? DriveHost{drive->holder, drive->realHolder} : DriveHost());
 }
 
 long SimFiles::removeDirectory(const QString &path)
@@ -363,7 +408,7 @@ long SimFiles::removeDirectory(const QString &path)
     if (const auto fault = m_faults.take(kFile, QStringLiteral("removeDirectory"), clean); fault && fault->error != 0)
         return fault->error;
     // rmdir never follows a link: a link in the folder's place is refused as "not a folder".
-    if (::rmdir(QFile::encodeName(clean).constData()) == 0)
+    if (::rmdir(encodeHostName(clean).constData()) == 0)
         return win32::Success;
     switch (errno) {
     case ENOTEMPTY:
@@ -373,7 +418,7 @@ long SimFiles::removeDirectory(const QString &path)
         return win32::Directory;
     case ENOENT: {
         struct stat parent {};
-        const QByteArray folder = QFile::encodeName(QFileInfo(clean).absolutePath());
+        const QByteArray folder = encodeHostName(QFileInfo(clean).absolutePath());
         return ::stat(folder.constData(), &parent) == 0 && S_ISDIR(parent.st_mode) ? win32::FileNotFound : win32::PathNotFound;
     }
     default:

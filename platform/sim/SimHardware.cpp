@@ -17,12 +17,34 @@ SimHardware::SimHardware(const QString &path)
 {
 }
 
-QJsonObject SimHardware::defaultContent(const QString &bootTime)
+QJsonObject SimHardware::defaultContent(const QString &bootTime, const HostHardware &host)
 {
     const QJsonObject module{{QStringLiteral("Capacity"), 16 * kGiB},
                              {QStringLiteral("SMBIOSMemoryType"), 34},
                              {QStringLiteral("ConfiguredClockSpeed"), 6000},
                              {QStringLiteral("Speed"), 6000}};
+    // Two modules that add up to the host's memory, to the byte, as the memory counters see it.
+    QJsonArray modules{module, module};
+    if (host.memoryBytes > 0) {
+        QJsonObject first = module;
+        QJsonObject second = module;
+        first.insert(QStringLiteral("Capacity"), qint64(host.memoryBytes - host.memoryBytes / 2));
+        second.insert(QStringLiteral("Capacity"), qint64(host.memoryBytes / 2));
+        modules = QJsonArray{first, second};
+    }
+    QJsonObject processor{{QStringLiteral("Name"), QStringLiteral("AMD Ryzen 7 7800X3D 8-Core Processor           ")},
+                          {QStringLiteral("NumberOfCores"), 8},
+                          {QStringLiteral("NumberOfLogicalProcessors"), 16},
+                          {QStringLiteral("MaxClockSpeed"), 4201},
+                          {QStringLiteral("Architecture"), 9}};
+    if (!host.processorName.isEmpty())
+        processor.insert(QStringLiteral("Name"), host.processorName);
+    if (host.logicalProcessors > 0) {
+        processor.insert(QStringLiteral("NumberOfLogicalProcessors"), host.logicalProcessors);
+        processor.insert(QStringLiteral("NumberOfCores"), host.cores > 0 ? host.cores : host.logicalProcessors);
+    }
+    if (host.maxClockMhz > 0)
+        processor.insert(QStringLiteral("MaxClockSpeed"), host.maxClockMhz);
     const QJsonObject cim{
         {QStringLiteral("Win32_OperatingSystem"),
          QJsonArray{QJsonObject{{QStringLiteral("Caption"), QStringLiteral("Microsoft Windows 11 Pro")},
@@ -30,16 +52,11 @@ QJsonObject SimHardware::defaultContent(const QString &bootTime)
                                 {QStringLiteral("OSArchitecture"), QStringLiteral("64-bit")},
                                 {QStringLiteral("LastBootUpTime"), bootTime},
                                 {QStringLiteral("InstallDate"), QStringLiteral("2024-03-14T17:42:00Z")}}}},
-        {QStringLiteral("Win32_Processor"),
-         QJsonArray{QJsonObject{{QStringLiteral("Name"), QStringLiteral("AMD Ryzen 7 7800X3D 8-Core Processor           ")},
-                                {QStringLiteral("NumberOfCores"), 8},
-                                {QStringLiteral("NumberOfLogicalProcessors"), 16},
-                                {QStringLiteral("MaxClockSpeed"), 4201},
-                                {QStringLiteral("Architecture"), 9}}}},
+        {QStringLiteral("Win32_Processor"), QJsonArray{processor}},
         {QStringLiteral("Win32_BIOS"),
          QJsonArray{QJsonObject{{QStringLiteral("SMBIOSBIOSVersion"), QStringLiteral("F8")},
                                 {QStringLiteral("ReleaseDate"), QStringLiteral("2023-09-21T00:00:00Z")}}}},
-        {QStringLiteral("Win32_PhysicalMemory"), QJsonArray{module, module}},
+        {QStringLiteral("Win32_PhysicalMemory"), modules},
         {QStringLiteral("Win32_LogicalDisk"),
          QJsonArray{QJsonObject{{QStringLiteral("DeviceID"), QStringLiteral("C:")},
                                 {QStringLiteral("DriveType"), 3},

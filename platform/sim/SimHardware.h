@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/sim/HostHardware.h"
 #include "platform/sim/SimStateFile.h"
 
 #include <QJsonArray>
@@ -19,7 +20,9 @@ namespace platform::sim {
 //   Temperature, Wear, ReadErrorsUncorrected, WriteErrorsUncorrected, PowerOnHours; null: the
 //   cmdlet returns nothing) and "partitions" (Get-Partition: objects with DriveLetter);
 // - "psDrives": the file-system drives of Get-PSDrive (Name, Used, Free in bytes).
-// A member the file lacks has its value of a new machine: a gaming PC with one NVMe disk.
+// A new machine is a gaming PC with one NVMe disk, with the host's memory and processor where the
+// host tells them (HostHardware.h); a member the file lacks has the value of that PC with its own
+// memory and processor, so a machine keeps what it reported.
 // Reading the reliability counters needs an elevated token, as on Windows. Faults of facility
 // "storage": op "Get-StorageReliabilityCounter" or "Get-Partition" with the disk's DeviceId
 // makes that cmdlet fail for the disk; op "Get-PhysicalDisk" makes the disk list come back empty.
@@ -35,8 +38,10 @@ public:
     QJsonArray psDrives();
     void setPsDrives(const QJsonArray &drives);
 
-    // bootTime: the machine's last start, as Win32_OperatingSystem reports it.
-    static QJsonObject defaultContent(const QString &bootTime = QStringLiteral("2025-01-06T08:00:00Z"));
+    // bootTime: the machine's last start, as Win32_OperatingSystem reports it; host: the memory
+    // and processor it has in place of the PC's own 32 GB and 8-core processor.
+    static QJsonObject defaultContent(const QString &bootTime = QStringLiteral("2025-01-06T08:00:00Z"),
+                                      const HostHardware &host = {});
 
 private:
     QJsonValue member(const QString &name);

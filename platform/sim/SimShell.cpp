@@ -2,6 +2,7 @@
 
 #include "platform/Win32Error.h"
 #include "platform/WinPath.h"
+#include "platform/sim/HostFileNames.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimRecycleBin.h"
 #include "platform/sim/SimSystemInfo.h"
@@ -12,7 +13,11 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QProcess>
-#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::sim {
 
@@ -72,8 +77,11 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
         if (fault->error != 0)
             return fault->error;
     }
-    const QFileInfo info(item);
-    if (!info.exists() && !info.isSymLink())
+    // The item and its record are reached by the bytes of their names, which need not be UTF-8
+    // (HostFileNames.h).
+    const QByteArray itemBytes = encodeHostName(item);
+    struct stat itemStat {};
+    if (::lstat(itemBytes.constData(), &itemStat) != 0)
         return win32::FileNotFound;
     // The freedesktop trash of the machine's user, filled as the freedesktop Trash specification orders it: the
     // item's record is written whole before the item moves, so that a process killed in between
@@ -84,28 +92,32 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
     const QString filesFolder = trash + QStringLiteral("/files/");
     QDir().mkpath(filesFolder);
     QDir().mkpath(trash + QStringLiteral("/info"));
-    QFile record;
+    const QString fileName = QFileInfo(item).fileName();
+    QByteArray recordBytes;
     QString landed;
-    for (int n = 1; !record.isOpen(); ++n) {
-        const QString name = n == 1 ? info.fileName() : QStringLiteral("%1.%2").arg(info.fileName()).arg(n);
+    int record = -1;
+    for (int n = 1; record < 0; ++n) {
+        const QString name = n == 1 ? fileName : QStringLiteral("%1.%2").arg(fileName).arg(n);
         if (n > 10000)
             return win32::AccessDenied;
-        if (QFileInfo::exists(filesFolder + name) || QFileInfo(filesFolder + name).isSymLink())
+        struct stat taken {};
+        if (::lstat(encodeHostName(filesFolder + name).constData(), &taken) == 0)
             continue;
-        record.setFileName(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
-        if (record.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        recordBytes = encodeHostName(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+        record = ::open(recordBytes.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (record >= 0)
             landed = filesFolder + name;
-        } else if (!record.exists()) {
+        else if (errno != EEXIST)
             return win32::AccessDenied;
-        }
     }
-    const QByteArray content = "[Trash Info]\nPath=" + QUrl::toPercentEncoding(item, "/") + "\nDeletionDate="
+    // The specification keeps the original place as its bytes, percent-encoded.
+    const QByteArray content = "[Trash Info]\nPath=" + itemBytes.toPercentEncoding("/") + "\nDeletionDate="
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() + "\n";
-    const bool recorded = record.write(content) == content.size() && record.flush();
-    record.close();
-    if (!recorded || !QDir().rename(item, landed)) {
-        record.remove();
-        return !recorded ? win32::AccessDenied : info.isWritable() ? win32::SharingViolation : win32::AccessDenied;
+    const bool recorded = ::write(record, content.constData(), size_t(content.size())) == ssize_t(content.size());
+    ::close(record);
+    if (!recorded || ::rename(itemBytes.constData(), encodeHostName(landed).constData()) != 0) {
+        ::unlink(recordBytes.constData());
+        return !recorded ? win32::AccessDenied : ::access(itemBytes.constData(), W_OK) == 0 ? win32::SharingViolation : win32::AccessDenied;
     }
     if (placeInBin)
         *placeInBin = QDir::cleanPath(landed);

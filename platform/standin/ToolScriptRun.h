@@ -69,7 +69,9 @@ private:
     std::optional<QJsonObject> readableBackup(const QString &file) const;
     void saveBackup(const QString &file, const QList<QPair<QString, QJsonValue>> &fields) const;
     bool backupStale(const QString &file, const ToolTarget &target, const RegState &now) const;
-    bool tokenBackupStale(const QString &file, const ToolTarget &target, const RegState &now, const std::optional<QString> &token) const;
+    // token: absent, or present with its value (none for a bare name).
+    bool tokenBackupStale(const QString &file, const ToolTarget &target, const RegState &now,
+                          const std::optional<std::optional<QString>> &token) const;
     bool setTweak(const QString &id, const QJsonValue &value, const QString &kind);
     bool setTokenTweak(const QString &id, const QString &tokenValue);
     QJsonObject readBackup(const ToolTarget &target);

@@ -173,17 +173,30 @@ qsizetype tokenIndex(const TokenMap &map, const QString &token)
     return -1;
 }
 
-std::optional<QString> tokenOf(const TokenMap &map, const QString &token)
+// The token's entry: absent (nullopt), or present with its value, which a bare name has not.
+std::optional<std::optional<QString>> tokenOf(const TokenMap &map, const QString &token)
 {
     const qsizetype i = tokenIndex(map, token);
     if (i < 0)
         return std::nullopt;
-    return map.at(i).second.value_or(QString());
+    return map.at(i).second;
 }
 
 QJsonValue optionalText(const std::optional<QString> &text)
 {
     return text ? QJsonValue(*text) : QJsonValue();
+}
+
+std::optional<QString> optionalOf(const QJsonValue &value)
+{
+    return value.isNull() || value.isUndefined() ? std::nullopt : std::optional(textOf(value));
+}
+
+// PowerShell's -ceq of a token's value with a value read back from a backup: $null equals only
+// $null, so a bare token and an empty value ("A=") stay apart.
+bool sameTokenValue(const std::optional<QString> &value, const QJsonValue &stored)
+{
+    return value == optionalOf(stored);
 }
 
 bool startsWithUserRoot(const QString &path)
@@ -441,7 +454,7 @@ bool ToolScriptRun::setTweak(const QString &id, const QJsonValue &value, const Q
 }
 
 bool ToolScriptRun::tokenBackupStale(const QString &file, const ToolTarget &target, const RegState &now,
-                                     const std::optional<QString> &token) const
+                                     const std::optional<std::optional<QString>> &token) const
 {
     if (!QFileInfo::exists(file))
         return true;
@@ -454,10 +467,10 @@ bool ToolScriptRun::tokenBackupStale(const QString &file, const ToolTarget &targ
         return false;
     }
     const bool present = now.present && token.has_value();
-    if (present && *token == textOf(backup.value(QLatin1String("TokenApplied"))))
+    if (present && sameTokenValue(*token, backup.value(QLatin1String("TokenApplied"))))
         return false;
     if (backup.value(QLatin1String("TokenPresent")).toBool()) {
-        if (present && *token == textOf(backup.value(QLatin1String("TokenOld"))))
+        if (present && sameTokenValue(*token, backup.value(QLatin1String("TokenOld"))))
             return false;
     } else if (!present) {
         return false;
@@ -474,7 +487,7 @@ bool ToolScriptRun::setTokenTweak(const QString &id, const QString &tokenValue)
     const RegState now = regState(target->path, target->name);
     const std::optional<QString> text = now.present ? std::optional(textOf(now.data)) : std::nullopt;
     TokenMap map = parseTokens(text);
-    const std::optional<QString> current = tokenOf(map, target->token);
+    const std::optional<std::optional<QString>> current = tokenOf(map, target->token);
     if (current && *current == tokenValue)
         return false;
     const QString file = backupPath(id);
@@ -488,7 +501,7 @@ bool ToolScriptRun::setTokenTweak(const QString &id, const QString &tokenValue)
                           {QStringLiteral("ValuePresent"), now.present},
                           {QStringLiteral("ValueOld"), optionalText(text)},
                           {QStringLiteral("TokenPresent"), current.has_value()},
-                          {QStringLiteral("TokenOld"), optionalText(current)},
+                          {QStringLiteral("TokenOld"), optionalText(current.value_or(std::nullopt))},
                           {QStringLiteral("TokenApplied"), tokenValue},
                           {QStringLiteral("Time"), roundTripNow()}});
     }
@@ -550,11 +563,10 @@ void ToolScriptRun::undoTokenTweak(const ToolTarget &target)
     const QString file = backupPath(target.id);
     const RegState now = regState(target.path, target.name);
     TokenMap map = parseTokens(now.present ? std::optional(textOf(now.data)) : std::nullopt);
-    const std::optional<QString> current = now.present ? tokenOf(map, target.token) : std::nullopt;
-    const QString applied = textOf(backup.value(QLatin1String("TokenApplied")));
-    if (!current || *current != applied) {
+    const std::optional<std::optional<QString>> current = now.present ? tokenOf(map, target.token) : std::nullopt;
+    if (!current || !sameTokenValue(*current, backup.value(QLatin1String("TokenApplied")))) {
         const bool original = backup.value(QLatin1String("TokenPresent")).toBool()
-            ? current && *current == textOf(backup.value(QLatin1String("TokenOld")))
+            ? current && sameTokenValue(*current, backup.value(QLatin1String("TokenOld")))
             : !current;
         if (original) {
             removeCreatedKeys(backup, target.path);
@@ -565,7 +577,7 @@ void ToolScriptRun::undoTokenTweak(const ToolTarget &target)
     }
     const qsizetype at = tokenIndex(map, target.token);
     if (backup.value(QLatin1String("TokenPresent")).toBool())
-        map[at].second = textOf(backup.value(QLatin1String("TokenOld")));
+        map[at].second = optionalOf(backup.value(QLatin1String("TokenOld")));
     else
         map.removeAt(at);
     const bool valuePresent = backup.value(QLatin1String("ValuePresent")).toBool();

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
 // The single-instance guard within one process: each guard stands for one start of the program.
 class TestSingleInstance : public QObject
 {
@@ -17,6 +19,7 @@ private slots:
     void init();
     void secondStartHandsOver();
     void activationBeforeArmingIsDelivered();
+    void firstInstanceClosing();
     void otherUsersAndMachinesNeverMeet();
     void crashedFirstInstanceDoesNotBlock();
     void checkFailures_data();
@@ -83,6 +86,35 @@ void TestSingleInstance::activationBeforeArmingIsDelivered()
     QTRY_COMPARE_WITH_TIMEOUT(activations, 1, kPatienceMs);
     QTest::qWait(100);
     QCOMPARE(activations, 1);
+}
+
+// A first instance whose event loop has ended may wait minutes for a script before it lets go: a
+// start then is told so instead of handing over to a window that no longer exists, and a start
+// while it ends becomes the first instance once it is gone.
+void TestSingleInstance::firstInstanceClosing()
+{
+    TestMachine machine;
+    int activations = 0;
+    auto first = std::make_unique<SingleInstanceGuard>(QStringLiteral("Pacefire"), m_session);
+    first->armActivation(nullptr, [&activations] { ++activations; });
+    first->markClosing();
+    {
+        SingleInstanceGuard second(QStringLiteral("Pacefire"), m_session);
+        QCOMPARE(second.state(), SingleInstanceGuard::StillClosing);
+        second.markClosing(); // only a first instance marks itself
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(activations, 0);
+
+    // A start while the first ends: it waits, then runs as the first instance.
+    SingleInstanceGuard::State state = SingleInstanceGuard::CheckFailed;
+    std::thread start([&] { state = SingleInstanceGuard(QStringLiteral("Pacefire"), m_session).state(); });
+    first.reset();
+    start.join();
+    QCOMPARE(state, SingleInstanceGuard::FirstInstance);
+    // Nothing of the closing instance is left for the next start.
+    SingleInstanceGuard next(QStringLiteral("Pacefire"), m_session);
+    QCOMPARE(next.state(), SingleInstanceGuard::FirstInstance);
 }
 
 void TestSingleInstance::otherUsersAndMachinesNeverMeet()

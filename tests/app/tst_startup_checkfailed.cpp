@@ -2,8 +2,13 @@
 // runtime folder made unusable, so that the single-instance check fails ("runtime", the
 // default), or the simulated machine's description damaged ("machine"). The critical box must
 // appear (it is answered here), name the real cause, and start-up must return 1 without going on.
+// With "closing", a first instance of the same user on the same machine is closing (its event
+// loop has ended; it waits for a script that changes the system): the start must say so in the
+// warning box and return 0, never end without a word.
 
+#include "app/SingleInstanceGuard.h"
 #include "app/Startup.h"
+#include "platform/MachineSetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,9 +24,21 @@ namespace {
 
 QString s_boxText;
 bool s_windowSeen = false;
+bool s_firstInstanceClosing = false;
+SingleInstanceGuard *s_closingInstance = nullptr;
 
 void answerMessageBoxes()
 {
+    if (s_firstInstanceClosing) {
+        // The first instance, in this process before the start's own check: the same user, the
+        // same machine, the same session folder.
+        const QString session = SingleInstanceGuard::defaultSessionFolder();
+        QString error;
+        if (platform::setUpMachine(QCoreApplication::arguments(), &error)) {
+            s_closingInstance = new SingleInstanceGuard(QStringLiteral("Pacefire"), session);
+            s_closingInstance->markClosing();
+        }
+    }
     auto *poll = new QTimer(QCoreApplication::instance());
     QObject::connect(poll, &QTimer::timeout, [] {
         for (QWindow *window : QGuiApplication::topLevelWindows()) {
@@ -71,6 +88,13 @@ int main(int argc, char **argv)
         expected = QStringLiteral("Nie można otworzyć maszyny Windows: its description %1/machine.json is damaged (it names no user)\n\n"
                                   "Could not open the Windows machine: its description %1/machine.json is damaged (it names no user)")
                        .arg(machineRoot);
+    } else if (scenario == "closing") {
+        const QString runtime = root.filePath(QStringLiteral("runtime"));
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        s_firstInstanceClosing = true;
+        expected = QStringLiteral("Pacefire wciąż się zamyka. Uruchom go ponownie za chwilę.\n\nPacefire is still closing. Start it again in a moment.");
     } else {
         std::fprintf(stderr, "FAIL: unknown scenario %s\n", scenario.constData());
         return 1;
@@ -81,10 +105,14 @@ int main(int argc, char **argv)
     char *arguments[] = {program.data(), machine.data(), nullptr};
     int count = 2;
     const int code = qMain(count, arguments);
-    if (code != 1 || s_boxText != expected || s_windowSeen) {
-        std::fprintf(stderr, "FAIL: code %d, window %d, box \"%s\"\n", code, int(s_windowSeen), qPrintable(s_boxText));
+    const bool firstWasThere = !s_firstInstanceClosing || (s_closingInstance && s_closingInstance->state() == SingleInstanceGuard::FirstInstance);
+    delete s_closingInstance;
+    const int expectedCode = s_firstInstanceClosing ? 0 : 1;
+    if (code != expectedCode || s_boxText != expected || s_windowSeen || !firstWasThere) {
+        std::fprintf(stderr, "FAIL: code %d, window %d, first instance %d, box \"%s\"\n", code, int(s_windowSeen), int(firstWasThere),
+                     qPrintable(s_boxText));
         return 1;
     }
-    std::printf("PASS: %s: the cause named, exit code 1\n", scenario.constData());
+    std::printf("PASS: %s: the cause named, exit code %d\n", scenario.constData(), expectedCode);
     return 0;
 }

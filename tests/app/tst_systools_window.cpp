@@ -36,7 +36,12 @@ using namespace platform;
 namespace {
 
 const QString kRun = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
-const QString kCpu = QStringLiteral("AMD Ryzen 7 7800X3D 8-Core Processor");
+// The processor the machine reports (a new machine has the host's), as the card shows it.
+QString machineCpu()
+{
+    return ProgramDriver::machine().hardware().cimInstances(QStringLiteral("Win32_Processor")).first()[QStringLiteral("Name")].toString().simplified();
+}
+
 const QString kDisk = QStringLiteral("Samsung SSD 980 PRO 1TB");
 const QString kSecret = QStringLiteral("hunter2");
 
@@ -128,7 +133,7 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("the system information card fills from the machine"), [&d] {
         // The dashboard asks for the inventory itself once it is shown without one.
         const QVariantList rows = windowList(d, "systemInfoDetailed");
-        if (rows.size() < 11 || !itemShowsText(d.driver.window()->contentItem(), QStringLiteral("valueText"), kCpu))
+        if (rows.size() < 11 || !itemShowsText(d.driver.window()->contentItem(), QStringLiteral("valueText"), machineCpu()))
             return false;
         QStringList categories;
         for (const QVariant &row : rows)

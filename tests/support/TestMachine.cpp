@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QJsonObject>
 
 namespace {
@@ -20,13 +21,23 @@ QString testTempPath()
 
 } // namespace
 
-TestMachine::TestMachine(const platform::sim::SimMachine::Options &options)
+TestMachine::TestMachine(const platform::sim::SimMachine::Options &options, Reach reach)
     : m_dir(testTempPath() + QStringLiteral("/pacefire-machine-XXXXXX"))
+    , m_root(m_dir.path())
 {
     if (!m_dir.isValid())
         return;
+    if (reach == Reach::ThroughLink) {
+        // <dir>/home is a link to <dir>/real; the machine's own folders are no links.
+        if (!QDir(m_dir.path()).mkdir(QStringLiteral("real"))
+            || !QFile::link(QStringLiteral("real"), m_dir.filePath(QStringLiteral("home")))) {
+            qWarning("TestMachine: cannot make the link to the machine's folder");
+            return;
+        }
+        m_root = m_dir.filePath(QStringLiteral("home/machine"));
+    }
     QString error;
-    m_machine = platform::sim::SimMachine::open(m_dir.path(), standinPath(), options, &error);
+    m_machine = platform::sim::SimMachine::open(m_root, standinPath(), options, &error);
     if (!m_machine) {
         qWarning("TestMachine: %s", qPrintable(error));
         return;

@@ -11,11 +11,15 @@
 class TestMachine
 {
 public:
-    explicit TestMachine(const platform::sim::SimMachine::Options &options = {});
+    // How the machine's folder is reached: directly, or through a folder of the host that is a
+    // symbolic link (as a home folder that is one).
+    enum class Reach { Direct, ThroughLink };
+
+    explicit TestMachine(const platform::sim::SimMachine::Options &options = {}, Reach reach = Reach::Direct);
     ~TestMachine();
 
     bool isValid() const { return m_machine != nullptr; }
-    QString root() const { return m_dir.path(); }
+    QString root() const { return m_root; }
     platform::sim::SimMachine &sim() { return *m_machine; }
     std::shared_ptr<platform::sim::SimMachine> shared() { return m_machine; }
 
@@ -33,5 +37,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_root;
     std::shared_ptr<platform::sim::SimMachine> m_machine;
 };

@@ -3,6 +3,8 @@
 #include "features/cleaning/CleanLocations.h"
 #include "features/cleaning/CleanTargetPaths.h"
 #include "features/core/AppPaths.h"
+#include "platform/Files.h"
+#include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "tests/support/TestMachine.h"
 
@@ -12,6 +14,9 @@
 #include <QtTest>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +49,7 @@ private slots:
     void catalogueMap();
     void locations_data();
     void locations();
+    void installerLeftoverOfAnyName();
     void badBases();
     void browserFinders();
 
@@ -312,6 +318,25 @@ void TestCleanCatalogue::locations()
         std::sort(expected.begin(), expected.end());
     }
     QCOMPARE(actual, expected);
+}
+
+// An installer leftover whose name is not UTF-8 (any program names its files in Temp) is a
+// location that leads to it, not to a name that no file has.
+void TestCleanCatalogue::installerLeftoverOfAnyName()
+{
+    const QByteArray raw = QFile::encodeName(m_temp) + "/setup\xFF.tmp";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QStringList found;
+    for (const CleanLocation &l : cleanLocationsFor(QStringLiteral("Instalacje tymczasowe"))) {
+        quint32 attributes = 0;
+        if (l.path.startsWith(m_temp + QStringLiteral("/setup")) && l.path.endsWith(QLatin1String(".tmp"))
+            && platform::files().attributes(l.path, &attributes) == 0)
+            found << l.path;
+    }
+    ::unlink(raw.constData());
+    QCOMPARE(found.size(), 1);
 }
 
 // A base that is empty or relative gives no location: nothing is looked for relative to the

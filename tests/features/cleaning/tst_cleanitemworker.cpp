@@ -300,9 +300,9 @@ void TestCleanItemWorker::oldDownloads()
     QVERIFY(QFile::exists(downloads + QStringLiteral("/busy.zip")));
     QCOMPARE(gioTrashList(bin).size(), 2);
 
-    // Only a move that reached the bin counts: a shell that deleted the download instead, with
-    // success but no place in the bin or with an error, has lost it, which is a failure and
-    // no space freed.
+    // Only a move that reached the bin counts as one: a shell that deleted the download instead,
+    // with success but no place in the bin or with an error, has lost it, which is a failure the
+    // item names; its space is freed all the same.
     for (const long error : {0L, 5L}) {
         const QString gone = downloads + QStringLiteral("/gone.iso");
         writeFile(gone, 2 * 1048576);
@@ -318,7 +318,7 @@ void TestCleanItemWorker::oldDownloads()
         QVERIFY(lost.failed);
         QCOMPARE(lost.detail, QStringLiteral("not in the Recycle Bin after the move: gone.iso"));
         QCOMPARE(lost.trashedMb, 0.0);
-        QCOMPARE(lost.freedMb, 0.0);
+        QCOMPARE(lost.freedMb, 2.0);
         QCOMPARE(lost.locked, 1);
         QVERIFY(!QFile::exists(gone));
         QCOMPARE(gioTrashList(bin).size(), 2);

@@ -14,6 +14,10 @@
 #include <QtConcurrent>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using platform::sim::Fault;
 
 namespace {
@@ -85,6 +89,8 @@ private slots:
     void cancelAtEachCheckpoint();
     void overlappingWalksOnThreads();
     void reparseGuard();
+    void machineReachedThroughALink();
+    void namesThatAreNotUtf8();
     void listing();
 
 private:
@@ -465,6 +471,69 @@ void TestDeleteTree::reparseGuard()
     denied.error = 5;
     m_machine->sim().faults().add(denied);
     QCOMPARE(pathCrossesReparsePoint(t, &isDirectory), ReparseCheck::Unreadable);
+}
+
+// A machine whose folder lies below a host folder that is a link (a home folder that is one):
+// the check of a clean root ends at the drive's root, and the walk opens, measures and empties
+// the root as anywhere else; a link inside the drive is still refused.
+void TestDeleteTree::machineReachedThroughALink()
+{
+    m_machine.reset();
+    m_machine = std::make_unique<TestMachine>(platform::sim::SimMachine::Options(), TestMachine::Reach::ThroughLink);
+    QVERIFY(m_machine->isValid());
+    QVERIFY(QFileInfo(QFileInfo(m_machine->root()).path()).isSymLink());
+    m_base = m_machine->root() + QStringLiteral("/C/Users/Player/AppData/Local/Temp/walk");
+    m_outside = m_machine->root() + QStringLiteral("/C/Users/Player/Documents/keep");
+    writeFile(m_outside + QStringLiteral("/precious.txt"));
+    const QString t = m_base + QStringLiteral("/t");
+    writeFile(t + QStringLiteral("/a.tmp"));
+    writeFile(t + QStringLiteral("/sub/b.tmp"));
+    QVERIFY(QFile::link(m_outside, m_base + QStringLiteral("/link")));
+
+    bool isDirectory = false;
+    QCOMPARE(pathCrossesReparsePoint(t, &isDirectory), ReparseCheck::Clear);
+    QVERIFY(isDirectory);
+    QCOMPARE(pathCrossesReparsePoint(m_base + QStringLiteral("/link/precious.txt"), &isDirectory), ReparseCheck::Crossed);
+
+    const DeleteTreeResult measured = deleteTree({t}, defaults(), false);
+    QCOMPARE(counters(measured), QStringLiteral("bytes=20 files=2 failed=0 links=0 locked=0 denied=0 rootLinks=0 rootDenied=0 cancelled=false"));
+    const DeleteTreeResult deleted = deleteTree({t, m_base + QStringLiteral("/link")}, defaults(), true);
+    QCOMPARE(counters(deleted), QStringLiteral("bytes=20 files=2 failed=1 links=0 locked=0 denied=0 rootLinks=1 rootDenied=0 cancelled=false"));
+    QCOMPARE(countFiles(t), 0);
+}
+
+// Linux names may hold bytes that are not UTF-8: such files and folders are measured and deleted
+// like any other, by the bytes they were listed with.
+void TestDeleteTree::namesThatAreNotUtf8()
+{
+    const QByteArray t = QFile::encodeName(m_base) + "/t";
+    const QByteArray folder = t + "/caf\xE9";
+    QVERIFY(::mkdir(t.constData(), 0700) == 0);
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    for (const QByteArray &file : {QByteArray(folder + "/\xFF\xFE.bin"), QByteArray(t + "/plain.txt"), QByteArray(t + "/half\xC5.txt")}) {
+        const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "0123456789", 10), ssize_t(10));
+        ::close(fd);
+    }
+    const QString root = QFile::decodeName(t);
+    QList<DirectoryItem> items;
+    bool opened = false;
+    items = listDirectory(root, &opened);
+    QVERIFY(opened);
+    QCOMPARE(items.size(), 3);
+    for (const DirectoryItem &item : std::as_const(items)) {
+        bool isDirectory = false;
+        QCOMPARE(pathCrossesReparsePoint(root + QLatin1Char('/') + item.name, &isDirectory), ReparseCheck::Clear);
+    }
+
+    const DeleteTreeResult measured = deleteTree({root}, defaults(), false);
+    QCOMPARE(counters(measured), QStringLiteral("bytes=30 files=3 failed=0 links=0 locked=0 denied=0 rootLinks=0 rootDenied=0 cancelled=false"));
+    const DeleteTreeResult deleted = deleteTree({root}, defaults(), true);
+    QCOMPARE(counters(deleted), QStringLiteral("bytes=30 files=3 failed=0 links=0 locked=0 denied=0 rootLinks=0 rootDenied=0 cancelled=false"));
+    QCOMPARE(countFiles(root), 0);
+    struct stat st {};
+    QVERIFY(::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode));
 }
 
 void TestDeleteTree::listing()

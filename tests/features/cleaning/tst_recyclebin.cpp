@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/Volumes.h"
+#include "platform/sim/HostFileNames.h"
 #include "tests/support/GioTrash.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
@@ -18,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -35,6 +40,7 @@ private slots:
     void otherDrives();
     void room();
     void killedBeforeTheMove();
+    void namesThatAreNotUtf8();
     void missingToolFailsNamingItsPackage_data();
     void missingToolFailsNamingItsPackage();
 };
@@ -222,6 +228,33 @@ void TestRecycleBin::killedBeforeTheMove()
     QCOMPARE(binBytes(&items), qint64(700));
     QCOMPARE(items, qint64(1));
     QVERIFY2(gioTrashList(binHome()).size() == 1, qPrintable(gioTrashList(binHome()).join('\n')));
+}
+
+// A folder and a file whose names are not UTF-8 go to the bin, are sized there and leave it when
+// it is emptied, by the bytes of their names.
+void TestRecycleBin::namesThatAreNotUtf8()
+{
+    TestMachine machine;
+    const QByteArray folder = QFile::encodeName(documents()) + "/Caf\xE9";
+    QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+    const int fd = ::open((folder + "/\xFF.bin").constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, QByteArray(1000, 'x').constData(), 1000), ssize_t(1000));
+    ::close(fd);
+    QVERIFY(trash(platform::sim::decodeHostName(folder)));
+    struct stat st {};
+    QVERIFY(::lstat(folder.constData(), &st) != 0);
+    const QStringList listed = gioTrashList(binHome());
+    QCOMPARE(listed.size(), 1);
+    qint64 items = 0;
+    QCOMPARE(binBytes(&items), qint64(1000));
+    QCOMPARE(items, qint64(1));
+
+    const RecycleBinEmptyOutcome outcome = emptyRecycleBins();
+    QCOMPARE(outcome.failed, false);
+    QCOMPARE(outcome.freedBytes, qint64(1000));
+    QCOMPARE(gioTrashList(binHome()), QStringList());
+    QVERIFY(QDir(binHome() + QStringLiteral("/Trash/info")).isEmpty());
 }
 
 void TestRecycleBin::missingToolFailsNamingItsPackage_data()

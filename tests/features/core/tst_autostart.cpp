@@ -4,6 +4,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/Win32Error.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ private slots:
     void enableWritesQuotedPathOnce();
     void enableRepairsTheWindowsSwitch();
     void disableRemovesValueAndOldShortcut();
+    void startupListFollowsTheSwitch();
     void registryFailures_data();
     void registryFailures();
     void startupSync_data();
@@ -123,6 +125,34 @@ void TestAutostart::enableRepairsTheWindowsSwitch()
              QByteArray::fromHex("020000000000000000000000"));
     QVERIFY(!BackendTestAccess::autostartDisabledInWindows(backend));
     QCOMPARE(runValue(), expectedCommand());
+}
+
+// The program's own entry in the startup list shows what the switch did, without a rescan asked
+// for by the user.
+void TestAutostart::startupListFollowsTheSwitch()
+{
+    TestMachine machine;
+    setRunValue(expectedCommand());
+    markDisabledInWindows();
+    Backend backend;
+    const auto ownEntry = [&backend]() -> QVariantMap {
+        for (const QVariant &item : backend.startupItems()) {
+            if (item.toMap().value(QStringLiteral("name")) == QLatin1String("Pacefire"))
+                return item.toMap();
+        }
+        return {};
+    };
+    backend.scanStartupItems();
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.scanningStartup() && !ownEntry().isEmpty(), kPatienceMs);
+    QCOMPARE(ownEntry().value(QStringLiteral("enabled")).toBool(), false);
+
+    QSignalSpy listed(&backend, &Backend::startupItemsChanged);
+    backend.setSetting(QStringLiteral("autostart"), true);
+    QTRY_VERIFY_WITH_TIMEOUT(ownEntry().value(QStringLiteral("enabled")).toBool(), kPatienceMs);
+    QVERIFY(!listed.isEmpty());
+
+    backend.setSetting(QStringLiteral("autostart"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(ownEntry().isEmpty(), kPatienceMs);
 }
 
 void TestAutostart::disableRemovesValueAndOldShortcut()

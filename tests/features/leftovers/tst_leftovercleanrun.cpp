@@ -36,11 +36,15 @@ private slots:
     void linkSwappedInAfterTheScan();
     void folderTooBigForTheBinIsKept();
     void noUsableRecycleBin();
+    void folderDeletedInsteadOfRecycled();
+    void machineReachedThroughALink();
     void steamStartingMidRunStops();
     void cancelStopsBeforeTheNextEntry();
     void incompleteIdsSpareContentOnly();
 
 private:
+    // A fresh machine with two Steam libraries and their leftovers.
+    void setUpMachine(TestMachine::Reach reach);
     QList<SteamLeftovers::Entry> scan();
     SteamLeftovers::Entry entry(const QList<SteamLeftovers::Entry> &entries, const QString &pathEnd);
     QVariantMap clean(const QList<SteamLeftovers::Entry> &entries, QList<double> *progress = nullptr,
@@ -74,7 +78,13 @@ QStringList failures(const QVariantMap &outcome)
 
 void TestLeftoverCleanRun::init()
 {
-    m_machine = std::make_unique<TestMachine>();
+    setUpMachine(TestMachine::Reach::Direct);
+}
+
+void TestLeftoverCleanRun::setUpMachine(TestMachine::Reach reach)
+{
+    m_machine.reset();
+    m_machine = std::make_unique<TestMachine>(platform::sim::SimMachine::Options(), reach);
     QVERIFY(m_machine->isValid());
     m_cancel = false;
     writeFile(*m_machine, "C:\\Steam\\steamapps\\libraryfolders.vdf",
@@ -351,6 +361,48 @@ void TestLeftoverCleanRun::noUsableRecycleBin()
     QCOMPARE(outcome.value("cleaned").toInt(), 0);
     QVERIFY(exists("C:\\Games\\steamapps\\common\\Old Game\\game.exe"));
     QVERIFY(binItems().isEmpty());
+}
+
+// A shell that deletes the folder instead of recycling it, answering success without a place in
+// the bin or an error: the folder is gone, so it counts as cleaned and its space as reclaimed
+// (deleted, not moved to the bin), never as a folder that stays.
+void TestLeftoverCleanRun::folderDeletedInsteadOfRecycled()
+{
+    const QList<SteamLeftovers::Entry> entries = scan();
+    for (const long error : {0L, 5L}) {
+        Fault fault;
+        fault.facility = QStringLiteral("shell");
+        fault.op = QStringLiteral("recycle");
+        fault.error = error;
+        fault.output = QStringLiteral("deleteForGood");
+        fault.times = 1;
+        m_machine->sim().faults().add(fault);
+        const QVariantMap outcome = clean({entry(entries, "Old Game")});
+        QCOMPARE(failures(outcome), QStringList());
+        QCOMPARE(outcome.value("cleaned").toInt(), 1);
+        QCOMPARE(outcome.value("freedBytes").toDouble(), 1000.0);
+        QCOMPARE(outcome.value("recycledBytes").toDouble(), 0.0);
+        QVERIFY(!exists("C:\\Games\\steamapps\\common\\Old Game"));
+        QVERIFY(binItems().isEmpty());
+        writeFile(*m_machine, "C:\\Games\\steamapps\\common\\Old Game\\game.exe", QByteArray(1000, 'x'));
+    }
+}
+
+// The machine's folder below a host folder that is a link (a home folder that is one): every
+// library is scanned, and its leftovers are deleted and recycled as on any machine.
+void TestLeftoverCleanRun::machineReachedThroughALink()
+{
+    setUpMachine(TestMachine::Reach::ThroughLink);
+    QVERIFY(QFileInfo(QFileInfo(m_machine->root()).path()).isSymLink());
+    const QList<SteamLeftovers::Entry> entries = scan();
+    QCOMPARE(entries.size(), 8);
+    const QVariantMap outcome = clean({entry(entries, "730"), entry(entries, "Old Game")});
+    QCOMPARE(failures(outcome), QStringList());
+    QCOMPARE(outcome.value("cleaned").toInt(), 2);
+    QCOMPARE(outcome.value("freedBytes").toDouble(), 110.0);
+    QCOMPARE(outcome.value("recycledBytes").toDouble(), 1000.0);
+    QVERIFY(!exists("C:\\Steam\\steamapps\\shadercache\\730"));
+    QCOMPARE(binItems(), QStringList{"Old Game"});
 }
 
 void TestLeftoverCleanRun::steamStartingMidRunStops()

@@ -47,8 +47,8 @@ void TestLibraryLeftoverScan::init()
                              "downloading\\state_732_1.patch", "downloading\\STATE_733_2.PATCH"})
         writeFile(*m_machine, s + file, "x");
     makeFolder(*m_machine, s + "workshop\\appworkshop_736.acf");
-    // A folder whose name is not valid UTF-8: its decoded name does not lead back to it, so it
-    // fails the check on disk and is never offered.
+    // A folder whose name is not valid UTF-8: its name leads back to it, so it is found as the
+    // left-behind folder it is.
     QVERIFY(QDir().mkpath(m_machine->local(s + "common")));
     QVERIFY(::mkdir((QFile::encodeName(m_machine->local(s + "common")) + "/Bad\xFF").constData(), 0755) == 0);
     makeFolder(*m_machine, "C:\\Elsewhere\\555");
@@ -107,6 +107,7 @@ void TestLibraryLeftoverScan::findsLeftoversOfUninstalledGames()
         "download C:/Steam/steamapps/downloading/STATE_733_2.PATCH 733 file\n"
         "download C:/Steam/steamapps/downloading/state_732_1.patch 732 file\n"
         "download C:/Steam/steamapps/temp/735 735\n"
+        "folder C:/Steam/steamapps/common/Bad\uF7FF 0\n"
         "folder C:/Steam/steamapps/common/Old Game 0\n"
         "folder C:/Steam/steamapps/common/dota 2 beta 0 elsewhere\n"
         "shader C:/Lib2/steamapps/shadercache/737 737\n"
@@ -124,7 +125,8 @@ void TestLibraryLeftoverScan::incompleteIdsLeaveOnlyInstallFolders()
     const MachineLeftoverDisk disk;
     InstalledApps installed = scanAppManifests(m_libraries, disk);
     installed.idsComplete = false;
-    QCOMPARE(scan(installed), QStringLiteral("folder C:/Steam/steamapps/common/Old Game 0\n"
+    QCOMPARE(scan(installed), QStringLiteral("folder C:/Steam/steamapps/common/Bad\uF7FF 0\n"
+                                             "folder C:/Steam/steamapps/common/Old Game 0\n"
                                              "folder C:/Steam/steamapps/common/dota 2 beta 0 elsewhere"));
 }
 

@@ -72,6 +72,8 @@ void TestDiskHealth::diskLines_data()
     QTest::newRow("fallback state none never needs admin") << "HDD|1|Unknown|N/A|Unknown|Fixed|SCSI|N/A||N/A|N/A|N/A|none" << false
                                                            << "HDD|0|Unknown|N/A|Unknown|Fixed|SCSI|N/A||N/A|N/A|N/A|false";
     QTest::newRow("five fields") << "D|1073741824|Warning|N/A|Warning" << false << "D|1|Warning|N/A|Warning|Unknown|Unknown|N/A||N/A|N/A|N/A|false";
+    QTest::newRow("a long name kept to 600 characters") << QString(50000, QLatin1Char('n')) + "|1|Healthy|N/A|Good" << false
+                                                        << QString(600, QLatin1Char('n')) + "|0|Healthy|N/A|Good|Unknown|Unknown|N/A||N/A|N/A|N/A|false";
     QTest::newRow("four fields") << "D|1|Healthy|N/A" << false << "";
     QTest::newRow("verdict outside the table") << "D|1|Degraded|N/A|Maybe|SSD|NVMe|N/A||N/A|N/A|N/A|ok" << false
                                                << "D|0|Degraded|N/A|Unknown|SSD|NVMe|N/A||N/A|N/A|N/A|false";

@@ -73,6 +73,11 @@ void TestRepair::repairRows_data()
     QTest::newRow("three fields dropped") << "RESULT|X|ok" << "" << "Narzędzia naprawcze Windows | error | Nie udało się zakończyć skanowania. Uruchom aplikację jako administrator.";
     QTest::newRow("leading blanks accepted, lower case not") << "   RESULT|X|ok|m\r\nresult|Y|ok|m" << "" << "X | ok | m";
     QTest::newRow("empty output, error text") << "" << "  Access is denied.  " << "Narzędzia naprawcze Windows | error | Access is denied.";
+    // What the script prints is kept as a page can show it, however long the line.
+    QTest::newRow("long message cut to 300") << "RESULT|X|warning|" + QString(5000, QLatin1Char('m')) << ""
+                                             << "X | warning | " + QString(300, QLatin1Char('m'));
+    QTest::newRow("long name cut to 600") << "RESULT|" + QString(100000, QLatin1Char('n')) + "|ok|m" << ""
+                                          << QString(600, QLatin1Char('n')) + " | ok | m";
     QTest::newRow("long error cut to 300") << "" << QString(500, QLatin1Char('e')) << "Narzędzia naprawcze Windows | error | " + QString(300, QLatin1Char('e'));
     // Killed at the time-out while SFC ran: the finished step and the unfinished one, marked.
     QTest::newRow("time-out during a step")

@@ -27,6 +27,8 @@ private slots:
     void collectsRunKeysAndFolders();
     void securitySoftware_data();
     void securitySoftware();
+    void approvalValues_data();
+    void approvalValues();
     void scanGateFoldsRequests();
     void turnsRegistryEntryOff();
     void protectedNeverWritten();
@@ -157,6 +159,36 @@ void TestStartupItems::collectsRunKeysAndFolders()
     QVERIFY(legacy.value(QStringLiteral("id")).toString().endsWith(QLatin1String(".PACEFIRE-DISABLED")));
     QCOMPARE(entry(QStringLiteral("Spotify")).value(QStringLiteral("command")).toString(),
              QStringLiteral("C:\\Users\\Player\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\Spotify.lnk"));
+}
+
+// Only a binary switch of at most 64 bytes is Windows' switch; bit 0 of its first byte says off.
+void TestStartupItems::approvalValues_data()
+{
+    QTest::addColumn<quint32>("type");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("enabled");
+    const QByteArray off = QByteArray::fromHex("030000000000000000000000");
+    QTest::newRow("12 bytes, state 3: off") << RegType::Binary << off << false;
+    QTest::newRow("state 6: on") << RegType::Binary << QByteArray::fromHex("06") << true;
+    QTest::newRow("state 7: off") << RegType::Binary << QByteArray::fromHex("07") << false;
+    QTest::newRow("empty: on") << RegType::Binary << QByteArray() << true;
+    QTest::newRow("64 bytes starting 03: off") << RegType::Binary << (off + QByteArray(52, '\0')) << false;
+    QTest::newRow("100 bytes starting 03: no switch, on") << RegType::Binary << (off + QByteArray(88, '\0')) << true;
+    QTest::newRow("a DWORD of 3: no switch, on") << RegType::Dword << RegValue::fromDword(3).data << true;
+    QTest::newRow("text starting 03: no switch, on") << RegType::Sz << RegValue::fromString(QStringLiteral("\x03")).data << true;
+}
+
+void TestStartupItems::approvalValues()
+{
+    QFETCH(quint32, type);
+    QFETCH(QByteArray, data);
+    const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run");
+    RegValue value;
+    value.type = type;
+    value.data = data;
+    QCOMPARE(registry().setValue(RegHive::CurrentUser, key, QStringLiteral("Discord"), value), 0L);
+    QFETCH(bool, enabled);
+    QCOMPARE(entry(QStringLiteral("Discord")).value(QStringLiteral("enabled")).toBool(), enabled);
 }
 
 void TestStartupItems::securitySoftware_data()

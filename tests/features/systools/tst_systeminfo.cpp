@@ -2,7 +2,10 @@
 #include "features/systools/GpuInventory.h"
 #include "features/systools/SystemInfoRows.h"
 #include "features/systools/SystemInfoScan.h"
+#include "platform/Machine.h"
 #include "platform/Registry.h"
+#include "platform/SystemCounters.h"
+#include "platform/sim/HostHardware.h"
 #include "tests/support/TestMachine.h"
 
 #include <QJsonArray>
@@ -10,6 +13,7 @@
 #include <QTest>
 
 using platform::sim::SimGraphics;
+using platform::sim::SimHardware;
 
 // The detailed system information: the script's lines as rows, the merge of the script and
 // hardware halves, the GPU and display rows, and the inventory script answered by the machine.
@@ -31,6 +35,7 @@ private slots:
     void displayRows_data();
     void displayRows();
     void inventoryScriptOnMachine();
+    void newMachineHasTheHostsMemoryAndProcessor();
     void inventoryWithBrokenAnswers();
 };
 
@@ -93,6 +98,9 @@ void TestSystemInfo::parsesLines_data()
         << "INSTALL|14.03.2024 18:42|Windows install/reset estimate"
         << "INSTALL | 14.03.2024 18:42 | Windows install/reset estimate | Windows install/reset estimate";
     QTest::newRow("carriage return trimmed") << "OS|Windows 11 Pro (Build 22631)|64-bit\r" << "OS | Windows 11 Pro (Build 22631) | 64-bit | 64-bit";
+    QTest::newRow("long parts kept to 600 characters")
+        << "CPU|" + QString(100000, QLatin1Char('c')) + "|" + QString(100000, QLatin1Char('d'))
+        << "CPU | " + QString(600, QLatin1Char('c')) + " | " + QString(600, QLatin1Char('d')) + " | " + QString(600, QLatin1Char('d'));
     QTest::newRow("no bar") << "garbage" << "";
     QTest::newRow("bar first") << "|RAM|16" << "";
     QTest::newRow("lower-case tag takes the generic rule") << "ram|16|DDR4" << "ram | 16 | DDR4 | DDR4";
@@ -272,6 +280,10 @@ void TestSystemInfo::inventoryScriptOnMachine()
 {
     TestMachine machine;
     QVERIFY(machine.isValid());
+    // The gaming PC's own processor and memory in place of the host's.
+    const QJsonObject pc = SimHardware::defaultContent().value(QStringLiteral("cim")).toObject();
+    for (const char *name : {"Win32_Processor", "Win32_PhysicalMemory"})
+        machine.sim().hardware().setCimInstances(QLatin1String(name), pc.value(QLatin1String(name)).toArray());
     const PowerShellResult result = runPowerShellBlocking(systemInfoScript(), 60000, nullptr);
     QVERIFY2(result.normalExit && result.exitCode == 0, qPrintable(result.errorOutput));
     const QVariantList rows = parseSystemInfoOutput(result.output);
@@ -286,6 +298,44 @@ void TestSystemInfo::inventoryScriptOnMachine()
     // Started three hours before the machine was made.
     QVERIFY2(rows[6].toMap().value(QStringLiteral("value")).toString().startsWith(QLatin1String("0d 3h")), qPrintable(text(rows[6].toMap())));
     QCOMPARE(text(rows[8].toMap()), QStringLiteral("DISK | 361.5GB / 931.5GB | zajęte · 1 wolumin | used · 1 volume"));
+}
+
+// A new machine has the host's memory and processor: the memory the system information reports
+// is the total the live statistics measure, so the two figures the window shows agree. A machine
+// made before keeps what it reports.
+void TestSystemInfo::newMachineHasTheHostsMemoryAndProcessor()
+{
+    TestMachine machine;
+    QVERIFY(machine.isValid());
+    const platform::sim::HostHardware host = platform::sim::readHostHardware();
+    QVERIFY(host.memoryBytes > 0);
+    platform::MemoryStatus memory;
+    QVERIFY(platform::counters().memoryStatus(&memory));
+    QCOMPARE(memory.totalPhys, host.memoryBytes);
+
+    const PowerShellResult result = runPowerShellBlocking(systemInfoScript(), 60000, nullptr);
+    QVERIFY2(result.normalExit && result.exitCode == 0, qPrintable(result.errorOutput));
+    const QVariantList rows = parseSystemInfoOutput(result.output);
+    QCOMPARE(categories(rows).mid(1, 2), (QStringList{"CPU", "RAM"}));
+    const QString ram = rows[2].toMap().value(QStringLiteral("value")).toString();
+    QVERIFY2(ram.endsWith(QLatin1String(" GB")), qPrintable(ram));
+    const double totalGb = double(memory.totalPhys) / 1073741824.0;
+    QCOMPARE(ram.chopped(3).toDouble(), std::round(totalGb * 10.0) / 10.0);
+    QVERIFY2(rows[2].toMap().value(QStringLiteral("detailEn")).toString().endsWith(QLatin1String("2 modules")), qPrintable(text(rows[2].toMap())));
+    if (!host.processorName.isEmpty())
+        QCOMPARE(rows[1].toMap().value(QStringLiteral("value")).toString(), host.processorName.simplified());
+    if (host.logicalProcessors > 0 && host.cores > 0) {
+        const QString threads = QStringLiteral("%1C/%2T @ ").arg(host.cores).arg(host.logicalProcessors);
+        QVERIFY2(rows[1].toMap().value(QStringLiteral("detailEn")).toString().startsWith(threads), qPrintable(text(rows[1].toMap())));
+    }
+
+    // What a machine reports stays when it is opened again.
+    const QJsonArray modules{QJsonObject{{QStringLiteral("Capacity"), 34359738368LL}}};
+    machine.sim().hardware().setCimInstances(QStringLiteral("Win32_PhysicalMemory"), modules);
+    QString error;
+    const auto again = platform::sim::SimMachine::open(machine.root(), QString(), {}, &error);
+    QVERIFY2(again, qPrintable(error));
+    QCOMPARE(again->hardware().cimInstances(QStringLiteral("Win32_PhysicalMemory")), modules);
 }
 
 void TestSystemInfo::inventoryWithBrokenAnswers()

@@ -135,7 +135,9 @@ void TestSystemToolsController::systemInfoScanPublishesOnce()
     const QVariantList rows = backend.systemInfoDetailed();
     QCOMPARE(column(rows, QStringLiteral("category")),
              (QStringList{"OS", "CPU", "GPU", "RAM", "BIOS", "DISPLAY", "SOUND", "NETWORK", "UPTIME", "INSTALL", "DISK"}));
-    QCOMPARE(rows[1].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("AMD Ryzen 7 7800X3D 8-Core Processor"));
+    // The processor the machine reports (a new machine has the host's).
+    const QString processor = machine.sim().hardware().cimInstances(QStringLiteral("Win32_Processor")).first()[QStringLiteral("Name")].toString();
+    QCOMPARE(rows[1].toMap().value(QStringLiteral("value")).toString(), processor.simplified());
     for (const QVariant &row : rows)
         QCOMPARE(row.toMap().value(QStringLiteral("detail")), row.toMap().value(QStringLiteral("detailEn")));
 }

@@ -264,6 +264,26 @@ const QList<Case> &cases()
           {QStringLiteral("windowedUndo"), QStringLiteral("windowedUndo.done"), QStringLiteral("ok"),
            [] { setUserValue(kDxPrefs, QStringLiteral("DirectXUserGlobalSettings"), RegValue::fromString(QStringLiteral("VRROptimizeEnable=0;SwapEffectUpgradeEnable=1;"))); }}},
          [](const WindowsTools &) { QCOMPARE(text(kDxPrefs, QStringLiteral("DirectXUserGlobalSettings")), QStringLiteral("VRROptimizeEnable=0;")); }},
+        // A token without "=" has no value to give back: it returns bare, never as "Name=".
+        {"a bare token comes back bare",
+         [](TestMachine &) { setUserValue(kDxPrefs, QStringLiteral("DirectXUserGlobalSettings"), RegValue::fromString(QStringLiteral("SwapEffectUpgradeEnable; VRROptimizeEnable=1;"))); },
+         {{QStringLiteral("windowedOn"), QStringLiteral("windowedOn.done"), QStringLiteral("ok")},
+          {QStringLiteral("windowedUndo"), QStringLiteral("windowedUndo.done"), QStringLiteral("ok"),
+           [] {
+               QCOMPARE(text(kDxPrefs, QStringLiteral("DirectXUserGlobalSettings")), QStringLiteral("SwapEffectUpgradeEnable=1;VRROptimizeEnable=1;"));
+               QVERIFY(backupOf(QStringLiteral("windowed")).value(QStringLiteral("TokenOld")).isNull());
+           }}},
+         [](const WindowsTools &) {
+             QCOMPARE(text(kDxPrefs, QStringLiteral("DirectXUserGlobalSettings")), QStringLiteral("SwapEffectUpgradeEnable; VRROptimizeEnable=1;"));
+         }},
+        {"a bare token comes back bare beside a changed one",
+         [](TestMachine &) { setUserValue(kDxPrefs, QStringLiteral("DirectXUserGlobalSettings"), RegValue::fromString(QStringLiteral("SwapEffectUpgradeEnable;VRROptimizeEnable=1;"))); },
+         {{QStringLiteral("windowedOn"), QStringLiteral("windowedOn.done"), QStringLiteral("ok")},
+          {QStringLiteral("windowedUndo"), QStringLiteral("windowedUndo.done"), QStringLiteral("ok"),
+           [] { setUserValue(kDxPrefs, QStringLiteral("DirectXUserGlobalSettings"), RegValue::fromString(QStringLiteral("SwapEffectUpgradeEnable=1;VRROptimizeEnable=0;"))); }}},
+         [](const WindowsTools &) {
+             QCOMPARE(text(kDxPrefs, QStringLiteral("DirectXUserGlobalSettings")), QStringLiteral("SwapEffectUpgradeEnable;VRROptimizeEnable=0;"));
+         }},
         {"game bar missing: only the capture hooks",
          [](TestMachine &machine) {
              machine.sim().cmdlets().setPackages({});

@@ -20,6 +20,7 @@ private slots:
     void answers_data();
     void answers();
     void scanKeepsTheDriverCheck();
+    void longTextsAreCut();
     void noAnswerShowsTheOutputTail_data();
     void noAnswerShowsTheOutputTail();
     void statusTexts_data();
@@ -141,6 +142,28 @@ void TestToolScript::scanKeepsTheDriverCheck()
     QCOMPARE(checked.inventory.value(QStringLiteral("driverCheck")).toString(), QStringLiteral("driver.noNvidia"));
     QVERIFY(checked.inventory.value(QStringLiteral("driverUpdates")).toList().isEmpty());
     QCOMPARE(checked.inventory.value(QStringLiteral("disks")), scanned.inventory.value(QStringLiteral("disks")));
+}
+
+// A script's detail is an exception message of any length; the status keeps what a page can show.
+void TestToolScript::longTextsAreCut()
+{
+    ScriptRun run;
+    run.action = QStringLiteral("undoAll");
+    const QByteArray huge(1350000, 'x');
+    run.output = "{\"ok\":false,\"code\":\"undo.partial\",\"detail\":\"" + huge + "\",\"results\":[{\"id\":\"a\",\"code\":"
+                 "\"error\",\"detail\":\"" + huge + "\"},{\"id\":\"b\",\"code\":\"undo.done\"}]}";
+    const ScriptOutcome outcome = interpretScriptRun(run, {});
+    QCOMPARE(outcome.code, QStringLiteral("undo.partial"));
+    QCOMPARE(outcome.detail, QString(600, QLatin1Char('x')));
+    QCOMPARE(outcome.items.size(), 2);
+    QCOMPARE(outcome.items[0].toMap().value(QStringLiteral("detail")).toString(), QString(600, QLatin1Char('x')));
+    QCOMPARE(outcome.items[1].toMap().value(QStringLiteral("code")).toString(), QStringLiteral("undo.done"));
+
+    // A character outside the basic plane is never cut in two.
+    run.output = "{\"ok\":false,\"code\":\"error\",\"detail\":\"" + QByteArray(599, 'y') + "\xF0\x9F\x98\x80z\"}";
+    QCOMPARE(interpretScriptRun(run, {}).detail, QString(599, QLatin1Char('y')));
+    run.output = "{\"ok\":false,\"code\":\"error\",\"detail\":\"" + QByteArray(598, 'y') + "\xF0\x9F\x98\x80z\"}";
+    QCOMPARE(interpretScriptRun(run, {}).detail, QString(598, QLatin1Char('y')) + QString::fromUtf8("\xF0\x9F\x98\x80"));
 }
 
 void TestToolScript::noAnswerShowsTheOutputTail_data()
