@@ -199,6 +199,7 @@ int qMain(int argc, char **argv)
             || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning"));
     });
     windowsTools.setGameActiveCheck(gameCheck);
+    windowsTools.setStateFileReporter(backend.stateFileReporter());
     NetTools netTools(netToolsConfigOverride().value_or(NetToolsConfig()));
     InputTools inputTools;
     gameLeftovers.setOtherWorkCheck([&] { return backendBusy() || windowsTools.mutating() || windowsCleanup.purgeAlive(); });
