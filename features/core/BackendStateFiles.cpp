@@ -48,6 +48,11 @@ FileLabel labelOf(const QString &path)
         return {nullptr, QStringLiteral("zapis odświeżania ekranu"), QStringLiteral("display refresh-rate record"),
                 QStringLiteral("więc Pacefire nie przywróci już z niego poprzedniego odświeżania ekranu"),
                 QStringLiteral("so Pacefire can no longer restore an earlier refresh rate from it")};
+    const QString folder = info.dir().dirName();
+    if (folder == QLatin1String("WindowsTools"))
+        return {nullptr, QStringLiteral("kopia ustawienia Windows"), QStringLiteral("Windows setting backup"),
+                QStringLiteral("więc tego ustawienia nie cofnięto i zostało bez zmian"),
+                QStringLiteral("so that setting was not undone and stays as it is")};
     return {nullptr, name, name};
 }
 

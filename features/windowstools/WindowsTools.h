@@ -129,6 +129,8 @@ private:
     // Script runner.
     bool start(const QString &action);
     void onScriptFinished(QProcess *process, const QString &action, bool startFailed);
+    // The backups an undo found damaged are kept aside and told of.
+    void keepDamagedBackupsAside(const QString &code, const QString &detail, const QVariantList &items);
 
     // Refresh-rate trial.
     enum class JournalState { Absent, Read, Damaged };
