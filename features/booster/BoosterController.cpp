@@ -67,9 +67,6 @@ BoosterController::BoosterController(AppContext &context, NvmlSessions &nvml, Fa
     , m_insights(std::make_unique<SessionInsightProbes>(nvml, this))
     , m_history(sessionHistoryPath())
 {
-    // What an interrupted run left lowered or raised is given back before anything else runs.
-    m_tuner->recoverJournal();
-
     QSettings &settings = m_context.settings();
     boostMode = settings.value(QStringLiteral("boostMode"), QStringLiteral("balanced")).toString();
     ecoHelpersEnabled = settings.value(QStringLiteral("boosterEcoHelpers"), true).toBool();
@@ -93,6 +90,17 @@ BoosterController::BoosterController(AppContext &context, NvmlSessions &nvml, Fa
     connect(&f, &Backend::scannedGamesChanged, this, &BoosterController::refreshGpuPreferenceStates);
     connect(&f, &Backend::gameProfilesChanged, this, &BoosterController::refreshGpuPreferenceStates);
     loadKillList();
+
+    // What an interrupted run left lowered or raised is given back before anything tunes. When
+    // its journal cannot tell, the processes the booster lowers (launcher helpers, the kill
+    // list) and raises (the games it knows) are looked at instead; the lists are loaded by now.
+    const QHash<QString, QString> games = knownGames().table;
+    const QSet<QString> killed(killList.cbegin(), killList.cend());
+    m_tuner->setStateFileReporter(f.stateFileReporter());
+    m_tuner->recoverJournal({[killed](const QString &name) {
+                                 return launcherHelperNames().contains(name) || (killed.contains(name) && killListAllowList().contains(name));
+                             },
+                             [games](const QString &name) { return games.contains(name) || isFiveMGameProcess(name); }});
 
     pacefirePowerPlanReady = ownPowerPlanActive().value_or(false);
     syncPCoreAcValues(false);

@@ -36,6 +36,9 @@ FileLabel labelOf(const QString &path)
         {"quick_optimization.json", QStringLiteral("stan optymalizacji jednym kliknięciem"),
          QStringLiteral("one-click optimization state")},
         {"audit.log", QStringLiteral("dziennik zmian systemu"), QStringLiteral("audit log")},
+        {"game-priorities.json", QStringLiteral("zapis priorytetów procesów"), QStringLiteral("process priority record"),
+         QStringLiteral("więc Pacefire przywrócił procesy, które wciąż miały ustawienia nadane przez booster"),
+         QStringLiteral("so Pacefire put back the processes that still had the booster's settings")},
     };
     const QFileInfo info(path);
     const QString name = info.fileName();

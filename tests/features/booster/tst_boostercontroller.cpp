@@ -37,6 +37,7 @@ private slots:
     void profileEditsAndImport();
     void killListRowsFromTheProcessTable();
     void workingSetsOnTheMachine();
+    void damagedTuningJournalIsToldAndPutBack();
 };
 
 namespace {
@@ -333,6 +334,53 @@ void TestBoosterController::workingSetsOnTheMachine()
     processes.closeHandle(handle);
     QCOMPARE(facts(machine, app).workingSet, sim::SimProcesses::kTrimmedWorkingSet);
     QCOMPARE(facts(machine, app).priorityClass, PriorityClass::BelowNormal);
+}
+
+
+// A run ended mid-boost and its tuning journal was damaged since: the next start puts back the
+// launcher helper and the game the booster had tuned, and tells the user once.
+void TestBoosterController::damagedTuningJournalIsToldAndPutBack()
+{
+    TestMachine machine;
+    auto &sim = machine.sim().simProcesses();
+    const quint32 helper = start(machine, QStringLiteral("steamwebhelper.exe"));
+    sim.updateProcess(helper, [](sim::SimProcessFacts &p) {
+        p.priorityClass = PriorityClass::BelowNormal;
+        p.throttleControl = 1;
+        p.throttleState = 1;
+        p.memoryPriority = MemoryPriority::Low;
+    });
+    const quint32 game = start(machine, QStringLiteral("cs2.exe"));
+    sim.updateProcess(game, [](sim::SimProcessFacts &p) {
+        p.priorityClass = PriorityClass::AboveNormal;
+        p.throttleControl = 1;
+    });
+    QDir().mkpath(appDataDir());
+    QFile journal(QDir(appDataDir()).filePath(QStringLiteral("game-priorities.json")));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write("[{\"v\":2,\"pid\":" + QByteArray::number(helper) + ",\"crea");
+    journal.close();
+
+    Backend backend;
+    BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
+    QSignalSpy posted(&backend, &Backend::notificationReady);
+    for (const quint32 pid : {helper, game}) {
+        const sim::SimProcessFacts p = facts(machine, pid);
+        QCOMPARE(p.priorityClass, PriorityClass::Normal);
+        QCOMPARE(p.throttleControl, 0u);
+        QCOMPARE(p.memoryPriority, MemoryPriority::Normal);
+    }
+    const auto told = [&posted] {
+        QStringList list;
+        for (const QList<QVariant> &call : std::as_const(posted)) {
+            if (call.first().toString().contains(QLatin1String("game-priorities.json")))
+                list.append(call.first().toString());
+        }
+        return list;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(told().size(), 1, 10000);
+    QVERIFY2(told().first().contains(QLatin1String("put back the processes")), qPrintable(told().first()));
+    QVERIFY2(told().first().contains(QLatin1String("game-priorities.json.bad")), qPrintable(told().first()));
 }
 
 QTEST_MAIN(TestBoosterController)
