@@ -807,15 +807,14 @@ void BoosterController::refreshRunningProcessesForKill()
 
 void BoosterController::loadScannedGamesCache()
 {
-    QFile cache(gamesCachePath());
-    if (!cache.open(QIODevice::ReadOnly))
+    // Far above what a scan of any machine writes: a larger file is refused unread.
+    constexpr qint64 kGamesCacheMaxBytes = 16 * 1024 * 1024;
+    StateFile cache(gamesCachePath(), kGamesCacheMaxBytes);
+    cache.setReporter(facade().stateFileReporter());
+    QJsonDocument document;
+    // The next scan replaces a cache that does not read; it is kept aside first, and told.
+    if (cache.readJson(StateFile::JsonShape::Object, &document) == StateFile::ReadStatus::Absent)
         return;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(cache.readAll(), &error);
-    cache.close();
-    // The next scan replaces a cache that does not read; it is kept aside first.
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        StateFile(gamesCachePath()).setDamaged(QStringLiteral("not a games cache"));
     QVariantList games;
     for (const QJsonValue &game : document.object().value(QStringLiteral("games")).toArray()) {
         if (game.isObject())

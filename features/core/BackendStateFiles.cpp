@@ -39,6 +39,7 @@ FileLabel labelOf(const QString &path)
         {"game-priorities.json", QStringLiteral("zapis priorytetów procesów"), QStringLiteral("process priority record"),
          QStringLiteral("więc Pacefire przywrócił procesy, które wciąż miały ustawienia nadane przez booster"),
          QStringLiteral("so Pacefire put back the processes that still had the booster's settings")},
+        {"games-cache.json", QStringLiteral("lista znalezionych gier"), QStringLiteral("list of found games")},
     };
     const QFileInfo info(path);
     const QString name = info.fileName();
