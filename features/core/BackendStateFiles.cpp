@@ -57,6 +57,9 @@ FileLabel labelOf(const QString &path)
         return {nullptr, QStringLiteral("kopia ustawienia Windows"), QStringLiteral("Windows setting backup"),
                 QStringLiteral("więc tego ustawienia nie cofnięto i zostało bez zmian"),
                 QStringLiteral("so that setting was not undone and stays as it is")};
+    if (folder == QLatin1String("Restores"))
+        return {nullptr, QStringLiteral("punkt przywracania ustawień"), QStringLiteral("settings restore point"),
+                QStringLiteral("więc nie ma go na liście punktów przywracania"), QStringLiteral("so it is left out of the list of restore points")};
     return {nullptr, name, name};
 }
 
