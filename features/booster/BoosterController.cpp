@@ -561,6 +561,7 @@ void BoosterController::runBenchmark()
     }
     auto *run = new BenchmarkRun(reportPath, platform::clock().currentDateTimeUtc(), this);
     m_benchmark = run;
+    run->setStateFileReporter(f.stateFileReporter());
     connect(run, &BenchmarkRun::stepChanged, this, [this](const QString &step) {
         benchmarkStep = step;
         emit facade().benchmarkProgressChanged();

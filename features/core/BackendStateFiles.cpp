@@ -40,6 +40,7 @@ FileLabel labelOf(const QString &path)
          QStringLiteral("więc Pacefire przywrócił procesy, które wciąż miały ustawienia nadane przez booster"),
          QStringLiteral("so Pacefire put back the processes that still had the booster's settings")},
         {"games-cache.json", QStringLiteral("lista znalezionych gier"), QStringLiteral("list of found games")},
+        {"PacefireWinSat.xml", QStringLiteral("raport testu wydajności"), QStringLiteral("benchmark report")},
     };
     const QFileInfo info(path);
     const QString name = info.fileName();
