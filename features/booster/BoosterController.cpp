@@ -20,11 +20,11 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/core/NvmlSessions.h"
-#include "features/core/StateFile.h"
 #include "features/core/WindowProbes.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/SystemCounters.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QDesktopServices>
 #include <QDir>

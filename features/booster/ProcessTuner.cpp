@@ -1,12 +1,12 @@
 #include "features/booster/ProcessTuner.h"
 
 #include "features/booster/ProcessList.h"
-#include "features/core/StateFile.h"
 #include "platform/Clock.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QMultiHash>
 

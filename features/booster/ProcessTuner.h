@@ -2,7 +2,7 @@
 
 #include "features/booster/ProcessTuningJournal.h"
 #include "features/booster/TunedProcess.h"
-#include "features/core/StateFile.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QHash>
 #include <QList>

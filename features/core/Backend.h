@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/core/StateFile.h"
 #include "platform/SystemCounters.h"
 #include "platform/TickTimer.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QFutureWatcher>
 #include <QHash>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "features/core/StateFile.h"
 #include "features/windowstools/AutoPinFlow.h"
 #include "features/windowstools/DisplayJournal.h"
 #include "features/windowstools/StartMenuShortcut.h"
 #include "platform/Graphics.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QObject>
 #include <QPointer>

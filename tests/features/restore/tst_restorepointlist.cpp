@@ -1,6 +1,6 @@
 #include "features/core/Backend.h"
-#include "features/core/StateFile.h"
 #include "features/restore/RestorePointList.h"
+#include "platform/statefile/StateFile.h"
 #include "playbook/SoftRestore.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/RestoreTestAccess.h"
