@@ -1,8 +1,8 @@
 // libFuzzer target: the selective optimization's journal, optimization_journal.json.
 
-#include "features/core/StateFile.h"
 #include "features/optimization/OptimizationJournal.h"
 #include "fuzz/FuzzInput.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QJsonObject>
 #include <QSet>

@@ -2,9 +2,9 @@
 // keeper parses it and the program holds it: saved again at exit, it reads back the same; the
 // support bundle copies one entry per step, of the documented keys only, without the home folder.
 
-#include "features/core/StateFile.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzSupportBundle.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QJsonArray>
 

@@ -3,9 +3,9 @@
 // support bundle copies the documented keys only (and of the two snapshots theirs), without the
 // home folder.
 
-#include "features/core/StateFile.h"
 #include "fuzz/FuzzInput.h"
 #include "fuzz/FuzzSupportBundle.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QJsonObject>
 

@@ -2,9 +2,9 @@
 // parses it and the one-click run reads its lists of items and its ledgers of change keys.
 
 #include "features/core/JsonFile.h"
-#include "features/core/StateFile.h"
 #include "features/quick/QuickKeyMap.h"
 #include "fuzz/FuzzInput.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QJsonObject>
 

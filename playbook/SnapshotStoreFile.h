@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/core/StateFile.h"
+#include "platform/statefile/StateFile.h"
 #include "playbook/PlaybookSnapshot.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "features/booster/SessionHistory.h"
 
 #include "features/booster/GameSessionReport.h"
-#include "features/core/StateFile.h"
 #include "platform/Files.h"
 #include "platform/Machine.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/core/StateFile.h"
 #include "platform/TickTimer.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QFutureWatcher>
 #include <QHash>

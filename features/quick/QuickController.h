@@ -1,8 +1,8 @@
 #pragma once
 
-#include "features/core/StateFile.h"
 #include "features/quick/QuickKeyMap.h"
 #include "features/quick/QuickRun.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QJsonObject>
 #include <QStringList>

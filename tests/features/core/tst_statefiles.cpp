@@ -1,6 +1,6 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
-#include "features/core/StateFile.h"
+#include "platform/statefile/StateFile.h"
 #include "playbook/SnapshotStoreFile.h"
 #include "platform/Win32Error.h"
 #include "tests/support/BackendTestAccess.h"

@@ -1,4 +1,4 @@
-#include "features/core/StateFile.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -42,7 +42,7 @@ using StateFileReporter = std::function<void(const StateFileProblem &problem)>;
 // - after that the file is held: routine saves (the unchanged content written again, as at exit)
 //   do not replace it, only a save of a change the user made does;
 // - a save that fails is reported (once, until a save succeeds again).
-// The owner turns reports into what the user sees (Backend::reportStateFileProblem). Not
+// The owner turns reports into what the user sees (the program's facade tells them). Not
 // thread-safe: an owner uses its keeper from one thread at a time.
 class StateFile
 {
