@@ -68,7 +68,7 @@ QString wrongDigest(const QString &digest)
 struct Drive
 {
     ProgramDriver driver;
-    VendorTestServer *server = nullptr;
+    std::unique_ptr<VendorTestServer> server;
     QStringList notices;
     bool quitting = false;
     bool feedbackOk = false;
@@ -112,7 +112,7 @@ QStringList receivedEvents(Drive &d, bool *wellFormed)
 
 void startServer(Drive &d)
 {
-    d.server = new VendorTestServer(QCoreApplication::instance());
+    d.server = std::make_unique<VendorTestServer>();
     QString error;
     if (!d.server->start(&error)) {
         d.driver.fail(error);

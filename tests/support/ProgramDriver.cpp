@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,20 @@ void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QS
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
         s_warnings << message;
     s_previousHandler(type, context, message);
+}
+
+// What destroyAtEndOfRun() was given, latest last.
+std::vector<std::function<void()>> s_endOfRun;
+
+// A post routine of the application object: Qt calls them first thing in its destructor, after
+// qMain's other locals (the program's services, its engine and window) are gone.
+void endOfRun()
+{
+    while (!s_endOfRun.empty()) {
+        const std::function<void()> destroy = std::move(s_endOfRun.back());
+        s_endOfRun.pop_back();
+        destroy();
+    }
 }
 
 QQuickWindow *mainWindow()
@@ -56,6 +71,15 @@ ProgramDriver::ProgramDriver()
     connect(&m_poll, &QTimer::timeout, this, &ProgramDriver::poll);
     m_poll.start(50);
     m_clock.start();
+}
+
+void ProgramDriver::destroyAtEndOfRun(std::function<void()> destroy)
+{
+    // Post routines belong to the application object that exists when they are added.
+    Q_ASSERT(QCoreApplication::instance());
+    if (s_endOfRun.empty())
+        qAddPostRoutine(endOfRun);
+    s_endOfRun.push_back(std::move(destroy));
 }
 
 void ProgramDriver::addStep(const QString &what, std::function<bool()> done, int timeoutMs)

@@ -102,7 +102,7 @@ public:
     // gives the verdict.
     static int run(const char *program, void (*start)(), const char *passMessage, const QString &machineRoot = QString());
     // The same with a drive of type D (holding a ProgramDriver) whose steps `addSteps` adds; the
-    // drive lives as long as the application object.
+    // drive lives until the end of the run (see destroyAtEndOfRun()).
     template<typename D>
     static int drive(const char *program, void (*addSteps)(D &), const char *passMessage,
                      const QString &machineRoot = QString())
@@ -111,10 +111,15 @@ public:
         steps = addSteps;
         return run(program, [] {
             auto *drive = new D;
-            QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [drive] { delete drive; });
+            destroyAtEndOfRun([drive] { delete drive; });
             steps(*drive);
         }, passMessage, machineRoot);
     }
+    // Runs `destroy` once the program's start-up has returned and everything it made is gone,
+    // while the application object still exists: what a drive keeps (its test servers, sockets,
+    // certificates) must never outlive it, since Qt's network and TLS code that runs without an
+    // application object warns, and a warning fails the drive. Later ones run first.
+    static void destroyAtEndOfRun(std::function<void()> destroy);
 
 private:
     struct Step
