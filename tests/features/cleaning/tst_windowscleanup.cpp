@@ -817,8 +817,9 @@ void TestWindowsCleanup::destroyedWhileThreadsPost()
     QVERIFY(scanning->scan());
     QTRY_VERIFY_WITH_TIMEOUT(bytesOf(*scanning, "setupLogs") > 0, kPatienceMs);
     scanning.reset();
-    // The handler hears the shutdown through its callback and is let go.
-    QTRY_COMPARE_WITH_TIMEOUT(handlers.count(QStringLiteral("Setup Log Files"), "Release"), 1, kPatienceMs);
+    // The destruction waited for the scan's threads: the handler heard the shutdown through its
+    // callback and was let go before the service was gone.
+    QCOMPARE(handlers.count(QStringLiteral("Setup Log Files"), "Release"), 1);
 
     // A purge: the destruction waits for the run, which the handler's abort ends.
     auto purging = std::make_unique<WindowsCleanup>(config);
