@@ -118,23 +118,10 @@ QObject *windowsCleanup(Drive &d)
     return engine ? engine->rootContext()->contextProperty(QStringLiteral("windowsCleanup")).value<QObject *>() : nullptr;
 }
 
-// Scrolls the page so that the item stands in its upper part.
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("cleanScroll"), target);
-}
-
 // Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
 bool clickItem(Drive &d, QQuickItem *target, bool scroll = true)
 {
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return false;
-    if (scroll)
-        scrollTo(d, target);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(target, scroll ? QStringLiteral("cleanScroll") : QString());
 }
 
 bool clickNamed(Drive &d, const QString &name)

@@ -43,22 +43,12 @@ QQuickItem *named(Drive &d, const QString &name)
 
 void scrollTo(Drive &d, QQuickItem *target)
 {
-    QObject *scroll = d.driver.part(QStringLiteral("repairScroll"));
-    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
-    flickable->setProperty("contentY", qMax<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160));
+    d.driver.scrollIntoView(QStringLiteral("repairScroll"), target);
 }
 
 bool clickItem(Drive &d, QQuickItem *target, bool scroll = true)
 {
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return false;
-    if (scroll)
-        scrollTo(d, target);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(target, scroll ? QStringLiteral("repairScroll") : QString());
 }
 
 // The popup's parts live in the window's overlay, outside the page.

@@ -126,22 +126,10 @@ QString bannerSays(Drive &d, const QString &banner)
     return ProgramDriver::shown(item) ? textOf(ProgramDriver::findItem(item, QStringLiteral("bannerMessage"))) : QString();
 }
 
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("toolsScroll"), target);
-}
-
 // Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
 bool clickItem(Drive &d, QQuickItem *target, bool scroll = true)
 {
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return false;
-    if (scroll)
-        scrollTo(d, target);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(target, scroll ? QStringLiteral("toolsScroll") : QString());
 }
 
 bool clickNamed(Drive &d, const QString &name)

@@ -179,15 +179,32 @@ QQuickItem *ProgramDriver::findItem(QQuickItem *root, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-void ProgramDriver::scrollIntoView(const QString &scrollName, QQuickItem *target) const
+void ProgramDriver::scrollIntoView(const QString &scrollName, QQuickItem *target, qreal above) const
 {
-    QObject *scroll = part(scrollName);
+    // findChild() takes an empty name for any object.
+    QObject *scroll = scrollName.isEmpty() ? nullptr : part(scrollName);
     auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
     auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
-    if (!target || !content || !content->isAncestorOf(target))
+    if (!content || (target && !content->isAncestorOf(target)))
         return;
+    if (!target) {
+        flickable->setProperty("contentY", 0);
+        return;
+    }
     const qreal most = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
-    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160, most));
+    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - above, most));
+}
+
+bool ProgramDriver::clickWhenSteady(QQuickItem *target, const QString &scrollName, qreal above)
+{
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return false;
+    if (!scrollName.isEmpty())
+        scrollIntoView(scrollName, target, above);
+    if (!steady(target))
+        return false;
+    click(target);
+    return true;
 }
 
 QList<QQuickItem *> ProgramDriver::findItems(QQuickItem *root, const QString &name)

@@ -65,9 +65,14 @@ public:
     Backend *backend() const;
     QObject *part(const QString &name) const;
     QQuickItem *item(const QString &name) const;
-    // Scrolls the page's scroll view (by object name) so that the target stands 160 px below its
-    // top, within the content's bounds; nothing for a target outside that view's content.
-    void scrollIntoView(const QString &scrollName, QQuickItem *target) const;
+    // Scrolls the page's scroll view (by object name) so that the target stands `above` px below
+    // its top, within the content's bounds; to the top without a target; nothing for a target
+    // outside that view's content, or without a name.
+    void scrollIntoView(const QString &scrollName, QQuickItem *target, qreal above = 160) const;
+    // Clicks the item at its centre once a user could: it is there, visible and enabled, brought
+    // into the named scroll view (none when the name is empty) and steady. False until then, so
+    // that a step polls again.
+    bool clickWhenSteady(QQuickItem *target, const QString &scrollName = QString(), qreal above = 160);
     // Items by name below an item, through the item tree: it also holds what views and
     // repeaters create, which have no object parent there.
     static QQuickItem *findItem(QQuickItem *root, const QString &name);
