@@ -592,11 +592,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     for (const char *scenario : {"manual", "later", "never"}) {
         QTemporaryDir machine;
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--scenario=") + QLatin1String(scenario), QStringLiteral("--machine=") + machine.path()});
-        if (!program.waitForFinished(280000) || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--scenario=") + QLatin1String(scenario), QStringLiteral("--machine=") + machine.path()},
+                                     280000)) {
             std::fprintf(stderr, "FAIL: the scenario \"%s\" did not pass\n", scenario);
             return 1;
         }

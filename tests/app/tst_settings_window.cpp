@@ -494,11 +494,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir machine;
     for (const char *which : {"first", "second"}) {
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()});
-        if (!run.waitForFinished(280000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()},
+                                     280000)) {
             std::fprintf(stderr, "FAIL: the %s start did not pass\n", which);
             return 1;
         }

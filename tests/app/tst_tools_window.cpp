@@ -491,10 +491,7 @@ int main(int argc, char **argv)
     for (const Start &s : kStarts) {
         if (!wanted.isEmpty() && !wanted.contains(QLatin1String(s.name)))
             continue;
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start=") + QLatin1String(s.name)});
-        if (!run.waitForFinished(280000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(s.name)}, 280000)) {
             std::fprintf(stderr, "FAIL: the flow %s did not pass\n", s.name);
             return 1;
         }

@@ -316,11 +316,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     for (const char *scenario : {"decline", "fail", "mismatch", "accept"}) {
         QTemporaryDir machine;
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--scenario=") + QLatin1String(scenario), QStringLiteral("--machine=") + machine.path()});
-        if (!program.waitForFinished(240000) || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--scenario=") + QLatin1String(scenario), QStringLiteral("--machine=") + machine.path()},
+                                     240000)) {
             std::fprintf(stderr, "FAIL: the scenario \"%s\" did not pass\n", scenario);
             return 1;
         }

@@ -361,6 +361,16 @@ int ProgramDriver::verdict(int programExitCode, const char *passMessage)
     return 0;
 }
 
+bool ProgramDriver::runAgain(const QStringList &arguments, int timeoutMs, QProcess::ExitStatus expected)
+{
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!run.waitForFinished(timeoutMs) || run.exitStatus() != expected)
+        return false;
+    return expected == QProcess::CrashExit || run.exitCode() == 0;
+}
+
 int ProgramDriver::run(const char *program, void (*start)(), const char *passMessage, const QString &machineRoot)
 {
     qAddPreRoutine(start);

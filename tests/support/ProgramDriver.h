@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QObject>
 #include <QPointF>
+#include <QProcess>
 #include <QString>
 #include <QTimer>
 
@@ -101,6 +102,10 @@ public:
     // The value of a command-line option given as "<option><value>" ("--machine=/tmp/x"); empty
     // when it is missing.
     static QString argumentValue(int argc, char **argv, const char *option);
+    // For main, in a test that runs the program once per process: runs this test program again
+    // with the arguments, its output joined to this one's, and tells whether it ended within the
+    // time limit as expected: by itself with exit code 0, or killed for a crash exit.
+    static bool runAgain(const QStringList &arguments, int timeoutMs, QProcess::ExitStatus expected = QProcess::NormalExit);
     // The whole test for main: runs the program's own start-up in this process on a fresh
     // simulated machine (or on the one kept in machineRoot, which outlives the run), calling
     // `start` (which creates the drive and its steps) once the application object exists, and
