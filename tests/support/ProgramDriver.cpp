@@ -107,10 +107,13 @@ void ProgramDriver::addWindowStep()
 
 void ProgramDriver::addSplashGoneSteps()
 {
+    // The splash waits for the shell and the first page to be built, the heaviest work of the
+    // start-up: on a virtual display of a machine whose cores are all busy it outlasts a step's
+    // usual patience.
     addStep(QStringLiteral("the splash leaves"), [this] {
         QObject *splash = part(QStringLiteral("splashScreen"));
         return splash && !splash->property("visible").toBool();
-    });
+    }, 3 * kPatienceMs);
     addStep(QStringLiteral("the window becomes active"), [this] {
         m_window->requestActivate();
         return m_window->isActive();
