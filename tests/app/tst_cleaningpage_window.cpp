@@ -18,6 +18,7 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimVolumes.h"
+#include "tests/support/CleaningTestSupport.h"
 #include "tests/support/GioTrash.h"
 #include "tests/support/ProgramDriver.h"
 
@@ -38,6 +39,9 @@
 
 namespace {
 
+using CleaningTestSupport::firstLocation;
+using CleaningTestSupport::writeFile;
+
 const QString kBattleNet = QStringLiteral("Cache Battle.net");
 const QString kDownloads = QStringLiteral("Folder Pobrane");
 const QString kDiscord = QStringLiteral("Cache Discord");
@@ -52,19 +56,6 @@ struct Drive
     quint32 game = 0;
 };
 
-QString firstLocation(const QString &item)
-{
-    const QList<CleanLocation> locations = cleanLocationsFor(item);
-    return locations.isEmpty() ? QString() : locations.first().path;
-}
-
-bool writeFile(const QString &path, qint64 bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.resize(bytes);
-}
-
 QString battleNet(const char *name)
 {
     return firstLocation(kBattleNet) + QLatin1Char('/') + QLatin1String(name);
@@ -75,23 +66,12 @@ void holdDelete(Drive &d, const QString &target)
 {
     d.gate = ProgramDriver::machine().root() + QStringLiteral("/cleaning-gate");
     writeFile(d.gate, 0);
-    platform::sim::Fault fault;
-    fault.facility = QStringLiteral("file");
-    fault.op = QStringLiteral("delete");
-    fault.target = target;
-    fault.error = 0;
-    fault.gate = d.gate;
-    ProgramDriver::machine().faults().add(fault);
+    CleaningTestSupport::addFileFault(QStringLiteral("delete"), target, 0, d.gate);
 }
 
 void addFault(const QString &target, long error)
 {
-    platform::sim::Fault fault;
-    fault.facility = QStringLiteral("file");
-    fault.op = QStringLiteral("delete");
-    fault.target = target;
-    fault.error = error;
-    ProgramDriver::machine().faults().add(fault);
+    CleaningTestSupport::addFileFault(QStringLiteral("delete"), target, error);
 }
 
 // The page once its slot has finished building it. An asynchronous Loader puts the page in the
