@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 using namespace platform;
 
@@ -702,7 +703,9 @@ void TestWindowsCleanup::updatesOfAnEarlierRun()
     QSignalSpy stateChanged(&service, &WindowsCleanup::stateChanged);
     QSignalSpy progressChanged(&service, &WindowsCleanup::progressChanged);
     QSignalSpy purgeFinished(&service, &WindowsCleanup::purgeFinished);
-    std::thread late(*held);
+    // Taken out of `held`: the body keeps a copy of the configuration, whose start function keeps
+    // `held`, and that cycle would keep the service's shared record alive for ever.
+    std::thread late(std::exchange(*held, {}));
     late.join();
     // The late purge did its work on the machine and posted all of it; the service drops it.
     QCOMPARE(handlers.count(QStringLiteral("Setup Log Files"), "Purge"), 1);
