@@ -196,11 +196,19 @@ WindowsCleanup::~WindowsCleanup()
     m_shared->shutdown.store(true);
     if (m_run)
         m_run->cancel.store(true);
+    // Every thread the service started is given its end and waited for: a scan's as well as a
+    // purge's worker, and each handler thread, given-up ones included, until it lets its handler
+    // go. None of them then reaches the machine after the service, which the program destroys
+    // just before the machine itself.
     const auto deadline = std::chrono::steady_clock::now() + m_config.shutdownWait;
     bool stillRunning = false;
-    if (m_run && m_run->purge) {
+    if (m_run) {
         std::unique_lock lock(m_run->mutex);
         stillRunning = !m_run->cv.wait_until(lock, deadline, [this] { return m_run->finished; });
+    }
+    if (!stillRunning) {
+        std::unique_lock lock(m_shared->liveMutex);
+        stillRunning = !m_shared->liveCv.wait_until(lock, deadline, [this] { return m_shared->liveKeys.isEmpty(); });
     }
     if (!stillRunning) {
         std::unique_lock lock(m_shared->abandonMutex);

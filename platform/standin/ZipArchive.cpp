@@ -10,14 +10,25 @@ constexpr quint32 kLocalHeader = 0x04034b50;
 constexpr quint32 kCentralHeader = 0x02014b50;
 constexpr quint32 kEndOfCentral = 0x06054b50;
 
+// A little-endian field of the archive, 0 where it does not lie wholly inside it. The callers
+// check their offsets against the archive's size already; the check here is what lets the
+// compiler see that no read leaves the archive.
+template<typename T>
+T field(const QByteArray &b, qsizetype at)
+{
+    if (at < 0 || at > b.size() - qsizetype(sizeof(T)))
+        return 0;
+    return qFromLittleEndian<T>(b.constData() + at);
+}
+
 quint16 u16(const QByteArray &b, qsizetype at)
 {
-    return qFromLittleEndian<quint16>(b.constData() + at);
+    return field<quint16>(b, at);
 }
 
 quint32 u32(const QByteArray &b, qsizetype at)
 {
-    return qFromLittleEndian<quint32>(b.constData() + at);
+    return field<quint32>(b, at);
 }
 
 void put16(QByteArray &b, quint16 v)

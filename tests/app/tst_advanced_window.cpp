@@ -86,11 +86,7 @@ void scrollTop(Drive &d)
 // Clicks a control once it stands still.
 bool clickWhenSteady(Drive &d, const QString &name)
 {
-    QQuickItem *target = d.driver.item(name);
-    if (!target || !target->isVisible() || !target->isEnabled() || !d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(d.driver.item(name));
 }
 
 void noteStatuses(Drive &d)

@@ -83,22 +83,13 @@ QString state(Drive &d)
 // Scrolls the page so that the item stands in its upper part.
 void scrollTo(Drive &d, QQuickItem *target)
 {
-    QObject *scroll = d.driver.part(QStringLiteral("acScroll"));
-    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
-    flickable->setProperty("contentY", qMax<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160));
+    d.driver.scrollIntoView(QStringLiteral("acScroll"), target);
 }
 
 // Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
 bool clickItem(Drive &d, QQuickItem *target)
 {
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return false;
-    scrollTo(d, target);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(target, QStringLiteral("acScroll"));
 }
 
 // Does the action once, the first time it succeeds, and answers whether it has been done.

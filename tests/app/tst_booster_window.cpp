@@ -312,22 +312,12 @@ void secondStart(Drive &d)
     });
 }
 
-QString argumentValue(int argc, char **argv, const char *prefix)
-{
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument.startsWith(QLatin1String(prefix)))
-            return argument.mid(int(qstrlen(prefix)));
-    }
-    return {};
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const QString start = argumentValue(argc, argv, "--start=");
-    const QString machineRoot = argumentValue(argc, argv, "--machine=");
+    const QString start = ProgramDriver::argumentValue(argc, argv, "--start=");
+    const QString machineRoot = ProgramDriver::argumentValue(argc, argv, "--machine=");
     if (start == QLatin1String("first"))
         return ProgramDriver::drive<Drive>(argv[0], firstStart, "PASS: the first start ended early", machineRoot);
     if (start == QLatin1String("second")) {
@@ -338,17 +328,12 @@ int main(int argc, char **argv)
     // the machine it left.
     QCoreApplication app(argc, argv);
     QTemporaryDir machine;
-    QProcess first;
-    first.setProcessChannelMode(QProcess::ForwardedChannels);
-    first.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start=first"), QStringLiteral("--machine=") + machine.path()});
-    if (!first.waitForFinished(400000) || first.exitStatus() != QProcess::CrashExit) {
+    if (!ProgramDriver::runAgain({QStringLiteral("--start=first"), QStringLiteral("--machine=") + machine.path()},
+                                 400000, QProcess::CrashExit)) {
         std::fprintf(stderr, "FAIL: the first start did not reach the boosted session it is killed in\n");
         return 1;
     }
-    QProcess second;
-    second.setProcessChannelMode(QProcess::ForwardedChannels);
-    second.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start=second"), QStringLiteral("--machine=") + machine.path()});
-    if (!second.waitForFinished(200000) || second.exitStatus() != QProcess::NormalExit || second.exitCode() != 0) {
+    if (!ProgramDriver::runAgain({QStringLiteral("--start=second"), QStringLiteral("--machine=") + machine.path()}, 200000)) {
         std::fprintf(stderr, "FAIL: the second start did not pass\n");
         return 1;
     }

@@ -103,22 +103,10 @@ QQuickItem *dialogButton(Drive &d, const char *which, const char *button)
     return box ? box->property(button).value<QQuickItem *>() : nullptr;
 }
 
-// Scrolls the page so that the item stands in its upper part.
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("boosterScroll"), target);
-}
-
 // Clicks the item once it stands still in view; false while it is missing or hidden.
 bool clickItem(Drive &d, QQuickItem *target)
 {
-    if (!target || !ProgramDriver::shown(target) || !target->isEnabled())
-        return false;
-    scrollTo(d, target);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(target, QStringLiteral("boosterScroll"));
 }
 
 bool clickNamed(Drive &d, const QString &name)

@@ -17,6 +17,7 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimVolumes.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/CleaningTestSupport.h"
 #include "tests/support/GioTrash.h"
 #include "tests/support/ProgramDriver.h"
 
@@ -33,6 +34,9 @@
 #include <QSignalSpy>
 
 namespace {
+
+using CleaningTestSupport::firstLocation;
+using CleaningTestSupport::writeFile;
 
 const QString kBattleNet = QStringLiteral("Cache Battle.net");
 const QString kDownloads = QStringLiteral("Folder Pobrane");
@@ -54,19 +58,6 @@ struct Drive
     qint64 freeBefore = 0;
 };
 
-QString firstLocation(const QString &item)
-{
-    const QList<CleanLocation> locations = cleanLocationsFor(item);
-    return locations.isEmpty() ? QString() : locations.first().path;
-}
-
-bool writeFile(const QString &path, qint64 bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.resize(bytes);
-}
-
 QString battleNet(const char *name)
 {
     return firstLocation(kBattleNet) + QLatin1Char('/') + QLatin1String(name);
@@ -79,13 +70,7 @@ QString explorer(const char *name)
 
 void addFault(const QString &op, const QString &target, long error, const QString &gate = QString())
 {
-    platform::sim::Fault fault;
-    fault.facility = QStringLiteral("file");
-    fault.op = op;
-    fault.target = target;
-    fault.error = error;
-    fault.gate = gate;
-    ProgramDriver::machine().faults().add(fault);
+    CleaningTestSupport::addFileFault(op, target, error, gate);
 }
 
 QObject *windowsCleanup(Drive &d)

@@ -18,6 +18,7 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimVolumes.h"
+#include "tests/support/CleaningTestSupport.h"
 #include "tests/support/GioTrash.h"
 #include "tests/support/ProgramDriver.h"
 
@@ -38,6 +39,9 @@
 
 namespace {
 
+using CleaningTestSupport::firstLocation;
+using CleaningTestSupport::writeFile;
+
 const QString kBattleNet = QStringLiteral("Cache Battle.net");
 const QString kDownloads = QStringLiteral("Folder Pobrane");
 const QString kDiscord = QStringLiteral("Cache Discord");
@@ -52,19 +56,6 @@ struct Drive
     quint32 game = 0;
 };
 
-QString firstLocation(const QString &item)
-{
-    const QList<CleanLocation> locations = cleanLocationsFor(item);
-    return locations.isEmpty() ? QString() : locations.first().path;
-}
-
-bool writeFile(const QString &path, qint64 bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.resize(bytes);
-}
-
 QString battleNet(const char *name)
 {
     return firstLocation(kBattleNet) + QLatin1Char('/') + QLatin1String(name);
@@ -75,23 +66,12 @@ void holdDelete(Drive &d, const QString &target)
 {
     d.gate = ProgramDriver::machine().root() + QStringLiteral("/cleaning-gate");
     writeFile(d.gate, 0);
-    platform::sim::Fault fault;
-    fault.facility = QStringLiteral("file");
-    fault.op = QStringLiteral("delete");
-    fault.target = target;
-    fault.error = 0;
-    fault.gate = d.gate;
-    ProgramDriver::machine().faults().add(fault);
+    CleaningTestSupport::addFileFault(QStringLiteral("delete"), target, 0, d.gate);
 }
 
 void addFault(const QString &target, long error)
 {
-    platform::sim::Fault fault;
-    fault.facility = QStringLiteral("file");
-    fault.op = QStringLiteral("delete");
-    fault.target = target;
-    fault.error = error;
-    ProgramDriver::machine().faults().add(fault);
+    CleaningTestSupport::addFileFault(QStringLiteral("delete"), target, error);
 }
 
 // The page once its slot has finished building it. An asynchronous Loader puts the page in the
@@ -118,23 +98,10 @@ QObject *windowsCleanup(Drive &d)
     return engine ? engine->rootContext()->contextProperty(QStringLiteral("windowsCleanup")).value<QObject *>() : nullptr;
 }
 
-// Scrolls the page so that the item stands in its upper part.
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("cleanScroll"), target);
-}
-
 // Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
 bool clickItem(Drive &d, QQuickItem *target, bool scroll = true)
 {
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return false;
-    if (scroll)
-        scrollTo(d, target);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(target, scroll ? QStringLiteral("cleanScroll") : QString());
 }
 
 bool clickNamed(Drive &d, const QString &name)
@@ -499,11 +466,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir machine;
     for (const char *which : {"first", "second"}) {
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()});
-        if (!run.waitForFinished(580000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()},
+                                     580000)) {
             std::fprintf(stderr, "FAIL: the %s start did not pass\n", which);
             return 1;
         }

@@ -38,6 +38,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -92,7 +93,7 @@ namespace {
 struct Drive
 {
     ProgramDriver driver;
-    VendorTestServer *server = nullptr;
+    std::unique_ptr<VendorTestServer> server;
     BrowserStandIn browser;
     int feedbackAnswers = 0;
     // What the shell had decided when the splash began to leave, and how often it went.
@@ -152,14 +153,7 @@ bool insideDialog(Drive &d, QQuickItem *item)
 // The feedback service answers in turn: 429, 503, a stall, then success; the rest always 200.
 void startServer(Drive &d)
 {
-    d.server = new VendorTestServer(QCoreApplication::instance());
-    // Closed while the application still exists: a stalled connection closed later, during the
-    // application's own destruction, would start Qt's TLS back end with no application to attach
-    // to, and that warns.
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, d.server, [&d] {
-        delete d.server;
-        d.server = nullptr;
-    });
+    d.server = std::make_unique<VendorTestServer>();
     QString error;
     if (!d.server->start(&error)) {
         d.driver.fail(error);
@@ -598,11 +592,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     for (const char *scenario : {"manual", "later", "never"}) {
         QTemporaryDir machine;
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--scenario=") + QLatin1String(scenario), QStringLiteral("--machine=") + machine.path()});
-        if (!program.waitForFinished(280000) || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--scenario=") + QLatin1String(scenario), QStringLiteral("--machine=") + machine.path()},
+                                     280000)) {
             std::fprintf(stderr, "FAIL: the scenario \"%s\" did not pass\n", scenario);
             return 1;
         }

@@ -132,13 +132,7 @@ void scrollTo(Drive &d, QQuickItem *target)
 // Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
 bool clickItem(Drive &d, QQuickItem *target)
 {
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return false;
-    scrollTo(d, target);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(target, QStringLiteral("cleanScroll"));
 }
 
 QStringList groupKeys(Drive &d)

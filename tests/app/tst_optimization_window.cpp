@@ -93,11 +93,7 @@ QString badgeText(QQuickItem *taskCard)
 // without an item, to the top.
 void scrollTo(Drive &d, QQuickItem *target, const QString &view = QStringLiteral("optScroll"))
 {
-    QObject *scroll = d.driver.part(view);
-    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
-    const qreal y = target ? target->mapToItem(content, QPointF(0, 0)).y() - 180 : 0;
-    flickable->setProperty("contentY", qMax<qreal>(0, y));
+    d.driver.scrollIntoView(view, target, 180);
 }
 
 void clickCheckBox(Drive &d, const QString &id)

@@ -300,11 +300,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir machine;
     for (const char *which : {"first", "second"}) {
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()});
-        if (!program.waitForFinished(150000) || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()},
+                                     150000)) {
             std::fprintf(stderr, "FAIL: the %s start of the program did not pass\n", which);
             return 1;
         }

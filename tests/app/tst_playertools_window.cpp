@@ -127,27 +127,14 @@ bool showsText(QQuickItem *root, const QString &part)
 // Scrolls the panel holding the item so that the item stands in its upper part.
 void scrollTo(Drive &d, QQuickItem *target, const QString &scrollName)
 {
-    QObject *scroll = scrollName.isEmpty() ? nullptr : d.driver.part(scrollName);
-    auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
-    auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
-    if (!content)
-        return;
-    const qreal most = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
-    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 120, most));
+    d.driver.scrollIntoView(scrollName, target, 120);
 }
 
 // Clicks the named item once it stands still in view; false while it is missing, hidden or
 // disabled.
 bool clickNamed(Drive &d, const QString &name, const QString &scrollName)
 {
-    QQuickItem *target = named(d, name);
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return false;
-    scrollTo(d, target, scrollName);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(named(d, name), scrollName, 120);
 }
 
 // One click per step (each step keeps its own flag): the first that lands, then only the
@@ -532,11 +519,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir machine;
     for (const char *which : {"first", "second"}) {
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()});
-        if (!run.waitForFinished(540000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()},
+                                     540000)) {
             std::fprintf(stderr, "FAIL: the %s start did not pass\n", which);
             return 1;
         }

@@ -81,11 +81,7 @@ QQuickItem *chip(Drive &d, const char *key)
 // Scrolls the page so that the item stands in its upper part; without an item, to the top.
 void scrollTo(Drive &d, QQuickItem *target)
 {
-    QObject *scroll = d.driver.part(QStringLiteral("recScroll"));
-    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
-    const qreal y = target ? target->mapToItem(content, QPointF(0, 0)).y() - 160 : 0;
-    flickable->setProperty("contentY", qMax<qreal>(0, y));
+    d.driver.scrollIntoView(QStringLiteral("recScroll"), target);
 }
 
 // Clicks a part of a card once the card stands still in view.

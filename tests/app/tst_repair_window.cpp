@@ -12,6 +12,7 @@
 #include "platform/sim/SimMachine.h"
 #include "tests/support/ProgramDriver.h"
 
+#include <QFile>
 #include <QHash>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -24,6 +25,8 @@ namespace {
 struct Drive
 {
     ProgramDriver driver;
+    // While this file exists, the simulated Recycle Bin does not answer the size scan's query.
+    QString scanGate;
 };
 
 QQuickItem *page(Drive &d)
@@ -40,22 +43,12 @@ QQuickItem *named(Drive &d, const QString &name)
 
 void scrollTo(Drive &d, QQuickItem *target)
 {
-    QObject *scroll = d.driver.part(QStringLiteral("repairScroll"));
-    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
-    flickable->setProperty("contentY", qMax<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160));
+    d.driver.scrollIntoView(QStringLiteral("repairScroll"), target);
 }
 
 bool clickItem(Drive &d, QQuickItem *target, bool scroll = true)
 {
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return false;
-    if (scroll)
-        scrollTo(d, target);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(target, scroll ? QStringLiteral("repairScroll") : QString());
 }
 
 // The popup's parts live in the window's overlay, outside the page.
@@ -201,6 +194,19 @@ void addSteps(Drive &d)
     }
     driver.addStep(QStringLiteral("the PRO check runs and shows its progress"), [&d] {
         static bool clicked = false;
+        if (d.driver.firstPoll()) {
+            // The check's size scan is held at the Recycle Bin until Cancel has been clicked: a
+            // check that finished first would leave nothing to cancel.
+            d.scanGate = ProgramDriver::machine().root() + QStringLiteral("/pro-check-gate");
+            QFile(d.scanGate).open(QIODevice::WriteOnly);
+            platform::sim::Fault hold;
+            hold.facility = QStringLiteral("recycleBin");
+            hold.op = QStringLiteral("query");
+            hold.times = 1;
+            hold.gate = d.scanGate;
+            hold.hangMs = 10 * kPatienceMs;
+            ProgramDriver::machine().faults().add(hold);
+        }
         if (!clicked)
             clicked = clickItem(d, named(d, QStringLiteral("proRunButton")));
         QQuickItem *cancel = named(d, QStringLiteral("proCancelButton"));
@@ -216,7 +222,10 @@ void addSteps(Drive &d)
         static bool clicked = false;
         if (!clicked)
             clicked = clickItem(d, named(d, QStringLiteral("proCancelButton")), false);
-        return clicked && !d.driver.backend()->proOptimizing() && !ProgramDriver::shown(named(d, QStringLiteral("proCancelButton")));
+        if (!clicked || d.driver.backend()->proOptimizing() || ProgramDriver::shown(named(d, QStringLiteral("proCancelButton"))))
+            return false;
+        QFile::remove(d.scanGate);
+        return true;
     });
     driver.addStep(QStringLiteral("a full PRO check reports its eight rows"), [&d] {
         static bool clicked = false;

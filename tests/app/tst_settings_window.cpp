@@ -61,22 +61,13 @@ QQuickItem *named(Drive &d, const QString &name)
 // Scrolls the page so that the item stands in its upper part.
 void scrollTo(Drive &d, QQuickItem *target)
 {
-    QObject *scroll = d.driver.part(QStringLiteral("settingsScroll"));
-    auto *flickable = scroll->property("contentItem").value<QQuickItem *>();
-    auto *content = flickable->property("contentItem").value<QQuickItem *>();
-    flickable->setProperty("contentY", qMax<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160));
+    d.driver.scrollIntoView(QStringLiteral("settingsScroll"), target);
 }
 
 // Clicks the item once it stands still in view; false while it is missing or hidden.
 bool clickItem(Drive &d, QQuickItem *target)
 {
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return false;
-    scrollTo(d, target);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(target, QStringLiteral("settingsScroll"));
 }
 
 bool clickNamed(Drive &d, const QString &name)
@@ -503,11 +494,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir machine;
     for (const char *which : {"first", "second"}) {
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()});
-        if (!run.waitForFinished(280000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()},
+                                     280000)) {
             std::fprintf(stderr, "FAIL: the %s start did not pass\n", which);
             return 1;
         }

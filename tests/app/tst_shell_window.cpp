@@ -28,9 +28,8 @@ bool pageShown(ProgramDriver &driver, int page)
 
 void startDriver()
 {
-    // Lives as long as the application object.
     auto *driver = new ProgramDriver;
-    driver->setParent(QCoreApplication::instance());
+    ProgramDriver::destroyAtEndOfRun([driver] { delete driver; });
     const auto expectedToast = std::make_shared<QString>();
     driver->addStartupSteps();
     driver->addStep(QStringLiteral("the pages warm up"), [driver] {

@@ -72,11 +72,7 @@ bool itemShowsText(QQuickItem *root, const QString &name, const QString &text)
 // Scrolls the dashboard so that the item stands in its upper part.
 void scrollTo(Drive &d, QQuickItem *target)
 {
-    QObject *scroll = d.driver.part(QStringLiteral("dashScroll"));
-    auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
-    auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
-    if (content)
-        flickable->setProperty("contentY", qMax<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 180));
+    d.driver.scrollIntoView(QStringLiteral("dashScroll"), target, 180);
 }
 
 bool toastSays(Drive &d, const QString &text)

@@ -126,22 +126,10 @@ QString bannerSays(Drive &d, const QString &banner)
     return ProgramDriver::shown(item) ? textOf(ProgramDriver::findItem(item, QStringLiteral("bannerMessage"))) : QString();
 }
 
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("toolsScroll"), target);
-}
-
 // Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
 bool clickItem(Drive &d, QQuickItem *target, bool scroll = true)
 {
-    if (!target || !target->isVisible() || !target->isEnabled())
-        return false;
-    if (scroll)
-        scrollTo(d, target);
-    if (!d.driver.steady(target))
-        return false;
-    d.driver.click(target);
-    return true;
+    return d.driver.clickWhenSteady(target, scroll ? QStringLiteral("toolsScroll") : QString());
 }
 
 bool clickNamed(Drive &d, const QString &name)
@@ -503,10 +491,7 @@ int main(int argc, char **argv)
     for (const Start &s : kStarts) {
         if (!wanted.isEmpty() && !wanted.contains(QLatin1String(s.name)))
             continue;
-        QProcess run;
-        run.setProcessChannelMode(QProcess::ForwardedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start=") + QLatin1String(s.name)});
-        if (!run.waitForFinished(280000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(s.name)}, 280000)) {
             std::fprintf(stderr, "FAIL: the flow %s did not pass\n", s.name);
             return 1;
         }

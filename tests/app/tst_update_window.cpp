@@ -73,7 +73,7 @@ QString wrongDigest(const QString &digest)
 struct Drive
 {
     ProgramDriver driver;
-    VendorTestServer *server = nullptr;
+    std::unique_ptr<VendorTestServer> server;
     QStringList notices;
     bool quitting = false;
     bool feedbackOk = false;
@@ -117,7 +117,7 @@ QStringList receivedEvents(Drive &d, bool *wellFormed)
 
 void startServer(Drive &d)
 {
-    d.server = new VendorTestServer(QCoreApplication::instance());
+    d.server = std::make_unique<VendorTestServer>();
     QString error;
     if (!d.server->start(&error)) {
         d.driver.fail(error);
@@ -365,11 +365,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     for (const char *scenario : {"decline", "fail", "mismatch", "accept", "rolledBack"}) {
         QTemporaryDir machine;
-        QProcess program;
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--scenario=") + QLatin1String(scenario), QStringLiteral("--machine=") + machine.path()});
-        if (!program.waitForFinished(240000) || program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+        if (!ProgramDriver::runAgain({QStringLiteral("--scenario=") + QLatin1String(scenario), QStringLiteral("--machine=") + machine.path()},
+                                     240000)) {
             std::fprintf(stderr, "FAIL: the scenario \"%s\" did not pass\n", scenario);
             return 1;
         }

@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -32,6 +33,20 @@ void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QS
     if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
         s_warnings << message;
     s_previousHandler(type, context, message);
+}
+
+// What destroyAtEndOfRun() was given, latest last.
+std::vector<std::function<void()>> s_endOfRun;
+
+// A post routine of the application object: Qt calls them first thing in its destructor, after
+// qMain's other locals (the program's services, its engine and window) are gone.
+void endOfRun()
+{
+    while (!s_endOfRun.empty()) {
+        const std::function<void()> destroy = std::move(s_endOfRun.back());
+        s_endOfRun.pop_back();
+        destroy();
+    }
 }
 
 QQuickWindow *mainWindow()
@@ -56,6 +71,15 @@ ProgramDriver::ProgramDriver()
     connect(&m_poll, &QTimer::timeout, this, &ProgramDriver::poll);
     m_poll.start(50);
     m_clock.start();
+}
+
+void ProgramDriver::destroyAtEndOfRun(std::function<void()> destroy)
+{
+    // Post routines belong to the application object that exists when they are added.
+    Q_ASSERT(QCoreApplication::instance());
+    if (s_endOfRun.empty())
+        qAddPostRoutine(endOfRun);
+    s_endOfRun.push_back(std::move(destroy));
 }
 
 void ProgramDriver::addStep(const QString &what, std::function<bool()> done, int timeoutMs)
@@ -83,10 +107,13 @@ void ProgramDriver::addWindowStep()
 
 void ProgramDriver::addSplashGoneSteps()
 {
+    // The splash waits for the shell and the first page to be built, the heaviest work of the
+    // start-up: on a virtual display of a machine whose cores are all busy it outlasts a step's
+    // usual patience.
     addStep(QStringLiteral("the splash leaves"), [this] {
         QObject *splash = part(QStringLiteral("splashScreen"));
         return splash && !splash->property("visible").toBool();
-    });
+    }, 3 * kPatienceMs);
     addStep(QStringLiteral("the window becomes active"), [this] {
         m_window->requestActivate();
         return m_window->isActive();
@@ -155,15 +182,32 @@ QQuickItem *ProgramDriver::findItem(QQuickItem *root, const QString &name)
     return found.isEmpty() ? nullptr : found.first();
 }
 
-void ProgramDriver::scrollIntoView(const QString &scrollName, QQuickItem *target) const
+void ProgramDriver::scrollIntoView(const QString &scrollName, QQuickItem *target, qreal above) const
 {
-    QObject *scroll = part(scrollName);
+    // findChild() takes an empty name for any object.
+    QObject *scroll = scrollName.isEmpty() ? nullptr : part(scrollName);
     auto *flickable = scroll ? scroll->property("contentItem").value<QQuickItem *>() : nullptr;
     auto *content = flickable ? flickable->property("contentItem").value<QQuickItem *>() : nullptr;
-    if (!target || !content || !content->isAncestorOf(target))
+    if (!content || (target && !content->isAncestorOf(target)))
         return;
+    if (!target) {
+        flickable->setProperty("contentY", 0);
+        return;
+    }
     const qreal most = qMax<qreal>(0, flickable->property("contentHeight").toReal() - flickable->height());
-    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - 160, most));
+    flickable->setProperty("contentY", qBound<qreal>(0, target->mapToItem(content, QPointF(0, 0)).y() - above, most));
+}
+
+bool ProgramDriver::clickWhenSteady(QQuickItem *target, const QString &scrollName, qreal above)
+{
+    if (!target || !target->isVisible() || !target->isEnabled())
+        return false;
+    if (!scrollName.isEmpty())
+        scrollIntoView(scrollName, target, above);
+    if (!steady(target))
+        return false;
+    click(target);
+    return true;
 }
 
 QList<QQuickItem *> ProgramDriver::findItems(QQuickItem *root, const QString &name)
@@ -318,6 +362,16 @@ int ProgramDriver::verdict(int programExitCode, const char *passMessage)
         return 1;
     std::printf("%s\n", passMessage);
     return 0;
+}
+
+bool ProgramDriver::runAgain(const QStringList &arguments, int timeoutMs, QProcess::ExitStatus expected)
+{
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!run.waitForFinished(timeoutMs) || run.exitStatus() != expected)
+        return false;
+    return expected == QProcess::CrashExit || run.exitCode() == 0;
 }
 
 int ProgramDriver::run(const char *program, void (*start)(), const char *passMessage, const QString &machineRoot)

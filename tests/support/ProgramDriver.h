@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QObject>
 #include <QPointF>
+#include <QProcess>
 #include <QString>
 #include <QTimer>
 
@@ -65,9 +66,14 @@ public:
     Backend *backend() const;
     QObject *part(const QString &name) const;
     QQuickItem *item(const QString &name) const;
-    // Scrolls the page's scroll view (by object name) so that the target stands 160 px below its
-    // top, within the content's bounds; nothing for a target outside that view's content.
-    void scrollIntoView(const QString &scrollName, QQuickItem *target) const;
+    // Scrolls the page's scroll view (by object name) so that the target stands `above` px below
+    // its top, within the content's bounds; to the top without a target; nothing for a target
+    // outside that view's content, or without a name.
+    void scrollIntoView(const QString &scrollName, QQuickItem *target, qreal above = 160) const;
+    // Clicks the item at its centre once a user could: it is there, visible and enabled, brought
+    // into the named scroll view (none when the name is empty) and steady. False until then, so
+    // that a step polls again.
+    bool clickWhenSteady(QQuickItem *target, const QString &scrollName = QString(), qreal above = 160);
     // Items by name below an item, through the item tree: it also holds what views and
     // repeaters create, which have no object parent there.
     static QQuickItem *findItem(QQuickItem *root, const QString &name);
@@ -96,13 +102,17 @@ public:
     // The value of a command-line option given as "<option><value>" ("--machine=/tmp/x"); empty
     // when it is missing.
     static QString argumentValue(int argc, char **argv, const char *option);
+    // For main, in a test that runs the program once per process: runs this test program again
+    // with the arguments, its output joined to this one's, and tells whether it ended within the
+    // time limit as expected: by itself with exit code 0, or killed for a crash exit.
+    static bool runAgain(const QStringList &arguments, int timeoutMs, QProcess::ExitStatus expected = QProcess::NormalExit);
     // The whole test for main: runs the program's own start-up in this process on a fresh
     // simulated machine (or on the one kept in machineRoot, which outlives the run), calling
     // `start` (which creates the drive and its steps) once the application object exists, and
     // gives the verdict.
     static int run(const char *program, void (*start)(), const char *passMessage, const QString &machineRoot = QString());
     // The same with a drive of type D (holding a ProgramDriver) whose steps `addSteps` adds; the
-    // drive lives as long as the application object.
+    // drive lives until the end of the run (see destroyAtEndOfRun()).
     template<typename D>
     static int drive(const char *program, void (*addSteps)(D &), const char *passMessage,
                      const QString &machineRoot = QString())
@@ -111,10 +121,15 @@ public:
         steps = addSteps;
         return run(program, [] {
             auto *drive = new D;
-            QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [drive] { delete drive; });
+            destroyAtEndOfRun([drive] { delete drive; });
             steps(*drive);
         }, passMessage, machineRoot);
     }
+    // Runs `destroy` once the program's start-up has returned and everything it made is gone,
+    // while the application object still exists: what a drive keeps (its test servers, sockets,
+    // certificates) must never outlive it, since Qt's network and TLS code that runs without an
+    // application object warns, and a warning fails the drive. Later ones run first.
+    static void destroyAtEndOfRun(std::function<void()> destroy);
 
 private:
     struct Step

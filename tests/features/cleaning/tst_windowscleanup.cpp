@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 using namespace platform;
 
@@ -702,7 +703,9 @@ void TestWindowsCleanup::updatesOfAnEarlierRun()
     QSignalSpy stateChanged(&service, &WindowsCleanup::stateChanged);
     QSignalSpy progressChanged(&service, &WindowsCleanup::progressChanged);
     QSignalSpy purgeFinished(&service, &WindowsCleanup::purgeFinished);
-    std::thread late(*held);
+    // Taken out of `held`: the body keeps a copy of the configuration, whose start function keeps
+    // `held`, and that cycle would keep the service's shared record alive for ever.
+    std::thread late(std::exchange(*held, {}));
     late.join();
     // The late purge did its work on the machine and posted all of it; the service drops it.
     QCOMPARE(handlers.count(QStringLiteral("Setup Log Files"), "Purge"), 1);
@@ -817,8 +820,9 @@ void TestWindowsCleanup::destroyedWhileThreadsPost()
     QVERIFY(scanning->scan());
     QTRY_VERIFY_WITH_TIMEOUT(bytesOf(*scanning, "setupLogs") > 0, kPatienceMs);
     scanning.reset();
-    // The handler hears the shutdown through its callback and is let go.
-    QTRY_COMPARE_WITH_TIMEOUT(handlers.count(QStringLiteral("Setup Log Files"), "Release"), 1, kPatienceMs);
+    // The destruction waited for the scan's threads: the handler heard the shutdown through its
+    // callback and was let go before the service was gone.
+    QCOMPARE(handlers.count(QStringLiteral("Setup Log Files"), "Release"), 1);
 
     // A purge: the destruction waits for the run, which the handler's abort ends.
     auto purging = std::make_unique<WindowsCleanup>(config);

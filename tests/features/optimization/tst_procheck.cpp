@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 // The PRO check: six probes, each step done when its probe has finished, the report at the end
@@ -199,6 +200,13 @@ void TestProCheck::reportCounts()
 {
     m_machine->setElevated(false);
     Backend backend;
+    // The start-up's settling loads the catalogue soon after the facade is made: on a busy
+    // machine that may fall inside the check, so the check starts after it.
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.playbookTweaks().isEmpty() && !OptimizationTestAccess::statusProbeRunning(backend), kPatienceMs);
+    const QVariantList tweaks = backend.playbookTweaks();
+    const auto notApplied = std::count_if(tweaks.cbegin(), tweaks.cend(), [](const QVariant &tweak) {
+        return tweak.toMap().value(QStringLiteral("status")).toString() == QLatin1String("default");
+    });
     backend.startProOptimization();
     waitForProbes(backend);
     // What the probes left when the check ends.
@@ -223,8 +231,8 @@ void TestProCheck::reportCounts()
     QCOMPARE(report.value("windowsRestorePoints").toInt(), 2);
     QCOMPARE(report.value("windowsPointsListed").toBool(), false);
     QCOMPARE(report.value("tweaksApplied").toInt(), 2);
-    QCOMPARE(report.value("tweaksTotal").toInt(), 0);
-    QCOMPARE(report.value("tweaksNotApplied").toInt(), 0);
+    QCOMPARE(report.value("tweaksTotal").toInt(), 149);
+    QCOMPARE(report.value("tweaksNotApplied").toInt(), int(notApplied));
     QCOMPARE(report.value("undoAvailable").toBool(), true);
 }
 
