@@ -74,8 +74,8 @@ struct TunerStatus
 // throttling and memory priority. It takes over only a setting that still has Windows' default
 // (or one a tuned parent handed down to its child), records every claim in its journal before
 // the process is changed, gives the found value back only while the value it set is still in
-// effect, and at construction gives back what a previous run left behind. GUI thread only; it
-// reports nothing itself.
+// effect, and at construction gives back what a previous run left behind. One thread at a time
+// (the booster keeps it on a thread of its own, BoostTuning); it reports nothing itself.
 class ProcessTuner
 {
 public:
