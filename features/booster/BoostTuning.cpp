@@ -1,5 +1,7 @@
 #include "features/booster/BoostTuning.h"
 
+#include "features/booster/ProcessList.h"
+
 BoostTuning::BoostTuning(const QString &journalPath, QObject *parent)
     : QObject(parent)
     , m_worker(new QObject)
@@ -34,11 +36,12 @@ void BoostTuning::post(std::function<void(ProcessTuner &)> work)
     QMetaObject::invokeMethod(m_worker, [tuner = m_tuner.get(), work = std::move(work)] { work(*tuner); }, Qt::QueuedConnection);
 }
 
-void BoostTuning::pass(quint32 sessionPid, QList<ProcessEntry> processes, BoostTickSettings settings,
+void BoostTuning::pass(quint32 sessionPid, std::optional<QList<ProcessEntry>> processes, BoostTickSettings settings,
                        std::function<void(std::optional<TunerStatus>)> done)
 {
     post([this, sessionPid, processes = std::move(processes), settings = std::move(settings), done = std::move(done)](ProcessTuner &tuner) {
-        const std::optional<TunerStatus> status = BoostSession::runPolicyPass(tuner, sessionPid, processes, settings);
+        const std::optional<TunerStatus> status =
+            BoostSession::runPolicyPass(tuner, sessionPid, processes ? *processes : listProcesses(), settings);
         // This object waits for the thread before it goes, so it is there to take the answer.
         QMetaObject::invokeMethod(this, [done, status] { done(status); }, Qt::QueuedConnection);
     });

@@ -29,10 +29,11 @@ public:
     // Fixed once the tuner is made.
     QString shieldStatus() const { return m_shieldStatus; }
 
-    // One policy pass of the session's game over the snapshot (BoostSession::runPolicyPass);
-    // done runs on the GUI thread with its status, none when this program's own Windows session
-    // could not be read. Not called if this object goes first.
-    void pass(quint32 sessionPid, QList<ProcessEntry> processes, BoostTickSettings settings,
+    // One policy pass of the session's game over the snapshot (BoostSession::runPolicyPass), or
+    // over one taken there when none is given; done runs on the GUI thread with its status, none
+    // when this program's own Windows session could not be read. Not called if this object goes
+    // first.
+    void pass(quint32 sessionPid, std::optional<QList<ProcessEntry>> processes, BoostTickSettings settings,
               std::function<void(std::optional<TunerStatus>)> done);
     // Gives everything back (after the passes asked before).
     void restoreAll();

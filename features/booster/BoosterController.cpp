@@ -242,7 +242,7 @@ void BoosterController::startBoostSession(quint32 pid, const QString &name, cons
     m_context.notifyUser(text, text, QStringLiteral("success"));
 }
 
-void BoosterController::tickBoostSession(const QList<ProcessEntry> &processes)
+void BoosterController::tickBoostSession(std::optional<QList<ProcessEntry>> processes)
 {
     if (!m_session.running())
         return;
@@ -254,7 +254,7 @@ void BoosterController::tickBoostSession(const QList<ProcessEntry> &processes)
     m_passInFlight = true;
     const QString policy = boosterPolicy();
     const quint64 serial = m_sessionSerial;
-    m_tuning->pass(m_session.pid(), processes, {policy, ecoHelpersEnabled, killList}, [this, serial, policy](std::optional<TunerStatus> status) {
+    m_tuning->pass(m_session.pid(), std::move(processes), {policy, ecoHelpersEnabled, killList}, [this, serial, policy](std::optional<TunerStatus> status) {
         m_passInFlight = false;
         // A session that ended meanwhile takes nothing of its pass; the tuner gave back since.
         if (status && m_session.running() && serial == m_sessionSerial) {
@@ -272,7 +272,7 @@ void BoosterController::tickBoostSession(const QList<ProcessEntry> &processes)
 void BoosterController::refreshBackgroundPolicy()
 {
     if (m_session.running())
-        tickBoostSession(listProcesses());
+        tickBoostSession(std::nullopt);
 }
 
 void BoosterController::endBoostSession()

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppContext;
 class BenchmarkRun;
@@ -149,7 +150,9 @@ public:
 
 private:
     Backend &facade();
-    void tickBoostSession(const QList<ProcessEntry> &processes);
+    // The session's policy pass over the tick's snapshot, or over a fresh one the tuner's thread
+    // takes.
+    void tickBoostSession(std::optional<QList<ProcessEntry>> processes);
     // The rest of a detection tick, on the GUI thread, with the snapshot the tuner's thread took.
     void onGameDetected(const QList<ProcessEntry> &processes, const DetectedGame &chosen);
     void notify(const BoosterNotice &notice);
