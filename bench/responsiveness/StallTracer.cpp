@@ -145,13 +145,13 @@ QString frameName(void *address, bool *own)
 
 // The frames of one sample worth reading: the innermost few, then only the program's own,
 // up to the event loop that dispatched the stalled work.
-QStringList describe(const Sample &sample)
+QStringList describe(const QList<void *> &sample)
 {
     QStringList frames;
     bool skipped = false;
-    for (int i = kHandlerFrames; i < sample.count; ++i) {
+    for (qsizetype i = kHandlerFrames; i < sample.size(); ++i) {
         bool own = false;
-        const QString name = frameName(sample.frames[i], &own);
+        const QString name = frameName(sample[i], &own);
         if (name.startsWith(u"QCoreApplication::processEvents") || name.startsWith(u"QEventLoop::exec") || name == u"main")
             break;
         if (i - kHandlerFrames < 4 || own) {
@@ -213,8 +213,10 @@ void watch(State *state)
                 stall.waitingMs = (stat.waitingNs - atBeat.waitingNs) / 1e6;
                 stall.asleepMs = std::max(0.0, lengthMs - stall.onCpuMs - stall.waitingMs);
                 const int taken = std::min(state->slot.taken.load(std::memory_order_acquire), kMaxSamples);
-                for (int i = 0; i < taken; ++i)
-                    stall.samples.append(describe(state->slot.samples[i]));
+                for (int i = 0; i < taken; ++i) {
+                    const Sample &sample = state->slot.samples[i];
+                    stall.addresses.append(QList<void *>(sample.frames, sample.frames + sample.count));
+                }
                 const std::lock_guard lock(state->mutex);
                 state->stalls.append(stall);
             }
@@ -295,8 +297,16 @@ QList<StallTracer::Stall> StallTracer::endPhase()
     const quint64 ended = s_state->phase.fetch_add(1) + 1;
     while (s_state->phaseSeen.load() != ended)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const std::lock_guard lock(s_state->mutex);
-    return std::exchange(s_state->stalls, {});
+    QList<Stall> stalls;
+    {
+        const std::lock_guard lock(s_state->mutex);
+        stalls = std::exchange(s_state->stalls, {});
+    }
+    for (Stall &stall : stalls) {
+        for (const QList<void *> &sample : std::as_const(stall.addresses))
+            stall.samples.append(describe(sample));
+    }
+    return stalls;
 }
 
 void StallTracer::print(std::FILE *out, const Stall &stall)

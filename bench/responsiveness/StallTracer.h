@@ -22,6 +22,9 @@ public:
         double asleepMs = 0;
         // Innermost frame first, names demangled; one list per sample.
         QList<QStringList> samples;
+        // The samples' return addresses, named only once the phase has ended: the watchdog keeps
+        // watching meanwhile.
+        QList<QList<void *>> addresses;
     };
 
     // thresholdMs <= 0 leaves the tracer off; beatIntervalMs is the probe's, taken off each gap

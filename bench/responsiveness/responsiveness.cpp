@@ -43,6 +43,7 @@
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QCryptographicHash>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -293,15 +294,30 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     idle.stop();
     const double floorWorst = std::max(0.01, idle.worst());
+    bool ok = true;
     std::printf("%-28s idle for %lld ms ticks=%-6lld worst_block_ms=%-7.2f p99_ms=%.2f\n", "idle event loop (floor)",
                 idleClock.elapsed(), static_cast<long long>(idle.ticks()), idle.worst(), idle.percentile(0.99));
+
+    // The program's first HTTPS request, the update check its window makes as it loads (here to a
+    // port on 127.0.0.1 where nothing listens): what TLS costs the GUI thread before it can be used.
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        const quint16 port = closed.serverPort();
+        closed.close();
+        backend.settings().setValue(QStringLiteral("vendorBaseUrl"), QStringLiteral("https://127.0.0.1:%1").arg(port));
+        ok = measure("first update check (HTTPS)", [&] { backend.checkForUpdates(); }, [&] { return !backend.updateChecking(); }, limitMs,
+                     floorWorst)
+            && ok;
+        backend.settings().remove(QStringLiteral("vendorBaseUrl"));
+    }
 
     backend.reloadPlaybook();
     QStringList ids;
     for (const QVariant &tweak : backend.playbookTweaks())
         ids.append(tweak.toMap().value(QStringLiteral("id")).toString());
 
-    bool ok = measure("selective optimization", [&] { backend.startOptimizationChecked(ids); },
+    ok = measure("selective optimization", [&] { backend.startOptimizationChecked(ids); },
                       [&] { return !backend.isOptimizing() && !backend.optimizationPreflight() && !backend.systemChangeRunning(); },
                       limitMs, floorWorst);
     ok = measure("undo of that optimization", [&] { backend.undoLastOptimization(); },
