@@ -73,9 +73,10 @@ int main(int argc, char **argv)
 
     std::printf("appinfo.vdf: %.1f MB (checksum %lld)\n", size / 1e6, static_cast<long long>(checksum));
     std::printf("sequential read (floor):      %8.1f ms  %7.0f MB/s\n", sequential, size / 1e3 / sequential);
-    std::printf("reader, every record walked:  %8.1f ms  %7.0f MB/s  ratio %.2f  (%d names)\n", everyRecord,
-                size / 1e3 / everyRecord, everyRecord / sequential, named);
-    std::printf("reader, wanted ids only:      %8.1f ms  %7.0f MB/s  ratio %.2f  (%d names)\n", wantedIds,
-                size / 1e3 / wantedIds, wantedIds / sequential, skipped);
+    // The speed is the sequential read's time over the reader's: 1.0x reads as fast as the floor.
+    std::printf("reader, every record walked:  %8.1f ms  %7.0f MB/s  ratio %.2f  speed %.2fx of the floor (goal >= 0.5x)  (%d names)\n",
+                everyRecord, size / 1e3 / everyRecord, everyRecord / sequential, sequential / everyRecord, named);
+    std::printf("reader, wanted ids only:      %8.1f ms  %7.0f MB/s  ratio %.2f  speed %.2fx of the floor  (%d names)\n", wantedIds,
+                size / 1e3 / wantedIds, wantedIds / sequential, sequential / wantedIds, skipped);
     return 0;
 }

@@ -3,18 +3,21 @@
 // of the whole catalogue, its undo, a one-click optimization, a clean run of every cleaning item,
 // a purge of every Windows Disk Cleanup handler, a scan and removal of Steam's leftovers (400
 // games' caches), a game scan, a full system repair (DISM, SFC and CHKDSK in their script) and a
-// support bundle export run on a fresh simulated machine; then while a game boost session runs
-// over 400 processes (its detection tick every 3 s); then while a 100 MB update package is
-// downloaded over TLS and checked, and while the DNS test (dnsmasq on the loopback interface) and
-// the bufferbloat test (the speed test served over TLS on 127.0.0.1) run. The same probe over an
+// support bundle export run on a fresh simulated machine; then while the game booster runs a
+// session over 400 processes (its detection tick every 3 s) and ends it; then while a 100 MB
+// update package is downloaded over TLS and checked, and while the DNS test (dnsmasq on the
+// loopback interface) and the bufferbloat test (the speed test served over TLS on 127.0.0.1) run. The same probe over an
 // idle event loop is the floor. Goal: the longest block under 16 ms, one frame at 60 Hz.
 //
 //   bench_responsiveness [seconds per phase limit]
 //
-// With PACEFIRE_BENCH_STALL_TRACE_MS=N set, a watchdog prints the GUI thread's stack to stderr
-// each time its event loop has not run for N ms, to show what a long block was.
+// After each phase it prints every block of 16 ms or more (PACEFIRE_BENCH_STALL_TRACE_MS=N for
+// another threshold, 0 for none) with what the GUI thread did meanwhile: the kernel's account of
+// its time (on a CPU, waiting for one while the machine is busy, asleep in a blocking call) and
+// stack samples taken while it lasted.
 
 #include "bench/booster/GameBoostBenchLoad.h"
+#include "bench/responsiveness/StallTracer.h"
 #include "features/cleaning/CleanCatalogue.h"
 #include "features/cleaning/CleanRunDriver.h"
 #include "features/cleaning/CleanupHandlerCatalogue.h"
@@ -40,73 +43,25 @@
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QCryptographicHash>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdio>
-#include <execinfo.h>
 #include <functional>
-#include <pthread.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
-// The watchdog of PACEFIRE_BENCH_STALL_TRACE_MS: the probe's ticks are its heartbeat.
-class StallTracer
-{
-public:
-    static void beat() { s_lastBeatNs.store(clockNs(), std::memory_order_relaxed); }
-
-    static void startIfAsked()
-    {
-        const int limitMs = qEnvironmentVariableIntValue("PACEFIRE_BENCH_STALL_TRACE_MS");
-        if (limitMs <= 0)
-            return;
-        s_gui = pthread_self();
-        // The first backtrace loads the unwinder, which allocates: never inside the handler.
-        void *warmUp[4];
-        backtrace(warmUp, 4);
-        std::signal(SIGUSR2, [](int) {
-            void *frames[48];
-            const int count = backtrace(frames, 48);
-            backtrace_symbols_fd(frames, count, STDERR_FILENO);
-            [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, "----\n", 5);
-        });
-        beat();
-        std::thread([limitMs] {
-            qint64 reported = 0;
-            for (;;) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                const qint64 last = s_lastBeatNs.load(std::memory_order_relaxed);
-                if (last != reported && clockNs() - last > qint64(limitMs) * 1000000) {
-                    reported = last;
-                    pthread_kill(s_gui, SIGUSR2);
-                }
-            }
-        }).detach();
-    }
-
-private:
-    static qint64 clockNs()
-    {
-        timespec now {};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
-    }
-    static inline std::atomic<qint64> s_lastBeatNs {0};
-    static inline pthread_t s_gui {};
-};
-
 // Ticks every 2 ms and records by how much each tick is late: the event loop could not run for
-// that long.
+// that long. The first tick counts from the start and the stop counts as a last tick, so that a
+// phase which blocks while it starts or ends, or throughout, shows it.
 class LatencyProbe
 {
 public:
+    static constexpr int kIntervalMs = 2;
+
     void start()
     {
         m_lateness.clear();
@@ -114,10 +69,7 @@ public:
         m_timer.setInterval(kIntervalMs);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             StallTracer::beat();
-            const qint64 now = m_clock.nsecsElapsed();
-            if (m_last > 0)
-                m_lateness.append(std::max<double>(0.0, (now - m_last) / 1e6 - kIntervalMs));
-            m_last = now;
+            note();
         });
         m_clock.start();
         m_last = 0;
@@ -125,6 +77,7 @@ public:
     }
     void stop()
     {
+        note();
         m_timer.stop();
         QObject::disconnect(&m_timer, nullptr, nullptr, nullptr);
     }
@@ -140,7 +93,13 @@ public:
     qsizetype ticks() const { return m_lateness.size(); }
 
 private:
-    static constexpr int kIntervalMs = 2;
+    void note()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_lateness.append(std::max<double>(0.0, (now - m_last) / 1e6 - kIntervalMs));
+        m_last = now;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
@@ -156,6 +115,7 @@ bool measure(const char *phase, const std::function<void()> &begin, const std::f
 {
     LatencyProbe probe;
     probe.start();
+    StallTracer::beginPhase();
     QElapsedTimer elapsed;
     elapsed.start();
     begin();
@@ -170,11 +130,25 @@ bool measure(const char *phase, const std::function<void()> &begin, const std::f
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     probe.stop();
+    const QList<StallTracer::Stall> stalls = StallTracer::endPhase();
     const bool finished = doneAtMs >= 0;
     std::printf("%-28s %s in %6lld ms  ticks=%-6lld worst_block_ms=%-7.2f p99_ms=%-6.2f ratio_to_idle=%-6.2f goal<16ms:%s\n",
                 phase, finished ? "done" : "TIMED OUT", finished ? doneAtMs : elapsed.elapsed(), static_cast<long long>(probe.ticks()),
                 probe.worst(), probe.percentile(0.99), floorWorst > 0 ? probe.worst() / floorWorst : 0.0,
                 probe.worst() < 16.0 ? "yes" : "NO");
+    if (StallTracer::running()) {
+        // What the program itself held the thread for: the stall less the time the thread was
+        // ready to run but had no CPU, which is the machine's load.
+        double worstOwn = 0;
+        for (const StallTracer::Stall &stall : stalls)
+            worstOwn = std::max(worstOwn, stall.lengthMs - stall.waitingMs);
+        std::printf("  %lld stalls traced; longest without the wait for a CPU: %.2f ms  goal<16ms:%s\n", qint64(stalls.size()),
+                    worstOwn, worstOwn < 16.0 ? "yes" : "NO");
+        for (const StallTracer::Stall &stall : stalls)
+            StallTracer::print(stdout, stall);
+        if (!stalls.isEmpty())
+            StallTracer::printDigest(stdout, stalls);
+    }
     std::fflush(stdout);
     return finished;
 }
@@ -291,7 +265,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const int limitMs = (argc > 1 ? QByteArray(argv[1]).toInt() : 120) * 1000;
-    StallTracer::startIfAsked();
+    const QByteArray traceMs = qgetenv("PACEFIRE_BENCH_STALL_TRACE_MS");
+    StallTracer::start(traceMs.isEmpty() ? 16 : traceMs.toInt(), LatencyProbe::kIntervalMs);
 
     QTemporaryDir root;
     QString error;
@@ -319,15 +294,30 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     idle.stop();
     const double floorWorst = std::max(0.01, idle.worst());
+    bool ok = true;
     std::printf("%-28s idle for %lld ms ticks=%-6lld worst_block_ms=%-7.2f p99_ms=%.2f\n", "idle event loop (floor)",
                 idleClock.elapsed(), static_cast<long long>(idle.ticks()), idle.worst(), idle.percentile(0.99));
+
+    // The program's first HTTPS request, the update check its window makes as it loads (here to a
+    // port on 127.0.0.1 where nothing listens): what TLS costs the GUI thread before it can be used.
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        const quint16 port = closed.serverPort();
+        closed.close();
+        backend.settings().setValue(QStringLiteral("vendorBaseUrl"), QStringLiteral("https://127.0.0.1:%1").arg(port));
+        ok = measure("first update check (HTTPS)", [&] { backend.checkForUpdates(); }, [&] { return !backend.updateChecking(); }, limitMs,
+                     floorWorst)
+            && ok;
+        backend.settings().remove(QStringLiteral("vendorBaseUrl"));
+    }
 
     backend.reloadPlaybook();
     QStringList ids;
     for (const QVariant &tweak : backend.playbookTweaks())
         ids.append(tweak.toMap().value(QStringLiteral("id")).toString());
 
-    bool ok = measure("selective optimization", [&] { backend.startOptimizationChecked(ids); },
+    ok = measure("selective optimization", [&] { backend.startOptimizationChecked(ids); },
                       [&] { return !backend.isOptimizing() && !backend.optimizationPreflight() && !backend.systemChangeRunning(); },
                       limitMs, floorWorst);
     ok = measure("undo of that optimization", [&] { backend.undoLastOptimization(); },
@@ -423,31 +413,25 @@ int main(int argc, char **argv)
     QObject::disconnect(bundleDone);
     if (!exported)
         std::printf("  the support bundle was not written\n");
-    // Then a game runs and the booster is on: its detection tick every 3 s, the first one (which
-    // claims the background processes) included.
+    // Then a game runs and the booster is switched on as the user does: its detection tick at once
+    // and every 3 s (the first, which claims the background processes, included); then off, which
+    // gives everything back.
     benchboost::startBusyDesktop(*machine);
-    benchboost::BoostTicker booster;
-    int boostTicks = 0;
-    QTimer boostTimer;
-    boostTimer.setInterval(3000);
-    QObject::connect(&boostTimer, &QTimer::timeout, [&] {
-        booster.tick();
-        ++boostTicks;
-    });
+    QElapsedTimer boostClock;
     ok = measure("boost session (4 ticks)",
                  [&] {
-                     boostTimer.start();
-                     QTimer::singleShot(0, [&] {
-                         booster.tick();
-                         ++boostTicks;
-                     });
+                     boostClock.start();
+                     backend.toggleGameMode();
                  },
-                 [&] { return boostTicks >= 4; }, limitMs, floorWorst)
+                 [&] { return boostClock.elapsed() >= 9500; }, limitMs, floorWorst)
+        && backend.gameModeStatus() == QLatin1String("boosting") && ok;
+    const QVariantMap live = backend.gameSessionReport();
+    std::printf("boost session: %s, at most %d processes limited, %d on EcoQoS, %d with low memory priority\n",
+                qPrintable(backend.gameModeStatus()), live.value(QStringLiteral("peakBackground")).toInt(),
+                live.value(QStringLiteral("peakEco")).toInt(), live.value(QStringLiteral("memShield")).toInt());
+    ok = measure("boost session ends", [&] { backend.toggleGameMode(); }, [&] { return backend.gameModeStatus() == QLatin1String("off"); },
+                 limitMs, floorWorst)
         && ok;
-    boostTimer.stop();
-    booster.probes().waitForIdle();
-
-    std::printf("boost session: %d ticks, %lld processes tuned\n", boostTicks, qint64(booster.tuner().table().size()));
 
     // An update package fetched as the update service does: streamed to the private update folder
     // and hashed as it arrives.

@@ -39,13 +39,23 @@ bool BoostSession::tick(const QList<ProcessEntry> &processes, const BoostTickSet
 {
     if (!m_tuner || m_pid == 0)
         return false;
+    const std::optional<TunerStatus> status = runPolicyPass(*m_tuner, m_pid, processes, settings);
+    if (!status)
+        return false;
+    takePass(*status, settings.policy);
+    return true;
+}
+
+std::optional<TunerStatus> BoostSession::runPolicyPass(ProcessTuner &tuner, quint32 gamePid, const QList<ProcessEntry> &processes,
+                                                       const BoostTickSettings &settings)
+{
     PolicyInput input;
     input.ownPid = ownProcessId();
     const std::optional<quint32> ownSession = processSessionId(input.ownPid);
     if (!ownSession)
-        return false;
+        return std::nullopt;
     input.processes = processes;
-    input.sessionPid = m_pid;
+    input.sessionPid = gamePid;
     input.policy = settings.policy;
     input.ecoHelpersEnabled = settings.ecoHelpersEnabled;
     input.killList = settings.killList;
@@ -54,10 +64,14 @@ bool BoostSession::tick(const QList<ProcessEntry> &processes, const BoostTickSet
     input.sessionIdOf = processSessionId;
     const PolicyPlan plan = buildPolicyRequests(input);
 
-    m_tuner->releaseExcept(plan.keep);
-    m_tuner->applyRequests(plan.requests);
+    tuner.releaseExcept(plan.keep);
+    tuner.applyRequests(plan.requests);
+    return tuner.status(gamePid);
+}
 
-    m_status = m_tuner->status(m_pid);
+void BoostSession::takePass(const TunerStatus &status, const QString &policy)
+{
+    m_status = status;
     m_peakLimited = std::max(m_peakLimited, m_status.limitedBackgroundProcesses);
     m_peakEco = std::max(m_peakEco, m_status.ecoBackgroundProcesses);
     m_peakMemoryShield = std::max(m_peakMemoryShield, m_status.memoryShieldProcesses);
@@ -68,10 +82,9 @@ bool BoostSession::tick(const QList<ProcessEntry> &processes, const BoostTickSet
         {QStringLiteral("peakBackground"), m_peakLimited},
         {QStringLiteral("peakEco"), m_peakEco},
         {QStringLiteral("memShield"), m_peakMemoryShield},
-        {QStringLiteral("policy"), settings.policy},
+        {QStringLiteral("policy"), policy},
         {QStringLiteral("active"), true},
     };
-    return true;
 }
 
 BoostSessionEnd BoostSession::end(const BoostSessionStats *stats, quint32 processorCount)

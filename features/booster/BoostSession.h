@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 struct BoostSessionStats;
 
 // What a policy tick needs of the booster's settings.
@@ -31,7 +33,9 @@ struct BoostSessionEnd
 
 // One boost session: the boosted game, its policy ticks through the process tuner, what is in
 // effect with the session's peaks, and the live summary the page shows. GUI thread only; the
-// clock is the machine's, so a test moves the session's time.
+// clock is the machine's, so a test moves the session's time. The policy pass itself reads and
+// changes the machine: the booster runs it on the tuner's own thread (BoostTuning) and hands its
+// status to takePass(); tick() does both at once.
 class BoostSession
 {
 public:
@@ -45,6 +49,13 @@ public:
     // what is in effect, the peaks and the live summary. False when nothing was done: no session,
     // no tuner, or this program's own Windows session unreadable (the previous state stays).
     bool tick(const QList<ProcessEntry> &processes, const BoostTickSettings &settings);
+    // The tick's pass for the session of gamePid, on whatever thread owns the tuner: what the
+    // tuner should hold, given back and claimed, then what is in effect. None when this
+    // program's own Windows session is unreadable (nothing is changed then).
+    static std::optional<TunerStatus> runPolicyPass(ProcessTuner &tuner, quint32 gamePid, const QList<ProcessEntry> &processes,
+                                                    const BoostTickSettings &settings);
+    // The rest of the tick, with what its pass found: the peaks and the live summary.
+    void takePass(const TunerStatus &status, const QString &policy);
     // Ends the session, also when none runs: the tuner gives everything back; with the
     // session's measurements (may be null) a session of 30 s or more becomes a report; the live
     // summary is frozen; the session's fields are reset. The game's name, start, clock, peaks and

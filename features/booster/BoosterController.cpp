@@ -3,6 +3,7 @@
 #include "features/booster/BenchmarkRun.h"
 #include "features/booster/BoostPolicy.h"
 #include "features/booster/BoostSessionStats.h"
+#include "features/booster/BoostTuning.h"
 #include "features/booster/FrameCapture.h"
 #include "features/booster/GameProfileEdits.h"
 #include "features/booster/GameProfileStore.h"
@@ -62,8 +63,8 @@ double monotonicMs()
 BoosterController::BoosterController(AppContext &context, NvmlSessions &nvml, FacadeHooks hooks)
     : m_context(context)
     , m_hooks(std::move(hooks))
-    , m_tuner(std::make_unique<ProcessTuner>(QDir(appDataDir()).filePath(QStringLiteral("game-priorities.json"))))
-    , m_session(m_tuner.get())
+    , m_tuning(std::make_unique<BoostTuning>(QDir(appDataDir()).filePath(QStringLiteral("game-priorities.json"))))
+    , m_session(nullptr)
     , m_insights(std::make_unique<SessionInsightProbes>(nvml, this))
     , m_history(sessionHistoryPath())
 {
@@ -96,11 +97,12 @@ BoosterController::BoosterController(AppContext &context, NvmlSessions &nvml, Fa
     // list) and raises (the games it knows) are looked at instead; the lists are loaded by now.
     const QHash<QString, QString> games = knownGames().table;
     const QSet<QString> killed(killList.cbegin(), killList.cend());
-    m_tuner->setStateFileReporter(f.stateFileReporter());
-    m_tuner->recoverJournal({[killed](const QString &name) {
-                                 return launcherHelperNames().contains(name) || (killed.contains(name) && killListAllowList().contains(name));
-                             },
-                             [games](const QString &name) { return games.contains(name) || isFiveMGameProcess(name); }});
+    // The facade's reporter tells on the GUI thread whichever thread it is called on.
+    m_tuning->recover(f.stateFileReporter(),
+                      {[killed](const QString &name) {
+                           return launcherHelperNames().contains(name) || (killed.contains(name) && killListAllowList().contains(name));
+                       },
+                       [games](const QString &name) { return games.contains(name) || isFiveMGameProcess(name); }});
 
     pacefirePowerPlanReady = ownPowerPlanActive().value_or(false);
     syncPCoreAcValues(false);
@@ -191,11 +193,37 @@ void BoosterController::toggleGameMode()
 
 void BoosterController::detectRunningGame()
 {
-    const QList<ProcessEntry> processes = listProcesses();
+    // The snapshot (hundreds of processes read from the machine) is taken on the tuner's thread;
+    // one detection at a time, the timer brings the next.
+    if (m_detectionInFlight)
+        return;
+    m_detectionInFlight = true;
+    struct Detection
+    {
+        QList<ProcessEntry> processes;
+        DetectedGame chosen;
+    };
+    const QHash<QString, QString> table = knownGames().table;
     const quint32 previousPid = m_session.pid();
-    const QList<GameCandidate> candidates = findGameCandidates(processes, knownGames().table);
-    const DetectedGame chosen =
-        chooseDetectedGame(candidates, candidates.isEmpty() ? 0 : foregroundProcessId(), previousPid, processCreationTime);
+    m_tuning->run<Detection>(
+        [table, previousPid] {
+            Detection detection;
+            detection.processes = listProcesses();
+            const QList<GameCandidate> candidates = findGameCandidates(detection.processes, table);
+            detection.chosen =
+                chooseDetectedGame(candidates, candidates.isEmpty() ? 0 : foregroundProcessId(), previousPid, processCreationTime);
+            return detection;
+        },
+        [this](const Detection &detection) {
+            m_detectionInFlight = false;
+            // Switched off meanwhile: the session has ended and the name is cleared already.
+            if (gameModeActive)
+                onGameDetected(detection.processes, detection.chosen);
+        });
+}
+
+void BoosterController::onGameDetected(const QList<ProcessEntry> &processes, const DetectedGame &chosen)
+{
     setDetectedGame(chosen.name);
 
     const DetectionActions actions = detectionActions(gameModeActive, chosen.pid, m_session.pid());
@@ -217,6 +245,7 @@ void BoosterController::detectRunningGame()
 void BoosterController::startBoostSession(quint32 pid, const QString &name, const QList<ProcessEntry> &processes)
 {
     m_session.start(pid, name, processes);
+    ++m_sessionSerial;
     m_insights->beginSession(pid, m_session.processName());
     gameModeStatus = kBoosting;
     tickBoostSession(processes);
@@ -225,26 +254,45 @@ void BoosterController::startBoostSession(quint32 pid, const QString &name, cons
     m_context.notifyUser(text, text, QStringLiteral("success"));
 }
 
-void BoosterController::tickBoostSession(const QList<ProcessEntry> &processes)
+void BoosterController::tickBoostSession(std::optional<QList<ProcessEntry>> processes)
 {
-    if (!m_tuner || !m_session.running())
+    if (!m_session.running())
         return;
-    if (!m_session.tick(processes, {boosterPolicy(), ecoHelpersEnabled, killList}))
+    // One pass at a time; a tick meanwhile has one more follow it, over a fresh snapshot.
+    if (m_passInFlight) {
+        m_passPending = true;
         return;
-    gameSessionReport = m_session.liveReport();
-    updateBoosterStatus(false);
+    }
+    m_passInFlight = true;
+    const QString policy = boosterPolicy();
+    const quint64 serial = m_sessionSerial;
+    m_tuning->pass(m_session.pid(), std::move(processes), {policy, ecoHelpersEnabled, killList}, [this, serial, policy](std::optional<TunerStatus> status) {
+        m_passInFlight = false;
+        // A session that ended meanwhile takes nothing of its pass; the tuner gave back since.
+        if (status && m_session.running() && serial == m_sessionSerial) {
+            m_session.takePass(*status, policy);
+            gameSessionReport = m_session.liveReport();
+            updateBoosterStatus(false);
+        }
+        if (m_passPending) {
+            m_passPending = false;
+            refreshBackgroundPolicy();
+        }
+    });
 }
 
 void BoosterController::refreshBackgroundPolicy()
 {
-    if (m_tuner && m_session.running())
-        tickBoostSession(listProcesses());
+    if (m_session.running())
+        tickBoostSession(std::nullopt);
 }
 
 void BoosterController::endBoostSession()
 {
     const std::unique_ptr<BoostSessionStats> stats = m_insights->endSession();
     const BoostSessionEnd ending = m_session.end(stats.get(), platform::counters().activeProcessorCount());
+    m_passPending = false;
+    m_tuning->restoreAll();
     if (!ending.report.isEmpty()) {
         // A history that cannot be written keeps the entry in memory for the next write.
         m_history.add(ending.report);
@@ -290,7 +338,7 @@ QString BoosterController::boosterPolicy() const
 
 QString BoosterController::shieldStatus() const
 {
-    return m_tuner ? m_tuner->shieldStatus() : QStringLiteral("unsupported");
+    return m_tuning->shieldStatus();
 }
 
 void BoosterController::setBoostMode(const QString &mode)

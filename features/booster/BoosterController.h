@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppContext;
 class BenchmarkRun;
@@ -24,7 +25,7 @@ class Backend;
 class FrameCapture;
 class GameScanRun;
 class GpuPreferences;
-class ProcessTuner;
+class BoostTuning;
 class SessionInsightProbes;
 struct BoosterNotice;
 struct NvmlSessions;
@@ -32,7 +33,7 @@ template <typename T>
 class QFutureWatcher;
 
 // The game booster behind the facade: the switch and its detection tick, the boost session with
-// the process tuner, its journal and its insight probes, the session history, the boost modes and
+// the process tuner (on its own thread) and its journal, its insight probes, the session history, the boost modes and
 // game profiles, and the tools beside it (frame rate, benchmark, RAM boost, power plans, GPU
 // preference, kill list, game scan, profile import and export). It emits the facade's signals;
 // what it needs of the facade's own state comes through FacadeHooks.
@@ -139,7 +140,9 @@ public:
 
     const BoostSession &session() const { return m_session; }
     const QVariantList &sessionHistory() const { return m_history.entries(); }
-    ProcessTuner *tuner() const { return m_tuner.get(); }
+    BoostTuning &tuning() const { return *m_tuning; }
+    // A detection or a policy pass is on the tuner's thread, or its answer on the way.
+    bool tuningInFlight() const { return m_detectionInFlight || m_passInFlight; }
     SessionInsightProbes &insights() { return *m_insights; }
     const QTimer &detectTimer() const { return m_detectTimer; }
     // Starts a session as the detection tick would, for tests that set up a boosted game.
@@ -147,7 +150,11 @@ public:
 
 private:
     Backend &facade();
-    void tickBoostSession(const QList<ProcessEntry> &processes);
+    // The session's policy pass over the tick's snapshot, or over a fresh one the tuner's thread
+    // takes.
+    void tickBoostSession(std::optional<QList<ProcessEntry>> processes);
+    // The rest of a detection tick, on the GUI thread, with the snapshot the tuner's thread took.
+    void onGameDetected(const QList<ProcessEntry> &processes, const DetectedGame &chosen);
     void notify(const BoosterNotice &notice);
     void setDetectedGame(const QString &name);
     void markGamesChanged();
@@ -162,8 +169,14 @@ private:
 
     AppContext &m_context;
     FacadeHooks m_hooks;
-    std::unique_ptr<ProcessTuner> m_tuner;
+    std::unique_ptr<BoostTuning> m_tuning;
     BoostSession m_session;
+    // The session the pass in flight belongs to; a start counts a new one.
+    quint64 m_sessionSerial = 0;
+    bool m_detectionInFlight = false;
+    bool m_passInFlight = false;
+    // A tick came while a pass ran: one more pass follows it.
+    bool m_passPending = false;
     std::unique_ptr<SessionInsightProbes> m_insights;
     SessionHistory m_history;
     QTimer m_detectTimer;

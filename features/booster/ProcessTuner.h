@@ -84,8 +84,9 @@ struct TuningSuspects
 // throttling and memory priority. It takes over only a setting that still has Windows' default
 // (or one a tuned parent handed down to its child), records every claim in its journal before
 // the process is changed, gives the found value back only while the value it set is still in
-// effect, and at construction gives back what a previous run left behind. GUI thread only; it
-// reports only a journal it could not read, through the reporter it is given.
+// effect, and at construction gives back what a previous run left behind. One thread at a time
+// (the booster keeps it on a thread of its own, BoostTuning); it reports only a journal it could
+// not read, through the reporter it is given.
 class ProcessTuner
 {
 public:

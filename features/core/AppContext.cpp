@@ -2,6 +2,7 @@
 
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
+#include "features/core/TlsSetUp.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <QNetworkAccessManager>
@@ -14,6 +15,8 @@ AppContext::AppContext(Backend &facade, const QString &settingsPath)
     , m_network(new QNetworkAccessManager(&facade))
     , m_busy(std::make_unique<BusyRegistry>())
 {
+    // The network's first HTTPS request (the update check, as the window loads) finds TLS ready.
+    TlsSetUp::start();
 }
 
 AppContext::~AppContext() = default;

@@ -958,9 +958,12 @@ private:
     void pruneQuickKeys();
     // Keeps a state file that cannot be read beside it, with ".bad" added to its name.
 
-    // The one-click plan (BackendQuickPlan.cpp).
+    // The one-click plan (BackendQuickPlan.cpp): published at once from the machine's facts as
+    // last read, which a worker then reads afresh for the plan to follow.
     QuickInputs quickInputs() const;
     void rebuildQuickPlan();
+    void publishQuickPlan();
+    void gatherQuickFacts();
     // The catalogue was loaded: the plan and the result follow it.
     void onQuickCatalogueChanged();
 

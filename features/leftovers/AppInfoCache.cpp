@@ -21,9 +21,48 @@ bool readU32(QIODevice &device, quint32 *value)
     return true;
 }
 
-bool equalsWord(QByteArrayView key, const char *word)
+bool equalsWord(QByteArrayView key, QByteArrayView word)
 {
-    return key.compare(QByteArrayView(word), Qt::CaseInsensitive) == 0;
+    return key.size() == word.size() && key.compare(word, Qt::CaseInsensitive) == 0;
+}
+
+// The first zero byte in [begin, end), or null. Nearly every value of a record is a short string,
+// too short for memchr's set-up to pay: eight bytes are tested at a time, in a word.
+const char *findZero(const char *begin, const char *end)
+{
+    const char *p = begin;
+    while (end - p >= 8) {
+        const quint64 word = qFromLittleEndian<quint64>(p);
+        // A zero byte's high bit survives the subtraction; the lowest one found is the first zero.
+        const quint64 zeros = (word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL;
+        if (zeros)
+            return p + (qCountTrailingZeroBits(zeros) >> 3);
+        p += 8;
+    }
+    for (; p < end; ++p) {
+        if (*p == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+// What a key means to the walk, in any letter case: most keys mean nothing to it.
+enum KeyRole : quint8 { NoRole, AppInfoKey, CommonKey, ConfigKey, NameKey, InstallDirKey };
+
+quint8 roleOf(QByteArrayView key)
+{
+    switch (key.size()) {
+    case 4:
+        return equalsWord(key, "name") ? NameKey : NoRole;
+    case 6:
+        return equalsWord(key, "common") ? CommonKey : equalsWord(key, "config") ? ConfigKey : NoRole;
+    case 7:
+        return equalsWord(key, "appinfo") ? AppInfoKey : NoRole;
+    case 10:
+        return equalsWord(key, "installdir") ? InstallDirKey : NoRole;
+    default:
+        return NoRole;
+    }
 }
 
 // The table of key strings of version 0x07564429: views into table, in file order. The count is
@@ -63,7 +102,9 @@ bool loadStringTable(QIODevice &device, qint64 fileSize, qint64 tableOffset, QBy
 }
 
 // The record list read through a buffer of large reads: most records are a few kilobytes, and a
-// device call per field would cost more than the walk. Positions are file offsets.
+// device call per field would cost more than the walk. Positions are file offsets. The buffer is
+// made once and refilled in place: a fresh megabyte per refill costs more in page faults than
+// reading it.
 class RecordReader
 {
 public:
@@ -86,12 +127,12 @@ public:
 
     bool skip(qint64 bytes)
     {
-        if (m_buffer.size() - m_pos >= bytes) {
+        if (m_size - m_pos >= bytes) {
             m_pos += bytes;
             return true;
         }
         const qint64 target = position() + bytes;
-        m_buffer.clear();
+        m_size = 0;
         m_pos = 0;
         m_start = target;
         return m_device.seek(target);
@@ -112,118 +153,254 @@ private:
 
     bool fill(qint64 bytes)
     {
-        const qint64 left = m_buffer.size() - m_pos;
+        const qint64 left = m_size - m_pos;
         if (left >= bytes)
             return true;
-        m_buffer.remove(0, m_pos);
+        // Room for the whole of what is asked (a record may be larger than a chunk), grown only
+        // for such a record.
+        const qint64 capacity = qMax(bytes, chunk);
+        if (m_buffer.size() < capacity)
+            m_buffer.resize(capacity);
+        if (left > 0 && m_pos > 0)
+            memmove(m_buffer.data(), m_buffer.constData() + m_pos, size_t(left));
         m_start += m_pos;
         m_pos = 0;
-        const qint64 want = qMax(bytes, chunk) - left;
-        m_buffer.resize(left + want);
-        const qint64 got = m_device.read(m_buffer.data() + left, want);
-        m_buffer.resize(left + qMax<qint64>(got, 0));
-        return m_buffer.size() >= bytes;
+        m_size = left;
+        const qint64 got = m_device.read(m_buffer.data() + left, m_buffer.size() - left);
+        m_size += qMax<qint64>(got, 0);
+        return m_size >= bytes;
     }
 
     QIODevice &m_device;
     QByteArray m_buffer;
+    qint64 m_size = 0;
     qint64 m_start;
     qint64 m_pos = 0;
 };
+
+// The wanted install folders as bytes, for the records whose folder is plain ASCII (nearly all):
+// their key is then found in the record's bytes without decoding it.
+class FolderKeys
+{
+public:
+    explicit FolderKeys(const QSet<QString> &wanted)
+        : m_wanted(wanted)
+    {
+        for (const QString &key : wanted) {
+            const bool ascii = std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x80; });
+            if (!ascii || key.isEmpty())
+                continue;
+            m_ascii.insert(key.toLatin1());
+            if (m_lengths.size() <= key.size())
+                m_lengths.resize(key.size() + 1);
+            m_lengths[key.size()] = true;
+        }
+    }
+
+    // The record's installDirKey() when it is wanted, else an empty string: as installDirKey() of
+    // the value decoded from UTF-8 and trimmed.
+    QString wantedKey(QByteArrayView raw)
+    {
+        if (!isAscii(raw)) {
+            const QString key = installDirKey(QString::fromUtf8(raw).trimmed());
+            return m_wanted.contains(key) ? key : QString();
+        }
+        // For ASCII the decoding changes nothing, and the white space that trimming removes is
+        // the tab to carriage return and the space.
+        const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        const auto isSeparator = [](char c) { return c == '/' || c == '\\'; };
+        const char *const text = raw.data();
+        const qsizetype size = raw.size();
+        qsizetype start = 0;
+        while (start < size && isSpace(text[start]))
+            ++start;
+        while (start < size && isSeparator(text[start]))
+            ++start;
+        while (start < size && isSpace(text[start]))
+            ++start;
+        // The first segment, lowered as it is found, then its trailing white space dropped.
+        if (m_lowered.size() < size)
+            m_lowered.resize(size);
+        char *const lowered = m_lowered.data();
+        qsizetype length = 0;
+        for (qsizetype i = start; i < size && !isSeparator(text[i]); ++i) {
+            const char c = text[i];
+            lowered[length++] = c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+        }
+        while (length > 0 && isSpace(lowered[length - 1]))
+            --length;
+        // Most folders are told apart by their length alone.
+        if (length == 0 || length >= m_lengths.size() || !m_lengths.at(length))
+            return {};
+        const QByteArray key = QByteArray::fromRawData(lowered, length);
+        return m_ascii.contains(key) ? QString::fromLatin1(key) : QString();
+    }
+
+private:
+    static bool isAscii(QByteArrayView bytes)
+    {
+        const char *p = bytes.data();
+        const char *const end = p + bytes.size();
+        for (; end - p >= 8; p += 8) {
+            if (qFromLittleEndian<quint64>(p) & 0x8080808080808080ULL)
+                return false;
+        }
+        for (; p < end; ++p) {
+            if (uchar(*p) >= 0x80)
+                return false;
+        }
+        return true;
+    }
+
+    const QSet<QString> &m_wanted;
+    QSet<QByteArray> m_ascii;
+    // Whether a wanted ASCII key has this length.
+    QList<bool> m_lengths;
+    QByteArray m_lowered;
+};
+
+// Whether a record of a string-table version may name a wanted install folder. Its installdir, if
+// it has one, is the text value after one of the installdir keys, and such a value is the type
+// byte 0x01 and the key's four-byte index: every place those five bytes appear is tried. Other
+// bytes may look the same; they cost only a walk of the record that proves them wrong.
+bool mayNameWantedFolder(const char *record, qint64 from, qint64 size, const QList<quint32> &installDirKeys, FolderKeys &folders)
+{
+    for (const quint32 key : installDirKeys) {
+        uchar index[4];
+        qToLittleEndian(key, index);
+        const char *const end = record + size;
+        const char *at = record + from + 1;
+        while (end - at >= 4) {
+            at = static_cast<const char *>(memchr(at, index[0], size_t(end - at)));
+            if (!at || end - at < 4)
+                break;
+            if (at[-1] == 0x01 && memcmp(at, index, 4) == 0) {
+                const char *value = at + 4;
+                const char *zero = findZero(value, end);
+                if (zero && !folders.wantedKey(QByteArrayView(value, zero - value)).isEmpty())
+                    return true;
+            }
+            ++at;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
 bool walkBinaryKeyValues(KvWalkState &state, int depth, QList<QByteArrayView> &path)
 {
+    // Every value of every record passes through here: the position and the section stay in
+    // locals, which the byte reads could otherwise be taken to alias, and go back to the state
+    // around a nested block and at the end.
+    const char *const data = state.data;
+    const qint64 end = state.end;
+    const QByteArrayView *const table = state.strings ? state.strings->constData() : nullptr;
+    const quint32 tableSize = state.strings ? quint32(state.strings->size()) : 0;
+    const quint8 *const roles = table ? state.roles : nullptr;
+    const KvWalkState::Section section = state.section;
+    qint64 position = state.position;
+    const auto leave = [&](bool ended) {
+        state.position = position;
+        return ended;
+    };
     for (;;) {
-        if (state.position >= state.end)
-            return false;
-        const uchar type = uchar(state.data[state.position++]);
+        if (position >= end)
+            return leave(false);
+        const uchar type = uchar(data[position++]);
         if (type == 0x08 || type == 0x0B)
-            return true;
+            return leave(true);
         QByteArrayView key;
-        if (state.strings) {
-            if (state.end - state.position < 4)
-                return false;
-            const quint32 index = qFromLittleEndian<quint32>(state.data + state.position);
-            state.position += 4;
-            if (index >= quint32(state.strings->size()))
-                return false;
-            key = state.strings->at(index);
+        qint64 keyIndex = -1;
+        if (table) {
+            if (end - position < 4)
+                return leave(false);
+            const quint32 index = qFromLittleEndian<quint32>(data + position);
+            position += 4;
+            if (index >= tableSize)
+                return leave(false);
+            key = table[index];
+            keyIndex = index;
         } else {
-            const char *begin = state.data + state.position;
-            const char *zero = static_cast<const char *>(memchr(begin, 0, size_t(state.end - state.position)));
+            const char *begin = data + position;
+            const char *zero = findZero(begin, data + end);
             if (!zero)
-                return false;
+                return leave(false);
             key = QByteArrayView(begin, zero - begin);
-            state.position += key.size() + 1;
+            position += key.size() + 1;
         }
+        const auto role = [&] { return roles ? roles[keyIndex] : roleOf(key); };
         switch (type) {
         case 0x00: {
             if (depth == AppInfoFormat::maxDepth)
-                return false;
+                return leave(false);
             path.append(key);
             // Which of the two blocks that hold what is read this is, worked out once per block
             // rather than for every value inside it.
-            const KvWalkState::Section outer = state.section;
             state.section = KvWalkState::Section::Other;
-            if (path.size() == 2 && equalsWord(path[0], "appinfo")) {
-                if (equalsWord(path[1], "common"))
+            if (path.size() == 2 && roleOf(path[0]) == AppInfoKey) {
+                const quint8 inner = role();
+                if (inner == CommonKey)
                     state.section = KvWalkState::Section::Common;
-                else if (equalsWord(path[1], "config"))
+                else if (inner == ConfigKey)
                     state.section = KvWalkState::Section::Config;
             }
+            state.position = position;
             if (!walkBinaryKeyValues(state, depth + 1, path))
                 return false;
-            state.section = outer;
+            position = state.position;
+            state.section = section;
             path.removeLast();
             break;
         }
         case 0x01: {
-            const char *begin = state.data + state.position;
-            const char *zero = static_cast<const char *>(memchr(begin, 0, size_t(state.end - state.position)));
+            const char *begin = data + position;
+            const char *zero = findZero(begin, data + end);
             if (!zero)
-                return false;
+                return leave(false);
             const QByteArrayView value(begin, zero - begin);
-            state.position += value.size() + 1;
-            if (state.section == KvWalkState::Section::Common && equalsWord(key, "name"))
-                state.name = QString::fromUtf8(value).trimmed();
-            else if (state.section == KvWalkState::Section::Config && equalsWord(key, "installdir"))
-                state.installDir = QString::fromUtf8(value).trimmed();
+            position += value.size() + 1;
+            if (section == KvWalkState::Section::Common) {
+                if (role() == NameKey)
+                    state.name = value;
+            } else if (section == KvWalkState::Section::Config) {
+                if (role() == InstallDirKey)
+                    state.installDir = value;
+            }
             break;
         }
         case 0x02:
         case 0x03:
         case 0x04:
         case 0x06:
-            if (state.end - state.position < 4)
-                return false;
-            state.position += 4;
+            if (end - position < 4)
+                return leave(false);
+            position += 4;
             break;
         case 0x05: {
-            if (state.end - state.position < 2)
-                return false;
+            if (end - position < 2)
+                return leave(false);
             bool ended = false;
-            while (state.end - state.position >= 2) {
-                const bool zero = state.data[state.position] == 0 && state.data[state.position + 1] == 0;
-                state.position += 2;
+            while (end - position >= 2) {
+                const bool zero = data[position] == 0 && data[position + 1] == 0;
+                position += 2;
                 if (zero) {
                     ended = true;
                     break;
                 }
             }
             if (!ended)
-                return false;
+                return leave(false);
             break;
         }
         case 0x07:
         case 0x0A:
-            if (state.end - state.position < 8)
-                return false;
-            state.position += 8;
+            if (end - position < 8)
+                return leave(false);
+            position += 8;
             break;
         default:
-            return false;
+            return leave(false);
         }
     }
 }
@@ -255,8 +432,17 @@ bool readAppInfoCache(QIODevice &device, const QSet<quint32> &wantedAppIds, cons
             return false;
         bound = tableOffset;
     }
+    QList<quint8> roles;
+    QList<quint32> installDirKeys;
+    roles.reserve(strings.size());
+    for (const QByteArrayView &string : std::as_const(strings)) {
+        roles.append(roleOf(string));
+        if (roles.last() == InstallDirKey)
+            installDirKeys.append(quint32(roles.size() - 1));
+    }
 
     const bool walkAll = !wantedFolderKeys.isEmpty();
+    FolderKeys folderKeys(wantedFolderKeys);
     RecordReader reader(device, device.pos());
     QList<QByteArrayView> path;
     for (;;) {
@@ -282,24 +468,32 @@ bool readAppInfoCache(QIODevice &device, const QSet<quint32> &wantedAppIds, cons
         const char *record = reader.take(size);
         if (!record)
             return false;
+        // A record can only matter for its id or its folder: one that cannot name a wanted folder
+        // is not walked (which would find nothing in it or find it damaged, either way nothing).
+        if (hasTable && walkAll && !wantedAppIds.contains(appId)
+            && !mayNameWantedFolder(record, headerSize, size, installDirKeys, folderKeys))
+            continue;
 
         KvWalkState state;
         state.data = record;
         state.position = headerSize;
         state.end = size;
         state.strings = hasTable ? &strings : nullptr;
+        state.roles = hasTable ? roles.constData() : nullptr;
         path.clear();
         if (!walkBinaryKeyValues(state, 0, path))
             continue;
-        const QString folderKey = installDirKey(state.installDir);
-        if (!folderKey.isEmpty() && wantedFolderKeys.contains(folderKey)) {
+        const QString folderKey = walkAll ? folderKeys.wantedKey(state.installDir) : QString();
+        const bool folderWanted = !folderKey.isEmpty();
+        if (!folderWanted && !wantedAppIds.contains(appId))
+            continue;
+        const QString name = QString::fromUtf8(state.name).trimmed();
+        if (folderWanted) {
             auto known = index.appIdByFolder.constFind(folderKey);
             index.appIdByFolder.insert(folderKey,
                                        known == index.appIdByFolder.constEnd() || *known == appId ? appId : 0);
-            if (!state.name.isEmpty())
-                index.namesById.insert(appId, state.name);
-        } else if (!state.name.isEmpty() && wantedAppIds.contains(appId)) {
-            index.namesById.insert(appId, state.name);
         }
+        if (!name.isEmpty())
+            index.namesById.insert(appId, name);
     }
 }

@@ -20,15 +20,19 @@ struct AppInfoIndex
     QHash<QString, quint32> appIdByFolder;
 };
 
-// The walk of one record's binary KeyValues block.
+// The walk of one record's binary KeyValues block. The values found are the record's own bytes,
+// decoded only for a record that is kept: most of a cache's records are not.
 struct KvWalkState
 {
     const char *data = nullptr;
     qint64 position = 0;
     qint64 end = 0;
     const QList<QByteArrayView> *strings = nullptr;
-    QString name;
-    QString installDir;
+    // With strings: what each of them means to the walk (see AppInfoCache.cpp), worked out once
+    // per file; null to work it out for each key met.
+    const quint8 *roles = nullptr;
+    QByteArrayView name;
+    QByteArrayView installDir;
     // The block being walked: appinfo/common, appinfo/config, or any other.
     enum class Section { Other, Common, Config };
     Section section = Section::Other;

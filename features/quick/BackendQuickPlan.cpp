@@ -3,63 +3,19 @@
 
 #include "features/core/Backend.h"
 
-#include "features/optimization/AdvancedSteps.h"
-#include "features/optimization/TweakStatusProbe.h"
-#include "features/quick/ElevatedAsOtherUser.h"
-#include "platform/Machine.h"
-#include "platform/PowerManagement.h"
-#include "playbook/PlaybookCatalogue.h"
-#include "playbook/PowerSettings.h"
 #include "features/quick/QuickController.h"
+#include "features/quick/QuickMachineFacts.h"
+#include "playbook/PlaybookCatalogue.h"
 #include "playbook/PlaybookEngine.h"
 
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace {
-
-// Whether the snapshot store holds the previous value of every action (a power setting's for the
-// plan active now); false for a tweak without actions or whose power plan cannot be read.
-bool quickChangesRecorded(const PlaybookEngine &engine, const PlaybookTweak &tweak)
-{
-    if (tweak.actions.isEmpty())
-        return false;
-    try {
-        for (const PlaybookAction &action : tweak.actions) {
-            if (!engine.hasSnapshot(activePlanSnapshotKey(action)))
-                return false;
-        }
-    } catch (...) {
-        return false;
-    }
-    return true;
-}
-
-// Whether a previous value of the tweak is recorded that the one-click ledger does not own: a
-// manual optimization recorded it, and only its own undo takes it back.
-bool quickManualRecord(const PlaybookEngine &engine, const QuickKeyMap &owned, const QString &id, const PlaybookTweak &tweak)
-{
-    const QStringList ownedKeys = owned.value(id);
-    const QStringList keys = tweakChangeKeys(tweak);
-    return std::any_of(keys.cbegin(), keys.cend(),
-                       [&](const QString &key) { return !ownedKeys.contains(key) && engine.hasSnapshot(key); });
-}
 
 bool userRegistryValue(const PlaybookAction &action)
 {
     return action.kind == PlaybookActionKind::RegistryValue && action.path.startsWith(QLatin1String("HKCU\\"), Qt::CaseInsensitive);
-}
-
-// Windows' answer whether the machine has a system battery; a UPS does not count.
-bool machineHasBattery()
-{
-    platform::PowerManagement &power = platform::power();
-    platform::PowerCapabilities capabilities;
-    if (power.hasFunction(platform::PowerFunction::GetPwrCapabilities) && power.getPwrCapabilities(&capabilities))
-        return capabilities.systemBatteriesPresent && !capabilities.batteriesAreShortTerm;
-    platform::SystemPowerStatus status;
-    // Not knowing counts as a battery: the battery-sensitive changes are then left out.
-    if (!power.getSystemPowerStatus(&status))
-        return true;
-    static constexpr quint8 noSystemBattery = 128;
-    return status.batteryFlag != noSystemBattery;
 }
 
 } // namespace
@@ -67,42 +23,32 @@ bool machineHasBattery()
 QuickInputs Backend::quickInputs() const
 {
     QuickInputs inputs;
-    inputs.catalogueLoaded = playbookLoaded();
-    inputs.statusesKnown = playbookLoaded();
+    // Until the machine's facts are first read, the plan is only checking.
+    const std::optional<QuickMachineFacts> &machine = m_quick->machineFacts;
+    inputs.catalogueLoaded = playbookLoaded() && machine;
+    inputs.statusesKnown = inputs.catalogueLoaded;
     inputs.restoreBeforeChanges = settings().value(QStringLiteral("restoreBeforeChanges"), true).toBool();
-    if (m_quick->batteryState < 0)
-        m_quick->batteryState = machineHasBattery() ? 1 : 0;
-    inputs.battery = m_quick->batteryState == 1;
+    inputs.battery = machine && machine->batteryState == 1;
 
-    const QuickKeyMap owned = m_quick->undoableKeys();
     for (const QuickPlanRow &row : quickPlanTable) {
         const QString id = QString::fromLatin1(row.id);
         if (isAdvancedItemId(id)) {
-            QuickStepFacts facts;
-            const int index = quickStepIndex(id);
-            const QList<PlaybookTweak> &steps = advancedStepTweaks();
-            if (index >= 0 && index < steps.size()) {
-                const PlaybookTweak &step = steps.at(index);
-                facts.applicable = advancedStepApplicable(index);
-                facts.lowRisk = qstrcmp(advancedStepTable[index].risk, "low") == 0;
-                facts.allApplied = probeTweakStatus(engine(), step) == TweakStatus::Applied;
-                facts.originalsRecorded = quickChangesRecorded(engine(), step);
-                facts.manualRecord = quickManualRecord(engine(), owned, id, step);
-            }
-            inputs.steps.insert(id.mid(QStringLiteral("advanced.").size()), facts);
+            const QString step = id.mid(QStringLiteral("advanced.").size());
+            inputs.steps.insert(step, machine ? machine->steps.value(step) : QuickStepFacts());
             continue;
         }
         QuickTweakFacts facts;
-        if (const PlaybookTweak *tweak = playbookLoaded() ? engine().findTweak(id) : nullptr) {
+        if (const PlaybookTweak *tweak = inputs.catalogueLoaded ? engine().findTweak(id) : nullptr) {
+            const QuickRecordFacts recorded = machine->recorded.value(id);
             facts.found = true;
             facts.reversible = tweakIsReversible(*tweak);
             facts.registryOnly = !tweak->actions.isEmpty()
                 && std::all_of(tweak->actions.cbegin(), tweak->actions.cend(),
                                [](const PlaybookAction &a) { return a.kind == PlaybookActionKind::RegistryValue; });
             facts.needsRestorePoint = tweakNeedsRestorePoint(*tweak) || !facts.reversible;
-            facts.originalsRecorded = quickChangesRecorded(engine(), *tweak);
+            facts.originalsRecorded = recorded.originalsRecorded;
             facts.machineWide = !std::all_of(tweak->actions.cbegin(), tweak->actions.cend(), userRegistryValue);
-            facts.manualRecord = quickManualRecord(engine(), owned, id, *tweak);
+            facts.manualRecord = recorded.manualRecord;
             facts.status = tweakStatusWord(id);
             inputs.statusesKnown = inputs.statusesKnown && !facts.status.isEmpty();
         }
@@ -113,27 +59,75 @@ QuickInputs Backend::quickInputs() const
 
 void Backend::rebuildQuickPlan()
 {
+    publishQuickPlan();
+    gatherQuickFacts();
+}
+
+void Backend::publishQuickPlan()
+{
     m_quick->plan = buildQuickPlan(quickInputs());
     QVariantMap map = quickPlanToVariantMap(m_quick->plan);
     map.insert(QStringLiteral("catalogueUnavailable"), !playbookLoaded() && m_quick->catalogueSeen);
-    // "Checking" until the catalogue's first load ends, while a requested probe is outstanding,
-    // and while a loaded catalogue's statuses are incomplete.
-    map.insert(QStringLiteral("checking"), (!playbookLoaded() && !m_quick->catalogueSeen) || m_quick->planRefreshPending
-                                               || (playbookLoaded() && !m_quick->plan.ready));
+    // "Checking" until the catalogue's first load ends, while a requested probe is outstanding
+    // or the machine's facts that answer it are being read, and while a loaded catalogue's
+    // statuses are incomplete.
+    map.insert(QStringLiteral("checking"), (!playbookLoaded() && !m_quick->catalogueSeen)
+                                               || (playbookLoaded()
+                                                   && (m_quick->planRefreshPending || m_quick->refreshAwaitsFacts || !m_quick->plan.ready)));
     map.insert(QStringLiteral("needsAdmin"), !isAdmin());
-    if (m_quick->otherUserState < 0)
-        m_quick->otherUserState = elevatedAsOtherUser() ? 1 : 0;
-    map.insert(QStringLiteral("otherUser"), m_quick->otherUserState == 1);
+    map.insert(QStringLiteral("otherUser"), m_quick->machineFacts && m_quick->machineFacts->otherUserState == 1);
     if (map == m_quick->planMap)
         return;
     m_quick->planMap = map;
     emit quickOptimizationPlanChanged();
 }
 
+void Backend::gatherQuickFacts()
+{
+    // One read at a time; a request meanwhile is answered by one more read after it.
+    if (m_quick->factsWatcher) {
+        m_quick->factsGatherPending = true;
+        return;
+    }
+    QuickFactsRequest request;
+    request.engine = &engine();
+    if (playbookLoaded()) {
+        for (const QuickPlanRow &row : quickPlanTable) {
+            const QString id = QString::fromLatin1(row.id);
+            if (const PlaybookTweak *tweak = isAdvancedItemId(id) ? nullptr : engine().findTweak(id))
+                request.tweaks.insert(id, *tweak);
+        }
+    }
+    request.owned = m_quick->undoableKeys();
+    if (m_quick->machineFacts) {
+        request.batteryState = m_quick->machineFacts->batteryState;
+        request.otherUserState = m_quick->machineFacts->otherUserState;
+    }
+    const bool answersRefresh = m_quick->refreshAwaitsFacts;
+    auto *watcher = new QFutureWatcher<QuickMachineFacts>(this);
+    m_quick->factsWatcher = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, answersRefresh] {
+        m_quick->machineFacts = watcher->result();
+        m_quick->factsWatcher = nullptr;
+        watcher->deleteLater();
+        if (answersRefresh)
+            m_quick->refreshAwaitsFacts = false;
+        publishQuickPlan();
+        if (m_quick->factsGatherPending) {
+            m_quick->factsGatherPending = false;
+            gatherQuickFacts();
+        }
+    });
+    watcher->setFuture(QtConcurrent::run(gatherQuickMachineFacts, request));
+}
+
 void Backend::quickStatusesProbed()
 {
-    if (!tweakStatusProbeRunning())
+    if (!tweakStatusProbeRunning() && m_quick->planRefreshPending) {
+        // The statuses are in; the machine's facts read after them complete the answer.
         m_quick->planRefreshPending = false;
+        m_quick->refreshAwaitsFacts = true;
+    }
     rebuildQuickPlan();
 }
 
@@ -146,6 +140,8 @@ void Backend::refreshQuickOptimizationPlan()
         if (!tweakStatusProbeRunning())
             m_quick->planRefreshPending = false;
     }
+    if (!m_quick->planRefreshPending)
+        m_quick->refreshAwaitsFacts = true;
     refreshSystemProtection();
     rebuildQuickPlan();
 }

@@ -7,10 +7,19 @@
 #include "playbook/PlaybookEngine.h"
 
 #include <QDir>
+#include <QFutureWatcher>
 
 QuickController::QuickController(AppContext &context)
     : m_context(context)
 {
+}
+
+QuickController::~QuickController()
+{
+    if (factsWatcher) {
+        factsWatcher->disconnect();
+        factsWatcher->waitForFinished();
+    }
 }
 
 void ControllerDeleter::operator()(QuickController *controller) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/quick/QuickKeyMap.h"
+#include "features/quick/QuickMachineFacts.h"
 #include "features/quick/QuickRun.h"
 #include "platform/statefile/StateFile.h"
 
@@ -9,9 +10,12 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 class AppContext;
 struct PlaybookTweak;
+template<typename T>
+class QFutureWatcher;
 
 // The one-click optimization's own state behind the facade: the plan, the run, the state record
 // and its ownership ledger. Only the one-click code reads and changes it; the other features ask
@@ -21,6 +25,10 @@ class QuickController
 {
 public:
     explicit QuickController(AppContext &context);
+    // Waits for a read of the machine's facts, whose result is dropped.
+    ~QuickController();
+    QuickController(const QuickController &) = delete;
+    QuickController &operator=(const QuickController &) = delete;
 
     struct ChangeCover
     {
@@ -48,9 +56,13 @@ public:
     QVariantMap planMap;
     bool catalogueSeen = false;
     bool planRefreshPending = false;
-    // Asked once per process: -1 not yet, else 0 or 1.
-    int batteryState = -1;
-    int otherUserState = -1;
+    // What a worker last read of the machine for the plan; none until the first read ends.
+    std::optional<QuickMachineFacts> machineFacts;
+    QFutureWatcher<QuickMachineFacts> *factsWatcher = nullptr;
+    // Asked again while a read ran: one more read follows it.
+    bool factsGatherPending = false;
+    // A requested refresh has its statuses; the next read of the facts completes it.
+    bool refreshAwaitsFacts = false;
     // The one-click state record, mirrored to quick_optimization.json.
     QJsonObject state;
     StateFile stateFile;

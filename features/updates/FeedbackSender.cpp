@@ -1,5 +1,6 @@
 #include "features/updates/FeedbackSender.h"
 
+#include "features/core/TlsSetUp.h"
 #include "features/updates/VendorEndpoint.h"
 
 #include <QJsonDocument>
@@ -80,16 +81,22 @@ bool FeedbackSender::send(const QUrl &base, int rating, const QString &message, 
         return true;
     }
     const QUrl url = vendorUrl(base, QStringLiteral("/api/v1/feedback"));
-    QNetworkReply *reply = m_network->post(vendorRequest(url, kTimeoutMs, true), feedbackBody(rating, message, signature, english));
-    m_reply = reply;
+    const QByteArray body = feedbackBody(rating, message, signature, english);
+    // Sending from now on; the request itself waits for TLS to be set up off the GUI thread.
+    m_waitingForTls = true;
     emit sendingChanged();
-    connect(reply, &QNetworkReply::finished, this, [this, reply, rating] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QString key = feedbackErrorKey(status, reply->error() != QNetworkReply::NoError);
-        reply->deleteLater();
-        m_reply.clear();
-        emit sendingChanged();
-        emit finished(key.isEmpty(), key, rating);
+    TlsSetUp::whenDone(this, [this, url, body, rating] {
+        m_waitingForTls = false;
+        QNetworkReply *reply = m_network->post(vendorRequest(url, kTimeoutMs, true), body);
+        m_reply = reply;
+        connect(reply, &QNetworkReply::finished, this, [this, reply, rating] {
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QString key = feedbackErrorKey(status, reply->error() != QNetworkReply::NoError);
+            reply->deleteLater();
+            m_reply.clear();
+            emit sendingChanged();
+            emit finished(key.isEmpty(), key, rating);
+        });
     });
     return true;
 }

@@ -35,7 +35,7 @@ public:
     // Sends the feedback; false, with no signal, while one is being sent. A rating outside 1 to 5
     // sends nothing and reports finished(false, "network") at once.
     bool send(const QUrl &base, int rating, const QString &message, const QString &signature, bool english);
-    bool sending() const { return !m_reply.isNull(); }
+    bool sending() const { return m_waitingForTls || !m_reply.isNull(); }
 
 signals:
     void sendingChanged();
@@ -45,4 +45,5 @@ signals:
 private:
     QNetworkAccessManager *m_network;
     QPointer<QNetworkReply> m_reply;
+    bool m_waitingForTls = false;
 };

@@ -1,5 +1,6 @@
 #include "features/updates/UpdateChecker.h"
 
+#include "features/core/TlsSetUp.h"
 #include "features/updates/VendorEndpoint.h"
 
 #include <QNetworkAccessManager>
@@ -42,6 +43,16 @@ bool UpdateChecker::start(const QUrl &base)
 {
     if (running() || !m_network)
         return false;
+    m_waitingForTls = true;
+    TlsSetUp::whenDone(this, [this, base] {
+        m_waitingForTls = false;
+        send(base);
+    });
+    return true;
+}
+
+void UpdateChecker::send(const QUrl &base)
+{
     QNetworkReply *reply = m_network->get(vendorRequest(vendorUrl(base, QStringLiteral("/version.json")), kTimeoutMs));
     m_reply = reply;
 
@@ -99,5 +110,4 @@ bool UpdateChecker::start(const QUrl &base)
         }
         emit finished(result);
     });
-    return true;
 }

@@ -40,14 +40,18 @@ public:
     explicit UpdateChecker(QNetworkAccessManager *network, QObject *parent = nullptr);
     ~UpdateChecker() override;
 
-    // Starts a request under base; false when one is already in flight.
+    // Starts a request under base; false when one is already in flight. The request waits for
+    // TLS to be set up, off the GUI thread.
     bool start(const QUrl &base);
-    bool running() const { return !m_reply.isNull(); }
+    bool running() const { return m_waitingForTls || !m_reply.isNull(); }
 
 signals:
     void finished(const UpdateCheckResult &result);
 
 private:
+    void send(const QUrl &base);
+
     QNetworkAccessManager *m_network;
     QPointer<QNetworkReply> m_reply;
+    bool m_waitingForTls = false;
 };

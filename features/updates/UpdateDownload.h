@@ -55,8 +55,9 @@ public:
     static constexpr qint64 kMaxBytes = 367001600; // 350 MiB; a package of exactly this size is fine
     static constexpr int kStallTimeoutMs = 180000;
     // What the network may hold for the GUI thread: each piece is written and hashed there, so a
-    // fast connection never hands it more than a few milliseconds of work at once.
-    static constexpr qint64 kReadBufferBytes = 512 * 1024;
+    // fast connection never hands it more than a few milliseconds of work at once, also on a busy
+    // machine, where hashing half a megabyte took 17 ms.
+    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     explicit UpdateDownload(QNetworkAccessManager *network, QObject *parent = nullptr);
     ~UpdateDownload() override;

@@ -1,5 +1,6 @@
 #include "features/updates/UsageAnalytics.h"
 
+#include "features/core/TlsSetUp.h"
 #include "features/updates/UsageEvents.h"
 #include "features/updates/VendorEndpoint.h"
 #include "platform/Clock.h"
@@ -76,6 +77,11 @@ void UsageAnalytics::sendBatch()
 {
     if (batchInFlight() || m_queue.isEmpty() || !enabled() || !m_network)
         return;
+    if (!TlsSetUp::done()) {
+        // Sent once TLS is set up off the GUI thread, as it then stands.
+        TlsSetUp::whenDone(this, [this] { sendBatch(); });
+        return;
+    }
     const AnalyticsQueue::Batch batch = m_queue.batch();
     const QUrl url = vendorUrl(vendorBaseUrl(m_settings), QStringLiteral("/api/v1/analytics/events"));
     QNetworkReply *reply = m_network->post(vendorRequest(url, kBatchTimeoutMs, true), batch.body);

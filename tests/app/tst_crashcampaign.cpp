@@ -13,6 +13,7 @@
 #include "playbook/SnapshotCapture.h"
 #include "playbook/SnapshotKeys.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/BoosterTestAccess.h"
 #include "tests/support/BoosterTestSupport.h"
 #include "tests/support/MachineState.h"
 #include "tests/support/Patience.h"
@@ -342,6 +343,8 @@ void TestCrashCampaign::campaign()
             Backend b;
             BackendTestAccess::setLanguage(b, QStringLiteral("en"));
             BackendTestAccess::runStartupRecovery(b);
+            // The tuner gives back what the killed run left on its own thread, first of all.
+            BoosterTestAccess::settle(b);
             WindowsTools tools([] { return false; });
             QVERIFY2(QTest::qWaitFor([] { return pendingDisplayJournals().isEmpty(); }, kPatienceMs), qPrintable(what));
 

@@ -12,7 +12,9 @@
 #include "platform/Win32Error.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/BoosterTestAccess.h"
 #include "tests/support/BoosterTestSupport.h"
+#include "tests/support/Patience.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
 
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The booster behind the facade: the switch, the detection tick and its session through the
 // tuner, the session's end with its report, the profiles' edits and import, the kill list's rows
@@ -30,6 +33,7 @@ class TestBoosterController : public QObject
 
 private slots:
     void switchingOnAndOff();
+    void passHeldByTheMachineLeavesTheGuiThreadFree();
     void detectionFollowsTheForegroundThenTheSession();
     void sessionReportNeedsThirtySeconds_data();
     void sessionReportNeedsThirtySeconds();
@@ -75,6 +79,7 @@ void TestBoosterController::switchingOnAndOff()
 
     // Nothing known runs: the booster waits.
     backend.toggleGameMode();
+    BoosterTestAccess::settle(backend);
     QCOMPARE(backend.gameModeStatus(), QStringLiteral("armed"));
     QVERIFY(booster.detectTimer().isActive());
     QCOMPARE(booster.detectTimer().interval(), 3000);
@@ -83,11 +88,13 @@ void TestBoosterController::switchingOnAndOff()
     // A tick that finds the same nothing publishes nothing.
     const int before = status.count();
     booster.detectRunningGame();
+    BoosterTestAccess::settle(backend);
     QCOMPARE(status.count(), before);
 
-    // The game starts: the next tick boosts it.
+    // The game starts: the next tick boosts it, the snapshot and the pass on the tuner's thread.
     const quint32 game = start(machine, QStringLiteral("cs2.exe"));
     booster.detectRunningGame();
+    BoosterTestAccess::settle(backend);
     QCOMPARE(backend.gameModeStatus(), QStringLiteral("boosting"));
     QCOMPARE(backend.detectedGame(), QStringLiteral("Counter-Strike 2"));
     QCOMPARE(facts(machine, game).priorityClass, PriorityClass::AboveNormal);
@@ -96,6 +103,7 @@ void TestBoosterController::switchingOnAndOff()
     // Off: the session ends, the game gets its class back, the name goes with one signal.
     backend.toggleGameMode();
     QCOMPARE(backend.gameModeStatus(), QStringLiteral("off"));
+    BoosterTestAccess::settle(backend);
     QVERIFY(!booster.detectTimer().isActive());
     QCOMPARE(facts(machine, game).priorityClass, PriorityClass::Normal);
     QVERIFY(backend.detectedGame().isEmpty());
@@ -104,6 +112,32 @@ void TestBoosterController::switchingOnAndOff()
     const QStringList events = BackendTestAccess::queuedUsageEvents(backend);
     QVERIFY(events.contains(QStringLiteral("game_mode_on:")));
     QVERIFY(events.contains(QStringLiteral("game_mode_off:")));
+}
+
+// The policy pass runs on the tuner's own thread: held by the machine (the game's class is
+// written only once the GUI thread itself lets it go), it holds neither the switch nor its tick.
+void TestBoosterController::passHeldByTheMachineLeavesTheGuiThreadFree()
+{
+    TestMachine machine;
+    Backend backend;
+    const quint32 game = start(machine, QStringLiteral("cs2.exe"));
+    const QString gate = machine.root() + QStringLiteral("/tuner-gate");
+    QFile(gate).open(QIODevice::WriteOnly);
+    machine.sim().faults().add({"process", "setPriorityClass", "C:\\Games\\cs2.exe", 0, 600000, 0, {}, {}, 1, gate});
+    bool released = false;
+    QTimer::singleShot(0, &backend, [&] { released = QFile::remove(gate); });
+
+    backend.toggleGameMode();
+    QTRY_COMPARE_WITH_TIMEOUT(backend.gameModeStatus(), QStringLiteral("boosting"), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(released, kPatienceMs);
+    BoosterTestAccess::settle(backend);
+    QVERIFY(!machine.sim().faults().has("process"));
+    QCOMPARE(facts(machine, game).priorityClass, PriorityClass::AboveNormal);
+    QVERIFY(backend.gameSessionReport().value(QStringLiteral("active")).toBool());
+
+    backend.toggleGameMode();
+    BoosterTestAccess::settle(backend);
+    QCOMPARE(facts(machine, game).priorityClass, PriorityClass::Normal);
 }
 
 void TestBoosterController::detectionFollowsTheForegroundThenTheSession()
@@ -116,11 +150,13 @@ void TestBoosterController::detectionFollowsTheForegroundThenTheSession()
 
     // Neither in front: the one started last.
     backend.toggleGameMode();
+    BoosterTestAccess::settle(backend);
     QCOMPARE(booster.session().pid(), newer);
 
     // The older one comes to the front: its session replaces the other.
     bringToFront(machine, older);
     booster.detectRunningGame();
+    BoosterTestAccess::settle(backend);
     QCOMPARE(booster.session().pid(), older);
     QCOMPARE(backend.detectedGame(), QStringLiteral("Apex Legends"));
     QCOMPARE(facts(machine, newer).priorityClass, PriorityClass::Normal);
@@ -129,11 +165,13 @@ void TestBoosterController::detectionFollowsTheForegroundThenTheSession()
     const quint32 editor = machine.sim().simProcesses().startProcess(QStringLiteral("C:\\Windows\\notepad.exe"));
     bringToFront(machine, editor);
     booster.detectRunningGame();
+    BoosterTestAccess::settle(backend);
     QCOMPARE(booster.session().pid(), older);
 
     // The boosted game exits while the other runs: the other is boosted in the same tick.
     machine.sim().simProcesses().endProcess(older);
     booster.detectRunningGame();
+    BoosterTestAccess::settle(backend);
     QCOMPARE(booster.session().pid(), newer);
     QCOMPARE(facts(machine, newer).priorityClass, PriorityClass::AboveNormal);
     backend.toggleGameMode();
@@ -157,11 +195,13 @@ void TestBoosterController::sessionReportNeedsThirtySeconds()
     QSignalSpy history(&backend, &Backend::sessionHistoryChanged);
     const quint32 game = start(machine, QStringLiteral("cs2.exe"));
     backend.toggleGameMode();
+    BoosterTestAccess::settle(backend);
     QCOMPARE(backend.gameModeStatus(), QStringLiteral("boosting"));
 
     machine.sim().simClock().advance(lengthMs);
     machine.sim().simProcesses().endProcess(game);
     BackendTestAccess::booster(backend).detectRunningGame();
+    BoosterTestAccess::settle(backend);
     QCOMPARE(backend.gameModeStatus(), QStringLiteral("armed"));
     BackendTestAccess::booster(backend).insights().waitForIdle();
 
@@ -193,9 +233,11 @@ void TestBoosterController::clearingAHistoryThatCannotBeDeleted()
         Backend backend;
         const quint32 game = start(machine, QStringLiteral("cs2.exe"));
         backend.toggleGameMode();
+        BoosterTestAccess::settle(backend);
         machine.sim().simClock().advance(40000);
         machine.sim().simProcesses().endProcess(game);
         BackendTestAccess::booster(backend).detectRunningGame();
+        BoosterTestAccess::settle(backend);
         BackendTestAccess::booster(backend).insights().waitForIdle();
         QCOMPARE(backend.sessionHistory().size(), 1);
 
@@ -229,11 +271,13 @@ void TestBoosterController::profileEditsAndImport()
     const quint32 game = start(machine, QStringLiteral("cs2.exe"));
     backend.setGameProfile(QStringLiteral("Counter-Strike 2"), QStringLiteral("smooth"));
     backend.toggleGameMode();
+    BoosterTestAccess::settle(backend);
     QCOMPARE(backend.boosterPolicy(), QStringLiteral("smooth"));
     // "smooth" leaves the game's class alone.
     QCOMPARE(facts(machine, game).priorityClass, PriorityClass::Normal);
     backend.setGameProfile(QStringLiteral("Counter-Strike 2"), QStringLiteral("competitive"));
     QCOMPARE(backend.boosterPolicy(), QStringLiteral("competitive"));
+    BoosterTestAccess::settle(backend);
     QCOMPARE(facts(machine, game).priorityClass, PriorityClass::AboveNormal);
 
     // Refused imports change nothing and say why; valid ones append, a network path dropped.
@@ -366,6 +410,8 @@ void TestBoosterController::damagedTuningJournalIsToldAndPutBack()
     Backend backend;
     BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
     QSignalSpy posted(&backend, &Backend::notificationReady);
+    // The recovery runs on the tuner's thread, first of all it is asked.
+    BackendTestAccess::booster(backend).tuning().waitForIdle();
     for (const quint32 pid : {helper, game}) {
         const sim::SimProcessFacts p = facts(machine, pid);
         QCOMPARE(p.priorityClass, PriorityClass::Normal);

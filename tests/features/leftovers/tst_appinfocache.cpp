@@ -1,4 +1,5 @@
 #include "features/leftovers/AppInfoCache.h"
+#include "features/leftovers/InstalledApps.h"
 #include "tests/support/LeftoverFuzzEntries.h"
 #include "tests/support/SteamFixture.h"
 
@@ -26,6 +27,9 @@ private slots:
     void recordFaults_data();
     void recordFaults();
     void sharedFolderAndKeyCase();
+    void folderKeyOfEveryShape_data();
+    void folderKeyOfEveryShape();
+    void foldersFoundAsByWalkingEveryRecord();
     void sequentialDevice();
     void fuzzEntryOverMutatedFixtures();
 };
@@ -243,6 +247,98 @@ void TestAppInfoCache::sharedFolderAndKeyCase()
         QVERIFY(result.ok);
         QCOMPARE(folders(result.index), QStringLiteral("foo=0,loud=40,solo=30"));
         QCOMPARE(::names(result.index), QStringLiteral("10=Foo,20=Foo Tools,30=Solo,40=Shouty"));
+    }
+}
+
+// The folder a record names is matched as the manifests' side keys its folders: installDirKey()
+// of the value decoded from UTF-8 and trimmed, whatever the bytes.
+void TestAppInfoCache::folderKeyOfEveryShape_data()
+{
+    QTest::addColumn<QByteArray>("installdir");
+    QTest::newRow("plain") << QByteArray("Half-Life 2");
+    QTest::newRow("capitals") << QByteArray("HALF-LIFE");
+    QTest::newRow("white space around") << QByteArray("  Portal 2 \t");
+    QTest::newRow("separators first") << QByteArray("\\\\common/Portal");
+    QTest::newRow("space, then a separator") << QByteArray(" /Game/bin");
+    QTest::newRow("spaces inside the first segment") << QByteArray("  /  Foo Bar  /x");
+    QTest::newRow("trailing separator") << QByteArray("Game\\");
+    QTest::newRow("tab to carriage return") << QByteArray("\x0b\x0cGame\x0d\n");
+    QTest::newRow("controls that are no white space") << QByteArray("\x1cGame\x1f");
+    QTest::newRow("delete character") << QByteArray("Game\x7f");
+    QTest::newRow("no-break spaces") << QByteArray("\xc2\xa0Game\xc2\xa0");
+    QTest::newRow("next line") << QByteArray("\xc2\x85Game");
+    QTest::newRow("accented capitals") << QByteArray("\xc3\x89" "COLE \xc3\x80 GAMES");
+    QTest::newRow("Kelvin sign lowers to k") << QByteArray("\xe2\x84\xaaILLER");
+    QTest::newRow("not UTF-8") << QByteArray("Gam\xff");
+    QTest::newRow("only separators") << QByteArray("//\\");
+    QTest::newRow("only white space") << QByteArray(" \t ");
+    QTest::newRow("empty") << QByteArray("");
+}
+
+void TestAppInfoCache::folderKeyOfEveryShape()
+{
+    QFETCH(QByteArray, installdir);
+    const QString key = installDirKey(QString::fromUtf8(installdir).trimmed());
+    for (const quint32 magic : {0x07564427u, 0x07564429u}) {
+        AppInfoWriter w(magic);
+        w.addApp(10, "Other", "Other");
+        w.addRecord(20, w.block("appinfo", w.block("common", w.text("name", " Named ")) + w.block("config", w.text("installdir", installdir)))
+                            + w.end());
+        const Read found = read(w.bytes(), {}, {key, QStringLiteral("other folder")});
+        QVERIFY(found.ok);
+        if (key.isEmpty()) {
+            QVERIFY(found.index.appIdByFolder.isEmpty());
+            QVERIFY(found.index.namesById.isEmpty());
+            continue;
+        }
+        QCOMPARE(found.index.appIdByFolder, (QHash<QString, quint32>{{key, 20}}));
+        QCOMPARE(found.index.namesById, (QHash<quint32, QString>{{20, QStringLiteral("Named")}}));
+        // A key that differs in one character is another folder.
+        const Read missed = read(w.bytes(), {}, {key + QLatin1Char('x')});
+        QVERIFY(missed.index.appIdByFolder.isEmpty());
+    }
+}
+
+// Records whose id is not wanted are walked only when they may name a wanted folder: whatever the
+// bytes, the folders found are those that walking every record finds (as wanting every id does).
+void TestAppInfoCache::foldersFoundAsByWalkingEveryRecord()
+{
+    AppInfoWriter w(0x07564429);
+    w.addApp(10, "Foo", "Foo", 2);
+    // The key in another letter case is another string of the table.
+    w.addRecord(20, w.block("appinfo", w.block("common", w.text("name", "Bar")) + w.block("config", w.text("InstallDir", "bar\\bin")))
+                        + w.end());
+    // The last installdir counts.
+    w.addRecord(30, w.block("appinfo", w.block("config", w.text("installdir", "Baz")) + w.block("config", w.text("installdir", "Qux")))
+                        + w.end());
+    // The installdir key's bytes inside another value.
+    w.addRecord(40, w.block("appinfo", w.block("common", w.text("name", QByteArray(1, '\x01') + w.key("installdir") + "foo"))) + w.end());
+    w.addApp(50, "Foo Again", "foo");
+    const QByteArray seed = w.bytes();
+    const QSet<QString> wanted{"foo", "bar", "baz", "qux"};
+    const auto everyId = [](const QByteArray &bytes) {
+        QSet<quint32> ids;
+        for (qsizetype at = 16; at + 8 <= bytes.size();) {
+            ids.insert(qFromLittleEndian<quint32>(bytes.constData() + at));
+            at += 8 + qsizetype(qFromLittleEndian<quint32>(bytes.constData() + at + 4));
+        }
+        return ids;
+    };
+    const Read first = read(seed, {}, wanted);
+    QVERIFY(first.ok);
+    QCOMPARE(folders(first.index), QStringLiteral("bar=20,foo=0,qux=30"));
+
+    QRandomGenerator random(5404);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = seed;
+        for (int e = 0, edits = 1 + random.bounded(3); e < edits; ++e)
+            bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+        const Read some = read(bytes, {}, wanted);
+        const Read all = read(bytes, everyId(bytes), wanted);
+        QCOMPARE(some.ok, all.ok);
+        QCOMPARE(some.index.appIdByFolder, all.index.appIdByFolder);
+        for (auto it = some.index.namesById.cbegin(); it != some.index.namesById.cend(); ++it)
+            QVERIFY(all.index.namesById.contains(it.key()));
     }
 }
 

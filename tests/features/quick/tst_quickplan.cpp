@@ -6,9 +6,11 @@
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 // The one-click plan: the rows' states from the machine's facts, the protection and the time it
 // takes, and the plan as the machine shows it.
@@ -24,6 +26,7 @@ private slots:
     void battery_data();
     void battery();
     void refreshAndCatalogue();
+    void machineReadOffTheGuiThread();
 };
 
 namespace {
@@ -261,6 +264,40 @@ void TestQuickPlan::refreshAndCatalogue()
     b.reloadPlaybook();
     QVERIFY(b.quickOptimizationPlan().value("catalogueUnavailable").toBool());
     QVERIFY(!b.quickOptimizationPlan().value("checking").toBool());
+}
+
+// What the plan reads of the machine (here a registry value of the game scheduling step) is read
+// on a worker: held until the GUI thread itself lets it go, the read does not hold the plan's
+// requester.
+void TestQuickPlan::machineReadOffTheGuiThread()
+{
+    TestMachine machine;
+    machine.setElevated(true);
+    Backend b;
+    // The start-up's own reload and probes are over first.
+    QSignalSpy settled(&b, &Backend::quickOptimizationChanged);
+    QVERIFY(settled.wait(kPatienceMs));
+    QVERIFY(QuickTestSupport::waitForPlan(b));
+    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::tweakStatusProbeRunning(b), kPatienceMs);
+
+    const QString gate = machine.root() + QStringLiteral("/plan-gate");
+    QFile(gate).open(QIODevice::WriteOnly);
+    machine.sim().faults().add({"registry", "queryValue",
+                                "HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile\\Tasks\\Games\\GPU Priority",
+                                0, 600000, 0, {}, {}, 1, gate});
+    bool released = false;
+    QTimer::singleShot(0, this, [&] {
+        released = QFile::remove(gate);
+    });
+    QSignalSpy published(&b, &Backend::quickOptimizationPlanChanged);
+    b.refreshQuickOptimizationPlan();
+    // Checking until the fresh read is in, whose answer the GUI thread's release let through.
+    QVERIFY(b.quickOptimizationPlan().value("checking").toBool());
+    QVERIFY(QuickTestSupport::waitForPlan(b));
+    QVERIFY(released);
+    QVERIFY(!machine.sim().faults().has("registry"));
+    QVERIFY(!published.isEmpty());
+    QCOMPARE(b.quickOptimizationPlan().value("runIds").toStringList(), QuickTestSupport::kRunIds);
 }
 
 QTEST_GUILESS_MAIN(TestQuickPlan)

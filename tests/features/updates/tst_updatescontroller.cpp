@@ -279,7 +279,11 @@ void TestUpdatesController::automaticDownload()
     // A second check of the same version reports it no more.
     m_backend->checkForUpdates();
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kPatienceMs);
-    QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_backend).count("update_available:1.2.0"), 1);
+    // The failure's batch goes a second after it, maybe while the check runs on a loaded
+    // machine: an event counts whether it is still queued or already sent.
+    QTRY_VERIFY_WITH_TIMEOUT(!updates().analytics().batchInFlight(), kPatienceMs);
+    const QStringList tracked = BackendTestAccess::queuedUsageEvents(*m_backend) + eventsOf(m_server->requestsTo("/api/v1/analytics/events"));
+    QCOMPARE(tracked.count("update_available:1.2.0"), 1);
 }
 
 void TestUpdatesController::userInstallWaitsForSystemChange()
