@@ -16,11 +16,11 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/Processes.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 
@@ -408,7 +408,7 @@ void UpdatesController::retryDeferredUpdateInstall()
 
 void UpdatesController::checkPreviousUpdate()
 {
-    QSettings &settings = m_context.settings();
+    SettingsFile &settings = m_context.settings();
     const QString errorLog = updateErrorLogPath();
     const PostUpdateCheck check =
         decidePostUpdateCheck(settings.value(kLastRunKey).toString(), vendorAppVersion(), QFile::exists(errorLog));

@@ -15,6 +15,7 @@
 #include "features/updates/UpdateFiles.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/standin/ZipArchive.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/VendorTestServer.h"
 
@@ -28,7 +29,6 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -149,7 +149,7 @@ void startServer(Drive &d)
         d.driver.fail(QStringLiteral("cannot install the old program"));
 
     // The service's address and the language, as the settings page would leave them.
-    QSettings settings(s_machineRoot + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini"), QSettings::IniFormat);
+    SettingsFile settings(s_machineRoot + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini"));
     settings.setValue(QStringLiteral("vendorBaseUrl"), d.server->baseUrl().toString());
     settings.setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
     // The update comes only from the overlay's button, not from the automatic download.
