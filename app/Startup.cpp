@@ -22,6 +22,7 @@
 #include "features/input/OverlayWindowHelper.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
@@ -43,7 +44,8 @@ std::optional<NetToolsConfig> &netToolsConfigOverride()
 }
 
 // Waits for the instance named by the first usable "--wait-for-pid=" argument. False only when
-// a wait ran for its whole time and the process did not end.
+// a wait ran for its whole time and the process did not end; a termination asked for meanwhile
+// ends the wait.
 bool waitForPreviousInstance(const QStringList &arguments)
 {
     const QString option = QStringLiteral("--wait-for-pid=");
@@ -64,14 +66,26 @@ bool waitForPreviousInstance(const QStringList &arguments)
         const QString ownName = ownExeName();
         if (ownName.isEmpty() || processFileName(quint32(pid)) != ownName)
             return true;
-        return platform::HostProcesses::waitForExit(quint32(pid), 30000);
+        const QDeadlineTimer deadline(30000);
+        while (!platform::HostProcesses::waitForExit(quint32(pid), 100)) {
+            if (TerminationSignalWatcher::requested())
+                return true;
+            if (deadline.hasExpired())
+                return false;
+        }
+        return true;
     }
     return true;
 }
 
-void showMessage(QMessageBox::Icon icon, const QString &text)
+// A message box of start-up, before the main event loop runs: a termination asked for before or
+// while it shows ends it, as the desktop session expects of a program that is told to end.
+void showMessage(const TerminationSignalWatcher &watcher, QMessageBox::Icon icon, const QString &text)
 {
+    if (TerminationSignalWatcher::requested())
+        return;
     QMessageBox box(icon, QStringLiteral("Pacefire"), text, QMessageBox::Ok);
+    QObject::connect(&watcher, &TerminationSignalWatcher::terminationRequested, &box, &QMessageBox::reject);
     box.exec();
 }
 
@@ -151,7 +165,7 @@ int qMain(int argc, char **argv)
     QString machineError;
     std::shared_ptr<platform::Machine> machine = platform::setUpMachine(arguments, &machineError);
     if (!machine) {
-        showMessage(QMessageBox::Critical,
+        showMessage(terminationWatcher, QMessageBox::Critical,
                     QStringLiteral("Nie można otworzyć maszyny Windows: %1\n\nCould not open the Windows machine: %1").arg(machineError));
         return 1;
     }
@@ -165,13 +179,13 @@ int qMain(int argc, char **argv)
     switch (guard.state()) {
     case SingleInstanceGuard::AlreadyRunning:
         if (!previousInstanceEnded) {
-            showMessage(QMessageBox::Warning,
+            showMessage(terminationWatcher, QMessageBox::Warning,
                         QStringLiteral("Pacefire wciąż się zamyka. Uruchom go ponownie za chwilę.\n\n"
                                        "Pacefire is still closing. Start it again in a moment."));
         }
         return 0;
     case SingleInstanceGuard::CheckFailed:
-        showMessage(QMessageBox::Critical, instanceCheckFailureText(guard));
+        showMessage(terminationWatcher, QMessageBox::Critical, instanceCheckFailureText(guard));
         return 1;
     case SingleInstanceGuard::FirstInstance:
         break;
@@ -199,6 +213,7 @@ int qMain(int argc, char **argv)
             || (gameLeftovers.workerRunning() && gameLeftovers.state() == QLatin1String("cleaning"));
     });
     windowsTools.setGameActiveCheck(gameCheck);
+    windowsTools.setStateFileReporter(backend.stateFileReporter());
     NetTools netTools(netToolsConfigOverride().value_or(NetToolsConfig()));
     InputTools inputTools;
     gameLeftovers.setOtherWorkCheck([&] { return backendBusy() || windowsTools.mutating() || windowsCleanup.purgeAlive(); });

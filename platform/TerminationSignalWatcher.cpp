@@ -34,10 +34,11 @@ TerminationSignalWatcher::TerminationSignalWatcher(QObject *parent)
         // A burst of signals must never block the handler on a full socket.
         ::fcntl(s_pipe[1], F_SETFL, ::fcntl(s_pipe[1], F_GETFL) | O_NONBLOCK);
         m_notifier = new QSocketNotifier(s_pipe[0], QSocketNotifier::Read, this);
-        connect(m_notifier, &QSocketNotifier::activated, this, [] {
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] {
             char byte = 0;
             [[maybe_unused]] const ssize_t read = ::read(s_pipe[0], &byte, 1);
             QCoreApplication::quit();
+            emit terminationRequested();
         });
     } else {
         s_pipe[0] = s_pipe[1] = -1;

@@ -19,6 +19,11 @@ public:
     // Whether termination was asked for; true from the moment the signal arrived.
     static bool requested();
 
+signals:
+    // Termination was asked for and an event loop runs: the main one quits by itself, while a
+    // loop of its own (a message box before the main loop runs) has to be ended by its owner.
+    void terminationRequested();
+
 private:
     QSocketNotifier *m_notifier = nullptr;
 };

@@ -57,5 +57,5 @@ void BenchmarkRun::finish(bool ok)
         m_process = nullptr;
     }
     m_step.clear();
-    emit finished(benchmarkResults(ok, m_reportPath));
+    emit finished(benchmarkResults(ok, m_reportPath, m_reporter));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statefile/StateFile.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -20,6 +22,8 @@ public:
     BenchmarkRun(const QString &reportPath, const QDateTime &startedAtUtc, QObject *parent = nullptr);
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
+    // Who is told of a damaged report; until set, nobody.
+    void setStateFileReporter(StateFileReporter reporter) { m_reporter = std::move(reporter); }
     void start();
     QString step() const { return m_step; }
 
@@ -38,4 +42,5 @@ private:
     QProcess *m_process = nullptr;
     QString m_step;
     bool m_handled = false;
+    StateFileReporter m_reporter;
 };

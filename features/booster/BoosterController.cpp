@@ -67,9 +67,6 @@ BoosterController::BoosterController(AppContext &context, NvmlSessions &nvml, Fa
     , m_insights(std::make_unique<SessionInsightProbes>(nvml, this))
     , m_history(sessionHistoryPath())
 {
-    // What an interrupted run left lowered or raised is given back before anything else runs.
-    m_tuner->recoverJournal();
-
     SettingsFile &settings = m_context.settings();
     boostMode = settings.value(QStringLiteral("boostMode"), QStringLiteral("balanced")).toString();
     // A stored mode that is none of the modes (damaged, or edited by hand) is the default one.
@@ -99,6 +96,17 @@ BoosterController::BoosterController(AppContext &context, NvmlSessions &nvml, Fa
     connect(&f, &Backend::scannedGamesChanged, this, &BoosterController::refreshGpuPreferenceStates);
     connect(&f, &Backend::gameProfilesChanged, this, &BoosterController::refreshGpuPreferenceStates);
     loadKillList();
+
+    // What an interrupted run left lowered or raised is given back before anything tunes. When
+    // its journal cannot tell, the processes the booster lowers (launcher helpers, the kill
+    // list) and raises (the games it knows) are looked at instead; the lists are loaded by now.
+    const QHash<QString, QString> games = knownGames().table;
+    const QSet<QString> killed(killList.cbegin(), killList.cend());
+    m_tuner->setStateFileReporter(f.stateFileReporter());
+    m_tuner->recoverJournal({[killed](const QString &name) {
+                                 return launcherHelperNames().contains(name) || (killed.contains(name) && killListAllowList().contains(name));
+                             },
+                             [games](const QString &name) { return games.contains(name) || isFiveMGameProcess(name); }});
 
     pacefirePowerPlanReady = ownPowerPlanActive().value_or(false);
     syncPCoreAcValues(false);
@@ -559,6 +567,7 @@ void BoosterController::runBenchmark()
     }
     auto *run = new BenchmarkRun(reportPath, platform::clock().currentDateTimeUtc(), this);
     m_benchmark = run;
+    run->setStateFileReporter(f.stateFileReporter());
     connect(run, &BenchmarkRun::stepChanged, this, [this](const QString &step) {
         benchmarkStep = step;
         emit facade().benchmarkProgressChanged();
@@ -805,15 +814,14 @@ void BoosterController::refreshRunningProcessesForKill()
 
 void BoosterController::loadScannedGamesCache()
 {
-    QFile cache(gamesCachePath());
-    if (!cache.open(QIODevice::ReadOnly))
+    // Far above what a scan of any machine writes: a larger file is refused unread.
+    constexpr qint64 kGamesCacheMaxBytes = 16 * 1024 * 1024;
+    StateFile cache(gamesCachePath(), kGamesCacheMaxBytes);
+    cache.setReporter(facade().stateFileReporter());
+    QJsonDocument document;
+    // The next scan replaces a cache that does not read; it is kept aside first, and told.
+    if (cache.readJson(StateFile::JsonShape::Object, &document) == StateFile::ReadStatus::Absent)
         return;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(cache.readAll(), &error);
-    cache.close();
-    // The next scan replaces a cache that does not read; it is kept aside first.
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        StateFile(gamesCachePath()).setDamaged(QStringLiteral("not a games cache"));
     QVariantList games;
     for (const QJsonValue &game : document.object().value(QStringLiteral("games")).toArray()) {
         if (game.isObject())

@@ -14,6 +14,8 @@ using platform::RegHive;
 
 constexpr qsizetype kMaxValueBytes = 8192;
 const QString kPreferenceField = QStringLiteral("GpuPreference=");
+// Set on a backup from its store until the program's value is written.
+const QString kPending = QStringLiteral("pending");
 
 QString keyPath()
 {
@@ -166,6 +168,34 @@ GpuPreferences::GpuPreferences(platform::Registry &registry, const QVariantMap &
     , m_backups(backups)
     , m_save(std::move(save))
 {
+    settlePendingBackups();
+}
+
+void GpuPreferences::settlePendingBackups()
+{
+    bool settled = false;
+    for (auto it = m_backups.begin(); it != m_backups.end();) {
+        QVariantMap record = it.value().toMap();
+        if (!record.value(kPending).toBool()) {
+            ++it;
+            continue;
+        }
+        settled = true;
+        const QString path = record.value(QStringLiteral("path")).toString();
+        const GpuPreferenceBackup backup = readGpuPreferenceBackup(record);
+        // The program ended between the backup and the write: nothing of it is on the machine,
+        // and the backup goes. Otherwise it is an ordinary backup: of the program's value, or of
+        // one changed since.
+        if (isAcceptableGpuExecutablePath(path) && matchesBefore(path, backup)) {
+            it = m_backups.erase(it);
+            continue;
+        }
+        record.remove(kPending);
+        it.value() = record;
+        ++it;
+    }
+    if (settled)
+        m_save(m_backups);
 }
 
 GpuPreferences::View GpuPreferences::view(const QVariantList &profiles, const QVariantList &scannedGames, int hardwareGpuCount,
@@ -252,8 +282,12 @@ GpuPreferences::SetResult GpuPreferences::setHighPerformance(const QString &exeP
         return {SetOutcome::AlreadyWindows, target};
     backup.written = highPerformanceGpuData(backup.previous);
 
-    // The backup is stored before the registry changes, so a crash cannot lose the old value.
-    m_backups.insert(key, backupRecord(target, backup));
+    // The backup is stored before the registry changes, so a crash cannot lose the old value. It
+    // is marked pending until the write is done, so that the next start can tell a write that
+    // never happened from a value changed outside the program.
+    QVariantMap pending = backupRecord(target, backup);
+    pending.insert(kPending, true);
+    m_backups.insert(key, pending);
     if (!m_save(m_backups)) {
         m_backups.remove(key);
         m_save(m_backups);
@@ -262,8 +296,12 @@ GpuPreferences::SetResult GpuPreferences::setHighPerformance(const QString &exeP
     const bool written = writeValue(m_registry, target, backup.written);
     if (written) {
         const GpuPreferenceValue after = readGpuPreferenceValue(m_registry, target);
-        if (after.status == GpuPreferenceValue::Status::Read && after.data == backup.written)
+        if (after.status == GpuPreferenceValue::Status::Read && after.data == backup.written) {
+            // Should this save fail, the next start finds the program's value and settles it.
+            m_backups.insert(key, backupRecord(target, backup));
+            m_save(m_backups);
             return {SetOutcome::Done, target};
+        }
     }
     // Whatever the key holds now, the record goes only once the old value is back: otherwise
     // its only copy would be lost while the registry may still hold the program's data.

@@ -21,7 +21,8 @@ class Registry;
 // and back, never losing the value Windows had before.
 
 inline constexpr char kGpuPreferencesKey[] = "Software\\Microsoft\\DirectX\\UserGpuPreferences";
-// The settings key of the backups: lower-case executable path → {path, hadValue, previous, written}.
+// The settings key of the backups: lower-case executable path → {path, hadValue, previous, written},
+// with pending true from the moment the backup is stored until the program's value is written.
 inline constexpr char kGpuPreferenceBackupsKey[] = "gpuPreferenceBackups";
 
 // The names of the usable graphics adapters, in enumeration order: hardware adapters with memory
@@ -107,6 +108,9 @@ public:
     static BoosterNotice notice(UndoOutcome outcome);
 
 private:
+    // A backup still marked pending at construction: dropped when the value is as it was before
+    // (the write never happened), else kept as an ordinary backup.
+    void settlePendingBackups();
     bool matchesBefore(const QString &target, const GpuPreferenceBackup &backup);
     bool putBack(const QString &target, const GpuPreferenceBackup &backup);
 

@@ -1,5 +1,6 @@
 #include "features/booster/ProcessTuner.h"
 
+#include "features/booster/ProcessList.h"
 #include "platform/Clock.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
@@ -519,14 +520,18 @@ void ProcessTuner::applyRequests(const QList<ProcessTuningRequest> &requests)
     }
 }
 
-void ProcessTuner::recoverJournal()
+void ProcessTuner::recoverJournal(const TuningSuspects &suspects)
 {
+    StateFile file(m_journal.path(), ProcessTuningJournal::kMaxBytes);
+    file.setReporter(m_reporter);
     QByteArray text;
-    const ProcessTuningJournal::ReadStatus read = m_journal.read(&text);
-    if (read == ProcessTuningJournal::ReadStatus::Absent)
+    const StateFile::ReadStatus read = file.read(&text);
+    if (read == StateFile::ReadStatus::Absent)
         return;
+    // A file that could not be read at all (a folder, unreadable, far too large) is kept aside
+    // by the read already.
     TuningJournalContent content;
-    if (read == ProcessTuningJournal::ReadStatus::TooLarge)
+    if (read == StateFile::ReadStatus::Damaged)
         content.damaged = true;
     else
         content = parseTuningJournal(text);
@@ -534,8 +539,12 @@ void ProcessTuner::recoverJournal()
     m_journalRecordsSkipped = content.skippedRecords;
     // The rewrite below replaces the file: one that could not be read is kept aside first, so
     // that the claims in it are not lost with it.
-    if (content.damaged)
-        StateFile(m_journal.path()).setDamaged(QStringLiteral("not a tuning journal"));
+    if (read == StateFile::ReadStatus::Read && content.damaged) {
+        if (content.records.isEmpty())
+            file.setDamaged(QStringLiteral("not a tuning journal"));
+        else
+            file.setPartlyDamaged(QStringLiteral("not a whole tuning journal; %1 records before the damage read").arg(content.records.size()));
+    }
 
     for (const TuningJournalRecord &record : std::as_const(content.records)) {
         if (m_table.contains(record.pid))
@@ -555,5 +564,58 @@ void ProcessTuner::recoverJournal()
         process.created = record.created;
         m_table.insert(record.pid, process);
     }
+    m_processesFoundTuned = content.damaged ? adoptStillTuned(suspects) : 0;
+    if (m_processesFoundTuned > 0)
+        qWarning("ProcessTuner: %d processes still tuned without a readable record are given back", m_processesFoundTuned);
     restoreAll();
+}
+
+int ProcessTuner::adoptStillTuned(const TuningSuspects &suspects)
+{
+    int adopted = 0;
+    for (const ProcessEntry &entry : listProcesses()) {
+        const bool lowered = suspects.lowered && suspects.lowered(entry.name);
+        const bool raised = suspects.raised && suspects.raised(entry.name);
+        if ((!lowered && !raised) || entry.pid == 0 || entry.pid == m_ownPid || m_table.contains(entry.pid))
+            continue;
+        ProcessHandle handle = 0;
+        if (procs().openProcess(entry.pid, kTunerAccess, &handle) != 0)
+            continue;
+        ProcessHandleGuard guard(procs(), handle);
+        ProcessTimes times;
+        if (procs().processTimes(handle, &times) != 0 || times.creation == 0)
+            continue;
+        // Only the exact values the tuner writes, each of which it takes over from Windows'
+        // default alone: putting the default back is what its own record would have done. The
+        // time of such a claim is unknown, so no descendant is put back on its account.
+        TunedProcess process;
+        quint32 priority = 0;
+        if (procs().priorityClass(handle, &priority) == 0
+            && ((lowered && priority == PriorityClass::BelowNormal) || (raised && priority == PriorityClass::AboveNormal))) {
+            process.priorityHeld = true;
+            process.originalPriority = PriorityClass::Normal;
+            process.appliedPriority = priority;
+        }
+        PowerThrottlingState throttling;
+        if (m_shieldMode == ShieldUsable && procs().powerThrottling(handle, &throttling) == 0
+            && throttling.controlMask == kPowerThrottlingExecutionSpeed
+            && ((lowered && throttling.stateMask == kPowerThrottlingExecutionSpeed) || (raised && throttling.stateMask == 0))) {
+            process.qosHeld = true;
+            process.appliedControlMask = kPowerThrottlingExecutionSpeed;
+            process.appliedStateMask = throttling.stateMask;
+        }
+        quint32 memory = 0;
+        if (lowered && m_memoryPrioritySupported && procs().memoryPriority(handle, &memory) == 0 && memory == MemoryPriority::Low) {
+            process.memoryHeld = true;
+            process.originalMemoryPriority = MemoryPriority::Normal;
+            process.appliedMemoryPriority = MemoryPriority::Low;
+        }
+        if (!process.holdsAny())
+            continue;
+        process.handle = guard.release();
+        process.created = times.creation;
+        m_table.insert(entry.pid, process);
+        ++adopted;
+    }
+    return adopted;
 }

@@ -2,6 +2,7 @@
 
 #include "features/booster/ProcessTuningJournal.h"
 #include "features/booster/TunedProcess.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QHash>
 #include <QList>
@@ -70,12 +71,21 @@ struct TunerStatus
     bool operator==(const TunerStatus &) const = default;
 };
 
+// Who the booster may have tuned, by process name (lower case, without ".exe"): lowered (launcher
+// helpers, kill-list apps) or raised (the games it knows). A journal that cannot be read no longer
+// names what it tuned; these are looked for among the running processes instead.
+struct TuningSuspects
+{
+    std::function<bool(const QString &name)> lowered;
+    std::function<bool(const QString &name)> raised;
+};
+
 // The one owner of every change the booster makes to other processes' priority class, power
 // throttling and memory priority. It takes over only a setting that still has Windows' default
 // (or one a tuned parent handed down to its child), records every claim in its journal before
 // the process is changed, gives the found value back only while the value it set is still in
 // effect, and at construction gives back what a previous run left behind. GUI thread only; it
-// reports nothing itself.
+// reports only a journal it could not read, through the reporter it is given.
 class ProcessTuner
 {
 public:
@@ -92,8 +102,13 @@ public:
 
     // Adopts the journal's processes that are still the same processes and gives back what they
     // hold; records that name another process (an id given to a new one) touch nothing. The
-    // journal is then rewritten. A missing file changes nothing and writes nothing.
-    void recoverJournal();
+    // journal is then rewritten. A missing file changes nothing and writes nothing. A journal
+    // that cannot be read whole is kept aside and reported; the records that still read are
+    // used, and a suspect process that still carries exactly what the tuner sets is given back
+    // too, as no record may say so any more.
+    void recoverJournal(const TuningSuspects &suspects = {});
+    // Who is told of a journal that could not be read; until set, nobody.
+    void setStateFileReporter(StateFileReporter reporter) { m_reporter = std::move(reporter); }
     // Writes the journal from the table; true when the file was replaced.
     bool saveJournal();
 
@@ -136,10 +151,12 @@ public:
     quint32 windowsBuild() const { return m_windowsBuild; }
     bool memoryPrioritySupported() const { return m_memoryPrioritySupported; }
     QString journalPath() const { return m_journal.path(); }
-    // What the last recovery met: the journal was no JSON array (nothing of it usable), and how
-    // many of its records were left out as malformed.
+    // What the last recovery met: the journal was no JSON array (only its whole records before
+    // the damage usable), how many of its records were left out as malformed, and how many
+    // processes were found still tuned without a record.
     bool journalDamagedAtRecovery() const { return m_journalDamaged; }
     int journalRecordsSkippedAtRecovery() const { return m_journalRecordsSkipped; }
+    int processesFoundTunedAtRecovery() const { return m_processesFoundTuned; }
 
     // Called after every successful save of the journal; crash tests end the process there.
     void setJournalSavedHook(std::function<void()> hook) { m_journalSaved = std::move(hook); }
@@ -150,6 +167,9 @@ private:
     bool isRunning(platform::ProcessHandle handle) const;
     // Writes the claimed values; false when any write failed (its claim is withdrawn).
     bool writeClaims(const QList<ClaimResult> &claims);
+    // Adopts the suspects that carry exactly what the tuner sets, as claims made at an unknown
+    // time; returns how many.
+    int adoptStillTuned(const TuningSuspects &suspects);
 
     ProcessTuningJournal m_journal;
     QHash<quint32, TunedProcess> m_table;
@@ -161,5 +181,7 @@ private:
     quint32 m_ownPid = 0;
     bool m_journalDamaged = false;
     int m_journalRecordsSkipped = 0;
+    int m_processesFoundTuned = 0;
+    StateFileReporter m_reporter;
     std::function<void()> m_journalSaved;
 };

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cctype>
+
 namespace {
 
 constexpr int kRecordVersion = 2;
@@ -78,6 +80,73 @@ bool readClaims(const QJsonObject &record, TunedProcess *claims)
 
 } // namespace
 
+namespace {
+
+void addRecord(const QJsonObject &record, TuningJournalContent &content)
+{
+    TuningJournalRecord entry;
+    entry.pid = quint32(record.value(QStringLiteral("pid")).toInteger());
+    const bool claimsRead = readClaims(record, &entry.claims);
+    if (entry.pid == 0 || !claimsRead || !knownClaims(entry.claims)) {
+        ++content.skippedRecords;
+        return;
+    }
+    entry.created = timeFromJson(record.value(QStringLiteral("created")));
+    // A claim made before the process existed cannot have been inherited by its children.
+    if (entry.claims.priorityTime < entry.created)
+        entry.claims.priorityTime = 0;
+    if (entry.claims.memoryTime < entry.created)
+        entry.claims.memoryTime = 0;
+    content.records.append(entry);
+}
+
+// The whole objects among the elements of a top-level array that does not parse as a whole (cut
+// short, or damaged somewhere): each record is its own object, so every one that reads is kept.
+QList<QJsonObject> wholeObjectsOfArray(const QByteArray &text)
+{
+    QList<QJsonObject> objects;
+    qsizetype i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text.at(i))))
+        ++i;
+    if (i >= text.size() || text.at(i) != '[')
+        return objects;
+    int depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    qsizetype start = -1;
+    for (++i; i < text.size(); ++i) {
+        const char c = text.at(i);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (depth == 0)
+                start = c == '{' ? i : -1;
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                break; // the end of the array
+            if (--depth == 0 && start >= 0) {
+                const QJsonDocument document = QJsonDocument::fromJson(text.mid(start, i - start + 1));
+                if (document.isObject())
+                    objects.append(document.object());
+                start = -1;
+            }
+        }
+    }
+    return objects;
+}
+
+} // namespace
+
 TuningJournalContent parseTuningJournal(const QByteArray &text)
 {
     TuningJournalContent content;
@@ -85,25 +154,12 @@ TuningJournalContent parseTuningJournal(const QByteArray &text)
     const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         content.damaged = true;
+        for (const QJsonObject &record : wholeObjectsOfArray(text))
+            addRecord(record, content);
         return content;
     }
-    for (const QJsonValue &value : document.array()) {
-        const QJsonObject record = value.toObject();
-        TuningJournalRecord entry;
-        entry.pid = quint32(record.value(QStringLiteral("pid")).toInteger());
-        const bool claimsRead = readClaims(record, &entry.claims);
-        if (entry.pid == 0 || !claimsRead || !knownClaims(entry.claims)) {
-            ++content.skippedRecords;
-            continue;
-        }
-        entry.created = timeFromJson(record.value(QStringLiteral("created")));
-        // A claim made before the process existed cannot have been inherited by its children.
-        if (entry.claims.priorityTime < entry.created)
-            entry.claims.priorityTime = 0;
-        if (entry.claims.memoryTime < entry.created)
-            entry.claims.memoryTime = 0;
-        content.records.append(entry);
-    }
+    for (const QJsonValue &value : document.array())
+        addRecord(value.toObject(), content);
     return content;
 }
 

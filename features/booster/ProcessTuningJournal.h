@@ -27,7 +27,8 @@ struct TuningJournalRecord
 struct TuningJournalContent
 {
     QList<TuningJournalRecord> records;
-    // The file is not a JSON array: nothing of it can be used.
+    // The file is not a JSON array (cut short, damaged): only the whole records of its array
+    // that still read are in records.
     bool damaged = false;
     // Records left out: not objects, without a pid, without a claim, or with a value the tuner
     // never writes (such a record holds nothing the tuner may give back).

@@ -43,7 +43,7 @@ bool winSatRunSucceeded(int exitCode, bool normalExit, const QString &reportPath
     return QFileInfo(reportPath).lastModified().toUTC() >= startedAtUtc.addSecs(-2);
 }
 
-QVariantMap readWinSatScores(const QByteArray &report)
+QVariantMap readWinSatScores(const QByteArray &report, bool *damaged)
 {
     static const std::pair<const char *, const char *> keys[] = {
         {"SystemScore", "systemScore"}, {"MemoryScore", "memoryScore"},     {"CpuScore", "cpuScore"},
@@ -65,19 +65,28 @@ QVariantMap readWinSatScores(const QByteArray &report)
             break;
         }
     }
-    // A damaged report is the tool's failure, not a partial result.
-    if (xml.hasError())
-        return {};
+    // What was read before the fault stands: each score is an element of its own.
+    if (damaged)
+        *damaged = xml.hasError();
     return scores;
 }
 
-QVariantMap benchmarkResults(bool runSucceeded, const QString &reportPath)
+QVariantMap benchmarkResults(bool runSucceeded, const QString &reportPath, const StateFileReporter &reporter)
 {
     QVariantMap results = {{QStringLiteral("done"), true}};
     if (runSucceeded && isRegularReportFile(reportPath)) {
-        QFile file(reportPath);
-        if (file.size() <= kMaxWinSatReportBytes && file.open(QIODevice::ReadOnly))
-            results.insert(readWinSatScores(file.readAll()));
+        StateFile file(reportPath, kMaxWinSatReportBytes);
+        file.setReporter(reporter);
+        QByteArray report;
+        if (file.read(&report) == StateFile::ReadStatus::Read) {
+            bool damaged = false;
+            const QVariantMap scores = readWinSatScores(report, &damaged);
+            // The scores shown are not all the report held: the user is told, and the whole
+            // report is kept beside it. One without any score is a failed run and says so.
+            if (damaged && !scores.isEmpty())
+                file.setPartlyDamaged(QStringLiteral("it breaks off: not well-formed XML"));
+            results.insert(scores);
+        }
     }
     const qsizetype count = results.size() - 1;
     results.insert(QStringLiteral("ok"), runSucceeded && count > 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statefile/StateFile.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -24,12 +26,15 @@ bool winSatRunSucceeded(int exitCode, bool normalExit, const QString &reportPath
 
 // The first number of each score element ("SystemScore", "MemoryScore", "CpuScore",
 // "GraphicsScore", "GamingScore", "DiskScore") as "systemScore" and so on. A report that is not
-// well-formed XML gives no score at all; a score whose text is not a number is left out.
-QVariantMap readWinSatScores(const QByteArray &report);
+// well-formed XML gives the scores read before the fault, with *damaged (when given) set; a score
+// whose text is not a number, or that the fault cuts, is left out.
+QVariantMap readWinSatScores(const QByteArray &report, bool *damaged = nullptr);
 
 // The reports are small; anything larger is no report of the tool.
 inline constexpr qint64 kMaxWinSatReportBytes = 16 * 1024 * 1024;
 
 // The benchmark's result: {done: true, ok, the scores read, scoreCount, reportPath}. The report is
-// read only when the run succeeded and it is a regular file; ok needs at least one score.
-QVariantMap benchmarkResults(bool runSucceeded, const QString &reportPath);
+// read only when the run succeeded and it is a regular file; ok needs at least one score. A
+// damaged report of which scores were read is copied aside and told through the reporter; one far
+// too large is refused unread, kept aside and told.
+QVariantMap benchmarkResults(bool runSucceeded, const QString &reportPath, const StateFileReporter &reporter = {});

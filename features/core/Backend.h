@@ -608,6 +608,10 @@ public:
     SettingsFile &settings() const;
     // Who is busy: the gates of the program's own work (features/core/BusyRegistry.h).
     BusyRegistry &busyRegistry() const;
+    // What the keeper of a state file reports (a file kept aside, a save that failed), told to
+    // the user once per file and kind; for the features' own files and the services beside the
+    // facade. Callable from any thread.
+    StateFileReporter stateFileReporter();
 
 signals:
     void settingsChanged();
@@ -986,8 +990,8 @@ private:
     QList<std::pair<QString, QStringList>> quickUndoEntries() const;
 
     // State files (features/core/BackendStateFiles.cpp): what the keepers report reaches the
-    // user once per file and kind, as a notification and a log entry in both languages.
-    StateFileReporter stateFileReporter();
+    // user once per file and kind, as a notification and a log entry in both languages (the
+    // reporter, stateFileReporter(), is public).
     void tellStateFileProblem(const StateFileProblem &problem);
     void tellPendingStateFileProblems();
     // Makes the process's state-file reporter this program's, before anything is read, and gives

@@ -24,6 +24,10 @@ struct FileLabel
     const char *name;
     QString polish;
     QString english;
+    // What the loss of an unreadable file means, where "Pacefire starts that part afresh" does
+    // not say it; empty for that.
+    QString polishOutcome = {};
+    QString englishOutcome = {};
 };
 
 // What each file is, as the user knows it.
@@ -39,8 +43,6 @@ FileLabel labelOf(const QString &path)
         {"audit.log", QStringLiteral("dziennik zmian systemu"), QStringLiteral("audit log")},
         {"settings.ini.good", QStringLiteral("ostatnia dobra kopia ustawień"), QStringLiteral("last good copy of the settings")},
         {"session-history.json", QStringLiteral("historia sesji gier"), QStringLiteral("game session history")},
-        {"games-cache.json", QStringLiteral("lista znalezionych gier"), QStringLiteral("list of games found")},
-        {"game-priorities.json", QStringLiteral("zapis zmian priorytetów procesów"), QStringLiteral("process priority journal")},
         // The simulated Windows' own files.
         {"registry.json", QStringLiteral("rejestr systemu Windows"), QStringLiteral("the Windows registry")},
         {"services.json", QStringLiteral("usługi systemu Windows"), QStringLiteral("Windows services")},
@@ -49,12 +51,31 @@ FileLabel labelOf(const QString &path)
         {"desktop.json", QStringLiteral("pulpit Windows"), QStringLiteral("the Windows desktop")},
         {"tasks.json", QStringLiteral("zaplanowane zadania Windows"), QStringLiteral("Windows scheduled tasks")},
         {"power.json", QStringLiteral("plany zasilania Windows"), QStringLiteral("Windows power plans")},
+        {"game-priorities.json", QStringLiteral("zapis priorytetów procesów"), QStringLiteral("process priority record"),
+         QStringLiteral("więc Pacefire przywrócił procesy, które wciąż miały ustawienia nadane przez booster"),
+         QStringLiteral("so Pacefire put back the processes that still had the booster's settings")},
+        {"games-cache.json", QStringLiteral("lista znalezionych gier"), QStringLiteral("list of found games")},
+        {"PacefireWinSat.xml", QStringLiteral("raport testu wydajności"), QStringLiteral("benchmark report")},
     };
-    const QString name = QFileInfo(path).fileName();
+    const QFileInfo info(path);
+    const QString name = info.fileName();
     for (const FileLabel &label : labels) {
         if (name == QLatin1String(label.name))
             return label;
     }
+    // Files the program keeps one of per display, per Windows setting or per restore point.
+    if (name.startsWith(QLatin1String("display-journal")))
+        return {nullptr, QStringLiteral("zapis odświeżania ekranu"), QStringLiteral("display refresh-rate record"),
+                QStringLiteral("więc Pacefire nie przywróci już z niego poprzedniego odświeżania ekranu"),
+                QStringLiteral("so Pacefire can no longer restore an earlier refresh rate from it")};
+    const QString folder = info.dir().dirName();
+    if (folder == QLatin1String("WindowsTools"))
+        return {nullptr, QStringLiteral("kopia ustawienia Windows"), QStringLiteral("Windows setting backup"),
+                QStringLiteral("więc tego ustawienia nie cofnięto i zostało bez zmian"),
+                QStringLiteral("so that setting was not undone and stays as it is")};
+    if (folder == QLatin1String("Restores"))
+        return {nullptr, QStringLiteral("punkt przywracania ustawień"), QStringLiteral("settings restore point"),
+                QStringLiteral("więc nie ma go na liście punktów przywracania"), QStringLiteral("so it is left out of the list of restore points")};
     return {nullptr, name, name};
 }
 
@@ -151,8 +172,16 @@ Texts problemTexts(const StateFileProblem &problem)
                                "recovered can only be taken back with a Windows restore point.")
                     .arg(file, kept.english)};
     }
+    const QString polishOutcome = label.polishOutcome.isEmpty() ? QStringLiteral("więc Pacefire zaczyna tę część od nowa") : label.polishOutcome;
+    const QString englishOutcome = label.englishOutcome.isEmpty() ? QStringLiteral("so Pacefire starts that part afresh") : label.englishOutcome;
     switch (problem.kind) {
     case StateFileProblem::TooLarge:
+        if (!label.englishOutcome.isEmpty()) {
+            return {QStringLiteral("Plik %1 (%2) jest o wiele większy, niż może być, i nie został wczytany, %3; %4.")
+                        .arg(file, label.polish, polishOutcome, kept.polish),
+                    QStringLiteral("The file %1 (%2) is far larger than it can be and was not read, %3; %4.")
+                        .arg(file, label.english, englishOutcome, kept.english)};
+        }
         return {QStringLiteral("Plik %1 (%2) jest o wiele większy, niż może być, więc Pacefire go nie wczytał i zaczyna tę część "
                                "od nowa; %3.")
                     .arg(file, label.polish, kept.polish),
@@ -165,10 +194,8 @@ Texts problemTexts(const StateFileProblem &problem)
                 QStringLiteral("The file %1 (%2) was partly damaged. Pacefire uses what could still be read; %3.")
                     .arg(file, label.english, kept.english)};
     default:
-        return {QStringLiteral("Nie udało się odczytać pliku %1 (%2), więc Pacefire zaczyna tę część od nowa; %3.")
-                    .arg(file, label.polish, kept.polish),
-                QStringLiteral("The file %1 (%2) could not be read, so Pacefire starts that part afresh; %3.")
-                    .arg(file, label.english, kept.english)};
+        return {QStringLiteral("Nie udało się odczytać pliku %1 (%2), %3; %4.").arg(file, label.polish, polishOutcome, kept.polish),
+                QStringLiteral("The file %1 (%2) could not be read, %3; %4.").arg(file, label.english, englishOutcome, kept.english)};
     }
 }
 

@@ -34,7 +34,7 @@ void Backend::refreshRestorePoints()
         kRestorePointQuery,
         [this](const QString &output, const QString &) {
             // A failed or killed query leaves whatever arrived; the soft files are listed anyway.
-            m_restore->restorePoints = buildRestorePointList(output, softRestoreDir());
+            m_restore->restorePoints = buildRestorePointList(output, softRestoreDir(), stateFileReporter());
             m_restore->restorePointsRefreshing = false;
             emit restorePointsChanged();
             if (m_restore->restorePointsRefreshQueued) {

@@ -79,7 +79,7 @@ std::pair<QDateTime, QVariantMap> softRestoreEntry(const QFileInfo &file, const 
             }};
 }
 
-QVariantList buildRestorePointList(const QString &windowsOutput, const QString &softFolder)
+QVariantList buildRestorePointList(const QString &windowsOutput, const QString &softFolder, const StateFileReporter &reporter)
 {
     RestorePointRows rows;
     const QString output = windowsOutput.trimmed();
@@ -93,18 +93,20 @@ QVariantList buildRestorePointList(const QString &windowsOutput, const QString &
         }
     }
 
-    QFileInfoList files = QDir(softFolder).entryInfoList({QStringLiteral("*.json")}, QDir::Files);
+    // A folder in a file's place is damage like any other.
+    QFileInfoList files = QDir(softFolder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     std::stable_sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
         const QDateTime ta = a.lastModified();
         const QDateTime tb = b.lastModified();
         return ta != tb ? ta > tb : a.fileName() < b.fileName();
     });
     for (const QFileInfo &file : std::as_const(files)) {
-        QFile reader(file.absoluteFilePath());
-        if (!reader.open(QIODevice::ReadOnly))
-            continue;
-        const QJsonDocument document = QJsonDocument::fromJson(reader.readAll());
-        if (!document.isObject())
+        // A point the list cannot show is the user's all the same: kept aside, never dropped
+        // without a word.
+        StateFile reader(file.absoluteFilePath());
+        reader.setReporter(reporter);
+        QJsonDocument document;
+        if (reader.readJson(StateFile::JsonShape::Object, &document) != StateFile::ReadStatus::Read)
             continue;
         rows.append(softRestoreEntry(file, document.object()));
     }

@@ -85,14 +85,48 @@ bool parseJournal(const QByteArray &bytes, DisplayJournal *record)
     return true;
 }
 
-bool readJournal(const QString &path, DisplayJournal *record)
+bool readJournal(const QString &path, DisplayJournal *record, QString *problem)
 {
-    if (path.isEmpty())
+    const auto fail = [problem](const QString &why) {
+        if (problem)
+            *problem = why;
         return false;
+    };
+    if (path.isEmpty())
+        return fail(QStringLiteral("no path"));
+    if (QFileInfo(path).isDir())
+        return fail(QStringLiteral("a folder is in its place"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("it cannot be opened (%1)").arg(file.errorString()));
+    if (!parseJournal(file.read(kJournalReadLimit), record))
+        return fail(QStringLiteral("it is not a valid display journal"));
+    return true;
+}
+
+bool readDisplayJournal(const QString &path, DisplayJournal *record, QString *problem)
+{
+    DisplayJournal read;
+    if (!readJournal(path, &read, problem))
         return false;
-    return parseJournal(file.read(kJournalReadLimit), record);
+    if (QFileInfo(path).fileName() != journalFileName(read.device)) {
+        if (problem)
+            *problem = QStringLiteral("it is the journal of another display (%1)").arg(read.device);
+        return false;
+    }
+    *record = read;
+    return true;
+}
+
+QString journalDevice(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const QString prefix = QStringLiteral("display-journal-DISPLAY");
+    const QString suffix = QStringLiteral(".json");
+    if (!name.startsWith(prefix) || !name.endsWith(suffix))
+        return {};
+    const QString device = kDevicePrefix + name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+    return journalFileName(device) == name ? device : QString();
 }
 
 bool writeJournal(const QString &path, const DisplayJournal &record)

@@ -32,8 +32,14 @@ QString legacyJournalPath();
 // otherwise.
 bool parseJournal(const QByteArray &bytes, DisplayJournal *record);
 // parseJournal of the file's first 4096 bytes; false for an empty path or a file that cannot be
-// read.
-bool readJournal(const QString &path, DisplayJournal *record);
+// read, with *problem (when given) saying why, in English, for the log.
+bool readJournal(const QString &path, DisplayJournal *record, QString *problem = nullptr);
+// readJournal of a display's own journal file: false too when the journal names another display
+// than the file's name does.
+bool readDisplayJournal(const QString &path, DisplayJournal *record, QString *problem = nullptr);
+// The device a journal file's name belongs to ("display-journal-DISPLAY2.json" gives
+// "\\.\DISPLAY2"); empty for any other name.
+QString journalDevice(const QString &path);
 // Writes the record atomically; the old file stays as it was when that fails, and when the record's
 // text would be longer than readJournal reads (an absurdly long monitor name).
 bool writeJournal(const QString &path, const DisplayJournal &record);

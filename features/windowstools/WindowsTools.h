@@ -4,6 +4,7 @@
 #include "features/windowstools/DisplayJournal.h"
 #include "features/windowstools/StartMenuShortcut.h"
 #include "platform/Graphics.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QObject>
 #include <QPointer>
@@ -53,6 +54,9 @@ public:
     // The game-active check: the display actions refuse and the automatic pin waits while it
     // holds. Until set, no game is ever active.
     void setGameActiveCheck(std::function<bool()> check);
+    // Who is told of a display journal or a setting's backup that could not be read (it is kept
+    // aside) or of a journal that could not be saved. Until set, nobody is.
+    void setStateFileReporter(StateFileReporter reporter) { m_stateFileReporter = std::move(reporter); }
 
     // A script process runs.
     bool busy() const;
@@ -125,8 +129,20 @@ private:
     // Script runner.
     bool start(const QString &action);
     void onScriptFinished(QProcess *process, const QString &action, bool startFailed);
+    // The backups an undo found damaged are kept aside and told of.
+    void keepDamagedBackupsAside(const QString &code, const QString &detail, const QVariantList &items);
 
     // Refresh-rate trial.
+    enum class JournalState { Absent, Read, Damaged };
+    // The display's journal at path. A file that is not that display's valid journal (damaged,
+    // another display's, a folder, unreadable) is kept aside and reported: Damaged.
+    JournalState loadJournal(const QString &path, DisplayJournal *record);
+    // Writes the journal; a failure is reported, as what it held (the rate a kept trial can
+    // bring back) is then lost.
+    bool saveJournal(const QString &path, const DisplayJournal &record);
+    // A journal that could not be read at start-up: a display whose trial may have run
+    // unconfirmed goes back to the mode Windows stored for it.
+    void settleUnreadableJournal(const QString &path, const QList<DisplayInfo> &displays);
     void onRefreshTick();
     void revertDisplayJournalsAtStartup();
     QString revertToJournal(const DisplayJournal &record, platform::DisplayModeChange change, const QString &successCode);
@@ -143,6 +159,7 @@ private:
 
     std::function<bool()> m_otherWork;
     std::function<bool()> m_gameActive;
+    StateFileReporter m_stateFileReporter;
     QPointer<QProcess> m_process;
     QString m_action;
     QString m_statusCode;

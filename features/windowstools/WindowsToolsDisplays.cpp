@@ -1,7 +1,8 @@
 // The display inventory and the refresh-rate trial: a display switches to its best rate without
 // storing it for 15 seconds, and unless the user keeps it the old rate comes back. Every trial is
 // in a journal on disk before anything changes, so a trial a crash interrupted is undone at the
-// next start.
+// next start. A journal that cannot be read is kept aside and reported, never ignored: at the
+// next start its display goes back to the mode Windows stored for it.
 
 #include "features/windowstools/WindowsTools.h"
 
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -71,7 +73,8 @@ void WindowsTools::refreshDisplays()
     QVariantList rows;
     for (const DisplayInfo &display : enumerateDisplays()) {
         DisplayJournal journal;
-        const bool kept = readJournal(journalPath(display.device), &journal) && !journal.pending && matchesTrialMode(journal, display);
+        const bool kept = loadJournal(journalPath(display.device), &journal) == JournalState::Read && !journal.pending
+            && matchesTrialMode(journal, display);
         rows.append(displayRow(display, onBattery, kept ? journal.oldHz : 0));
     }
     m_displays = rows;
@@ -90,11 +93,57 @@ void WindowsTools::finishRefresh(const QString &code, int hz)
     refreshDisplays();
 }
 
+WindowsTools::JournalState WindowsTools::loadJournal(const QString &path, DisplayJournal *record)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return JournalState::Absent;
+    QString problem;
+    if (readDisplayJournal(path, record, &problem))
+        return JournalState::Read;
+    StateFile file(path);
+    file.setReporter(m_stateFileReporter);
+    file.setDamaged(problem);
+    return JournalState::Damaged;
+}
+
+bool WindowsTools::saveJournal(const QString &path, const DisplayJournal &record)
+{
+    if (writeJournal(path, record))
+        return true;
+    StateFile file(path);
+    file.setReporter(m_stateFileReporter);
+    file.saveFailedByOwner(QStringLiteral("the display journal could not be written"));
+    return false;
+}
+
+void WindowsTools::settleUnreadableJournal(const QString &path, const QList<DisplayInfo> &displays)
+{
+    const QString device = journalDevice(path);
+    const DisplayInfo *display = findDisplay(displays, device);
+    if (!display || m_gameActive())
+        return;
+    // Only what a trial leaves: the stored resolution and depth at another rate. A display at
+    // another resolution is a game's or someone else's, and no stored mode is known when Windows
+    // did not give one.
+    const DisplayMode &saved = display->saved;
+    const DisplayMode &current = display->current;
+    if (saved.hz <= 1 || saved.width != current.width || saved.height != current.height || saved.bitsPerPixel != current.bitsPerPixel
+        || saved.hz == current.hz) {
+        return;
+    }
+    const bool switched = setDisplayMode(device, saved.width, saved.height, saved.bitsPerPixel, saved.hz, platform::DisplayModeChange::Test) == 0
+        && setDisplayMode(device, saved.width, saved.height, saved.bitsPerPixel, saved.hz, platform::DisplayModeChange::Temporary) == 0;
+    const QString code = switched ? QStringLiteral("display.revertedAtStartup") : QStringLiteral("display.revertFailed");
+    setStatus(code, QString::number(saved.hz), displayStatusKind(code), QStringLiteral("display"));
+    emit refreshFinished(code, saved.hz);
+}
+
 void WindowsTools::restorePreviousJournal()
 {
     const QString path = journalPath(m_trial.device);
     if (m_restorePrevious) {
-        if (!writeJournal(path, m_previousJournal))
+        if (!saveJournal(path, m_previousJournal))
             QFile::remove(path);
     } else {
         QFile::remove(path);
@@ -159,7 +208,7 @@ void WindowsTools::applyBestRefresh(const QString &device, bool confirmed)
         return;
     }
     DisplayJournal previous;
-    const bool previousRead = readJournal(path, &previous);
+    const bool previousRead = loadJournal(path, &previous) == JournalState::Read;
     m_previousJournal = previous;
     m_restorePrevious = previousRead && !previous.pending;
 
@@ -206,7 +255,7 @@ void WindowsTools::keepRefresh()
     m_trial.pending = false;
     m_restorePrevious = false;
     const QString path = journalPath(m_trial.device);
-    if (!writeJournal(path, m_trial))
+    if (!saveJournal(path, m_trial))
         QFile::remove(path);
     finishRefresh(result == 0 ? QStringLiteral("display.kept") : QStringLiteral("display.keepFailed"), m_trial.newHz);
 }
@@ -236,7 +285,7 @@ void WindowsTools::restoreRefresh(const QString &device)
     }
     const QString path = journalPath(device);
     DisplayJournal journal;
-    if (!readJournal(path, &journal) || journal.pending) {
+    if (loadJournal(path, &journal) != JournalState::Read || journal.pending) {
         setDisplayError(QStringLiteral("display.notFound"), QString());
         refreshDisplays();
         return;
@@ -256,11 +305,14 @@ void WindowsTools::revertDisplayJournalsAtStartup()
 {
     const QString folder = toolsAppDataDir();
     const QString legacy = legacyJournalPath();
-    if (QFile::exists(legacy)) {
+    if (QFileInfo::exists(legacy)) {
         DisplayJournal journal;
-        const bool valid = readJournal(legacy, &journal);
-        const QString target = valid ? journalPath(journal.device) : QString();
-        if (valid && !target.isEmpty() && !QFile::exists(target)) {
+        QString problem;
+        if (!readJournal(legacy, &journal, &problem)) {
+            StateFile file(legacy);
+            file.setReporter(m_stateFileReporter);
+            file.setDamaged(problem);
+        } else if (const QString target = journalPath(journal.device); !QFileInfo::exists(target)) {
             if (writeJournal(target, journal))
                 QFile::remove(legacy);
         } else {
@@ -269,21 +321,32 @@ void WindowsTools::revertDisplayJournalsAtStartup()
     }
 
     QList<QPair<QString, DisplayJournal>> pending;
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("display-journal-DISPLAY*.json")}, QDir::Files, QDir::Name);
+    QStringList unreadable;
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("display-journal-DISPLAY*.json")},
+                                                           QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QFileInfo &file : files) {
-        DisplayJournal journal;
-        // A file that does not read as its own display's journal is left alone.
-        if (!readJournal(file.filePath(), &journal) || file.fileName() != journalFileName(journal.device) || !journal.pending)
-            continue;
         // A trial this run started before the event loop turned is not one a crash left.
-        if (m_refreshTimer->isActive() && journal.device == m_trial.device)
+        if (m_refreshTimer->isActive() && journalDevice(file.filePath()) == m_trial.device)
             continue;
-        pending.append({file.filePath(), journal});
+        DisplayJournal journal;
+        switch (loadJournal(file.filePath(), &journal)) {
+        case JournalState::Read:
+            if (journal.pending)
+                pending.append({file.filePath(), journal});
+            break;
+        case JournalState::Damaged:
+            unreadable.append(file.filePath());
+            break;
+        case JournalState::Absent:
+            break;
+        }
     }
-    if (pending.isEmpty())
+    if (pending.isEmpty() && unreadable.isEmpty())
         return;
 
     const QList<DisplayInfo> displays = enumerateDisplays();
+    for (const QString &path : std::as_const(unreadable))
+        settleUnreadableJournal(path, displays);
     for (auto &[path, journal] : pending) {
         const DisplayInfo *display = findDisplay(displays, journal.device);
         if (!display) {
@@ -294,7 +357,7 @@ void WindowsTools::revertDisplayJournalsAtStartup()
         if (saved.width == journal.w && saved.height == journal.h && saved.bitsPerPixel == journal.bpp && saved.hz == journal.newHz) {
             // The trial had been kept; only the journal's update was lost.
             journal.pending = false;
-            if (!writeJournal(path, journal))
+            if (!saveJournal(path, journal))
                 QFile::remove(path);
             continue;
         }

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 QString toolsAppDataDir()
 {
     const QString appData = qEnvironmentVariable("APPDATA");
@@ -22,13 +24,22 @@ QString toolBackupFolder()
     return toolsAppDataDir() + QStringLiteral("/WindowsTools");
 }
 
+QString toolBackupPath(const QString &id)
+{
+    const bool plain = !id.isEmpty() && id.size() <= 64
+        && std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.isLetterOrNumber() && c.unicode() < 0x80; });
+    return plain ? toolBackupFolder() + QLatin1Char('/') + id + QStringLiteral(".json") : QString();
+}
+
 QVariantList listToolBackups()
 {
     QVariantList ids;
     const QDir folder(toolBackupFolder());
     if (!folder.exists())
         return ids;
-    for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden, QDir::Unsorted))
+    // A folder in a backup's place stands for a change all the same: its undo tells it damaged.
+    for (const QFileInfo &file :
+         folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted))
         ids.append(file.completeBaseName());
     return ids;
 }

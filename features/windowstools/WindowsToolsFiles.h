@@ -14,8 +14,11 @@ QString toolsAppDataDir();
 QString toolsSettingsFilePath();
 // The script's backup folder, "WindowsTools" in that folder.
 QString toolBackupFolder();
-// The ids of the script's backups: the base names of the regular "*.json" files of the backup
-// folder, in directory order; empty when the folder is missing.
+// The backup file of a setting id of the script ("taskbarLeft" gives "…/WindowsTools/taskbarLeft.json");
+// empty for an id that is not a plain name of letters and digits.
+QString toolBackupPath(const QString &id);
+// The ids of the script's backups: the base names of the "*.json" entries of the backup folder
+// (files, or a folder in a file's place), in directory order; empty when the folder is missing.
 QVariantList listToolBackups();
 
 // A REG_SZ value as text up to its first NUL; empty when it is missing, not a string, cannot be

@@ -11,6 +11,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/WindowsProgram.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -122,9 +123,32 @@ void WindowsTools::onScriptFinished(QProcess *process, const QString &action, bo
     m_statusKind = outcome.kind;
     m_statusItems = outcome.items;
     m_inventory = outcome.inventory;
+    keepDamagedBackupsAside(outcome.code, outcome.detail, outcome.items);
     // The folder, not the answer, says which backups exist: an answer may be missing or stale.
     m_inventory.insert(QStringLiteral("backups"), listToolBackups());
     emit changed();
     if (!isReadOnlyToolAction(action))
         refreshGaming();
+}
+
+void WindowsTools::keepDamagedBackupsAside(const QString &code, const QString &detail, const QVariantList &items)
+{
+    const QString damaged = QStringLiteral("undo.damaged");
+    QStringList ids;
+    if (code == damaged)
+        ids.append(detail);
+    for (const QVariant &item : items) {
+        const QVariantMap row = item.toMap();
+        if (row.value(QStringLiteral("code")).toString() == damaged)
+            ids.append(row.value(QStringLiteral("id")).toString());
+    }
+    for (const QString &id : std::as_const(ids)) {
+        const QString path = toolBackupPath(id);
+        if (path.isEmpty() || (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()))
+            continue;
+        // Kept under a name no undo lists, so that the next one does not meet it again.
+        StateFile file(path);
+        file.setReporter(m_stateFileReporter);
+        file.setDamaged(QStringLiteral("the undo could not read it"));
+    }
 }

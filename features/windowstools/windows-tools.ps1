@@ -65,7 +65,8 @@ function Stop-Tool([string]$Code, [string]$Detail = '') {
 
 function Get-BackupIds {
     if (-not (Test-Path -LiteralPath $stateRoot -PathType Container)) { return @() }
-    return @(Get-ChildItem -LiteralPath $stateRoot -File | Where-Object { $_.Extension -eq '.json' } | ForEach-Object { $_.BaseName })
+    return @(Get-ChildItem -LiteralPath $stateRoot | Where-Object { $_.Extension -eq '.json' } |
+        ForEach-Object { [IO.Path]::GetFileNameWithoutExtension($_.Name) })
 }
 
 function Write-Result([System.Collections.IDictionary]$Result) {
@@ -181,8 +182,17 @@ function Get-BackupPath([string]$Id) {
     return Join-Path $stateRoot ($Id + '.json')
 }
 
+# A backup is a few short fields. A folder in its place, a file far larger than a backup or text
+# that is not one JSON object is damaged: null, and an undo never guesses what it held.
+$BackupLimit = 65536
+
 function Read-BackupFile([string]$File) {
-    return [IO.File]::ReadAllText($File, [Text.Encoding]::UTF8) | ConvertFrom-Json
+    $item = Get-Item -LiteralPath $File -Force
+    if ($item.PSIsContainer -or $item.Length -gt $BackupLimit) { return $null }
+    $backup = $null
+    try { $backup = [IO.File]::ReadAllText($File, [Text.Encoding]::UTF8) | ConvertFrom-Json } catch { return $null }
+    if ($backup -isnot [System.Management.Automation.PSCustomObject]) { return $null }
+    return $backup
 }
 
 # ---- Token texts ("A=1;B=2;") --------------------------------------------------------------------
@@ -221,7 +231,7 @@ function Get-TokenName($Map, [string]$Token) {
 function Test-BackupStale([string]$File, [string]$Path, [string]$Name, $Now) {
     if (-not (Test-Path -LiteralPath $File)) { return $true }
     try { $backup = Read-BackupFile $File } catch { return $false }
-    if ($backup.Path -cne $Path -or $backup.Name -cne $Name) { return $false }
+    if ($null -eq $backup -or $backup.Path -cne $Path -or $backup.Name -cne $Name) { return $false }
     if ($Now.Present -and $backup.AppliedKind -ceq $Now.Kind -and (Test-SameValue $Now.Data $backup.Applied)) { return $false }
     if ($backup.Present) {
         if ($Now.Present -and $backup.Kind -ceq $Now.Kind -and (Test-SameValue $Now.Data $backup.Old)) { return $false }
@@ -261,7 +271,7 @@ function Set-Tweak([string]$Id, [string]$Path, [string]$Name, $Value, [string]$K
 function Test-TokenBackupStale([string]$File, [string]$Path, [string]$Name, [string]$Token, $Now, $Map) {
     if (-not (Test-Path -LiteralPath $File)) { return $true }
     try { $backup = Read-BackupFile $File } catch { return $false }
-    if ($backup.Path -cne $Path -or $backup.Name -cne $Name -or $backup.Token -cne $Token) { return $false }
+    if ($null -eq $backup -or $backup.Path -cne $Path -or $backup.Name -cne $Name -or $backup.Token -cne $Token) { return $false }
     $present = $Now.Present -and $Map.Contains($Token)
     $value = if ($present) { $Map[$Token] } else { $null }
     if ($present -and $value -ceq $backup.TokenApplied) { return $false }
@@ -303,7 +313,10 @@ function Set-TokenTweak([string]$Id, [string]$Path, [string]$Name, [string]$Toke
 function Read-Backup([string]$Id, [string]$Path, [string]$Name) {
     $file = Get-BackupPath $Id
     if (-not (Test-Path -LiteralPath $file)) { Stop-Tool 'undo.noBackup' $Id }
-    $backup = Read-BackupFile $file
+    $backup = $null
+    try { $backup = Read-BackupFile $file } catch { }
+    # The program keeps a damaged backup aside and tells the user; the setting stays as it is.
+    if ($null -eq $backup) { Stop-Tool 'undo.damaged' $Id }
     if ($backup.Path -cne $Path -or $backup.Name -cne $Name -or -not $Path.StartsWith('HKCU:\', [StringComparison]::OrdinalIgnoreCase)) {
         Stop-Tool 'undo.mismatch' $Id
     }
@@ -418,8 +431,10 @@ function Invoke-Undo([string[]]$Ids, [string]$ActionName, [bool]$WithState) {
         $result.ok = $false; $result.code = 'undo.noBackup'; $result.changed = $false
     } elseif ($tried -eq 1 -and $failed -eq 1) {
         $result.ok = $false; $result.code = $rows[0].code; $result.detail = $rows[0].detail; $result.changed = $false
+    } elseif ($failed -gt 0 -and $undone -eq 0) {
+        $result.ok = $false; $result.code = 'undo.failed'; $result.changed = $false
     } elseif ($failed -gt 0) {
-        $result.ok = $false; $result.code = 'undo.partial'; $result.changed = ($undone -gt 0)
+        $result.ok = $false; $result.code = 'undo.partial'; $result.changed = $true
     } elseif ($undone -eq 0) {
         $result.ok = $true; $result.code = 'undo.alreadyOriginal'; $result.changed = $false
     } else {
@@ -433,8 +448,11 @@ function Invoke-Undo([string[]]$Ids, [string]$ActionName, [bool]$WithState) {
 function Invoke-UndoAll {
     $ids = @()
     if (Test-Path -LiteralPath $stateRoot -PathType Container) {
-        $ids = @(Get-ChildItem -LiteralPath $stateRoot -File | Where-Object { $_.Extension -eq '.json' -and $TweakMap.Contains($_.BaseName) } |
-            Sort-Object LastWriteTime -Descending | ForEach-Object { $_.BaseName })
+        # A folder in a backup's place is listed too: its undo reports it as damaged rather than
+        # the run passing over the change it stood for.
+        $ids = @(Get-ChildItem -LiteralPath $stateRoot | Where-Object {
+                $_.Extension -eq '.json' -and $TweakMap.Contains([IO.Path]::GetFileNameWithoutExtension($_.Name)) } |
+            Sort-Object LastWriteTime -Descending | ForEach-Object { [IO.Path]::GetFileNameWithoutExtension($_.Name) })
     }
     Invoke-Undo $ids 'undoAll' $true
 }

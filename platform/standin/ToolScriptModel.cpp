@@ -56,7 +56,9 @@ bool ToolScriptModel::parse(const QString &script)
     static const QRegularExpression root(QStringLiteral("^\\$stateRoot\\s*=\\s*Join-Path\\s+\\$env:APPDATA\\s+'([^']+)'"),
                                          QRegularExpression::MultilineOption);
     stateFolder = root.match(script).captured(1);
-    return !targets.isEmpty() && !undoGroups.isEmpty() && !stateFolder.isEmpty();
+    static const QRegularExpression limit(QStringLiteral("^\\$BackupLimit\\s*=\\s*(\\d+)\\s*$"), QRegularExpression::MultilineOption);
+    backupLimit = limit.match(script).captured(1).toLongLong();
+    return !targets.isEmpty() && !undoGroups.isEmpty() && !stateFolder.isEmpty() && backupLimit > 0;
 }
 
 const ToolTarget *ToolScriptModel::target(const QString &id) const

@@ -30,6 +30,8 @@ struct ToolScriptModel
     QList<UndoGroup> undoGroups;
     // The backup folder below APPDATA ("Pacefire\WindowsTools").
     QString stateFolder;
+    // The size above which a backup file is damaged ($BackupLimit).
+    qint64 backupLimit = 0;
 
     // Reads the model from the script; false when a part the stand-in needs is missing.
     bool parse(const QString &script);

@@ -64,8 +64,8 @@ private:
     QString backupFolder() const;
     QString backupPath(const QString &id) const;
     QJsonArray backupIds() const;
-    QJsonObject readBackupFile(const QString &file) const;
-    // A backup that cannot be read stays as it is: the undo reports it rather than guessing.
+    // The backup's object; empty when it is damaged (a folder, larger than $BackupLimit, not one
+    // JSON object): it stays as it is, and the undo reports it rather than guessing.
     std::optional<QJsonObject> readableBackup(const QString &file) const;
     void saveBackup(const QString &file, const QList<QPair<QString, QJsonValue>> &fields) const;
     bool backupStale(const QString &file, const ToolTarget &target, const RegState &now) const;

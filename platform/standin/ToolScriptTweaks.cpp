@@ -348,27 +348,13 @@ QString ToolScriptRun::backupPath(const QString &id) const
 QJsonArray ToolScriptRun::backupIds() const
 {
     QJsonArray ids;
-    for (const QFileInfo &file : QDir(backupFolder()).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+    for (const QFileInfo &file : QDir(backupFolder()).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
         if (file.suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0)
             ids.append(file.completeBaseName());
     }
     return ids;
 }
 
-QJsonObject ToolScriptRun::readBackupFile(const QString &file) const
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        stop(QStringLiteral("error"), QStringLiteral("Could not read the file '%1'.").arg(file));
-    QJsonParseError error;
-    QByteArray bytes = in.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        stop(QStringLiteral("error"), QStringLiteral("Invalid JSON primitive: %1.").arg(error.errorString()));
-    return document.object();
-}
 
 void ToolScriptRun::saveBackup(const QString &file, const QList<QPair<QString, QJsonValue>> &fields) const
 {
@@ -384,11 +370,20 @@ void ToolScriptRun::saveBackup(const QString &file, const QList<QPair<QString, Q
 
 std::optional<QJsonObject> ToolScriptRun::readableBackup(const QString &file) const
 {
-    try {
-        return readBackupFile(file);
-    } catch (const ToolStop &) {
+    const QFileInfo info(file);
+    if (info.isDir() || info.size() > m_model.backupLimit)
         return std::nullopt;
-    }
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = in.read(m_model.backupLimit);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 bool ToolScriptRun::backupStale(const QString &file, const ToolTarget &target, const RegState &now) const
@@ -506,7 +501,11 @@ QJsonObject ToolScriptRun::readBackup(const ToolTarget &target)
     const QString file = backupPath(target.id);
     if (!QFileInfo::exists(file))
         stop(QStringLiteral("undo.noBackup"), target.id);
-    const QJsonObject backup = readBackupFile(file);
+    const std::optional<QJsonObject> read = readableBackup(file);
+    // The program keeps a damaged backup aside and tells the user; the setting stays as it is.
+    if (!read)
+        stop(QStringLiteral("undo.damaged"), target.id);
+    const QJsonObject &backup = *read;
     // The target comes from the whitelist alone: an edited backup may not redirect the undo.
     if (backup.value(QLatin1String("Path")).toString() != target.path || backup.value(QLatin1String("Name")).toString() != target.name
         || !startsWithUserRoot(target.path)) {
@@ -614,8 +613,10 @@ QJsonObject ToolScriptRun::invokeUndo(const QStringList &ids, const QString &act
         const QJsonObject row = rows.first().toObject();
         result = {{QStringLiteral("ok"), false}, {QStringLiteral("code"), row.value(QLatin1String("code"))},
                   {QStringLiteral("detail"), row.value(QLatin1String("detail"))}, {QStringLiteral("changed"), false}};
+    } else if (failed > 0 && undone == 0) {
+        result = {{QStringLiteral("ok"), false}, {QStringLiteral("code"), QStringLiteral("undo.failed")}, {QStringLiteral("changed"), false}};
     } else if (failed > 0) {
-        result = {{QStringLiteral("ok"), false}, {QStringLiteral("code"), QStringLiteral("undo.partial")}, {QStringLiteral("changed"), undone > 0}};
+        result = {{QStringLiteral("ok"), false}, {QStringLiteral("code"), QStringLiteral("undo.partial")}, {QStringLiteral("changed"), true}};
     } else if (undone == 0) {
         result = {{QStringLiteral("ok"), true}, {QStringLiteral("code"), QStringLiteral("undo.alreadyOriginal")}, {QStringLiteral("changed"), false}};
     } else {
@@ -630,7 +631,9 @@ QJsonObject ToolScriptRun::invokeUndo(const QStringList &ids, const QString &act
 QJsonObject ToolScriptRun::undoAll()
 {
     QFileInfoList files;
-    for (const QFileInfo &file : QDir(backupFolder()).entryInfoList(QDir::Files | QDir::Hidden)) {
+    // A folder in a backup's place is listed too: its undo reports it as damaged rather than the
+    // run passing over the change it stood for.
+    for (const QFileInfo &file : QDir(backupFolder()).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         if (file.suffix().compare(QLatin1String("json"), Qt::CaseInsensitive) == 0 && m_model.target(file.completeBaseName()))
             files.append(file);
     }

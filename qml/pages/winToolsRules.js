@@ -112,7 +112,10 @@ var statusRows = [
     ["undo.alreadyOriginal", "Ustawienie ma już wartość sprzed zmiany Pacefire — niczego nie zmieniono, usunięto zbędną kopię.",
         "The setting already has its value from before Pacefire changed it — nothing changed, the backup was removed."],
     ["undo.mismatch", "Plik kopii nie pasuje do tego ustawienia — pominięto go.", "The backup file does not match this setting — skipped."],
+    ["undo.damaged", "Plik kopii tego ustawienia był uszkodzony — odłożono go, a ustawienia nie zmieniono.",
+        "The backup file of this setting was damaged — it was set aside and the setting was left as it is."],
     ["undo.partial", "Część zmian cofnięto. Szczegóły poniżej.", "Some changes were undone. Details below."],
+    ["undo.failed", "Niczego nie cofnięto. Szczegóły poniżej.", "Nothing was undone. Details below."],
     ["undoAll.done", "Cofnięto wszystkie zapisane zmiany Pacefire.", "All saved Pacefire changes were undone."],
     // Display refresh rate
     ["display.confirm", "Ustawiono %1 Hz. Zachowaj, jeśli obraz jest poprawny.", "Set to %1 Hz. Keep it if the picture looks right."],

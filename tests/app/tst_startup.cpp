@@ -23,6 +23,7 @@ private slots:
     void twoStartsTogetherLeaveOneInstance();
     void terminationDuringStartUpEndsCleanly_data();
     void terminationDuringStartUpEndsCleanly();
+    void terminationEndsAStartUpMessage();
 };
 
 namespace {
@@ -165,6 +166,26 @@ void TestStartup::terminationDuringStartUpEndsCleanly()
     QVERIFY(program.waitForFinished(kPatienceMs));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+}
+
+// A start-up that cannot go on shows why in a message box, before the event loop runs: the
+// desktop session's request to end closes it too.
+void TestStartup::terminationEndsAStartUpMessage()
+{
+    QTemporaryDir folder;
+    // A file where the machine's folder should be: the machine cannot be opened.
+    const QString root = folder.filePath(QStringLiteral("machine"));
+    QFile file(root);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcess program;
+    program.start(QStringLiteral(PACEFIRE_PROGRAM), {QStringLiteral("--machine-root=") + root});
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(catchesTermination(program.processId()), kPatienceMs);
+    ::kill(pid_t(program.processId()), SIGTERM);
+    QVERIFY2(program.waitForFinished(kPatienceMs), "the message box outlived the termination");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

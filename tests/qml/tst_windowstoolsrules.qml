@@ -69,7 +69,9 @@ TestCase {
             { tag: "undo.conflict", code: "undo.conflict", detail: "", pl: "Ustawienie zmieniło się poza Pacefire. Nie nadpisano nowszej zmiany.", en: "The setting changed outside Pacefire. The newer change was not overwritten." },
             { tag: "undo.alreadyOriginal", code: "undo.alreadyOriginal", detail: "", pl: "Ustawienie ma już wartość sprzed zmiany Pacefire — niczego nie zmieniono, usunięto zbędną kopię.", en: "The setting already has its value from before Pacefire changed it — nothing changed, the backup was removed." },
             { tag: "undo.mismatch", code: "undo.mismatch", detail: "", pl: "Plik kopii nie pasuje do tego ustawienia — pominięto go.", en: "The backup file does not match this setting — skipped." },
+            { tag: "undo.damaged", code: "undo.damaged", detail: "taskbarLeft", pl: "Plik kopii tego ustawienia był uszkodzony — odłożono go, a ustawienia nie zmieniono.", en: "The backup file of this setting was damaged — it was set aside and the setting was left as it is." },
             { tag: "undo.partial", code: "undo.partial", detail: "", pl: "Część zmian cofnięto. Szczegóły poniżej.", en: "Some changes were undone. Details below." },
+            { tag: "undo.failed", code: "undo.failed", detail: "", pl: "Niczego nie cofnięto. Szczegóły poniżej.", en: "Nothing was undone. Details below." },
             { tag: "undoAll.done", code: "undoAll.done", detail: "", pl: "Cofnięto wszystkie zapisane zmiany Pacefire.", en: "All saved Pacefire changes were undone." },
             { tag: "display.confirm", code: "display.confirm", detail: "144", pl: "Ustawiono 144 Hz. Zachowaj, jeśli obraz jest poprawny.", en: "Set to 144 Hz. Keep it if the picture looks right." },
             { tag: "display.kept", code: "display.kept", detail: "144", pl: "Zachowano 144 Hz. Poprzednie odświeżanie możesz przywrócić przy tym ekranie.", en: "Kept 144 Hz. You can restore the previous rate next to this display." },
@@ -102,7 +104,7 @@ TestCase {
 
     function test_codeTableIsComplete() {
         const codes = Rules.knownCodes()
-        compare(codes.length, 73)
+        compare(codes.length, 75)
         const rows = test_codeText_data()
         codes.forEach(function (code) {
             verify(rows.some(function (row) { return row.code === code }), "no row for " + code)

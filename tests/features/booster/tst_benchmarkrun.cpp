@@ -13,8 +13,8 @@
 using Outcome = platform::sim::SimAssessment::Outcome;
 
 // The system benchmark: the step text from the tool's output, the scores of its report (a damaged
-// one gives none), how each way a run of the machine's winsat.exe ends is judged, and the private
-// folder the report goes to.
+// one gives those before the damage, and says so), how each way a run of the machine's winsat.exe
+// ends is judged, and the private folder the report goes to.
 class TestBenchmarkRun : public QObject
 {
     Q_OBJECT
@@ -60,25 +60,30 @@ void TestBenchmarkRun::scores_data()
 {
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<QVariantMap>("scores");
+    QTest::addColumn<bool>("damaged");
     QTest::newRow("two scores only") << QByteArray("<WinSAT><WinSPR><SystemScore>5.9</SystemScore><DiskScore> 8.1 </DiskScore></WinSPR></WinSAT>")
-                                     << QVariantMap{{"systemScore", 5.9}, {"diskScore", 8.1}};
+                                     << QVariantMap{{"systemScore", 5.9}, {"diskScore", 8.1}} << false;
     QTest::newRow("not a number skipped") << QByteArray("<W><CpuScore>fast</CpuScore><MemoryScore>7.2</MemoryScore></W>")
-                                          << QVariantMap{{"memoryScore", 7.2}};
+                                          << QVariantMap{{"memoryScore", 7.2}} << false;
     QTest::newRow("first occurrence wins") << QByteArray("<W><GamingScore>9.1</GamingScore><X><GamingScore>1.0</GamingScore></X></W>")
-                                           << QVariantMap{{"gamingScore", 9.1}};
-    QTest::newRow("names are case-sensitive") << QByteArray("<W><systemscore>5</systemscore></W>") << QVariantMap{};
-    QTest::newRow("malformed: nothing half-read")
-        << QByteArray("<WinSAT><WinSPR><SystemScore>8.1</SystemScore><CpuScore>8.1</Cpu") << QVariantMap{};
+                                           << QVariantMap{{"gamingScore", 9.1}} << false;
+    QTest::newRow("names are case-sensitive") << QByteArray("<W><systemscore>5</systemscore></W>") << QVariantMap{} << false;
+    QTest::newRow("malformed: the scores before the fault, not the one it cuts")
+        << QByteArray("<WinSAT><WinSPR><SystemScore>8.1</SystemScore><CpuScore>8.1</Cpu") << QVariantMap{{"systemScore", 8.1}} << true;
     QTest::newRow("a score with child elements is malformed")
-        << QByteArray("<W><MemoryScore>7</MemoryScore><CpuScore><x/></CpuScore></W>") << QVariantMap{};
-    QTest::newRow("not XML at all") << QByteArray("\xff\xfe junk") << QVariantMap{};
+        << QByteArray("<W><MemoryScore>7</MemoryScore><CpuScore><x/></CpuScore><DiskScore>6</DiskScore></W>")
+        << QVariantMap{{"memoryScore", 7.0}} << true;
+    QTest::newRow("not XML at all") << QByteArray("\xff\xfe junk") << QVariantMap{} << true;
 }
 
 void TestBenchmarkRun::scores()
 {
     QFETCH(QByteArray, report);
     QFETCH(QVariantMap, scores);
-    QCOMPARE(readWinSatScores(report), scores);
+    QFETCH(bool, damaged);
+    bool found = !damaged;
+    QCOMPARE(readWinSatScores(report, &found), scores);
+    QCOMPARE(found, damaged);
 }
 
 void TestBenchmarkRun::runs_data()
@@ -91,7 +96,7 @@ void TestBenchmarkRun::runs_data()
     QTest::newRow("complete") << int(Outcome::Complete) << true << false << true << 6;
     QTest::newRow("exit code 1") << int(Outcome::Fails) << true << false << false << 0;
     QTest::newRow("exit 0 without a report") << int(Outcome::NoReport) << true << false << false << 0;
-    QTest::newRow("malformed report") << int(Outcome::Malformed) << true << false << false << 0;
+    QTest::newRow("a report that breaks off: the scores before") << int(Outcome::Malformed) << true << false << true << 5;
     QTest::newRow("report older than the run") << int(Outcome::StaleReport) << true << false << false << 0;
     QTest::newRow("not elevated") << int(Outcome::Complete) << false << false << false << 0;
     QTest::newRow("on battery power") << int(Outcome::Complete) << true << true << false << 0;
@@ -114,6 +119,8 @@ void TestBenchmarkRun::runs()
     QVERIFY(!report.isEmpty());
 
     BenchmarkRun run(report, QDateTime::currentDateTimeUtc());
+    QList<StateFileProblem> problems;
+    run.setStateFileReporter([&problems](const StateFileProblem &problem) { problems.append(problem); });
     QSignalSpy steps(&run, &BenchmarkRun::stepChanged);
     QSignalSpy finished(&run, &BenchmarkRun::finished);
     run.start();
@@ -126,10 +133,22 @@ void TestBenchmarkRun::runs()
     QCOMPARE(results.value("scoreCount").toInt(), scoreCount);
     QCOMPARE(results.value("reportPath").toString(), report);
     if (ok) {
-        QCOMPARE(results.value("systemScore").toDouble(), 8.1);
         QCOMPARE(results.value("diskScore").toDouble(), 8.95);
+        QCOMPARE(results.contains("systemScore"), scoreCount == 6);
+        if (scoreCount == 6)
+            QCOMPARE(results.value("systemScore").toDouble(), 8.1);
         QVERIFY(steps.size() >= 4);
         QCOMPARE(steps.first().first().toString(), QStringLiteral("Running: Feature Enumeration"));
+    }
+    // A report that breaks off is told, and kept whole beside the one the page opens.
+    if (outcome == int(Outcome::Malformed)) {
+        QCOMPARE(problems.size(), 1);
+        QCOMPARE(problems.first().kind, StateFileProblem::PartlyDamaged);
+        QCOMPARE(problems.first().path, report);
+        QVERIFY(QFile::exists(report));
+        QCOMPARE(QFileInfo(problems.first().keptAs).size(), QFileInfo(report).size());
+    } else {
+        QVERIFY(problems.isEmpty());
     }
     QVERIFY(run.step().isEmpty());
 }

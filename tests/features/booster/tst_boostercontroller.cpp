@@ -37,6 +37,9 @@ private slots:
     void profileEditsAndImport();
     void killListRowsFromTheProcessTable();
     void workingSetsOnTheMachine();
+    void damagedTuningJournalIsToldAndPutBack();
+    void damagedGamesCache_data();
+    void damagedGamesCache();
 };
 
 namespace {
@@ -333,6 +336,95 @@ void TestBoosterController::workingSetsOnTheMachine()
     processes.closeHandle(handle);
     QCOMPARE(facts(machine, app).workingSet, sim::SimProcesses::kTrimmedWorkingSet);
     QCOMPARE(facts(machine, app).priorityClass, PriorityClass::BelowNormal);
+}
+
+
+// A run ended mid-boost and its tuning journal was damaged since: the next start puts back the
+// launcher helper and the game the booster had tuned, and tells the user once.
+void TestBoosterController::damagedTuningJournalIsToldAndPutBack()
+{
+    TestMachine machine;
+    auto &sim = machine.sim().simProcesses();
+    const quint32 helper = start(machine, QStringLiteral("steamwebhelper.exe"));
+    sim.updateProcess(helper, [](sim::SimProcessFacts &p) {
+        p.priorityClass = PriorityClass::BelowNormal;
+        p.throttleControl = 1;
+        p.throttleState = 1;
+        p.memoryPriority = MemoryPriority::Low;
+    });
+    const quint32 game = start(machine, QStringLiteral("cs2.exe"));
+    sim.updateProcess(game, [](sim::SimProcessFacts &p) {
+        p.priorityClass = PriorityClass::AboveNormal;
+        p.throttleControl = 1;
+    });
+    QDir().mkpath(appDataDir());
+    QFile journal(QDir(appDataDir()).filePath(QStringLiteral("game-priorities.json")));
+    QVERIFY(journal.open(QIODevice::WriteOnly));
+    journal.write("[{\"v\":2,\"pid\":" + QByteArray::number(helper) + ",\"crea");
+    journal.close();
+
+    Backend backend;
+    BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
+    QSignalSpy posted(&backend, &Backend::notificationReady);
+    for (const quint32 pid : {helper, game}) {
+        const sim::SimProcessFacts p = facts(machine, pid);
+        QCOMPARE(p.priorityClass, PriorityClass::Normal);
+        QCOMPARE(p.throttleControl, 0u);
+        QCOMPARE(p.memoryPriority, MemoryPriority::Normal);
+    }
+    const auto told = [&posted] {
+        QStringList list;
+        for (const QList<QVariant> &call : std::as_const(posted)) {
+            if (call.first().toString().contains(QLatin1String("game-priorities.json")))
+                list.append(call.first().toString());
+        }
+        return list;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(told().size(), 1, 10000);
+    QVERIFY2(told().first().contains(QLatin1String("put back the processes")), qPrintable(told().first()));
+    QVERIFY2(told().first().contains(QLatin1String("game-priorities.json.bad")), qPrintable(told().first()));
+}
+
+void TestBoosterController::damagedGamesCache_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("far too large") << "huge";
+    QTest::newRow("not JSON") << "{\"games\":[{\"name\":";
+    QTest::newRow("of the wrong shape") << "[{\"name\":\"Game\"}]";
+}
+
+// A games cache that cannot be used is kept aside and told once; one far too large (600 MB) is
+// refused before it is read.
+void TestBoosterController::damagedGamesCache()
+{
+    QFETCH(QString, damage);
+    TestMachine machine;
+    const QString path = gamesCachePath();
+    QDir().mkpath(appDataDir());
+    QFile cache(path);
+    QVERIFY(cache.open(QIODevice::WriteOnly));
+    if (damage == QLatin1String("huge"))
+        QVERIFY(cache.resize(600 * MiB)); // sparse: nothing is written
+    else
+        cache.write(damage.toUtf8());
+    cache.close();
+
+    Backend backend;
+    BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
+    QSignalSpy posted(&backend, &Backend::notificationReady);
+    QVERIFY(backend.scannedGames().isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(QFileInfo(path + QStringLiteral(".bad")).size(), damage == QLatin1String("huge") ? qint64(600 * MiB) : qint64(damage.size()));
+    QTRY_VERIFY_WITH_TIMEOUT(!posted.isEmpty(), 10000);
+    QCoreApplication::processEvents();
+    QStringList told;
+    for (const QList<QVariant> &call : std::as_const(posted)) {
+        if (call.first().toString().contains(QLatin1String("games-cache.json")))
+            told.append(call.first().toString());
+    }
+    QCOMPARE(told.size(), 1);
+    if (damage == QLatin1String("huge"))
+        QVERIFY2(told.first().contains(QLatin1String("far larger")), qPrintable(told.first()));
 }
 
 QTEST_MAIN(TestBoosterController)

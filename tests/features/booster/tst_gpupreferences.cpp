@@ -34,6 +34,8 @@ private slots:
     void setFailureKeepsTheOldValue();
     void undoOutcomes_data();
     void undoOutcomes();
+    void endedBetweenTheBackupAndTheWrite_data();
+    void endedBetweenTheBackupAndTheWrite();
 };
 
 namespace {
@@ -438,6 +440,53 @@ void TestGpuPreferences::undoOutcomes()
     QCOMPARE(f.stored.contains(kGame.toLower()), recordKept);
     QCOMPARE(f.value(), valueAfter.isValid() ? std::optional<QString>(valueAfter.toString()) : std::nullopt);
     QVERIFY(!GpuPreferences::notice(result).en.isEmpty());
+}
+
+void TestGpuPreferences::endedBetweenTheBackupAndTheWrite_data()
+{
+    QTest::addColumn<QVariant>("before");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("state");
+    QTest::newRow("no value before, never written") << QVariant() << false << "off";
+    QTest::newRow("a value before, never written") << QVariant(QStringLiteral("A=1;GpuPreference=1;")) << false << "other";
+    QTest::newRow("written, the mark not cleared") << QVariant() << true << "ours";
+}
+
+// The program ends after storing the backup, before (or just after) writing the value: the next
+// start does not claim a change outside Pacefire for a value it never wrote.
+void TestGpuPreferences::endedBetweenTheBackupAndTheWrite()
+{
+    QFETCH(QVariant, before);
+    QFETCH(bool, written);
+    QFETCH(QString, state);
+    Fixture f;
+    if (before.isValid())
+        f.setValue(RegValue::fromString(before.toString()));
+    // The store as the first save leaves it: what a crash right after it would leave behind.
+    QVariantMap atCrash;
+    GpuPreferences running(f.registry, {}, [&atCrash](const QVariantMap &saved) {
+        if (atCrash.isEmpty())
+            atCrash = saved;
+        return true;
+    });
+    QCOMPARE(running.setHighPerformance(kGame, f.profiles, {}, 2, neverGame).outcome, GpuPreferences::SetOutcome::Done);
+    if (!written) {
+        if (before.isValid())
+            f.setValue(RegValue::fromString(before.toString()));
+        else
+            f.machine.sim().registry().deleteValue(RegHive::CurrentUser, kKey, kGame);
+    }
+
+    GpuPreferences next(f.registry, atCrash, [&f](const QVariantMap &saved) {
+        f.stored = saved;
+        return true;
+    });
+    QCOMPARE(next.view(f.profiles, {}, 2, neverGame).states.value(kGame).toString(), state);
+    QCOMPARE(next.backups().contains(kGame.toLower()), written);
+    QCOMPARE(f.stored.contains(kGame.toLower()), written);
+    if (written)
+        QCOMPARE(next.undo(kGame), GpuPreferences::UndoOutcome::Restored);
+    QCOMPARE(f.value(), before.isValid() ? std::optional<QString>(before.toString()) : std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestGpuPreferences)

@@ -249,10 +249,11 @@ void TestProcessTuner::unwritableJournalChangesNothing()
     auto &sim = machine.sim().simProcesses();
     const quint32 pid = sim.startProcess(QStringLiteral("C:\\Apps\\app.exe"));
     const quint32 game = sim.startProcess(QStringLiteral("C:\\Games\\cs2.exe"));
-    // A folder stands where the journal would be written.
-    QVERIFY(QDir().mkpath(journalPath(machine)));
     ProcessTuner tuner(journalPath(machine));
     tuner.recoverJournal();
+    // A folder stands where the journal would be written. (One there at the start would be
+    // damage, kept aside by the recovery.)
+    QVERIFY(QDir().mkpath(journalPath(machine)));
     tuner.applyRequests({background(pid, true), BoosterTestSupport::game(game)});
     QVERIFY(tuner.table().isEmpty());
     QCOMPARE(facts(machine, pid).priorityClass, PriorityClass::Normal);

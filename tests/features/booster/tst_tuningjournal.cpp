@@ -88,6 +88,12 @@ void TestTuningJournal::reader_data()
                                  << 1;
     QTest::newRow("elements that are no records") << QByteArray(R"([5,"x",null,[]])") << false << 0 << 4;
     QTest::newRow("one bad among good") << "[" + record(8, 5, p) + ",{}," + record(12, 6, kLowMemory) + "]" << false << 2 << 1;
+    // A damaged file keeps every whole record it still holds.
+    QTest::newRow("cut mid-record") << "[" + record(8, 5, p) + "," + record(12, 6, kLowMemory).left(25) << true << 1 << 0;
+    QTest::newRow("damage between records") << "[" + record(8, 5, p) + ",\x01\xfe}]," + record(12, 6, kLowMemory) + "]" << true << 1 << 0;
+    QTest::newRow("a record damaged inside")
+        << "[" + record(8, 5, p) + ",{\"v\":2,\"pid\":\xfe}," + record(12, 6, kLowMemory) + "]" << true << 2 << 0;
+    QTest::newRow("braces inside texts") << "[" + record(8, 5, "\"x\":\"}]{\\\"\"," + p) + ",{" << true << 1 << 0;
 }
 
 void TestTuningJournal::reader()
@@ -162,11 +168,19 @@ void TestTuningJournal::damagedFileIsReplaced()
     const quint32 pid = startWith(machine, QStringLiteral("C:\\Apps\\a.exe"), PriorityClass::BelowNormal);
     writeJournal(machine, text);
     ProcessTuner tuner(journalPath(machine));
+    QList<StateFileProblem> problems;
+    tuner.setStateFileReporter([&problems](const StateFileProblem &problem) { problems.append(problem); });
     tuner.recoverJournal();
     QVERIFY(tuner.journalDamagedAtRecovery());
     QVERIFY(tuner.table().isEmpty());
     QCOMPARE(journal(machine), QJsonArray());
+    // A process no suspect names is nobody's to put back.
     QCOMPARE(facts(machine, pid).priorityClass, PriorityClass::BelowNormal);
+    // The damaged file is kept beside the new one, and told once.
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.first().path, journalPath(machine));
+    QCOMPARE(problems.first().keptAs, journalPath(machine) + QStringLiteral(".bad"));
+    QCOMPARE(QFileInfo(problems.first().keptAs).size(), qint64(text.size()));
 }
 
 void TestTuningJournal::recovery_data()

@@ -1,5 +1,6 @@
 #include "features/core/Backend.h"
 #include "features/restore/RestorePointList.h"
+#include "platform/statefile/StateFile.h"
 #include "playbook/SoftRestore.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/RestoreTestAccess.h"
@@ -32,6 +33,7 @@ private slots:
     void deleting();
     void deletingAFileThatStays();
     void deletingWaitsForARestoreJob();
+    void unreadableSoftFilesAreKeptAndTold();
 };
 
 namespace {
@@ -285,6 +287,58 @@ void TestRestorePointList::deletingWaitsForARestoreJob()
     backend.deleteRestorePointByKey(QStringLiteral("soft:") + path);
     QVERIFY(!QFile::exists(path));
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("soft_restore_deleted"), QStringLiteral("success")}));
+}
+
+// A soft restore file the list cannot show is the user's all the same: it is kept aside under
+// ".bad" and told once, and the list shows the points that read.
+void TestRestorePointList::unreadableSoftFilesAreKeptAndTold()
+{
+    TestMachine machine;
+    const QString dir = softRestoreDir();
+    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("good.json"), R"({"name":"Good"})"));
+    const QList<std::pair<QString, QByteArray>> damaged = {
+        {QStringLiteral("cut.json"), R"({"name":"Cut","tweaks":[{"id":)"},
+        {QStringLiteral("random.json"), QByteArray::fromHex("e3ff0012a7c4")},
+        {QStringLiteral("emptied.json"), QByteArray()},
+        {QStringLiteral("array.json"), "[1]"},
+    };
+    for (const auto &[name, bytes] : damaged)
+        QVERIFY(PlaybookTestSupport::writeFile(dir, name, bytes));
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/folder.json/inside")));
+    QFile huge(dir + QStringLiteral("/huge.json"));
+    QVERIFY(huge.open(QIODevice::WriteOnly));
+    QVERIFY(huge.resize(StateFile::kDefaultMaxBytes + 1)); // sparse: nothing is written
+    huge.close();
+
+    Backend backend;
+    QSignalSpy posted(&backend, &Backend::notificationReady);
+    listPoints(backend);
+    QCOMPARE(keys(backend.restorePoints()), QStringList{QStringLiteral("soft:") + dir + QStringLiteral("/good.json")});
+    QStringList names;
+    for (const auto &[name, bytes] : damaged)
+        names << name;
+    names << QStringLiteral("folder.json") << QStringLiteral("huge.json");
+    for (const QString &name : std::as_const(names)) {
+        const QString path = dir + QLatin1Char('/') + name;
+        QVERIFY2(!QFileInfo::exists(path) && QFileInfo::exists(path + QStringLiteral(".bad")), qPrintable(name));
+    }
+    for (const auto &[name, bytes] : damaged) {
+        QFile kept(dir + QLatin1Char('/') + name + QStringLiteral(".bad"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), int(names.size()), kPatienceMs);
+    for (const QString &name : std::as_const(names)) {
+        const auto told = std::count_if(posted.cbegin(), posted.cend(), [&name](const QList<QVariant> &call) {
+            const QString message = call.first().toString();
+            return message.contains(name + QStringLiteral(" (settings restore point)")) && message.contains(QLatin1String("restore points"));
+        });
+        QVERIFY2(told == 1, qPrintable(name));
+    }
+    // Listed again: nothing more to tell.
+    listPoints(backend);
+    QCoreApplication::processEvents();
+    QCOMPARE(posted.size(), int(names.size()));
 }
 
 QTEST_GUILESS_MAIN(TestRestorePointList)

@@ -206,7 +206,9 @@ void TestRestoreToPoint::refusals()
     QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).filter(QStringLiteral("restore_started")),
              QStringList({QStringLiteral("restore_started:soft"), QStringLiteral("restore_started:hard"), QStringLiteral("restore_started:odd")}));
 
-    // A file that is no JSON object fails the job.
+    // A file that is no JSON object fails the job. (The list read since kept the first one
+    // aside, as it keeps every file it cannot show.)
+    QVERIFY(PlaybookTestSupport::writeFile(softRestoreDir(), QStringLiteral("broken.json"), "{not json"));
     RestoreTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}})});
     finished.clear();
     m_fixture.backend->restoreToPointByKey(QStringLiteral("soft:broken"));
@@ -214,7 +216,10 @@ void TestRestoreToPoint::refusals()
     QCOMPARE(m_fixture.backend->lastError(), QStringLiteral("Invalid soft restore JSON"));
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));
 
-    // Without elevation the interface offers the restart as administrator.
+    // Without elevation the interface offers the restart as administrator. (The list read after
+    // the failed job kept the broken file aside again.)
+    QTRY_VERIFY_WITH_TIMEOUT(!RestoreTestAccess::restorePointsRefreshing(*m_fixture.backend), kPatienceMs);
+    QVERIFY(PlaybookTestSupport::writeFile(softRestoreDir(), QStringLiteral("broken.json"), "{not json"));
     m_fixture.machine->setSessionElevated(false);
     RestoreTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}}),
                                                       entry(QStringLiteral("hard:3"), QStringLiteral("hard"), {{QStringLiteral("seq"), 3}})});

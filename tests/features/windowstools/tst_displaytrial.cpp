@@ -3,10 +3,12 @@
 // restore of a kept rate, and the recovery at the next start, also after the program was killed
 // during a trial.
 
+#include "features/core/Backend.h"
 #include "features/windowstools/DisplayJournal.h"
 #include "features/windowstools/WindowsTools.h"
 #include "features/windowstools/WindowsToolsFiles.h"
 #include "platform/sim/SimMachine.h"
+#include "tests/support/BackendTestAccess.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
@@ -45,12 +47,24 @@ private slots:
     void startupRecovery_data();
     void startupRecovery();
     void killDuringTrialIsRevertedAtNextStart();
+    void unreadableJournalsAtStart_data();
+    void unreadableJournalsAtStart();
+    void unreadableJournalsDuringTheRun();
+    void lostRestoreRateIsTold();
+    void toldAsTheUserKnowsIt();
 
 private:
     SimGraphics &graphics() { return m_machine->sim().simGraphics(); }
     SimGraphics::Display display1();
 
+    // What the tools report of their files, as the facade would tell it.
+    StateFileReporter reporter()
+    {
+        return [this](const StateFileProblem &problem) { m_problems.append(problem); };
+    }
+
     std::unique_ptr<TestMachine> m_machine;
+    QList<StateFileProblem> m_problems;
     bool m_game = false;
     bool m_otherWork = false;
 };
@@ -104,6 +118,7 @@ void TestDisplayTrial::init()
     QVERIFY(m_machine->isValid());
     m_game = false;
     m_otherWork = false;
+    m_problems.clear();
 }
 
 void TestDisplayTrial::cleanup()
@@ -388,7 +403,11 @@ void TestDisplayTrial::refusals()
         d.modes.append(d.current);
         graphics().setDisplays({d});
     } else if (situation == QLatin1String("noJournal")) {
-        QVERIFY(QDir().mkpath(journalPath(kDisplay1)));
+        // A file where the journal's folder should be: nothing can be written there. (A folder
+        // in the journal's own place would be damage, kept aside before the trial.)
+        const QString folder = QFileInfo(journalPath(kDisplay1)).path();
+        QVERIFY(QDir(folder).removeRecursively());
+        writeFile(folder, "not a folder");
     }
     WindowsTools tools([this] { return m_otherWork; });
     tools.setGameActiveCheck([this] { return m_game; });
@@ -505,7 +524,7 @@ void TestDisplayTrial::startupRecovery_data()
     QTest::newRow("kept, journal not rewritten") << "storedByWindows" << "" << 144 << "kept";
     QTest::newRow("monitor gone") << "monitorGone" << "" << 60 << "none";
     QTest::newRow("rate changed by other means") << "changedElsewhere" << "" << 120 << "none";
-    QTest::newRow("a file not named after its display") << "misnamed" << "" << 144 << "misnamed";
+    QTest::newRow("a file not named after its display: kept aside") << "misnamed" << "" << 144 << "aside";
     QTest::newRow("legacy journal becomes the display's") << "legacy" << "" << 60 << "kept";
     QTest::newRow("legacy journal beside a display's") << "legacyBeside" << "" << 60 << "kept";
     QTest::newRow("legacy journal unreadable") << "legacyBroken" << "" << 60 << "none";
@@ -561,8 +580,9 @@ void TestDisplayTrial::startupRecovery()
     if (journal == QLatin1String("none")) {
         QVERIFY(!QFile::exists(own));
         QVERIFY(!QFile::exists(journalPath(kDisplay2)));
-    } else if (journal == QLatin1String("misnamed")) {
-        QVERIFY(QFile::exists(journalPath(kDisplay2)));
+    } else if (journal == QLatin1String("aside")) {
+        QVERIFY(!QFile::exists(journalPath(kDisplay2)));
+        QVERIFY(QFile::exists(journalPath(kDisplay2) + QStringLiteral(".bad")));
     } else {
         QCOMPARE(journalOf(kDisplay1).value(QStringLiteral("pending")).toBool(), journal == QLatin1String("pending"));
         if (situation.startsWith(QLatin1String("legacy")))
@@ -590,6 +610,146 @@ void TestDisplayTrial::killDuringTrialIsRevertedAtNextStart()
     QCOMPARE(display1().current.frequency, 60u);
     QCOMPARE(display1().saved->frequency, 60u);
     QVERIFY(!QFile::exists(journalPath(kDisplay1)));
+}
+
+void TestDisplayTrial::unreadableJournalsAtStart_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("pending");
+    for (const bool pending : {true, false}) {
+        const char *trial = pending ? "unconfirmed trial" : "kept trial";
+        for (const char *damage : {"cut at half", "random bytes", "emptied", "wrong shape", "another display's", "a folder", "far longer than a journal"})
+            QTest::addRow("%s, %s", trial, damage) << QString::fromLatin1(damage) << pending;
+    }
+}
+
+// A journal that cannot be read is kept aside and told, never left to lie: a display that still
+// runs a rate Windows did not store (an unconfirmed trial) goes back to the stored one; a kept
+// trial's display stays as it is.
+void TestDisplayTrial::unreadableJournalsAtStart()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, pending);
+    SimGraphics::Display d = display1();
+    d.current = mode(1920, 1080, 144);
+    if (!pending)
+        d.saved = d.current;
+    graphics().setDisplays({d});
+    const QString path = journalPath(kDisplay1);
+    const QByteArray sound = journalBytes(kDisplay1, 60, 144, pending);
+    QByteArray bytes;
+    if (damage == QLatin1String("cut at half")) {
+        bytes = sound.left(sound.size() / 2);
+    } else if (damage == QLatin1String("random bytes")) {
+        bytes = QByteArray::fromHex("8f03c1ee7a00ff12d4");
+    } else if (damage == QLatin1String("wrong shape")) {
+        bytes = "[1,2]";
+    } else if (damage == QLatin1String("another display's")) {
+        bytes = journalBytes(kDisplay2, 60, 144, pending);
+    } else if (damage == QLatin1String("far longer than a journal")) {
+        bytes = QByteArray(20000, 'x');
+    }
+    if (damage == QLatin1String("a folder"))
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    else
+        writeFile(path, bytes);
+
+    WindowsTools tools([] { return false; });
+    tools.setStateFileReporter(reporter());
+    QSignalSpy finished(&tools, &WindowsTools::refreshFinished);
+    // The recovery runs once the event loop turns.
+    QTRY_COMPARE_WITH_TIMEOUT(m_problems.size(), 1, 10000);
+    QCOMPARE(m_problems.first().kind, StateFileProblem::Damaged);
+    QCOMPARE(m_problems.first().path, path);
+    QCOMPARE(m_problems.first().keptAs, path + QStringLiteral(".bad"));
+    QVERIFY(!QFileInfo::exists(path));
+    if (damage == QLatin1String("a folder")) {
+        QVERIFY(QFileInfo(path + QStringLiteral(".bad")).isDir());
+    } else {
+        QFile kept(path + QStringLiteral(".bad"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+    }
+    if (pending) {
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first(), (QList<QVariant>{QStringLiteral("display.revertedAtStartup"), 60}));
+        QCOMPARE(display1().current.frequency, 60u);
+        QCOMPARE(display1().saved->frequency, 60u);
+    } else {
+        QVERIFY(finished.isEmpty());
+        QCOMPARE(display1().current.frequency, 144u);
+    }
+    tools.refreshDisplays();
+    QCOMPARE(rowOf(tools, kDisplay1).value(QStringLiteral("restoreHz")).toInt(), 0);
+    QCOMPARE(m_problems.size(), 1);
+}
+
+// The journal read while the program runs (the list, a restore, a new trial) follows the same
+// rule: kept aside and told once, and a new trial never silently writes over it.
+void TestDisplayTrial::unreadableJournalsDuringTheRun()
+{
+    WindowsTools tools([] { return false; });
+    tools.setStateFileReporter(reporter());
+    QTest::qWait(0); // the start-up recovery found nothing
+    const QString path = journalPath(kDisplay1);
+    const QString aside = path + QStringLiteral(".bad");
+    for (const QString &step : {QStringLiteral("list"), QStringLiteral("restore"), QStringLiteral("trial")}) {
+        m_problems.clear();
+        QFile::remove(aside);
+        writeFile(path, "{\"device\":\"\\\\\\\\.\\\\DISPLAY1\",\"w\":19");
+        if (step == QLatin1String("list")) {
+            tools.refreshDisplays();
+        } else if (step == QLatin1String("restore")) {
+            tools.restoreRefresh(kDisplay1);
+            QCOMPARE(tools.statusCode(), QStringLiteral("display.notFound"));
+        } else {
+            tools.applyBestRefresh(kDisplay1, true);
+            QCOMPARE(tools.statusCode(), QStringLiteral("display.confirm"));
+            tools.revertRefresh();
+            QVERIFY(!QFile::exists(path));
+        }
+        QCOMPARE(m_problems.size(), 1);
+        QCOMPARE(m_problems.first().keptAs, aside);
+        QVERIFY2(QFile::exists(aside), qPrintable(step));
+        tools.refreshDisplays();
+        QCOMPARE(m_problems.size(), 1);
+    }
+}
+
+// A kept trial whose journal cannot be written any more loses the rate it could bring back:
+// the user is told.
+void TestDisplayTrial::lostRestoreRateIsTold()
+{
+    WindowsTools tools([] { return false; });
+    tools.setStateFileReporter(reporter());
+    tools.applyBestRefresh(kDisplay1, true);
+    const QString path = journalPath(kDisplay1);
+    const QString folder = QFileInfo(path).path();
+    QVERIFY(QDir(folder).removeRecursively());
+    writeFile(folder, "not a folder");
+    tools.keepRefresh();
+    QCOMPARE(tools.statusCode(), QStringLiteral("display.kept"));
+    QCOMPARE(m_problems.size(), 1);
+    QCOMPARE(m_problems.first().kind, StateFileProblem::SaveFailed);
+    QCOMPARE(m_problems.first().path, path);
+}
+
+// Through the facade, as the program tells it: the file, what it is, what its loss means and
+// where it was kept.
+void TestDisplayTrial::toldAsTheUserKnowsIt()
+{
+    writeFile(journalPath(kDisplay1), "{\"device\":");
+    Backend backend;
+    BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
+    QSignalSpy posted(&backend, &Backend::notificationReady);
+    WindowsTools tools([] { return false; });
+    tools.setStateFileReporter(backend.stateFileReporter());
+    QTRY_VERIFY_WITH_TIMEOUT(!posted.isEmpty(), 10000);
+    const QString message = posted.first().first().toString();
+    for (const char *part : {"display-journal-DISPLAY1.json (display refresh-rate record)", "can no longer restore an earlier refresh rate",
+                             "display-journal-DISPLAY1.json.bad"})
+        QVERIFY2(message.contains(QLatin1String(part)), qPrintable(message));
+    QCOMPARE(posted.first().last().toString(), QStringLiteral("warning"));
 }
 
 QTEST_MAIN(TestDisplayTrial)

@@ -138,6 +138,37 @@ bool packageInstalled(const QString &name)
     return std::any_of(packages.cbegin(), packages.cend(), [&](const auto &p) { return p.name == name; });
 }
 
+// What the tools reported of their files in the current row.
+QList<StateFileProblem> &problems()
+{
+    static QList<StateFileProblem> list;
+    return list;
+}
+
+void writeBackup(const QString &id, const QByteArray &bytes)
+{
+    QFile file(backup(id));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void replaceBackupByFolder(const QString &id)
+{
+    QVERIFY(QFile::remove(backup(id)));
+    QVERIFY(QDir().mkpath(backup(id) + QStringLiteral("/inside")));
+}
+
+// The one problem told of the row: the backup of id was damaged and is kept aside.
+void damagedBackupKeptAside(const QString &id)
+{
+    QCOMPARE(problems().size(), 1);
+    QCOMPARE(problems().first().kind, StateFileProblem::Damaged);
+    QCOMPARE(problems().first().path, backup(id));
+    QCOMPARE(problems().first().keptAs, backup(id) + QStringLiteral(".bad"));
+    QVERIFY(!QFileInfo::exists(backup(id)));
+    QVERIFY(QFileInfo::exists(backup(id) + QStringLiteral(".bad")));
+}
+
 const QList<Case> &cases()
 {
     static const QList<Case> table = {
@@ -218,19 +249,57 @@ const QList<Case> &cases()
              QVERIFY(QFile::exists(backup(QStringLiteral("taskbarLeft"))));
              QVERIFY(!keyExists(QStringLiteral("Software\\Elsewhere")));
          }},
-        {"a damaged backup is reported and kept", nullptr,
+        {"a damaged backup is kept aside and told, the setting left as it is", nullptr,
          {{QStringLiteral("taskbarLeft"), QStringLiteral("taskbarLeft.done"), QStringLiteral("ok")},
-          {QStringLiteral("taskbarLeftUndo"), QStringLiteral("error"), QStringLiteral("error"),
-           [] {
-               QFile file(backup(QStringLiteral("taskbarLeft")));
-               file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-               file.write("{\"Path\": \"HKCU:\\\\Software");
-           }},
-          // A new run leaves the damaged backup alone rather than guessing what it held.
-          {QStringLiteral("taskbarLeft"), QStringLiteral("alreadySet"), QStringLiteral("info")}},
-         [](const WindowsTools &) {
+          {QStringLiteral("taskbarLeftUndo"), QStringLiteral("undo.damaged"), QStringLiteral("error"),
+           [] { writeBackup(QStringLiteral("taskbarLeft"), "{\"Path\": \"HKCU:\\\\Software"); }, QStringLiteral("taskbarLeft")}},
+         [](const WindowsTools &tools) {
              QCOMPARE(dword(kAdvanced, QStringLiteral("TaskbarAl")), 0u);
+             damagedBackupKeptAside(QStringLiteral("taskbarLeft"));
+             QFile kept(backup(QStringLiteral("taskbarLeft")) + QStringLiteral(".bad"));
+             QVERIFY(kept.open(QIODevice::ReadOnly));
+             QCOMPARE(kept.readAll(), QByteArray("{\"Path\": \"HKCU:\\\\Software"));
+             QVERIFY(tools.inventory().value(QStringLiteral("backups")).toList().isEmpty());
+         }},
+        {"a backup of the wrong shape or far too large is damaged", nullptr,
+         {{QStringLiteral("extensions"), QStringLiteral("extensions.done"), QStringLiteral("ok")},
+          {QStringLiteral("taskbarLeft"), QStringLiteral("taskbarLeft.done"), QStringLiteral("ok")},
+          {QStringLiteral("undoAll"), QStringLiteral("undo.failed"), QStringLiteral("error"),
+           [] {
+               writeBackup(QStringLiteral("extensions"), "[1, 2]");
+               writeBackup(QStringLiteral("taskbarLeft"), "{\"Path\":\"" + QByteArray(70000, 'x') + "\"}");
+           }}},
+         [](const WindowsTools &tools) {
+             QCOMPARE(tools.statusItems().size(), 2);
+             QCOMPARE(problems().size(), 2);
+             QCOMPARE(dword(kAdvanced, QStringLiteral("HideFileExt")), 0u);
+             QCOMPARE(dword(kAdvanced, QStringLiteral("TaskbarAl")), 0u);
+         }},
+        {"undo all with a folder in a backup's place is no success", nullptr,
+         {{QStringLiteral("extensions"), QStringLiteral("extensions.done"), QStringLiteral("ok")},
+          {QStringLiteral("taskbarLeft"), QStringLiteral("taskbarLeft.done"), QStringLiteral("ok")},
+          {QStringLiteral("undoAll"), QStringLiteral("undo.partial"), QStringLiteral("error"),
+           [] { replaceBackupByFolder(QStringLiteral("taskbarLeft")); }}},
+         [](const WindowsTools &tools) {
+             QCOMPARE(dword(kAdvanced, QStringLiteral("HideFileExt")), 1u);
+             QCOMPARE(dword(kAdvanced, QStringLiteral("TaskbarAl")), 0u);
+             QCOMPARE(tools.statusItems().size(), 2);
+             damagedBackupKeptAside(QStringLiteral("taskbarLeft"));
+             QVERIFY(QFileInfo(backup(QStringLiteral("taskbarLeft")) + QStringLiteral(".bad")).isDir());
+         }},
+        {"undo all where every undo fails says nothing was undone", nullptr,
+         {{QStringLiteral("extensions"), QStringLiteral("extensions.done"), QStringLiteral("ok")},
+          {QStringLiteral("taskbarLeft"), QStringLiteral("taskbarLeft.done"), QStringLiteral("ok")},
+          {QStringLiteral("undoAll"), QStringLiteral("undo.failed"), QStringLiteral("error"),
+           [] {
+               setUserValue(kAdvanced, QStringLiteral("HideFileExt"), RegValue::fromDword(5));
+               setUserValue(kAdvanced, QStringLiteral("TaskbarAl"), RegValue::fromDword(5));
+           }}},
+         [](const WindowsTools &tools) {
+             QCOMPARE(tools.statusItems().size(), 2);
+             QVERIFY(QFile::exists(backup(QStringLiteral("extensions"))));
              QVERIFY(QFile::exists(backup(QStringLiteral("taskbarLeft"))));
+             QVERIFY(problems().isEmpty());
          }},
         {"undo all with one conflict", [](TestMachine &) { setUserValue(kGameBar, QStringLiteral("AutoGameModeEnabled"), RegValue::fromDword(0)); },
          {{QStringLiteral("extensions"), QStringLiteral("extensions.done"), QStringLiteral("ok")},
@@ -402,6 +471,8 @@ void TestToolBackups::outcomes()
     if (c.setup)
         c.setup(machine);
     WindowsTools tools([] { return false; });
+    problems().clear();
+    tools.setStateFileReporter([](const StateFileProblem &problem) { problems().append(problem); });
     for (const Step &step : c.steps) {
         if (step.before)
             step.before();
