@@ -71,6 +71,14 @@ public:
     bool snapshotStoreDamaged() const;
     // Writes the whole store to its file. False when it is not on disk.
     bool saveSnapshots();
+    // Brings the store's files to rest: when the journals hold records (or the last load met a
+    // file that could not be read), the store is written whole and the journals start empty, so
+    // that damage to a journal at rest costs nothing. A run or an undo ends with it, and so does
+    // the program. Blocks for the disk: called off the GUI thread but at quit. False when the
+    // write failed.
+    bool settleSnapshots();
+    // Whether settleSnapshots() has something to write.
+    bool snapshotsNeedSettling() const;
     bool hasSnapshot(const QString &key) const;
     // A copy of the record under the key, or a default-made one with *found false.
     PlaybookSnapshot snapshotFor(const QString &key, bool *found) const;
@@ -156,7 +164,7 @@ private:
     // records in memory only and is never held while waiting for the disk, so readers (the GUI
     // thread among them) are not held up by a change being synced. The record lock is a standard
     // recursive mutex because QRecursiveMutex locks inside Qt, out of a thread sanitizer's sight.
-    QMutex m_storeWriteMutex;
+    mutable QMutex m_storeWriteMutex;
     mutable std::recursive_mutex m_snapshotsMutex;
     QStringList m_catalogueProblems;
     QString m_catalogueFolderForTesting;

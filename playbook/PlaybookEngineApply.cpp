@@ -13,6 +13,7 @@
 #include "playbook/SnapshotRestore.h"
 
 #include "platform/Machine.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "platform/Win32Error.h"
 
 #include <QPair>
@@ -85,6 +86,9 @@ PlaybookResult PlaybookEngine::applyTweak(const PlaybookTweak &tweak, const Play
 {
     PlaybookResult result;
     result.tweakId = tweak.id;
+    // What the program said of its work before this change (a run's journal, the one-click
+    // record) is on disk before the change begins.
+    StateFileWriter::instance().flush();
     // The changes of this call whose snapshots this call created, in the order they were made.
     QList<QPair<PlaybookAction, QString>> applied;
 

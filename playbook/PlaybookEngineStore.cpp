@@ -81,6 +81,18 @@ bool PlaybookEngine::saveSnapshots()
     return writeStore(m_snapshots);
 }
 
+bool PlaybookEngine::settleSnapshots()
+{
+    QMutexLocker writer(&m_storeWriteMutex);
+    return !m_storeFile.needsSettling() || writeStore(m_snapshots);
+}
+
+bool PlaybookEngine::snapshotsNeedSettling() const
+{
+    QMutexLocker writer(&m_storeWriteMutex);
+    return m_storeFile.needsSettling();
+}
+
 bool PlaybookEngine::writeStore(const QHash<QString, PlaybookSnapshot> &snapshots, const SnapshotStoreFile::Change *change)
 {
     if (m_storeFile.path().isEmpty())

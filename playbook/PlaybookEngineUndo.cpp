@@ -5,6 +5,7 @@
 #include "playbook/EngineFailure.h"
 #include "playbook/SnapshotKeys.h"
 #include "playbook/SnapshotRestore.h"
+#include "platform/statefile/StateFileWriter.h"
 
 #include <QPair>
 
@@ -14,6 +15,8 @@ void PlaybookEngine::revertAction(const PlaybookAction &action, const QString &k
                                   const PlaybookProgress &progress)
 {
     const QString target = actionTargetText(action);
+    // What the program said of its work before this change is on disk before the change begins.
+    StateFileWriter::instance().flush();
     try {
         if (progress)
             progress(QStringLiteral("Reverting: %1").arg(target));

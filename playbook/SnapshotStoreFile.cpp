@@ -3,80 +3,151 @@
 #include "platform/DataProtection.h"
 #include "platform/Machine.h"
 #include "platform/Win32Error.h"
+#include "platform/statefile/StateFileWriter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
-#if defined(Q_OS_WIN)
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include <algorithm>
 
 namespace {
 
 const QByteArray kProtectedPrefix = QByteArrayLiteral("KWDL-DPAPI-v1:");
-const QByteArray kJournalHeader = QByteArrayLiteral("Pacefire snapshot journal 1 ");
+const QByteArray kJournalHeaderStart = QByteArrayLiteral("Pacefire snapshot journal ");
+constexpr int kJournalVersion = 2;
 const QString kDescription = QStringLiteral("Pacefire playbook snapshots");
 // A journal is folded into the store file once it holds this many records more than the store:
 // a full write then costs no more per record than the records that called for it.
 constexpr qsizetype kJournalSlack = 256;
 // Far above any store of the whole catalogue's changes; a larger file is refused unread.
 constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+// Hexadecimal digits of a record's checksum (the head of a SHA-256).
+constexpr qsizetype kChecksumDigits = 16;
 
-bool syncToDisk(QFile &file)
+QByteArray storeHash(const QByteArray &storeBytes)
 {
-    if (!file.flush())
-        return false;
-#if defined(Q_OS_WIN)
-    return ::_commit(file.handle()) == 0;
-#else
-    return ::fsync(file.handle()) == 0;
-#endif
-}
-
-// Makes a rename in the folder durable (the file's own content is synced by QSaveFile).
-void syncFolder(const QString &folder)
-{
-#if !defined(Q_OS_WIN)
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
+    return QCryptographicHash::hash(storeBytes, QCryptographicHash::Sha256).toHex();
 }
 
 QByteArray journalHeaderFor(const QByteArray &storeBytes)
 {
-    return kJournalHeader + QCryptographicHash::hash(storeBytes, QCryptographicHash::Sha256).toHex() + '\n';
+    return kJournalHeaderStart + QByteArray::number(kJournalVersion) + ' ' + storeHash(storeBytes) + '\n';
 }
 
-QByteArray readAll(const QString &path, bool *opened)
+// A journal's first line: its version and the store file it continues; false when the bytes do
+// not begin with one.
+bool parseJournalHeader(const QByteArray &bytes, int *version, QByteArray *hash, qsizetype *bodyStart)
 {
-    QFile file(path);
-    *opened = file.open(QIODevice::ReadOnly) && file.size() <= kMaxFileBytes;
-    return *opened ? file.readAll() : QByteArray();
+    const qsizetype end = bytes.indexOf('\n');
+    if (!bytes.startsWith(kJournalHeaderStart) || end < 0)
+        return false;
+    const QList<QByteArray> parts = bytes.mid(kJournalHeaderStart.size(), end - kJournalHeaderStart.size()).split(' ');
+    bool numeric = false;
+    const int read = parts.size() == 2 ? parts.at(0).toInt(&numeric) : 0;
+    if (!numeric || (read != 1 && read != 2))
+        return false;
+    *version = read;
+    *hash = parts.at(1);
+    *bodyStart = end + 1;
+    return true;
 }
 
-// "<folder>/<base><suffix>" beside the store file.
-QString besideStore(const QFileInfo &store, const QString &suffix)
+QByteArray checksumOf(qint64 number, const QByteArray &payload)
 {
-    return store.dir().filePath(store.completeBaseName() + suffix);
+    return QCryptographicHash::hash(QByteArray::number(number) + ':' + payload, QCryptographicHash::Sha256).toHex().left(kChecksumDigits);
+}
+
+bool decodeRecord(const QByteArray &payload, SnapshotStoreFile::JournalRecord *record)
+{
+    QByteArray plain;
+    const QJsonObject object = SnapshotStoreFile::unprotectText(payload, &plain) ? QJsonDocument::fromJson(plain).object() : QJsonObject();
+    const QString key = object.value(QStringLiteral("key")).toString();
+    const QJsonValue snapshot = object.value(QStringLiteral("snapshot"));
+    if (key.isEmpty() || !(snapshot.isObject() || object.value(QStringLiteral("removed")).toBool()))
+        return false;
+    record->key = key;
+    record->hasSnapshot = snapshot.isObject();
+    if (record->hasSnapshot)
+        record->snapshot = SnapshotStoreFile::snapshotFromJson(snapshot.toObject());
+    return true;
+}
+
+// A decimal number of the record header at *pos, followed by a space; false when there is none
+// (*ended set when the text ends before the space).
+bool takeNumber(const QByteArray &text, qsizetype *pos, qint64 *value, bool *ended)
+{
+    const qsizetype start = *pos;
+    qsizetype i = start;
+    while (i < text.size() && i - start < 12 && text.at(i) >= '0' && text.at(i) <= '9')
+        ++i;
+    if (i == text.size()) {
+        *ended = true;
+        return false;
+    }
+    if (i == start || text.at(i) != ' ')
+        return false;
+    *value = text.mid(start, i - start).toLongLong();
+    *pos = i + 1;
+    return true;
+}
+
+// Every record of a full write's files reads: what is missing is nothing. A journal of records
+// whose numbers leave a gap, or with damage after its last record, lost records unless the other
+// copy has them.
+bool journalsLost(const QMap<qint64, SnapshotStoreFile::JournalRecord> &merged, const QList<const SnapshotStoreFile::JournalRecords *> &copies)
+{
+    const qint64 last = merged.isEmpty() ? 0 : merged.lastKey();
+    if (merged.size() != last)
+        return true;
+    return std::any_of(copies.cbegin(), copies.cend(), [&copies](const SnapshotStoreFile::JournalRecords *copy) {
+        if (!copy->damagedAtEnd)
+            return false;
+        const qint64 own = copy->records.isEmpty() ? 0 : copy->records.lastKey();
+        // Covered when another copy reads on past where this one stopped reading.
+        return std::none_of(copies.cbegin(), copies.cend(), [own, copy](const SnapshotStoreFile::JournalRecords *other) {
+            return other != copy && !other->records.isEmpty() && other->records.lastKey() > own && !other->damagedAtEnd;
+        });
+    });
 }
 
 } // namespace
 
+struct SnapshotStoreFile::Journal
+{
+    enum State {
+        Absent,
+        // Could not be read, or is no journal: kept aside.
+        Unusable,
+        // Continues the store file that reads.
+        ContinuesStore,
+        // Continues another store file than the one that reads: everything in it is in the store.
+        ContinuesOther,
+        // There is no store file that reads: its records stand alone.
+        StandsAlone,
+    };
+    State state = Absent;
+    QByteArray hash;
+    QByteArray bytes;
+    JournalRecords records;
+};
+
 SnapshotStoreFile::SnapshotStoreFile()
     : m_storeFile(QString(), kMaxFileBytes)
     , m_journalFile(QString(), kMaxFileBytes)
+    , m_mirrorFile(QString(), kMaxFileBytes)
+    , m_previousFile(QString(), kMaxFileBytes)
+    , m_previousJournalFile(QString(), kMaxFileBytes)
 {
+    const StateFileReporter keeper = [this](const StateFileProblem &problem) {
+        if (m_collecting)
+            m_collected.append(problem);
+        else
+            StateFile::report(m_reporter, problem);
+    };
+    for (StateFile *file : {&m_storeFile, &m_journalFile, &m_mirrorFile, &m_previousFile, &m_previousJournalFile})
+        file->setReporter(keeper);
 }
 
 SnapshotStoreFile::~SnapshotStoreFile() = default;
@@ -84,25 +155,32 @@ SnapshotStoreFile::~SnapshotStoreFile() = default;
 void SnapshotStoreFile::setPath(const QString &storePath)
 {
     m_journal.reset();
+    m_mirror.reset();
     m_path = storePath;
     const QFileInfo info(storePath);
     const bool none = storePath.isEmpty();
-    m_journalPath = none ? QString() : besideStore(info, QStringLiteral(".journal"));
-    m_previousPath = none ? QString() : besideStore(info, QStringLiteral(".previous.json"));
-    m_previousJournalPath = none ? QString() : besideStore(info, QStringLiteral(".previous.journal"));
+    // "<folder>/<base><suffix>" beside the store file.
+    const auto beside = [&](const QString &suffix) { return none ? QString() : info.dir().filePath(info.completeBaseName() + suffix); };
+    m_journalPath = beside(QStringLiteral(".journal"));
+    m_mirrorPath = beside(QStringLiteral(".mirror.journal"));
+    m_previousPath = beside(QStringLiteral(".previous.json"));
+    m_previousJournalPath = beside(QStringLiteral(".previous.journal"));
     m_storeFile.setPath(m_path);
     m_journalFile.setPath(m_journalPath);
+    m_mirrorFile.setPath(m_mirrorPath);
+    m_previousFile.setPath(m_previousPath);
+    m_previousJournalFile.setPath(m_previousJournalPath);
     m_storeOnDisk.clear();
     m_storeOnDiskIntact = false;
     m_journalContinuesStore = false;
+    m_recordsMissing = false;
     m_damagedAtLoad = false;
     m_written = false;
 }
 
 void SnapshotStoreFile::setReporter(StateFileReporter reporter)
 {
-    m_storeFile.setReporter(reporter);
-    m_journalFile.setReporter(std::move(reporter));
+    m_reporter = std::move(reporter);
 }
 
 QJsonObject SnapshotStoreFile::snapshotToJson(const PlaybookSnapshot &snapshot)
@@ -184,101 +262,274 @@ bool SnapshotStoreFile::decodeStore(const QByteArray &bytes, Records *records, b
     return true;
 }
 
-void SnapshotStoreFile::applyJournalLines(const QByteArray &text, Records *records, qsizetype *count, qsizetype *damagedLines)
+SnapshotStoreFile::JournalRecords SnapshotStoreFile::readJournalRecords(const QByteArray &text, int version)
 {
-    const QList<QByteArray> lines = text.split('\n');
-    // The text after the last line break is a record that was being written when the program
-    // ended (or nothing): its change was never made.
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        ++*count;
-        QByteArray plain;
-        const QJsonObject record = unprotectText(lines.at(i), &plain) ? QJsonDocument::fromJson(plain).object() : QJsonObject();
-        const QString key = record.value(QStringLiteral("key")).toString();
-        const QJsonValue snapshot = record.value(QStringLiteral("snapshot"));
-        if (key.isEmpty() || !(snapshot.isObject() || record.value(QStringLiteral("removed")).toBool())) {
-            ++*damagedLines;
+    JournalRecords journal;
+    if (version == 1) {
+        // One protected record per line, numbered by its place. The text after the last line break
+        // is a record that was being written when the program ended (or nothing).
+        const QList<QByteArray> lines = text.split('\n');
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            JournalRecord record;
+            if (decodeRecord(lines.at(i), &record)) {
+                journal.records.insert(i + 1, record);
+                journal.damagedAtEnd = false;
+            } else {
+                ++journal.damaged;
+                journal.damagedAtEnd = true;
+            }
+        }
+        journal.torn = !lines.constLast().isEmpty();
+        return journal;
+    }
+    const qsizetype size = text.size();
+    qsizetype pos = 0;
+    const auto damagedUpTo = [&](qsizetype next) {
+        ++journal.damaged;
+        journal.damagedAtEnd = true;
+        pos = next < 0 ? size : next;
+    };
+    while (pos < size) {
+        if (text.at(pos) != '@') {
+            // Bytes of no record: damage up to the next record.
+            damagedUpTo(text.indexOf('@', pos));
             continue;
         }
-        if (snapshot.isObject())
-            records->insert(key, snapshotFromJson(snapshot.toObject()));
+        // A record's text holds no "@": the next one begins at the next "@".
+        const qsizetype next = text.indexOf('@', pos + 1);
+        qsizetype at = pos + 1;
+        qint64 number = 0;
+        qint64 length = 0;
+        bool ended = false;
+        const bool header = takeNumber(text, &at, &number, &ended) && takeNumber(text, &at, &length, &ended) && number > 0
+            && length <= kMaxFileBytes;
+        const qsizetype payloadAt = at + kChecksumDigits + 1;
+        const bool checksumWhole = header && payloadAt <= size;
+        if ((!header && ended) || (header && (!checksumWhole || payloadAt + length >= size))) {
+            // The file ends inside this record: the last one, cut short while it was written.
+            if (next < 0) {
+                journal.torn = true;
+                break;
+            }
+            damagedUpTo(next);
+            continue;
+        }
+        if (!header || text.at(payloadAt - 1) != ' ' || text.at(payloadAt + length) != '\n') {
+            damagedUpTo(next);
+            continue;
+        }
+        const QByteArray payload = text.mid(payloadAt, length);
+        JournalRecord record;
+        if (text.mid(at, kChecksumDigits) != checksumOf(number, payload) || !decodeRecord(payload, &record)) {
+            damagedUpTo(next);
+            continue;
+        }
+        journal.records.insert(number, record);
+        journal.damagedAtEnd = false;
+        pos = payloadAt + length + 1;
+    }
+    return journal;
+}
+
+QByteArray SnapshotStoreFile::journalRecordLine(qint64 number, const QString &key, const PlaybookSnapshot *snapshot, bool *ok)
+{
+    QJsonObject record{{QStringLiteral("key"), key}};
+    if (snapshot)
+        record.insert(QStringLiteral("snapshot"), snapshotToJson(*snapshot));
+    else
+        record.insert(QStringLiteral("removed"), true);
+    QByteArray payload;
+    *ok = protectText(QJsonDocument(record).toJson(QJsonDocument::Compact), &payload);
+    return '@' + QByteArray::number(number) + ' ' + QByteArray::number(payload.size()) + ' ' + checksumOf(number, payload) + ' ' + payload
+        + '\n';
+}
+
+void SnapshotStoreFile::applyJournalRecords(const JournalRecords &journal, Records *records)
+{
+    for (const JournalRecord &record : journal.records) {
+        if (record.hasSnapshot)
+            records->insert(record.key, record.snapshot);
         else
-            records->remove(key);
+            records->remove(record.key);
     }
 }
 
-SnapshotStoreFile::Records SnapshotStoreFile::previousGeneration() const
+SnapshotStoreFile::Journal SnapshotStoreFile::readJournal(StateFile &file, const QByteArray &storeBytes, bool storeIntact)
 {
-    Records records;
-    bool opened = false;
-    const QByteArray store = readAll(m_previousPath, &opened);
-    bool partly = false;
-    if (!opened || !decodeStore(store, &records, &partly))
-        return {};
-    const QByteArray journal = readAll(m_previousJournalPath, &opened);
-    const QByteArray header = journalHeaderFor(store);
-    if (opened && journal.startsWith(header)) {
-        qsizetype count = 0;
-        qsizetype damaged = 0;
-        applyJournalLines(journal.mid(header.size()), &records, &count, &damaged);
+    Journal journal;
+    const StateFile::ReadStatus status = file.read(&journal.bytes);
+    if (status == StateFile::ReadStatus::Absent)
+        return journal;
+    journal.state = Journal::Unusable;
+    if (status != StateFile::ReadStatus::Read)
+        return journal;
+    int version = 0;
+    qsizetype bodyStart = 0;
+    if (!parseJournalHeader(journal.bytes, &version, &journal.hash, &bodyStart)) {
+        file.setDamaged(QStringLiteral("it does not begin with a journal header"));
+        return journal;
     }
+    journal.records = readJournalRecords(journal.bytes.mid(bodyStart), version);
+    if (storeIntact)
+        journal.state = journal.hash == storeHash(storeBytes) ? Journal::ContinuesStore : Journal::ContinuesOther;
+    else
+        journal.state = Journal::StandsAlone;
+    if (journal.state != Journal::ContinuesOther && journal.records.damaged > 0)
+        file.setPartlyDamaged(QStringLiteral("%1 of its records cannot be read").arg(journal.records.damaged));
+    return journal;
+}
+
+SnapshotStoreFile::Records SnapshotStoreFile::previousGeneration(bool *whole, QByteArray *storeBytes)
+{
+    *whole = false;
+    Records records;
+    QByteArray store;
+    if (m_previousFile.read(&store) != StateFile::ReadStatus::Read)
+        return {};
+    bool partly = false;
+    if (!decodeStore(store, &records, &partly)) {
+        m_previousFile.setDamaged(QStringLiteral("it cannot be unprotected for this user, or is not a JSON object"));
+        return {};
+    }
+    if (partly)
+        m_previousFile.setPartlyDamaged(QStringLiteral("some of its members are not records"));
+    *storeBytes = store;
+    bool journalWhole = true;
+    QByteArray journal;
+    const StateFile::ReadStatus status = m_previousJournalFile.read(&journal);
+    int version = 0;
+    QByteArray hash;
+    qsizetype bodyStart = 0;
+    if (status == StateFile::ReadStatus::Damaged) {
+        journalWhole = false;
+    } else if (status == StateFile::ReadStatus::Read && !parseJournalHeader(journal, &version, &hash, &bodyStart)) {
+        m_previousJournalFile.setDamaged(QStringLiteral("it does not begin with a journal header"));
+        journalWhole = false;
+    } else if (status == StateFile::ReadStatus::Read && hash == storeHash(store)) {
+        const JournalRecords read = readJournalRecords(journal.mid(bodyStart), version);
+        applyJournalRecords(read, &records);
+        // Written whole at a full write, never appended to: a record cut short is damage too.
+        if (read.damaged > 0 || read.torn) {
+            m_previousJournalFile.setPartlyDamaged(
+                QStringLiteral("%1 of its records cannot be read").arg(read.damaged + (read.torn ? 1 : 0)));
+            journalWhole = false;
+        }
+    }
+    *whole = !partly && journalWhole;
     return records;
 }
 
 SnapshotStoreFile::Records SnapshotStoreFile::load()
 {
     m_journal.reset();
+    m_mirror.reset();
     m_written = false;
     m_journalRecords = 0;
+    m_journalAhead = 0;
+    m_recordsMissing = false;
     m_damagedAtLoad = false;
+    m_settleDue = false;
     m_storeOnDisk.clear();
     m_storeOnDiskIntact = false;
+    m_storeOnDiskWhole = false;
     m_journalContinuesStore = false;
     Records records;
     if (m_path.isEmpty())
         return records;
+    m_collecting = true;
+    m_collected.clear();
 
     QByteArray storeBytes;
     const StateFile::ReadStatus storeStatus = m_storeFile.read(&storeBytes);
+    bool storePartly = false;
     if (storeStatus == StateFile::ReadStatus::Read) {
-        bool partly = false;
-        if (!decodeStore(storeBytes, &records, &partly)) {
+        if (!decodeStore(storeBytes, &records, &storePartly)) {
             m_storeFile.setDamaged(QStringLiteral("it cannot be unprotected for this user, or is not a JSON object"));
         } else {
             m_storeOnDisk = storeBytes;
             m_storeOnDiskIntact = true;
-            if (partly)
+            m_storeOnDiskWhole = !storePartly;
+            if (storePartly)
                 m_storeFile.setPartlyDamaged(QStringLiteral("some of its members are not records"));
         }
     }
-    m_damagedAtLoad = m_storeFile.damagedAtRead();
-    // Without a store file that reads, the previous generation is the best there is under the
-    // journal's records.
+    // The previous generation is read every time, so that its damage is told while the store
+    // still holds everything; without a store file that reads, it is the best there is under the
+    // journals' records.
+    bool previousWhole = false;
+    QByteArray previousBytes;
+    const Records previous = previousGeneration(&previousWhole, &previousBytes);
+    const bool storeLost = storeStatus != StateFile::ReadStatus::Absent && !m_storeOnDiskIntact;
     if (!m_storeOnDiskIntact)
-        records = previousGeneration();
+        records = previous;
+    m_recordsMissing = storePartly || (storeLost && !previousWhole);
 
-    QByteArray journal;
-    if (m_journalFile.read(&journal) == StateFile::ReadStatus::Read) {
-        const QByteArray header = journalHeaderFor(storeBytes);
-        if (m_storeOnDiskIntact && journal.startsWith(header)) {
-            m_journalContinuesStore = true;
-            qsizetype damaged = 0;
-            applyJournalLines(journal.mid(header.size()), &records, &m_journalRecords, &damaged);
-            if (damaged > 0)
-                m_journalFile.setPartlyDamaged(QStringLiteral("%1 of its records cannot be read").arg(damaged));
-        } else if (!journal.startsWith(kJournalHeader) || !journal.contains('\n')) {
-            m_journalFile.setDamaged(QStringLiteral("it does not begin with a journal header"));
-        } else if (!m_storeOnDiskIntact) {
-            // Each record stands alone: they are recovered whatever became of the store file.
-            qsizetype damaged = 0;
-            qsizetype count = 0;
-            applyJournalLines(journal.mid(journal.indexOf('\n') + 1), &records, &count, &damaged);
-            if (damaged > 0)
-                m_journalFile.setPartlyDamaged(QStringLiteral("%1 of its records cannot be read").arg(damaged));
-        }
-        // Otherwise it continues another store file, whose records are all in this one.
+    const Journal journal = readJournal(m_journalFile, storeBytes, m_storeOnDiskIntact);
+    const Journal mirror = readJournal(m_mirrorFile, storeBytes, m_storeOnDiskIntact);
+    // The journals that count, older generations first: a journal of the previous store file is
+    // older than one of a store file that no longer reads.
+    QList<const Journal *> counted;
+    for (const Journal *each : {&journal, &mirror}) {
+        if (each->state == Journal::ContinuesStore || each->state == Journal::StandsAlone)
+            counted.append(each);
     }
-    m_damagedAtLoad = m_damagedAtLoad || m_journalFile.damagedAtRead();
+    std::stable_sort(counted.begin(), counted.end(), [&previousBytes](const Journal *a, const Journal *b) {
+        const QByteArray older = previousBytes.isEmpty() ? QByteArray() : storeHash(previousBytes);
+        return a->hash == older && b->hash != older;
+    });
+    for (qsizetype i = 0; i < counted.size();) {
+        // Copies of one journal (the journal and its mirror) are read as one: a record that reads
+        // in either counts.
+        QMap<qint64, JournalRecord> merged;
+        QList<const JournalRecords *> copies;
+        const QByteArray hash = counted.at(i)->hash;
+        for (; i < counted.size() && counted.at(i)->hash == hash; ++i) {
+            copies.append(&counted.at(i)->records);
+            for (auto it = counted.at(i)->records.records.cbegin(); it != counted.at(i)->records.records.cend(); ++it) {
+                if (!merged.contains(it.key()))
+                    merged.insert(it.key(), it.value());
+            }
+        }
+        JournalRecords whole;
+        whole.records = merged;
+        applyJournalRecords(whole, &records);
+        m_settleDue = m_settleDue || !merged.isEmpty();
+        m_recordsMissing = m_recordsMissing || journalsLost(merged, copies);
+        if (counted.at(i - 1)->state == Journal::ContinuesStore) {
+            m_journalContinuesStore = true;
+            m_journalRecords = merged.size();
+            m_journalAhead = merged.size();
+            // What a full write keeps as the previous generation's journal: the copy that reads
+            // whole.
+            m_journalText = journal.state == Journal::ContinuesStore && journal.records.damaged == 0 ? journal.bytes : mirror.bytes;
+            if (m_journalText.isEmpty())
+                m_journalText = journal.bytes;
+        }
+    }
+    // A journal that could not be read at all held what no copy may hold.
+    const bool journalUnread = journal.state == Journal::Unusable || mirror.state == Journal::Unusable;
+    if (journalUnread && counted.isEmpty())
+        m_recordsMissing = true;
+
+    m_damagedAtLoad = !m_collected.isEmpty();
+    m_settleDue = m_settleDue || m_damagedAtLoad;
+    m_collecting = false;
+    reportCollected();
     return records;
+}
+
+void SnapshotStoreFile::reportCollected()
+{
+    const QList<StateFileProblem> collected = std::exchange(m_collected, {});
+    for (StateFileProblem problem : collected) {
+        problem.nothingLost = !m_recordsMissing;
+        StateFile::report(m_reporter, problem);
+    }
+}
+
+bool SnapshotStoreFile::needsSettling() const
+{
+    return !m_path.isEmpty() && (m_journalAhead > 0 || m_settleDue);
 }
 
 bool SnapshotStoreFile::needsFullWrite(qsizetype recordCount) const
@@ -286,29 +537,18 @@ bool SnapshotStoreFile::needsFullWrite(qsizetype recordCount) const
     return !m_written || !m_journal || m_journalRecords >= kJournalSlack + recordCount;
 }
 
-bool SnapshotStoreFile::keepPreviousGeneration()
+bool SnapshotStoreFile::keepPreviousGeneration(QString *error)
 {
     // The store file about to be replaced is kept, with the journal that continues it, until the
     // next full write: should the new file ever fail to read, they and the new journal still
-    // hold every record. Only a file that read intact (or was written here) is kept as such.
-    if (!m_storeOnDiskIntact)
+    // hold every record. Only a file that read whole (or was written here) is kept as such: the
+    // generation before stays when it did not.
+    if (!m_storeOnDiskIntact || !m_storeOnDiskWhole)
         return true;
-    QSaveFile previous(m_previousPath);
-    if (!previous.open(QIODevice::WriteOnly) || previous.write(m_storeOnDisk) != m_storeOnDisk.size() || !previous.commit())
+    if (!StateFileWriter::replaceNow(m_previousPath, m_storeOnDisk, error))
         return false;
-    if (m_journalContinuesStore) {
-        if (m_journal)
-            m_journal->flush();
-        bool opened = false;
-        const QByteArray journal = readAll(m_journalPath, &opened);
-        QSaveFile previousJournal(m_previousJournalPath);
-        if (!opened || !previousJournal.open(QIODevice::WriteOnly) || previousJournal.write(journal) != journal.size()
-            || !previousJournal.commit()) {
-            QFile::remove(m_previousJournalPath);
-        }
-    } else {
+    if (!m_journalContinuesStore || !StateFileWriter::replaceNow(m_previousJournalPath, m_journalText, nullptr))
         QFile::remove(m_previousJournalPath);
-    }
     return true;
 }
 
@@ -316,9 +556,6 @@ bool SnapshotStoreFile::writeAll(const Records &records, const Change *change)
 {
     if (m_path.isEmpty())
         return false;
-    const QString folder = QFileInfo(m_path).path();
-    QDir().mkpath(folder);
-
     QJsonObject object;
     for (auto it = records.constBegin(); it != records.constEnd(); ++it)
         object.insert(it.key(), snapshotToJson(it.value()));
@@ -327,61 +564,74 @@ bool SnapshotStoreFile::writeAll(const Records &records, const Change *change)
         m_storeFile.saveFailedByOwner(QStringLiteral("the store could not be protected for this user"));
         return false;
     }
-    if (!keepPreviousGeneration()) {
-        m_storeFile.saveFailedByOwner(QStringLiteral("its previous generation could not be kept"));
+    // The caller waits: the engine goes on only once the store is on disk.
+    const StateFileWriter::Outcome outcome = StateFileWriter::instance()
+                                                 .run(m_path,
+                                                      [&](QString *error) {
+                                                          if (!keepPreviousGeneration(error)) {
+                                                              *error = QStringLiteral("its previous generation could not be kept (%1)").arg(*error);
+                                                              return false;
+                                                          }
+                                                          if (!StateFileWriter::replaceNow(m_path, text, error))
+                                                              return false;
+                                                          m_storeOnDisk = text;
+                                                          m_storeOnDiskIntact = true;
+                                                          m_storeOnDiskWhole = true;
+                                                          m_journalContinuesStore = false;
+                                                          m_written = true;
+                                                          m_settleDue = false;
+                                                          // The store file now holds every record: a
+                                                          // journal that cannot be started costs
+                                                          // nothing but another full write at the next
+                                                          // change.
+                                                          startJournals(text, change, nullptr);
+                                                          return true;
+                                                      })
+                                                 .wait();
+    if (!outcome.ok) {
+        m_storeFile.saveFailedByOwner(outcome.error);
         return false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        m_storeFile.saveFailedByOwner(file.errorString());
-        return false;
-    }
-    syncFolder(folder);
     m_storeFile.savedByOwner();
-    m_storeOnDisk = text;
-    m_storeOnDiskIntact = true;
-    m_journalContinuesStore = false;
-    m_written = true;
-    // The store file now holds every record: a journal that cannot be started costs nothing but
-    // another full write at the next change.
-    startJournal(text, change);
     return true;
 }
 
-QByteArray SnapshotStoreFile::journalLine(const QString &key, const PlaybookSnapshot *snapshot, bool *ok)
-{
-    QJsonObject record{{QStringLiteral("key"), key}};
-    if (snapshot)
-        record.insert(QStringLiteral("snapshot"), snapshotToJson(*snapshot));
-    else
-        record.insert(QStringLiteral("removed"), true);
-    QByteArray line;
-    *ok = protectText(QJsonDocument(record).toJson(QJsonDocument::Compact), &line);
-    return line + '\n';
-}
-
-bool SnapshotStoreFile::startJournal(const QByteArray &storeBytes, const Change *change)
+bool SnapshotStoreFile::startJournals(const QByteArray &storeBytes, const Change *change, QString *error)
 {
     m_journal.reset();
+    m_mirror.reset();
     m_journalRecords = 0;
-    QSaveFile fresh(m_journalPath);
+    m_journalAhead = 0;
+    m_nextNumber = 1;
     QByteArray content = journalHeaderFor(storeBytes);
     // The change that called for the write opens the journal, so that the previous generation and
     // the journals hold it too.
     bool lineOk = true;
     if (change) {
-        const QByteArray line = journalLine(change->key, change->snapshot, &lineOk);
+        const QByteArray line = journalRecordLine(m_nextNumber, change->key, change->snapshot, &lineOk);
         if (lineOk)
             content += line;
     }
-    if (!fresh.open(QIODevice::WriteOnly) || fresh.write(content) != content.size() || !fresh.commit())
+    if (!StateFileWriter::replaceNow(m_journalPath, content, error))
         return false;
     m_journalContinuesStore = true;
-    if (change && lineOk)
+    m_journalText = content;
+    if (change && lineOk) {
         m_journalRecords = 1;
+        m_nextNumber = 2;
+    }
+    // A mirror that cannot be started costs only the second copy of the records to come.
+    if (StateFileWriter::replaceNow(m_mirrorPath, content, nullptr)) {
+        auto mirror = std::make_unique<QFile>(m_mirrorPath);
+        if (mirror->open(QIODevice::WriteOnly | QIODevice::Append))
+            m_mirror = std::move(mirror);
+    }
     auto journal = std::make_unique<QFile>(m_journalPath);
-    if (!journal->open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!journal->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (error)
+            *error = journal->errorString();
         return false;
+    }
     m_journal = std::move(journal);
     return true;
 }
@@ -391,17 +641,34 @@ bool SnapshotStoreFile::append(const QString &key, const PlaybookSnapshot *snaps
     if (!m_journal)
         return false;
     bool ok = false;
-    const QByteArray line = journalLine(key, snapshot, &ok);
+    const QByteArray line = journalRecordLine(m_nextNumber, key, snapshot, &ok);
     if (!ok)
         return false;
-    const qint64 before = m_journal->size();
-    if (m_journal->write(line) == line.size() && syncToDisk(*m_journal)) {
-        ++m_journalRecords;
-        return true;
-    }
-    // Nothing half-written may stay in front of the next record; when the journal cannot be cut
-    // back, the next change is saved by a full write, which starts a new one.
-    if (!m_journal->resize(before))
-        m_journal.reset();
-    return false;
+    const StateFileWriter::Outcome outcome = StateFileWriter::instance()
+                                                 .run(m_journalPath,
+                                                      [&](QString *) {
+                                                          const qint64 before = m_journal->size();
+                                                          if (m_journal->write(line) == line.size() && StateFileWriter::syncFile(*m_journal)) {
+                                                              // The mirror is written before the change
+                                                              // too; the system syncs it on its own.
+                                                              if (m_mirror && (m_mirror->write(line) != line.size() || !m_mirror->flush()))
+                                                                  m_mirror.reset();
+                                                              return true;
+                                                          }
+                                                          // Nothing half-written may stay in front of the
+                                                          // next record; when the journal cannot be cut
+                                                          // back, the next change is saved by a full
+                                                          // write, which starts a new one.
+                                                          if (!m_journal->resize(before))
+                                                              m_journal.reset();
+                                                          return false;
+                                                      })
+                                                 .wait();
+    if (!outcome.ok)
+        return false;
+    ++m_journalRecords;
+    ++m_journalAhead;
+    ++m_nextNumber;
+    m_journalText += line;
+    return true;
 }

@@ -25,6 +25,7 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/SystemCounters.h"
+#include "platform/statefile/SettingsFile.h"
 #include "platform/statefile/StateFile.h"
 
 #include <QDesktopServices>
@@ -35,7 +36,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -68,8 +68,13 @@ BoosterController::BoosterController(AppContext &context, NvmlSessions &nvml, Fa
     , m_insights(std::make_unique<SessionInsightProbes>(nvml, this))
     , m_history(sessionHistoryPath())
 {
-    QSettings &settings = m_context.settings();
+    SettingsFile &settings = m_context.settings();
     boostMode = settings.value(QStringLiteral("boostMode"), QStringLiteral("balanced")).toString();
+    // A stored mode that is none of the modes (damaged, or edited by hand) is the default one.
+    if (!boostModes().contains(boostMode)) {
+        boostMode = QStringLiteral("balanced");
+        settings.remove(QStringLiteral("boostMode"));
+    }
     ecoHelpersEnabled = settings.value(QStringLiteral("boosterEcoHelpers"), true).toBool();
     gameSessionReport = settings.value(QStringLiteral("gameSessionReport")).toMap();
     m_session.setLiveReport(gameSessionReport);
@@ -82,10 +87,11 @@ BoosterController::BoosterController(AppContext &context, NvmlSessions &nvml, Fa
 
     m_gpuPreferences = std::make_unique<GpuPreferences>(
         platform::registry(), settings.value(QLatin1String(kGpuPreferenceBackupsKey)).toMap(), [this](const QVariantMap &backups) {
-            QSettings &store = m_context.settings();
+            SettingsFile &store = m_context.settings();
             store.setValue(QLatin1String(kGpuPreferenceBackupsKey), backups);
-            store.sync();
-            return store.status() == QSettings::NoError;
+            // The backup is on disk before the preference it backs up changes.
+            store.flush();
+            return store.status() == SettingsFile::NoError;
         });
     refreshGpuPreferenceStates();
     connect(&f, &Backend::scannedGamesChanged, this, &BoosterController::refreshGpuPreferenceStates);

@@ -1,6 +1,6 @@
 #include "features/booster/GameProfileStore.h"
+#include "platform/statefile/SettingsFile.h"
 
-#include <QSettings>
 #include <QVariantMap>
 
 namespace {
@@ -19,7 +19,7 @@ QString storedText(const QVariant &value)
 
 } // namespace
 
-QVariantList readGameProfiles(QSettings &settings)
+QVariantList readGameProfiles(SettingsFile &settings)
 {
     QVariantList profiles;
     const int count = std::min(settings.beginReadArray(kArray), kMaxGameProfiles);
@@ -38,7 +38,7 @@ QVariantList readGameProfiles(QSettings &settings)
     return profiles;
 }
 
-void writeGameProfiles(QSettings &settings, const QVariantList &profiles)
+void writeGameProfiles(SettingsFile &settings, const QVariantList &profiles)
 {
     settings.beginWriteArray(kArray, int(profiles.size()));
     for (int i = 0; i < profiles.size(); ++i) {

@@ -2,9 +2,9 @@
 
 #include "platform/Machine.h"
 #include "platform/PowerManagement.h"
+#include "platform/statefile/SettingsFile.h"
 #include "playbook/PowerSettings.h"
 
-#include <QSettings>
 
 const QUuid &ownPowerPlan()
 {
@@ -69,7 +69,7 @@ QString ownPowerPlanScript(const MainsPowerValues &values)
     return script.arg(powerPlanText(ownPowerPlan())).arg(values.minimumProcessorState).arg(values.minimumUnparkedCores);
 }
 
-void rememberPlanBeforeOwn(QSettings &settings)
+void rememberPlanBeforeOwn(SettingsFile &settings)
 {
     QUuid active;
     if (activePowerPlanGuid(&active) && active != ownPowerPlan())
@@ -87,7 +87,7 @@ BoosterNotice ownPowerPlanOutcome(bool active)
             QStringLiteral("Could not activate the Pacefire power plan.")};
 }
 
-PowerPlanRestore restorePreviousPowerPlan(QSettings &settings, bool ownPlanActive)
+PowerPlanRestore restorePreviousPowerPlan(SettingsFile &settings, bool ownPlanActive)
 {
     if (!ownPlanActive)
         return PowerPlanRestore::NotOwn;
@@ -124,7 +124,7 @@ BoosterNotice powerPlanRestoreNotice(PowerPlanRestore outcome)
             QStringLiteral("Could not restore the power plan. Change it in Windows Settings.")};
 }
 
-bool syncPCoreAcValues(QSettings &settings, bool ownPlanActive, bool force, bool hybrid)
+bool syncPCoreAcValues(SettingsFile &settings, bool ownPlanActive, bool force, bool hybrid)
 {
     const QString syncedKey = QLatin1String(kPCoresSyncedKey);
     if (!ownPlanActive) {

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class QSettings;
+class SettingsFile;
 
 // The program's own power plan: a copy of Balanced tuned for games, made and activated by one
 // powercfg script, and the way back to the plan that was active before.
@@ -42,7 +42,7 @@ QString ownPowerPlanScript(const MainsPowerValues &values);
 
 // Before the script runs: remembers the active plan unless it is the program's own (or cannot
 // be read, when the remembered one stays).
-void rememberPlanBeforeOwn(QSettings &settings);
+void rememberPlanBeforeOwn(SettingsFile &settings);
 
 // The notification once the script has ended, judged only by the plan active then.
 BoosterNotice ownPowerPlanOutcome(bool active);
@@ -56,7 +56,7 @@ enum class PowerPlanRestore {
 };
 // Makes the remembered plan active again, else Balanced, when the program's plan is active.
 // The remembered plan is forgotten only once another plan is active.
-PowerPlanRestore restorePreviousPowerPlan(QSettings &settings, bool ownPlanActive);
+PowerPlanRestore restorePreviousPowerPlan(SettingsFile &settings, bool ownPlanActive);
 BoosterNotice powerPlanRestoreNotice(PowerPlanRestore outcome);
 
 // On a processor with cores of more than one efficiency class (hybrid: cpuHasEfficiencyClasses()),
@@ -64,4 +64,4 @@ BoosterNotice powerPlanRestoreNotice(PowerPlanRestore outcome);
 // to the class-1 settings where they differ, and activates the plan again so Windows applies
 // them. force repeats a copy already made. Returns whether a value was written (the glue then
 // writes the audit line "powerplan:p-cores", "class-1 AC values synced").
-bool syncPCoreAcValues(QSettings &settings, bool ownPlanActive, bool force, bool hybrid);
+bool syncPCoreAcValues(SettingsFile &settings, bool ownPlanActive, bool force, bool hybrid);

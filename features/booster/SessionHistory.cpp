@@ -21,19 +21,20 @@ SessionHistory::SessionHistory(const QString &path)
 SessionHistory::LoadStatus SessionHistory::load()
 {
     m_entries.clear();
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return LoadStatus::Absent;
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    file.close();
     // The next session's save would replace a file that cannot be read, and the sessions in it
-    // with it: it is kept aside first.
-    if (bytes.size() > kMaxFileBytes) {
-        StateFile(m_path).setDamaged(QStringLiteral("larger than a history can be"));
+    // with it: the state-file rule keeps it aside first, and tells.
+    StateFile file(m_path, kMaxFileBytes);
+    QByteArray bytes;
+    switch (file.read(&bytes)) {
+    case StateFile::ReadStatus::Absent:
+        return LoadStatus::Absent;
+    case StateFile::ReadStatus::Damaged:
         return LoadStatus::Damaged;
+    case StateFile::ReadStatus::Read:
+        break;
     }
     if (!parse(bytes, &m_entries)) {
-        StateFile(m_path).setDamaged(QStringLiteral("not a session history"));
+        file.setDamaged(QStringLiteral("not a session history"));
         return LoadStatus::Damaged;
     }
     return LoadStatus::Loaded;

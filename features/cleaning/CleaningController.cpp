@@ -7,9 +7,9 @@
 #include "features/core/AppContext.h"
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QFutureWatcher>
-#include <QSettings>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {

@@ -7,11 +7,13 @@
 #include "features/core/BusyRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QDateTime>
-#include <QSettings>
 
 namespace {
+
+const QStringList kIntervals = {QStringLiteral("off"), QStringLiteral("daily"), QStringLiteral("weekly"), QStringLiteral("monthly")};
 
 QStringList defaultCleanItems()
 {
@@ -44,9 +46,7 @@ void CleaningSchedule::computeNextRun()
 
 bool CleaningSchedule::setInterval(const QString &interval)
 {
-    static const QStringList intervals = {QStringLiteral("off"), QStringLiteral("daily"), QStringLiteral("weekly"),
-                                          QStringLiteral("monthly")};
-    if (!intervals.contains(interval))
+    if (!kIntervals.contains(interval))
         return false;
     m_interval = interval;
     m_enabled = interval != QLatin1String("off");
@@ -114,8 +114,13 @@ void CleaningSchedule::tick()
 
 void CleaningSchedule::load()
 {
-    QSettings &settings = m_context.settings();
+    SettingsFile &settings = m_context.settings();
     m_interval = settings.value(QStringLiteral("scheduleInterval"), QStringLiteral("off")).toString();
+    // An interval that is none of the intervals (damaged, or edited by hand) leaves the schedule off.
+    if (!kIntervals.contains(m_interval)) {
+        m_interval = QStringLiteral("off");
+        settings.setValue(QStringLiteral("scheduleInterval"), m_interval);
+    }
     m_enabled = m_interval != QLatin1String("off");
     m_lastRun = settings.value(QStringLiteral("scheduleLastRun")).toString();
     m_nextRun = settings.value(QStringLiteral("scheduleNextRun")).toString();

@@ -7,9 +7,9 @@
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/Win32Error.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QSet>
-#include <QSettings>
 #include <QTimer>
 
 #include <cmath>
@@ -42,7 +42,7 @@ QStringList installedHandlerNames()
     return names;
 }
 
-bool readCollapsed(const QSettings &settings)
+bool readCollapsed(const SettingsFile &settings)
 {
     const QVariant stored = settings.value(kCollapsedKey);
     if (stored.typeId() == QMetaType::Bool)
@@ -166,7 +166,7 @@ WindowsCleanup::WindowsCleanup(const WindowsCleanupConfig &config, QObject *pare
     , m_shared(std::make_shared<Shared>())
     , m_blocker([] { return QString(); })
     , m_config(config)
-    , m_settings(windowsCleanupSettingsPath(), QSettings::IniFormat)
+    , m_settings(windowsCleanupSettingsPath())
 {
     if (!m_config.startThread)
         m_config.startThread = WindowsCleanupConfig::startDetachedThread;

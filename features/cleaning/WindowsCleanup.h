@@ -1,9 +1,9 @@
 #pragma once
 
 #include "features/cleaning/WindowsCleanupConfig.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QObject>
-#include <QSettings>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -130,7 +130,7 @@ private:
     WindowsCleanupConfig m_config;
     // Held for the service's life: a settings object that goes out of scope writes out what
     // every other one in the process has pending for the same file.
-    QSettings m_settings;
+    SettingsFile m_settings;
 };
 
 // The result map of a purge from the items as the run left them: each distinct id of the run

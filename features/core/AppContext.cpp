@@ -3,15 +3,15 @@
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
 #include "features/core/TlsSetUp.h"
+#include "platform/statefile/SettingsFile.h"
 #include "playbook/PlaybookEngine.h"
 
 #include <QNetworkAccessManager>
-#include <QSettings>
 
 AppContext::AppContext(Backend &facade, const QString &settingsPath)
     : m_facade(facade)
     , m_engine(std::make_unique<PlaybookEngine>())
-    , m_settings(std::make_unique<QSettings>(settingsPath, QSettings::IniFormat))
+    , m_settings(std::make_unique<SettingsFile>(settingsPath))
     , m_network(new QNetworkAccessManager(&facade))
     , m_busy(std::make_unique<BusyRegistry>())
 {

@@ -10,7 +10,7 @@ class Backend;
 class BusyRegistry;
 class PlaybookEngine;
 class QNetworkAccessManager;
-class QSettings;
+class SettingsFile;
 
 // The services that every feature's controller shares: the settings store, the playbook
 // engine, the network, the busy registry, the start-up recovery steps, and the user-facing
@@ -27,7 +27,7 @@ public:
 
     Backend &facade() { return m_facade; }
     PlaybookEngine &engine() { return *m_engine; }
-    QSettings &settings() { return *m_settings; }
+    SettingsFile &settings() { return *m_settings; }
     QNetworkAccessManager &network() { return *m_network; }
     BusyRegistry &busy() { return *m_busy; }
     const BusyRegistry &busy() const { return *m_busy; }
@@ -56,7 +56,7 @@ public:
 private:
     Backend &m_facade;
     std::unique_ptr<PlaybookEngine> m_engine;
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settings;
     QNetworkAccessManager *m_network = nullptr; // owned by the facade, as its child
     std::unique_ptr<BusyRegistry> m_busy;
     QList<std::function<void()>> m_recoverySteps;

@@ -18,9 +18,6 @@
 
 namespace {
 
-// Far above any settings file the program writes.
-constexpr qint64 kMaxSettingsBytes = 8 * 1024 * 1024;
-
 QTimer *makeTimer(QObject *owner, int intervalMs, bool singleShot)
 {
     auto *timer = new QTimer(owner);
@@ -34,7 +31,6 @@ QTimer *makeTimer(QObject *owner, int intervalMs, bool singleShot)
 
 Backend::Backend(QObject *parent)
     : QObject(parent)
-    , m_settingsFile(QDir(appDataDir()).filePath(QStringLiteral("settings.ini")), kMaxSettingsBytes)
     , m_context(std::make_unique<AppContext>(*this, prepareSettingsFile()))
     , m_stats(new StatsController(*m_context))
 {
@@ -44,6 +40,9 @@ Backend::Backend(QObject *parent)
     engine().setStoreReporter(stateFileReporter());
     engine().setSnapshotsPath(QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.json")));
     engine().loadSnapshots();
+    // Journals an interrupted run left, and copies a damaged file cost, are made whole at once.
+    if (engine().snapshotsNeedSettling())
+        settleSnapshotStore();
 
     const StateFileReporter reporter = stateFileReporter();
     m_auditStateFile.setPath(QDir(appDataDir()).filePath(QStringLiteral("audit.log")));
@@ -119,6 +118,11 @@ Backend::Backend(QObject *parent)
 
 Backend::~Backend()
 {
+    settleSnapshotStoreNow();
+    if (s_processReporterOwner == this) {
+        StateFile::setProcessReporter({});
+        s_processReporterOwner = nullptr;
+    }
     // PowerShell runs still going end with Backend, without calling back.
     for (QProcess *process : findChildren<QProcess *>(Qt::FindDirectChildrenOnly)) {
         process->disconnect(this);
@@ -146,6 +150,7 @@ void Backend::onAboutToQuit()
     stopBooster(false);
     stopCleaning();
     m_shutdown->store(true);
+    settleSnapshotStoreNow();
 }
 
 PlaybookEngine &Backend::engine() const
@@ -153,7 +158,7 @@ PlaybookEngine &Backend::engine() const
     return m_context->engine();
 }
 
-QSettings &Backend::settings() const
+SettingsFile &Backend::settings() const
 {
     return m_context->settings();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/SystemCounters.h"
 #include "platform/TickTimer.h"
+#include "platform/statefile/SettingsFile.h"
 #include "platform/statefile/StateFile.h"
 
 #include <QFutureWatcher>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QSet>
-#include <QSettings>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -605,7 +605,7 @@ public:
     // The shared services of the features (features/core/AppContext.h).
     AppContext &context() const { return *m_context; }
     PlaybookEngine &engine() const;
-    QSettings &settings() const;
+    SettingsFile &settings() const;
     // Who is busy: the gates of the program's own work (features/core/BusyRegistry.h).
     BusyRegistry &busyRegistry() const;
     // What the keeper of a state file reports (a file kept aside, a save that failed), told to
@@ -755,6 +755,9 @@ private:
     // value is not one of the allowed ones or is the current one.
     bool switchChoice(QString &current, const QString &value, const QStringList &allowed, const QString &key,
                       const QString &usageEvent);
+    // The stored choice under key, written back as one of choices (its letter case aside) or, when
+    // it is none of them (damaged, edited by hand, or missing), as fallback.
+    QString storedChoice(const QString &key, const QStringList &choices, const QString &fallback);
 
     // Notifications and busy state (features/core/BackendNotifications.cpp)
     void updateSystemChangeRunning();
@@ -762,6 +765,8 @@ private:
 
     // Autostart entry (features/core/BackendAutostart.cpp)
     bool applyAutostart(bool enable, bool approve);
+    // Whether the Run entry is there (whatever Windows' own switch says of it).
+    bool autostartRegistered() const;
     bool autostartDisabledInWindows() const;
     void syncAutostartAtStart();
 
@@ -950,8 +955,11 @@ private:
     // ledger.
     // The one-click state record and its ownership ledger (BackendQuickState.cpp).
     void loadQuickState();
-    // Writes the record whole, stamped; false when the file could not be written.
-    bool saveQuickState();
+    // Asks the ordered writer to write the record whole, stamped; saved, when given, is told on
+    // this thread whether it reached the disk.
+    void saveQuickState(std::function<void(bool saved)> saved = {});
+    // The record of a run that is starting reached the disk, or did not.
+    void quickRecordSaved(bool saved, const QJsonObject &previous, QuickStep first, const QString &started);
     // Completes the ledger of a settled run (once the catalogue is loaded) and saves.
     void updateQuickOwnership();
     // Drops from the ledger the keys whose snapshots are gone; saves when something went.
@@ -989,24 +997,30 @@ private:
     // reporter, stateFileReporter(), is public).
     void tellStateFileProblem(const StateFileProblem &problem);
     void tellPendingStateFileProblems();
-    // Checks "settings.ini" before the settings store opens it (a folder, a file too large or not
-    // text is kept aside) and gives its path.
+    // Makes the process's state-file reporter this program's, before anything is read, and gives
+    // the path of "settings.ini".
     QString prepareSettingsFile();
-    // Notes a settings file that read only in part, and tells when the settings cannot be saved.
+    // Asks the settings store to write what changed.
     void checkSettingsFile();
+    // Brings the snapshot store's files to rest on a worker: after the load, and whenever the
+    // last change to the system ends (a run, an undo). The quit settles on this thread, last.
+    void settleSnapshotStore();
+    void settleSnapshotStoreNow();
     // One audit line in both languages, written whether or not the audit log is on: a damaged
     // state file is a record the user must be able to find after the notification has gone.
     void appendStateFileRecord(const QString &message);
     // One line of the audit log; whole keeps the message uncut.
     void writeAuditLine(const QString &category, const QString &message, bool whole = false);
 
-    // Members, in the order they are built. The shared services come first, after only the
-    // settings file's keeper: it checks "settings.ini" before the settings store opens it, and
-    // what it finds waits until the constructor ends. The process tuner and the NVML sessions
+    // Members, in the order they are built. The shared services come first; what the state files'
+    // keepers find while they are made waits until the constructor ends. The process tuner and the NVML sessions
     // are released after every task was awaited.
     QList<StateFileProblem> m_stateFileProblemsPending;
     bool m_constructed = false;
-    StateFile m_settingsFile;
+    // The program whose reporter is the process's (the last one made, in tests).
+    static Backend *s_processReporterOwner;
+    // The settles of the snapshot store still running, awaited before the engine goes.
+    QList<QFuture<void>> m_snapshotSettles;
     // First of the services: every feature's state below may reach them while it is set up.
     std::unique_ptr<AppContext> m_context;
     ControllerPtr<QuickController> m_quick;

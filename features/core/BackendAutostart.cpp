@@ -31,6 +31,12 @@ QString oldStartupShortcut()
 
 } // namespace
 
+bool Backend::autostartRegistered() const
+{
+    platform::RegValue stored;
+    return platform::registry().queryValue(platform::RegHive::CurrentUser, kRunKey, kEntryName, &stored) == platform::win32::Success;
+}
+
 bool Backend::autostartDisabledInWindows() const
 {
     const QByteArray approval = readStartupApproved(platform::RegHive::CurrentUser, kApprovalKind, kEntryName);

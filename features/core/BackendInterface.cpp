@@ -70,9 +70,11 @@ void Backend::saveReturnPage(int page)
 
 int Backend::takeReturnPage()
 {
-    const int page = settings().value(QStringLiteral("returnPage"), -1).toInt();
+    bool numeric = false;
+    const int page = settings().value(QStringLiteral("returnPage"), -1).toInt(&numeric);
     settings().remove(QStringLiteral("returnPage"));
-    return page;
+    // A page that is none of the pages (damaged, or edited by hand) is no page to return to.
+    return numeric && page >= 0 && page <= 11 ? page : -1;
 }
 
 bool Backend::isAdmin() const

@@ -31,6 +31,10 @@ void Backend::updateSystemChangeRunning()
     if (running == m_systemChangeRunning)
         return;
     m_systemChangeRunning = running;
+    // The last change to the system ended: the records of its previous values go into the store
+    // file, and the journals are at rest.
+    if (!running)
+        settleSnapshotStore();
     emit systemChangeRunningChanged();
 }
 

@@ -23,7 +23,7 @@ QString selectionKey(const QString &group)
 QVariantMap Backend::settingsMap() const
 {
     // Read anew each time: several services write the same store.
-    const QSettings &s = settings();
+    const SettingsFile &s = settings();
     QVariantMap map;
     for (const char *key : {"autostart", "notifications", "minimizeToTray", "uiAnimations", "usageAnalytics",
                             "restoreBeforeChanges", "tweakGuardNotify"}) {

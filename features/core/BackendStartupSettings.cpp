@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QLocale>
 
+#include <optional>
+
 namespace {
 
 const QString kOlderStoreKey = QStringLiteral("Software\\Pacefire\\Pacefire");
@@ -58,12 +60,27 @@ void collectOlderKeys(const QString &key, const QString &prefix, QList<QPair<QSt
         collectOlderKeys(key + QLatin1Char('\\') + sub, prefix + sub + QLatin1Char('/'), out);
 }
 
+// A stored switch, when it reads as one: "true" or "false" as the store writes them, or a bool the
+// program set.
+std::optional<bool> storedSwitch(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool();
+    const QString text = value.toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0"))
+        return false;
+    return std::nullopt;
+}
+
 } // namespace
 
 void Backend::importOlderSettingsStore()
 {
-    // No marker: a store holding any key is never imported into again.
-    if (!settings().allKeys().isEmpty())
+    // No marker: a store holding any key is never imported into again. A store emptied by damage
+    // is not a first start: the older store's keys would bring back what the user changed since.
+    if (!settings().allKeys().isEmpty() || settings().damagedAtLoad())
         return;
     QList<QPair<QString, QVariant>> keys;
     collectOlderKeys(kOlderStoreKey, QString(), &keys);
@@ -91,18 +108,45 @@ QString Backend::windowsThemeSetting() const
     return light != 0 ? QStringLiteral("light") : QStringLiteral("dark");
 }
 
+QString Backend::storedChoice(const QString &key, const QStringList &choices, const QString &fallback)
+{
+    const QVariant stored = settings().value(key);
+    QString choice = stored.toString().trimmed().toLower();
+    if (!choices.contains(choice))
+        choice = fallback;
+    if (stored.toString() != choice)
+        settings().setValue(key, choice);
+    return choice;
+}
+
 void Backend::applyStartupSettingsEarly()
 {
-    if (!settings().contains(QStringLiteral("appLanguage")))
-        settings().setValue(QStringLiteral("appLanguage"), systemLanguageSetting());
-    if (!settings().contains(QStringLiteral("appTheme")))
-        settings().setValue(QStringLiteral("appTheme"), windowsThemeSetting());
-    m_appLanguage = settings().value(QStringLiteral("appLanguage")).toString();
-    m_appTheme = settings().value(QStringLiteral("appTheme")).toString();
+    // A language or theme that is none of the choices (damaged, or edited by hand) is the one a
+    // first start chooses: a window half in one language with no choice lit is no choice.
+    m_appLanguage = storedChoice(QStringLiteral("appLanguage"), {QStringLiteral("pl"), QStringLiteral("en")}, systemLanguageSetting());
+    m_appTheme = storedChoice(QStringLiteral("appTheme"), {QStringLiteral("dark"), QStringLiteral("light")}, windowsThemeSetting());
 
+    // The opt-outs are on at a first start. One whose line could not be read (the settings file
+    // was damaged and no copy held it, or the line is neither on nor off) is never taken for on:
+    // it is off, and the start with Windows is what the Run entry says.
+    const bool damaged = settings().damagedAtLoad();
     for (const char *key : {"autostart", "autoUpdate", "usageAnalytics"}) {
-        if (!settings().contains(QLatin1String(key)))
-            settings().setValue(QLatin1String(key), true);
+        const QString name = QLatin1String(key);
+        const bool present = settings().contains(name);
+        if (present && storedSwitch(settings().value(name)))
+            continue;
+        bool on = !present && !damaged;
+        if (!on && name == QLatin1String("autostart"))
+            on = autostartRegistered();
+        settings().setValue(name, on);
+    }
+    // The other switches of the settings page: a line that is neither on nor off reads as the
+    // switch's default.
+    for (const char *key : {"notifications", "minimizeToTray", "uiAnimations", "restoreBeforeChanges", "tweakGuardNotify",
+                            "autoOptimize", "auditLog"}) {
+        const QString name = QLatin1String(key);
+        if (settings().contains(name) && !storedSwitch(settings().value(name)))
+            settings().remove(name);
     }
 }
 

@@ -3,14 +3,19 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppPaths.h"
+#include "playbook/PlaybookEngine.h"
 #include "platform/WinPath.h"
+#include "platform/statefile/StateFileWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QThread>
+#include <QtConcurrent>
 
 #include <utility>
+
+Backend *Backend::s_processReporterOwner = nullptr;
 
 namespace {
 
@@ -36,6 +41,16 @@ FileLabel labelOf(const QString &path)
         {"quick_optimization.json", QStringLiteral("stan optymalizacji jednym kliknięciem"),
          QStringLiteral("one-click optimization state")},
         {"audit.log", QStringLiteral("dziennik zmian systemu"), QStringLiteral("audit log")},
+        {"settings.ini.good", QStringLiteral("ostatnia dobra kopia ustawień"), QStringLiteral("last good copy of the settings")},
+        {"session-history.json", QStringLiteral("historia sesji gier"), QStringLiteral("game session history")},
+        // The simulated Windows' own files.
+        {"registry.json", QStringLiteral("rejestr systemu Windows"), QStringLiteral("the Windows registry")},
+        {"services.json", QStringLiteral("usługi systemu Windows"), QStringLiteral("Windows services")},
+        {"cmdlets.json", QStringLiteral("aplikacje, karty sieciowe i sterowniki Windows"), QStringLiteral("Windows apps, network adapters and drivers")},
+        {"network.json", QStringLiteral("ustawienia sieci Windows"), QStringLiteral("Windows network settings")},
+        {"desktop.json", QStringLiteral("pulpit Windows"), QStringLiteral("the Windows desktop")},
+        {"tasks.json", QStringLiteral("zaplanowane zadania Windows"), QStringLiteral("Windows scheduled tasks")},
+        {"power.json", QStringLiteral("plany zasilania Windows"), QStringLiteral("Windows power plans")},
         {"game-priorities.json", QStringLiteral("zapis priorytetów procesów"), QStringLiteral("process priority record"),
          QStringLiteral("więc Pacefire przywrócił procesy, które wciąż miały ustawienia nadane przez booster"),
          QStringLiteral("so Pacefire put back the processes that still had the booster's settings")},
@@ -76,18 +91,6 @@ QString shownPath(const QString &path)
     return windows.isEmpty() ? QDir::toNativeSeparators(path) : windows;
 }
 
-// A settings file is text; random bytes or a binary file in its place is not one.
-bool looksLikeText(const QByteArray &bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return false;
-    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t');
-    });
-}
-
 struct Texts
 {
     QString polish;
@@ -98,6 +101,12 @@ struct Texts
 Texts keptClause(const StateFileProblem &problem)
 {
     const QString kept = shownPath(problem.keptAs);
+    if (problem.stillInPlace) {
+        if (problem.keptAs.isEmpty())
+            return {QStringLiteral("plik pozostał na miejscu"), QStringLiteral("the file stays where it is")};
+        return {QStringLiteral("kopię uszkodzonego pliku zachowano jako %1").arg(kept),
+                QStringLiteral("a copy of the damaged file was kept as %1").arg(kept)};
+    }
     if (problem.keptAs.isEmpty()) {
         return {QStringLiteral("uszkodzonego pliku nie udało się odłożyć, więc pozostał na miejscu"),
                 QStringLiteral("the damaged file could not be set aside and stays where it was")};
@@ -130,6 +139,29 @@ Texts problemTexts(const StateFileProblem &problem)
                     .arg(file, label.english)};
     }
     const Texts kept = keptClause(problem);
+    if (problem.stillInPlace) {
+        // A file of the Windows the program runs on: Windows itself cannot read it.
+        return {QStringLiteral("Windows nie może odczytać pliku %1 (%2), więc nie odpowiada na pytania o to, co w nim jest, a Pacefire "
+                               "niczego tam nie zmienia, dopóki plik nie zostanie naprawiony; %3.")
+                    .arg(file, label.polish, kept.polish),
+                QStringLiteral("Windows cannot read the file %1 (%2), so it answers no question about what it holds, and Pacefire "
+                               "changes nothing there until the file is mended; %3.")
+                    .arg(file, label.english, kept.english)};
+    }
+    if (store && problem.nothingLost) {
+        return {QStringLiteral("Plik zapisu poprzednich wartości, dzięki któremu Pacefire cofa swoje zmiany, był uszkodzony (%1), ale "
+                               "inna kopia zawierała wszystko, co w nim było, więc nic nie przepadło; %2.")
+                    .arg(file, kept.polish),
+                QStringLiteral("A file of the record of previous values that Pacefire needs to undo its changes was damaged (%1), but "
+                               "another copy held everything in it, so nothing was lost; %2.")
+                    .arg(file, kept.english)};
+    }
+    if (problem.nothingLost) {
+        return {QStringLiteral("Plik %1 (%2) był uszkodzony. Pacefire używa jego ostatniej dobrej kopii, więc nic nie przepadło; %3.")
+                    .arg(file, label.polish, kept.polish),
+                QStringLiteral("The file %1 (%2) was damaged. Pacefire uses its last good copy, so nothing was lost; %3.")
+                    .arg(file, label.english, kept.english)};
+    }
     if (store) {
         return {QStringLiteral("Zapis poprzednich wartości, dzięki któremu Pacefire cofa swoje zmiany, był uszkodzony (%1). "
                                "Pacefire odzyskał z niego wszystko, co dało się odczytać; %2. Zmiany, których poprzednich wartości "
@@ -207,6 +239,23 @@ void Backend::tellStateFileProblem(const StateFileProblem &problem)
     QMetaObject::invokeMethod(this, [this, texts, type] { notifyUser(texts.polish, texts.english, type); }, Qt::QueuedConnection);
 }
 
+void Backend::settleSnapshotStore()
+{
+    m_snapshotSettles.removeIf([](const QFuture<void> &settle) { return settle.isFinished(); });
+    PlaybookEngine *engine = &this->engine();
+    m_snapshotSettles.append(QtConcurrent::run([engine] { engine->settleSnapshots(); }));
+}
+
+void Backend::settleSnapshotStoreNow()
+{
+    for (QFuture<void> &settle : m_snapshotSettles)
+        settle.waitForFinished();
+    m_snapshotSettles.clear();
+    engine().settleSnapshots();
+    // Everything asked of the ordered writer reaches the disk before the program goes.
+    StateFileWriter::instance().flush();
+}
+
 void Backend::appendStateFileRecord(const QString &message)
 {
     qWarning("Backend: %s", qPrintable(message));
@@ -217,22 +266,16 @@ void Backend::appendStateFileRecord(const QString &message)
 
 QString Backend::prepareSettingsFile()
 {
-    m_settingsFile.setReporter(stateFileReporter());
-    QByteArray bytes;
-    if (m_settingsFile.read(&bytes) == StateFile::ReadStatus::Read && !looksLikeText(bytes))
-        m_settingsFile.setDamaged(QStringLiteral("it is not text"));
-    return m_settingsFile.path();
+    // The first thing the program does: from here on, what any keeper without a reporter of its
+    // own meets (the settings store, the simulated machine's files, files read in passing) is
+    // told too.
+    s_processReporterOwner = this;
+    StateFile::setProcessReporter(stateFileReporter());
+    return QDir(appDataDir()).filePath(QStringLiteral("settings.ini"));
 }
 
 void Backend::checkSettingsFile()
 {
-    // The settings store keeps the keys it could read of a file that ends in the middle of a
-    // line or group; the whole file is kept beside it before the store writes it back.
-    if (settings().status() == QSettings::FormatError && !m_settingsFile.damagedAtRead())
-        m_settingsFile.setPartlyDamaged(QStringLiteral("it is cut short or malformed"));
+    // The store writes every change through the ordered writer and tells of a write that fails.
     settings().sync();
-    if (settings().status() == QSettings::AccessError)
-        m_settingsFile.saveFailedByOwner(QStringLiteral("the settings store cannot write it"));
-    else
-        m_settingsFile.savedByOwner();
 }

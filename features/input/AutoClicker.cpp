@@ -467,7 +467,7 @@ void AutoClicker::saveSettings()
     QVariantMap profiles;
     for (auto it = m_profiles.cbegin(); it != m_profiles.cend(); ++it)
         profiles.insert(it.key(), it.value());
-    QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    SettingsFile settings(settingsStorePath());
     settings.beginGroup(QStringLiteral("autoClicker"));
     settings.setValue(QStringLiteral("config"), jsonText(configToMap(m_config)));
     settings.setValue(QStringLiteral("profiles"), jsonText(profiles));
@@ -477,7 +477,7 @@ void AutoClicker::saveSettings()
 
 void AutoClicker::loadSettings()
 {
-    QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    SettingsFile settings(settingsStorePath());
     settings.beginGroup(QStringLiteral("autoClicker"));
     configFromText(settings.value(QStringLiteral("config")).toString(), &m_config);
     m_profiles = profilesFromText(settings.value(QStringLiteral("profiles")).toString());

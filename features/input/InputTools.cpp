@@ -34,7 +34,7 @@ bool reactionValue(double value)
     return std::isfinite(value) && value > 0 && value <= kMaxReactionMs;
 }
 
-double storedReaction(const QSettings &settings, const QString &key)
+double storedReaction(const SettingsFile &settings, const QString &key)
 {
     bool ok = false;
     const double value = settings.value(key).toDouble(&ok);
@@ -60,7 +60,7 @@ InputTools::InputTools(QObject *parent)
 {
     m_tick.setInterval(250);
     connect(&m_tick, &QTimer::timeout, this, &InputTools::onTick);
-    const QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    const SettingsFile settings(settingsStorePath());
     m_reactionBestMs = storedReaction(settings, kBestKey);
     m_reactionLastAverageMs = storedReaction(settings, kAverageKey);
     publishMouseTest(now());
@@ -199,7 +199,7 @@ void InputTools::saveReactionResult(double averageMs, double bestRoundMs)
     m_reactionLastAverageMs = tenth(averageMs);
     if (m_reactionBestMs < 0 || bestRoundMs < m_reactionBestMs)
         m_reactionBestMs = tenth(bestRoundMs);
-    QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    SettingsFile settings(settingsStorePath());
     settings.setValue(kBestKey, m_reactionBestMs);
     settings.setValue(kAverageKey, m_reactionLastAverageMs);
     settings.sync();
@@ -210,7 +210,7 @@ void InputTools::resetReactionResults()
 {
     m_reactionBestMs = -1;
     m_reactionLastAverageMs = -1;
-    QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    SettingsFile settings(settingsStorePath());
     settings.remove(kBestKey);
     settings.remove(kAverageKey);
     settings.sync();

@@ -47,7 +47,7 @@ OverlayWindowHelper::OverlayWindowHelper(QObject *parent)
     QCoreApplication::instance()->installNativeEventFilter(this);
     bool ok = false;
     m_debug = qEnvironmentVariable("PACEFIRE_OVERLAY_DEBUG").toInt(&ok) > 0 && ok;
-    const QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    const SettingsFile settings(settingsStorePath());
     m_locked = settings.value(kLockedKey, false).toBool();
     if (settings.contains(kOpacityKey)) {
         const double stored = settings.value(kOpacityKey).toDouble(&ok);
@@ -170,7 +170,7 @@ void OverlayWindowHelper::prepareShow()
     m_overlay->create();
     applyLockState();
     const QList<ScreenArea> areas = currentScreenAreas();
-    const QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    const SettingsFile settings(settingsStorePath());
     if (settings.contains(kXKey) && settings.contains(kYKey)) {
         const QPoint saved(settings.value(kXKey).toInt(), settings.value(kYKey).toInt());
         for (const ScreenArea &area : areas) {
@@ -208,7 +208,7 @@ void OverlayWindowHelper::keepOnScreen()
 
 void OverlayWindowHelper::resetPosition()
 {
-    QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    SettingsFile settings(settingsStorePath());
     settings.remove(kXKey);
     settings.remove(kYKey);
     if (m_overlay && m_overlay->isVisible())
@@ -308,7 +308,7 @@ void OverlayWindowHelper::setLocked(bool locked)
     if (locked)
         endDrag();
     m_locked = locked;
-    QSettings(settingsStorePath(), QSettings::IniFormat).setValue(kLockedKey, m_locked);
+    SettingsFile(settingsStorePath()).setValue(kLockedKey, m_locked);
     if (m_overlay)
         applyLockState();
     trace(m_locked ? QStringLiteral("locked") : QStringLiteral("unlocked"));
@@ -321,7 +321,7 @@ void OverlayWindowHelper::setOpacity(double opacity)
     if (qFuzzyCompare(value, m_opacity))
         return;
     m_opacity = value;
-    QSettings(settingsStorePath(), QSettings::IniFormat).setValue(kOpacityKey, m_opacity);
+    SettingsFile(settingsStorePath()).setValue(kOpacityKey, m_opacity);
     emit opacityChanged();
 }
 
@@ -410,7 +410,7 @@ void OverlayWindowHelper::endDrag()
     m_dragging = false;
     const std::unique_ptr<platform::NativeWindow> native = platform::NativeWindow::of(m_overlay);
     if (const std::optional<platform::ScreenRect> rect = native ? native->rect() : std::nullopt) {
-        QSettings settings(settingsStorePath(), QSettings::IniFormat);
+        SettingsFile settings(settingsStorePath());
         settings.setValue(kXKey, rect->left);
         settings.setValue(kYKey, rect->top);
     }

@@ -9,11 +9,11 @@
 #include "features/optimization/OptimizationController.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QTimer>
 
 void Backend::attachOptimization()

@@ -122,10 +122,10 @@ void Backend::saveOptimizationLog()
 {
     // Saved at exit too: a log that was not read (kept aside) is not replaced by an empty one
     // unless it changed meanwhile.
-    const bool saved = m_optimization->optimizationLogFile.saveJson(QJsonDocument(QJsonArray::fromVariantList(m_optimization->optimizationLog)),
-                                                      m_optimization->optimizationLogChanged ? StateFile::Save::Change : StateFile::Save::Routine);
-    if (saved)
-        m_optimization->optimizationLogChanged = false;
+    // A failed save is told by the keeper; the next change is saved whole again in any case.
+    m_optimization->optimizationLogFile.saveJson(QJsonDocument(QJsonArray::fromVariantList(m_optimization->optimizationLog)),
+                                                 m_optimization->optimizationLogChanged ? StateFile::Save::Change : StateFile::Save::Routine);
+    m_optimization->optimizationLogChanged = false;
 }
 
 void Backend::loadOptimizationLog()

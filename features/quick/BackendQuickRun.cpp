@@ -150,16 +150,8 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
         {QStringLiteral("restorePointName"), pointName},
     };
     // Without the record on disk a crash during the run would go unnoticed and its changes would
-    // have no owner: nothing starts.
-    if (!saveQuickState()) {
-        m_quick->state = previous;
-        notifyUser(QStringLiteral("Optymalizacja jednym kliknięciem nie wystartowała: nie udało się zapisać jej pliku stanu. Nic nie "
-                                  "zmieniono."),
-                   QStringLiteral("The one-click optimization did not start: its state file could not be saved. Nothing was changed."),
-                   QStringLiteral("error"));
-        return;
-    }
-
+    // have no owner: the run holds its gates from here, and its first stage begins only once the
+    // record is on disk.
     m_quick->run = run;
     m_quick->result.clear();
     m_quick->doneCount = 0;
@@ -167,9 +159,25 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
     m_quick->currentId.clear();
     m_quick->stageIds.clear();
     m_quick->stopPending = false;
+    const QString started = QStringLiteral("start point=%1 run=[%2]")
+                                .arg(quickRestorePointName(narrowed.restorePoint), run.planned.join(QLatin1Char(',')));
+    saveQuickState([this, previous, first, started](bool saved) { quickRecordSaved(saved, previous, first, started); });
+}
+
+void Backend::quickRecordSaved(bool saved, const QJsonObject &previous, QuickStep first, const QString &started)
+{
+    // Until here the run showed nowhere; it only held the gates of other changes.
+    if (!saved) {
+        m_quick->state = previous;
+        m_quick->run = QuickRunState();
+        notifyUser(QStringLiteral("Optymalizacja jednym kliknięciem nie wystartowała: nie udało się zapisać jej pliku stanu. Nic nie "
+                                  "zmieniono."),
+                   QStringLiteral("The one-click optimization did not start: its state file could not be saved. Nothing was changed."),
+                   QStringLiteral("error"));
+        return;
+    }
     trackEvent(QStringLiteral("quick_optimization_started"), QString());
-    appendAuditLog(QStringLiteral("quick-optimization"), QStringLiteral("start point=%1 run=[%2]")
-                                                             .arg(quickRestorePointName(narrowed.restorePoint), run.planned.join(QLatin1Char(','))));
+    appendAuditLog(QStringLiteral("quick-optimization"), started);
     emit quickOptimizationChanged();
     updateSystemChangeRunning();
     refreshUndoState();

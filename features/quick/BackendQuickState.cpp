@@ -66,13 +66,17 @@ bool Backend::quickRecordRunning() const
     return m_quick->state.value(QStringLiteral("state")).toString() == QLatin1String("running");
 }
 
-bool Backend::saveQuickState()
+void Backend::saveQuickState(std::function<void(bool saved)> saved)
 {
     m_quick->state.insert(QStringLiteral("updatedAt"), quickLocalTimeText());
-    const bool saved = m_quick->stateFile.saveJson(QJsonDocument(m_quick->state));
-    if (m_quick->stateSaved)
-        m_quick->stateSaved();
-    return saved;
+    const std::function<void()> onDisk = m_quick->stateSaved;
+    m_quick->stateFile.saveJson(QJsonDocument(m_quick->state), StateFile::Save::Change, QJsonDocument::Indented,
+                                [this, onDisk, saved](const StateFileWriter::Outcome &outcome) {
+                                    if (outcome.ok && onDisk)
+                                        onDisk();
+                                    if (saved)
+                                        QMetaObject::invokeMethod(this, [saved, ok = outcome.ok] { saved(ok); }, Qt::QueuedConnection);
+                                });
 }
 
 void Backend::updateQuickOwnership()

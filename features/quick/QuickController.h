@@ -81,7 +81,8 @@ public:
     QVariantMap result;
     // An interrupted run was settled before the catalogue loaded: its notice waits for it.
     bool recoveryNoticePending = false;
-    // Called after every save of the state record; crash tests stop the process there.
+    // Called once each save of the state record is on disk, on the writer's thread; crash tests
+    // stop the process there.
     std::function<void()> stateSaved;
 
 private:

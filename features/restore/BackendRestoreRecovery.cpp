@@ -4,9 +4,9 @@
 #include "features/core/Backend.h"
 
 #include "features/restore/RestoreFrequencyJournal.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QFile>
-#include <QSettings>
 
 #include <algorithm>
 

@@ -89,5 +89,7 @@ Backend::UndoOutcome runUndoJob(PlaybookEngine *engine, const QList<PlaybookTwea
     }
     for (const QString &key : orphanKeys)
         undoItem(outcome, QStringLiteral("orphan:") + key, [&] { return verdictOf(engine->orphanActions({key})); });
+    // The undo has ended: the store is written whole, and its journals are at rest.
+    engine->settleSnapshots();
     return outcome;
 }

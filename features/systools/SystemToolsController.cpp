@@ -14,8 +14,8 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
+#include "platform/statefile/SettingsFile.h"
 
-#include <QSettings>
 #include <QTimer>
 #include <QtConcurrent>
 

@@ -47,7 +47,7 @@ bool guardable(const PlaybookTweak &tweak)
     });
 }
 
-void writeList(QSettings &settings, const QString &key, const QStringList &list)
+void writeList(SettingsFile &settings, const QString &key, const QStringList &list)
 {
     if (list.isEmpty())
         settings.remove(key);

@@ -1,8 +1,8 @@
 #include "features/updates/FeedbackState.h"
+#include "platform/statefile/SettingsFile.h"
 
-#include <QSettings>
 
-FeedbackState readFeedbackState(QSettings &settings)
+FeedbackState readFeedbackState(SettingsFile &settings)
 {
     FeedbackState s;
     s.firstSeen = settings.value(QStringLiteral("feedback/firstSeen"), 0).toLongLong();
@@ -15,7 +15,7 @@ FeedbackState readFeedbackState(QSettings &settings)
     return s;
 }
 
-void writeFeedbackState(QSettings &settings, const FeedbackState &s)
+void writeFeedbackState(SettingsFile &settings, const FeedbackState &s)
 {
     settings.setValue(QStringLiteral("feedback/firstSeen"), s.firstSeen);
     settings.setValue(QStringLiteral("feedback/launches"), s.launches);

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-class QSettings;
+class SettingsFile;
 
 // The counters behind the feedback prompt, kept under the settings group "feedback/".
 struct FeedbackState
@@ -16,5 +16,5 @@ struct FeedbackState
     bool sent = false;
 };
 
-FeedbackState readFeedbackState(QSettings &settings);
-void writeFeedbackState(QSettings &settings, const FeedbackState &state);
+FeedbackState readFeedbackState(SettingsFile &settings);
+void writeFeedbackState(SettingsFile &settings, const FeedbackState &state);

@@ -16,11 +16,11 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/Processes.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 
@@ -412,7 +412,7 @@ void UpdatesController::retryDeferredUpdateInstall()
 
 void UpdatesController::checkPreviousUpdate()
 {
-    QSettings &settings = m_context.settings();
+    SettingsFile &settings = m_context.settings();
     // Whatever the installer was given last is done with: installed, rolled back or never run.
     removeUpdatePackages();
     const PostUpdateCheck check = decidePostUpdateCheck(settings.value(kLastRunKey).toString(), vendorAppVersion(),

@@ -5,10 +5,10 @@
 #include "features/updates/VendorEndpoint.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSettings>
 #include <QTimer>
 #include <QUuid>
 
@@ -18,7 +18,7 @@ const QString kQueueKey = QStringLiteral("analyticsQueue");
 const QString kClientIdKey = QStringLiteral("analyticsClientId");
 } // namespace
 
-UsageAnalytics::UsageAnalytics(QSettings &settings, QNetworkAccessManager *network, QObject *parent)
+UsageAnalytics::UsageAnalytics(SettingsFile &settings, QNetworkAccessManager *network, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_network(network)

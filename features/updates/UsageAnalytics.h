@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class QNetworkAccessManager;
-class QSettings;
+class SettingsFile;
 class QTimer;
 
 // Usage analytics: queues the events every feature reports while the setting "usageAnalytics"
@@ -25,7 +25,7 @@ public:
     static constexpr int kLeftoverFlushMs = 5000;
     static constexpr int kBatchTimeoutMs = 10000;
 
-    UsageAnalytics(QSettings &settings, QNetworkAccessManager *network, QObject *parent = nullptr);
+    UsageAnalytics(SettingsFile &settings, QNetworkAccessManager *network, QObject *parent = nullptr);
 
     // Takes over the queue an earlier run stored.
     void load();
@@ -58,7 +58,7 @@ private:
     void store();
     QString clientId();
 
-    QSettings &m_settings;
+    SettingsFile &m_settings;
     QNetworkAccessManager *m_network;
     AnalyticsQueue m_queue;
     QTimer *m_flushTimer = nullptr;

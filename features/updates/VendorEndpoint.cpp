@@ -1,6 +1,6 @@
 #include "features/updates/VendorEndpoint.h"
+#include "platform/statefile/SettingsFile.h"
 
-#include <QSettings>
 
 QString vendorAppVersion()
 {
@@ -18,7 +18,7 @@ QUrl defaultVendorBaseUrl()
     return QUrl(QStringLiteral("https://vendor.pacefire.invalid"));
 }
 
-QUrl vendorBaseUrl(const QSettings &settings)
+QUrl vendorBaseUrl(const SettingsFile &settings)
 {
     const QString text = settings.value(QStringLiteral("vendorBaseUrl")).toString().trimmed();
     if (text.isEmpty())

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QUrl>
 
-class QSettings;
+class SettingsFile;
 
 // The vendor's web service: its address, and the shape every request to it shares.
 
@@ -16,7 +16,7 @@ QString vendorUserAgent();
 // The origin every vendor request goes to: the settings value "vendorBaseUrl" when it is an
 // HTTPS origin (no credentials, path, query or fragment), otherwise the built-in address, which
 // names a host that never resolves, so that a build nobody pointed at a service sends nothing.
-QUrl vendorBaseUrl(const QSettings &settings);
+QUrl vendorBaseUrl(const SettingsFile &settings);
 QUrl defaultVendorBaseUrl();
 // The base origin with this absolute path ("/version.json").
 QUrl vendorUrl(const QUrl &base, const QString &path);

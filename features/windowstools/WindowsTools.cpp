@@ -3,10 +3,10 @@
 #include "features/windowstools/ToolScript.h"
 #include "features/windowstools/ToolStatusText.h"
 #include "features/windowstools/WindowsToolsFiles.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QProcess>
-#include <QSettings>
 #include <QTimer>
 
 namespace {
@@ -27,7 +27,7 @@ WindowsTools::WindowsTools(std::function<bool()> otherWork, QObject *parent)
 {
     m_pinFlow.hooks = pinHooks();
 
-    QSettings settings(toolsSettingsFilePath(), QSettings::IniFormat);
+    SettingsFile settings(toolsSettingsFilePath());
     const QString version = QCoreApplication::applicationVersion();
     m_afterInstall = QCoreApplication::arguments().contains(QStringLiteral("--after-install"))
         || settings.value(kIntroVersion).toString() != version;
@@ -89,7 +89,7 @@ bool WindowsTools::mutating() const
 
 QString WindowsTools::status() const
 {
-    const QSettings settings(toolsSettingsFilePath(), QSettings::IniFormat);
+    const SettingsFile settings(toolsSettingsFilePath());
     return statusText(settings.value(QStringLiteral("appLanguage"), QStringLiteral("pl")).toString());
 }
 

@@ -9,8 +9,8 @@
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
+#include "platform/statefile/SettingsFile.h"
 
-#include <QSettings>
 
 namespace {
 
@@ -19,12 +19,12 @@ const QString kPinTipDismissed = QStringLiteral("windowsTools/pinTipDismissed");
 
 bool readFlag(const QString &key)
 {
-    return QSettings(toolsSettingsFilePath(), QSettings::IniFormat).value(key, false).toBool();
+    return SettingsFile(toolsSettingsFilePath()).value(key, false).toBool();
 }
 
 void writeFlag(const QString &key)
 {
-    QSettings(toolsSettingsFilePath(), QSettings::IniFormat).setValue(key, true);
+    SettingsFile(toolsSettingsFilePath()).setValue(key, true);
 }
 
 } // namespace

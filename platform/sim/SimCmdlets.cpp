@@ -69,7 +69,9 @@ void SimCmdlets::setPackages(const QList<Package> &packages)
 
 bool SimCmdlets::packageQueryFails()
 {
-    return m_faults.take(QStringLiteral("cmdlet"), QStringLiteral("Get-AppxPackage"), QString()).has_value();
+    // What cannot be read is a failed query, not an empty list (see SimStateFile).
+    const bool faulted = m_faults.take(QStringLiteral("cmdlet"), QStringLiteral("Get-AppxPackage"), QString()).has_value();
+    return faulted || !m_file.readable();
 }
 
 std::optional<QString> SimCmdlets::removePackage(const QString &fullName)
@@ -79,6 +81,8 @@ std::optional<QString> SimCmdlets::removePackage(const QString &fullName)
             return std::nullopt;
         return f->output.isEmpty() ? QStringLiteral("Deployment failed with HRESULT: 0x80073CFA, Removal failed.") : f->output;
     }
+    if (!m_file.readable())
+        return QStringLiteral("Deployment failed with HRESULT: 0x80070570, The file or directory is corrupted and unreadable.");
     QList<Package> list = packages();
     list.removeIf([&](const Package &p) { return p.fullName == fullName; });
     setPackages(list);
@@ -103,7 +107,8 @@ void SimCmdlets::setNetAdapters(const QList<NetAdapter> &adapters)
 
 bool SimCmdlets::netAdapterQueryFails()
 {
-    return m_faults.take(QStringLiteral("cmdlet"), QStringLiteral("Get-NetAdapter"), QString()).has_value();
+    const bool faulted = m_faults.take(QStringLiteral("cmdlet"), QStringLiteral("Get-NetAdapter"), QString()).has_value();
+    return faulted || !m_file.readable();
 }
 
 SimCmdlets::DriverSearch SimCmdlets::driverSearch()
@@ -129,6 +134,8 @@ std::optional<QString> SimCmdlets::driverSearchError()
 {
     if (const auto f = m_faults.take(QStringLiteral("cmdlet"), QStringLiteral("UpdateSearch"), QString()))
         return f->output.isEmpty() ? QStringLiteral("Exception from HRESULT: 0x8024402C") : f->output;
+    if (!m_file.readable())
+        return QStringLiteral("Exception from HRESULT: 0x80070570"); // ERROR_FILE_CORRUPT
     return std::nullopt;
 }
 

@@ -132,7 +132,9 @@ bool SimDesktop::change(const std::function<void(QJsonObject &)> &edit)
 
 bool SimDesktop::fails(const QString &op, const QString &target)
 {
-    return m_faults.take(QStringLiteral("desktop"), op, target).has_value();
+    // What cannot be read is a failed call, not an empty desktop (see SimStateFile).
+    const bool faulted = m_faults.take(QStringLiteral("desktop"), op, target).has_value();
+    return faulted || !m_file.readable();
 }
 
 QList<WindowInfo> SimDesktop::windows()
@@ -203,6 +205,8 @@ long SimDesktop::queryUserNotificationState(UserNotificationState *state)
         fault && fault->error != 0) {
         return fault->error;
     }
+    if (!m_file.readable())
+        return win32::FileCorrupt;
     *state = UserNotificationState(content().value(QStringLiteral("notificationState")).toInt(5));
     return 0;
 }
@@ -266,6 +270,8 @@ long SimDesktop::processElevation(quint32 processId, bool *elevated)
 {
     if (processId == 0)
         return win32::InvalidParameter;
+    if (!m_file.readable())
+        return win32::FileCorrupt;
     bool marked = false;
     for (const QJsonValue &pid : content().value(QStringLiteral("elevatedProcesses")).toArray())
         marked = marked || quint32(pid.toInteger()) == processId;

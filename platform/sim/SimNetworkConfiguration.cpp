@@ -58,6 +58,8 @@ long SimNetworkConfiguration::bestRoute(const QHostAddress &, IpRoute *route)
     *route = {};
     if (const auto error = fault(m_faults, QStringLiteral("bestRoute")))
         return *error;
+    if (!m_file.readable())
+        return win32::FileCorrupt;
     const QJsonObject stored = member(QStringLiteral("route")).toObject();
     if (stored.isEmpty())
         return win32::NetworkUnreachable;
@@ -72,6 +74,8 @@ long SimNetworkConfiguration::adapters(QList<NetworkAdapter> *adapters)
     adapters->clear();
     if (const auto error = fault(m_faults, QStringLiteral("adapters")))
         return *error;
+    if (!m_file.readable())
+        return win32::FileCorrupt;
     for (const QJsonValue &value : member(QStringLiteral("adapters")).toArray()) {
         const QJsonObject stored = value.toObject();
         NetworkAdapter adapter;
@@ -102,6 +106,8 @@ long SimNetworkConfiguration::connectionCost(quint32 *cost)
     *cost = 0;
     if (const auto error = fault(m_faults, QStringLiteral("connectionCost")))
         return *error;
+    if (!m_file.readable())
+        return win32::FileCorrupt;
     const QJsonValue stored = member(QStringLiteral("connectionCost"));
     if (!stored.isDouble())
         return win32::NotSupported;
@@ -115,6 +121,8 @@ long SimNetworkConfiguration::resolveHostName(const QString &name, int timeoutMs
     addresses->clear();
     if (const auto f = m_faults.take(QStringLiteral("network"), QStringLiteral("resolve"), name); f && f->error != 0)
         return f->error;
+    if (!m_file.readable())
+        return win32::FileCorrupt;
     const QJsonObject hosts = member(QStringLiteral("hosts")).toObject();
     QJsonValue entry;
     for (auto it = hosts.begin(); it != hosts.end(); ++it) {

@@ -99,7 +99,9 @@ SimRegistry::SimRegistry(const QString &path, SimSystemInfo &system, SimFaults &
     : m_path(path)
     , m_system(system)
     , m_faults(faults)
+    , m_keeper(path)
 {
+    m_keeper.setKeepInPlace(true);
 }
 
 SimRegistry::~SimRegistry() = default;
@@ -169,17 +171,28 @@ long SimRegistry::fault(const char *op, const Location &where, const QString &va
     return win32::Success;
 }
 
-void SimRegistry::refreshLocked()
+long SimRegistry::refreshLocked()
 {
     SimStateFile file(m_path);
     const SimStateFile::Stamp now = file.currentStamp();
-    if (now == m_stamp && !m_roots.isEmpty())
-        return;
+    if (now == m_stamp && (m_damaged || !m_roots.isEmpty()))
+        return m_damaged ? win32::RegistryCorrupt : win32::Success;
     m_stamp = now;
     m_roots.clear();
-    const QJsonObject rootsJson = QJsonDocument::fromJson(SimStateFile::readBytes(m_path)).object().value(QStringLiteral("roots")).toObject();
+    // A hive that cannot be read answers no question and takes no change, as on Windows: it is
+    // never taken for an empty one (told, copied aside, and left for the user to mend).
+    QJsonObject content;
+    m_damaged = !SimStateFile::readObject(m_keeper, &content);
+    const QJsonValue rootsJson = content.value(QStringLiteral("roots"));
+    if (!m_damaged && !content.isEmpty() && !rootsJson.isObject()) {
+        m_keeper.setDamaged(QStringLiteral("it holds no registry roots"));
+        m_damaged = true;
+    }
+    if (m_damaged)
+        return win32::RegistryCorrupt;
     for (const char *name : kRoots)
-        m_roots.insert(QLatin1String(name), Node::fromJson(rootsJson.value(QLatin1String(name)).toObject()));
+        m_roots.insert(QLatin1String(name), Node::fromJson(rootsJson.toObject().value(QLatin1String(name)).toObject()));
+    return win32::Success;
 }
 
 QByteArray SimRegistry::contentLocked() const
@@ -194,7 +207,8 @@ QByteArray SimRegistry::contentLocked() const
 QByteArray SimRegistry::serialised()
 {
     QMutexLocker locker(&m_mutex);
-    refreshLocked();
+    if (refreshLocked() != win32::Success)
+        return {};
     return contentLocked();
 }
 
@@ -216,8 +230,9 @@ long SimRegistry::mutate(const Location &where, const std::function<long(Node *,
         lock = std::make_unique<SimStateFile::Lock>(m_path);
         if (!lock->isLocked())
             return RegistryIoFailed;
-        refreshLocked();
     }
+    if (const long error = refreshLocked())
+        return error;
     bool changed = false;
     const long result = change(root(where.root), &changed);
     if (!changed)
@@ -252,7 +267,8 @@ long SimRegistry::openKey(RegHive hive, const QString &subKey, quint32 access, R
     if (const long error = fault("openKey", where))
         return error;
     QMutexLocker locker(&m_mutex);
-    refreshLocked();
+    if (const long error = refreshLocked())
+        return error;
     if (!find(root(where.root), where.path))
         return win32::FileNotFound;
     if ((access & RegAccess::Modifying) && where.needsElevation && !m_system.isElevated())
@@ -270,7 +286,8 @@ long SimRegistry::createKey(RegHive hive, const QString &subKey, quint32 access,
     {
         // Opening an existing key for reading needs no elevation, as on Windows.
         QMutexLocker locker(&m_mutex);
-        refreshLocked();
+        if (const long error = refreshLocked())
+            return error;
         if (find(root(where.root), where.path) && !(access & RegAccess::Modifying))
             return win32::Success;
     }
@@ -298,7 +315,8 @@ long SimRegistry::queryValue(RegHive hive, const QString &subKey, const QString 
     if (const long error = fault("queryValue", where, name))
         return error;
     QMutexLocker locker(&m_mutex);
-    refreshLocked();
+    if (const long error = refreshLocked())
+        return error;
     const Node *node = find(root(where.root), where.path);
     if (!node)
         return win32::FileNotFound;
@@ -397,7 +415,8 @@ long SimRegistry::enumSubKeys(RegHive hive, const QString &subKey, QStringList *
     if (const long error = fault("enumSubKeys", where))
         return error;
     QMutexLocker locker(&m_mutex);
-    refreshLocked();
+    if (const long error = refreshLocked())
+        return error;
     const Node *node = find(root(where.root), where.path);
     if (!node)
         return win32::FileNotFound;
@@ -415,7 +434,8 @@ long SimRegistry::enumValues(RegHive hive, const QString &subKey, QList<RegValue
     if (const long error = fault("enumValues", where))
         return error;
     QMutexLocker locker(&m_mutex);
-    refreshLocked();
+    if (const long error = refreshLocked())
+        return error;
     const Node *node = find(root(where.root), where.path);
     if (!node)
         return win32::FileNotFound;

@@ -16,7 +16,8 @@ class SimSystemInfo;
 
 // The registry of the simulated machine, kept in "registry.json" of its folder. HKEY_CURRENT_USER
 // is the user's key below HKEY_USERS and HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes, so a change
-// made through one name shows through the other, as on Windows.
+// made through one name shows through the other, as on Windows. While the file cannot be read,
+// every call fails with ERROR_REGISTRY_CORRUPT (see SimStateFile).
 class SimRegistry final : public Registry
 {
 public:
@@ -54,7 +55,8 @@ private:
     };
     Location locate(RegHive hive, const QString &subKey, RegView view);
     long fault(const char *op, const Location &where, const QString &valueName = QString());
-    void refreshLocked();
+    // Reads the file again when it changed; RegistryCorrupt while it cannot be read.
+    long refreshLocked();
     long mutate(const Location &where, const std::function<long(Node *root, bool *changed)> &change);
     Node *root(const QString &name);
     bool writeLocked();
@@ -64,6 +66,8 @@ private:
     SimSystemInfo &m_system;
     SimFaults &m_faults;
     QMutex m_mutex;
+    StateFile m_keeper;
+    bool m_damaged = false;
     SimStateFile::Stamp m_stamp;
     QMap<QString, std::shared_ptr<Node>> m_roots;
     std::unique_ptr<SimStateFile::Lock> m_batchLock;

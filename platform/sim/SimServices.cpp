@@ -35,14 +35,21 @@ long SimServices::fault(const char *op, const QString &name)
 long SimServices::openManager(quint32 access)
 {
     Q_UNUSED(access);
-    return fault("openManager", QString());
+    if (const long error = fault("openManager", QString()))
+        return error;
+    // A service database that cannot be read answers nothing (see SimStateFile).
+    return m_file.readable() ? win32::Success : win32::FileCorrupt;
 }
 
 long SimServices::openService(const QString &name, quint32 access)
 {
     if (const long error = fault("openService", name))
         return error;
-    if (!m_file.read().value(kServices).toObject().contains(keyOf(name)))
+    bool readable = true;
+    const QJsonObject content = m_file.read(&readable);
+    if (!readable)
+        return win32::FileCorrupt;
+    if (!content.value(kServices).toObject().contains(keyOf(name)))
         return win32::ServiceDoesNotExist;
     if ((access & ServiceAccess::Modifying) && !m_system.isElevated())
         return win32::AccessDenied;
@@ -53,7 +60,10 @@ long SimServices::queryConfig(const QString &name, ServiceConfig *config)
 {
     if (const long error = fault("queryConfig", name))
         return error;
-    const QJsonValue entry = m_file.read().value(kServices).toObject().value(keyOf(name));
+    bool readable = true;
+    const QJsonValue entry = m_file.read(&readable).value(kServices).toObject().value(keyOf(name));
+    if (!readable)
+        return win32::FileCorrupt;
     if (!entry.isObject())
         return win32::ServiceDoesNotExist;
     if (config) {
@@ -75,6 +85,8 @@ long SimServices::changeStartType(const QString &name, quint32 startType)
         return win32::AccessDenied;
     if (startType > ServiceStartType::Disabled)
         return win32::InvalidParameter;
+    if (!m_file.readable())
+        return win32::FileCorrupt;
     long result = win32::ServiceDoesNotExist;
     const bool written = m_file.updateObject(kServices, [&](QJsonObject &services) {
         QJsonObject entry = services.value(keyOf(name)).toObject();

@@ -58,7 +58,9 @@ SimStateFile::Lock::~Lock()
 
 SimStateFile::SimStateFile(const QString &path)
     : m_path(path)
+    , m_keeper(path)
 {
+    m_keeper.setKeepInPlace(true);
 }
 
 SimStateFile::Stamp SimStateFile::currentStamp() const
@@ -66,7 +68,9 @@ SimStateFile::Stamp SimStateFile::currentStamp() const
     struct stat st {};
     if (::stat(QFile::encodeName(m_path).constData(), &st) != 0)
         return {};
-    return {quint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, qint64(st.st_size)};
+    // The change time, not the modification time: a file made unreadable (or readable again) by
+    // another program has changed for its readers too, though its content has not.
+    return {quint64(st.st_ino), qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, qint64(st.st_size)};
 }
 
 QByteArray SimStateFile::readBytes(const QString &path)
@@ -94,18 +98,38 @@ bool SimStateFile::writeBytes(const QString &path, const QByteArray &bytes, Stam
     return true;
 }
 
-QJsonObject SimStateFile::read()
+bool SimStateFile::readObject(StateFile &keeper, QJsonObject *content)
+{
+    QJsonDocument document;
+    const StateFile::ReadStatus status = keeper.readJson(StateFile::JsonShape::Object, &document);
+    *content = document.object();
+    return status != StateFile::ReadStatus::Damaged;
+}
+
+QJsonObject SimStateFile::read(bool *readable)
 {
     QMutexLocker locker(&m_mutex);
     const Stamp now = currentStamp();
-    if (now.size < 0) {
+    const QFileInfo info(m_path);
+    if (now.size < 0 && !info.isSymLink()) {
         m_cache = {};
+        m_cacheReadable = true;
         m_stamp = now;
-    } else if (!(now == m_stamp)) {
-        m_cache = QJsonDocument::fromJson(readBytes(m_path)).object();
+    } else if (!(now == m_stamp) || now.size < 0) {
+        // Damage is met (and told) once per version of the file.
+        m_cacheReadable = readObject(m_keeper, &m_cache);
         m_stamp = now;
     }
+    if (readable)
+        *readable = m_cacheReadable;
     return m_cache;
+}
+
+bool SimStateFile::readable()
+{
+    bool reads = true;
+    read(&reads);
+    return reads;
 }
 
 bool SimStateFile::update(const std::function<bool(QJsonObject &)> &change)
@@ -114,13 +138,16 @@ bool SimStateFile::update(const std::function<bool(QJsonObject &)> &change)
     Lock lock(m_path);
     if (!lock.isLocked())
         return false;
-    QJsonObject content = QJsonDocument::fromJson(readBytes(m_path)).object();
+    QJsonObject content;
+    if (!readObject(m_keeper, &content))
+        return false;
     if (!change(content))
         return true;
     Stamp stamp;
     if (!writeBytes(m_path, QJsonDocument(content).toJson(QJsonDocument::Indented), &stamp))
         return false;
     m_cache = content;
+    m_cacheReadable = true;
     m_stamp = stamp;
     return true;
 }

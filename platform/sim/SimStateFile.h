@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statefile/StateFile.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QMutex>
@@ -13,6 +15,12 @@ namespace platform::sim {
 // the stand-in for Windows programs, a second instance), so every change is made under a lock
 // file on the freshest content and replaced whole by a rename; readers keep a cached copy and
 // reload only when the file on disk is another one than the copy came from.
+//
+// The simulated Windows is the user's machine: its files follow the state-file rule. A file that
+// cannot be read (not a JSON object, a folder, far too large, unreadable) is told through the
+// process's state-file reporter and copied aside ("<name>.bad"), and it stays where it is, so
+// that every process sharing the machine meets it alike: what the machine answers from it is a
+// failed query, never an empty state, and no change replaces it with content made from nothing.
 class SimStateFile
 {
 public:
@@ -20,10 +28,14 @@ public:
 
     QString path() const { return m_path; }
 
-    // The current content (empty object when the file is missing or unreadable).
-    QJsonObject read();
+    // The current content: an empty object when the file is missing, and when it cannot be read,
+    // which *readable (when given) tells.
+    QJsonObject read(bool *readable = nullptr);
+    // Whether the file reads (a missing one does).
+    bool readable();
     // Runs change on the current content under the lock and saves the result when change
-    // returns true. False when the lock could not be taken or the file not written.
+    // returns true. False when the lock could not be taken, the file cannot be read, or it was
+    // not written.
     bool update(const std::function<bool(QJsonObject &)> &change);
     // The same on the object under one member of the content (empty when there is none).
     bool updateObject(const QString &member, const std::function<bool(QJsonObject &)> &change);
@@ -39,6 +51,9 @@ public:
     };
     Stamp currentStamp() const;
     static QByteArray readBytes(const QString &path);
+    // The file's content under the state-file rule, through keeper (made to keep damaged files
+    // in place): false when it cannot be read or is no JSON object (told, and copied aside).
+    static bool readObject(StateFile &keeper, QJsonObject *content);
     // Replaces the file atomically and returns the stamp of the written file.
     static bool writeBytes(const QString &path, const QByteArray &bytes, Stamp *stamp);
 
@@ -59,7 +74,9 @@ public:
 private:
     QString m_path;
     QMutex m_mutex;
+    StateFile m_keeper;
     QJsonObject m_cache;
+    bool m_cacheReadable = true;
     Stamp m_stamp;
 };
 

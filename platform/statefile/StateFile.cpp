@@ -3,11 +3,65 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+
+#if !defined(Q_OS_WIN)
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#endif
+
+struct StateFile::Shared
+{
+    StateFileReporter reporter;
+    std::atomic<bool> saveFailureReported{false};
+};
+
+namespace {
+
+std::mutex g_processMutex;
+StateFileReporter g_processReporter;
+std::function<void(const QString &, int)> g_retryHook;
+
+// A read that fails for a reason that may pass is tried this many times, waiting longer before
+// each new try: about three quarters of a second in all, longer than an antivirus holds a file.
+constexpr int kReadAttempts = 5;
+constexpr int kFirstRetryWaitMs = 50;
+
+#if !defined(Q_OS_WIN)
+bool mayPass(int error)
+{
+    return error == EACCES || error == EPERM || error == EBUSY || error == EAGAIN || error == ETXTBSY || error == EINTR;
+}
+#endif
+
+void waitBeforeTry(const QString &path, int attempt)
+{
+    std::function<void(const QString &, int)> hook;
+    {
+        std::lock_guard lock(g_processMutex);
+        hook = g_retryHook;
+    }
+    if (hook)
+        hook(path, attempt);
+    else
+        QThread::msleep(kFirstRetryWaitMs << (attempt - 2));
+}
+
+StateFileWriter::Ticket finishedTicket(bool ok, const QString &error)
+{
+    return StateFileWriter::finished({ok, error});
+}
+
+} // namespace
 
 StateFile::StateFile(const QString &path, qint64 maxBytes)
     : m_path(path)
     , m_maxBytes(maxBytes)
+    , m_shared(std::make_shared<Shared>())
 {
 }
 
@@ -16,18 +70,51 @@ void StateFile::setPath(const QString &path)
     m_path = path;
     m_damagedAtRead = false;
     m_held = false;
-    m_saveFailureReported = false;
+    // Saves of the file before still end as they do, without touching this one's record.
+    auto shared = std::make_shared<Shared>();
+    shared->reporter = m_shared->reporter;
+    m_shared = std::move(shared);
+}
+
+void StateFile::setReporter(StateFileReporter reporter)
+{
+    // Saves already asked for keep the reporter they were asked with.
+    auto shared = std::make_shared<Shared>();
+    shared->reporter = std::move(reporter);
+    shared->saveFailureReported.store(m_shared->saveFailureReported.load());
+    m_shared = std::move(shared);
+}
+
+void StateFile::setProcessReporter(StateFileReporter reporter)
+{
+    std::lock_guard lock(g_processMutex);
+    g_processReporter = std::move(reporter);
+}
+
+void StateFile::setReadRetryHookForTesting(std::function<void(const QString &path, int attempt)> hook)
+{
+    std::lock_guard lock(g_processMutex);
+    g_retryHook = std::move(hook);
 }
 
 StateFile::ReadStatus StateFile::read(QByteArray *bytes)
 {
     bytes->clear();
     m_damagedAtRead = false;
+    if (m_path.isEmpty())
+        return ReadStatus::Absent;
+    // A save of the file asked for in this process comes first: a read never overtakes it.
+    StateFileWriter::instance().flush(m_path);
     const QFileInfo info(m_path);
-    if (m_path.isEmpty() || (!info.exists() && !info.isSymLink()))
+    if (!info.exists() && !info.isSymLink())
         return ReadStatus::Absent;
     if (info.isDir()) {
         keepAside(StateFileProblem::Damaged, QStringLiteral("a folder is in its place"), false);
+        return ReadStatus::Damaged;
+    }
+    // A pipe or a device would hold the reader up, or never end.
+    if (!info.isFile()) {
+        keepAside(StateFileProblem::Damaged, QStringLiteral("it is not a file"), false);
         return ReadStatus::Damaged;
     }
     // Refused before reading: a file this large is not one the program wrote, and reading it
@@ -40,8 +127,11 @@ StateFile::ReadStatus StateFile::read(QByteArray *bytes)
     if (info.size() > m_maxBytes)
         return tooLarge(info.size());
     QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        keepAside(StateFileProblem::Damaged, QStringLiteral("it cannot be opened (%1)").arg(file.errorString()), false);
+    QString openError;
+    if (!openForReading(&file, &openError)) {
+        if (openError.isEmpty())
+            return ReadStatus::Absent; // gone meanwhile
+        keepAside(StateFileProblem::Damaged, QStringLiteral("it cannot be opened (%1)").arg(openError), false);
         return ReadStatus::Damaged;
     }
     *bytes = file.read(m_maxBytes + 1);
@@ -104,35 +194,83 @@ void StateFile::setPartlyDamaged(const QString &detail)
     keepAside(StateFileProblem::PartlyDamaged, detail, true);
 }
 
-bool StateFile::save(const QByteArray &bytes, Save kind)
+bool StateFile::openForReading(QFile *file, QString *error)
 {
-    if (kind == Save::Routine && m_held)
+#if defined(Q_OS_WIN)
+    if (file->open(QIODevice::ReadOnly))
         return true;
-    if (m_path.isEmpty())
-        return false;
-    QDir().mkpath(QFileInfo(m_path).path());
-    QSaveFile file(m_path);
-    const bool saved = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!saved) {
-        saveFailedByOwner(file.errorString());
-        return false;
+    *error = file->errorString();
+    return false;
+#else
+    const QByteArray name = QFile::encodeName(file->fileName());
+    for (int attempt = 1;; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0) {
+            if (file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+                return true;
+            *error = file->errorString();
+            return false;
+        }
+        const int failure = errno;
+        if (failure == ENOENT) {
+            error->clear();
+            return false;
+        }
+        if (!mayPass(failure) || attempt == kReadAttempts) {
+            *error = QString::fromLocal8Bit(std::strerror(failure));
+            if (attempt > 1)
+                *error += QStringLiteral(", %1 tries").arg(attempt);
+            return false;
+        }
+        qWarning("StateFile: %s cannot be opened (%s); trying again", qPrintable(file->fileName()), std::strerror(failure));
+        waitBeforeTry(file->fileName(), attempt + 1);
     }
-    m_held = false;
-    m_saveFailureReported = false;
-    return true;
+#endif
 }
 
-bool StateFile::saveJson(const QJsonDocument &document, Save kind, QJsonDocument::JsonFormat format)
+StateFileWriter::Ticket StateFile::save(const QByteArray &bytes, Save kind, StateFileWriter::Done done)
 {
-    return save(document.toJson(format), kind);
+    if (kind == Save::Routine && m_held) {
+        if (done)
+            done({true, QString()});
+        return finishedTicket(true, QString());
+    }
+    if (m_path.isEmpty()) {
+        if (done)
+            done({false, QStringLiteral("no file")});
+        return finishedTicket(false, QStringLiteral("no file"));
+    }
+    m_held = false;
+    const std::shared_ptr<Shared> shared = m_shared;
+    const QString path = m_path;
+    return StateFileWriter::instance().replace(m_path, bytes, [shared, path, done](const StateFileWriter::Outcome &outcome) {
+        if (!outcome.ok) {
+            if (!shared->saveFailureReported.exchange(true))
+                report(shared->reporter, {StateFileProblem::SaveFailed, path, QString(), outcome.error});
+        } else {
+            shared->saveFailureReported.store(false);
+        }
+        if (done)
+            done(outcome);
+    });
+}
+
+StateFileWriter::Ticket StateFile::saveJson(const QJsonDocument &document, Save kind, QJsonDocument::JsonFormat format,
+                                            StateFileWriter::Done done)
+{
+    return save(document.toJson(format), kind, std::move(done));
 }
 
 void StateFile::saveFailedByOwner(const QString &detail)
 {
-    if (m_saveFailureReported)
+    if (m_shared->saveFailureReported.exchange(true))
         return;
-    m_saveFailureReported = true;
     report({StateFileProblem::SaveFailed, m_path, QString(), detail});
+}
+
+void StateFile::savedByOwner()
+{
+    m_shared->saveFailureReported.store(false);
 }
 
 QString StateFile::asideName(const QString &path)
@@ -147,16 +285,63 @@ void StateFile::keepAside(StateFileProblem::Kind kind, const QString &detail, bo
 {
     m_damagedAtRead = true;
     m_held = true;
-    // Kept beside the original, never over an earlier kept file.
-    const QString aside = asideName(m_path);
-    const bool kept = copy ? QFile::copy(m_path, aside) : QDir().rename(m_path, aside);
+    copy = copy || m_keepInPlace;
+    // Kept beside the original, never over an earlier kept file; a copy of a file kept already
+    // (the same damage met again, by another reader or at the next start) is not made twice.
+    // A file left in place loses nothing: one far too large is not copied as well.
+    const bool skipped = m_keepInPlace && kind == StateFileProblem::TooLarge;
+    QString aside = copy && !skipped ? keptCopyOf(m_path) : QString();
+    bool kept = !aside.isEmpty();
+    if (!kept && !skipped) {
+        aside = asideName(m_path);
+        kept = copy ? QFileInfo(m_path).isFile() && QFile::copy(m_path, aside) : QDir().rename(m_path, aside);
+    }
     qWarning("StateFile: %s: %s; %s", qPrintable(m_path), qPrintable(detail),
              kept ? qPrintable(QStringLiteral("kept as %1").arg(aside)) : "it could not be kept aside");
-    report({kind, m_path, kept ? aside : QString(), detail});
+    StateFileProblem problem{kind, m_path, kept ? aside : QString(), detail};
+    problem.stillInPlace = m_keepInPlace;
+    report(problem);
 }
 
+QString StateFile::keptCopyOf(const QString &path)
+{
+    const QFileInfo original(path);
+    if (!original.isFile())
+        return {};
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    // Far too large a file is compared by its size alone.
+    const bool bySize = original.size() > kDefaultMaxBytes;
+    const QByteArray bytes = bySize ? QByteArray() : source.readAll();
+    for (int counter = 1;; ++counter) {
+        const QString aside = counter == 1 ? path + QStringLiteral(".bad") : QStringLiteral("%1.%2.bad").arg(path).arg(counter);
+        const QFileInfo info(aside);
+        if (!info.exists() && !info.isSymLink())
+            return {};
+        if (!info.isFile() || info.size() != original.size())
+            continue;
+        QFile kept(aside);
+        if (bySize || (kept.open(QIODevice::ReadOnly) && kept.readAll() == bytes))
+            return aside;
+    }
+}
 void StateFile::report(const StateFileProblem &problem) const
 {
-    if (m_reporter)
-        m_reporter(problem);
+    report(m_shared->reporter, problem);
+}
+
+void StateFile::report(const StateFileReporter &reporter, const StateFileProblem &problem)
+{
+    if (reporter) {
+        reporter(problem);
+        return;
+    }
+    StateFileReporter process;
+    {
+        std::lock_guard lock(g_processMutex);
+        process = g_processReporter;
+    }
+    if (process)
+        process(problem);
 }

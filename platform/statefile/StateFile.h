@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/statefile/StateFileWriter.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // What went wrong with a state file, as its keeper reports it.
 struct StateFileProblem
@@ -28,22 +32,35 @@ struct StateFileProblem
     QString keptAs;
     // Why, in English, for the log.
     QString detail;
+    // Another copy (a last good copy, a mirror, a previous generation) held everything the file
+    // held: nothing of it is lost.
+    bool nothingLost = false;
+    // The file stays where it is (a file of the simulated machine, which other programs share):
+    // keptAs is a copy, and what depends on the file fails until it is mended.
+    bool stillInPlace = false;
 };
 
 // Told of each problem on the thread that met it (the snapshot store's changes run on workers).
 using StateFileReporter = std::function<void(const StateFileProblem &problem)>;
 
-// The one rule for every state file of the program (journals, logs, reports, the settings, the
-// one-click state, the snapshot store and its journal):
+// The one rule for every state file of the program and of the simulated machine (journals, logs,
+// reports, the settings, the one-click state, the snapshot store and its journal, the machine's
+// registry and services…):
 // - a file far above any sane size is refused before it is read;
+// - a read that fails for a reason that may pass (access denied, a sharing lock held for a moment
+//   by another program) is tried again a few times before the file counts as unreadable;
 // - a file that cannot be read, or whose content its owner cannot use, is kept beside the
 //   original under "<name>.bad" ("<name>.2.bad"… when that is taken), so that nothing in it is
 //   lost, and reported; a file of which the owner uses what still reads is copied there instead;
 // - after that the file is held: routine saves (the unchanged content written again, as at exit)
 //   do not replace it, only a save of a change the user made does;
+// - saves go through the ordered writer (StateFileWriter), never on the caller's thread, and a
+//   read waits for the saves of the file asked for before it;
 // - a save that fails is reported (once, until a save succeeds again).
-// The owner turns reports into what the user sees (the program's facade tells them). Not
-// thread-safe: an owner uses its keeper from one thread at a time.
+// The owner turns reports into what the user sees (the program's facade tells them); a keeper
+// without a reporter of its own tells the process's reporter. Not thread-safe: an owner uses its
+// keeper from one thread at a time (the outcome of a save arrives on the writer's thread and
+// touches nothing but what is shared with it).
 class StateFile
 {
 public:
@@ -70,7 +87,10 @@ public:
 
     void setPath(const QString &path);
     QString path() const { return m_path; }
-    void setReporter(StateFileReporter reporter) { m_reporter = std::move(reporter); }
+    void setReporter(StateFileReporter reporter);
+    // Told of the problems of every keeper without a reporter of its own, on the thread that met
+    // them; none when empty. The program sets it while it can tell the user.
+    static void setProcessReporter(StateFileReporter reporter);
 
     // Reads the whole file.
     ReadStatus read(QByteArray *bytes);
@@ -90,27 +110,51 @@ public:
     // Whether routine saves are held back (see above).
     bool held() const { return m_held; }
 
-    // Replaces the file atomically (written beside it, then renamed over it). A routine save of a
-    // held file is skipped and counts as done. False when the save failed.
-    bool save(const QByteArray &bytes, Save kind = Save::Change);
-    bool saveJson(const QJsonDocument &document, Save kind = Save::Change,
-                  QJsonDocument::JsonFormat format = QJsonDocument::Indented);
+    // Asks the ordered writer to replace the file atomically (written beside it, synced, renamed
+    // over it); the caller does not wait. A routine save of a held file is skipped and counts as
+    // done. The ticket tells when the file is on disk, and whether the save failed (which is
+    // reported too); done, when given, is called on the writer's thread with the outcome.
+    StateFileWriter::Ticket save(const QByteArray &bytes, Save kind = Save::Change, StateFileWriter::Done done = {});
+    StateFileWriter::Ticket saveJson(const QJsonDocument &document, Save kind = Save::Change,
+                                     QJsonDocument::JsonFormat format = QJsonDocument::Indented,
+                                     StateFileWriter::Done done = {});
     // Reports a failed save made by the owner itself (a file it writes its own way); once, until
     // savedByOwner() tells that a save succeeded again.
     void saveFailedByOwner(const QString &detail);
-    void savedByOwner() { m_saveFailureReported = false; }
+    void savedByOwner();
+
+    // A damaged file is copied aside and stays in place, for a file that others (the simulated
+    // machine's other programs) read too: they fail on it as this keeper's owner does, rather
+    // than take its absence for an empty state.
+    void setKeepInPlace(bool inPlace) { m_keepInPlace = inPlace; }
 
     // The free name a damaged file at path is kept under.
     static QString asideName(const QString &path);
+    // The name of a copy of the file kept aside already, with the same content; empty when there
+    // is none.
+    static QString keptCopyOf(const QString &path);
+    // Tells the reporter, or the process's reporter when there is none.
+    static void report(const StateFileReporter &reporter, const StateFileProblem &problem);
+
+    // Test hook: called before each new try of a read that failed for a reason that may pass,
+    // with the number of the try to come (2 for the first new one), in place of the wait.
+    static void setReadRetryHookForTesting(std::function<void(const QString &path, int attempt)> hook);
 
 private:
+    // What a save on the writer's thread shares with the keeper.
+    struct Shared;
+
+    // Opens the file, trying again while it fails for a reason that may pass; false with *error
+    // empty when there is no file.
+    static bool openForReading(QFile *file, QString *error);
+
     void keepAside(StateFileProblem::Kind kind, const QString &detail, bool copy);
     void report(const StateFileProblem &problem) const;
 
     QString m_path;
     qint64 m_maxBytes;
-    StateFileReporter m_reporter;
+    std::shared_ptr<Shared> m_shared;
     bool m_damagedAtRead = false;
     bool m_held = false;
-    bool m_saveFailureReported = false;
+    bool m_keepInPlace = false;
 };

@@ -12,6 +12,7 @@
 #include "playbook/PowerSettings.h"
 #include "playbook/SnapshotCapture.h"
 #include "playbook/SnapshotKeys.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/BoosterTestAccess.h"
 #include "tests/support/BoosterTestSupport.h"
@@ -184,6 +185,8 @@ QHash<QString, QByteArray> writeOldDownloads()
 
 QString journalState(const QString &path)
 {
+    // The journal as on disk once every save the program asked for is done.
+    StateFileWriter::instance().flush();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("state")).toString() : QString();
 }

@@ -16,6 +16,7 @@
 
 #include "features/core/Backend.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/UpdatesTestAccess.h"
@@ -32,7 +33,6 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -182,7 +182,7 @@ void startServer(Drive &d)
         return response;
     });
 
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    SettingsFile settings(settingsPath());
     settings.setValue(QStringLiteral("vendorBaseUrl"), d.server->baseUrl().toString());
     settings.setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
     settings.setValue(QStringLiteral("autoUpdate"), false);
@@ -512,7 +512,7 @@ void promptScenario(Drive &d)
         if (dialog(d)->property("mode").toString() != QLatin1String("prompt") || !ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackNever")))
             || !inDialog(d, QStringLiteral("feedbackLater")))
             d.driver.fail(QStringLiteral("the dialog did not open as the prompt"));
-        QSettings settings(settingsPath(), QSettings::IniFormat);
+        SettingsFile settings(settingsPath());
         if (settings.value(QStringLiteral("feedback/promptsShown")).toInt() != 1)
             d.driver.fail(QStringLiteral("the prompt was not recorded as shown"));
         if (s_scenario == QLatin1String("later"))
@@ -525,7 +525,7 @@ void promptScenario(Drive &d)
             d.driver.click(inDialog(d, later ? QStringLiteral("feedbackLater") : QStringLiteral("feedbackNever")));
         if (ProgramDriver::shown(dialog(d)))
             return false;
-        QSettings settings(settingsPath(), QSettings::IniFormat);
+        SettingsFile settings(settingsPath());
         if (later && settings.value(QStringLiteral("feedback/snoozeUntil")).toLongLong() <= QDateTime::currentMSecsSinceEpoch())
             d.driver.fail(QStringLiteral("Later did not snooze the prompt"));
         if (later == settings.value(QStringLiteral("feedback/never")).toBool())
@@ -539,7 +539,7 @@ void promptScenario(Drive &d)
     driver.addStep(QStringLiteral("three weeks later, the optimization page's card opens the undo of the run"), [&d] {
         if (d.driver.firstPoll()) {
             const qint64 now = QDateTime::currentMSecsSinceEpoch();
-            QSettings settings(settingsPath(), QSettings::IniFormat);
+            SettingsFile settings(settingsPath());
             settings.setValue(QStringLiteral("feedback/lastPrompt"), now - 22LL * 24 * 3600 * 1000);
             if (settings.value(QStringLiteral("feedback/snoozeUntil")).toLongLong() > now)
                 settings.setValue(QStringLiteral("feedback/snoozeUntil"), now - 1);
@@ -568,7 +568,7 @@ void promptScenario(Drive &d)
         const bool later = s_scenario == QLatin1String("later");
         if (later && !ProgramDriver::shown(dialog(d)))
             return d.driver.waitingFor(QStringLiteral("the prompt after the snooze"));
-        QSettings settings(settingsPath(), QSettings::IniFormat);
+        SettingsFile settings(settingsPath());
         const int shown = settings.value(QStringLiteral("feedback/promptsShown")).toInt();
         if (later && (d.promptRequests != 2 || dialog(d)->property("mode").toString() != QLatin1String("prompt") || shown != 2))
             d.driver.fail(QStringLiteral("after the snooze the prompt came %1 times, shown %2 times").arg(d.promptRequests).arg(shown));

@@ -9,6 +9,7 @@
 
 #include "platform/Desktop.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/ProgramDriver.h"
 #include "features/input/OverlayWindowHelper.h"
 #include "features/input/SettingsStore.h"
@@ -68,7 +69,7 @@ QRect physicalRect(Drive &d)
 
 QPoint savedPosition()
 {
-    const QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    const SettingsFile settings(settingsStorePath());
     if (!settings.contains(QStringLiteral("fpsOverlay/x")))
         return QPoint(-1, -1);
     return QPoint(settings.value(QStringLiteral("fpsOverlay/x")).toInt(), settings.value(QStringLiteral("fpsOverlay/y")).toInt());

@@ -20,6 +20,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/standin/ZipArchive.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/VendorTestServer.h"
 
@@ -33,7 +34,6 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -154,7 +154,7 @@ void startServer(Drive &d)
         d.driver.fail(QStringLiteral("cannot install the old program"));
 
     // The service's address and the language, as the settings page would leave them.
-    QSettings settings(s_machineRoot + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini"), QSettings::IniFormat);
+    SettingsFile settings(s_machineRoot + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini"));
     settings.setValue(QStringLiteral("vendorBaseUrl"), d.server->baseUrl().toString());
     const bool rolledBack = s_scenario == QLatin1String("rolledBack");
     settings.setValue(QStringLiteral("appLanguage"), rolledBack ? QStringLiteral("pl") : QStringLiteral("en"));

@@ -11,6 +11,7 @@
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -43,6 +44,8 @@ private slots:
     void eachChangeIsOnDiskAtOnce();
     void journalLeftovers_data();
     void journalLeftovers();
+    void olderJournalsStillRead();
+    void journalsAtRestHoldNothingMore();
     void journalIsFoldedIntoTheStore();
     void failedSaves();
     void keysOfTweaksAndActions();
@@ -69,6 +72,11 @@ QString storePath()
 QString journalPath()
 {
     return QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.journal"));
+}
+
+QString mirrorPath()
+{
+    return QDir(engineDataDir()).filePath(QStringLiteral("playbook_snapshots.mirror.journal"));
 }
 
 QByteArray bytesOf(const QString &path)
@@ -138,6 +146,8 @@ QStringList asideFiles()
 struct Reports
 {
     QStringList lines;
+    // Whether each report said that another copy held everything.
+    QList<bool> nothingLost;
     // Opens the store of engine, reporting here.
     void open(PlaybookEngine &engine)
     {
@@ -147,6 +157,7 @@ struct Reports
     StateFileReporter reporter()
     {
         return [this](const StateFileProblem &problem) {
+            nothingLost.append(problem.nothingLost);
             lines.append(QStringLiteral("%1 %2 -> %3")
                              .arg(problem.kind)
                              .arg(QFileInfo(problem.path).fileName(), QFileInfo(problem.keptAs).fileName()));
@@ -348,33 +359,43 @@ void TestSnapshotStore::damageCostsNothingMore_data()
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QStringList>("loaded");
     QTest::addColumn<QStringList>("keptAside");
+    // Whether records are missing: the damaged files held what no other copy held.
+    QTest::addColumn<bool>("lost");
     const QStringList all{QStringLiteral("svc|a=1"), QStringLiteral("svc|c=3"), QStringLiteral("svc|d=4"), QStringLiteral("svc|e=5"),
                           QStringLiteral("svc|f=6")};
-    QTest::newRow("store filled with random bytes") << "random store" << all << QStringList{"playbook_snapshots.json.bad"};
-    QTest::newRow("store emptied") << "empty store" << all << QStringList{"playbook_snapshots.json.bad"};
-    QTest::newRow("store gone") << "no store" << all << QStringList();
-    QTest::newRow("journal filled with random bytes")
-        << "random journal" << QStringList{QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3"), QStringLiteral("svc|d=4")}
-        << QStringList{"playbook_snapshots.journal.bad"};
+    QTest::newRow("store filled with random bytes") << "random store" << all << QStringList{"playbook_snapshots.json.bad"} << false;
+    QTest::newRow("store emptied") << "empty store" << all << QStringList{"playbook_snapshots.json.bad"} << false;
+    QTest::newRow("store gone") << "no store" << all << QStringList() << false;
+    QTest::newRow("journal filled with random bytes") << "random journal" << all << QStringList{"playbook_snapshots.journal.bad"} << false;
+    QTest::newRow("mirror filled with random bytes") << "random mirror" << all << QStringList{"playbook_snapshots.mirror.journal.bad"}
+                                                     << false;
+    QTest::newRow("journal and mirror filled with random bytes")
+        << "random journals" << QStringList{QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3"), QStringLiteral("svc|d=4")}
+        << QStringList{"playbook_snapshots.journal.bad", "playbook_snapshots.mirror.journal.bad"} << true;
+    QTest::newRow("previous generation filled with random bytes")
+        << "random previous" << all << QStringList{"playbook_snapshots.previous.json.bad"} << false;
     QTest::newRow("store and its previous generation damaged")
         << "random stores" << QStringList{QStringLiteral("svc|d=4"), QStringLiteral("svc|e=5"), QStringLiteral("svc|f=6")}
-        << QStringList{"playbook_snapshots.json.bad"};
+        << QStringList{"playbook_snapshots.json.bad", "playbook_snapshots.previous.json.bad"} << true;
 }
 
-// A damaged store file costs only what was in nothing else: the journal's records stand alone,
-// and the store file a full write replaced is kept, with its journal, until the next full write.
+// A damaged file costs only what was in nothing else: the journal's records stand alone and have
+// a mirror, and the store file a full write replaced is kept, with its journal, until the next
+// full write.
 void TestSnapshotStore::damageCostsNothingMore()
 {
     QFETCH(QString, damage);
     QFETCH(QStringList, loaded);
     QFETCH(QStringList, keptAside);
+    QFETCH(bool, lost);
     {
         PlaybookEngine first;
         openStore(first);
         recordABC(first);
     }
     {
-        // The first change after a start is a full write; the rest go to its journal.
+        // The first change after a start is a full write; the rest go to its journal, as while a
+        // run is in flight.
         PlaybookEngine second;
         openStore(second);
         QVERIFY(second.recordSnapshot(QStringLiteral("svc|d"), snapshot(QStringLiteral("4"))));
@@ -389,14 +410,16 @@ void TestSnapshotStore::damageCostsNothingMore()
         byte = char(QRandomGenerator::global()->bounded(256));
     if (damage == QLatin1String("random store") || damage == QLatin1String("random stores"))
         writeBytes(storePath(), random);
-    if (damage == QLatin1String("random stores"))
+    if (damage == QLatin1String("random stores") || damage == QLatin1String("random previous"))
         writeBytes(previous, random);
     if (damage == QLatin1String("empty store"))
         writeBytes(storePath(), QByteArray());
     if (damage == QLatin1String("no store"))
         QVERIFY(QFile::remove(storePath()));
-    if (damage == QLatin1String("random journal"))
+    if (damage == QLatin1String("random journal") || damage == QLatin1String("random journals"))
         writeBytes(journalPath(), random);
+    if (damage == QLatin1String("random mirror") || damage == QLatin1String("random journals"))
+        writeBytes(mirrorPath(), random);
 
     PlaybookEngine restarted;
     Reports reports;
@@ -404,13 +427,18 @@ void TestSnapshotStore::damageCostsNothingMore()
     QCOMPARE(contentOf(restarted), loaded);
     QCOMPARE(asideFiles(), keptAside);
     QCOMPARE(reports.lines.size(), keptAside.size());
-    QCOMPARE(restarted.snapshotStoreDamaged(), !keptAside.isEmpty());
+    QCOMPARE(reports.nothingLost, QList<bool>(keptAside.size(), !lost));
+    QCOMPARE(restarted.snapshotStoreDamaged(), lost);
 
-    // What was recovered is on disk with the next change.
-    QVERIFY(restarted.recordSnapshot(QStringLiteral("svc|g"), snapshot(QStringLiteral("7"))));
+    // The files are brought to rest at once, and what was recovered is on disk with them.
+    QVERIFY(restarted.snapshotsNeedSettling());
+    QVERIFY(restarted.settleSnapshots());
+    QVERIFY(!restarted.snapshotsNeedSettling());
     PlaybookEngine again;
-    openStore(again);
-    QCOMPARE(contentOf(again), loaded + QStringList{QStringLiteral("svc|g=7")});
+    Reports none;
+    none.open(again);
+    QCOMPARE(contentOf(again), loaded);
+    QCOMPARE(none.lines, QStringList());
 }
 
 void TestSnapshotStore::recordFieldsFromTheFile()
@@ -495,34 +523,63 @@ void TestSnapshotStore::journalLeftovers_data()
 {
     QTest::addColumn<QString>("leftover");
     QTest::addColumn<QStringList>("loaded");
-    QTest::addColumn<bool>("keptAside");
+    QTest::addColumn<QStringList>("keptAside");
     const QStringList all{QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3")};
-    QTest::newRow("last record cut short") << "torn" << all << false;
-    QTest::newRow("store written, journal not yet replaced") << "stale" << QStringList{QStringLiteral("svc|z=9")} << false;
-    QTest::newRow("a damaged record") << "damaged" << QStringList{QStringLiteral("svc|a=1"), QStringLiteral("svc|c=3")} << true;
+    const QStringList withoutB{QStringLiteral("svc|a=1"), QStringLiteral("svc|c=3")};
+    const QStringList both{QStringLiteral("playbook_snapshots.journal.bad"), QStringLiteral("playbook_snapshots.mirror.journal.bad")};
+    QTest::newRow("last record cut short") << "torn" << all << QStringList();
+    QTest::newRow("journal cut in the middle of a record") << "cut" << all << QStringList();
+    QTest::newRow("store written, journal not yet replaced") << "stale" << QStringList{QStringLiteral("svc|z=9")} << QStringList();
+    QTest::newRow("a damaged record, whole in the mirror") << "damaged" << all << QStringList{QStringLiteral("playbook_snapshots.journal.bad")};
+    QTest::newRow("a record damaged in both copies") << "damaged in both" << withoutB << both;
+    QTest::newRow("a record's line break gone in both copies") << "joined in both" << withoutB << both;
+    QTest::newRow("bytes of no record in both copies") << "inserted in both" << all << both;
 }
 
+// What an interrupted write or damage leaves in a journal: a torn last record was never acted
+// on and costs nothing; a damaged record costs only itself, and nothing when the mirror holds it.
 void TestSnapshotStore::journalLeftovers()
 {
     QFETCH(QString, leftover);
     QFETCH(QStringList, loaded);
-    QFETCH(bool, keptAside);
+    QFETCH(QStringList, keptAside);
     {
         PlaybookEngine engine;
         openStore(engine);
         recordABC(engine);
     }
     QByteArray journal = bytesOf(journalPath());
+    QCOMPARE(bytesOf(mirrorPath()), journal);
+    QVERIFY(journal.startsWith("Pacefire snapshot journal 2 "));
     QList<QByteArray> lines = journal.split('\n');
     // The header, the record of the change that wrote the store, two more records and what
     // follows the last line break.
     QCOMPARE(lines.size(), 5);
+    QVERIFY(lines.at(2).startsWith("@2 "));
+    const auto damaged = [&lines] {
+        QList<QByteArray> copy = lines;
+        copy[2][copy[2].size() - 5] = copy[2][copy[2].size() - 5] == 'A' ? 'B' : 'A';
+        return copy.join('\n');
+    };
     if (leftover == QLatin1String("torn")) {
+        // A fourth record being written when the program ended; its change was never made.
         journal += lines.at(2).left(30);
         writeBytes(journalPath(), journal);
+    } else if (leftover == QLatin1String("cut")) {
+        writeBytes(journalPath(), journal.left(journal.indexOf("@3 ") + 40));
     } else if (leftover == QLatin1String("damaged")) {
-        lines[2][lines[2].size() - 5] = lines[2][lines[2].size() - 5] == 'A' ? 'B' : 'A';
-        writeBytes(journalPath(), lines.join('\n'));
+        writeBytes(journalPath(), damaged());
+    } else if (leftover == QLatin1String("damaged in both")) {
+        writeBytes(journalPath(), damaged());
+        writeBytes(mirrorPath(), damaged());
+    } else if (leftover == QLatin1String("joined in both")) {
+        const QByteArray joined = lines.mid(0, 3).join('\n') + lines.mid(3).join('\n');
+        writeBytes(journalPath(), joined);
+        writeBytes(mirrorPath(), joined);
+    } else if (leftover == QLatin1String("inserted in both")) {
+        const QByteArray inserted = lines.mid(0, 3).join('\n') + "\ngarbage between records\n" + lines.mid(3).join('\n');
+        writeBytes(journalPath(), inserted);
+        writeBytes(mirrorPath(), inserted);
     } else {
         // A full write put everything in a new store file and ended before the journal was
         // replaced: the old journal names the old file.
@@ -538,15 +595,75 @@ void TestSnapshotStore::journalLeftovers()
     reports.open(restarted);
     QCOMPARE(contentOf(restarted), loaded);
     QVERIFY(restarted.recordSnapshot(QStringLiteral("svc|d"), snapshot(QStringLiteral("4"))));
-    QCOMPARE(reports.lines.size(), keptAside ? 1 : 0);
-    QCOMPARE(asideFiles(), keptAside ? QStringList{QStringLiteral("playbook_snapshots.journal.bad")} : QStringList());
-    if (keptAside)
-        QCOMPARE(bytesOf(QDir(engineDataDir()).filePath(asideFiles().constFirst())), journalBefore);
+    QCOMPARE(reports.lines.size(), keptAside.size());
+    QCOMPARE(asideFiles(), keptAside);
+    // Damage a copy made up for costs nothing; a record damaged in both copies is lost.
+    QCOMPARE(restarted.snapshotStoreDamaged(), loaded != QStringList({QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3")})
+                                                   && leftover != QLatin1String("stale"));
+    if (!keptAside.isEmpty())
+        QCOMPARE(bytesOf(QDir(engineDataDir()).filePath(keptAside.constFirst())), journalBefore);
     PlaybookEngine again;
     openStore(again);
     QStringList expected = loaded + QStringList{QStringLiteral("svc|d=4")};
     expected.sort();
     QCOMPARE(contentOf(again), expected);
+}
+
+// A journal of the older form (one protected record per line) is read, and the next full write
+// replaces it with one of the current form.
+void TestSnapshotStore::olderJournalsStillRead()
+{
+    const QJsonObject record = SnapshotStoreFile::snapshotToJson(snapshot(QStringLiteral("1")));
+    const QByteArray store = protectedJson(QJsonDocument(QJsonObject{{QStringLiteral("svc|a"), record}}));
+    writeBytes(storePath(), store);
+    QByteArray journal = "Pacefire snapshot journal 1 " + QCryptographicHash::hash(store, QCryptographicHash::Sha256).toHex() + '\n';
+    journal += protectedJson(QJsonDocument(QJsonObject{{QStringLiteral("key"), QStringLiteral("svc|b")},
+                                                       {QStringLiteral("snapshot"), SnapshotStoreFile::snapshotToJson(snapshot(QStringLiteral("2")))}}))
+        + '\n';
+    journal += protectedJson(QJsonDocument(QJsonObject{{QStringLiteral("key"), QStringLiteral("svc|a")}, {QStringLiteral("removed"), true}}))
+        + '\n';
+    journal += "KWDL-DPAPI-v1:torn";
+    writeBytes(journalPath(), journal);
+
+    PlaybookEngine engine;
+    Reports reports;
+    reports.open(engine);
+    QCOMPARE(contentOf(engine), QStringList{QStringLiteral("svc|b=2")});
+    QCOMPARE(reports.lines, QStringList());
+    QVERIFY(engine.settleSnapshots());
+    QVERIFY(bytesOf(journalPath()).startsWith("Pacefire snapshot journal 2 "));
+    QCOMPARE(bytesOf(journalPath()).count('\n'), 1);
+    PlaybookEngine again;
+    openStore(again);
+    QCOMPARE(contentOf(again), QStringList{QStringLiteral("svc|b=2")});
+}
+
+// At rest the journals hold nothing the store file does not: a settle writes the store whole and
+// starts empty journals, and a journal damaged at rest then costs nothing.
+void TestSnapshotStore::journalsAtRestHoldNothingMore()
+{
+    PlaybookEngine engine;
+    openStore(engine);
+    recordABC(engine);
+    QVERIFY(engine.snapshotsNeedSettling());
+    QVERIFY(engine.settleSnapshots());
+    QVERIFY(!engine.snapshotsNeedSettling());
+    QCOMPARE(bytesOf(journalPath()).count('\n'), 1);
+    QCOMPARE(bytesOf(mirrorPath()), bytesOf(journalPath()));
+    // The next change goes to the journal again.
+    QVERIFY(engine.removeSnapshot(QStringLiteral("svc|a")));
+    QCOMPARE(bytesOf(journalPath()).count('\n'), 2);
+    QVERIFY(engine.settleSnapshots());
+    for (const QString &damaged : {journalPath(), mirrorPath()}) {
+        writeBytes(damaged, bytesOf(damaged).left(10));
+        PlaybookEngine restarted;
+        Reports reports;
+        reports.open(restarted);
+        QCOMPARE(contentOf(restarted), (QStringList{QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3")}));
+        QCOMPARE(reports.nothingLost, QList<bool>{true});
+        QVERIFY(!restarted.snapshotStoreDamaged());
+        QVERIFY(restarted.settleSnapshots());
+    }
 }
 
 void TestSnapshotStore::journalIsFoldedIntoTheStore()

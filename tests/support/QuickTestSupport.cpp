@@ -2,6 +2,7 @@
 
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/Patience.h"
 
@@ -38,6 +39,8 @@ QString quickStatePath()
 
 QJsonObject storedQuickState()
 {
+    // The record as on disk once every save the program asked for is done.
+    StateFileWriter::instance().flush();
     QFile file(quickStatePath());
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }

@@ -3,8 +3,8 @@
 // raised, lowered or left alone, and the status signature.
 #include "features/booster/BoostPolicy.h"
 #include "features/booster/GameProfileStore.h"
+#include "platform/statefile/SettingsFile.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,7 +87,7 @@ void TestBoostPolicy::profilesCompletedFromTheScan()
 void TestBoostPolicy::profilesInTheSettings()
 {
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
+    SettingsFile settings(dir.filePath("settings.ini"));
     QVariantList five;
     for (int i = 0; i < 5; ++i)
         five.append(profile(QStringLiteral("Game %1").arg(i), QStringLiteral("g%1.exe").arg(i), "fps"));
@@ -99,7 +99,7 @@ void TestBoostPolicy::profilesInTheSettings()
     three[0] = extra;
     writeGameProfiles(settings, three);
     settings.sync();
-    QSettings reread(dir.filePath("settings.ini"), QSettings::IniFormat);
+    SettingsFile reread(dir.filePath("settings.ini"));
     const QVariantList loaded = readGameProfiles(reread);
     QCOMPARE(loaded.size(), 3);
     const QVariantMap first = loaded.first().toMap();
@@ -125,7 +125,7 @@ void TestBoostPolicy::junkProfilesInTheSettings()
                    "3\\name=a list, of names\n3\\exe=game.exe\n"
                    "4\\name=Only a name\n");
     }
-    QSettings settings(path, QSettings::IniFormat);
+    SettingsFile settings(path);
     const QVariantList loaded = readGameProfiles(settings);
     // The nameless, exe-less entry is gone; a list where a name should be reads as no name; the
     // count is bounded; an unknown mode is kept and later falls back to the global mode.
@@ -220,4 +220,5 @@ void TestBoostPolicy::signatureIgnoresOnlyTheRunningTime()
 }
 
 QTEST_GUILESS_MAIN(TestBoostPolicy)
+#include "platform/statefile/SettingsFile.h"
 #include "tst_boostpolicy.moc"

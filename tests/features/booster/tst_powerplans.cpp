@@ -1,9 +1,9 @@
 #include "features/booster/PowerPlans.h"
 #include "features/core/ProcessRunner.h"
+#include "platform/statefile/SettingsFile.h"
 #include "playbook/PowerSettings.h"
 #include "tests/support/TestMachine.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,7 +60,7 @@ QUuid activePlan()
 }
 
 // What createPacefirePowerPlan does before and while its script runs.
-void requestOwnPlan(QSettings &settings)
+void requestOwnPlan(SettingsFile &settings)
 {
     rememberPlanBeforeOwn(settings);
     const PowerShellResult result = runPowerShellBlocking(ownPowerPlanScript(mainsPowerValues()), 60000, nullptr);
@@ -78,7 +78,7 @@ struct Fixture
     }
     TestMachine machine;
     QTemporaryDir dir;
-    QSettings settings{dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
+    SettingsFile settings{dir.filePath(QStringLiteral("settings.ini"))};
     platform::sim::SimPower &power() { return machine.sim().simPower(); }
     quint32 ac(const QUuid &setting, const QUuid &subgroup = kProcessor)
     {

@@ -3,12 +3,12 @@
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/Volumes.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 
 #include <QJsonArray>
 #include <QScopeGuard>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -187,7 +187,7 @@ struct PurgeWatch
 void TestWindowsCleanup::construction()
 {
     TestMachine machine;
-    QSettings(windowsCleanupSettingsPath(), QSettings::IniFormat).setValue(QStringLiteral("windowsCleanup/collapsed"), true);
+    SettingsFile(windowsCleanupSettingsPath()).setValue(QStringLiteral("windowsCleanup/collapsed"), true);
     machine.setElevated(false);
     WindowsCleanup service;
     QStringList expected;
@@ -252,10 +252,10 @@ void TestWindowsCleanup::collapsedIsSaved()
     service.setCollapsed(true);
     service.setCollapsed(true);
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(QSettings(windowsCleanupSettingsPath(), QSettings::IniFormat).value("windowsCleanup/collapsed").toString(), QStringLiteral("true"));
+    QCOMPARE(SettingsFile(windowsCleanupSettingsPath()).value("windowsCleanup/collapsed").toString(), QStringLiteral("true"));
     QCOMPARE(WindowsCleanup().collapsed(), true);
     // A value that is not a boolean reads as unfolded.
-    QSettings(windowsCleanupSettingsPath(), QSettings::IniFormat).setValue("windowsCleanup/collapsed", QStringLiteral("maybe"));
+    SettingsFile(windowsCleanupSettingsPath()).setValue("windowsCleanup/collapsed", QStringLiteral("maybe"));
     QCOMPARE(WindowsCleanup().collapsed(), false);
 }
 

@@ -1,6 +1,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "platform/Registry.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/TestMachine.h"
 
@@ -23,7 +24,7 @@ QString settingsPath()
 // Writes settings before Backend opens the store, as an earlier run would have left them.
 void presetSettings(const QVariantMap &values)
 {
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    SettingsFile settings(settingsPath());
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         settings.setValue(it.key(), it.value());
 }
@@ -89,8 +90,12 @@ void TestBackendSettings::startupDefaults_data()
     QTest::newRow("Polish system") << "pl-PL" << 0 << QVariantMap() << "pl" << "dark";
     QTest::newRow("German system") << "de-DE" << 1 << QVariantMap() << "en" << "light";
     QTest::newRow("theme value missing") << "en-US" << -1 << QVariantMap() << "en" << "dark";
-    QTest::newRow("stored values kept as they are")
-        << "pl-PL" << 1 << QVariantMap{{"appLanguage", "EN"}, {"appTheme", "neon"}} << "EN" << "neon";
+    QTest::newRow("stored values kept") << "pl-PL" << 0 << QVariantMap{{"appLanguage", "en"}, {"appTheme", "light"}} << "en" << "light";
+    // A window half in one language with no choice lit is no choice: what is outside a setting's
+    // choices is read as the choice a first start makes, letter case aside.
+    QTest::newRow("stored values in capitals") << "pl-PL" << 0 << QVariantMap{{"appLanguage", "EN"}, {"appTheme", "Light"}} << "en" << "light";
+    QTest::newRow("stored values outside their choices")
+        << "pl-PL" << 1 << QVariantMap{{"appLanguage", "de"}, {"appTheme", "purple"}, {"boostMode", "xyz"}} << "pl" << "light";
 }
 
 void TestBackendSettings::startupDefaults()
@@ -134,7 +139,7 @@ void TestBackendSettings::feedbackCountersAreClamped()
                     {"feedback/never", true}});
     {
         Backend backend;
-        QSettings &s = backend.settings();
+        SettingsFile &s = backend.settings();
         QCOMPARE(s.value(QStringLiteral("feedback/firstSeen")).toLongLong(), kNow);
         QCOMPARE(s.value(QStringLiteral("feedback/promptsShown")).toInt(), 3);
         QCOMPARE(s.value(QStringLiteral("feedback/launches")).toInt(), 1000000);

@@ -6,6 +6,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/windowstools/DisplayJournal.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "playbook/EngineDataFolder.h"
 #include "playbook/SnapshotStoreFile.h"
 #include "tests/support/BackendTestAccess.h"
@@ -59,6 +60,8 @@ struct StateFileCase
 
 QByteArray bytesOf(const QString &path)
 {
+    // The file as on disk once every save the program asked for is done.
+    StateFileWriter::instance().flush();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -1,6 +1,8 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
+#include "platform/statefile/SettingsFile.h"
 #include "platform/statefile/StateFile.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "playbook/SnapshotStoreFile.h"
 #include "platform/Win32Error.h"
 #include "tests/support/BackendTestAccess.h"
@@ -31,7 +33,6 @@ class TestStateFiles : public QObject
 private slots:
     void init();
     void cleanup();
-    void keeperRules();
     void damagedFiles_data();
     void damagedFiles();
     void failedSavesAreTold_data();
@@ -59,6 +60,8 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 
 QByteArray bytesOf(const QString &path)
 {
+    // The file as on disk once every save the program asked for is done.
+    StateFileWriter::instance().flush();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
@@ -152,64 +155,6 @@ void TestStateFiles::cleanup()
     m_machine.reset();
 }
 
-// The keeper itself: names kept aside, routine saves held back, reports made once.
-void TestStateFiles::keeperRules()
-{
-    const QString path = pathOf(QStringLiteral("state.json"));
-    QDir().mkpath(appDataDir());
-    QList<StateFileProblem> reports;
-    StateFile file(path, 1000);
-    file.setReporter([&reports](const StateFileProblem &problem) { reports.append(problem); });
-
-    QByteArray bytes;
-    QCOMPARE(file.read(&bytes), StateFile::ReadStatus::Absent);
-    writeBytes(path, "[1");
-    QJsonDocument document;
-    QCOMPARE(file.readJson(StateFile::JsonShape::Array, &document), StateFile::ReadStatus::Damaged);
-    QCOMPARE(reports.size(), 1);
-    QCOMPARE(reports.first().kind, StateFileProblem::Damaged);
-    QCOMPARE(reports.first().keptAs, path + QStringLiteral(".bad"));
-    QCOMPARE(bytesOf(path + QStringLiteral(".bad")), QByteArray("[1"));
-    // Held: the same content written again at exit does not appear; a change does.
-    QVERIFY(file.held());
-    QVERIFY(file.save("[]", StateFile::Save::Routine));
-    QVERIFY(!QFile::exists(path));
-    QVERIFY(file.save("[2]"));
-    QVERIFY(!file.held());
-    QCOMPARE(bytesOf(path), QByteArray("[2]"));
-
-    // Kept files are numbered, never replaced; a file above the limit is not read at all.
-    writeBytes(path, QByteArray(1001, 'x'));
-    QCOMPARE(file.read(&bytes), StateFile::ReadStatus::Damaged);
-    QVERIFY(bytes.isEmpty());
-    QCOMPARE(reports.last().kind, StateFileProblem::TooLarge);
-    QCOMPARE(reports.last().keptAs, path + QStringLiteral(".2.bad"));
-    QCOMPARE(bytesOf(path + QStringLiteral(".bad")), QByteArray("[1"));
-
-    // What still reads is used, and a copy of the whole is kept.
-    writeBytes(path, "partly");
-    QCOMPARE(file.read(&bytes), StateFile::ReadStatus::Read);
-    file.setPartlyDamaged(QStringLiteral("test"));
-    QCOMPARE(reports.last().kind, StateFileProblem::PartlyDamaged);
-    QCOMPARE(bytesOf(path), QByteArray("partly"));
-    QCOMPARE(bytesOf(path + QStringLiteral(".3.bad")), QByteArray("partly"));
-
-    // A failed save is told once, until a save succeeds again.
-    QVERIFY(QFile::remove(path));
-    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
-    const qsizetype before = reports.size();
-    QVERIFY(!file.save("[3]"));
-    QVERIFY(!file.save("[4]"));
-    QCOMPARE(reports.size(), before + 1);
-    QCOMPARE(reports.last().kind, StateFileProblem::SaveFailed);
-    QVERIFY(QDir(path).removeRecursively());
-    QVERIFY(file.save("[5]"));
-    QVERIFY(QDir().mkpath(path + QStringLiteral(".new")));
-    QVERIFY(QFile::remove(path) && QDir().rename(path + QStringLiteral(".new"), path));
-    QVERIFY(!file.save("[6]"));
-    QCOMPARE(reports.size(), before + 2);
-}
-
 void TestStateFiles::damagedFiles_data()
 {
     QTest::addColumn<QString>("file");
@@ -241,7 +186,7 @@ void TestStateFiles::damagedFiles()
     QFETCH(QString, damage);
     QFETCH(QString, kept);
     if (file == QLatin1String("audit.log"))
-        QSettings(pathOf(QStringLiteral("settings.ini")), QSettings::IniFormat).setValue(QStringLiteral("auditLog"), true);
+        SettingsFile(pathOf(QStringLiteral("settings.ini"))).setValue(QStringLiteral("auditLog"), true);
     makeDamaged(file, damage);
     const QString path = pathOf(file);
     const QString aside = path + QStringLiteral(".bad");

@@ -1,4 +1,5 @@
 #include "platform/sim/SimMachine.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/TestMachine.h"
 #include "features/input/AutoClicker.h"
 #include "features/input/ClickHotkey.h"
@@ -96,7 +97,7 @@ void TestAutoClicker::store(const QString &key, const QVariant &value)
 {
     // The running service saves its own settings when it goes.
     m_clicker.reset();
-    QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    SettingsFile settings(settingsStorePath());
     settings.setValue(QStringLiteral("autoClicker/") + key, value);
 }
 
@@ -183,7 +184,7 @@ void TestAutoClicker::unchangedOptionChangesNothing()
     QCOMPARE(m_clicker->setOption(QStringLiteral("cps"), 10.04), QString()); // rounds to the same
     m_clicker->resetSettings();
     QCOMPARE(changed.count(), 0);
-    QVERIFY(!QSettings(settingsStorePath(), QSettings::IniFormat).contains(QStringLiteral("autoClicker/config")));
+    QVERIFY(!SettingsFile(settingsStorePath()).contains(QStringLiteral("autoClicker/config")));
 
     // The middle button as hotkey and as the clicked button never meet.
     QCOMPARE(m_clicker->setHotkeyMouse(Qt::MiddleButton), QString());

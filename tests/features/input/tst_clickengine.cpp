@@ -1,5 +1,6 @@
 #include "platform/HostProcesses.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/TestMachine.h"
 #include "features/input/AutoClicker.h"
 #include "features/input/SettingsStore.h"
@@ -591,7 +592,7 @@ void TestClickEngine::clickTotalSurvivesRestart()
     QTRY_COMPARE_WITH_TIMEOUT(stopReason(), QStringLiteral("clicks"), kWait);
     // Saved when the clicking stopped, before any disarming.
     QTRY_COMPARE_WITH_TIMEOUT(
-        QSettings(settingsStorePath(), QSettings::IniFormat).value(QStringLiteral("autoClicker/totalClicks")).toLongLong(), 30LL, kWait);
+        SettingsFile(settingsStorePath()).value(QStringLiteral("autoClicker/totalClicks")).toLongLong(), 30LL, kWait);
     QCOMPARE(m_clicker->totalClicks(), 30LL);
     pressHotkey();
     QTRY_COMPARE_WITH_TIMEOUT(m_clicker->totalClicks(), 60LL, kWait);

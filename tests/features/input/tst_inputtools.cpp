@@ -1,5 +1,6 @@
 #include "platform/HostProcesses.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/TestMachine.h"
 #include "features/input/InputTools.h"
 #include "features/input/SettingsStore.h"
@@ -261,7 +262,7 @@ void TestInputTools::reactionResults()
     QCOMPARE(changed.count(), 3);
     QCOMPARE(m_tools->reactionBestMs(), -1.0);
     QCOMPARE(m_tools->reactionLastAverageMs(), -1.0);
-    const QSettings settings(settingsStorePath(), QSettings::IniFormat);
+    const SettingsFile settings(settingsStorePath());
     QVERIFY(!settings.contains(QStringLiteral("playerTools/reactionBestMs")));
     QVERIFY(!settings.contains(QStringLiteral("playerTools/reactionLastAverageMs")));
 }
@@ -279,7 +280,7 @@ void TestInputTools::storedReactionValues_data()
 void TestInputTools::storedReactionValues()
 {
     QFETCH(QVariant, stored);
-    QSettings(settingsStorePath(), QSettings::IniFormat).setValue(QStringLiteral("playerTools/reactionBestMs"), stored);
+    SettingsFile(settingsStorePath()).setValue(QStringLiteral("playerTools/reactionBestMs"), stored);
     QTEST(InputTools().reactionBestMs(), "read");
 }
 

@@ -1,4 +1,5 @@
 #include "platform/sim/SimMachine.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/TestMachine.h"
 #include "features/input/OverlayWindowHelper.h"
 #include "features/input/SettingsStore.h"
@@ -55,7 +56,7 @@ private:
     QScreen *screen(int index) const { return QGuiApplication::screens().at(index); }
     // Prepares and shows the overlay as the floating window does.
     void show();
-    QSettings settings() const { return QSettings(settingsStorePath(), QSettings::IniFormat); }
+    SettingsFile settings() const { return SettingsFile(settingsStorePath()); }
 
     std::unique_ptr<TestMachine> m_machine;
     std::unique_ptr<QWindow> m_anchor;
@@ -151,7 +152,7 @@ void TestOverlayHelper::savedPosition_data()
 void TestOverlayHelper::savedPosition()
 {
     QFETCH(QPoint, saved);
-    QSettings stored = settings();
+    SettingsFile stored = settings();
     stored.setValue(QStringLiteral("fpsOverlay/x"), saved.x());
     stored.setValue(QStringLiteral("fpsOverlay/y"), saved.y());
     stored.sync();
@@ -161,7 +162,7 @@ void TestOverlayHelper::savedPosition()
 
 void TestOverlayHelper::resetPosition()
 {
-    QSettings stored = settings();
+    SettingsFile stored = settings();
     stored.setValue(QStringLiteral("fpsOverlay/x"), 40);
     stored.setValue(QStringLiteral("fpsOverlay/y"), 30);
     stored.sync();
@@ -381,7 +382,7 @@ void TestOverlayHelper::storedSettings_data()
 void TestOverlayHelper::storedSettings()
 {
     QFETCH(QVariant, opacity);
-    QSettings stored = settings();
+    SettingsFile stored = settings();
     if (opacity.isValid())
         stored.setValue(QStringLiteral("fpsOverlay/opacity"), opacity);
     stored.setValue(QStringLiteral("fpsOverlay/locked"), true);

@@ -1,11 +1,12 @@
 // Runs a selective optimization of the tweaks its command line names (--tweaks=a,b,c) on the
 // simulated machine it names (--machine-root=), as the program would, without a protection step.
-// It writes one line per step event ("step <index> <status>") and "done" at the end, so that the
-// test can kill it in the middle of the run.
+// It writes one line per step event ("step <index> <status>", once what the program wrote before
+// it is on disk) and "done" at the end, so that the test can kill it in the middle of the run.
 
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
 #include "platform/MachineSetup.h"
+#include "platform/statefile/StateFileWriter.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
     backend.setSetting(QStringLiteral("restoreBeforeChanges"), false);
     backend.reloadPlaybook();
     QObject::connect(&backend, &Backend::optimizationStep, [](int index, const QString &status) {
+        // What the program wrote of the run before this step is on disk when the test reads it.
+        StateFileWriter::instance().flush();
         std::printf("step %d %s\n", index, qPrintable(status));
         std::fflush(stdout);
     });

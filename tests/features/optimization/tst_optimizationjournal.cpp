@@ -1,5 +1,6 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "playbook/SnapshotKeys.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/OptimizationTestAccess.h"
@@ -70,6 +71,8 @@ void writeRaw(const QString &path, const QByteArray &bytes)
 
 QJsonObject readJournal()
 {
+    // The journal as on disk once every save the program asked for is done.
+    StateFileWriter::instance().flush();
     QFile file(optimizationJournalPath());
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -1,6 +1,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "platform/Registry.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/QuickTestAccess.h"
@@ -78,6 +79,8 @@ QVariantList step(int index, const char *status)
 
 QJsonObject readJournal()
 {
+    // The journal as on disk once every save the program asked for is done.
+    StateFileWriter::instance().flush();
     QFile file(optimizationJournalPath());
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
@@ -283,8 +286,8 @@ void TestOptimizationRun::runEndToEnd()
     QCOMPARE(report.value("appliedTweakIds").toStringList(), ids);
     QVERIFY(report.value("before").toMap().contains("capturedAt"));
     QVERIFY(report.value("after").toMap().contains("systemHealthPercent"));
-    QVERIFY(QFile::exists(performanceReportPath()));
     const QJsonObject journal = readJournal();
+    QVERIFY(QFile::exists(performanceReportPath()));
     QCOMPARE(journal.value("state").toString(), QStringLiteral("completed"));
     QCOMPARE(journal.value("completedTweakIds").toArray().size(), 3);
     QCOMPARE(b->optimizationLog().size(), 3);

@@ -2,6 +2,7 @@
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/StatsTestAccess.h"
@@ -43,6 +44,8 @@ namespace {
 
 QByteArray fileBytes(const QString &path)
 {
+    // The file as on disk once every save the program asked for is done.
+    StateFileWriter::instance().flush();
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

@@ -1,18 +1,20 @@
 // Runs a one-click optimization of the items its command line names (--items=a,b,c) on the
 // simulated machine it names (--machine-root=), as the program would, and kills itself (and the
 // programs it started) right after the n-th save of the one-click state file
-// (--kill-after-save=n; 0 never). It writes "saved <n>" after each save and "done <n>" at the end
-// of a run that was not killed.
+// (--kill-after-save=n; 0 never), once that save is on disk. It writes "saved <n>" after each save
+// and "done <n>" at the end of a run that was not killed.
 
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
 #include "platform/MachineSetup.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "tests/support/QuickTestAccess.h"
 #include "tests/support/QuickTestSupport.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 
@@ -39,16 +41,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "quick_crash_helper: the one-click plan did not become ready\n");
         return 3;
     }
-    int saves = 0;
+    std::atomic<int> saves = 0;
     QuickTestAccess::setQuickStateSaved(*backend, [&] {
-        ++saves;
-        std::printf("saved %d\n", saves);
+        const int saved = ++saves;
+        std::printf("saved %d\n", saved);
         std::fflush(stdout);
-        if (saves == killAfter)
+        if (saved == killAfter)
             ::kill(0, SIGKILL);
     });
     QObject::connect(backend.get(), &Backend::quickOptimizationFinished, &app, [&] {
-        std::printf("done %d\n", saves);
+        // The saves asked for until the finish are counted once they are on disk.
+        StateFileWriter::instance().flush();
+        std::printf("done %d\n", saves.load());
         std::fflush(stdout);
         QCoreApplication::quit();
     });

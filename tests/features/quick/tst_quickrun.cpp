@@ -431,8 +431,10 @@ void TestQuickRun::unwritableStateFileRefusesTheStart()
     QSignalSpy changed(b.get(), &Backend::quickOptimizationChanged);
     b->startQuickOptimization(kRunIds);
 
-    QCOMPARE(messages(posted),
-             QStringList{"The one-click optimization did not start: its state file could not be saved. Nothing was changed."});
+    // The record goes to disk off this thread; the run begins only once it is there.
+    QTRY_COMPARE_WITH_TIMEOUT(messages(posted).filter("did not start"),
+                              QStringList{"The one-click optimization did not start: its state file could not be saved. Nothing was changed."},
+                              kPatienceMs);
     QCOMPARE(posted.first().at(1).toString(), QStringLiteral("error"));
     QVERIFY(!b->quickOptimizing());
     QVERIFY(!b->restoreWorking() && !b->optimizationPreflight());
@@ -484,7 +486,10 @@ void TestQuickRun::cancelInEachStage()
             [&] { sawFinishing = sawFinishing || b->quickOptimization().value("stage").toString() == QLatin1String("finishing"); });
     b->startQuickOptimization(confirmed);
     QVERIFY(b->quickOptimizing());
-    if (stage == QLatin1String("catalogue")) {
+    if (stage == QLatin1String("preflight")) {
+        // The protection begins once the run's record is on disk.
+        QVERIFY(QTest::qWaitFor([&] { return b->optimizationPreflight(); }, kPatienceMs));
+    } else if (stage == QLatin1String("catalogue")) {
         QSignalSpy steps(b.get(), &Backend::optimizationStep);
         QVERIFY(QTest::qWaitFor([&] { return steps.contains(QVariantList{0, QStringLiteral("working")}); }, kPatienceMs));
     } else if (stage == QLatin1String("advanced")) {
@@ -532,8 +537,11 @@ void TestQuickRun::endsBeforeAnyChange()
     QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
     QSignalSpy posted(b.get(), &Backend::notificationReady);
     b->startQuickOptimization(kRunIds);
-    if (situation == QLatin1String("busy"))
+    if (situation == QLatin1String("busy")) {
+        // Another task begins while the protection is being made.
+        QVERIFY(QTest::qWaitFor([&] { return b->optimizationPreflight(); }, kPatienceMs));
         b->relayOutsideActivity(true, QStringLiteral("gameLeftovers"));
+    }
     QVERIFY(finished.wait(kPatienceMs));
     const QJsonObject state = QuickTestSupport::storedQuickState();
     QCOMPARE(state.value("reason").toString(), reason);

@@ -1,6 +1,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "platform/Registry.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/QuickTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -83,7 +83,7 @@ void TestQuickState::damagedFileIsKeptAside_data()
 void TestQuickState::damagedFileIsKeptAside()
 {
     QFETCH(QByteArray, content);
-    QSettings(QDir(appDataDir()).filePath("settings.ini"), QSettings::IniFormat).setValue("auditLog", true);
+    SettingsFile(QDir(appDataDir()).filePath("settings.ini")).setValue("auditLog", true);
     const auto write = [&] {
         QFile file(QuickTestSupport::quickStatePath());
         QVERIFY(file.open(QIODevice::WriteOnly));

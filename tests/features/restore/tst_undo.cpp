@@ -298,7 +298,10 @@ void TestUndo::damagedStoreIsAnnouncedAndUndoSaysWhatChanged()
     optimize({kUserTweak, kMachineTweak, kPairTweak});
     QCOMPARE(m_fixture.backend->appliedChangesCount(), 3);
     m_fixture.backend.reset();
-    for (const char *name : {"playbook_snapshots.json", "playbook_snapshots.journal"}) {
+    // Every copy of the records is damaged: the store, its journal and mirror, and the
+    // generation before them.
+    for (const char *name : {"playbook_snapshots.json", "playbook_snapshots.journal", "playbook_snapshots.mirror.journal",
+                             "playbook_snapshots.previous.json", "playbook_snapshots.previous.journal"}) {
         const QString path = QDir(appDataDir()).filePath(QLatin1String(name));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -1,6 +1,7 @@
 #include "features/updates/FeedbackPrompt.h"
 #include "features/updates/FeedbackSender.h"
 #include "features/updates/UsageAnalytics.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/VendorTestServer.h"
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -219,7 +219,7 @@ void TestFeedback::anonymousAfterAnalytics()
 {
     // The analytics service sets a cookie; the feedback sent afterwards on the same network
     // access carries nothing that links the two.
-    QSettings settings(m_machine.root() + "/settings.ini", QSettings::IniFormat);
+    SettingsFile settings(m_machine.root() + "/settings.ini");
     settings.setValue("vendorBaseUrl", m_server.baseUrl().toString());
     UsageAnalytics analytics(settings, &m_network);
     analytics.track("session_started", "");

@@ -1,12 +1,12 @@
 #include "features/updates/UpdateChecker.h"
 #include "features/updates/UpdateManifest.h"
 #include "features/updates/VendorEndpoint.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/Patience.h"
 #include "tests/support/VendorTestServer.h"
 
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,7 +119,7 @@ void TestUpdateCheck::baseAddress()
     QFETCH(QString, setting);
     QFETCH(QString, base);
     QTemporaryDir dir;
-    QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
+    SettingsFile settings(dir.filePath("settings.ini"));
     if (!setting.isEmpty())
         settings.setValue("vendorBaseUrl", setting);
     QCOMPARE(vendorBaseUrl(settings).toString(), base);

@@ -4,6 +4,7 @@
 #include "features/updates/UpdateFiles.h"
 #include "features/updates/UpdatesController.h"
 #include "features/updates/UsageAnalytics.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -92,7 +92,7 @@ void TestUpdatesController::cleanup()
 
 void TestUpdatesController::preset(const QVariantMap &values)
 {
-    QSettings settings(QDir(appDataDir()).filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    SettingsFile settings(QDir(appDataDir()).filePath(QStringLiteral("settings.ini")));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         settings.setValue(it.key(), it.value());
 }

@@ -1,6 +1,7 @@
 #include "features/updates/AnalyticsQueue.h"
 #include "features/updates/UsageAnalytics.h"
 #include "features/updates/UsageEvents.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/VendorTestServer.h"
@@ -10,7 +11,6 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -40,22 +40,22 @@ private slots:
     void sentEventsRemovedByIdentity();
 
 private:
-    QSettings &settings();
+    SettingsFile &settings();
     void answerWith(int status);
 
     TestMachine m_machine;
     VendorTestServer m_server;
     QNetworkAccessManager m_network;
-    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<SettingsFile> m_settings;
     int m_status = 200;
 };
 
-QSettings &TestUsageAnalytics::settings()
+SettingsFile &TestUsageAnalytics::settings()
 {
     // A fresh store for each use.
     static int count = 0;
     const QString path = m_machine.root() + QStringLiteral("/settings-%1.ini").arg(++count);
-    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    m_settings = std::make_unique<SettingsFile>(path);
     m_settings->setValue(QStringLiteral("vendorBaseUrl"), m_server.baseUrl().toString());
     return *m_settings;
 }
@@ -125,7 +125,7 @@ void TestUsageAnalytics::screenEvents()
 
 void TestUsageAnalytics::trackedEventFields()
 {
-    QSettings &store = settings();
+    SettingsFile &store = settings();
     UsageAnalytics analytics(store, &m_network);
     analytics.track("language_changed", "EN");
     analytics.track("cleaning_started", "");
@@ -149,7 +149,7 @@ void TestUsageAnalytics::trackedEventFields()
 
 void TestUsageAnalytics::refusedEvents()
 {
-    QSettings &store = settings();
+    SettingsFile &store = settings();
     UsageAnalytics analytics(store, &m_network);
     analytics.track("Session_Started", "");
     analytics.track("not_an_event", "x");
@@ -167,7 +167,7 @@ void TestUsageAnalytics::refusedEvents()
 
 void TestUsageAnalytics::queueLimit()
 {
-    QSettings &store = settings();
+    SettingsFile &store = settings();
     UsageAnalytics analytics(store, &m_network);
     for (int i = 1; i <= AnalyticsQueue::kMaxEvents + 1; ++i)
         analytics.track("tweak_applied", QString::number(i));
@@ -194,7 +194,7 @@ void TestUsageAnalytics::storedQueue()
 {
     QFETCH(QByteArray, stored);
     QFETCH(int, loaded);
-    QSettings &store = settings();
+    SettingsFile &store = settings();
     store.setValue("analyticsQueue", stored);
     UsageAnalytics analytics(store, &m_network);
     analytics.load();
@@ -205,7 +205,7 @@ void TestUsageAnalytics::storedQueue()
 
 void TestUsageAnalytics::switchingOffAndOn()
 {
-    QSettings &store = settings();
+    SettingsFile &store = settings();
     UsageAnalytics analytics(store, &m_network);
     analytics.track("session_started", "");
     const QString firstClient = store.value("analyticsClientId").toString();
@@ -226,7 +226,7 @@ void TestUsageAnalytics::switchingOffAndOn()
 
 void TestUsageAnalytics::flushIsNeverPostponed()
 {
-    QSettings &store = settings();
+    SettingsFile &store = settings();
     UsageAnalytics analytics(store, &m_network);
     analytics.scheduleFlush(UsageAnalytics::kLeftoverFlushMs);
     analytics.track("session_started", "");
@@ -243,7 +243,7 @@ void TestUsageAnalytics::answerWith(int status)
 void TestUsageAnalytics::batchSent()
 {
     answerWith(204); // every 2xx is success
-    QSettings &store = settings();
+    SettingsFile &store = settings();
     UsageAnalytics analytics(store, &m_network);
     // A cookie the jar holds for the service's host is never sent either.
     m_network.cookieJar()->setCookiesFromUrl({QNetworkCookie("tracker", "1")}, m_server.baseUrl());
@@ -286,7 +286,7 @@ void TestUsageAnalytics::failedBatchKeepsQueue()
 {
     QFETCH(int, status);
     answerWith(status);
-    QSettings &store = settings();
+    SettingsFile &store = settings();
     if (status == 0)
         store.setValue("vendorBaseUrl", "https://127.0.0.1:1"); // nothing listens there
     UsageAnalytics analytics(store, &m_network);
@@ -305,7 +305,7 @@ void TestUsageAnalytics::failedBatchKeepsQueue()
 void TestUsageAnalytics::sentEventsRemovedByIdentity()
 {
     answerWith(200);
-    QSettings &store = settings();
+    SettingsFile &store = settings();
     UsageAnalytics analytics(store, &m_network);
     for (int i = 0; i < AnalyticsQueue::kMaxEvents; ++i)
         analytics.track("tweak_applied", QString::number(i));

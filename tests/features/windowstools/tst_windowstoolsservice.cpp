@@ -13,6 +13,7 @@
 #include "platform/Machine.h"
 #include "platform/ShellLinks.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/statefile/SettingsFile.h"
 #include "tests/support/TestMachine.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -160,7 +160,7 @@ void TestWindowsToolsService::firstStartOfAVersion()
         QCOMPARE(tools.status(), QString());
         QVERIFY(tools.gaming().isEmpty());
     }
-    QCOMPARE(QSettings(toolsSettingsFilePath(), QSettings::IniFormat).value(QStringLiteral("windowsTools/introVersion")).toString(),
+    QCOMPARE(SettingsFile(toolsSettingsFilePath()).value(QStringLiteral("windowsTools/introVersion")).toString(),
              QCoreApplication::applicationVersion());
     {
         WindowsTools tools([] { return false; });
@@ -168,8 +168,8 @@ void TestWindowsToolsService::firstStartOfAVersion()
         QVERIFY(!tools.pinTipVisible());
     }
     // A new version counts as installed again; a tip dismissed for good stays away.
-    QSettings(toolsSettingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("windowsTools/introVersion"), QStringLiteral("1.0.9"));
-    QSettings(toolsSettingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("windowsTools/pinTipDismissed"), true);
+    SettingsFile(toolsSettingsFilePath()).setValue(QStringLiteral("windowsTools/introVersion"), QStringLiteral("1.0.9"));
+    SettingsFile(toolsSettingsFilePath()).setValue(QStringLiteral("windowsTools/pinTipDismissed"), true);
     WindowsTools tools([] { return false; });
     QVERIFY(tools.afterInstall());
     QVERIFY(!tools.pinTipVisible());
@@ -189,7 +189,7 @@ void TestWindowsToolsService::statusInTheUsersLanguage()
     WindowsTools tools([] { return true; });
     tools.run(QStringLiteral("extensions"), true);
     QCOMPARE(tools.status(), QStringLiteral("Najpierw zakończ grę lub inne trwające zadanie Pacefire."));
-    QSettings(toolsSettingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+    SettingsFile(toolsSettingsFilePath()).setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
     QCOMPARE(tools.status(), QStringLiteral("Finish the game or the other Pacefire task first."));
 }
 
@@ -474,7 +474,7 @@ void TestWindowsToolsService::pinProbes()
     QTRY_COMPARE_WITH_TIMEOUT(tools.pinState(), state, 10000);
     QVERIFY(!tools.pinBusy());
     QVERIFY(changed.size() >= 2);
-    const bool autoTried = QSettings(toolsSettingsFilePath(), QSettings::IniFormat).value(QStringLiteral("windowsTools/pinAutoTried")).toBool();
+    const bool autoTried = SettingsFile(toolsSettingsFilePath()).value(QStringLiteral("windowsTools/pinAutoTried")).toBool();
     QCOMPARE(autoTried, state == QLatin1String("pinned"));
     if (state == QLatin1String("pinned"))
         QVERIFY(!tools.pinTipVisible());
@@ -494,14 +494,14 @@ void TestWindowsToolsService::pinRequests()
         QCOMPARE(tools.pinState(), QStringLiteral("pinned"));
         QCOMPARE(taskbar.requestsShown(), 1);
         QVERIFY(taskbar.pinned());
-        QVERIFY(QSettings(toolsSettingsFilePath(), QSettings::IniFormat).value(QStringLiteral("windowsTools/pinAutoTried")).toBool());
+        QVERIFY(SettingsFile(toolsSettingsFilePath()).value(QStringLiteral("windowsTools/pinAutoTried")).toBool());
         tools.requestPin();
         QTRY_COMPARE_WITH_TIMEOUT(tools.statusCode(), QStringLiteral("pin.already"), 10000);
     }
     {
         taskbar.setPinned(false);
         taskbar.setRequestAnswer(QStringLiteral("decline"), 50);
-        QSettings(toolsSettingsFilePath(), QSettings::IniFormat).setValue(QStringLiteral("windowsTools/introVersion"), QCoreApplication::applicationVersion());
+        SettingsFile(toolsSettingsFilePath()).setValue(QStringLiteral("windowsTools/introVersion"), QCoreApplication::applicationVersion());
         WindowsTools tools([] { return false; });
         tools.setPinPollLimit({10, 500});
         QVERIFY(!tools.pinTipVisible());

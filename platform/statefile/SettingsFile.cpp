@@ -1,0 +1,642 @@
+#include "platform/statefile/SettingsFile.h"
+
+#include "platform/statefile/StateFile.h"
+#include "platform/statefile/StateFileWriter.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QSettings>
+#include <QStringDecoder>
+#include <QTemporaryFile>
+
+#include <mutex>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The first line of a file this program wrote: the SHA-256 of everything after it.
+const QByteArray kHeaderStart = QByteArrayLiteral("; Pacefire settings sha256=");
+// Far above any settings file the program writes.
+constexpr qint64 kMaxSettingsBytes = 8 * 1024 * 1024;
+
+using Values = QMap<QString, QVariant>;
+// A change since the last write began: the value set, or none for a removal (of the key and
+// every key below it).
+using Changes = QMap<QString, std::optional<QVariant>>;
+
+struct Stamp
+{
+    quint64 inode = 0;
+    qint64 mtimeNs = 0;
+    qint64 size = -1;
+    bool operator==(const Stamp &) const = default;
+};
+
+Stamp stampOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_ino), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, qint64(st.st_size)};
+}
+
+QString normalizedKey(const QString &key)
+{
+    QString result;
+    result.reserve(key.size());
+    for (const QChar c : key) {
+        if (c == QLatin1Char('/') && (result.isEmpty() || result.endsWith(QLatin1Char('/'))))
+            continue;
+        result.append(c);
+    }
+    if (result.endsWith(QLatin1Char('/')))
+        result.chop(1);
+    return result;
+}
+
+bool isBelow(const QString &key, const QString &prefix)
+{
+    return prefix.isEmpty() || key == prefix || (key.startsWith(prefix) && key.at(prefix.size()) == QLatin1Char('/'));
+}
+
+void removeBelow(Values &values, const QString &prefix)
+{
+    for (auto it = values.begin(); it != values.end();) {
+        if (isBelow(it.key(), prefix))
+            it = values.erase(it);
+        else
+            ++it;
+    }
+}
+
+void applyChanges(Values &values, const Changes &changes)
+{
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it.value())
+            values.insert(it.key(), *it.value());
+        else
+            removeBelow(values, it.key());
+    }
+}
+
+// A settings file is text; random bytes or a binary file in its place is not one.
+bool looksLikeText(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    return std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t');
+    });
+}
+
+// The INI text is read and written by the toolkit's own INI format, which reads and writes only
+// files: a temporary file beside the settings holds the text meanwhile.
+bool parseIni(const QByteArray &text, const QString &folder, Values *values, bool *formatError)
+{
+    values->clear();
+    *formatError = false;
+    QDir().mkpath(folder);
+    QTemporaryFile scratch(folder + QStringLiteral("/.settings-XXXXXX.ini"));
+    if (!scratch.open() || scratch.write(text) != text.size() || !scratch.flush())
+        return false;
+    scratch.close();
+    const QSettings reader(scratch.fileName(), QSettings::IniFormat);
+    *formatError = reader.status() == QSettings::FormatError;
+    for (const QString &key : reader.allKeys())
+        values->insert(key, reader.value(key));
+    return true;
+}
+
+bool serialiseIni(const Values &values, const QString &folder, QByteArray *text, QString *error)
+{
+    QDir().mkpath(folder);
+    QTemporaryFile scratch(folder + QStringLiteral("/.settings-XXXXXX.ini"));
+    if (!scratch.open()) {
+        *error = scratch.errorString();
+        return false;
+    }
+    scratch.close();
+    {
+        QSettings writer(scratch.fileName(), QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            writer.setValue(it.key(), it.value());
+        writer.sync();
+        if (writer.status() != QSettings::NoError) {
+            *error = QStringLiteral("the INI text could not be made");
+            return false;
+        }
+    }
+    QFile written(scratch.fileName());
+    if (!written.open(QIODevice::ReadOnly)) {
+        *error = written.errorString();
+        return false;
+    }
+    const QByteArray body = written.readAll();
+    *text = kHeaderStart + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body;
+    return true;
+}
+
+// What a read of the file (or of its last good copy) found.
+struct Reading
+{
+    enum Verdict {
+        Absent,
+        // Written whole by this program.
+        Ours,
+        // Without the program's first line: an older version's, or edited by hand.
+        Foreign,
+        Damaged,
+    };
+    Verdict verdict = Absent;
+    Values values;
+    bool formatError = false;
+    // Kept aside by the read itself (a folder, too large, unreadable).
+    bool keptAside = false;
+    QString detail;
+    QByteArray bytes;
+};
+
+Reading readSettings(StateFile &file, const QString &folder, bool goodCopyBeside)
+{
+    Reading reading;
+    const StateFile::ReadStatus status = file.read(&reading.bytes);
+    if (status == StateFile::ReadStatus::Absent)
+        return reading;
+    reading.verdict = Reading::Damaged;
+    if (status == StateFile::ReadStatus::Damaged) {
+        reading.keptAside = true;
+        return reading;
+    }
+    const QByteArray &bytes = reading.bytes;
+    if (bytes.startsWith(kHeaderStart)) {
+        const qsizetype end = bytes.indexOf('\n');
+        const QByteArray body = end < 0 ? QByteArray() : bytes.mid(end + 1);
+        // Cut short, or changed after it was written: what follows a cut, or an unmatched quote,
+        // would be lost without a word.
+        if (end < 0 || bytes.mid(kHeaderStart.size(), end - kHeaderStart.size()) != QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()) {
+            reading.detail = QStringLiteral("its content does not match the digest it was written with (cut short or changed)");
+            return reading;
+        }
+        if (!parseIni(body, folder, &reading.values, &reading.formatError) || reading.formatError) {
+            reading.detail = QStringLiteral("it does not read as settings");
+            return reading;
+        }
+        reading.verdict = Reading::Ours;
+        return reading;
+    }
+    if (!bytes.isEmpty() && kHeaderStart.startsWith(bytes)) {
+        reading.detail = QStringLiteral("it is cut short");
+        return reading;
+    }
+    if (!looksLikeText(bytes)) {
+        reading.detail = QStringLiteral("it is not text");
+        return reading;
+    }
+    if (!parseIni(bytes, folder, &reading.values, &reading.formatError)) {
+        reading.detail = QStringLiteral("it cannot be read");
+        return reading;
+    }
+    // Empty, or of another shape (JSON, say): nothing of it reads as settings. Without a last
+    // good copy that is simply no settings yet.
+    if (reading.values.isEmpty() && goodCopyBeside) {
+        reading.detail = bytes.trimmed().isEmpty() ? QStringLiteral("it is empty") : QStringLiteral("it holds no settings");
+        return reading;
+    }
+    reading.verdict = Reading::Foreign;
+    return reading;
+}
+
+} // namespace
+
+struct SettingsFile::Store : std::enable_shared_from_this<Store>
+{
+    QString path;
+    QString goodPath;
+    QString folder;
+    std::mutex mutex;
+    Values values;
+    Changes changes;
+    Stamp known;
+    bool writeQueued = false;
+    int writesInFlight = 0;
+    bool lastWriteFailed = false;
+    bool written = false;
+    bool damagedAtLoad = false;
+    bool lostAtLoad = false;
+    StateFile file;
+    StateFile goodFile;
+    // Reports wait here until the store's lock is released (the one told may read the settings),
+    // and until a read has decided whether another copy held everything.
+    QList<StateFileProblem> collected;
+    QList<StateFileProblem> toTell;
+
+    explicit Store(const QString &settingsPath)
+        : path(settingsPath)
+        , goodPath(settingsPath + QStringLiteral(".good"))
+        , folder(QFileInfo(settingsPath).path())
+        , file(settingsPath, kMaxSettingsBytes)
+        , goodFile(settingsPath + QStringLiteral(".good"), kMaxSettingsBytes)
+    {
+        const StateFileReporter keeper = [this](const StateFileProblem &problem) { collected.append(problem); };
+        file.setReporter(keeper);
+        goodFile.setReporter(keeper);
+    }
+
+    void report(bool nothingLost)
+    {
+        for (StateFileProblem problem : std::exchange(collected, {})) {
+            problem.nothingLost = problem.kind != StateFileProblem::SaveFailed && nothingLost;
+            toTell.append(problem);
+        }
+    }
+
+    // Tells what waits, outside the store's lock.
+    void tell()
+    {
+        QList<StateFileProblem> told;
+        {
+            std::lock_guard lock(mutex);
+            told = std::exchange(toTell, {});
+        }
+        for (const StateFileProblem &problem : std::as_const(told))
+            StateFile::report({}, problem);
+    }
+
+    // Reads the file, with its last good copy in place of a damaged one; *recovered is set when
+    // the file was damaged and the copy held all of it, *partly when a file of another program
+    // read only in part. False when the file was damaged.
+    bool readLocked(Values *read, bool *recovered, bool *partly)
+    {
+        *recovered = false;
+        *partly = false;
+        Reading main = readSettings(file, folder, QFileInfo::exists(goodPath));
+        if (main.verdict == Reading::Damaged) {
+            if (!main.keptAside)
+                file.setDamaged(main.detail);
+            const Reading good = readSettings(goodFile, folder, false);
+            if (good.verdict == Reading::Ours) {
+                *read = good.values;
+                *recovered = true;
+            } else {
+                if (good.verdict != Reading::Absent && !good.keptAside)
+                    goodFile.setDamaged(good.detail.isEmpty() ? QStringLiteral("it was not written whole by Pacefire") : good.detail);
+                read->clear();
+            }
+            return false;
+        }
+        if (main.verdict == Reading::Foreign && main.formatError) {
+            file.setPartlyDamaged(QStringLiteral("it is cut short or malformed"));
+            *partly = true;
+        }
+        *read = main.values;
+        if (main.verdict == Reading::Ours) {
+            // The last good copy follows the file: one left behind by an interrupted write, or
+            // damaged, is written again.
+            QByteArray goodBytes;
+            const StateFile::ReadStatus status = goodFile.read(&goodBytes);
+            if (status == StateFile::ReadStatus::Read && goodBytes != main.bytes) {
+                // Only a copy this program wrote whole is a good copy.
+                const Reading good = readSettings(goodFile, folder, false);
+                if (good.verdict != Reading::Ours && good.verdict != Reading::Absent && !good.keptAside)
+                    goodFile.setDamaged(good.detail.isEmpty() ? QStringLiteral("it was not written whole by Pacefire") : good.detail);
+            }
+            if (status != StateFile::ReadStatus::Read || goodBytes != main.bytes)
+                queueWriteLocked();
+        }
+        return true;
+    }
+
+    void loadLocked()
+    {
+        bool recovered = false;
+        bool partly = false;
+        const bool whole = readLocked(&values, &recovered, &partly);
+        damagedAtLoad = !whole || partly;
+        lostAtLoad = (!whole && !recovered) || partly;
+        // What was recovered goes back into the file.
+        if (damagedAtLoad)
+            queueWriteLocked();
+        known = stampOf(path);
+        report(!lostAtLoad);
+    }
+
+    // Another program changed the file since this process read or wrote it: what it wrote is
+    // taken, with this process's changes since its last write on top. A file damaged meanwhile is
+    // kept aside, and the store (its good copy) written again.
+    void mergeFromDiskLocked()
+    {
+        // Something that is no file in its place (a folder) is nothing another program wrote:
+        // the write that comes fails, and says so.
+        const QFileInfo info(path);
+        if (info.exists() && !info.isFile()) {
+            known = stampOf(path);
+            return;
+        }
+        Values read;
+        bool recovered = false;
+        bool partly = false;
+        const bool whole = readLocked(&read, &recovered, &partly);
+        if (whole && QFileInfo::exists(path)) {
+            applyChanges(read, changes);
+            values = read;
+        } else {
+            queueWriteLocked();
+        }
+        known = stampOf(path);
+        report(true);
+    }
+
+    void refreshLocked()
+    {
+        if (writeQueued || writesInFlight > 0)
+            return; // the write to come merges what another program changed
+        const Stamp now = stampOf(path);
+        if (now == known)
+            return;
+        mergeFromDiskLocked();
+    }
+
+    void queueWriteLocked()
+    {
+        if (writeQueued)
+            return;
+        writeQueued = true;
+        StateFileWriter::instance().run(path, [self = shared_from_this()](QString *error) { return self->write(error); });
+    }
+
+    // On the writer's thread.
+    bool write(QString *error)
+    {
+        Values snapshot;
+        Changes written;
+        {
+            std::lock_guard lock(mutex);
+            writeQueued = false;
+            if (!(stampOf(path) == known))
+                mergeFromDiskLocked();
+            snapshot = values;
+            written = std::exchange(changes, {});
+            ++writesInFlight;
+        }
+        QByteArray text;
+        const bool ok = serialiseIni(snapshot, folder, &text, error) && StateFileWriter::replaceNow(path, text, error);
+        // The last good copy is a second copy only: the file itself is on disk already.
+        if (ok)
+            StateFileWriter::replaceNow(goodPath, text, nullptr);
+        {
+            std::lock_guard lock(mutex);
+            --writesInFlight;
+            lastWriteFailed = !ok;
+            if (ok) {
+                known = stampOf(path);
+                this->written = true;
+                file.savedByOwner();
+            } else {
+                // Still to be merged over what another program writes.
+                for (auto it = written.cbegin(); it != written.cend(); ++it) {
+                    if (!changes.contains(it.key()))
+                        changes.insert(it.key(), it.value());
+                }
+                file.saveFailedByOwner(*error);
+                report(false);
+            }
+        }
+        tell();
+        return ok;
+    }
+};
+
+std::shared_ptr<SettingsFile::Store> SettingsFile::storeFor(const QString &path)
+{
+    // A store lives while a handle on it does, or a write of it is still to come.
+    static std::mutex mutex;
+    static QHash<QString, std::weak_ptr<Store>> stores;
+    const QString key = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    std::lock_guard lock(mutex);
+    std::shared_ptr<Store> store = stores.value(key).lock();
+    if (!store) {
+        store = std::make_shared<Store>(key);
+        stores.insert(key, store);
+        std::lock_guard storeLock(store->mutex);
+        store->loadLocked();
+    }
+    return store;
+}
+
+SettingsFile::SettingsFile(const QString &path)
+    : m_store(storeFor(path))
+{
+    m_store->tell();
+}
+
+SettingsFile::~SettingsFile() = default;
+
+QString SettingsFile::fileName() const
+{
+    return m_store->path;
+}
+
+QString SettingsFile::groupPrefix() const
+{
+    QString prefix;
+    for (const Level &level : m_levels) {
+        prefix += level.prefix;
+        if (level.array && level.index >= 0)
+            prefix += QLatin1Char('/') + QString::number(level.index + 1);
+        prefix += QLatin1Char('/');
+    }
+    return prefix;
+}
+
+QString SettingsFile::fullKey(const QString &key) const
+{
+    return normalizedKey(groupPrefix() + key);
+}
+
+QVariant SettingsFile::value(const QString &key, const QVariant &defaultValue) const
+{
+    const QString full = fullKey(key);
+    QVariant value;
+    {
+        std::lock_guard lock(m_store->mutex);
+        m_store->refreshLocked();
+        value = m_store->values.value(full, defaultValue);
+    }
+    m_store->tell();
+    return value;
+}
+
+void SettingsFile::setValue(const QString &key, const QVariant &value)
+{
+    const QString full = fullKey(key);
+    if (full.isEmpty())
+        return;
+    {
+        std::lock_guard lock(m_store->mutex);
+        m_store->refreshLocked();
+        m_store->values.insert(full, value);
+        m_store->changes.insert(full, value);
+        m_store->queueWriteLocked();
+    }
+    m_store->tell();
+}
+
+void SettingsFile::remove(const QString &key)
+{
+    const QString full = normalizedKey(key.isEmpty() ? groupPrefix() : fullKey(key));
+    {
+        std::lock_guard lock(m_store->mutex);
+        m_store->refreshLocked();
+        removeBelow(m_store->values, full);
+        for (auto it = m_store->changes.begin(); it != m_store->changes.end();) {
+            if (isBelow(it.key(), full))
+                it = m_store->changes.erase(it);
+            else
+                ++it;
+        }
+        m_store->changes.insert(full, std::nullopt);
+        m_store->queueWriteLocked();
+    }
+    m_store->tell();
+}
+
+bool SettingsFile::contains(const QString &key) const
+{
+    const QString full = fullKey(key);
+    bool contained = false;
+    {
+        std::lock_guard lock(m_store->mutex);
+        m_store->refreshLocked();
+        contained = m_store->values.contains(full);
+    }
+    m_store->tell();
+    return contained;
+}
+
+QStringList SettingsFile::allKeys() const
+{
+    const QString prefix = groupPrefix();
+    QStringList keys;
+    {
+        std::lock_guard lock(m_store->mutex);
+        m_store->refreshLocked();
+        for (auto it = m_store->values.cbegin(); it != m_store->values.cend(); ++it) {
+            if (it.key().startsWith(prefix))
+                keys.append(it.key().mid(prefix.size()));
+        }
+    }
+    m_store->tell();
+    return keys;
+}
+
+QStringList SettingsFile::childKeys() const
+{
+    QStringList keys = allKeys();
+    keys.removeIf([](const QString &key) { return key.contains(QLatin1Char('/')); });
+    return keys;
+}
+
+QStringList SettingsFile::childGroups() const
+{
+    QStringList groups;
+    for (const QString &key : allKeys()) {
+        const qsizetype slash = key.indexOf(QLatin1Char('/'));
+        if (slash > 0 && !groups.contains(key.left(slash)))
+            groups.append(key.left(slash));
+    }
+    return groups;
+}
+
+void SettingsFile::beginGroup(const QString &prefix)
+{
+    m_levels.append({normalizedKey(prefix), false, -1, -1});
+}
+
+void SettingsFile::endGroup()
+{
+    if (!m_levels.isEmpty())
+        m_levels.removeLast();
+}
+
+QString SettingsFile::group() const
+{
+    QString prefix = groupPrefix();
+    prefix.chop(1);
+    return prefix;
+}
+
+int SettingsFile::beginReadArray(const QString &prefix)
+{
+    const int size = value(normalizedKey(prefix) + QStringLiteral("/size")).toInt();
+    m_levels.append({normalizedKey(prefix), true, -1, -1});
+    return size;
+}
+
+void SettingsFile::beginWriteArray(const QString &prefix, int size)
+{
+    m_levels.append({normalizedKey(prefix), true, -1, size < 0 ? 0 : -1});
+    if (size < 0)
+        remove(QStringLiteral("size"));
+    else
+        setValue(QStringLiteral("size"), size);
+}
+
+void SettingsFile::setArrayIndex(int index)
+{
+    if (m_levels.isEmpty() || !m_levels.last().array)
+        return;
+    Level &level = m_levels.last();
+    level.index = index;
+    if (level.sizeGuess >= 0)
+        level.sizeGuess = std::max(level.sizeGuess, index + 1);
+}
+
+void SettingsFile::endArray()
+{
+    if (m_levels.isEmpty())
+        return;
+    const Level level = m_levels.takeLast();
+    if (level.sizeGuess >= 0)
+        setValue(level.prefix + QStringLiteral("/size"), level.sizeGuess);
+}
+
+void SettingsFile::sync()
+{
+    std::lock_guard lock(m_store->mutex);
+    if (!m_store->changes.isEmpty())
+        m_store->queueWriteLocked();
+}
+
+void SettingsFile::flush()
+{
+    StateFileWriter::instance().flush(m_store->path);
+}
+
+SettingsFile::Status SettingsFile::status() const
+{
+    std::lock_guard lock(m_store->mutex);
+    if (m_store->lastWriteFailed)
+        return AccessError;
+    if (m_store->damagedAtLoad && !m_store->written)
+        return FormatError;
+    return NoError;
+}
+
+bool SettingsFile::damagedAtLoad() const
+{
+    std::lock_guard lock(m_store->mutex);
+    return m_store->damagedAtLoad;
+}
+
+bool SettingsFile::lostAtLoad() const
+{
+    std::lock_guard lock(m_store->mutex);
+    return m_store->lostAtLoad;
+}

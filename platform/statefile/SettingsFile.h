@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// The settings store ("settings.ini"), which the program and several of its services open on
+// their own, each with a handle of its own as they would a QSettings object. Every handle on one
+// file in the process shares one store, so that the file is read, checked and written in one
+// place, under the state-file rule:
+// - the text is the toolkit's own INI format, so that older versions and any other reader read it
+//   as before, after a first comment line that holds the SHA-256 of the rest: the program tells a
+//   file it wrote whole from one cut short, emptied or otherwise damaged, which the INI reader
+//   itself cannot (it drops whatever follows a cut without a word);
+// - every write leaves the same text beside the file as its last good copy ("<name>.good");
+// - a damaged file is kept aside ("<name>.bad"), the last good copy is used in its place (and
+//   written back), and the process's state-file reporter is told once, saying whether anything
+//   was lost; a file without the line (written by an older version, or by hand) is used as it
+//   reads, unless it holds nothing while a last good copy exists;
+// - a change is in the store at once and reaches the disk through the ordered writer, never on
+//   the caller's thread; a change another program makes to the file is read at the next access
+//   and merged with what this process changed meanwhile.
+// Handles are cheap; a handle is used from one thread at a time, the store from any.
+class SettingsFile
+{
+public:
+    enum Status {
+        NoError,
+        // The last write did not reach the disk.
+        AccessError,
+        // The file was damaged when it was read.
+        FormatError,
+    };
+
+    explicit SettingsFile(const QString &path);
+    ~SettingsFile();
+    SettingsFile(const SettingsFile &) = delete;
+    SettingsFile &operator=(const SettingsFile &) = delete;
+
+    QString fileName() const;
+
+    // The keys and their values, as QSettings has them: "group/key", a value read from the file
+    // is text (or a list of texts, or bytes) until the program sets it again.
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    void setValue(const QString &key, const QVariant &value);
+    // Removes the key and every key below it.
+    void remove(const QString &key);
+    bool contains(const QString &key) const;
+    QStringList allKeys() const;
+    QStringList childKeys() const;
+    QStringList childGroups() const;
+    void beginGroup(const QString &prefix);
+    void endGroup();
+    QString group() const;
+    int beginReadArray(const QString &prefix);
+    void beginWriteArray(const QString &prefix, int size = -1);
+    void setArrayIndex(int index);
+    void endArray();
+
+    // Asks the ordered writer to write the store (it does after every change in any case).
+    void sync();
+    // Blocks until every change made so far is on disk, or failed: a write that must come before
+    // something else (a backup before the change it backs up), the quit, tests.
+    void flush();
+    Status status() const;
+    // Whether the file was damaged when this process read it first: the store holds its last
+    // good copy (or, when that was damaged too, nothing).
+    bool damagedAtLoad() const;
+    // Whether that damage cost settings that no other copy held.
+    bool lostAtLoad() const;
+
+private:
+    struct Store;
+    struct Level
+    {
+        QString prefix;
+        bool array = false;
+        int index = -1;
+        // For an array written without a size: one more than the highest index set.
+        int sizeGuess = -1;
+    };
+    static std::shared_ptr<Store> storeFor(const QString &path);
+    QString fullKey(const QString &key) const;
+    QString groupPrefix() const;
+
+    std::shared_ptr<Store> m_store;
+    QList<Level> m_levels;
+};

@@ -1,0 +1,267 @@
+#include "platform/statefile/StateFileWriter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#if defined(Q_OS_WIN)
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QString keyOf(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+std::atomic_bool flushAtAppEndRegistered{false};
+
+// What is still queued when the application object goes is written then, while the toolkit's
+// own globals (which some writes use) still stand: after main() returns they go one by one.
+void flushAtAppEnd()
+{
+    flushAtAppEndRegistered = false;
+    StateFileWriter::instance().flush();
+}
+
+void registerFlushAtAppEnd()
+{
+    if (QCoreApplication::instance() && !flushAtAppEndRegistered.exchange(true))
+        qAddPostRoutine(flushAtAppEnd);
+}
+
+} // namespace
+
+struct StateFileWriter::Private
+{
+    struct Job
+    {
+        quint64 seq = 0;
+        QString key;
+        QString path;
+        // A replacement (bytes) or a job of the caller's own (work).
+        bool replacement = false;
+        QByteArray bytes;
+        std::function<bool(QString *)> work;
+        std::vector<std::promise<Outcome>> promises;
+        std::vector<Done> dones;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable progressed;
+    std::deque<std::unique_ptr<Job>> queue;
+    quint64 nextSeq = 1;
+    // Every job up to this one is done (jobs run one at a time, in order).
+    quint64 completed = 0;
+    QHash<QString, quint64> lastOfFile;
+    bool stopping = false;
+    std::thread thread;
+
+    Ticket enqueue(std::unique_ptr<Job> job, Done done)
+    {
+        registerFlushAtAppEnd();
+        std::promise<Outcome> promise;
+        Ticket ticket(promise.get_future().share());
+        {
+            std::lock_guard lock(mutex);
+            if (job->replacement && !queue.empty() && queue.back()->replacement && queue.back()->key == job->key) {
+                // The newer content of a file makes a replacement not yet begun pointless; those
+                // who wait for it wait for this one. Only the last job queued is replaced so: one
+                // further back has writes after it that it must reach the disk before.
+                for (auto &earlier : queue.back()->promises)
+                    job->promises.push_back(std::move(earlier));
+                for (auto &earlier : queue.back()->dones)
+                    job->dones.push_back(std::move(earlier));
+                queue.pop_back();
+            }
+            job->seq = nextSeq++;
+            job->promises.push_back(std::move(promise));
+            if (done)
+                job->dones.push_back(std::move(done));
+            lastOfFile.insert(job->key, job->seq);
+            queue.push_back(std::move(job));
+        }
+        wake.notify_one();
+        return ticket;
+    }
+
+    void loop()
+    {
+        for (;;) {
+            std::unique_ptr<Job> job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !queue.empty(); });
+                if (queue.empty())
+                    return;
+                job = std::move(queue.front());
+                queue.pop_front();
+            }
+            Outcome outcome;
+            if (job->replacement)
+                outcome.ok = replaceNow(job->path, job->bytes, &outcome.error);
+            else
+                outcome.ok = job->work(&outcome.error);
+            for (const Done &done : job->dones)
+                done(outcome);
+            for (auto &promise : job->promises)
+                promise.set_value(outcome);
+            {
+                std::lock_guard lock(mutex);
+                completed = job->seq;
+                if (lastOfFile.value(job->key) == job->seq)
+                    lastOfFile.remove(job->key);
+            }
+            progressed.notify_all();
+        }
+    }
+
+    void waitUntil(quint64 seq)
+    {
+        // A job (or a done) that waits for the writer would wait for itself: what it asks for
+        // runs after it in any case.
+        if (std::this_thread::get_id() == thread.get_id())
+            return;
+        std::unique_lock lock(mutex);
+        progressed.wait(lock, [this, seq] { return completed >= seq; });
+    }
+};
+
+bool StateFileWriter::Ticket::isDone() const
+{
+    return m_outcome.valid() && m_outcome.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+StateFileWriter::Outcome StateFileWriter::Ticket::wait() const
+{
+    return m_outcome.valid() ? m_outcome.get() : Outcome{false, QStringLiteral("nothing was asked")};
+}
+
+StateFileWriter::Ticket StateFileWriter::finished(const Outcome &outcome)
+{
+    std::promise<Outcome> promise;
+    promise.set_value(outcome);
+    return Ticket(promise.get_future().share());
+}
+
+StateFileWriter &StateFileWriter::instance()
+{
+    // Never destroyed: the process's last writes (at exit, from other libraries' cleanup) still
+    // find it. What is queued when the process ends is written first.
+    static StateFileWriter *const writer = [] {
+        auto *made = new StateFileWriter;
+        std::atexit([] { StateFileWriter::instance().flush(); });
+        return made;
+    }();
+    return *writer;
+}
+
+StateFileWriter::StateFileWriter()
+    : d(std::make_unique<Private>())
+{
+    d->thread = std::thread([this] { d->loop(); });
+}
+
+StateFileWriter::~StateFileWriter()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->stopping = true;
+    }
+    d->wake.notify_one();
+    d->thread.join();
+}
+
+StateFileWriter::Ticket StateFileWriter::replace(const QString &path, const QByteArray &bytes, Done done)
+{
+    auto job = std::make_unique<Private::Job>();
+    job->key = keyOf(path);
+    job->path = path;
+    job->replacement = true;
+    job->bytes = bytes;
+    return d->enqueue(std::move(job), std::move(done));
+}
+
+StateFileWriter::Ticket StateFileWriter::run(const QString &path, std::function<bool(QString *error)> work, Done done)
+{
+    auto job = std::make_unique<Private::Job>();
+    job->key = keyOf(path);
+    job->path = path;
+    job->work = std::move(work);
+    return d->enqueue(std::move(job), std::move(done));
+}
+
+void StateFileWriter::flush()
+{
+    quint64 last = 0;
+    {
+        std::lock_guard lock(d->mutex);
+        last = d->nextSeq - 1;
+    }
+    d->waitUntil(last);
+}
+
+void StateFileWriter::flush(const QString &path)
+{
+    quint64 last = 0;
+    {
+        std::lock_guard lock(d->mutex);
+        last = d->lastOfFile.value(keyOf(path));
+    }
+    if (last > 0)
+        d->waitUntil(last);
+}
+
+bool StateFileWriter::replaceNow(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QString folder = QFileInfo(path).path();
+    QDir().mkpath(folder);
+    // QSaveFile writes beside the file and syncs it before renaming it over the file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+bool StateFileWriter::syncFile(QFileDevice &file)
+{
+    if (!file.flush())
+        return false;
+#if defined(Q_OS_WIN)
+    return ::_commit(file.handle()) == 0;
+#else
+    return ::fdatasync(file.handle()) == 0;
+#endif
+}
+
+void StateFileWriter::syncFolder(const QString &folder)
+{
+#if !defined(Q_OS_WIN)
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+
+#include <functional>
+#include <future>
+#include <memory>
+
+// The ordered writer of the process's state: every write and sync of a state file goes through its
+// one thread, so that the thread that asks (the GUI thread above all) never waits for the disk,
+// and the disk sees the writes in the order they were asked for:
+// - a later write of a file never overtakes an earlier one, and a write asked for after another
+//   (of any file) reaches the disk after it, so a journal that must be on disk before a change
+//   starts is, once the change waits for its ticket (or for everything asked before it);
+// - a replacement of a file not yet begun is dropped when a newer one of the same file is asked
+//   for: only the newest content of a file is worth the disk's time;
+// - flush() waits for everything asked for so far; the program flushes when it quits, and the
+//   writer flushes once more when the process ends.
+// Thread-safe.
+class StateFileWriter
+{
+public:
+    struct Outcome
+    {
+        bool ok = true;
+        // Why it failed, in English, for the log.
+        QString error;
+    };
+    // Called on the writer's thread when the write is on disk, or failed.
+    using Done = std::function<void(const Outcome &outcome)>;
+
+    // A write asked for: wait() blocks until it is done and gives its outcome.
+    class Ticket
+    {
+    public:
+        Ticket() = default;
+        bool isValid() const { return m_outcome.valid(); }
+        bool isDone() const;
+        Outcome wait() const;
+
+    private:
+        friend class StateFileWriter;
+        explicit Ticket(std::shared_future<Outcome> outcome)
+            : m_outcome(std::move(outcome))
+        {
+        }
+        std::shared_future<Outcome> m_outcome;
+    };
+
+    static StateFileWriter &instance();
+    // A ticket of something that needed no write (a routine save skipped), done with outcome.
+    static Ticket finished(const Outcome &outcome);
+
+    // Replaces the file whole: written beside it, synced, renamed over it, the rename synced.
+    Ticket replace(const QString &path, const QByteArray &bytes, Done done = {});
+    // A job of the caller's own, in order with the writes (files that change together, an append
+    // that must be synced). It returns false with *error set when it failed.
+    Ticket run(const QString &path, std::function<bool(QString *error)> job, Done done = {});
+    // Blocks until every write asked for so far is done.
+    void flush();
+    // Blocks until every write of the file asked for so far is done (a read of the file in this
+    // process then sees the newest content asked for).
+    void flush(const QString &path);
+
+    // The atomic replacement itself, on the calling thread (for jobs).
+    static bool replaceNow(const QString &path, const QByteArray &bytes, QString *error);
+    // Makes a rename in the folder durable.
+    static void syncFolder(const QString &folder);
+    // Puts what was written to the open file on disk.
+    static bool syncFile(QFileDevice &file);
+
+    StateFileWriter(const StateFileWriter &) = delete;
+    StateFileWriter &operator=(const StateFileWriter &) = delete;
+
+private:
+    StateFileWriter();
+    ~StateFileWriter();
+    struct Private;
+    std::unique_ptr<Private> d;
+};
