@@ -1034,8 +1034,7 @@ Rectangle {
             NumberAnimation { duration: 180 }
         }
 
-        MouseArea {
-            anchors.fill: parent
+        DialogBackdrop {
             onClicked: card.confirmVisible = false
             onWheel: function (wheel) { wheel.accepted = true }
         }
