@@ -179,6 +179,7 @@ ColumnLayout {
                     font.bold: true
                 }
                 Text {
+                    Layout.fillWidth: true
                     text: window.tr("set.resetD")
                     textFormat: Text.PlainText
                     color: window.textMuted
@@ -242,14 +243,11 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: -12
         spacing: 12
-        Image {
+        LogoEmblem {
+            objectName: "aboutLogo"
             Layout.preferredWidth: 28
             Layout.preferredHeight: 28
-            source: "qrc:/qt/qml/Pacefire/logo.png"
-            sourceSize.width: 56
-            sourceSize.height: 56
-            fillMode: Image.PreserveAspectFit
-            smooth: true
+            decoded: 56
         }
         Column {
             Layout.leftMargin: -2
