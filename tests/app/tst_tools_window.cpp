@@ -346,7 +346,7 @@ QString countdownText(Drive &d)
 int countdownSeconds(Drive &d)
 {
     const QString text = countdownText(d);
-    static const QRegularExpression seconds(QStringLiteral("Reverting in (\\d+) s$"));
+    static const QRegularExpression seconds(QStringLiteral("Reverting in (\\d+)\u00a0s$"));
     const QRegularExpressionMatch m = seconds.match(text);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
@@ -400,7 +400,7 @@ void gamingRefreshTrial(Drive &d)
         const int left = countdownSeconds(d);
         if (!clicked || left < 0)
             return false;
-        if (!countdownText(d).startsWith(QLatin1String("Keep the new refresh rate (144 Hz)?")) || currentHz() != 144)
+        if (!countdownText(d).startsWith(QStringLiteral("Keep the new refresh rate (144\u00a0Hz)?")) || currentHz() != 144)
             d.driver.fail(QStringLiteral("the trial reads %1 at %2 Hz").arg(countdownText(d)).arg(currentHz()));
         if (ProgramDriver::shown(d.driver.item(QStringLiteral("refreshTrialBanner"))))
             d.driver.fail(QStringLiteral("the shell's banner shows on the Windows tools page"));
