@@ -210,13 +210,13 @@ void addSteps(Drive &d)
         if (!label.startsWith(QStringLiteral("PRO check… ")) || !label.endsWith(QLatin1String("/6")))
             d.driver.fail(QStringLiteral("the running label reads %1").arg(label));
         d.driver.shoot(QStringLiteral("repair-04-pro-running"));
+        // At once, while the check still runs: it takes a few seconds only, and the shot took
+        // no time from it (the program stands still while it is looked at).
+        d.driver.click(cancel);
         return true;
     });
     driver.addStep(QStringLiteral("Cancel check returns to idle"), [&d] {
-        static bool clicked = false;
-        if (!clicked)
-            clicked = clickItem(d, named(d, QStringLiteral("proCancelButton")), false);
-        return clicked && !d.driver.backend()->proOptimizing() && !ProgramDriver::shown(named(d, QStringLiteral("proCancelButton")));
+        return !d.driver.backend()->proOptimizing() && !ProgramDriver::shown(named(d, QStringLiteral("proCancelButton")));
     });
     driver.addStep(QStringLiteral("a full PRO check reports its eight rows"), [&d] {
         static bool clicked = false;
