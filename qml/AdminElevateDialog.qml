@@ -16,8 +16,7 @@ Rectangle {
         NumberAnimation { duration: 180 }
     }
 
-    MouseArea {
-        anchors.fill: parent
+    DialogBackdrop {
         onClicked: dialog.visible = false
     }
 

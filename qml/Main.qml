@@ -795,7 +795,7 @@ ApplicationWindow {
         Sidebar {
             id: sidebar
             objectName: "sidebar"
-            Layout.preferredWidth: 272
+            Layout.preferredWidth: Math.max(272, neededWidth)
             Layout.fillHeight: true
         }
 
@@ -913,7 +913,7 @@ ApplicationWindow {
         id: popupDismissArea
         objectName: "popupDismissArea"
         anchors.fill: parent
-        anchors.leftMargin: 272
+        anchors.leftMargin: sidebar.width
         z: 9000
         visible: sidebar.statusPopupVisible
         onClicked: sidebar.statusPopupVisible = false

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import "shortcuts.js" as Shortcuts
+import "components"
 
 // The keyboard-shortcut help: a veil over the window with the list in a card. Ctrl+/ or a click
 // on the veil closes it; it takes no focus.
@@ -15,8 +16,7 @@ Rectangle {
         NumberAnimation { duration: 180 }
     }
 
-    MouseArea {
-        anchors.fill: parent
+    DialogBackdrop {
         onClicked: overlay.visible = false
     }
 

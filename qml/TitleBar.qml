@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import "components"
+import "mirror.js" as Mirror
 
 // The window's own caption: dragging it moves the frameless window; it shows the run state and
 // carries the minimise and close buttons.
@@ -68,7 +69,8 @@ Rectangle {
 
         Text {
             Layout.alignment: Qt.AlignVCenter
-            text: "  \u2022  " + (window.isOptimizing ? (window.lang === "pl" ? "optymalizacja" : "optimizing") : "READY")
+            objectName: "titleStatus"
+            text: "  \u2022  " + Mirror.readinessText(window.lang, window.isOptimizing)
             font.pixelSize: 9
             font.weight: 600
             font.family: window.fontData

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "components"
 import "palette.js" as Palette
+import "textLookup.js" as TextLookup
 
 // The toast on screen: it slides down from above the window's top edge while window.toastVisible
 // is true and back up when it ends. The message may quote outside text, so it is plain text.
@@ -59,12 +60,14 @@ Rectangle {
             id: toastText
             objectName: "toastText"
             Layout.fillWidth: true
-            text: window.toastMessage
+            text: TextLookup.keepUnitsTogether(window.toastMessage)
             textFormat: Text.PlainText
             font.pixelSize: 11
             font.weight: Font.DemiBold
             color: window.textPrimary
-            wrapMode: Text.WordWrap
+            // Between words where it can, anywhere in a word (a long path) where it must: a
+            // word wider than the toast would otherwise run out of it.
+            wrapMode: Text.Wrap
             maximumLineCount: 8
             elide: Text.ElideRight
         }

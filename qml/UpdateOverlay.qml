@@ -15,9 +15,7 @@ Rectangle {
 
     color: Qt.rgba(0, 0, 0, 0.75)
 
-    MouseArea {
-        anchors.fill: parent
-    }
+    DialogBackdrop {}
 
     Rectangle {
         anchors.centerIn: parent

@@ -58,6 +58,13 @@ function roundedText(value, decimals) {
     return (Math.round(value * scale) / scale).toFixed(decimals)
 }
 
+// The title bar's word for what the program is doing, in the interface language.
+function readinessText(lang, optimizing) {
+    if (optimizing)
+        return lang === "pl" ? "optymalizacja" : "optimizing"
+    return lang === "pl" ? "GOTOWY" : "READY"
+}
+
 // "Pacefire: <cpu> • <memory>", with N/A for a figure that is not a usable number.
 function footprintText(cpuPercent, memoryMb) {
     const cpuOk = typeof cpuPercent === "number" && isFinite(cpuPercent) && cpuPercent >= 0

@@ -156,3 +156,11 @@ function pluralKeyByLanguage(base, n, lang) {
 function singularOrPluralKey(base, n) {
     return base + (n === 1 ? ".one" : ".many")
 }
+
+// The text with each number kept on one line with the unit after it ("3 MB", "15 s", "144 Hz"):
+// the blank between them becomes a no-break space, so that wrapping never leaves a unit alone
+// at the start of a line.
+function keepUnitsTogether(text) {
+    const shown = text === undefined || text === null ? "" : String(text)
+    return shown.replace(/(\d) (B|KB|MB|GB|TB|ms|s|min|h|Hz|%|°C|fps|FPS)(?![0-9A-Za-zĄĆĘŁŃÓŚŹŻąćęłńóśźż])/g, "$1\u00a0$2")
+}

@@ -18,6 +18,9 @@ class NetTools : public QObject
     Q_PROPERTY(QVariantMap stability READ stability NOTIFY stabilityChanged)
     Q_PROPERTY(QVariantMap dns READ dns NOTIFY dnsChanged)
     Q_PROPERTY(QVariantMap bufferbloat READ bufferbloat NOTIFY bufferbloatChanged)
+    // The two public hosts the stability and bufferbloat tests ping, first host first: what the
+    // cards' texts name.
+    Q_PROPERTY(QStringList pingHosts READ pingHosts CONSTANT)
 
 public:
     explicit NetTools(QObject *parent = nullptr);
@@ -29,6 +32,7 @@ public:
     QVariantMap stability() const { return m_stability; }
     QVariantMap dns() const { return m_dns; }
     QVariantMap bufferbloat() const { return m_bufferbloat; }
+    QStringList pingHosts() const { return {m_config.primaryResolver, m_config.secondaryResolver}; }
 
 signals:
     void busyChanged();

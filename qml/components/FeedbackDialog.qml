@@ -266,9 +266,8 @@ FocusScope {
         Behavior on opacity { NumberAnimation { duration: 180 } }
     }
 
-    MouseArea {
+    DialogBackdrop {
         objectName: "feedbackScrim"
-        anchors.fill: parent
         onClicked: dlg.dismiss()
         onWheel: function (wheel) { wheel.accepted = true }
     }

@@ -361,9 +361,8 @@ FocusScope {
         }
     }
 
-    MouseArea {
+    DialogBackdrop {
         objectName: "qoptScrim"
-        anchors.fill: parent
         onClicked: dlg.hide()
         onWheel: function (wheel) { wheel.accepted = true }
     }

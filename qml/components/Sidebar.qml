@@ -24,10 +24,40 @@ Rectangle {
                                                      backend.cpuSampleValid)
     readonly property var _checks: SystemStatus.checks(_stats)
 
+    // The width the sidebar needs so that the longest label of its list shows whole, as the
+    // selected item draws it (demi-bold), in the language shown: what the item's other parts and
+    // the margins take, and the label. The shell gives the sidebar at least its own width.
+    FontMetrics {
+        id: labelMetrics
+        font.pixelSize: 13
+        font.weight: Font.DemiBold
+    }
+    readonly property real neededWidth: {
+        let widest = 0
+        for (let i = 0; i < window.navModel.count; ++i)
+            widest = Math.max(widest, labelMetrics.advanceWidth(window.tr(window.navModel.get(i).titleKey)))
+        // Column margins 22 + 22, item margins 14 + 12, icon tile 28, chevron 11, two gaps of 12.
+        return Math.ceil(widest) + 133
+    }
+
     color: window.bgSidebar
     Behavior on color {
         enabled: sidebar._colourMotion
         ColorAnimation { duration: 300 }
+    }
+
+    // The list's fade at an edge it goes on past (navFlick below).
+    component EdgeFade: Rectangle {
+        property bool atTop: false
+        parent: navFlick
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 28
+        z: 1
+        gradient: Gradient {
+            GradientStop { position: 0; color: Palette.withAlpha(window.bgSidebar, atTop ? 1 : 0) }
+            GradientStop { position: 1; color: Palette.withAlpha(window.bgSidebar, atTop ? 0 : 1) }
+        }
     }
 
     // Behind all the content: a click beside the items and the card closes the popup.
@@ -85,16 +115,12 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 12
 
-                Image {
+                LogoEmblem {
+                    objectName: "sidebarLogo"
                     anchors.verticalCenter: parent.verticalCenter
                     width: 42
                     height: 42
-                    source: "qrc:/qt/qml/Pacefire/logo.png"
-                    sourceSize.width: 84
-                    sourceSize.height: 84
-                    fillMode: Image.PreserveAspectFit
-                    smooth: true
-                    antialiasing: true
+                    decoded: 84
                 }
 
                 Column {
@@ -141,6 +167,20 @@ Rectangle {
             boundsBehavior: Flickable.StopAtBounds
             contentWidth: width
             contentHeight: navColumn.implicitHeight
+
+            // The list has no scroll bar: where it goes on past an edge, it fades into the
+            // sidebar there, so that a window too low for every item shows that it scrolls.
+            EdgeFade {
+                objectName: "navFadeTop"
+                atTop: true
+                anchors.top: parent.top
+                visible: !navFlick.atYBeginning
+            }
+            EdgeFade {
+                objectName: "navFadeBottom"
+                anchors.bottom: parent.bottom
+                visible: !navFlick.atYEnd
+            }
 
             ColumnLayout {
                 id: navColumn

@@ -11,8 +11,10 @@ Rectangle {
     property color hoverInk: "#06140d"
     signal clicked()
 
-    width: label.implicitWidth + 20
-    height: 32
+    // Its own size as an implicit one: a layout that holds the button then follows the label
+    // when the language changes, where a width it overrides would stay at the first label's.
+    implicitWidth: label.implicitWidth + 20
+    implicitHeight: 32
     radius: 8
     border.width: 1
     border.color: accent

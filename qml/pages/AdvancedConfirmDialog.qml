@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "advanced.js" as Rules
+import "../components"
 
 // The one way to start or undo the advanced run: a page-wide overlay with a centred box. In
 // "apply" mode it lists every step that applies to this PC and confirms with a restore point
@@ -25,8 +26,7 @@ Rectangle {
     visible: false
     color: Qt.rgba(0, 0, 0, 0.7)
 
-    MouseArea {
-        anchors.fill: parent
+    DialogBackdrop {
         onClicked: advConfirm.visible = false
         onWheel: function (wheel) { wheel.accepted = true }
     }

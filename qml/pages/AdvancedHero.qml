@@ -194,7 +194,8 @@ Rectangle {
 
             Rectangle {
                 objectName: "advStartButton"
-                Layout.preferredWidth: 220
+                // 220 px, or wider when a label needs more ("PUNKT PRZYWRACANIA…" with its icon).
+                Layout.preferredWidth: Math.max(220, Math.ceil(advStartRow.implicitWidth) + 32)
                 Layout.preferredHeight: 48
                 radius: 14
                 clip: true
@@ -214,6 +215,7 @@ Rectangle {
                 }
 
                 RowLayout {
+                    id: advStartRow
                     anchors.centerIn: parent
                     spacing: 10
 

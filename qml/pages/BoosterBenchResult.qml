@@ -20,7 +20,10 @@ Rectangle {
     border.width: 1
     border.color: gbRoot.alpha(tone, succeeded ? 0.25 : 0.3)
 
-    ColumnLayout {
+    // A positioner, not a layout, around the header row: a row nested in a layout that first
+    // arranges it while the card is hidden (no result yet) is not arranged again when the card
+    // shows, and the report link is left over the icon. The header row is a layout of its own.
+    Column {
         id: resultColumn
         anchors.left: parent.left
         anchors.right: parent.right
@@ -29,7 +32,7 @@ Rectangle {
         spacing: 8
 
         RowLayout {
-            Layout.fillWidth: true
+            width: parent.width
             spacing: 8
             VectorIcon {
                 Layout.preferredWidth: 15
@@ -61,7 +64,7 @@ Rectangle {
             }
         }
         Flow {
-            Layout.fillWidth: true
+            width: parent.width
             visible: benchResultCard.succeeded
             spacing: 8
             Repeater {
@@ -87,7 +90,7 @@ Rectangle {
             }
         }
         Text {
-            Layout.fillWidth: true
+            width: parent.width
             visible: benchResultCard.succeeded
             text: window.tr("bench.scale")
             color: window.textMuted

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../components"
 
 // The frame of the cleaning page's confirmations: a dark scrim over the page that closes the
 // dialog on a click beside the card, and the card whose column holds the dialog's content, with
@@ -36,9 +37,8 @@ Rectangle {
         NumberAnimation { duration: 180 }
     }
 
-    MouseArea {
+    DialogBackdrop {
         objectName: frame.objectName + "Scrim"
-        anchors.fill: parent
         onClicked: frame.hide()
     }
 

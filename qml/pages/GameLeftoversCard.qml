@@ -1061,8 +1061,7 @@ Rectangle {
             NumberAnimation { duration: 180 }
         }
 
-        MouseArea {
-            anchors.fill: parent
+        DialogBackdrop {
             onClicked: card.confirmVisible = false
             onWheel: function (wheel) { wheel.accepted = true }
         }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import "booster.js" as Rules
+import "../components"
 
 // Asks before the program sets one game's Windows GPU preference to high performance: what is
 // written where, the GPUs found, when it applies and how undo works. The game's name, its path
@@ -19,8 +20,7 @@ Rectangle {
     visible: false
     color: Qt.rgba(window.shade.r, window.shade.g, window.shade.b, 0.7)
 
-    MouseArea {
-        anchors.fill: parent
+    DialogBackdrop {
         onClicked: gpuConfirm.visible = false
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import "booster.js" as Rules
+import "../components"
 
 // Asks before the program's own power plan becomes the active Windows plan: what it changes on
 // mains power and on battery, the power and noise it may cost, and that the previous plan can
@@ -16,8 +17,7 @@ Rectangle {
     visible: false
     color: Qt.rgba(window.shade.r, window.shade.g, window.shade.b, 0.7)
 
-    MouseArea {
-        anchors.fill: parent
+    DialogBackdrop {
         onClicked: planConfirm.visible = false
     }
 

@@ -6,15 +6,21 @@ import "../components"
 // The inline confirmation over a restore point card: a near-black cover of the whole card with
 // a badge, the question and its details, Cancel and the confirming button. It takes every press
 // on the card while shown; only its two buttons close it. Confirming closes it first and then
-// signals, so whatever the service answers finds it closed.
+// signals, so whatever the service answers finds it closed. The cover is near-black in both
+// themes, so what is written on it takes the dark theme's inks: the light theme's would not show.
 Rectangle {
     id: overlay
+
+    // The inks of the dark theme, which show on the cover whatever the theme.
+    readonly property color primaryInk: Palette.colour("textPrimary", true)
+    readonly property color secondaryInk: Palette.colour("textSecondary", true)
+    readonly property color mutedInk: Palette.colour("textMuted", true)
 
     property string badgeKind: "warning"
     property color badgeTint: window.warning
     property string title
     property string detail
-    property color detailInk: window.textMuted
+    property color detailInk: mutedInk
     property bool detailBold: false
     property string detailFamily: ""
     // The delete confirmation's wrapped last line; empty for none.
@@ -44,9 +50,7 @@ Rectangle {
     opacity: visible ? 1 : 0
     Behavior on opacity { NumberAnimation { duration: 150 } }
 
-    MouseArea {
-        anchors.fill: parent
-    }
+    DialogBackdrop {}
 
     RowLayout {
         width: overlay.width - 28
@@ -74,7 +78,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: overlay.title
-                color: window.textPrimary
+                color: overlay.primaryInk
                 font.pixelSize: 13
                 font.weight: Font.Bold
                 elide: Text.ElideRight
@@ -82,14 +86,19 @@ Rectangle {
             Text {
                 id: detailText
                 objectName: "confirmDetail"
+                // The restore warning fills the column; the deleted point's name keeps its own
+                // width, and the column narrows it only when it is narrower itself.
                 Layout.fillWidth: overlay.note === ""
-                Layout.maximumWidth: parent.width
                 text: overlay.detail
                 textFormat: Text.PlainText
                 color: overlay.detailInk
                 font.pixelSize: 11
                 font.weight: overlay.detailBold ? Font.Bold : Font.Normal
                 font.family: overlay.detailFamily !== "" ? overlay.detailFamily : Qt.application.font.family
+                // The restart warning is never cut: where the column is too narrow for it (the
+                // Polish sentence on a small window) it goes on to a second line.
+                wrapMode: overlay.detailBold ? Text.WordWrap : Text.NoWrap
+                maximumLineCount: overlay.detailBold ? 2 : 1
                 elide: Text.ElideRight
             }
             Text {
@@ -107,15 +116,15 @@ Rectangle {
             Layout.preferredHeight: 34
             radius: 9
             border.width: 1
-            border.color: window.borderActive
-            color: cancelMa.containsMouse ? window.bgCardHover : "transparent"
+            border.color: Palette.colour("borderActive", true)
+            color: cancelMa.containsMouse ? Palette.colour("bgCardHover", true) : "transparent"
             scale: cancelMa.pressed ? 0.95 : 1
             Behavior on scale { NumberAnimation { duration: 80 } }
 
             Text {
                 anchors.centerIn: parent
                 text: window.tr("rec.cancel")
-                color: window.textSecondary
+                color: overlay.secondaryInk
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
             }
@@ -134,7 +143,9 @@ Rectangle {
             radius: 9
             enabled: overlay.confirmEnabled
             opacity: enabled ? 1 : 0.45
-            color: overlay.danger ? (yesMa.containsMouse ? window.danger : Palette.withAlpha(window.danger, 0.8)) : "transparent"
+            // With the gradient set the colour does not show, but it must not be transparent:
+            // Qt Quick draws a transparent rectangle as nothing, gradient and all.
+            color: overlay.danger ? (yesMa.containsMouse ? window.danger : Palette.withAlpha(window.danger, 0.8)) : window.neonCyan
             gradient: overlay.danger ? null : restoreGradient
             scale: yesMa.pressed ? 0.95 : (yesMa.containsMouse ? 1.03 : 1)
             Behavior on color {
@@ -158,11 +169,11 @@ Rectangle {
                     Layout.preferredWidth: 12
                     Layout.preferredHeight: 12
                     kind: overlay.confirmIcon
-                    tint: overlay.danger ? "#ffffff" : "#06140d"
+                    tint: overlay.danger ? "#ffffff" : window.accentInk
                 }
                 Text {
                     text: overlay.confirmText
-                    color: overlay.danger ? "#ffffff" : "#06140d"
+                    color: overlay.danger ? "#ffffff" : window.accentInk
                     font.pixelSize: 11
                     font.weight: Font.Bold
                 }

@@ -251,7 +251,7 @@ Rectangle {
         objectName: "confirmRestoreDialog"
         title: window.tr(Rules.restoreTitleKey(pointCard.isHard))
         detail: pointCard.isHard ? window.tr("rec.restartWarning") : pointCard.info.date
-        detailInk: pointCard.isHard ? window.warning : window.textMuted
+        detailInk: pointCard.isHard ? window.warning : confirmRestoreDialog.mutedInk
         detailBold: pointCard.isHard
         detailFamily: pointCard.isHard ? window.fontDisplay : window.fontData
         confirmText: window.tr("rec.restore")

@@ -39,9 +39,8 @@ Rectangle {
         NumberAnimation { duration: 180 }
     }
 
-    MouseArea {
+    DialogBackdrop {
         objectName: "selectAllWarnScrim"
-        anchors.fill: parent
         onClicked: selectAllWarnDialog.hide()
     }
 

@@ -164,10 +164,14 @@ ColumnLayout {
                 color: Palette.withAlpha(window.danger, 0.15)
                 VectorIcon { anchors.centerIn: parent; width: 16; height: 16; kind: "trash"; tint: window.danger }
             }
+            // The texts take the column's width: were they only as wide as their words, nothing
+            // in the row would take its free width and the row would spread it between the
+            // icon, the texts and the button.
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
                 Text {
+                    Layout.fillWidth: true
                     text: window.tr("set.reset")
                     textFormat: Text.PlainText
                     color: window.textPrimary
@@ -175,6 +179,7 @@ ColumnLayout {
                     font.bold: true
                 }
                 Text {
+                    Layout.fillWidth: true
                     text: window.tr("set.resetD")
                     textFormat: Text.PlainText
                     color: window.textMuted
@@ -238,14 +243,11 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: -12
         spacing: 12
-        Image {
+        LogoEmblem {
+            objectName: "aboutLogo"
             Layout.preferredWidth: 28
             Layout.preferredHeight: 28
-            source: "qrc:/qt/qml/Pacefire/logo.png"
-            sourceSize.width: 56
-            sourceSize.height: 56
-            fillMode: Image.PreserveAspectFit
-            smooth: true
+            decoded: 56
         }
         Column {
             Layout.leftMargin: -2

@@ -80,6 +80,19 @@ ColumnLayout {
                 }
             }
         }
+        // The results' server column: 170 px, or as wide as the widest detail line when one
+        // needs more (the Polish words are longer), the same for every row so that the columns
+        // after it stay in line. A server's name is outside text and is cut to the column.
+        FontMetrics {
+            id: detailMetrics
+            font.pixelSize: 9
+        }
+        readonly property real netColumnWidth: {
+            let widest = 170
+            for (const entry of Rules.asList(window.netDiagResults))
+                widest = Math.max(widest, Math.ceil(detailMetrics.advanceWidth(Rules.netDiagRow(window.tr, entry).detail)))
+            return widest
+        }
         Repeater {
             objectName: "netDiagRepeater"
             model: Rules.asList(window.netDiagResults)
@@ -102,9 +115,9 @@ ColumnLayout {
                         color: window[netRow.look.dot]
                     }
                     Column {
-                        Layout.preferredWidth: 170
+                        Layout.preferredWidth: diagCard.netColumnWidth
                         Text {
-                            width: 170
+                            width: diagCard.netColumnWidth
                             text: netRow.look.server
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
@@ -114,7 +127,7 @@ ColumnLayout {
                         }
                         Text {
                             objectName: "netDiagDetail"
-                            width: 170
+                            width: diagCard.netColumnWidth
                             text: netRow.look.detail
                             textFormat: Text.PlainText
                             elide: Text.ElideRight

@@ -27,8 +27,7 @@ Rectangle {
         NumberAnimation { duration: 180 }
     }
 
-    MouseArea {
-        anchors.fill: parent
+    DialogBackdrop {
         onClicked: resetDialog.hide()
     }
 

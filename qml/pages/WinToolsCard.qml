@@ -25,7 +25,11 @@ Rectangle {
     border.width: 1
     border.color: window.borderSubtle
 
-    ColumnLayout {
+    // A positioner, so that the items declared inside the card sit in a layout of their own and
+    // not in one nested in another: a nested layout that the outer one has already sized is not
+    // arranged again when one of its items (a status banner) appears, and that item is left at
+    // the card's top, over its title.
+    Column {
         id: body
         anchors.left: parent.left
         anchors.right: parent.right
@@ -34,7 +38,7 @@ Rectangle {
         spacing: 10
 
         RowLayout {
-            Layout.fillWidth: true
+            width: parent.width
             spacing: 10
             visible: card.title !== ""
 
@@ -66,6 +70,8 @@ Rectangle {
         }
 
         WinToolsParagraph {
+            width: parent.width
+            height: Math.ceil(implicitHeight)
             visible: card.desc !== ""
             text: card.desc
         }
@@ -108,6 +114,8 @@ Rectangle {
 
         WinToolsParagraph {
             objectName: "detailsText"
+            width: parent.width
+            height: Math.ceil(implicitHeight)
             visible: card.more !== "" && card.expanded
             text: card.more
             color: window.textMuted
@@ -116,7 +124,7 @@ Rectangle {
 
         ColumnLayout {
             id: cardContent
-            Layout.fillWidth: true
+            width: parent.width
             spacing: 10
         }
     }

@@ -336,6 +336,13 @@ function bandLabel(lang, code, start) {
     return ""
 }
 
+// Where the label of a band starting at x0 is written: 3 px into the band, or as far left as
+// keeps it whole inside the plot when the band starts near the plot's right end (a load that has
+// only just begun at the last point).
+function bandLabelX(x0, labelWidth, plotLeft, plotRight) {
+    return Math.max(plotLeft, Math.min(x0 + 3, plotRight - labelWidth))
+}
+
 // "downloadTint" for the download codes, "uploadTint" for the upload codes, "" at rest; the alpha
 // of the band's fill is 0.06 while warming up and 0.14 once counted.
 function bandTint(code) {
@@ -461,14 +468,15 @@ function gradeScale(lang, limits) {
     return parts.join(", ") + ", F " + pick(lang, "od ", "from ") + L[4] + " ms"
 }
 
-function closingText(lang, bb) {
+function closingText(lang, bb, hosts) {
+    var h = Net.pingHosts(hosts)
     return pick(lang, "Ocena mówi, o ile mediana pingu pod obciążeniem przewyższa medianę w spoczynku (gorszy z dwóch kierunków): ",
                 "The grade is how far the median ping under load rises above the median at rest (the worse of the two directions): ")
         + gradeScale(lang, asMap(bb).gradeLimitsMs)
         + pick(lang, ", według skali testu bufferbloat Waveform. Pierwsza sekunda każdego obciążenia nie jest liczona, bo połączenia dopiero się rozpędzają. Ping trafia do "
-                     + Net.primaryHost + " (zapasowo " + Net.secondaryHost + "), jak w teście stabilności. Przepustowość jest przybliżona: to nie jest test prędkości.",
+                     + h[0] + " (zapasowo " + h[1] + "), jak w teście stabilności. Przepustowość jest przybliżona: to nie jest test prędkości.",
                ", following the Waveform bufferbloat test's scale. The first second of each load is not counted, as the connections are still ramping up. Pings go to "
-                     + Net.primaryHost + " (" + Net.secondaryHost + " as a fallback), as in the stability test. Throughput is approximate: this is not a speed test.")
+                     + h[0] + " (" + h[1] + " as a fallback), as in the stability test. Throughput is approximate: this is not a speed test.")
 }
 
 function tilesShown(bb) {

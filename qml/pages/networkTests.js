@@ -12,6 +12,13 @@ var primaryHost = "1.1.1.1"
 var secondaryHost = "8.8.8.8"
 var defaultSpeedTestHost = "speed.cloudflare.com"
 
+// The two hosts the service pings, as it names them (its pingHosts), or its defaults when it
+// names no two.
+function pingHosts(hosts) {
+    var list = asList(hosts)
+    return list.length === 2 ? [String(list[0]), String(list[1])] : [primaryHost, secondaryHost]
+}
+
 var separator = "  \u2022  "
 var dash = "\u2013"
 
@@ -125,11 +132,12 @@ function hoverIndex(px, width, capacity, pointCount) {
 
 var durations = [{ seconds: 30, label: "30 s" }, { seconds: 60, label: "60 s" }, { seconds: 180, label: "3 min" }]
 
-function stabilityDescription(lang) {
+function stabilityDescription(lang, hosts) {
+    var h = pingHosts(hosts)
     return pick(lang,
-                "Pinguje jednocześnie router i publiczne serwery (" + primaryHost + " i " + secondaryHost
+                "Pinguje jednocześnie router i publiczne serwery (" + h[0] + " i " + h[1]
                 + "), około 4 razy na sekundę. Dzięki temu widać, czy kłopot leży w Wi-Fi lub routerze, czy dalej, u operatora. Niczego nie zmienia w komputerze.",
-                "Pings the router and public hosts (" + primaryHost + " and " + secondaryHost
+                "Pings the router and public hosts (" + h[0] + " and " + h[1]
                 + ") at the same time, about 4 times per second. This shows whether trouble sits in Wi-Fi or the router, or further out at the provider. Nothing on the PC changes.")
 }
 

@@ -48,7 +48,7 @@ QString bannerText(Drive &d)
 // The seconds the banner says are left, or -1.
 int bannerSeconds(Drive &d)
 {
-    static const QRegularExpression seconds(QStringLiteral("Reverting in (\\d+) s$"));
+    static const QRegularExpression seconds(QStringLiteral("Reverting in (\\d+)\u00a0s$"));
     const QRegularExpressionMatch m = seconds.match(bannerText(d));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
@@ -107,7 +107,7 @@ void addSteps(Drive &d)
             startTrial(d);
         if (!ProgramDriver::shown(banner(d)) || bannerSeconds(d) < 0)
             return false;
-        if (!bannerText(d).startsWith(QLatin1String("Keep the new display refresh rate (144 Hz)?")))
+        if (!bannerText(d).startsWith(QStringLiteral("Keep the new display refresh rate (144\u00a0Hz)?")))
             d.driver.fail(QStringLiteral("the banner reads %1").arg(bannerText(d)));
         if (currentMode().frequency != 144 || savedMode().frequency != 60)
             d.driver.fail(QStringLiteral("the display runs %1 Hz, stored %2 Hz during the trial").arg(currentMode().frequency).arg(savedMode().frequency));
@@ -132,7 +132,7 @@ void addSteps(Drive &d)
             return false;
         if (currentMode().frequency != 144 || savedMode().frequency != 144)
             d.driver.fail(QStringLiteral("after Keep the display runs %1 Hz, stored %2 Hz").arg(currentMode().frequency).arg(savedMode().frequency));
-        if (!toastSays(d, QStringLiteral("Kept 144 Hz.")))
+        if (!toastSays(d, QStringLiteral("Kept 144\u00a0Hz.")))
             return false;
         d.driver.shoot(QStringLiteral("trial-kept"));
         return true;
@@ -155,7 +155,7 @@ void addSteps(Drive &d)
         return true;
     });
     driver.addStep(QStringLiteral("the banner leaves and 60 Hz is back"), [&d] {
-        if (ProgramDriver::shown(banner(d)) || !toastSays(d, QStringLiteral("Restored 60 Hz.")))
+        if (ProgramDriver::shown(banner(d)) || !toastSays(d, QStringLiteral("Restored 60\u00a0Hz.")))
             return false;
         if (currentMode().frequency != 60 || savedMode().frequency != 60)
             d.driver.fail(QStringLiteral("after Revert the display runs %1 Hz, stored %2 Hz").arg(currentMode().frequency).arg(savedMode().frequency));

@@ -208,8 +208,15 @@ void firstStart(Drive &d)
     });
     driver.addStep(QStringLiteral("the reset asks first"), [&d] {
         static bool clicked = false;
-        if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("resetMa"));
+        QQuickItem *reset = named(d, QStringLiteral("resetMa"));
+        if (!clicked && reset && reset->isVisible()) {
+            // The danger zone as it stands, before its confirmation covers it.
+            scrollTo(d, reset);
+            if (d.driver.steady(reset)) {
+                d.driver.shoot(QStringLiteral("settings-02a-danger-zone"));
+                clicked = clickItem(d, reset);
+            }
+        }
         if (!clicked || !ProgramDriver::shown(named(d, QStringLiteral("resetDialog"))))
             return false;
         d.driver.shoot(QStringLiteral("settings-02-reset-confirm"));

@@ -6,9 +6,12 @@
 // those that a member the services do not offer yet explains (listed on the output). With
 // PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
+#include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
+#include "platform/WinPath.h"
 #include "tests/support/ProgramDriver.h"
 
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -86,6 +89,20 @@ void startDriver()
             || driver->window()->property("toastMessage").toString() != *expectedToast || toast->property("y").toReal() != 16)
             return false;
         driver->shoot(QStringLiteral("toast"));
+        return true;
+    });
+    driver->addStep(QStringLiteral("a notification that names a long path shows it whole"), [driver] {
+        const QString kept = platform::WinPath::toWindows(QDir(appDataDir()).filePath(QStringLiteral("session-history.json.bad")));
+        if (driver->firstPoll()) {
+            driver->backend()->notifyUser(QStringLiteral("Uszkodzony plik zachowano jako %1.").arg(kept),
+                                          QStringLiteral("The damaged file was kept as %1.").arg(kept), QStringLiteral("warning"));
+            QMetaObject::invokeMethod(driver->window(), "_closeToast");
+        }
+        QObject *toast = driver->part(QStringLiteral("toastContainer"));
+        if (!driver->window()->property("toastVisible").toBool() || !toast
+            || !driver->window()->property("toastMessage").toString().contains(kept) || toast->property("y").toReal() != 16)
+            return false;
+        driver->shoot(QStringLiteral("toast-long-path"));
         return true;
     });
     driver->addStep(QStringLiteral("Ctrl+/ opens the shortcut help"), [driver] {

@@ -190,7 +190,8 @@ void openWindowsTools(Drive &d, int tab, const std::function<void()> &prepare = 
             d.driver.window()->setProperty("windowsToolsTab", tab);
             d.driver.window()->setProperty("selectedPage", 9);
         }
-        return ProgramDriver::shown(page(d)) && page(d)->property("tab").toInt() == tab;
+        // Built whole, not only shown under its loading cover: the shots show the page itself.
+        return ProgramDriver::shown(page(d)) && ProgramDriver::built(page(d)) && page(d)->property("tab").toInt() == tab;
     });
 }
 
@@ -334,7 +335,7 @@ QString countdownText(Drive &d)
 int countdownSeconds(Drive &d)
 {
     const QString text = countdownText(d);
-    static const QRegularExpression seconds(QStringLiteral("Reverting in (\\d+) s$"));
+    static const QRegularExpression seconds(QStringLiteral("Reverting in (\\d+)\u00a0s$"));
     const QRegularExpressionMatch m = seconds.match(text);
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
@@ -388,7 +389,7 @@ void gamingRefreshTrial(Drive &d)
         const int left = countdownSeconds(d);
         if (!clicked || left < 0)
             return false;
-        if (!countdownText(d).startsWith(QLatin1String("Keep the new refresh rate (144 Hz)?")) || currentHz() != 144)
+        if (!countdownText(d).startsWith(QStringLiteral("Keep the new refresh rate (144\u00a0Hz)?")) || currentHz() != 144)
             d.driver.fail(QStringLiteral("the trial reads %1 at %2 Hz").arg(countdownText(d)).arg(currentHz()));
         if (ProgramDriver::shown(d.driver.item(QStringLiteral("refreshTrialBanner"))))
             d.driver.fail(QStringLiteral("the shell's banner shows on the Windows tools page"));
@@ -463,12 +464,37 @@ struct Start
     const char *pass;
 };
 
+// The language switched before the page is first opened: the first scan's banner takes its
+// place below the description.
+void polishFirstScan(Drive &d)
+{
+    d.driver.addStartupSteps();
+    d.driver.addStep(QStringLiteral("in Polish, the Windows tools page is opened for the first time"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (!backend || !tools(d))
+            return false;
+        if (d.driver.firstPoll()) {
+            backend->setAppLanguage(QStringLiteral("pl"));
+            d.driver.window()->setProperty("windowsToolsTab", 1);
+            d.driver.window()->setProperty("selectedPage", 9);
+        }
+        return ProgramDriver::shown(page(d)) && ProgramDriver::built(page(d));
+    });
+    d.driver.addStep(QStringLiteral("the first scan's banner shows under the card's description"), [&d] {
+        if (bannerSays(d, QStringLiteral("headerBanner")) != QLatin1String("Sprawdzono komputer."))
+            return false;
+        d.driver.shoot(QStringLiteral("tools-07-polish-first-scan"));
+        return true;
+    });
+}
+
 const Start kStarts[] = {
     {"windowsToolsScriptCannotStart", windowsToolsScriptCannotStart,
      "PASS: without PowerShell the first scan is tried once and its error shows once; with it back the page scans"},
     {"windowsToolsChangeAndUndo", windowsToolsChangeAndUndo,
      "PASS: the first scan ran once, Game Bar was removed through its confirmation while the other actions waited, and the "
      "capture change was undone"},
+    {"polishFirstScan", polishFirstScan, "PASS: in Polish the first scan's banner took its place on the page"},
     {"gamingRefreshTrial", gamingRefreshTrial,
      "PASS: the refresh trial counted down on the page, was kept, restored and reverted, and the links reached the desktop"},
 };

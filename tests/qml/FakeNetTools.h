@@ -2,6 +2,8 @@
 
 #include "FakeService.h"
 
+#include <QStringList>
+
 // A stand-in for the "netTools" root-context property in QML tests, with the members of
 // NetTools (tst_nettools checks that they stay the same). Tests set the maps and busy directly.
 class FakeNetTools : public FakeService
@@ -11,6 +13,9 @@ class FakeNetTools : public FakeService
     Q_PROPERTY(QVariantMap stability MEMBER m_stability NOTIFY stabilityChanged)
     Q_PROPERTY(QVariantMap dns MEMBER m_dns NOTIFY dnsChanged)
     Q_PROPERTY(QVariantMap bufferbloat MEMBER m_bufferbloat NOTIFY bufferbloatChanged)
+    // Addresses of the documentation ranges, so that a text still naming the real service's
+    // defaults shows up.
+    Q_PROPERTY(QStringList pingHosts MEMBER m_pingHosts CONSTANT)
     // Test control: what the start calls return.
     Q_PROPERTY(bool startResult MEMBER m_startResult)
 
@@ -37,4 +42,5 @@ private:
     QVariantMap m_dns{{QStringLiteral("state"), QStringLiteral("idle")}};
     QVariantMap m_bufferbloat{{QStringLiteral("state"), QStringLiteral("idle")}};
     bool m_startResult = true;
+    QStringList m_pingHosts{QStringLiteral("192.0.2.1"), QStringLiteral("198.51.100.2")};
 };

@@ -242,6 +242,13 @@ TestCase {
         fresh.destroy()
     }
 
+    // The cards name the hosts the service pings, as the chart's legend does, not the defaults.
+    function test_hostsNamedAreThoseThatArePinged() {
+        const hosts = netTools.pingHosts
+        verify(part("stabilityCard").desc.indexOf("(" + hosts[0] + " and " + hosts[1] + ")") > 0, part("stabilityCard").desc)
+        verify(part("bloatScale").text.indexOf(hosts[0] + " (" + hosts[1] + " as a fallback)") > 0, part("bloatScale").text)
+    }
+
     function test_stabilityControls() {
         const root = part("networkToolsRoot")
         click(part("duration-60"))

@@ -175,6 +175,21 @@ TestCase {
         compare(Bloat.bandAlpha(4), 0.14)
     }
 
+    // A band's label stays whole inside the plot (46 to 594 here), wherever the band starts.
+    function test_band_label_place_data() {
+        return [
+            { tag: "a band in the middle", x0: 200, width: 58, x: 203 },
+            { tag: "a band at the plot's left edge", x0: 46, width: 30, x: 49 },
+            { tag: "a load begun at the last point", x0: 590, width: 58, x: 536 },
+            { tag: "a label just fitting", x0: 533, width: 58, x: 536 },
+            { tag: "a label wider than the plot", x0: 300, width: 700, x: 46 },
+        ]
+    }
+
+    function test_band_label_place(data) {
+        compare(Bloat.bandLabelX(data.x0, data.width, 46, 594), data.x)
+    }
+
     // ---- Stability card ----
 
     function test_stability_texts() {
@@ -186,7 +201,10 @@ TestCase {
         compare(Net.routerLegend("en", { gatewayAddress: "", connection: "" }), "Router")
         compare(Net.internetLegend({ internetAddress: "1.1.1.1" }), "Internet (1.1.1.1)")
         compare(Net.internetLegend({}), "Internet")
-        verify(Net.stabilityDescription("en").indexOf("(1.1.1.1 and 8.8.8.8)") > 0)
+        verify(Net.stabilityDescription("en", ["192.0.2.1", "198.51.100.2"]).indexOf("(192.0.2.1 and 198.51.100.2)") > 0)
+        verify(Net.stabilityDescription("pl", ["192.0.2.1", "198.51.100.2"]).indexOf("(192.0.2.1 i 198.51.100.2)") > 0)
+        // A service that names no two hosts pings its defaults.
+        verify(Net.stabilityDescription("en", undefined).indexOf("(1.1.1.1 and 8.8.8.8)") > 0)
     }
 
     function test_verdict_data() {
@@ -264,6 +282,8 @@ TestCase {
         compare(Bloat.gradeScale("pl", plan.gradeLimitsMs), "A+ < 5 ms, A < 30 ms, B < 60 ms, C < 200 ms, D < 400 ms, F od 400 ms")
         compare(Bloat.gradeScale("en", [5, 30, 60, 200]), "")
         verify(Bloat.closingText("en", { gradeLimitsMs: [1] }).indexOf("(the worse of the two directions): , following") > 0)
+        verify(Bloat.closingText("en", {}, ["192.0.2.1", "198.51.100.2"]).indexOf("Pings go to 192.0.2.1 (198.51.100.2 as a fallback)") > 0)
+        verify(Bloat.closingText("pl", {}, ["192.0.2.1", "198.51.100.2"]).indexOf("Ping trafia do 192.0.2.1 (zapasowo 198.51.100.2)") > 0)
     }
 
     function test_status_line_data() {

@@ -619,7 +619,7 @@ TestCase {
         windowsTools.refreshCountdown = 12
         windowsTools.refreshPending = true
         verify(banner.visible)
-        compare(findChild(banner, "refreshTrialText").text, "Keep the new display refresh rate (144 Hz)? Reverting in 12 s")
+        compare(findChild(banner, "refreshTrialText").text, "Keep the new display refresh rate (144\u00a0Hz)? Reverting in 12\u00a0s")
         mouseClick(findChild(banner, "keepButton"))
         compare(windowsTools.callCount("keepRefresh"), 1)
         win.selectedPage = 9

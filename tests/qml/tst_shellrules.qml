@@ -110,6 +110,20 @@ TestCase {
         compare(logModel.count, 0)
     }
 
+    // The title bar's status word follows the interface language, READY included.
+    function test_readinessText_data() {
+        return [
+            { tag: "ready, Polish", lang: "pl", optimizing: false, text: "GOTOWY" },
+            { tag: "ready, English", lang: "en", optimizing: false, text: "READY" },
+            { tag: "optimizing, Polish", lang: "pl", optimizing: true, text: "optymalizacja" },
+            { tag: "optimizing, English", lang: "en", optimizing: true, text: "optimizing" },
+        ]
+    }
+
+    function test_readinessText(data) {
+        compare(Mirror.readinessText(data.lang, data.optimizing), data.text)
+    }
+
     function test_footprintText_data() {
         return [
             { tag: "figures", cpu: 0.44, mem: 141.6, text: "Pacefire: 0.4% CPU \u2022 142 MB" },

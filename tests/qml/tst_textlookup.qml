@@ -89,6 +89,22 @@ TestCase {
         compare(window.tr("no.suchKey"), "no.suchKey")
     }
 
+    // A number stays on one line with its unit; other blanks and digits are left alone.
+    function test_keepUnitsTogether_data() {
+        return [
+            { tag: "seconds", text: "Reverting in 15 s", shown: "Reverting in 15\u00a0s" },
+            { tag: "sizes and rates", text: "4 MB freed, 144 Hz", shown: "4\u00a0MB freed, 144\u00a0Hz" },
+            { tag: "a word that begins like a unit", text: "Powrót za 5 sekund", shown: "Powrót za 5 sekund" },
+            { tag: "a Polish word after an s", text: "3 sł", shown: "3 sł" },
+            { tag: "a number followed by a word", text: "10 items", shown: "10 items" },
+            { tag: "no text", text: undefined, shown: "" },
+        ]
+    }
+
+    function test_keepUnitsTogether(data) {
+        compare(TextLookup.keepUnitsTogether(data.text), data.shown)
+    }
+
     function test_fallbackChain_data() {
         return [
             { tag: "English text", entry: { pl: "P", en: "E" }, lang: "en", expected: "E" },

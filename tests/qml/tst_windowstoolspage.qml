@@ -363,9 +363,9 @@ TestCase {
         windowsTools.refreshCountdown = 12
         windowsTools.refreshPending = true
         verify(part("refreshCountdown").visible)
-        compare(part("refreshCountdownText").text, "Keep the new refresh rate (144 Hz)? Reverting in 12 s")
+        compare(part("refreshCountdownText").text, "Keep the new refresh rate (144\u00a0Hz)? Reverting in 12\u00a0s")
         windowsTools.refreshCountdown = 11
-        compare(part("refreshCountdownText").text, "Keep the new refresh rate (144 Hz)? Reverting in 11 s")
+        compare(part("refreshCountdownText").text, "Keep the new refresh rate (144\u00a0Hz)? Reverting in 11\u00a0s")
         verify(!part("set-display-0").enabled)
         verify(!part("restore-display-1").enabled)
         windowsTools.busy = true

@@ -5,6 +5,7 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimSystemInfo.h"
 #include "tests/support/InProcessProgram.h"
+#include "tests/support/LayoutSweep.h"
 #include "tests/support/ShellInterfaceAudit.h"
 
 #include <QDir>
@@ -241,6 +242,8 @@ bool ProgramDriver::steady(QQuickItem *item)
     const auto place = m_places.constFind(item);
     if (place == m_places.cend() || place->rect != rect) {
         m_places.insert(item, Place{rect, m_frames});
+        // A window with nothing moving shows no new frame by itself.
+        m_window->update();
         return false;
     }
     return place->frames != m_frames;
@@ -268,11 +271,15 @@ void ProgramDriver::click(QQuickItem *item, QPointF local)
 
 void ProgramDriver::shoot(const QString &name)
 {
-    if (m_shots.isEmpty() || !m_window)
+    if (!m_window)
         return;
-    const QImage image = m_window->grabWindow();
-    if (image.isNull() || !image.save(m_shots + QLatin1Char('/') + name + QStringLiteral(".png")))
-        fail(QStringLiteral("could not save the screenshot %1").arg(name));
+    if (!m_shots.isEmpty()) {
+        const QImage image = m_window->grabWindow();
+        if (image.isNull() || !image.save(m_shots + QLatin1Char('/') + name + QStringLiteral(".png")))
+            fail(QStringLiteral("could not save the screenshot %1").arg(name));
+    }
+    for (const QString &finding : LayoutSweep::inspectEveryLook(m_window, name))
+        fail(finding);
 }
 
 void ProgramDriver::fail(const QString &message)

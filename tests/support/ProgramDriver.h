@@ -31,7 +31,9 @@ class SimMachine;
 // asks the program to quit as the desktop session does (SIGTERM). Once the window exists, a step
 // is first polled only after the window has shown a frame since the step before it ended, so
 // what that step changed is laid out before the next one clicks. QML warnings are collected from
-// the start. With PACEFIRE_SCREENSHOT_DIR set, shoot() saves screenshots there.
+// the start. With PACEFIRE_SCREENSHOT_DIR set, shoot() saves screenshots there; wherever a drive
+// shoots, the layout inspector looks at the window in both languages and both themes, and each
+// finding that the allow-list does not name fails the drive.
 class ProgramDriver : public QObject
 {
 public:

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "../../components"
 import "../networkTests.js" as Net
 import "../bufferbloat.js" as Bloat
+import "../../textLookup.js" as TextLookup
 
 // The bufferbloat test: what it spends, the metered-connection question, the phases as they run,
 // the latency chart with its phase bands, the grade per direction, the result table and the
@@ -43,7 +44,7 @@ ToolCard {
     Paragraph {
         objectName: "bloatDataUse"
         font.pixelSize: 11
-        text: Bloat.dataUse(window.lang, card.bb)
+        text: TextLookup.keepUnitsTogether(Bloat.dataUse(window.lang, card.bb))
     }
 
     Banner {
@@ -201,7 +202,7 @@ ToolCard {
                     const label = Bloat.bandLabel(window.lang, run.code, run.start)
                     if (label !== "") {
                         ctx.fillStyle = labelColour
-                        ctx.fillText(label, x0 + 3, 8)
+                        ctx.fillText(label, Bloat.bandLabelX(x0, ctx.measureText(label).width, left, width - right), 8)
                     }
                 }
                 ctx.textAlign = "right"
@@ -447,6 +448,6 @@ ToolCard {
     Paragraph {
         objectName: "bloatScale"
         font.pixelSize: 11
-        text: Bloat.closingText(window.lang, card.bb)
+        text: Bloat.closingText(window.lang, card.bb, netTools.pingHosts)
     }
 }

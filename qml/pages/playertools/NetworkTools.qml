@@ -86,6 +86,7 @@ Item {
 
             StabilityCard {
                 id: stabilityCard
+                objectName: "stabilityCard"
                 panel: root
             }
             BufferbloatCard {

@@ -16,7 +16,7 @@ ToolCard {
 
     icon: "speed"
     title: panel.t("Test stabilności połączenia", "Connection stability test")
-    desc: Net.stabilityDescription(window.lang)
+    desc: Net.stabilityDescription(window.lang, netTools.pingHosts)
 
     Flow {
         Layout.fillWidth: true

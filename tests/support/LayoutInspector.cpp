@@ -1,0 +1,1135 @@
+#include "LayoutInspector.h"
+
+#include <QColor>
+#include <QHash>
+#include <QJSValue>
+#include <QSet>
+#include <QMetaObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <QTextOption>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+QString LayoutFinding::line() const
+{
+    QString out = QStringLiteral("%1 %2").arg(kind, path);
+    if (!text.isEmpty())
+        out += QStringLiteral(" \"%1\"").arg(text);
+    return out + QStringLiteral(": ") + detail;
+}
+
+namespace LayoutInspector {
+
+namespace {
+
+// A pixel of slack: text boxes and item edges fall on fractional positions.
+constexpr qreal kSlack = 1.0;
+// The contrast a control's label needs against what lies behind it (WCAG's figure for large
+// text and for the parts of a control a user must see to operate it).
+constexpr double kLabelContrast = 3.0;
+// Below this any text is as good as invisible: faint captions stay well above it.
+constexpr double kTextContrast = 1.5;
+
+// What is known of each visible item, in the order Qt Quick paints them.
+struct Node
+{
+    QQuickItem *item = nullptr;
+    int parent = -1;
+    int paint = 0;
+    qreal opacity = 1;
+    QRectF rect;
+    // What the clips above the item let through.
+    QRectF view;
+    // The same, except in the directions a scroll area above it scrolls: content there is
+    // scrolled away, not cut.
+    QRectF hard;
+    // The nearest scroll area above the item, or -1.
+    int flickable = -1;
+};
+
+struct Popup
+{
+    QQuickItem *item = nullptr;
+    bool modal = false;
+    bool toolTip = false;
+};
+
+const QRectF kUnbounded(-1e7, -1e7, 2e7, 2e7);
+
+bool isA(const QObject *object, const char *className)
+{
+    return object && object->inherits(className);
+}
+
+QString typeName(const QObject *object)
+{
+    QString name = QString::fromLatin1(object->metaObject()->className());
+    static const QRegularExpression generated(QStringLiteral("_QML(TYPE)?_\\d+.*$"));
+    name.remove(generated);
+    if (name.startsWith(QLatin1String("QQuick")))
+        name = name.mid(6);
+    return name;
+}
+
+// The id the item has in the document that declares it, or in the one that uses it.
+QString idOf(const QQuickItem *item)
+{
+    for (QQmlContext *context = qmlContext(item); context; context = context->parentContext()) {
+        const QString id = context->nameForObject(item);
+        // The name may be a property of the context's object (a window's activeFocusControl, a
+        // popup's contentItem), which names the item only for the moment.
+        const QObject *owner = context->contextObject();
+        const bool property = owner && owner->metaObject()->indexOfProperty(id.toLatin1()) >= 0
+            && owner->property(id.toLatin1()).value<QObject *>() == item;
+        if (!id.isEmpty() && !property)
+            return id;
+        if (context->parentContext() == qmlEngine(item)->rootContext())
+            break;
+    }
+    return {};
+}
+
+bool isBasicType(const QObject *object)
+{
+    // A type of Qt itself (not a document of ours) names nothing worth a segment.
+    const QString name = QString::fromLatin1(object->metaObject()->className());
+    return name.startsWith(QLatin1String("QQuick")) || name.startsWith(QLatin1String("QQml"));
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (text.size() > 80)
+        text = text.left(79) + QChar(0x2026);
+    return text;
+}
+
+QColor colourOf(const QObject *object, const char *property = "color")
+{
+    return object->property(property).value<QColor>();
+}
+
+// A rectangle's gradient is a value of the engine (a Gradient object or a preset's name).
+bool hasGradient(const QQuickItem *item)
+{
+    const QJSValue gradient = item->property("gradient").value<QJSValue>();
+    return !gradient.isUndefined() && !gradient.isNull();
+}
+
+bool isText(const QQuickItem *item)
+{
+    return isA(item, "QQuickText");
+}
+
+QString textOf(const QQuickItem *item)
+{
+    return item->property("text").toString().trimmed();
+}
+
+// A channel's share of the luminance, for each of its 256 values: the inspector weighs every
+// pixel of a label's box.
+double channel(int value)
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            const double v = i / 255.0;
+            t[i] = v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return table[qBound(0, value, 255)];
+}
+
+double luminance(const QColor &c)
+{
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+QColor blend(const QColor &over, qreal alpha, const QColor &under)
+{
+    const auto mix = [alpha](int a, int b) { return qBound(0, qRound(a * alpha + b * (1 - alpha)), 255); };
+    return QColor(mix(over.red(), under.red()), mix(over.green(), under.green()), mix(over.blue(), under.blue()));
+}
+
+// The colour most of an area of the frame has, among the pixels `counts` accepts: what lies
+// behind a label, or a control's fill. Invalid when the accepted pixels are fewer than `least`
+// of the area.
+QColor dominantColour(const QImage &frame, const QRect &area, const std::function<bool(QRgb)> &counts = {}, double least = 0)
+{
+    const QRect inFrame = area.intersected(frame.rect());
+    if (inFrame.isEmpty())
+        return {};
+    QHash<int, int> bins;
+    QHash<int, std::array<qint64, 3>> sums;
+    int accepted = 0;
+    int sampled = 0;
+    // A large area is sampled on a grid: a few thousand pixels tell its colour as well as all.
+    const int step = qMax(1, int(std::sqrt(double(inFrame.width()) * inFrame.height() / 2000.0)));
+    for (int y = inFrame.top(); y <= inFrame.bottom(); y += step) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        for (int x = inFrame.left(); x <= inFrame.right(); x += step) {
+            ++sampled;
+            const QRgb p = line[x];
+            if (counts && !counts(p))
+                continue;
+            ++accepted;
+            const int bin = (qRed(p) >> 3) << 10 | (qGreen(p) >> 3) << 5 | (qBlue(p) >> 3);
+            ++bins[bin];
+            auto &sum = sums[bin];
+            sum[0] += qRed(p);
+            sum[1] += qGreen(p);
+            sum[2] += qBlue(p);
+        }
+    }
+    if (accepted == 0 || accepted < least * sampled)
+        return {};
+    int best = -1;
+    int bestCount = 0;
+    for (auto it = bins.cbegin(); it != bins.cend(); ++it) {
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    }
+    const auto &sum = sums.value(best);
+    return QColor(int(sum[0] / bestCount), int(sum[1] / bestCount), int(sum[2] / bestCount));
+}
+
+QRect pixels(const QRectF &rect)
+{
+    return rect.toAlignedRect();
+}
+
+bool exceeds(const QRectF &inner, const QRectF &outer, qreal slack = kSlack)
+{
+    return inner.left() < outer.left() - slack || inner.top() < outer.top() - slack || inner.right() > outer.right() + slack
+        || inner.bottom() > outer.bottom() + slack;
+}
+
+QString describeRect(const QRectF &r)
+{
+    return QStringLiteral("%1,%2 %3×%4").arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
+}
+
+class Inspection
+{
+public:
+    Inspection(QQuickWindow *window, const QImage &frame)
+        : m_window(window)
+        , m_frame(frame.convertToFormat(QImage::Format_RGB32))
+        , m_windowRect(0, 0, window->width(), window->height())
+    {
+        // The frame may be rendered at a device pixel ratio above 1; the items' geometry is in
+        // logical pixels.
+        const qreal ratio = frame.width() > 0 ? qreal(frame.width()) / window->width() : 1;
+        if (!qFuzzyCompare(ratio, 1.0))
+            m_frame = m_frame.scaled(window->width(), window->height());
+        walk(window->contentItem(), -1, 1, m_windowRect, m_windowRect, -1);
+        for (int i = 0; i < m_nodes.size(); ++i)
+            m_index.insert(m_nodes.at(i).item, i);
+        collectPopups();
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            if (takesClicks(node(i).item))
+                m_clickable << i;
+        }
+        collectCovers();
+        collectTexts();
+        // What lies under an open dialog is dimmed on purpose and out of the user's reach:
+        // it is judged in the states without the dialog.
+        m_dialogs = openDialogs();
+        for (Text &text : m_texts) {
+            for (int d : std::as_const(m_dialogs)) {
+                const Node &dialog = node(d);
+                if (node(text.node).paint < dialog.paint && !isAncestor(d, text.node) && areaOf(d).intersects(text.shown))
+                    text.seen = text.inView = false;
+            }
+        }
+    }
+
+    QList<LayoutFinding> run()
+    {
+        checkControls();
+        checkTexts();
+        checkOverlaps();
+        checkScrollCues();
+        checkLayoutGaps();
+        checkDialogs();
+        return m_findings;
+    }
+
+private:
+    struct Text
+    {
+        int node = -1;
+        QRectF painted;
+        // The part of it the clips let through.
+        QRectF shown;
+        // In view: not scrolled or clipped away, and not under something opaque drawn later.
+        bool inView = false;
+        // In view and drawn in a colour that is not transparent.
+        bool seen = false;
+    };
+
+    struct Cover
+    {
+        int node = -1;
+        QRectF rect;
+    };
+
+    void add(const QString &kind, const QQuickItem *item, const QString &text, const QString &detail)
+    {
+        m_findings << LayoutFinding{kind, pathOf(item), oneLine(text), detail};
+    }
+
+    const Node &node(int i) const { return m_nodes.at(i); }
+
+    // Children in the order they are painted: lower z first, negative z below the parent.
+    static QList<QQuickItem *> paintOrder(const QQuickItem *item)
+    {
+        QList<QQuickItem *> children = item->childItems();
+        std::stable_sort(children.begin(), children.end(), [](const QQuickItem *a, const QQuickItem *b) { return a->z() < b->z(); });
+        return children;
+    }
+
+    void walk(QQuickItem *item, int parent, qreal opacity, QRectF view, QRectF hard, int flickable)
+    {
+        if (!item->isVisible())
+            return;
+        opacity *= item->opacity();
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        const QList<QQuickItem *> children = paintOrder(item);
+        auto visitChildren = [&](int self, bool below) {
+            const bool flick = isA(item, "QQuickFlickable");
+            QRectF childView = view;
+            QRectF childHard = hard;
+            for (QQuickItem *child : children) {
+                if ((child->z() < 0) != below)
+                    continue;
+                int childFlickable = flick ? self : flickable;
+                if (item->clip()) {
+                    const QRectF clipRect = item->mapRectToScene(item->clipRect());
+                    childView = view.intersected(clipRect);
+                    // A scroll area's clip, whether on the flickable or on the view around it,
+                    // only cuts in the directions the content cannot scroll.
+                    QQuickItem *scroller = flick ? item : (isA(child, "QQuickFlickable") ? child : nullptr);
+                    const bool sx = scroller && scroller->property("contentWidth").toReal() > scroller->width() + 0.5;
+                    const bool sy = scroller && scroller->property("contentHeight").toReal() > scroller->height() + 0.5;
+                    // Content the area scrolls is judged by whether it can be scrolled into
+                    // view, not by where the scroll position left it, so nothing above cuts it
+                    // in those directions.
+                    QRectF cut = hard.intersected(clipRect);
+                    if (sx) {
+                        cut.setLeft(kUnbounded.left());
+                        cut.setRight(kUnbounded.right());
+                    }
+                    if (sy) {
+                        cut.setTop(kUnbounded.top());
+                        cut.setBottom(kUnbounded.bottom());
+                    }
+                    childHard = cut;
+                }
+                walk(child, self, opacity, childView, childHard, childFlickable);
+            }
+        };
+        // Children below the parent are painted first, but their node comes after the parent's
+        // so that the parent is known to them; their paint index says where they are drawn.
+        const int self = int(m_nodes.size());
+        m_nodes << Node{item, parent, 0, opacity, rect, view, hard, flickable};
+        visitChildren(self, true);
+        m_nodes[self].paint = m_paint++;
+        visitChildren(self, false);
+    }
+
+    void collectPopups()
+    {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            QQuickItem *item = node(i).item;
+            if (!isA(item, "QQuickPopupItem"))
+                continue;
+            Popup popup;
+            popup.item = item;
+            const QObject *owner = popupOf(item);
+            popup.modal = owner && owner->property("modal").toBool();
+            popup.toolTip = isA(owner, "QQuickToolTip");
+            m_popups << popup;
+        }
+    }
+
+    // The Popup object whose item this is: a popup is not an item, its popup item is.
+    static const QObject *popupOf(const QQuickItem *popupItem)
+    {
+        for (const QObject *up = popupItem->parent(); up; up = up->parent()) {
+            if (isA(up, "QQuickPopup"))
+                return up;
+        }
+        // A popup item is its popup's content item's parent.
+        const QList<QQuickItem *> children = popupItem->childItems();
+        for (QObject *candidate : qmlEngine(popupItem) ? qmlEngine(popupItem)->findChildren<QObject *>() : QList<QObject *>()) {
+            if (!isA(candidate, "QQuickPopup"))
+                continue;
+            auto *content = candidate->property("contentItem").value<QQuickItem *>();
+            if (content && children.contains(content))
+                return candidate;
+        }
+        return nullptr;
+    }
+
+    bool modalPopupOpen() const
+    {
+        return std::any_of(m_popups.cbegin(), m_popups.cend(), [](const Popup &p) { return p.modal; });
+    }
+
+    void collectCovers()
+    {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            const Node &n = node(i);
+            if (!isA(n.item, "QQuickRectangle"))
+                continue;
+            const QColor fill = colourOf(n.item);
+            if (fill.alphaF() * n.opacity < 0.8)
+                continue;
+            m_covers << Cover{i, n.rect.intersected(n.view)};
+        }
+    }
+
+    // Whether something opaque drawn after the painted index `from` (and before `to`, if
+    // given) hides the whole of the area.
+    bool hidden(const QRectF &area, int from, int to = std::numeric_limits<int>::max()) const
+    {
+        for (const Cover &cover : m_covers) {
+            const int paint = node(cover.node).paint;
+            if (paint > from && paint < to && cover.rect.contains(area))
+                return true;
+        }
+        return false;
+    }
+
+    void collectTexts()
+    {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            const Node &n = node(i);
+            if (!isText(n.item) || textOf(n.item).isEmpty())
+                continue;
+            Text text;
+            text.node = i;
+            // A text's box takes in its padding (a check box's label is padded past its
+            // indicator); its glyphs start after it.
+            QRectF box = n.item->boundingRect();
+            box.setLeft(qMax(box.left(), n.item->property("leftPadding").toReal()));
+            box.setTop(qMax(box.top(), n.item->property("topPadding").toReal()));
+            text.painted = n.item->mapRectToScene(box);
+            text.shown = text.painted.intersected(n.view).intersected(m_windowRect);
+            const qreal alpha = colourOf(n.item).alphaF() * n.opacity;
+            text.inView = text.shown.width() > 1 && text.shown.height() > 1 && !hidden(text.shown, n.paint);
+            text.seen = text.inView && alpha >= 0.05;
+            m_texts << text;
+        }
+    }
+
+    // The nearest rectangle above the item that draws a fill or a border: the box the text
+    // belongs in.
+    int boxOf(int i) const
+    {
+        for (int up = node(i).parent; up >= 0; up = node(up).parent) {
+            const Node &n = node(up);
+            if (!isA(n.item, "QQuickRectangle"))
+                continue;
+            const bool filled = colourOf(n.item).alphaF() * n.opacity >= 0.03;
+            QObject *border = n.item->property("border").value<QObject *>();
+            const bool framed = border && border->property("width").toReal() > 0
+                && colourOf(border).alphaF() * n.opacity >= 0.05;
+            if (filled || framed)
+                return up;
+        }
+        return -1;
+    }
+
+    // Where a wrapped text breaks a line between a number and its unit ("15" at the end of one
+    // line, "s" alone at the start of the next), what the lines are; empty otherwise. The lines
+    // are laid out as the text lays them out: same font, width and wrap mode.
+    static QString unitSplit(const QQuickItem *item)
+    {
+        const int wrap = item->property("wrapMode").toInt();
+        if (wrap == QTextOption::NoWrap || item->property("lineCount").toInt() < 2)
+            return {};
+        const QString text = item->property("text").toString();
+        const int format = item->property("textFormat").toInt();
+        constexpr int plainText = 0;
+        constexpr int autoText = 2;
+        if (format != plainText && !(format == autoText && !Qt::mightBeRichText(text)))
+            return {};
+        const qreal width = item->width() - item->property("leftPadding").toReal() - item->property("rightPadding").toReal();
+        QTextLayout layout(text, item->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapMode(wrap));
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << text.mid(line.textStart(), line.textLength());
+        }
+        layout.endLayout();
+        static const QRegularExpression endsInNumber(QStringLiteral("\\d\\s*$"));
+        static const QRegularExpression startsWithUnit(
+            QStringLiteral("^\\s*(s|ms|min|h|Hz|kHz|MHz|GHz|KB|MB|GB|TB|Mb/s|Mbps|fps|FPS|px|%|°C)(?![\\w/])"));
+        for (int i = 0; i + 1 < lines.size(); ++i) {
+            if (endsInNumber.match(lines.at(i)).hasMatch() && startsWithUnit.match(lines.at(i + 1)).hasMatch())
+                return QStringLiteral("the number at the end of \"%1\" and its unit at the start of \"%2\" are on two lines")
+                    .arg(lines.at(i).trimmed(), lines.at(i + 1).trimmed());
+        }
+        return {};
+    }
+
+    // Whether the item draws a frame a label sits in: a visible fill or border.
+    bool framed(const Node &n) const
+    {
+        if (!isA(n.item, "QQuickRectangle"))
+            return false;
+        QObject *border = n.item->property("border").value<QObject *>();
+        return colourOf(n.item).alphaF() * n.opacity >= 0.08
+            || (border && border->property("width").toReal() > 0 && colourOf(border).alphaF() * n.opacity >= 0.1);
+    }
+
+    // A layout attached property of an item, as its own document sets it; invalid when unset.
+    static QVariant layoutProperty(QQuickItem *item, const char *name)
+    {
+        const QQmlProperty property(item, QStringLiteral("Layout.") + QLatin1String(name), qmlContext(item));
+        return property.isValid() ? property.read() : QVariant();
+    }
+
+    // A row or column layout that spreads room it has left between its items: none of them
+    // takes the free width (or height), so the layout pushes them apart instead of keeping
+    // them at its spacing. Gaps its items ask for (margins, an alignment) are theirs.
+    void checkLayoutGaps()
+    {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            const Node &n = node(i);
+            const bool row = isA(n.item, "QQuickRowLayout");
+            if (!(row || isA(n.item, "QQuickColumnLayout")) || n.opacity < 0.05)
+                continue;
+            if (n.rect.intersected(n.view).isEmpty())
+                continue;
+            QList<QQuickItem *> children;
+            // (A repeater sits in its layout as an item of no size that the layout skips.)
+            for (QQuickItem *child : n.item->childItems()) {
+                if (child->isVisible() && !isA(child, "QQuickRepeater"))
+                    children << child;
+            }
+            std::sort(children.begin(), children.end(), [row](const QQuickItem *a, const QQuickItem *b) {
+                return row ? a->x() < b->x() : a->y() < b->y();
+            });
+            const qreal spacing = n.item->property("spacing").toReal();
+            for (int c = 1; c < children.size(); ++c) {
+                QQuickItem *before = children.at(c - 1);
+                QQuickItem *after = children.at(c);
+                const qreal gap = row ? after->x() - (before->x() + before->width()) : after->y() - (before->y() + before->height());
+                if (gap <= spacing + 8)
+                    continue;
+                qreal asked = 0;
+                bool aligned = false;
+                for (QQuickItem *side : {before, after}) {
+                    asked += layoutProperty(side, "margins").toReal();
+                    asked += layoutProperty(side, side == before ? (row ? "rightMargin" : "bottomMargin") : (row ? "leftMargin" : "topMargin")).toReal();
+                    const int alignment = layoutProperty(side, "alignment").toInt();
+                    aligned = aligned || (alignment & (row ? int(Qt::AlignHorizontal_Mask) : int(Qt::AlignVertical_Mask)));
+                }
+                if (aligned || gap <= spacing + asked + 8)
+                    continue;
+                add(QStringLiteral("gap"), after, textOf(after),
+                    QStringLiteral("%1 px from the item before it in its %2 spaced %3 px: the layout spreads room none of its items takes")
+                        .arg(qRound(gap)).arg(row ? QStringLiteral("row") : QStringLiteral("column")).arg(qRound(spacing)));
+                break;
+            }
+        }
+    }
+
+    void checkTexts()
+    {
+        for (const Text &text : std::as_const(m_texts)) {
+            if (!text.seen)
+                continue;
+            const Node &n = node(text.node);
+            QQuickItem *item = n.item;
+            const QString shownText = textOf(item);
+            // Part of it scrolled away: where it is cut is the user's scroll position.
+            if (exceeds(text.painted, n.view) && !exceeds(text.painted, n.hard))
+                continue;
+            // A control's unseen label is reported with its control; a disabled one is drawn
+            // faint on purpose.
+            const double seenAgainst = textContrast(text);
+            if (seenAgainst < kTextContrast && !m_unseenLabels.contains(text.node) && item->isEnabled()) {
+                add(QStringLiteral("unseen"), item, shownText,
+                    QStringLiteral("its contrast against what lies behind it is %1:1").arg(seenAgainst, 0, 'f', 2));
+            }
+            const QString split = unitSplit(item);
+            if (!split.isEmpty())
+                add(QStringLiteral("split"), item, shownText, split);
+            if (item->property("truncated").toBool()) {
+                const bool elided = item->property("elide").toInt() != 0;
+                add(QStringLiteral("elided"), item, shownText,
+                    QStringLiteral("%1 at %2 px of the %3 px it needs")
+                        .arg(elided ? QStringLiteral("elided") : QStringLiteral("cut after its last line"))
+                        .arg(qRound(item->width()))
+                        .arg(qRound(item->implicitWidth())));
+                continue;
+            }
+            if (exceeds(text.painted, n.hard)) {
+                add(QStringLiteral("cut"), item, shownText,
+                    QStringLiteral("drawn at %1, its clips and the window show %2").arg(describeRect(text.painted), describeRect(n.hard)));
+                continue;
+            }
+            const int box = boxOf(text.node);
+            if (box >= 0 && exceeds(text.painted, node(box).rect)) {
+                add(QStringLiteral("cut"), item, shownText,
+                    QStringLiteral("drawn at %1, beyond its box %2 at %3")
+                        .arg(describeRect(text.painted), pathOf(node(box).item), describeRect(node(box).rect)));
+            }
+        }
+    }
+
+    bool isAncestor(int above, int below) const
+    {
+        for (int up = node(below).parent; up >= 0; up = node(up).parent) {
+            if (up == above)
+                return true;
+        }
+        return false;
+    }
+
+    void checkOverlaps()
+    {
+        for (int a = 0; a < m_texts.size(); ++a) {
+            const Text &first = m_texts.at(a);
+            if (!first.seen)
+                continue;
+            for (int b = a + 1; b < m_texts.size(); ++b) {
+                const Text &second = m_texts.at(b);
+                if (!second.seen)
+                    continue;
+                const QRectF both = first.shown.intersected(second.shown);
+                if (both.width() <= 2 || both.height() <= qMax<qreal>(2, 0.3 * qMin(first.shown.height(), second.shown.height())))
+                    continue;
+                if (isAncestor(first.node, second.node) || isAncestor(second.node, first.node))
+                    continue;
+                const int lower = qMin(node(first.node).paint, node(second.node).paint);
+                const int upper = qMax(node(first.node).paint, node(second.node).paint);
+                if (hidden(both, lower, upper))
+                    continue;
+                QQuickItem *top = node(first.node).paint > node(second.node).paint ? node(first.node).item : node(second.node).item;
+                QQuickItem *under = top == node(first.node).item ? node(second.node).item : node(first.node).item;
+                add(QStringLiteral("overlap"), top, textOf(top),
+                    QStringLiteral("drawn over \"%1\" (%2) in %3").arg(oneLine(textOf(under)), pathOf(under), describeRect(both)));
+            }
+        }
+    }
+
+    bool takesClicks(const QQuickItem *item) const
+    {
+        if (!item->isEnabled() || !(item->acceptedMouseButtons() & Qt::LeftButton))
+            return false;
+        // The popup layer blocks the items below only while a modal popup is open.
+        if (isA(item, "QQuickOverlay"))
+            return modalPopupOpen();
+        return true;
+    }
+
+    // The item a press at this point of the window reaches.
+    QQuickItem *receiverAt(const QPointF &point) const
+    {
+        QQuickItem *best = nullptr;
+        int bestPaint = -1;
+        for (int i : m_clickable) {
+            const Node &n = node(i);
+            if (n.paint <= bestPaint || !n.view.contains(point))
+                continue;
+            if (!n.item->contains(n.item->mapFromScene(point)))
+                continue;
+            best = n.item;
+            bestPaint = n.paint;
+        }
+        return best;
+    }
+
+    bool isControl(const Node &n) const
+    {
+        QQuickItem *item = n.item;
+        if (!item->isEnabled())
+            return false;
+        if (isA(item, "QQuickAbstractButton"))
+            return true;
+        if (!isA(item, "QQuickMouseArea") || !(item->acceptedMouseButtons() & Qt::LeftButton))
+            return false;
+        // A control shows the pointing hand or follows the pointer; an area the size of a
+        // backdrop closes what it lies under rather than being a control of its own.
+        const bool pointing = item->property("cursorShape").toInt() == Qt::PointingHandCursor;
+        const bool hovering = item->property("hoverEnabled").toBool();
+        const qreal area = n.rect.width() * n.rect.height();
+        return (pointing || hovering) && area < 0.25 * m_windowRect.width() * m_windowRect.height();
+    }
+
+    // The item whose look is the control's: a mouse area over its parent stands for the parent.
+    int visualOf(int control) const
+    {
+        const Node &n = node(control);
+        if (isA(n.item, "QQuickAbstractButton") || n.parent < 0)
+            return control;
+        const Node &up = node(n.parent);
+        const QRectF both = n.rect.intersected(up.rect);
+        const qreal upArea = up.rect.width() * up.rect.height();
+        return upArea > 0 && both.width() * both.height() >= 0.6 * upArea ? n.parent : control;
+    }
+
+    bool reachable(int control) const
+    {
+        const Node &n = node(control);
+        const QRectF shown = n.rect.intersected(n.view).intersected(m_windowRect);
+        if (shown.width() < 2 || shown.height() < 2)
+            return false;
+        const QPointF c = shown.center();
+        const qreal dx = shown.width() / 4;
+        const qreal dy = shown.height() / 4;
+        for (const QPointF &point : {c, c + QPointF(-dx, -dy), c + QPointF(dx, -dy), c + QPointF(-dx, dy), c + QPointF(dx, dy)}) {
+            QQuickItem *receiver = receiverAt(point);
+            if (receiver == n.item || (receiver && n.item->isAncestorOf(receiver)))
+                return true;
+        }
+        return false;
+    }
+
+    // How a text stands out from what lies behind it in the frame: its colour against the colour
+    // most of its box has once the pixels of its own colour (its glyphs) are left out. A box with
+    // hardly anything but its own colour holds a text that cannot be told from its ground.
+    double textContrast(const Text &text) const
+    {
+        const Node &n = node(text.node);
+        const QRect box = pixels(text.shown).intersected(pixels(n.view)).intersected(m_frame.rect());
+        const QColor ink = colourOf(n.item);
+        const QColor opaqueInk(ink.red(), ink.green(), ink.blue());
+        const QColor behind = dominantColour(m_frame, box, [&opaqueInk](QRgb p) { return contrast(QColor(p), opaqueInk) >= 1.25; }, 0.15);
+        if (!behind.isValid())
+            return 1;
+        return contrast(blend(ink, ink.alphaF() * n.opacity, behind), behind);
+    }
+
+    void checkControls()
+    {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            const Node &n = node(i);
+            if (!isControl(n) || !reachable(i))
+                continue;
+            const int visual = visualOf(i);
+            const Node &look = node(visual);
+            const QRectF controlRect = n.rect.intersected(look.rect.isEmpty() ? n.rect : look.rect);
+            // Under something opaque drawn after it (a page still loading under its cover, the
+            // sidebar under its status popup), nothing of it is meant to be seen now.
+            if (hidden(controlRect.intersected(n.view), look.paint))
+                continue;
+            // Its labels: texts of its look that lie over it. Those scrolled out of view say
+            // nothing; one in view but drawn transparent counts as unseen.
+            QStringList labels;
+            QList<int> labelNodes;
+            double best = 0;
+            bool anyLabel = false;
+            bool anyInView = false;
+            const Text *widest = nullptr;
+            for (const Text &text : std::as_const(m_texts)) {
+                if (text.node != visual && !isAncestor(visual, text.node))
+                    continue;
+                if (!text.painted.intersects(controlRect))
+                    continue;
+                anyLabel = true;
+                labels << textOf(node(text.node).item);
+                labelNodes << text.node;
+                if (!text.inView)
+                    continue;
+                anyInView = true;
+                best = qMax(best, text.seen ? textContrast(text) : 1.0);
+                if (!widest || text.painted.width() > widest->painted.width())
+                    widest = &text;
+            }
+            if (anyLabel && !anyInView)
+                continue;
+            // A framed button whose label leaves it no room at a side: a size fixed before its
+            // text changed, or a frame that does not follow its label.
+            // (A square or round icon button centres its glyph: its frame is the glyph's ring.)
+            if (widest && widest->node != visual && framed(look) && look.rect.height() <= 64
+                && look.rect.width() > 1.5 * look.rect.height()) {
+                const qreal left = widest->painted.left() - look.rect.left();
+                const qreal right = look.rect.right() - widest->painted.right();
+                if (qMin(left, right) < 3)
+                    add(QStringLiteral("cramped"), n.item, textOf(node(widest->node).item),
+                        QStringLiteral("its label leaves %1 px and %2 px of its %3 px frame free at the sides")
+                            .arg(qRound(left)).arg(qRound(right)).arg(qRound(look.rect.width())));
+            }
+            const QString shown = labels.join(QStringLiteral(" · "));
+            if (anyLabel) {
+                if (best < kLabelContrast) {
+                    for (int label : std::as_const(labelNodes))
+                        m_unseenLabels.insert(label);
+                    add(QStringLiteral("unseen"), n.item, shown,
+                        QStringLiteral("its label's contrast against what lies behind it is %1:1").arg(best, 0, 'f', 2));
+                }
+            } else if (!fillSeen(visual, controlRect)) {
+                add(QStringLiteral("unseen"), n.item, shown, QStringLiteral("nothing of it is drawn (no label, fill, border or image)"));
+            }
+            if (exceeds(look.rect, look.hard, 2)) {
+                add(QStringLiteral("outside"), n.item, shown,
+                    QStringLiteral("at %1, its clips and the window show %2").arg(describeRect(look.rect), describeRect(look.hard)));
+            }
+        }
+    }
+
+    // Whether a control without a label shows anything: an image, or a fill or border that
+    // differs from what surrounds it.
+    bool fillSeen(int visual, const QRectF &rect) const
+    {
+        for (int i = visual; i < m_nodes.size() && (i == visual || isAncestor(visual, i)); ++i) {
+            const Node &n = node(i);
+            if (isA(n.item, "QQuickImage") && n.opacity > 0.1)
+                return true;
+        }
+        const QRect inside = pixels(rect.adjusted(3, 3, -3, -3)).intersected(m_frame.rect());
+        const QRect ring = pixels(rect.adjusted(-4, -4, 4, 4));
+        if (inside.width() < 1 || inside.height() < 1)
+            return true;
+        const QColor in = dominantColour(m_frame, inside);
+        // A glyph drawn inside it (a line, a cross) shows as pixels that stand out of its fill.
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(m_frame.constScanLine(y));
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                if (contrast(QColor(line[x]), in) >= kTextContrast)
+                    return true;
+            }
+        }
+        // The ring around: its four sides, away from the control itself.
+        QColor out;
+        int votes = 0;
+        for (const QRect &side : {QRect(ring.left(), ring.top(), ring.width(), 3), QRect(ring.left(), ring.bottom() - 2, ring.width(), 3),
+                                  QRect(ring.left(), ring.top(), 3, ring.height()), QRect(ring.right() - 2, ring.top(), 3, ring.height())}) {
+            const QColor c = dominantColour(m_frame, side);
+            if (!c.isValid())
+                continue;
+            if (contrast(c, in) >= 1.1)
+                return true;
+            out = c;
+            ++votes;
+        }
+        // The edge itself: a border shows as a line of another colour.
+        const QColor edge = dominantColour(m_frame, QRect(inside.left(), pixels(rect).top(), inside.width(), 2));
+        return votes == 0 || (edge.isValid() && contrast(edge, in) >= 1.1);
+    }
+
+    void checkScrollCues()
+    {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            const Node &n = node(i);
+            if (!isA(n.item, "QQuickFlickable"))
+                continue;
+            const QRectF shown = n.rect.intersected(n.view).intersected(m_windowRect);
+            if (shown.height() < 20)
+                continue;
+            const qreal contentHeight = n.item->property("contentHeight").toReal();
+            const qreal contentY = n.item->property("contentY").toReal();
+            const qreal originY = n.item->property("originY").toReal();
+            if (contentY - originY + n.rect.height() >= contentHeight - 1)
+                continue;
+            if (scrollBarShown(i) || cutAtFold(i) || fadesAtFold(i))
+                continue;
+            add(QStringLiteral("noScrollCue"), n.item, QString(),
+                QStringLiteral("%1 px of its %2 px content lie below the fold, with no scroll bar and nothing cut at the edge")
+                    .arg(qRound(contentHeight - (contentY - originY) - n.rect.height()))
+                    .arg(qRound(contentHeight)));
+        }
+    }
+
+    bool scrollBarShown(int flickable) const
+    {
+        const Node &f = node(flickable);
+        for (const Node &n : m_nodes) {
+            if (!(isA(n.item, "QQuickScrollBar") || isA(n.item, "QQuickScrollIndicator")) || n.opacity < 0.1)
+                continue;
+            if (n.rect.intersects(f.rect.adjusted(-12, 0, 12, 0)))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the scroll area fades out at its lower edge: a gradient of its own (one that does
+    // not scroll with the content) along that edge, as wide as the area.
+    bool fadesAtFold(int flickable) const
+    {
+        const Node &f = node(flickable);
+        for (int i = flickable + 1; i < m_nodes.size() && isAncestor(flickable, i); ++i) {
+            const Node &n = node(i);
+            if (n.parent != flickable || !isA(n.item, "QQuickRectangle") || n.opacity < 0.3 || !hasGradient(n.item))
+                continue;
+            if (n.rect.width() >= 0.8 * f.rect.width() && qAbs(n.rect.bottom() - f.rect.bottom()) <= 2 && n.rect.height() >= 8)
+                return true;
+        }
+        return false;
+    }
+
+    // Whether something of the content stands across the scroll area's lower edge, showing that
+    // it goes on.
+    bool cutAtFold(int flickable) const
+    {
+        const Node &f = node(flickable);
+        const qreal fold = f.rect.bottom();
+        for (int i = flickable + 1; i < m_nodes.size() && isAncestor(flickable, i); ++i) {
+            const Node &n = node(i);
+            if (n.opacity < 0.05 || n.rect.top() >= fold - 2 || n.rect.bottom() <= fold + 2)
+                continue;
+            if (isText(n.item) && !textOf(n.item).isEmpty())
+                return true;
+            if (isA(n.item, "QQuickRectangle")) {
+                QObject *border = n.item->property("border").value<QObject *>();
+                if (colourOf(n.item).alphaF() * n.opacity >= 0.05
+                    || (border && border->property("width").toReal() > 0 && colourOf(border).alphaF() >= 0.1))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    // What an open dialog lies over: a modal popup dims the whole window.
+    QRectF areaOf(int dialog) const
+    {
+        return m_modalPopups.contains(dialog) ? m_windowRect : node(dialog).rect;
+    }
+
+    // The dialogs open now: modal popups, and covers (an item with a fill, over what was drawn
+    // before it, whose mouse area takes every press on it).
+    QList<int> openDialogs()
+    {
+        QList<int> dialogs;
+        for (const Popup &popup : m_popups) {
+            if (popup.modal && m_index.contains(popup.item)) {
+                dialogs << m_index.value(popup.item);
+                m_modalPopups.insert(m_index.value(popup.item));
+            }
+        }
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            const Node &n = node(i);
+            if (!isA(n.item, "QQuickRectangle") || n.opacity < 0.5 || colourOf(n.item).alphaF() < 0.3)
+                continue;
+            if (n.rect.width() < 200 || n.rect.height() < 100)
+                continue;
+            bool blocks = false;
+            for (QQuickItem *child : n.item->childItems()) {
+                if (!isA(child, "QQuickMouseArea") || !child->isVisible() || !child->isEnabled())
+                    continue;
+                const QRectF r = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
+                blocks = blocks || r.intersected(n.rect).width() * r.intersected(n.rect).height() >= 0.95 * n.rect.width() * n.rect.height();
+            }
+            if (!blocks)
+                continue;
+            const bool overContent = std::any_of(m_texts.cbegin(), m_texts.cend(), [&](const Text &t) {
+                return node(t.node).paint < n.paint && !isAncestor(i, t.node) && n.rect.intersects(t.shown);
+            });
+            if (overContent)
+                dialogs << i;
+        }
+        dialogs.removeAll(-1);
+        return dialogs;
+    }
+
+    static bool hovered(const QQuickItem *item)
+    {
+        if (isA(item, "QQuickMouseArea"))
+            return item->property("hoverEnabled").toBool() && item->property("containsMouse").toBool();
+        if (isA(item, "QQuickControl") && item->property("hovered").toBool())
+            return true;
+        for (const QObject *child : item->children()) {
+            if (isA(child, "QQuickHoverHandler") && child->property("enabled").toBool() && child->property("hovered").toBool())
+                return true;
+        }
+        return false;
+    }
+
+    bool hoverTakenAbove(int i) const
+    {
+        const Node &under = node(i);
+        const QPointF centre = under.rect.intersected(under.view).center();
+        for (const Node &n : m_nodes) {
+            if (n.paint <= under.paint || !isA(n.item, "QQuickMouseArea") || !n.item->isEnabled()
+                || !n.item->property("hoverEnabled").toBool())
+                continue;
+            if (n.view.contains(centre) && n.rect.contains(centre) && !n.item->isAncestorOf(under.item))
+                return true;
+        }
+        return false;
+    }
+
+    void checkDialogs()
+    {
+        for (int d : std::as_const(m_dialogs)) {
+            const Node &dialog = node(d);
+            const QString name = pathOf(dialog.item);
+            for (const Popup &popup : std::as_const(m_popups)) {
+                const int p = m_index.value(popup.item, -1);
+                if (p < 0 || p == d || isAncestor(d, p) || node(p).paint < dialog.paint || node(p).opacity < 0.05)
+                    continue;
+                if (!node(p).rect.intersects(areaOf(d)))
+                    continue;
+                QStringList words;
+                for (const Text &t : std::as_const(m_texts)) {
+                    if (isAncestor(p, t.node))
+                        words << textOf(node(t.node).item);
+                }
+                add(QStringLiteral("overDialog"), popup.item, words.join(QLatin1Char(' ')),
+                    QStringLiteral("a %1 shown over the open dialog %2").arg(popup.toolTip ? QStringLiteral("tooltip") : QStringLiteral("popup"), name));
+            }
+            for (int i = 0; i < m_nodes.size(); ++i) {
+                const Node &n = node(i);
+                if (n.paint >= dialog.paint || i == d || isAncestor(d, i) || isAncestor(i, d) || !n.rect.intersects(areaOf(d)))
+                    continue;
+                if (!hovered(n.item))
+                    continue;
+                // The dialog's own backdrop takes the hover from everything under the dialog:
+                // that is what keeps their tooltips away.
+                if (isA(n.item, "QQuickMouseArea") && n.rect.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(dialog.rect))
+                    continue;
+                // A hover left from before the dialog opened, under an area above it that takes
+                // the hover: the window moves the hover there on its next frame.
+                if (hoverTakenAbove(i))
+                    continue;
+                add(QStringLiteral("hoverUnderDialog"), n.item, textOf(n.item),
+                    QStringLiteral("takes the pointer's hover under the open dialog %1: its tooltip and hover look stay over it").arg(name));
+            }
+        }
+    }
+
+    QQuickWindow *m_window;
+    QImage m_frame;
+    QRectF m_windowRect;
+    QList<Node> m_nodes;
+    QHash<const QQuickItem *, int> m_index;
+    QList<Popup> m_popups;
+    QList<Cover> m_covers;
+    QList<Text> m_texts;
+    QList<int> m_dialogs;
+    QSet<int> m_modalPopups;
+    // The items a press can reach.
+    QList<int> m_clickable;
+    QList<LayoutFinding> m_findings;
+    // The labels of controls already reported as unseen.
+    QSet<int> m_unseenLabels;
+    int m_paint = 0;
+};
+
+// The transitions an object runs: its root animations and the behaviors on its properties,
+// and those of the objects it owns that are not items.
+void collectTransitionsOf(QObject *object, QList<QObject *> &animations, QList<QObject *> &behaviors, int depth)
+{
+    for (QObject *child : object->children()) {
+        if (qobject_cast<QQuickItem *>(child))
+            continue;
+        if (isA(child, "QQuickBehavior")) {
+            auto *animation = child->property("animation").value<QObject *>();
+            if (animation && animation->property("running").toBool() && animation->property("loops").toInt() == 1)
+                behaviors << child;
+        } else if (isA(child, "QQuickAbstractAnimation")) {
+            if (!isA(child->parent(), "QQuickAnimationGroup") && child->property("running").toBool()
+                && child->property("loops").toInt() == 1)
+                animations << child;
+        } else if (depth < 2) {
+            collectTransitionsOf(child, animations, behaviors, depth + 1);
+        }
+    }
+}
+
+void collectTransitions(QQuickItem *item, QList<QObject *> &animations, QList<QObject *> &behaviors)
+{
+    collectTransitionsOf(item, animations, behaviors, 0);
+    // A behavior on a grouped property (anchors.topMargin, border.color) belongs to the group's
+    // object, which the item does not own as a child.
+    for (const char *group : {"anchors", "border"}) {
+        const int index = item->metaObject()->indexOfProperty(group);
+        if (index < 0)
+            continue;
+        if (QObject *object = item->metaObject()->property(index).read(item).value<QObject *>())
+            collectTransitionsOf(object, animations, behaviors, 1);
+    }
+    for (QQuickItem *child : item->childItems())
+        collectTransitions(child, animations, behaviors);
+}
+
+} // namespace
+
+int finishTransitions(QQuickWindow *window)
+{
+    QList<QObject *> animations;
+    QList<QObject *> behaviors;
+    collectTransitions(window->contentItem(), animations, behaviors);
+    for (QObject *animation : std::as_const(animations))
+        QMetaObject::invokeMethod(animation, "complete");
+    // A behavior runs an animation of its own making, which complete() does not reach: the
+    // property is given the value the behavior is heading for, with the behavior stepped aside.
+    // (Written as the object's own property, not through QQmlProperty::write, which would drop
+    // the binding that set it going.)
+    for (QObject *behavior : std::as_const(behaviors)) {
+        const QQmlProperty target = behavior->property("targetProperty").value<QQmlProperty>();
+        QStringList path = target.name().split(QLatin1Char('.'));
+        QObject *owner = target.object();
+        while (owner && path.size() > 1)
+            owner = owner->property(path.takeFirst().toLatin1()).value<QObject *>();
+        if (!owner)
+            continue;
+        const QVariant enabled = behavior->property("enabled");
+        behavior->setProperty("enabled", false);
+        owner->setProperty(path.constFirst().toLatin1(), behavior->property("targetValue"));
+        behavior->setProperty("enabled", enabled);
+    }
+    return int(animations.size() + behaviors.size());
+}
+
+QList<LayoutFinding> inspect(QQuickWindow *window)
+{
+    return inspect(window, window->grabWindow());
+}
+
+QList<LayoutFinding> inspect(QQuickWindow *window, const QImage &frame)
+{
+    if (!window || !window->contentItem())
+        return {};
+    return Inspection(window, frame).run();
+}
+
+QString pathOf(const QQuickItem *item)
+{
+    QStringList segments;
+    const QQuickItem *root = item->window() ? item->window()->contentItem() : nullptr;
+    for (const QQuickItem *up = item; up && up != root; up = up->parentItem()) {
+        QString segment = up->objectName();
+        if (segment.isEmpty())
+            segment = idOf(up);
+        if (segment.isEmpty() && (up == item || !isBasicType(up)))
+            segment = typeName(up);
+        else if (up == item)
+            segment += QLatin1Char(':') + typeName(up);
+        if (!segment.isEmpty())
+            segments.prepend(segment);
+    }
+    return segments.join(QLatin1Char('/'));
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+} // namespace LayoutInspector

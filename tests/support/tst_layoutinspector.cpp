@@ -1,0 +1,300 @@
+// The layout inspector on small windows that each hold one fault (or none): what it reports,
+// and what it leaves alone because a user sees nothing wrong there. Also the allow-list's file
+// format.
+
+#include "tests/support/LayoutAllowList.h"
+#include "tests/support/LayoutInspector.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+class TestLayoutInspector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void findings_data();
+    void findings();
+    void hoverUnderDialog();
+    void finishTransitions();
+    void allowList();
+
+private:
+    std::unique_ptr<QQuickWindow> show(const QByteArray &body);
+    QQmlEngine m_engine;
+};
+
+namespace {
+
+QStringList kindsAndNames(const QList<LayoutFinding> &findings)
+{
+    QStringList out;
+    for (const LayoutFinding &finding : findings)
+        out << finding.kind + QLatin1Char(' ') + finding.path.section(QLatin1Char('/'), -1);
+    return out;
+}
+
+} // namespace
+
+std::unique_ptr<QQuickWindow> TestLayoutInspector::show(const QByteArray &body)
+{
+    QQmlComponent component(&m_engine);
+    // A light window: Qt's default black text shows on it. The rows that need the program's
+    // dark ground draw it themselves.
+    component.setData("import QtQuick\nimport QtQuick.Controls.Basic\nimport QtQuick.Layouts\n"
+                      "ApplicationWindow { width: 400; height: 300; visible: true; color: \"#f0f2f4\"\n"
+                          + body + "\n}",
+                      QUrl(QStringLiteral("qrc:/fixture/Fixture.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(component.create());
+    if (!window)
+        qWarning() << component.errors();
+    std::unique_ptr<QQuickWindow> owned(window);
+    if (window && !QTest::qWaitForWindowExposed(window))
+        qWarning("the fixture's window was never exposed");
+    return owned;
+}
+
+void TestLayoutInspector::findings_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    // "kind name" of each finding, name being the last segment of its path.
+    QTest::addColumn<QStringList>("expected");
+
+    const QString button = QStringLiteral(R"(
+        Rectangle { anchors.fill: parent; color: "#101418" }
+        Rectangle { id: frame; x: 20; y: 20; width: 120; height: 34; radius: 9; %1
+            Text { id: label; anchors.centerIn: parent; text: "Restore"; color: "%2"; font.pixelSize: 12; font.bold: true }
+            MouseArea { id: press; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })");
+
+    QTest::newRow("a unit alone at the start of a line")
+        << QByteArray(R"(Text { id: countdown; width: head.advanceWidth + 4; wrapMode: Text.WordWrap; text: "Reverting in 15 s"
+                           TextMetrics { id: head; font: countdown.font; text: "Reverting in 15" } })")
+        << QStringList{QStringLiteral("split countdown:Text")};
+    QTest::newRow("white lettering on a light ground")
+        << QByteArray(R"(Rectangle { width: 200; height: 60; color: "#f4f6f8"; Text { id: pace; x: 10; y: 10; text: "PACE"; color: "white"; font.pixelSize: 19 } })")
+        << QStringList{QStringLiteral("unseen pace:Text")};
+    QTest::newRow("text that fits, a button that shows") << button.arg(QStringLiteral("color: \"#30d080\""), QStringLiteral("#06140d")).toUtf8() << QStringList();
+    QTest::newRow("elided text")
+        << QByteArray(R"(Text { id: title; width: 60; text: "Your PC will restart immediately"; elide: Text.ElideRight })")
+        << QStringList{QStringLiteral("elided title:Text")};
+    QTest::newRow("text cut after its last line")
+        << QByteArray(R"(Text { id: note; width: 80; wrapMode: Text.WordWrap; maximumLineCount: 1; text: "one two three four five six" })")
+        << QStringList{QStringLiteral("elided note:Text")};
+    QTest::newRow("text cut by its clip")
+        << QByteArray(R"(Item { width: 50; height: 30; clip: true; Text { id: detail; text: "min 18 · max 18 ms · replies 1/1" } })")
+        << QStringList{QStringLiteral("cut detail:Text")};
+    QTest::newRow("text beyond its box")
+        << QByteArray(R"(Rectangle { x: 10; y: 10; width: 100; height: 30; color: "#d0d8e0"
+                           Text { id: path; x: 6; y: 6; text: "C:/Users/gamer/AppData/Roaming/Pacefire/settings.ini.bad" } })")
+        << QStringList{QStringLiteral("cut path:Text")};
+    QTest::newRow("text beyond the window")
+        << QByteArray(R"(Text { id: band; x: 360; y: 10; text: "download" })") << QStringList{QStringLiteral("cut band:Text")};
+    QTest::newRow("text over text")
+        << QByteArray(R"(Item { Text { id: header; x: 10; y: 10; text: "Benchmark completed" }
+                                Text { id: link; x: 40; y: 12; text: "Open report" } })")
+        << QStringList{QStringLiteral("overlap link:Text")};
+    QTest::newRow("texts side by side")
+        << QByteArray(R"(Row { spacing: 8; Text { text: "Benchmark completed" } Text { text: "Open report" } })") << QStringList();
+    QTest::newRow("a card drawn between two texts")
+        << QByteArray(R"(Text { x: 10; y: 10; text: "a page behind the dialog" }
+                          Rectangle { x: 0; y: 0; width: 300; height: 60; color: "#202830"
+                              Text { x: 12; y: 12; text: "the dialog's question"; color: "white" } })")
+        << QStringList();
+    QTest::newRow("a transparent fill with a gradient")
+        << button.arg(QStringLiteral("color: \"transparent\"; gradient: Gradient { GradientStop { position: 0; color: \"#30d0f0\" } GradientStop { position: 1; color: \"#30d080\" } }"),
+                      QStringLiteral("#06140d")).toUtf8()
+        << QStringList{QStringLiteral("unseen press:MouseArea")};
+    QTest::newRow("the gradient alone")
+        << button.arg(QStringLiteral("gradient: Gradient { GradientStop { position: 0; color: \"#30d0f0\" } GradientStop { position: 1; color: \"#30d080\" } }"),
+                      QStringLiteral("#06140d")).toUtf8()
+        << QStringList();
+    QTest::newRow("a label as dark as what lies behind it")
+        << button.arg(QStringLiteral("color: \"transparent\""), QStringLiteral("#1a2026")).toUtf8() << QStringList{QStringLiteral("unseen press:MouseArea")};
+    QTest::newRow("a control with nothing drawn")
+        << QByteArray(R"(Item { x: 40; y: 40; width: 60; height: 30; MouseArea { id: blank; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })")
+        << QStringList{QStringLiteral("unseen blank:MouseArea")};
+    QTest::newRow("a control under a dialog's backdrop is not reachable")
+        << (button.arg(QStringLiteral("color: \"transparent\""), QStringLiteral("#1a2026"))
+            + QStringLiteral(R"( Rectangle { anchors.fill: parent; color: "#d0000000"; MouseArea { anchors.fill: parent } })")).toUtf8()
+        << QStringList();
+    QTest::newRow("a control beyond the window")
+        << QByteArray(R"(Rectangle { id: chip; x: 350; y: 10; width: 80; height: 30; color: "#30d080"
+                           MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })")
+        << QStringList{QStringLiteral("outside MouseArea")};
+    QTest::newRow("text scrolled out of view is the user's choice")
+        << QByteArray(R"(Flickable { width: 200; height: 100; clip: true; contentHeight: 400; contentY: 15
+                           Column { Repeater { model: 20; Rectangle { width: 200; height: 20; color: "#202830"
+                               Text { text: "row " + index; color: "white" } } } } })")
+        << QStringList();
+    QTest::newRow("a list that ends at the fold with nothing to show it goes on")
+        << QByteArray(R"(Flickable { id: list; width: 200; height: 100; clip: true; contentHeight: 200
+                           Column { spacing: 0; Repeater { model: 10; Text { height: 20; text: "entry " + index } } } })")
+        << QStringList{QStringLiteral("noScrollCue list:Flickable")};
+    QTest::newRow("a list that fades out at the fold")
+        << QByteArray(R"(Flickable { id: faded; width: 200; height: 100; clip: true; contentHeight: 200
+                           Column { Repeater { model: 10; Text { height: 20; text: "entry " + index } } }
+                           Rectangle { parent: faded; anchors.bottom: parent.bottom; width: parent.width; height: 28
+                               gradient: Gradient { GradientStop { position: 0; color: "#00f0f2f4" } GradientStop { position: 1; color: "#f0f2f4" } } } })")
+        << QStringList();
+    QTest::newRow("a list with a scroll bar")
+        << QByteArray(R"(Flickable { width: 200; height: 100; clip: true; contentHeight: 200
+                           ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+                           Column { Repeater { model: 10; Text { height: 20; text: "entry " + index } } } })")
+        << QStringList();
+    QTest::newRow("a row whose items cannot take its width")
+        << QByteArray(R"(RowLayout { width: 390; spacing: 12
+                           Rectangle { Layout.preferredWidth: 36; Layout.preferredHeight: 36; color: "#c04050" }
+                           ColumnLayout { Layout.fillWidth: true; spacing: 2
+                               Text { text: "Reset to defaults" }
+                               Text { text: "Clear all app settings" } }
+                           Rectangle { id: resetButton; Layout.preferredWidth: 110; Layout.preferredHeight: 36; color: "#c04050" } })")
+        << QStringList{QStringLiteral("gap ColumnLayout")};
+    QTest::newRow("a row whose texts fill it")
+        << QByteArray(R"(RowLayout { width: 390; spacing: 12
+                           Rectangle { Layout.preferredWidth: 36; Layout.preferredHeight: 36; color: "#c04050" }
+                           ColumnLayout { Layout.fillWidth: true; spacing: 2
+                               Text { Layout.fillWidth: true; text: "Reset to defaults" }
+                               Text { Layout.fillWidth: true; text: "Clear all app settings" } }
+                           Rectangle { Layout.preferredWidth: 110; Layout.preferredHeight: 36; color: "#c04050" } })")
+        << QStringList();
+    QTest::newRow("a button that kept its width when its label grew")
+        << QByteArray(R"(Rectangle { x: 20; y: 20; width: label.implicitWidth + 2; height: 32; radius: 8; color: "#3030d080"; border.width: 1; border.color: "#30d080"
+                           Text { id: label; anchors.centerIn: parent; text: "Sprawdź"; font.bold: true }
+                           MouseArea { id: check; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })")
+        << QStringList{QStringLiteral("cramped check:MouseArea")};
+    QTest::newRow("a close glyph in its round frame")
+        << QByteArray(R"(Rectangle { x: 20; y: 20; width: 18; height: 18; radius: 9; color: "#3030d080"; border.width: 1; border.color: "#30d080"
+                           Text { anchors.centerIn: parent; text: "×"; font.pixelSize: 16 }
+                           MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })")
+        << QStringList();
+    QTest::newRow("a check box's label beside its indicator")
+        << QByteArray(R"(CheckBox { id: option; x: 20; y: 20; width: 300; checked: true; text: "Also turn off game capture"
+                           indicator: Rectangle { x: option.leftPadding; y: option.topPadding + 2; implicitWidth: 18; implicitHeight: 18
+                               color: "#d0e0f0"; Text { anchors.centerIn: parent; text: "✓" } }
+                           contentItem: Text { leftPadding: option.indicator.width + 10; text: option.text; wrapMode: Text.WordWrap } })")
+        << QStringList();
+    QTest::newRow("a tooltip over an open dialog")
+        << QByteArray(R"(Rectangle { id: owner; x: 20; y: 20; width: 80; height: 30; color: "#30d080"
+                           property bool tipShown: false
+                           Timer { running: true; interval: 1; onTriggered: owner.tipShown = true }
+                           Text { anchors.centerIn: parent; text: "Power plan" }
+                           ToolTip.visible: tipShown; ToolTip.delay: 0; ToolTip.text: "Switches the power plan" }
+                          Rectangle { id: planConfirm; anchors.fill: parent; z: 200; color: "#b0000000"
+                              MouseArea { anchors.fill: parent; hoverEnabled: true }
+                              Rectangle { anchors.centerIn: parent; width: 300; height: 200; color: "#202830"
+                                  Text { anchors.centerIn: parent; text: "Switch the power plan?"; color: "white" } } })")
+        << QStringList{QStringLiteral("overDialog PopupItem")};
+}
+
+void TestLayoutInspector::findings()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    const auto window = show(body);
+    QVERIFY(window);
+    // A tooltip opens on its own time: wait for it, as a user does, before inspecting.
+    if (body.contains("ToolTip"))
+        QTRY_VERIFY(!kindsAndNames(LayoutInspector::inspect(window.get())).filter(QStringLiteral("overDialog")).isEmpty());
+    const QList<LayoutFinding> found = LayoutInspector::inspect(window.get());
+    QStringList lines;
+    for (const LayoutFinding &finding : found)
+        lines << finding.line();
+    QVERIFY2(kindsAndNames(found) == expected, qPrintable(lines.join(QLatin1Char('\n'))));
+}
+
+// A dialog whose backdrop lets the pointer's hover through leaves the control under the pointer
+// hovered, and with it its tooltip; a backdrop that takes the hover leaves nothing hovered.
+void TestLayoutInspector::hoverUnderDialog()
+{
+    for (const bool backdropHovers : {false, true}) {
+        const QByteArray body = QByteArray(R"(
+            Rectangle { x: 20; y: 20; width: 120; height: 34; color: "#30d080"
+                Text { anchors.centerIn: parent; text: "Power plan" }
+                MouseArea { id: planButton; objectName: "planButton"; anchors.fill: parent; hoverEnabled: true } }
+            Rectangle { id: planConfirm; objectName: "planConfirm"; anchors.fill: parent; z: 200; visible: false; color: "#b0000000"
+                MouseArea { anchors.fill: parent; hoverEnabled: )") + (backdropHovers ? "true" : "false") + R"( }
+                Rectangle { anchors.centerIn: parent; width: 200; height: 100; color: "#202830"
+                    Text { anchors.centerIn: parent; text: "Switch the power plan?"; color: "white" } } })";
+        const auto window = show(body);
+        QVERIFY(window);
+        auto *button = window->findChild<QQuickItem *>(QStringLiteral("planButton"));
+        auto *dialog = window->findChild<QQuickItem *>(QStringLiteral("planConfirm"));
+        QTest::mouseMove(window.get(), QPoint(10, 10));
+        QTest::mouseMove(window.get(), QPoint(60, 37));
+        QTRY_VERIFY(button->property("containsMouse").toBool());
+        dialog->setVisible(true);
+        // The window tells the items under a pointer that stood still on its next frame.
+        window->update();
+        if (backdropHovers) {
+            QTRY_VERIFY(!button->property("containsMouse").toBool());
+            QCOMPARE(kindsAndNames(LayoutInspector::inspect(window.get())), QStringList());
+        } else {
+            QTest::qWait(0);
+            window->grabWindow();
+            QCOMPARE(kindsAndNames(LayoutInspector::inspect(window.get())),
+                     QStringList{QStringLiteral("hoverUnderDialog planButton:MouseArea")});
+        }
+    }
+}
+
+// A dialog coming in, a toast sliding down and a page entry are judged where they end: the
+// inspector brings them there at once, and the bindings that started them still hold.
+void TestLayoutInspector::finishTransitions()
+{
+    const auto window = show(R"(
+        property bool shown: false
+        Rectangle { id: dialog; objectName: "dialog"; width: 100; height: 60; color: "#202830"
+            opacity: shown ? 1 : 0
+            Behavior on opacity { NumberAnimation { duration: 60000 } } }
+        Rectangle { id: toast; objectName: "toast"; width: 100; height: 40; color: "#202830"; anchors.top: parent.top
+            anchors.topMargin: shown ? 16 : -56
+            Behavior on anchors.topMargin { NumberAnimation { duration: 60000; easing.type: Easing.OutBack } } }
+        Rectangle { objectName: "card"; width: 100; height: 40; color: "#202830"
+            NumberAnimation on x { from: 0; to: 120; duration: 60000 } }
+        Rectangle { objectName: "spinner"; width: 10; height: 10
+            RotationAnimation on rotation { from: 0; to: 360; duration: 60000; loops: Animation.Infinite } })");
+    QVERIFY(window);
+    window->setProperty("shown", true);
+    auto *dialog = window->findChild<QQuickItem *>(QStringLiteral("dialog"));
+    auto *toast = window->findChild<QQuickItem *>(QStringLiteral("toast"));
+    auto *card = window->findChild<QQuickItem *>(QStringLiteral("card"));
+    auto *spinner = window->findChild<QQuickItem *>(QStringLiteral("spinner"));
+    QTRY_VERIFY(dialog->opacity() > 0 && card->x() > 0);
+    QCOMPARE(LayoutInspector::finishTransitions(window.get()), 3);
+    QCOMPARE(dialog->opacity(), 1.0);
+    QCOMPARE(toast->y(), 16.0);
+    QCOMPARE(card->x(), 120.0);
+    QVERIFY(spinner->rotation() < 360);
+    QCOMPARE(LayoutInspector::finishTransitions(window.get()), 0);
+    window->setProperty("shown", false);
+    QTRY_VERIFY(dialog->opacity() < 1);
+    QCOMPARE(LayoutInspector::finishTransitions(window.get()), 2);
+    QCOMPARE(dialog->opacity(), 0.0);
+    QCOMPARE(toast->y(), -56.0);
+}
+
+void TestLayoutInspector::allowList()
+{
+    const LayoutAllowList list = LayoutAllowList::fromText(QStringLiteral(
+        "# comment\n"
+        "\n"
+        "elided */restorePointCard/pointName:Text -- a restore point's name is outside text, cut at 280 px\n"
+        "cut */bandLabel:Text\n"
+        "blurred */x -- no such kind\n"));
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list.errors().size(), 2);
+    QVERIFY(list.errors().at(0).contains(QLatin1String("line 4")));
+    QVERIFY(list.allows({QStringLiteral("elided"), QStringLiteral("mainRow/recoveryRoot/restorePointCard/pointName:Text"), {}, {}}));
+    QVERIFY(!list.allows({QStringLiteral("cut"), QStringLiteral("mainRow/recoveryRoot/restorePointCard/pointName:Text"), {}, {}}));
+    QVERIFY(!list.allows({QStringLiteral("elided"), QStringLiteral("mainRow/restorePointCard/pointName:Text/more"), {}, {}}));
+    // The shared file is read whole: every entry has its kind, its pattern and its reason.
+    QCOMPARE(LayoutAllowList::shared().errors(), QStringList());
+}
+
+QTEST_MAIN(TestLayoutInspector)
+#include "tst_layoutinspector.moc"
