@@ -175,6 +175,9 @@ void TestUpdatesController::automaticDownload()
     preset({{QStringLiteral("autoUpdate"), autoUpdate}});
     m_machine->setMachineValue("session", "elevationPrompt", "decline");
     serveUpdate("package");
+    // The events this test counts stay in the queue: a batch the service accepted (the start's,
+    // 1.5 s in, or a later one on a slow machine) would take them out of it.
+    m_server->route("/api/v1/analytics/events", [](const VendorTestServer::Request &) { return VendorTestServer::Response{503, "{}", {}}; });
     m_backend = std::make_unique<Backend>();
     QSignalSpy finished(m_backend.get(), &Backend::updateCheckFinished);
     QSignalSpy notices(m_backend.get(), &Backend::notificationReady);
