@@ -28,6 +28,7 @@ void Backend::writeOptimizationJournal(const QString &state)
     };
     // A failed write leaves the previous journal whole; the run goes on without it, and the user
     // is told.
+    m_optimization->journalWrittenByThisProcess = true;
     m_optimization->optimizationJournalFile.saveJson(QJsonDocument(journal));
 }
 
@@ -42,6 +43,10 @@ void Backend::recoverOptimizationJournal()
         emit performanceReportChanged();
     }
 
+    // A run of this process that ended before the settling left its own statuses (its failed
+    // steps among them), which the journal it wrote would only overwrite with less.
+    if (m_optimization->journalWrittenByThisProcess)
+        return;
     QJsonDocument document;
     if (m_optimization->optimizationJournalFile.readJson(StateFile::JsonShape::Object, &document) != StateFile::ReadStatus::Read)
         return;

@@ -45,6 +45,9 @@ public:
     // The run's log, its journal and its last performance report, kept on disk.
     StateFile optimizationLogFile;
     StateFile optimizationJournalFile;
+    // Set once a run of this process has written the journal: from then on the journal on disk
+    // tells only what this process holds already, and the start-up recovery leaves it alone.
+    bool journalWrittenByThisProcess = false;
     StateFile performanceReportFile;
     // The optimization log changed since it was read: its save at exit is the user's change.
     bool optimizationLogChanged = false;

@@ -1,7 +1,7 @@
 // The player tools page from the user's side: runs the program's own start-up in this process on
 // a fresh simulated machine and drives the real window by clicks. Network tab: a 30 s stability
-// test on the simulated network, on a clock that runs five times faster than the wall clock, ends
-// with its chart, table and verdict; the DNS test against dnsmasq and scripted resolvers on
+// test on the simulated network, on a clock whose wake-ups are never late however busy the machine
+// is, ends with its chart, table and verdict; the DNS test against dnsmasq and scripted resolvers on
 // loopback addresses ranks them and advises; the bufferbloat test on a metered connection asks
 // first, then runs against the test's own HTTPS speed-test service (its certificate authority
 // trusted through the service's CA list) and shows its chart and grades. Input tab: the polling
@@ -10,8 +10,6 @@
 // the test. With PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
 
 #include "app/Startup.h"
-#include "features/nettools/StabilityClock.h"
-#include "platform/Event.h"
 #include "platform/HostProcesses.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimIcmp.h"
@@ -19,11 +17,11 @@
 #include "platform/sim/SimNetworkConfiguration.h"
 #include "tests/features/nettools/DnsPeers.h"
 #include "tests/features/nettools/SpeedTestServer.h"
+#include "tests/features/nettools/SteppedStabilityClock.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
 #include <QJsonValue>
 #include <QFont>
 #include <QProcess>
@@ -54,23 +52,6 @@ public slots:
 namespace {
 
 constexpr quint64 kMouse = 0x5A11;
-
-// The stability test's clock, five times faster than the wall clock, so a 30 s test takes six.
-class FastStabilityClock final : public StabilityClock
-{
-public:
-    void start() override { m_timer.start(); }
-    qint64 elapsed() override { return m_timer.elapsed() * kFactor; }
-    int waitAny(std::span<platform::Event *const> events, qint64 untilMs) override
-    {
-        const qint64 remaining = std::max<qint64>(0, untilMs - elapsed());
-        return platform::Event::waitAny(events, int((remaining + kFactor - 1) / kFactor));
-    }
-
-private:
-    static constexpr qint64 kFactor = 5;
-    QElapsedTimer m_timer;
-};
 
 QHostAddress loopback(int last)
 {
@@ -494,7 +475,9 @@ void startServers(Drive &d)
     config.speedTestHost = QStringLiteral("127.0.0.1");
     config.speedTestPort = d.speedTest->port();
     config.caCertificates = QList<QSslCertificate>{d.certificates.ca};
-    config.stabilityClock = std::make_shared<FastStabilityClock>();
+    // Its figures then depend only on the simulated network: on a faster clock a reply that a busy
+    // machine delivered a little late counted as lost.
+    config.stabilityClock = std::make_shared<SteppedStabilityClock>();
     setNetToolsConfig(config);
 }
 

@@ -353,6 +353,14 @@ void TestOptimizationRun::failingSteps()
     // Nothing was applied by the failed steps: the engine took their changes back.
     QVERIFY(BackendTestAccess::auditLogLines().filter(QStringLiteral("playbook:") + kIds[1]).first().endsWith(QLatin1String("ok=0 new=0 err=1")));
     QCOMPARE(b->lastPerformanceReport().value("appliedTweakIds").toStringList().size(), 3 - failing.size());
+
+    // The start-up's settling, which on a busy machine comes after a run that started first,
+    // keeps what the run showed.
+    const QVariantMap statuses = b->taskStatus();
+    BackendTestAccess::runStartupRecovery(*b);
+    QCOMPARE(b->taskStatus(), statuses);
+    QCOMPARE(b->optimizationDone(), done);
+    QCOMPARE(b->appliedChangesCount(), 3 - int(failing.size()));
 }
 
 void TestOptimizationRun::automaticRunAsksNoFeedback()
