@@ -10,7 +10,6 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 QString gameScanScript()
 {
@@ -61,13 +60,10 @@ std::optional<QVariantList> parseGameScanOutput(const QString &output, const std
     return games;
 }
 
-bool writeGamesCache(const QString &path, const QVariantList &games)
+StateFileWriter::Ticket writeGamesCache(const QString &path, const QVariantList &games)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
     const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("games"), QJsonArray::fromVariantList(games)}}).toJson(QJsonDocument::Compact);
-    return file.write(json) == json.size() && file.commit();
+    return StateFileWriter::instance().replace(path, json);
 }
 
 GameScanRun::GameScanRun(QObject *parent)

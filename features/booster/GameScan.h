@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statefile/StateFileWriter.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -22,7 +24,9 @@ QString gameScanScript();
 std::optional<QVariantList> parseGameScanOutput(const QString &output, const std::function<bool(const QString &)> &isNeverGame);
 
 // The games cache: {"games": [...]} as compact JSON, replacing the file only once it is whole.
-bool writeGamesCache(const QString &path, const QVariantList &games);
+// Written by the state writer's thread, so a scan's end never waits for the disk; the ticket
+// tells when it is there.
+StateFileWriter::Ticket writeGamesCache(const QString &path, const QVariantList &games);
 
 // One run of the scan script, handed to PowerShell as text (-Command), never through a script
 // file another program could swap while it runs. Ends once: when PowerShell exits (also after

@@ -1,6 +1,7 @@
 #include "features/leftovers/GamesCacheNames.h"
 
 #include "features/leftovers/LeftoverPath.h"
+#include "platform/statefile/StateFileWriter.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -25,6 +26,8 @@ QHash<QString, QString> readGamesCacheNames(const QString &path)
 {
     if (path.isEmpty())
         return {};
+    // A game scan that has just ended may still have its cache on the way to the disk.
+    StateFileWriter::instance().flush(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > gamesCacheLimit)
         return {};

@@ -239,7 +239,7 @@ void TestGameScan::cacheIsWrittenWhole()
     TestMachine machine;
     const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("games-cache.json"));
     const QVariantList games = {game("Game", "GOG", "#86328a", "g.exe", "C:\\g.exe", "C:\\")};
-    QVERIFY(writeGamesCache(path, games));
+    QVERIFY(writeGamesCache(path, games).wait().ok);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -247,7 +247,7 @@ void TestGameScan::cacheIsWrittenWhole()
     QCOMPARE(QJsonDocument::fromJson(written).object().value("games").toVariant().toList(), games);
     file.close();
     // A cache that cannot be written leaves the old one.
-    QVERIFY(!writeGamesCache(QDir(path).filePath(QStringLiteral("x")), {}));
+    QVERIFY(!writeGamesCache(QDir(path).filePath(QStringLiteral("x")), {}).wait().ok);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), written);
 }
