@@ -1,16 +1,34 @@
 #!/bin/sh
-# Runs a window test on a virtual X display, keeping its screenshots in the given folder. A missing
-# virtual display fails the test with the Debian package to install.
+# Runs a window test on a virtual X display of its own, keeping its screenshots in the given
+# folder. A missing virtual display fails the test with the Debian package to install.
 set -u
 program=$1
 shots=$2
-for need in xvfb-run:xvfb Xvfb:xvfb xauth:xauth; do
-    if ! command -v "${need%%:*}" >/dev/null 2>&1; then
-        echo "FAIL: ${need%%:*} is missing: install the Debian package ${need#*:}"
-        exit 1
-    fi
-done
+if ! command -v Xvfb >/dev/null 2>&1; then
+    echo "FAIL: Xvfb is missing: install the Debian package xvfb"
+    exit 1
+fi
 mkdir -p "$shots"
 here=$(cd "$(dirname "$0")" && pwd)
-PACEFIRE_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=xcb \
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$here/../isolate.sh" "$program"
+
+# The server picks a free display number itself and writes it once it accepts connections: many
+# window tests start at once under ctest -j, and a number picked by a script before its server
+# takes it (xvfb-run -a) can be taken by another server in between.
+ready=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$ready" 2>"$ready.log" &
+server=$!
+trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$ready" "$ready.log"' EXIT
+trap 'exit 143' TERM INT HUP
+while ! grep -q '^[0-9][0-9]*$' "$ready"; do
+    if ! kill -0 "$server" 2>/dev/null; then
+        echo "FAIL: Xvfb did not start:"
+        cat "$ready.log"
+        exit 1
+    fi
+    sleep 0.05
+done
+display=$(head -n 1 "$ready")
+
+PACEFIRE_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=xcb DISPLAY=":$display" "$here/../isolate.sh" "$program"
+status=$?
+exit "$status"
