@@ -15,7 +15,9 @@
 //   (of any file) reaches the disk after it, so a journal that must be on disk before a change
 //   starts is, once the change waits for its ticket (or for everything asked before it);
 // - a replacement of a file not yet begun is dropped when a newer one of the same file is asked
-//   for: only the newest content of a file is worth the disk's time;
+//   for while it is the last thing queued (those who wait for it then wait for the newer one); one
+//   with other writes queued after it stays, since those were asked for after it and must reach
+//   the disk after it;
 // - flush() waits for everything asked for so far; the program flushes when it quits, and the
 //   writer flushes once more when the process ends.
 // Thread-safe.

@@ -1,16 +1,22 @@
 #include "features/booster/GameProfileStore.h"
+#include "features/booster/ProcessTuningJournal.h"
 #include "features/booster/GameSessionReport.h"
 #include "features/booster/SessionHistory.h"
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
+#include "features/windowstools/DisplayJournal.h"
+#include "features/windowstools/WindowsTools.h"
+#include "features/windowstools/WindowsToolsFiles.h"
 #include "playbook/EngineDataFolder.h"
 #include "playbook/PlaybookEngine.h"
+#include "playbook/SoftRestore.h"
 #include "platform/Desktop.h"
 #include "platform/Machine.h"
 #include "platform/NetworkConfiguration.h"
 #include "platform/Registry.h"
 #include "platform/ServiceManager.h"
 #include "platform/Win32Error.h"
+#include "platform/sim/SimMachine.h"
 #include "platform/statefile/SettingsFile.h"
 #include "platform/statefile/StateFileWriter.h"
 #include "tests/support/BackendTestAccess.h"
@@ -30,6 +36,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 // Every state file the program and the simulated machine keep, each damaged in every way a file
 // can be (cut at half, cut in the middle of its last record, emptied, random bytes, valid JSON of
@@ -76,6 +83,9 @@ struct Row
     QStringList interruptedWrites;
     // Records may be lost: at most this many (the record being written when the program ended).
     int mayLose = 0;
+    // For a file read only when a page or an action asks for it: that read, as the program makes
+    // it once started; what it returns lives until the row's checks are done.
+    std::function<std::shared_ptr<QObject>(Backend &)> open;
 };
 
 QString appData(const QString &name)
@@ -172,6 +182,88 @@ QString settingsHeld(Backend &backend)
     return lines.join(QLatin1Char(','));
 }
 
+platform::sim::SimMachine &simMachine()
+{
+    return static_cast<platform::sim::SimMachine &>(platform::Machine::current());
+}
+
+// A launcher helper tuned as a boost tunes it, and the tuning journal of a run that ended
+// mid-boost; what the next start leaves of it (Windows' defaults, put back).
+quint32 &tunedHelper()
+{
+    static quint32 pid = 0;
+    return pid;
+}
+
+QString helperHeld(Backend &)
+{
+    const std::optional<platform::sim::SimProcessFacts> facts = simMachine().simProcesses().process(tunedHelper());
+    if (!facts)
+        return QStringLiteral("gone");
+    return QStringLiteral("priority=%1,throttle=%2,memory=%3").arg(facts->priorityClass).arg(facts->throttleControl).arg(facts->memoryPriority);
+}
+
+QString seedTuningJournal()
+{
+    using namespace platform;
+    auto &processes = simMachine().simProcesses();
+    tunedHelper() = processes.startProcess(QStringLiteral("C:\\Games\\steamwebhelper.exe"));
+    processes.updateProcess(tunedHelper(), [](sim::SimProcessFacts &p) {
+        p.priorityClass = PriorityClass::BelowNormal;
+        p.throttleControl = 1;
+        p.throttleState = 1;
+        p.memoryPriority = MemoryPriority::Low;
+    });
+    TunedProcess tuned;
+    tuned.created = processes.process(tunedHelper())->created;
+    tuned.priorityHeld = true;
+    tuned.originalPriority = PriorityClass::Normal;
+    tuned.appliedPriority = PriorityClass::BelowNormal;
+    tuned.qosHeld = true;
+    tuned.appliedControlMask = 1;
+    tuned.appliedStateMask = 1;
+    tuned.memoryHeld = true;
+    tuned.originalMemoryPriority = MemoryPriority::Normal;
+    tuned.appliedMemoryPriority = MemoryPriority::Low;
+    ProcessTuningJournal(QDir(appDataDir()).filePath(QStringLiteral("game-priorities.json"))).write(serialiseTuningJournal({{tunedHelper(), tuned}}));
+    return QStringLiteral("priority=%1,throttle=0,memory=%2").arg(PriorityClass::Normal).arg(MemoryPriority::Normal);
+}
+
+const QString kDisplay1 = QStringLiteral("\\\\.\\DISPLAY1");
+
+// An unconfirmed refresh-rate trial the program was killed in: the display runs 144 Hz, Windows
+// stored 60 Hz; the next start goes back to the stored rate.
+QString seedDisplayTrial()
+{
+    auto &graphics = simMachine().simGraphics();
+    platform::sim::SimGraphics::Display display = *graphics.display(kDisplay1);
+    display.current = platform::sim::SimGraphics::mode(1920, 1080, 144, 32, false);
+    graphics.setDisplays({display});
+    const QJsonObject journal{{QStringLiteral("device"), kDisplay1}, {QStringLiteral("monitor"), QStringLiteral("PF27 Gaming")},
+                              {QStringLiteral("w"), 1920}, {QStringLiteral("h"), 1080}, {QStringLiteral("bpp"), 32},
+                              {QStringLiteral("oldHz"), 60}, {QStringLiteral("newHz"), 144}, {QStringLiteral("pending"), true}};
+    writeBytes(journalPath(kDisplay1), QJsonDocument(journal).toJson(QJsonDocument::Compact));
+    return QStringLiteral("hz=60");
+}
+
+QString displayHeld(Backend &)
+{
+    return QStringLiteral("hz=%1").arg(simMachine().simGraphics().display(kDisplay1)->current.frequency);
+}
+
+// The tools as the program starts them beside its facade, telling through it.
+std::shared_ptr<WindowsTools> startTools(Backend &backend)
+{
+    auto tools = std::make_shared<WindowsTools>([] { return false; });
+    tools->setStateFileReporter(backend.stateFileReporter());
+    return tools;
+}
+
+bool runTool(WindowsTools &tools, const QString &action)
+{
+    return tools.run(action, true) && QTest::qWaitFor([&] { return !tools.busy(); }, 4 * kPatienceMs);
+}
+
 Row makeRow(const QString &name, std::function<QString()> path, std::function<QString()> seed, Held held, const QByteArray &wrongShape,
             qint64 maxBytes = 32 * 1024 * 1024)
 {
@@ -252,6 +344,56 @@ QList<Row> rows()
                       return QString();
                   },
                   {}, array, SessionHistory::kMaxFileBytes));
+    // The tuning journal of a run that ended mid-boost: the helper it tuned still carries
+    // exactly what the booster sets, so a start puts it back however the journal was damaged.
+    table.append(makeRow(QStringLiteral("game-priorities.json"), [] { return appData(QStringLiteral("game-priorities.json")); },
+                         seedTuningJournal, helperHeld, object, ProcessTuningJournal::kMaxBytes));
+    // A refresh-rate trial left unconfirmed: Windows' stored rate is the second copy.
+    // The tools read it at their start, which the program makes beside its facade.
+    {
+        Row row = makeRow(QStringLiteral("display-journal-DISPLAY1.json"), [] { return journalPath(kDisplay1); }, seedDisplayTrial,
+                          displayHeld, array);
+        row.open = [](Backend &backend) { return std::shared_ptr<QObject>(startTools(backend)); };
+        table.append(row);
+    }
+    // A Windows tools backup, read when its change is undone: the setting stays as it is.
+    {
+        Row row = makeRow(QStringLiteral("WindowsTools/taskbarLeft.json"),
+                          [] { return toolBackupFolder() + QStringLiteral("/taskbarLeft.json"); },
+                          [] {
+                              WindowsTools tools([] { return false; });
+                              runTool(tools, QStringLiteral("taskbarLeft"));
+                              return QString();
+                          },
+                          {}, array, 64 * 1024);
+        row.open = [](Backend &backend) {
+            std::shared_ptr<WindowsTools> tools = startTools(backend);
+            runTool(*tools, QStringLiteral("taskbarLeftUndo"));
+            return std::shared_ptr<QObject>(tools);
+        };
+        table.append(row);
+    }
+    table.append(makeRow(QStringLiteral("games-cache.json"), [] { return gamesCachePath(); },
+                         [] {
+                             return seedJson(gamesCachePath(),
+                                             R"({"games":[{"name":"Portal","exe":"portal.exe","path":"C:\\Games\\Portal"}]})");
+                         },
+                         {}, array, 16 * 1024 * 1024));
+    // A settings restore point, read when the list of restore points is asked for.
+    {
+        Row row = makeRow(QStringLiteral("Restores/point.json"), [] { return softRestoreDir() + QStringLiteral("/point.json"); },
+                          [] { return seedJson(softRestoreDir() + QStringLiteral("/point.json"), R"({"name":"Before the tweaks"})"); }, {},
+                          array);
+        row.open = [](Backend &backend) {
+            QSignalSpy listed(&backend, &Backend::restorePointsChanged);
+            backend.refreshRestorePoints();
+            listed.wait(4 * kPatienceMs);
+            return std::shared_ptr<QObject>();
+        };
+        table.append(row);
+    }
+    // The GPU preference backups are a key of settings.ini: their damage is the settings' damage,
+    // kept aside and answered from the last good copy by the settings rows above.
     // The simulated machine's own files: what the program asks of them fails while they cannot
     // be read, rather than answering as if they held nothing.
     const auto machineFile = [](const char *name) { return qEnvironmentVariable("PACEFIRE_MACHINE_ROOT") + QLatin1Char('/') + QLatin1String(name); };
@@ -395,6 +537,7 @@ void TestStateFileTable::damagedStateFiles()
     QSignalSpy posted(&backend, &Backend::notificationReady);
     BackendTestAccess::runStartupRecovery(backend);
     backend.loadOptimizationLog();
+    const std::shared_ptr<QObject> opened = row.open ? row.open(backend) : nullptr;
     if (row.machineQuery) {
         // What cannot be read is a failed query, not an empty state.
         const long result = row.machineQuery();
@@ -448,6 +591,10 @@ void TestStateFileTable::damagedStateFiles()
 
 int main(int argc, char **argv)
 {
+    // Over two hundred rows, some of them a program run as another user: more than the default
+    // five minutes of a test function on a loaded machine; the suite's own limit still holds.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");
     QCoreApplication app(argc, argv);
     TestStateFileTable test;
     return QTest::qExec(&test, argc, argv);
