@@ -102,9 +102,11 @@ struct Drive
     bool pageReadyAtExit = false;
     int splashGone = 0;
     // The clicks on the splash: at the end of its minimum time (opaque) and at its first step
-    // out (leaving).
+    // out (leaving). A starved frame can take the fade in one step from opaque to gone: there is
+    // then no leaving splash to click on, and nothing under it is covered any more.
     bool clickedOpaque = false;
     bool clickedLeaving = false;
+    bool goneInOneStep = false;
     QQuickItem *opener = nullptr;
     // The prompt's rules asked (each time the check after a run ends), the prompts they
     // brought, and the one-click runs that ended.
@@ -253,8 +255,14 @@ void addSplashSteps(Drive &d)
             d.exitSeen = true;
             d.minDoneAtExit = window->property("splashMinDone").toBool();
             d.pageReadyAtExit = window->property("initialPageReady").toBool();
-            if (!splash->isVisible() || !splash->property("exiting").toBool())
+            // The exit starts at the first drop, whatever its size; only a drop that leaves some
+            // opacity leaves a splash to click on.
+            if (!splash->property("exiting").toBool() || splash->isVisible() != (splash->opacity() > 0))
                 d.driver.fail(QStringLiteral("the splash did not begin its exit at its first drop"));
+            if (!splash->isVisible()) {
+                d.goneInOneStep = true;
+                return;
+            }
             clickThroughSplash(d, window, splash, QStringLiteral("as the splash began to leave"));
             d.clickedLeaving = true;
         });
@@ -279,7 +287,7 @@ void addSplashSteps(Drive &d)
             d.driver.fail(QStringLiteral("the splash left before the shell allowed it"));
         if (d.splashGone != 1)
             d.driver.fail(QStringLiteral("the splash went %1 times").arg(d.splashGone));
-        if (!d.clickedOpaque || !d.clickedLeaving)
+        if (!d.clickedOpaque || (!d.clickedLeaving && !d.goneInOneStep))
             d.driver.fail(QStringLiteral("the splash was not clicked both while opaque and while leaving"));
         if (ProgramDriver::shown(d.driver.item(QStringLiteral("quickOptimizeDialog"))))
             d.driver.fail(QStringLiteral("a click on the splash reached the one-click button"));

@@ -5,12 +5,13 @@
 // loopback addresses ranks them and advises; the bufferbloat test on a metered connection asks
 // first, then runs against the test's own HTTPS speed-test service (its certificate authority
 // trusted through the service's CA list) and shows its chart and grades. Input tab: the polling
-// test measures a simulated 500 Hz mouse; the reaction test repeats a round pressed too early and
-// stores its series, which a second start on the same machine still shows. Any QML warning fails
-// the test. With PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
+// test measures a simulated 500 Hz mouse on a held clock; the reaction test repeats a round
+// pressed too early and stores its series, which a second start on the same machine still shows.
+// Any QML warning fails the test. With PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
 
 #include "app/Startup.h"
 #include "platform/HostProcesses.h"
+#include "platform/sim/SimClock.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimIcmp.h"
 #include "platform/sim/SimMachine.h"
@@ -21,6 +22,7 @@
 #include "tests/support/ProgramDriver.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QJsonValue>
 #include <QFont>
@@ -30,6 +32,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 
 #include <cstdio>
@@ -329,16 +332,45 @@ void inputSteps(Drive &d)
         return clickOnce(d, clicked, QStringLiteral("mouseTestButton"), QStringLiteral("inputScroll"))
             && text(named(d, QStringLiteral("mouseTestButton"))) == QLatin1String("Stop");
     });
+    // The program stamps each report as its raw-input thread reads it, and a busy machine wakes
+    // that thread late with every report that fell due meanwhile: a batch read at once looks like
+    // a burst far above 500 Hz. The drive holds the clock and moves it one report at a time, each
+    // time once the thread has read the last, so that every report is read at its own time
+    // however late the thread wakes.
     driver.addStep(QStringLiteral("a 500 Hz mouse is measured"), [&d] {
-        if (d.driver.firstPoll())
-            ProgramDriver::machine().simDesktop().addRawMouseStream(kMouse, 500, 2000);
+        constexpr int kReports = 2000;
+        constexpr qint64 kPeriodMs = 2;
+        static qint64 walkedMs = 0;
+        sim::SimClock &clock = ProgramDriver::machine().simClock();
+        sim::SimDesktop &desktop = ProgramDriver::machine().simDesktop();
+        if (d.driver.firstPoll()) {
+            clock.setManual(clock.currentMSecsSinceEpoch(), clock.tickCount());
+            desktop.addRawMouseStream(kMouse, 500, kReports);
+        }
+        // A slice of each poll, so that the event loop (and the program's collection) runs on.
+        const QDeadlineTimer slice(25);
+        while (walkedMs < kReports * kPeriodMs && !slice.hasExpired()) {
+            if (desktop.rawReportsUnread() > 0) {
+                QThread::usleep(100);
+                continue;
+            }
+            clock.advance(kPeriodMs);
+            walkedMs += kPeriodMs;
+            desktop.clockMoved();
+        }
+        if (walkedMs < kReports * kPeriodMs || desktop.rawReportsUnread() > 0)
+            return false;
         QObject *tools = contextService(d, "inputTools");
         const QVariantMap test = tools ? tools->property("mouseTest").toMap() : QVariantMap();
-        if (!test.value(QStringLiteral("ready")).toBool() || test.value(QStringLiteral("rate")).toInt() != 500)
+        // Every report collected, the mouse still moving at its last: the figures shown are the
+        // whole stream's, its live rate among them.
+        if (!test.value(QStringLiteral("ready")).toBool() || test.value(QStringLiteral("rate")).toInt() != 500
+            || test.value(QStringLiteral("samples")).toInt() != kReports || test.value(QStringLiteral("liveRate")).toInt() != 500)
             return false;
         if (!showsText(named(d, QStringLiteral("inputToolsRoot")), QStringLiteral("Nearest standard: 500 Hz")))
             return false;
         d.driver.shoot(QStringLiteral("playertools-07-polling"));
+        clock.setReal();
         return true;
     }, 60000);
     driver.addStep(QStringLiteral("the polling test stops and keeps its result"), [&d] {
