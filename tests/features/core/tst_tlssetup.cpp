@@ -1,5 +1,6 @@
 #include "features/core/TlsSetUp.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QSslSocket>
@@ -44,7 +45,11 @@ int endWithTheApplication(int argc, char **argv)
         QCoreApplication app(argc, argv);
         TlsSetUp::start();
     }
-    const int threads = threadsOfThisProcess();
+    // A joined thread has finished its work, but the kernel may list it a moment longer while it
+    // exits: wait for that, never for a thread that still runs (one would outlast the deadline).
+    int threads = threadsOfThisProcess();
+    for (QDeadlineTimer deadline(10000); threads > 1 && !deadline.hasExpired(); threads = threadsOfThisProcess())
+        QThread::yieldCurrentThread();
     std::printf("threads=%d done=%d warnings=%s\n", threads, int(TlsSetUp::done()), qPrintable(s_warnings.join(QLatin1Char('|'))));
     return threads == 1 && TlsSetUp::done() && s_warnings.isEmpty() ? 0 : 1;
 }
