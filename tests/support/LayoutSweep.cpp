@@ -39,6 +39,8 @@ overlap */RecoveryListHeader/recChip_*/chipLbl:Text -- the filter chips are not 
 elided */shieldCard/shieldColumn/Text -- the shield's title gives way to the power-plan buttons on a narrow page
 elided */StepSlot/advTask*/Text -- a long Polish step title is elided in the 1100 px window
 gap */CleaningSummaryCard/cleanSummaryCard/RowLayout -- the fixed-height summary card spreads its rows apart
+overDialog * -- Qt hands hover on under a still pointer only at the next frame it draws, which a busy machine may not have drawn when the drive shoots; and a modal popup still lets hover through to the controls under it
+hoverUnderDialog * -- the same: hover is handed on at the next frame, and modal popups let it through
 )"));
     return list;
 }
