@@ -41,6 +41,7 @@ elided */StepSlot/advTask*/Text -- a long Polish step title is elided in the 110
 gap */CleaningSummaryCard/cleanSummaryCard/RowLayout -- the fixed-height summary card spreads its rows apart
 overDialog * -- Qt hands hover on under a still pointer only at the next frame it draws, which a busy machine may not have drawn when the drive shoots; and a modal popup still lets hover through to the controls under it
 hoverUnderDialog * -- the same: hover is handed on at the next frame, and modal popups let it through
+gap */dashSystemInfo/sysCol/* -- while the system information is read, the header keeps room for a busy indicator that may draw nothing yet
 )"));
     return list;
 }
