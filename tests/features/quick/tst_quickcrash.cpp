@@ -114,15 +114,21 @@ void TestQuickCrash::killedAtEverySave()
         QVERIFY(run.groupGone);
         QVERIFY(run.output.trimmed().endsWith(QByteArray("saved ") + QByteArray::number(killAt)));
         const QJsonObject left = QuickTestSupport::storedQuickState();
-        QCOMPARE(left.value("state").toString(), killAt < saves ? QStringLiteral("running") : QStringLiteral("finished"));
+        // A save the writer had not begun gives way to a newer one of the same file, so on a busy
+        // machine the last saves may reach the disk as one: the state left is then the newer one.
+        const QString leftState = left.value("state").toString();
+        QVERIFY2(leftState == QLatin1String("running") || leftState == QLatin1String("finished"), qPrintable(leftState));
+        if (killAt == saves)
+            QCOMPARE(leftState, QStringLiteral("finished"));
+        const bool cut = leftState == QLatin1String("running");
 
         Backend b;
         BackendTestAccess::setLanguage(b, "en");
         QSignalSpy posted(&b, &Backend::notificationReady);
         BackendTestAccess::runStartupRecovery(b);
         const QJsonObject state = QuickTestSupport::storedQuickState();
-        QCOMPARE(state.value("state").toString(), killAt < saves ? QStringLiteral("interrupted") : QStringLiteral("finished"));
-        if (killAt < saves) {
+        QCOMPARE(state.value("state").toString(), cut ? QStringLiteral("interrupted") : QStringLiteral("finished"));
+        if (cut) {
             QCOMPARE(b.quickOptimization().value("result").toMap().value("reason").toString(), QStringLiteral("interrupted"));
             QVERIFY(!messages(posted).filter("The one-click optimization did not finish").isEmpty());
             // Its notice is the only one: the general notice of an interrupted run would point
