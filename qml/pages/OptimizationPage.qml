@@ -27,6 +27,13 @@ Item {
 
     property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
     property real pulseValue: 0
+    // The stretch of the list whose cards draw their content: the view with a screen's height
+    // above and below it, moved in steps of 200 px so that scrolling re-evaluates the cards
+    // only every few wheel turns. A card off it keeps its place and height, so nothing moves;
+    // its content stays out of the scene graph, which otherwise walks and repaints all of the
+    // catalogue's cards with every frame of the page.
+    readonly property real drawnTop: Math.floor(optScroll.contentItem.contentY / 200) * 200 - optScroll.height
+    readonly property real drawnBottom: drawnTop + 3 * optScroll.height + 200
 
     readonly property ListModel taskModel: ListModel {}
     readonly property ListModel categoryModel: ListModel {}
@@ -186,6 +193,7 @@ Item {
     }
 
     PageScroll {
+        id: optScroll
         objectName: "optScroll"
 
         OptimizationHero {

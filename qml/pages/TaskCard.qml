@@ -32,6 +32,11 @@ Rectangle {
     readonly property var impactLook: Rules.impactChip(impact)
     readonly property var badgeLook: Rules.badge(status)
     property real checkedOpacity: isChecked ? 1 : 0.55
+    // Whether the card lies on the stretch of the list that draws its content (the page's
+    // drawnTop to drawnBottom, in the coordinates of the scrolled content, which holds the
+    // cards' column).
+    readonly property real contentTop: y + (parent ? parent.y : 0)
+    readonly property bool nearView: contentTop + height >= optRoot.drawnTop && contentTop <= optRoot.drawnBottom
 
     function tryCheck(desired) {
         if (desired === isChecked)
@@ -116,6 +121,7 @@ Rectangle {
         anchors.rightMargin: 16
         spacing: 14
         opacity: taskCard.checkedOpacity
+        visible: taskCard.nearView
 
         Rectangle {
             id: checkBox

@@ -255,6 +255,37 @@ TestCase {
         compare(flick.contentY, 100, "the strip takes the wheel")
     }
 
+    // A card far from the view keeps its place and height but leaves its content out of the
+    // scene graph; scrolling to it draws its content before the frame that shows it.
+    function test_cardsFarFromTheViewDrawNoContent() {
+        const catalogue = []
+        for (let i = 0; i < 60; ++i)
+            catalogue.push({ id: "perf.t" + (100 + i), name: "t" + (100 + i), category: "performance", risk: "safe", description: "T" })
+        backend.playbookTweaks = []
+        backend.playbookCategories = categories
+        backend.playbookCount = catalogue.length
+        backend.playbookTweaks = catalogue
+        tryCompare(opt.taskModel, "count", catalogue.length, 20000)
+        window.height = 700
+        const flick = inPage(opt, "optScroll").contentItem
+        const first = card("perf.t100")
+        const last = card("perf.t159")
+        const content = function (c) { return findChild(c, "taskCheck").parent }
+        tryVerify(function () { return flick.contentHeight > 4 * flick.height }, testCase.patience)
+        flick.contentY = 0
+        tryVerify(function () { return content(first).visible && !content(last).visible }, testCase.patience)
+        const lastY = last.y
+        compare(last.height, 86, "a card off the drawn stretch keeps its height")
+        flick.contentY = flick.contentHeight - flick.height
+        // Bindings, not a later frame: the content is there as soon as the view moves.
+        verify(content(last).visible, "the card scrolled into view draws its content")
+        verify(!content(first).visible, "the card scrolled out of reach draws none")
+        compare(last.y, lastY, "no card moves when another's content comes or goes")
+        flick.contentY = 0
+        verify(content(first).visible)
+        loadCatalogue()
+    }
+
     // ---- run controls ----
 
     function test_startRunsTheSelection() {
