@@ -27,8 +27,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMetaProperty>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -71,12 +69,6 @@ QString explorer(const char *name)
 void addFault(const QString &op, const QString &target, long error, const QString &gate = QString())
 {
     CleaningTestSupport::addFileFault(op, target, error, gate);
-}
-
-QObject *windowsCleanup(Drive &d)
-{
-    QQmlEngine *engine = qmlEngine(d.driver.window());
-    return engine ? engine->rootContext()->contextProperty(QStringLiteral("windowsCleanup")).value<QObject *>() : nullptr;
 }
 
 QStringList noteKinds(Backend *backend, const QString &name)
@@ -268,7 +260,7 @@ void addSteps(Drive &d)
         return true;
     });
     driver.addStep(QStringLiteral("the window's Disk Cleanup service scans the handlers"), [&d] {
-        QObject *service = windowsCleanup(d);
+        QObject *service = d.driver.contextObject("windowsCleanup");
         if (!service)
             return false;
         if (d.driver.firstPoll()) {
@@ -293,7 +285,7 @@ void addSteps(Drive &d)
         return true;
     });
     driver.addStep(QStringLiteral("a purge of one handler frees its space and tells the window"), [&d] {
-        QObject *service = windowsCleanup(d);
+        QObject *service = d.driver.contextObject("windowsCleanup");
         Backend *backend = d.driver.backend();
         if (d.driver.firstPoll()) {
             d.purges = std::make_unique<QSignalSpy>(service, SIGNAL(purgeFinished()));

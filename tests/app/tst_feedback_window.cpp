@@ -127,11 +127,6 @@ QQuickItem *inDialog(Drive &d, const QString &name)
     return ProgramDriver::findItem(dialog(d), name);
 }
 
-QString textOf(QObject *object)
-{
-    return object ? object->property("text").toString() : QString();
-}
-
 QString phase(Drive &d)
 {
     return dialog(d) ? dialog(d)->property("phase").toString() : QString();
@@ -365,12 +360,14 @@ void composeSteps(Drive &d)
         d.driver.click(signature);
         for (const QChar c : kSignature)
             QTest::keyClick(d.driver.window(), c.toLatin1());
-        if (dialog(d)->property("rating").toInt() != 4 || textOf(message) != kMessage || textOf(signature) != kSignature)
+        if (dialog(d)->property("rating").toInt() != 4 || ProgramDriver::textOf(message) != kMessage
+            || ProgramDriver::textOf(signature) != kSignature)
             d.driver.fail(QStringLiteral("the form holds %1 stars, \"%2\", \"%3\"")
                               .arg(dialog(d)->property("rating").toInt())
-                              .arg(textOf(message), textOf(signature)));
-        if (textOf(inDialog(d, QStringLiteral("feedbackCounter"))) != QStringLiteral("%1/1000").arg(kMessage.size()))
-            d.driver.fail(QStringLiteral("the counter reads %1").arg(textOf(inDialog(d, QStringLiteral("feedbackCounter")))));
+                              .arg(ProgramDriver::textOf(message), ProgramDriver::textOf(signature)));
+        if (ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackCounter"))) != QStringLiteral("%1/1000").arg(kMessage.size()))
+            d.driver.fail(
+                QStringLiteral("the counter reads %1").arg(ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackCounter")))));
         d.driver.shoot(QStringLiteral("feedback-02-form"));
         return true;
     });
@@ -384,7 +381,7 @@ void failedSendStep(Drive &d, const QString &what, const QString &errorText, con
             QQuickItem *send = inDialog(d, QStringLiteral("feedbackSend"));
             d.driver.click(send);
             if (phase(d) != QLatin1String("sending") || !ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackSending")))
-                || textOf(send) != QStringLiteral("Sending…"))
+                || ProgramDriver::textOf(send) != QStringLiteral("Sending…"))
                 d.driver.fail(QStringLiteral("Send did not show the sending state"));
             if (tryClosing) {
                 d.driver.shoot(QStringLiteral("feedback-03-sending"));
@@ -396,10 +393,11 @@ void failedSendStep(Drive &d, const QString &what, const QString &errorText, con
         }
         if (phase(d) != QLatin1String("error"))
             return false;
-        if (textOf(inDialog(d, QStringLiteral("feedbackErrorText"))) != errorText
+        if (ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackErrorText"))) != errorText
             || !ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackError"))))
-            d.driver.fail(QStringLiteral("the error row reads %1").arg(textOf(inDialog(d, QStringLiteral("feedbackErrorText")))));
-        if (textOf(inDialog(d, QStringLiteral("feedbackSend"))) != QLatin1String("Try again"))
+            d.driver.fail(
+                QStringLiteral("the error row reads %1").arg(ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackErrorText")))));
+        if (ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackSend"))) != QLatin1String("Try again"))
             d.driver.fail(QStringLiteral("Send does not offer a retry"));
         if (!shot.isEmpty())
             d.driver.shoot(shot);
@@ -422,7 +420,7 @@ void sendSteps(Drive &d)
         if (phase(d) != QLatin1String("sent"))
             return false;
         if (!ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackSent"))) || ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackForm")))
-            || textOf(inDialog(d, QStringLiteral("feedbackTitle"))) != QLatin1String("Thank you for your review!"))
+            || ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackTitle"))) != QLatin1String("Thank you for your review!"))
             d.driver.fail(QStringLiteral("the thank-you panel is not shown"));
         const QList<VendorTestServer::Request> sent = d.server->requestsTo("/api/v1/feedback");
         const QJsonObject body = sent.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(sent.last().body).object();
