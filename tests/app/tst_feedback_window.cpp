@@ -17,13 +17,13 @@
 #include "features/core/Backend.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/statefile/SettingsFile.h"
+#include "tests/support/LinkCatcher.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/UpdatesTestAccess.h"
 #include "tests/support/VendorTestServer.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QJsonDocument>
@@ -55,18 +55,6 @@ QString settingsPath()
 
 } // namespace
 
-// Stands in for the browser: the review page's address lands here instead.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 // Runs a function, at once, whenever a property of a QML object changes (its owner's signal,
 // before whatever the owner does next).
 class PropertyWatch : public QObject
@@ -94,7 +82,8 @@ struct Drive
 {
     ProgramDriver driver;
     std::unique_ptr<VendorTestServer> server;
-    BrowserStandIn browser;
+    // Stands in for the browser: the review page's address lands here instead.
+    LinkCatcher browser;
     int feedbackAnswers = 0;
     // What the shell had decided when the splash began to leave, and how often it went.
     bool exitSeen = false;
@@ -113,8 +102,6 @@ struct Drive
     int rulesAsked = 0;
     int promptRequests = 0;
     int runsFinished = 0;
-
-    ~Drive() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
 };
 
 QQuickItem *dialog(Drive &d)
@@ -188,7 +175,7 @@ void startServer(Drive &d)
     settings.setValue(QStringLiteral("feedback/launches"), 5);
     settings.sync();
 
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &d.browser, "open");
+    d.browser.catchScheme(QStringLiteral("https"));
 }
 
 // Clicks at the dashboard's one-click button (or the window's centre while the dashboard is not

@@ -20,10 +20,10 @@
 #include "tests/features/nettools/SpeedTestServer.h"
 #include "tests/features/nettools/SteppedStabilityClock.h"
 #include "tests/support/PageDriver.h"
+#include "tests/support/LinkCatcher.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QDeadlineTimer>
-#include <QDesktopServices>
 #include <QJsonValue>
 #include <QFont>
 #include <QQuickItem>
@@ -35,18 +35,6 @@
 #include <memory>
 
 using namespace platform;
-
-// Catches what the page hands to the desktop, so that no settings page of the test machine opens.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 namespace {
 
@@ -62,8 +50,6 @@ QHostAddress loopback(int last)
 
 struct Drive
 {
-    ~Drive() { QDesktopServices::unsetUrlHandler(QStringLiteral("ms-settings")); }
-
     ProgramDriver driver;
     // The whole window, and the two panels' scroll views; through the item tree, which also holds
     // what repeaters and loaders create.
@@ -75,7 +61,8 @@ struct Drive
     std::unique_ptr<SpeedTestServer> speedTest;
     std::unique_ptr<Dnsmasq> dnsmasq;
     QList<std::shared_ptr<ScriptedResolver>> resolvers;
-    UrlCatcher catcher;
+    // What the page hands to the desktop.
+    LinkCatcher catcher;
     quint16 dnsPort = 0;
     bool pressedEarly = false;
     int goRounds = 0;
@@ -140,7 +127,7 @@ void networkSteps(Drive &d)
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("the machine's network answers as the test needs"), [&d] {
         prepareNetwork();
-        QDesktopServices::setUrlHandler(QStringLiteral("ms-settings"), &d.catcher, "open");
+        d.catcher.catchScheme(QStringLiteral("ms-settings"));
         d.driver.shoot(QStringLiteral("playertools-01-network"));
         return true;
     });
@@ -200,7 +187,7 @@ void networkSteps(Drive &d)
     driver.addStep(QStringLiteral("the network settings button reaches the desktop's handler"), [&d] {
         static bool clicked = false;
         return d.network.clickOnce(clicked, QStringLiteral("dnsSettings"))
-            && d.catcher.urls.contains(QUrl(QStringLiteral("ms-settings:network-status")));
+            && d.catcher.opened.contains(QUrl(QStringLiteral("ms-settings:network-status")));
     });
     driver.addStep(QStringLiteral("on a metered connection the bufferbloat test asks first"), [&d] {
         static bool clicked = false;
@@ -483,5 +470,3 @@ int main(int argc, char **argv)
         "PASS: stability, DNS and bufferbloat tests, the polling test and the reaction test work from the player tools page, "
         "and a second start keeps the reaction results");
 }
-
-#include "tst_playertools_window.moc"

@@ -17,10 +17,10 @@
 #include "platform/WinPath.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/PageDriver.h"
+#include "tests/support/LinkCatcher.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,18 +42,6 @@ const QString kGameStore = QStringLiteral("System\\GameConfigStore");
 const QString kDisplay = QStringLiteral("\\\\.\\DISPLAY1");
 const char *const kLinkSchemes[] = {"ms-settings", "https", "steam", "com.epicgames.launcher", "ms-windows-store"};
 
-// Catches what the page hands to the desktop, so no browser or settings app starts.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void handle(const QUrl &url) { urls.append(url); }
-};
-
 // Counts the script processes the service starts: each is a new child of the service.
 class ScriptStarts : public QObject
 {
@@ -71,16 +59,11 @@ protected:
 
 struct Drive
 {
-    ~Drive()
-    {
-        for (const char *scheme : kLinkSchemes)
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-
     ProgramDriver driver;
     PageDriver page{driver, QStringLiteral("windowsToolsRoot"), QStringLiteral("toolsScroll")};
     ScriptStarts starts;
-    UrlCatcher urls;
+    // What the page hands to the desktop.
+    LinkCatcher urls;
     QByteArray powerShell;
     // How an action's buttons followed the busy service: "disabled while <action> ran", "enabled".
     QStringList applyStates;
@@ -147,7 +130,7 @@ void openWindowsTools(Drive &d, int tab, const std::function<void()> &prepare = 
                 prepare();
             service->installEventFilter(&d.starts);
             for (const char *scheme : kLinkSchemes)
-                QDesktopServices::setUrlHandler(QLatin1String(scheme), &d.urls, "handle");
+                d.urls.catchScheme(QLatin1String(scheme));
             d.driver.window()->setProperty("windowsToolsTab", tab);
             d.driver.window()->setProperty("selectedPage", 9);
         }
@@ -400,17 +383,17 @@ void gamingRefreshTrial(Drive &d)
         static int phase = 0;
         if (phase == 0 && d.page.clickNamed(QStringLiteral("open-gameMode")))
             phase = 1;
-        if (phase == 1 && d.urls.urls.size() == 1) {
+        if (phase == 1 && d.urls.opened.size() == 1) {
             d.driver.window()->setProperty("windowsToolsTab", 3);
             phase = 2;
         }
         if (phase == 2 && d.page.clickNamed(QStringLiteral("open-nvidiaDrivers")))
             phase = 3;
-        if (phase != 3 || d.urls.urls.size() != 2)
+        if (phase != 3 || d.urls.opened.size() != 2)
             return false;
-        if (d.urls.urls[0] != QUrl(QStringLiteral("ms-settings:gaming-gamemode")) || d.urls.urls[1].scheme() != QLatin1String("https")
-            || !d.urls.urls[1].host().contains(QLatin1String("nvidia")))
-            d.driver.fail(QStringLiteral("the links opened %1 and %2").arg(d.urls.urls[0].toString(), d.urls.urls[1].toString()));
+        if (d.urls.opened[0] != QUrl(QStringLiteral("ms-settings:gaming-gamemode")) || d.urls.opened[1].scheme() != QLatin1String("https")
+            || !d.urls.opened[1].host().contains(QLatin1String("nvidia")))
+            d.driver.fail(QStringLiteral("the links opened %1 and %2").arg(d.urls.opened[0].toString(), d.urls.opened[1].toString()));
         if (!bannerSays(d, QStringLiteral("headerBanner")).isEmpty() && tools(d)->statusCode() == QLatin1String("openFailed"))
             d.driver.fail(QStringLiteral("a link reported a failure"));
         d.driver.shoot(QStringLiteral("gaming-05-gpu-tab"));
@@ -488,5 +471,3 @@ int main(int argc, char **argv)
     std::printf("PASS: the Windows tools flows work from the real window\n");
     return 0;
 }
-
-#include "tst_tools_window.moc"
