@@ -58,7 +58,7 @@ struct Drive
 
 QString battleNet(const char *name)
 {
-    return firstLocation(kBattleNet) + QLatin1Char('/') + QLatin1String(name);
+    return CleaningTestSupport::fileIn(kBattleNet, QLatin1String(name));
 }
 
 QString explorer(const char *name)
@@ -90,15 +90,6 @@ qint64 freeBytesOfC()
     return free;
 }
 
-// The machine's date runs 40 days ahead, so that today's downloads count as old; its tick count
-// keeps going from where it stood.
-void ageTheMachine(qint64 days)
-{
-    auto &clock = ProgramDriver::machine().simClock();
-    const quint64 tick = clock.tickCount();
-    clock.setManual(QDateTime::currentDateTimeUtc().addDays(days).toMSecsSinceEpoch(), tick);
-}
-
 void addSteps(Drive &d)
 {
     // Run as administrator: the Disk Cleanup service offers most handlers only then, and reads
@@ -124,7 +115,7 @@ void addSteps(Drive &d)
             if (!written)
                 d.driver.fail(QStringLiteral("the machine's files could not be written"));
             ProgramDriver::machine().simVolumes().setDiskSpace(QLatin1Char('C'), 100 * 1024 * kMb, 40 * 1024 * kMb);
-            ageTheMachine(40);
+            CleaningTestSupport::ageMachine(40);
             backend->refreshCleanSizes();
         }
         if (backend->cleaningScanning())
@@ -240,7 +231,7 @@ void addSteps(Drive &d)
             backend->setScheduleCleanItem(QStringLiteral("Pliki tymczasowe"), false);
             backend->setScheduleCleanItem(kThumbnails, true);
             backend->setScheduleCleanItem(kDownloads, true); // refused: never unattended
-            ageTheMachine(41);
+            CleaningTestSupport::ageMachine(41);
             d.notifications = std::make_unique<QSignalSpy>(backend, &Backend::notificationReady);
             BackendTestAccess::schedulerTick(*backend);
         }

@@ -54,7 +54,7 @@ struct Drive
 
 QString battleNet(const char *name)
 {
-    return firstLocation(kBattleNet) + QLatin1Char('/') + QLatin1String(name);
+    return CleaningTestSupport::fileIn(kBattleNet, QLatin1String(name));
 }
 
 // Holds the deletion of a file until the gate file is removed.
@@ -113,8 +113,7 @@ void firstStart(Drive &d)
                 d.driver.fail(QStringLiteral("the machine's files could not be written"));
             ProgramDriver::machine().simVolumes().setDiskSpace(QLatin1Char('C'), 100 * 1024 * kMb, 40 * 1024 * kMb);
             // Today's download counts as old when the machine's date runs 40 days ahead.
-            auto &clock = ProgramDriver::machine().simClock();
-            clock.setManual(QDateTime::currentDateTimeUtc().addDays(40).toMSecsSinceEpoch(), clock.tickCount());
+            CleaningTestSupport::ageMachine(40);
             d.driver.window()->setProperty("selectedPage", 3);
         }
         if (!d.page.root() || !d.page.root()->isVisible() || backend->cleaningScanning())
