@@ -11,6 +11,7 @@
 #include "platform/Registry.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/OptimizationTestSupport.h"
+#include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QQuickItem>
@@ -30,6 +31,7 @@ const int kHagsStep = 3;
 struct Drive
 {
     ProgramDriver driver;
+    PageDriver page{driver, QStringLiteral("advRoot"), QStringLiteral("advScroll")};
     QList<int> applicable;
     int safe = 0;
     int risky = 0;
@@ -41,19 +43,9 @@ struct Drive
     bool preflightSeen = false;
 };
 
-QString textOf(QObject *object)
-{
-    return object ? object->property("text").toString() : QString();
-}
-
-QQuickItem *page(Drive &d)
-{
-    return d.driver.item(QStringLiteral("advRoot"));
-}
-
 QQuickItem *stepCard(Drive &d, int index)
 {
-    return ProgramDriver::findItem(page(d), QStringLiteral("advTask%1").arg(index));
+    return ProgramDriver::findItem(d.page.root(), QStringLiteral("advTask%1").arg(index));
 }
 
 QString hags()
@@ -66,7 +58,7 @@ QString hags()
 
 QString doneText(Drive &d)
 {
-    return textOf(d.driver.part(QStringLiteral("advDoneCount")));
+    return ProgramDriver::textOf(d.driver.part(QStringLiteral("advDoneCount")));
 }
 
 QStringList messages(Drive &d)
@@ -75,12 +67,6 @@ QStringList messages(Drive &d)
     for (const QVariantList &args : std::as_const(*d.notifications))
         list << args.value(0).toString();
     return list;
-}
-
-void scrollTop(Drive &d)
-{
-    QObject *scroll = d.driver.part(QStringLiteral("advScroll"));
-    scroll->property("contentItem").value<QQuickItem *>()->setProperty("contentY", 0);
 }
 
 // Clicks a control once it stands still.
@@ -129,7 +115,7 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("the page shows every step with its applicability and the counts"), [&d] {
         if (d.driver.firstPoll())
             d.driver.window()->setProperty("selectedPage", 4);
-        QQuickItem *root = page(d);
+        QQuickItem *root = d.page.root();
         if (!root || !root->isVisible())
             return false;
         // The page may still be coming together: every card must be there.
@@ -142,10 +128,11 @@ void addSteps(Drive &d)
             if ((stepCard(d, i)->property("status").toString() == QLatin1String("na")) == applies)
                 d.driver.fail(QStringLiteral("step %1 is shown as %2").arg(i).arg(stepCard(d, i)->property("status").toString()));
         }
-        if (textOf(d.driver.part(QStringLiteral("advSafeCount"))) != QString::number(d.safe)
-            || textOf(d.driver.part(QStringLiteral("advRiskyCount"))) != QString::number(d.risky))
-            d.driver.fail(QStringLiteral("the counts read %1 safe, %2 risky").arg(textOf(d.driver.part(QStringLiteral("advSafeCount"))),
-                                                                               textOf(d.driver.part(QStringLiteral("advRiskyCount")))));
+        if (ProgramDriver::textOf(d.driver.part(QStringLiteral("advSafeCount"))) != QString::number(d.safe)
+            || ProgramDriver::textOf(d.driver.part(QStringLiteral("advRiskyCount"))) != QString::number(d.risky))
+            d.driver.fail(QStringLiteral("the counts read %1 safe, %2 risky")
+                              .arg(ProgramDriver::textOf(d.driver.part(QStringLiteral("advSafeCount"))),
+                                   ProgramDriver::textOf(d.driver.part(QStringLiteral("advRiskyCount")))));
         d.doneBefore = d.driver.window()->property("advancedDoneCount").toInt();
         if (doneText(d) != QStringLiteral("%1/%2").arg(d.doneBefore).arg(d.applicable.size()))
             d.driver.fail(QStringLiteral("the completed count reads %1").arg(doneText(d)));
@@ -154,7 +141,7 @@ void addSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("start opens the confirmation with the applicable steps"), [&d] {
         if (d.driver.firstPoll())
-            scrollTop(d);
+            d.page.scrollTo(nullptr);
         if (!ProgramDriver::shown(d.driver.part(QStringLiteral("advConfirm")))) {
             clickWhenSteady(d, QStringLiteral("startBtnMa"));
             return false;
@@ -174,7 +161,7 @@ void addSteps(Drive &d)
         }
         if (!d.driver.backend()->advancedPreflight())
             return false;
-        if (textOf(d.driver.part(QStringLiteral("advStartLabel"))) != QStringLiteral("RESTORE POINT…")
+        if (ProgramDriver::textOf(d.driver.part(QStringLiteral("advStartLabel"))) != QStringLiteral("RESTORE POINT…")
             || !ProgramDriver::shown(d.driver.part(QStringLiteral("advStopButton")))
             || d.driver.part(QStringLiteral("startBtnMa"))->property("enabled").toBool())
             return false;
@@ -205,7 +192,7 @@ void addSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("the hero counts every step done and offers the undo"), [&d] {
         const QString all = QStringLiteral("%1/%1").arg(d.applicable.size());
-        if (doneText(d) != all || textOf(d.driver.part(QStringLiteral("advStartLabel"))) != QLatin1String("Restart")
+        if (doneText(d) != all || ProgramDriver::textOf(d.driver.part(QStringLiteral("advStartLabel"))) != QLatin1String("Restart")
             || !ProgramDriver::shown(d.driver.part(QStringLiteral("advUndoAction"))))
             return false;
         if (ProgramDriver::shown(d.driver.part(QStringLiteral("advStopButton"))))

@@ -13,11 +13,10 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcesses.h"
+#include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QJsonObject>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -31,6 +30,7 @@ constexpr quint32 kF6 = 0x75;
 struct Drive
 {
     ProgramDriver driver;
+    PageDriver page{driver, QStringLiteral("autoClickerRoot"), QStringLiteral("acScroll")};
     QSet<QString> done;
     quint32 gamePid = 0;
 };
@@ -42,32 +42,7 @@ platform::sim::SimDesktop &desktop()
 
 AutoClicker *clicker(Drive &d)
 {
-    if (!d.driver.window())
-        return nullptr;
-    QQmlEngine *engine = qmlEngine(d.driver.window());
-    return engine ? qobject_cast<AutoClicker *>(engine->rootContext()->contextProperty(QStringLiteral("autoClicker")).value<QObject *>())
-                  : nullptr;
-}
-
-QQuickItem *page(Drive &d)
-{
-    return d.driver.item(QStringLiteral("autoClickerRoot"));
-}
-
-QQuickItem *named(Drive &d, const QString &name)
-{
-    QQuickItem *root = page(d);
-    return root ? ProgramDriver::findItem(root, name) : nullptr;
-}
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
-QString textOf(Drive &d, const QString &name)
-{
-    return textOf(named(d, name));
+    return d.driver.contextObject<AutoClicker>("autoClicker");
 }
 
 QVariant config(Drive &d, const char *key)
@@ -78,18 +53,6 @@ QVariant config(Drive &d, const char *key)
 QString state(Drive &d)
 {
     return clicker(d)->status().value(QStringLiteral("state")).toString();
-}
-
-// Scrolls the page so that the item stands in its upper part.
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("acScroll"), target);
-}
-
-// Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
-bool clickItem(Drive &d, QQuickItem *target)
-{
-    return d.driver.clickWhenSteady(target, QStringLiteral("acScroll"));
 }
 
 // Does the action once, the first time it succeeds, and answers whether it has been done.
@@ -105,15 +68,15 @@ bool once(Drive &d, const QString &tag, const std::function<bool()> &action)
 
 bool clickOnce(Drive &d, const QString &tag, const QString &name)
 {
-    return once(d, tag, [&d, name] { return clickItem(d, named(d, name)); });
+    return once(d, tag, [&d, name] { return d.page.clickNamed(name); });
 }
 
 // An option of a selector.
 bool pickOnce(Drive &d, const QString &tag, const QString &selector, const QString &value)
 {
     return once(d, tag, [&d, selector, value] {
-        QQuickItem *seg = named(d, selector);
-        return seg && clickItem(d, ProgramDriver::findItem(seg, QStringLiteral("seg_") + value));
+        QQuickItem *seg = d.page.named(selector);
+        return seg && d.page.click(ProgramDriver::findItem(seg, QStringLiteral("seg_") + value));
     });
 }
 
@@ -127,10 +90,10 @@ QStringList pointRows(Drive &d)
 {
     QStringList rows;
     for (int i = 0; i < 20; ++i) {
-        QQuickItem *row = named(d, QStringLiteral("acPointRow%1").arg(i));
+        QQuickItem *row = d.page.named(QStringLiteral("acPointRow%1").arg(i));
         if (!row)
             break;
-        rows << textOf(ProgramDriver::findItem(row, QStringLiteral("acPointText")));
+        rows << ProgramDriver::textOf(ProgramDriver::findItem(row, QStringLiteral("acPointText")));
     }
     return rows;
 }
@@ -151,7 +114,7 @@ void addSteps(Drive &d)
             desktop().moveCursor({960, 540});
             d.driver.window()->setProperty("selectedPage", 11);
         }
-        if (!ProgramDriver::shown(page(d)) || textOf(d, QStringLiteral("acStatusText")) != QLatin1String("Off"))
+        if (!ProgramDriver::shown(d.page.root()) || d.page.textOf(QStringLiteral("acStatusText")) != QLatin1String("Off"))
             return false;
         if (clicker(d)->armed())
             d.driver.fail(QStringLiteral("the auto clicker is on after the start"));
@@ -162,7 +125,7 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("F12 over the capture box is refused with its reason; F6 stays"), [&d] {
         if (!clickOnce(d, QStringLiteral("change"), QStringLiteral("acChangeHotkey")))
             return d.driver.waitingFor(QStringLiteral("the Change button to click"));
-        QQuickItem *box = named(d, QStringLiteral("acCaptureBox"));
+        QQuickItem *box = d.page.named(QStringLiteral("acCaptureBox"));
         if (!ProgramDriver::shown(box) || !d.driver.steady(box))
             return d.driver.waitingFor(QStringLiteral("the capture box shown and settled"));
         // On a busy X display the window can lose its activation, and with it the box its focus:
@@ -176,9 +139,10 @@ void addSteps(Drive &d)
             QTest::keyClick(d.driver.window(), Qt::Key_F12);
             return true;
         });
-        if (const QString error = textOf(d, QStringLiteral("acHotkeyError")); error != QLatin1String("Windows reserves F12, pick another key."))
+        if (const QString error = d.page.textOf(QStringLiteral("acHotkeyError"));
+            error != QLatin1String("Windows reserves F12, pick another key."))
             return d.driver.waitingFor(QStringLiteral("the refusal; the error line reads \"%1\"").arg(error));
-        if (!ProgramDriver::shown(box) || textOf(d, QStringLiteral("acHotkeyLabel")) != QLatin1String("F6")
+        if (!ProgramDriver::shown(box) || d.page.textOf(QStringLiteral("acHotkeyLabel")) != QLatin1String("F6")
             || config(d, "hotkeyVk").toInt() != int(kF6))
             d.driver.fail(QStringLiteral("a refused key closed the box or changed the hot key"));
         d.driver.shoot(QStringLiteral("autoclicker-02-refused-key"));
@@ -189,14 +153,14 @@ void addSteps(Drive &d)
             QTest::keyClick(d.driver.window(), Qt::Key_X, Qt::ControlModifier);
             return true;
         });
-        return textOf(d, QStringLiteral("acHotkeyLabel")) == QLatin1String("Ctrl + X")
-            && !ProgramDriver::shown(named(d, QStringLiteral("acCaptureBox")));
+        return d.page.textOf(QStringLiteral("acHotkeyLabel")) == QLatin1String("Ctrl + X")
+            && !ProgramDriver::shown(d.page.named(QStringLiteral("acCaptureBox")));
     });
 
     driver.addStep(QStringLiteral("the button arms the service, which holds the hot key"), [&d] {
         if (!clickOnce(d, QStringLiteral("arm"), QStringLiteral("acArmButton")))
             return false;
-        if (!clicker(d)->armed() || textOf(d, QStringLiteral("acStatusText")) != QLatin1String("Ready, press Ctrl + X"))
+        if (!clicker(d)->armed() || d.page.textOf(QStringLiteral("acStatusText")) != QLatin1String("Ready, press Ctrl + X"))
             return false;
         const auto hotkeys = desktop().registeredHotkeys();
         return hotkeys.size() == 1 && hotkeys.first().virtualKey == kKeyX;
@@ -208,7 +172,7 @@ void addSteps(Drive &d)
             return true;
         });
         if (state(d) != QLatin1String("running") || desktop().syntheticInputCount() < 4
-            || textOf(d, QStringLiteral("acStatusText")) != QLatin1String("Clicking"))
+            || d.page.textOf(QStringLiteral("acStatusText")) != QLatin1String("Clicking"))
             return false;
         d.driver.shoot(QStringLiteral("autoclicker-03-clicking"));
         return true;
@@ -219,49 +183,49 @@ void addSteps(Drive &d)
             return true;
         });
         return state(d) == QLatin1String("armed")
-            && textOf(d, QStringLiteral("acHint")) == QLatin1String("Press Ctrl + X in your game to start and stop clicking.");
+            && d.page.textOf(QStringLiteral("acHint")) == QLatin1String("Press Ctrl + X in your game to start and stop clicking.");
     });
     driver.addStep(QStringLiteral("the button disarms the service and frees the hot key"), [&d] {
         if (!clickOnce(d, QStringLiteral("disarm"), QStringLiteral("acArmButton")))
             return false;
         return !clicker(d)->armed() && desktop().registeredHotkeys().isEmpty()
-            && textOf(d, QStringLiteral("acArmButton")) == QLatin1String("Turn on AutoClicker");
+            && d.page.textOf(QStringLiteral("acArmButton")) == QLatin1String("Turn on AutoClicker");
     });
 
     driver.addStep(QStringLiteral("a fixed point is taken from the cursor after the countdown"), [&d] {
         if (!pickOnce(d, QStringLiteral("fixed"), QStringLiteral("acPosition"), QStringLiteral("fixed")))
             return false;
-        if (textOf(d, QStringLiteral("acFixedPoint")) == QLatin1String("not picked"))
+        if (d.page.textOf(QStringLiteral("acFixedPoint")) == QLatin1String("not picked"))
             once(d, QStringLiteral("cursor1"), [] {
                 desktop().moveCursor({1200, 700});
                 return true;
             });
         if (!clickOnce(d, QStringLiteral("pickFixed"), QStringLiteral("acPickFixed")))
             return false;
-        if (ProgramDriver::shown(named(d, QStringLiteral("acCaptureNote")))) {
+        if (ProgramDriver::shown(d.page.named(QStringLiteral("acCaptureNote")))) {
             once(d, QStringLiteral("countdownShot"), [&d] {
-                if (!textOf(d, QStringLiteral("acPickFixed")).startsWith(QStringLiteral("Move the cursor")))
+                if (!d.page.textOf(QStringLiteral("acPickFixed")).startsWith(QStringLiteral("Move the cursor")))
                     d.driver.fail(QStringLiteral("the pick button does not count down"));
                 d.driver.shoot(QStringLiteral("autoclicker-04-countdown"));
                 return true;
             });
         }
-        return config(d, "hasFixedPoint").toBool() && textOf(d, QStringLiteral("acFixedPoint")) == QLatin1String("1200, 700")
-            && named(d, QStringLiteral("acPickFixed"))->isEnabled();
+        return config(d, "hasFixedPoint").toBool() && d.page.textOf(QStringLiteral("acFixedPoint")) == QLatin1String("1200, 700")
+            && d.page.named(QStringLiteral("acPickFixed"))->isEnabled();
     });
     driver.addStep(QStringLiteral("a sequence of two points, then the first removed"), [&d] {
         if (!pickOnce(d, QStringLiteral("sequence"), QStringLiteral("acPosition"), QStringLiteral("sequence")))
             return false;
         if (!once(d, QStringLiteral("add1"), [&d] {
                 desktop().moveCursor({100, 200});
-                return clickItem(d, named(d, QStringLiteral("acAddPoint")));
+                return d.page.click(d.page.named(QStringLiteral("acAddPoint")));
             }))
             return false;
         if (pointRows(d).size() < 1)
             return false;
         if (!once(d, QStringLiteral("add2"), [&d] {
                 desktop().moveCursor({300, 400});
-                return clickItem(d, named(d, QStringLiteral("acAddPoint")));
+                return d.page.click(d.page.named(QStringLiteral("acAddPoint")));
             }))
             return false;
         if (pointRows(d) != QStringList{QStringLiteral("100, 200"), QStringLiteral("300, 400")})
@@ -278,9 +242,9 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("a profile is saved with 10 clicks per second"), [&d] {
         if (!pickOnce(d, QStringLiteral("cursor"), QStringLiteral("acPosition"), QStringLiteral("cursor")))
             return false;
-        QQuickItem *name = named(d, QStringLiteral("acProfileName"));
+        QQuickItem *name = d.page.named(QStringLiteral("acProfileName"));
         once(d, QStringLiteral("typeName"), [&d, name] {
-            scrollTo(d, name);
+            d.page.scrollTo(name);
             name->forceActiveFocus();
             for (const char c : QByteArrayLiteral("  Mine   craft "))
                 QTest::keyClick(d.driver.window(), c);
@@ -288,28 +252,28 @@ void addSteps(Drive &d)
         });
         if (!clickOnce(d, QStringLiteral("save"), QStringLiteral("acSaveProfile")))
             return false;
-        return clicker(d)->profiles() == QStringList{QStringLiteral("Mine craft")} && textOf(name).isEmpty()
-            && ProgramDriver::shown(named(d, QStringLiteral("acProfile_Mine craft")));
+        return clicker(d)->profiles() == QStringList{QStringLiteral("Mine craft")} && ProgramDriver::textOf(name).isEmpty()
+            && ProgramDriver::shown(d.page.named(QStringLiteral("acProfile_Mine craft")));
     });
     driver.addStep(QStringLiteral("a preset changes the rate; loading the profile brings 10 back"), [&d] {
         if (!clickOnce(d, QStringLiteral("preset"), QStringLiteral("acPreset3")))
             return false;
-        if (config(d, "cps").toDouble() != 20 || textOf(d, QStringLiteral("acCps")) != QLatin1String("20"))
+        if (config(d, "cps").toDouble() != 20 || d.page.textOf(QStringLiteral("acCps")) != QLatin1String("20"))
             return false;
         if (!once(d, QStringLiteral("load"), [&d] {
-                QQuickItem *chip = named(d, QStringLiteral("acProfile_Mine craft"));
-                return chip && clickItem(d, ProgramDriver::findItem(chip, QStringLiteral("acProfileLoadName")));
+                QQuickItem *chip = d.page.named(QStringLiteral("acProfile_Mine craft"));
+                return chip && d.page.click(ProgramDriver::findItem(chip, QStringLiteral("acProfileLoadName")));
             }))
             return false;
-        return config(d, "cps").toDouble() == 10 && textOf(d, QStringLiteral("acCps")) == QLatin1String("10");
+        return config(d, "cps").toDouble() == 10 && d.page.textOf(QStringLiteral("acCps")) == QLatin1String("10");
     });
     driver.addStep(QStringLiteral("the profile is deleted"), [&d] {
         if (!once(d, QStringLiteral("delete"), [&d] {
-                QQuickItem *chip = named(d, QStringLiteral("acProfile_Mine craft"));
-                return chip && clickItem(d, ProgramDriver::findItem(chip, QStringLiteral("acProfileDelete")));
+                QQuickItem *chip = d.page.named(QStringLiteral("acProfile_Mine craft"));
+                return chip && d.page.click(ProgramDriver::findItem(chip, QStringLiteral("acProfileDelete")));
             }))
             return false;
-        return clicker(d)->profiles().isEmpty() && !ProgramDriver::shown(named(d, QStringLiteral("acProfiles")));
+        return clicker(d)->profiles().isEmpty() && !ProgramDriver::shown(d.page.named(QStringLiteral("acProfiles")));
     });
 
     driver.addStep(QStringLiteral("the reset brings the defaults back"), [&d] {
@@ -319,9 +283,10 @@ void addSteps(Drive &d)
             return false;
         if (!clickOnce(d, QStringLiteral("reset"), QStringLiteral("acReset")))
             return false;
-        return config(d, "button").toString() == QLatin1String("left") && textOf(d, QStringLiteral("acHotkeyLabel")) == QLatin1String("F6")
+        return config(d, "button").toString() == QLatin1String("left")
+            && d.page.textOf(QStringLiteral("acHotkeyLabel")) == QLatin1String("F6")
             && config(d, "position").toString() == QLatin1String("cursor") && config(d, "points").toList().isEmpty()
-            && textOf(d, QStringLiteral("acCps")) == QLatin1String("10");
+            && d.page.textOf(QStringLiteral("acCps")) == QLatin1String("10");
     });
 
     driver.addStep(QStringLiteral("a game running as administrator stops the clicking; the page offers the restart"), [&d] {
@@ -346,10 +311,10 @@ void addSteps(Drive &d)
         });
         if (clicker(d)->status().value(QStringLiteral("stopReason")).toString() != QLatin1String("elevated"))
             return false;
-        QQuickItem *box = named(d, QStringLiteral("acRestartBox"));
+        QQuickItem *box = d.page.named(QStringLiteral("acRestartBox"));
         if (!ProgramDriver::shown(box) || !d.driver.steady(box))
             return false;
-        scrollTo(d, named(d, QStringLiteral("acStatusText")));
+        d.page.scrollTo(d.page.named(QStringLiteral("acStatusText")));
         d.driver.shoot(QStringLiteral("autoclicker-06-elevated"));
         return true;
     });
@@ -364,10 +329,10 @@ void addSteps(Drive &d)
             d.driver.backend()->setAppLanguage(QStringLiteral("pl"));
             clicker(d)->setHotkeyMouse(Qt::BackButton);
         }
-        if (textOf(d, QStringLiteral("acHotkeyLabel")) != QLatin1String("Mysz 4")
-            || textOf(d, QStringLiteral("acStatusText")) != QStringLiteral("Wyłączony"))
+        if (d.page.textOf(QStringLiteral("acHotkeyLabel")) != QLatin1String("Mysz 4")
+            || d.page.textOf(QStringLiteral("acStatusText")) != QStringLiteral("Wyłączony"))
             return false;
-        scrollTo(d, named(d, QStringLiteral("acStatusText")));
+        d.page.scrollTo(d.page.named(QStringLiteral("acStatusText")));
         d.driver.shoot(QStringLiteral("autoclicker-07-polish"));
         return true;
     });

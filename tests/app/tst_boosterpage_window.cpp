@@ -20,6 +20,7 @@
 #include "platform/WinPath.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimMachine.h"
+#include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,9 @@ using namespace platform;
 
 namespace {
 
+// Texts are found by a part of them.
+constexpr ProgramDriver::TextMatch kPart = ProgramDriver::TextMatch::Part;
+
 const QString kSteam = QStringLiteral("C:\\Program Files (x86)\\Steam");
 const QString kGame = QStringLiteral("Counter-Strike 2");
 const QString kGamePath = kSteam + QStringLiteral("\\steamapps\\common\\Counter-Strike Global Offensive\\game\\bin\\win64\\cs2.exe");
@@ -51,6 +55,7 @@ const QUuid kHighPerformance(QStringLiteral("8c5e7fda-e8bf-4a96-9a85-a6e23a8c635
 struct Drive
 {
     ProgramDriver driver;
+    PageDriver page{driver, QStringLiteral("gbRoot"), QStringLiteral("boosterScroll")};
     quint32 game = 0;
     quint32 chrome = 0;
     qint64 sessionStartedMs = 0;
@@ -61,23 +66,6 @@ sim::SimMachine &machine()
     return ProgramDriver::machine();
 }
 
-QQuickItem *page(Drive &d)
-{
-    return d.driver.item(QStringLiteral("gbRoot"));
-}
-
-QQuickItem *named(Drive &d, const QString &name)
-{
-    QQuickItem *root = page(d);
-    return root ? ProgramDriver::findItem(root, name) : nullptr;
-}
-
-QString textOf(Drive &d, const QString &name)
-{
-    QQuickItem *item = named(d, name);
-    return item ? item->property("text").toString() : QString();
-}
-
 // The machine's active power plan; null when it cannot be read.
 QUuid activePlan()
 {
@@ -85,15 +73,10 @@ QUuid activePlan()
     return machine().simPower().getActiveScheme(&plan) == 0 ? plan : QUuid();
 }
 
-bool visible(Drive &d, const QString &name)
-{
-    return ProgramDriver::shown(named(d, name));
-}
-
 // A confirmation of the page, as the page hands it out.
 QQuickItem *dialog(Drive &d, const char *which)
 {
-    QQuickItem *root = page(d);
+    QQuickItem *root = d.page.root();
     return root ? root->property(which).value<QQuickItem *>() : nullptr;
 }
 
@@ -101,38 +84,6 @@ QQuickItem *dialogButton(Drive &d, const char *which, const char *button)
 {
     QQuickItem *box = dialog(d, which);
     return box ? box->property(button).value<QQuickItem *>() : nullptr;
-}
-
-// Clicks the item once it stands still in view; false while it is missing or hidden.
-bool clickItem(Drive &d, QQuickItem *target)
-{
-    return d.driver.clickWhenSteady(target, QStringLiteral("boosterScroll"));
-}
-
-bool clickNamed(Drive &d, const QString &name)
-{
-    return clickItem(d, named(d, name));
-}
-
-// A click that happens once per step, on the first poll where the item can be clicked.
-bool clickOnce(Drive &d, bool &clicked, const QString &name)
-{
-    if (!clicked)
-        clicked = clickNamed(d, name);
-    return clicked;
-}
-
-bool showsText(QQuickItem *root, const QString &text)
-{
-    if (!root)
-        return false;
-    if (root->isVisible() && root->property("text").toString().contains(text))
-        return true;
-    for (QQuickItem *child : root->childItems()) {
-        if (showsText(child, text))
-            return true;
-    }
-    return false;
 }
 
 std::optional<QString> gpuPreference(const QString &exePath)
@@ -210,7 +161,7 @@ void openPage(Drive &d)
             backend->setAppLanguage(QStringLiteral("en"));
             d.driver.window()->setProperty("selectedPage", 2);
         }
-        return ProgramDriver::shown(page(d));
+        return ProgramDriver::shown(d.page.root());
     });
 }
 
@@ -218,7 +169,7 @@ void scanAndProfiles(Drive &d)
 {
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("the first showing scans the launchers and the grid fills"), [&d] {
-        if (!visible(d, QStringLiteral("gameCard-") + kGame) || textOf(d, QStringLiteral("foundGamesCount")) != QLatin1String("1"))
+        if (!d.page.shown(QStringLiteral("gameCard-") + kGame) || d.page.textOf(QStringLiteral("foundGamesCount")) != QLatin1String("1"))
             return false;
         const QVariantMap game = d.driver.backend()->scannedGames().value(0).toMap();
         if (game.value(QStringLiteral("exePath")).toString() != kGamePath)
@@ -228,23 +179,23 @@ void scanAndProfiles(Drive &d)
     });
     driver.addStep(QStringLiteral("a click on the tile makes an \"fps\" profile"), [&d] {
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("gameCard-") + kGame);
-        QQuickItem *row = named(d, QStringLiteral("profileCard-") + kGame);
-        return clicked && row && textOf(d, QStringLiteral("profilesCount")) == QLatin1String("1")
+        d.page.clickOnce(clicked, QStringLiteral("gameCard-") + kGame);
+        QQuickItem *row = d.page.named(QStringLiteral("profileCard-") + kGame);
+        return clicked && row && d.page.textOf(QStringLiteral("profilesCount")) == QLatin1String("1")
             && ProgramDriver::findItem(row, QStringLiteral("currentProfileLbl"))->property("text").toString() == QLatin1String("FPS");
     });
     driver.addStep(QStringLiteral("the profile's mode changes at a chip"), [&d] {
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("profileChip-") + kGame + QStringLiteral("-competitive"));
-        QQuickItem *row = named(d, QStringLiteral("profileCard-") + kGame);
+        d.page.clickOnce(clicked, QStringLiteral("profileChip-") + kGame + QStringLiteral("-competitive"));
+        QQuickItem *row = d.page.named(QStringLiteral("profileCard-") + kGame);
         return clicked && row
             && ProgramDriver::findItem(row, QStringLiteral("currentProfileLbl"))->property("text").toString() == QLatin1String("COMPETITIVE")
             && d.driver.backend()->gameProfiles().value(0).toMap().value(QStringLiteral("profile")).toString() == QLatin1String("competitive");
     });
     driver.addStep(QStringLiteral("the profile is removed"), [&d] {
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("profileRemove-") + kGame);
-        return clicked && d.driver.backend()->gameProfiles().isEmpty() && visible(d, QStringLiteral("profilesEmpty"));
+        d.page.clickOnce(clicked, QStringLiteral("profileRemove-") + kGame);
+        return clicked && d.driver.backend()->gameProfiles().isEmpty() && d.page.shown(QStringLiteral("profilesEmpty"));
     });
 }
 
@@ -253,16 +204,17 @@ void gpuPreference(Drive &d)
     ProgramDriver &driver = d.driver;
     const QString badge = QStringLiteral("gpuPrefGame-") + kGame;
     driver.addStep(QStringLiteral("the GPU badge of a game without a setting asks first, naming the game and both GPUs"), [&d, badge] {
-        QQuickItem *tileBadge = named(d, badge);
+        QQuickItem *tileBadge = d.page.named(badge);
         if (!tileBadge || tileBadge->property("prefState").toString() != QLatin1String("off"))
             return false;
         static bool clicked = false;
-        clickOnce(d, clicked, badge);
+        d.page.clickOnce(clicked, badge);
         QQuickItem *box = dialog(d, "gpuDialog");
         if (!clicked || !ProgramDriver::shown(box))
             return false;
-        if (!showsText(box, QStringLiteral("Use the high-performance GPU for ") + kGame + QLatin1Char('?'))
-            || !showsText(box, kIntel + QStringLiteral(", ") + kNvidia) || !showsText(box, kGamePath)) {
+        if (!ProgramDriver::showsText(box, QStringLiteral("Use the high-performance GPU for ") + kGame + QLatin1Char('?'), kPart)
+            || !ProgramDriver::showsText(box, kIntel + QStringLiteral(", ") + kNvidia, kPart)
+            || !ProgramDriver::showsText(box, kGamePath, kPart)) {
             d.driver.fail(QStringLiteral("the confirmation does not name the game, its path and both GPUs"));
         }
         if (gpuPreference(kGamePath))
@@ -273,20 +225,20 @@ void gpuPreference(Drive &d)
     driver.addStep(QStringLiteral("applying writes the preference and the badge shows it as the program's"), [&d, badge] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickItem(d, dialogButton(d, "gpuDialog", "okButton"));
-        QQuickItem *tileBadge = named(d, badge);
+            clicked = d.page.click(dialogButton(d, "gpuDialog", "okButton"));
+        QQuickItem *tileBadge = d.page.named(badge);
         return clicked && !ProgramDriver::shown(dialog(d, "gpuDialog")) && tileBadge
             && tileBadge->property("prefState").toString() == QLatin1String("ours")
             && gpuPreference(kGamePath) == std::optional<QString>(QStringLiteral("GpuPreference=2;"))
-            && visible(d, QStringLiteral("gpuPreferenceList"));
+            && d.page.shown(QStringLiteral("gpuPreferenceList"));
     });
     driver.addStep(QStringLiteral("a click on the badge undoes it at once"), [&d, badge] {
         static bool clicked = false;
-        clickOnce(d, clicked, badge);
-        QQuickItem *tileBadge = named(d, badge);
+        d.page.clickOnce(clicked, badge);
+        QQuickItem *tileBadge = d.page.named(badge);
         return clicked && !ProgramDriver::shown(dialog(d, "gpuDialog")) && tileBadge
             && tileBadge->property("prefState").toString() == QLatin1String("off") && !gpuPreference(kGamePath)
-            && !visible(d, QStringLiteral("gpuPreferenceList"));
+            && !d.page.shown(QStringLiteral("gpuPreferenceList"));
     });
 }
 
@@ -295,28 +247,30 @@ void powerPlan(Drive &d)
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("the power plan asks first"), [&d] {
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("planButton"));
+        d.page.clickOnce(clicked, QStringLiteral("planButton"));
         QQuickItem *box = dialog(d, "planDialog");
         if (!clicked || !ProgramDriver::shown(box))
             return false;
         d.driver.shoot(QStringLiteral("booster-03-plan-confirm"));
-        return showsText(box, QStringLiteral("Activate the Pacefire power plan?")) && !d.driver.backend()->pacefirePowerPlanReady();
+        return ProgramDriver::showsText(box, QStringLiteral("Activate the Pacefire power plan?"), kPart)
+            && !d.driver.backend()->pacefirePowerPlanReady();
     });
     driver.addStep(QStringLiteral("applying makes the program's plan active"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickItem(d, dialogButton(d, "planDialog", "okButton"));
+            clicked = d.page.click(dialogButton(d, "planDialog", "okButton"));
         return clicked && d.driver.backend()->pacefirePowerPlanReady() && activePlan() == ownPowerPlan()
-            && textOf(d, QStringLiteral("planButtonText")) == QLatin1String("Pacefire plan active") && visible(d, QStringLiteral("planRestore"));
+            && d.page.textOf(QStringLiteral("planButtonText")) == QLatin1String("Pacefire plan active")
+            && d.page.shown(QStringLiteral("planRestore"));
     });
     driver.addStep(QStringLiteral("the previous plan is restored"), [&d] {
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("planRestore"));
+        d.page.clickOnce(clicked, QStringLiteral("planRestore"));
         if (!clicked || d.driver.backend()->pacefirePowerPlanReady())
             return false;
         if (activePlan() != kHighPerformance)
             return d.driver.waitingFor(QStringLiteral("the machine's plan %1 to be High performance again").arg(activePlan().toString()));
-        return textOf(d, QStringLiteral("planButtonText")) == QLatin1String("Activate Pacefire plan")
+        return d.page.textOf(QStringLiteral("planButtonText")) == QLatin1String("Activate Pacefire plan")
             && d.driver.backend()->lastNotification() == QLatin1String("The previous power plan is active again.");
     });
 }
@@ -326,28 +280,30 @@ void killListAndRam(Drive &d)
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("the editor lists Chrome as running and a click adds it"), [&d] {
         static bool opened = false;
-        clickOnce(d, opened, QStringLiteral("killEdit"));
-        if (!opened || !visible(d, QStringLiteral("killRow-chrome")))
+        d.page.clickOnce(opened, QStringLiteral("killEdit"));
+        if (!opened || !d.page.shown(QStringLiteral("killRow-chrome")))
             return false;
         static bool added = false;
-        clickOnce(d, added, QStringLiteral("killRow-chrome"));
-        QQuickItem *row = named(d, QStringLiteral("killRow-chrome"));
+        d.page.clickOnce(added, QStringLiteral("killRow-chrome"));
+        QQuickItem *row = d.page.named(QStringLiteral("killRow-chrome"));
         if (!added || !row)
             return false;
         const bool marked = ProgramDriver::findItem(row, QStringLiteral("killMarker"))->property("text").toString() == QStringLiteral("\u2713");
         if (marked)
             d.driver.shoot(QStringLiteral("booster-04-kill-editor"));
-        return marked && d.driver.backend()->killList() == QStringList{QStringLiteral("chrome")} && showsText(row, QStringLiteral("600 MB"));
+        return marked && d.driver.backend()->killList() == QStringList{QStringLiteral("chrome")}
+            && ProgramDriver::showsText(row, QStringLiteral("600 MB"), kPart);
     });
     driver.addStep(QStringLiteral("closing the editor shows the chip"), [&d] {
         static bool closed = false;
-        clickOnce(d, closed, QStringLiteral("killEdit"));
-        return closed && visible(d, QStringLiteral("killChip-chrome")) && textOf(d, QStringLiteral("killCount")) == QLatin1String("1");
+        d.page.clickOnce(closed, QStringLiteral("killEdit"));
+        return closed && d.page.shown(QStringLiteral("killChip-chrome"))
+            && d.page.textOf(QStringLiteral("killCount")) == QLatin1String("1");
     });
     driver.addStep(QStringLiteral("RAM boost shows what it moved"), [&d] {
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("ramBoostBtn"));
-        const QString status = textOf(d, QStringLiteral("ramStatus"));
+        d.page.clickOnce(clicked, QStringLiteral("ramBoostBtn"));
+        const QString status = d.page.textOf(QStringLiteral("ramStatus"));
         return clicked && d.driver.backend()->ramBoostStatus() == QLatin1String("done") && status.startsWith(QStringLiteral("Moved "))
             && status.contains(QString::number(qRound(d.driver.backend()->ramBoostFreedMb())) + QStringLiteral(" MB out of working sets"))
             && d.driver.backend()->ramBoostFreedMb() >= 599;
@@ -359,25 +315,25 @@ void boostSession(Drive &d)
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("switching the booster on arms it"), [&d] {
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("autoModeOn"));
-        return clicked && textOf(d, QStringLiteral("activeModeBadge")) == QLatin1String("WAITING")
-            && textOf(d, QStringLiteral("detectionLine")) == QLatin1String("No game detected");
+        d.page.clickOnce(clicked, QStringLiteral("autoModeOn"));
+        return clicked && d.page.textOf(QStringLiteral("activeModeBadge")) == QLatin1String("WAITING")
+            && d.page.textOf(QStringLiteral("detectionLine")) == QLatin1String("No game detected");
     });
     driver.addStep(QStringLiteral("the game started as a process is detected and boosted, Chrome lowered"), [&d] {
         if (d.driver.firstPoll())
             d.game = machine().simProcesses().startProcess(kGamePath);
         Backend *backend = d.driver.backend();
-        if (textOf(d, QStringLiteral("activeModeBadge")) != QLatin1String("ACTIVE") || !visible(d, QStringLiteral("detectedActive"))
-            || textOf(d, QStringLiteral("detectedGameName")) != kGame || backend->limitedBackgroundProcesses() < 1)
+        if (d.page.textOf(QStringLiteral("activeModeBadge")) != QLatin1String("ACTIVE") || !d.page.shown(QStringLiteral("detectedActive"))
+            || d.page.textOf(QStringLiteral("detectedGameName")) != kGame || backend->limitedBackgroundProcesses() < 1)
             return false;
-        const QString counts = textOf(d, QStringLiteral("shieldCounts"));
+        const QString counts = d.page.textOf(QStringLiteral("shieldCounts"));
         if (!counts.endsWith(QStringLiteral("Lower CPU priority: ") + QString::number(backend->limitedBackgroundProcesses())))
             return false;
         d.sessionStartedMs = backend->gameSessionReport().value(QStringLiteral("startedMs")).toLongLong();
         const bool lowered = priorityOf(d.chrome) == PriorityClass::BelowNormal;
         if (lowered)
             d.driver.shoot(QStringLiteral("booster-05-boosting"));
-        return lowered && textOf(d, QStringLiteral("sessionLine")).startsWith(QStringLiteral("Current: ") + kGame);
+        return lowered && d.page.textOf(QStringLiteral("sessionLine")).startsWith(QStringLiteral("Current: ") + kGame);
     });
 }
 
@@ -386,8 +342,8 @@ void frameRate(Drive &d)
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("the frame rate is measured live with the overlay shown"), [&d] {
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("fpsMeasureBtn"));
-        const QString pill = textOf(d, QStringLiteral("fpsPill"));
+        d.page.clickOnce(clicked, QStringLiteral("fpsMeasureBtn"));
+        const QString pill = d.page.textOf(QStringLiteral("fpsPill"));
         if (!clicked || !pill.endsWith(QStringLiteral(" FPS")) || pill.section(QLatin1Char(' '), 0, 0).toInt() < 100)
             return false;
         // The live value also stands in the floating window, as "<n> FPS".
@@ -400,16 +356,16 @@ void frameRate(Drive &d)
     });
     driver.addStep(QStringLiteral("stopping keeps the summary with lows and stutters"), [&d] {
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("fpsMeasureBtn"));
+        d.page.clickOnce(clicked, QStringLiteral("fpsMeasureBtn"));
         if (!clicked || d.driver.backend()->fpsMeasuring())
             return false;
-        QQuickItem *low = named(d, QStringLiteral("fpsFigure-fpsreal.low1"));
-        QQuickItem *stutters = named(d, QStringLiteral("fpsFigure-fpsreal.stutters"));
-        return textOf(d, QStringLiteral("fpsPill")) == QStringLiteral("\u2014") && visible(d, QStringLiteral("fpsSummary"))
-            && textOf(d, QStringLiteral("fpsSummary")).contains(QStringLiteral(" frames \u2022 live min ")) && low && stutters
+        QQuickItem *low = d.page.named(QStringLiteral("fpsFigure-fpsreal.low1"));
+        QQuickItem *stutters = d.page.named(QStringLiteral("fpsFigure-fpsreal.stutters"));
+        return d.page.textOf(QStringLiteral("fpsPill")) == QStringLiteral("\u2014") && d.page.shown(QStringLiteral("fpsSummary"))
+            && d.page.textOf(QStringLiteral("fpsSummary")).contains(QStringLiteral(" frames \u2022 live min ")) && low && stutters
             && ProgramDriver::findItem(low, QStringLiteral("fpsFigureValue"))->property("text").toString().toInt() > 0
             && ProgramDriver::findItem(stutters, QStringLiteral("fpsFigureValue"))->property("text").toString() == QLatin1String("0")
-            && textOf(d, QStringLiteral("fpsDesc")).startsWith(QStringLiteral("Measures the frames Windows actually showed"));
+            && d.page.textOf(QStringLiteral("fpsDesc")).startsWith(QStringLiteral("Measures the frames Windows actually showed"));
     });
     driver.addStep(QStringLiteral("a display that refuses capture says so"), [&d] {
         if (d.driver.firstPoll()) {
@@ -418,12 +374,12 @@ void frameRate(Drive &d)
             machine().simFrameSource().setScript(script);
         }
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("fpsMeasureBtn"));
+        d.page.clickOnce(clicked, QStringLiteral("fpsMeasureBtn"));
         if (!clicked || !d.driver.backend()->fpsUnsupported() || d.driver.backend()->fpsMeasuring())
             return false;
         d.driver.shoot(QStringLiteral("booster-07-fps-unsupported"));
-        return textOf(d, QStringLiteral("fpsDesc")).startsWith(QStringLiteral("This system does not allow reading screen frames"))
-            && textOf(d, QStringLiteral("fpsPill")) == QStringLiteral("\u2014");
+        return d.page.textOf(QStringLiteral("fpsDesc")).startsWith(QStringLiteral("This system does not allow reading screen frames"))
+            && d.page.textOf(QStringLiteral("fpsPill")) == QStringLiteral("\u2014");
     });
 }
 
@@ -450,21 +406,21 @@ void benchmark(Drive &d)
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("the benchmark shows its scores"), [&d] {
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("benchBtn"));
-        if (!clicked || !visible(d, QStringLiteral("benchResultCard")))
+        d.page.clickOnce(clicked, QStringLiteral("benchBtn"));
+        if (!clicked || !d.page.shown(QStringLiteral("benchResultCard")))
             return false;
         d.driver.shoot(QStringLiteral("booster-08-benchmark"));
-        return textOf(d, QStringLiteral("benchHeader")) == QLatin1String("Benchmark completed") && visible(d, QStringLiteral("benchScore-systemScore"))
-            && visible(d, QStringLiteral("benchReport"));
+        return d.page.textOf(QStringLiteral("benchHeader")) == QLatin1String("Benchmark completed")
+            && d.page.shown(QStringLiteral("benchScore-systemScore")) && d.page.shown(QStringLiteral("benchReport"));
     });
     driver.addStep(QStringLiteral("a running assessment shows its progress lines"), [&d] {
         if (d.driver.firstPoll())
             machine().assessment().setOutcome(sim::SimAssessment::Outcome::Hangs);
         static bool clicked = false;
-        clickOnce(d, clicked, QStringLiteral("benchBtn"));
-        if (!clicked || !visible(d, QStringLiteral("benchStrip")) || visible(d, QStringLiteral("benchResultCard")))
+        d.page.clickOnce(clicked, QStringLiteral("benchBtn"));
+        if (!clicked || !d.page.shown(QStringLiteral("benchStrip")) || d.page.shown(QStringLiteral("benchResultCard")))
             return false;
-        return textOf(d, QStringLiteral("benchDesc")) == QLatin1String("WinSAT: Assessing Disk Performance");
+        return d.page.textOf(QStringLiteral("benchDesc")) == QLatin1String("WinSAT: Assessing Disk Performance");
     });
     driver.addStep(QStringLiteral("an assessment that dies shows the failure"), [&d] {
         if (d.driver.firstPoll()) {
@@ -474,10 +430,10 @@ void benchmark(Drive &d)
             else
                 ::kill(pid_t(pid), SIGKILL);
         }
-        if (d.driver.backend()->benchmarkRunning() || !visible(d, QStringLiteral("benchResultCard")))
+        if (d.driver.backend()->benchmarkRunning() || !d.page.shown(QStringLiteral("benchResultCard")))
             return false;
-        return textOf(d, QStringLiteral("benchHeader")).startsWith(QStringLiteral("The benchmark did not finish correctly"))
-            && !visible(d, QStringLiteral("benchReport")) && d.driver.backend()->lastNotification() == QLatin1String("benchmark_failed");
+        return d.page.textOf(QStringLiteral("benchHeader")).startsWith(QStringLiteral("The benchmark did not finish correctly"))
+            && !d.page.shown(QStringLiteral("benchReport")) && d.driver.backend()->lastNotification() == QLatin1String("benchmark_failed");
     });
 }
 
@@ -496,7 +452,8 @@ void sessionEnd(Drive &d)
             const quint64 tick = clock.tickCount();
             clock.setManual(d.sessionStartedMs + 125500, quint64(qint64(tick) + step));
         }
-        return textOf(d, QStringLiteral("sessionLine")).startsWith(QStringLiteral("Current: ") + kGame + QStringLiteral(" \u2022 2 min 5 s \u2022 "));
+        return d.page.textOf(QStringLiteral("sessionLine"))
+            .startsWith(QStringLiteral("Current: ") + kGame + QStringLiteral(" \u2022 2 min 5 s \u2022 "));
     });
     driver.addStep(QStringLiteral("when the game ends, the session's report and a history entry show"), [&d] {
         if (d.driver.firstPoll())
@@ -506,19 +463,20 @@ void sessionEnd(Drive &d)
             return d.driver.waitingFor(QStringLiteral("booster %1 with %2 sessions in the history")
                                            .arg(backend->gameModeStatus())
                                            .arg(backend->sessionHistory().size()));
-        QQuickItem *last = named(d, QStringLiteral("insightsLast"));
+        QQuickItem *last = d.page.named(QStringLiteral("insightsLast"));
         if (!last || !ProgramDriver::shown(last))
             return d.driver.waitingFor(QStringLiteral("the last session's card is not shown"));
-        const QString line = textOf(d, QStringLiteral("sessionLine"));
+        const QString line = d.page.textOf(QStringLiteral("sessionLine"));
         const QString heading = ProgramDriver::findItem(last, QStringLiteral("insightHeading"))->property("text").toString();
-        const QString badge = textOf(d, QStringLiteral("activeModeBadge"));
+        const QString badge = d.page.textOf(QStringLiteral("activeModeBadge"));
         const bool shown = line.startsWith(QStringLiteral("Last session: ") + kGame + QStringLiteral(" \u2022 2 min 5 s"))
-            && heading.startsWith(kGame + QStringLiteral(" \u2022 ")) && !visible(d, QStringLiteral("insightsRunning"))
+            && heading.startsWith(kGame + QStringLiteral(" \u2022 ")) && !d.page.shown(QStringLiteral("insightsRunning"))
             && badge == QLatin1String("WAITING") && priorityOf(d.chrome) == PriorityClass::Normal;
         if (!shown)
-            return d.driver.waitingFor(QStringLiteral("session line \"%1\", heading \"%2\", running card %3, badge %4, Chrome's priority %5")
-                                           .arg(line, heading, visible(d, QStringLiteral("insightsRunning")) ? u"shown" : u"hidden", badge)
-                                           .arg(int(priorityOf(d.chrome))));
+            return d.driver.waitingFor(
+                QStringLiteral("session line \"%1\", heading \"%2\", running card %3, badge %4, Chrome's priority %5")
+                    .arg(line, heading, d.page.shown(QStringLiteral("insightsRunning")) ? u"shown" : u"hidden", badge)
+                    .arg(int(priorityOf(d.chrome))));
         machine().simClock().setReal();
         d.driver.shoot(QStringLiteral("booster-09-session-report"));
         return true;

@@ -27,8 +27,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMetaProperty>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -60,7 +58,7 @@ struct Drive
 
 QString battleNet(const char *name)
 {
-    return firstLocation(kBattleNet) + QLatin1Char('/') + QLatin1String(name);
+    return CleaningTestSupport::fileIn(kBattleNet, QLatin1String(name));
 }
 
 QString explorer(const char *name)
@@ -71,12 +69,6 @@ QString explorer(const char *name)
 void addFault(const QString &op, const QString &target, long error, const QString &gate = QString())
 {
     CleaningTestSupport::addFileFault(op, target, error, gate);
-}
-
-QObject *windowsCleanup(Drive &d)
-{
-    QQmlEngine *engine = qmlEngine(d.driver.window());
-    return engine ? engine->rootContext()->contextProperty(QStringLiteral("windowsCleanup")).value<QObject *>() : nullptr;
 }
 
 QStringList noteKinds(Backend *backend, const QString &name)
@@ -96,15 +88,6 @@ qint64 freeBytesOfC()
     qint64 free = -1;
     ProgramDriver::machine().simVolumes().diskSpace(QStringLiteral("C:\\"), &total, &free);
     return free;
-}
-
-// The machine's date runs 40 days ahead, so that today's downloads count as old; its tick count
-// keeps going from where it stood.
-void ageTheMachine(qint64 days)
-{
-    auto &clock = ProgramDriver::machine().simClock();
-    const quint64 tick = clock.tickCount();
-    clock.setManual(QDateTime::currentDateTimeUtc().addDays(days).toMSecsSinceEpoch(), tick);
 }
 
 void addSteps(Drive &d)
@@ -132,7 +115,7 @@ void addSteps(Drive &d)
             if (!written)
                 d.driver.fail(QStringLiteral("the machine's files could not be written"));
             ProgramDriver::machine().simVolumes().setDiskSpace(QLatin1Char('C'), 100 * 1024 * kMb, 40 * 1024 * kMb);
-            ageTheMachine(40);
+            CleaningTestSupport::ageMachine(40);
             backend->refreshCleanSizes();
         }
         if (backend->cleaningScanning())
@@ -248,7 +231,7 @@ void addSteps(Drive &d)
             backend->setScheduleCleanItem(QStringLiteral("Pliki tymczasowe"), false);
             backend->setScheduleCleanItem(kThumbnails, true);
             backend->setScheduleCleanItem(kDownloads, true); // refused: never unattended
-            ageTheMachine(41);
+            CleaningTestSupport::ageMachine(41);
             d.notifications = std::make_unique<QSignalSpy>(backend, &Backend::notificationReady);
             BackendTestAccess::schedulerTick(*backend);
         }
@@ -268,7 +251,7 @@ void addSteps(Drive &d)
         return true;
     });
     driver.addStep(QStringLiteral("the window's Disk Cleanup service scans the handlers"), [&d] {
-        QObject *service = windowsCleanup(d);
+        QObject *service = d.driver.contextObject("windowsCleanup");
         if (!service)
             return false;
         if (d.driver.firstPoll()) {
@@ -293,7 +276,7 @@ void addSteps(Drive &d)
         return true;
     });
     driver.addStep(QStringLiteral("a purge of one handler frees its space and tells the window"), [&d] {
-        QObject *service = windowsCleanup(d);
+        QObject *service = d.driver.contextObject("windowsCleanup");
         Backend *backend = d.driver.backend();
         if (d.driver.firstPoll()) {
             d.purges = std::make_unique<QSignalSpy>(service, SIGNAL(purgeFinished()));

@@ -20,22 +20,17 @@
 #include "platform/sim/SimVolumes.h"
 #include "tests/support/CleaningTestSupport.h"
 #include "tests/support/GioTrash.h"
+#include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJSValue>
-#include <QProcess>
-#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 namespace {
 
@@ -52,13 +47,14 @@ constexpr char kGamePath[] = "C:\\Games\\CS2\\cs2.exe";
 struct Drive
 {
     ProgramDriver driver;
+    PageDriver page{driver, QStringLiteral("cleanRoot"), QStringLiteral("cleanScroll")};
     QString gate;
     quint32 game = 0;
 };
 
 QString battleNet(const char *name)
 {
-    return firstLocation(kBattleNet) + QLatin1Char('/') + QLatin1String(name);
+    return CleaningTestSupport::fileIn(kBattleNet, QLatin1String(name));
 }
 
 // Holds the deletion of a file until the gate file is removed.
@@ -74,47 +70,6 @@ void addFault(const QString &target, long error)
     CleaningTestSupport::addFileFault(QStringLiteral("delete"), target, error);
 }
 
-// The page once its slot has finished building it. An asynchronous Loader puts the page in the
-// window before its Component.onCompleted has restored the saved selection, so a page still
-// being built shows the model's defaults under the loading cover.
-QQuickItem *page(Drive &d)
-{
-    constexpr int loaderReady = 1; // Loader.Ready
-    QObject *slot = d.driver.part(QStringLiteral("pageSlot3"));
-    if (!slot || slot->property("status").toInt() != loaderReady)
-        return nullptr;
-    return d.driver.item(QStringLiteral("cleanRoot"));
-}
-
-QQuickItem *named(Drive &d, const QString &name)
-{
-    QQuickItem *root = page(d);
-    return root ? ProgramDriver::findItem(root, name) : nullptr;
-}
-
-QObject *windowsCleanup(Drive &d)
-{
-    QQmlEngine *engine = qmlEngine(d.driver.window());
-    return engine ? engine->rootContext()->contextProperty(QStringLiteral("windowsCleanup")).value<QObject *>() : nullptr;
-}
-
-// Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
-bool clickItem(Drive &d, QQuickItem *target, bool scroll = true)
-{
-    return d.driver.clickWhenSteady(target, scroll ? QStringLiteral("cleanScroll") : QString());
-}
-
-bool clickNamed(Drive &d, const QString &name)
-{
-    return clickItem(d, named(d, name));
-}
-
-// Clicks an item of a dialog over the page: dialogs do not scroll.
-bool clickInDialog(Drive &d, const QString &name)
-{
-    return clickItem(d, named(d, name), false);
-}
-
 bool checkedRow(Drive &d, const QString &name)
 {
     QObject *model = d.driver.window()->property("cleanModel").value<QObject *>();
@@ -128,23 +83,12 @@ bool checkedRow(Drive &d, const QString &name)
     return false;
 }
 
-QString textOf(Drive &d, const QString &name)
-{
-    QQuickItem *item = named(d, name);
-    return item ? item->property("text").toString() : QString();
-}
-
-bool shown(Drive &d, const QString &name)
-{
-    return ProgramDriver::shown(named(d, name));
-}
-
 // Flips a row by a click on its card, found through the search.
 bool tick(Drive &d, const QString &name, bool wanted)
 {
     if (checkedRow(d, name) == wanted)
         return true;
-    clickItem(d, named(d, QStringLiteral("cleanCard-") + name));
+    d.page.click(d.page.named(QStringLiteral("cleanCard-") + name));
     return false;
 }
 
@@ -169,102 +113,102 @@ void firstStart(Drive &d)
                 d.driver.fail(QStringLiteral("the machine's files could not be written"));
             ProgramDriver::machine().simVolumes().setDiskSpace(QLatin1Char('C'), 100 * 1024 * kMb, 40 * 1024 * kMb);
             // Today's download counts as old when the machine's date runs 40 days ahead.
-            auto &clock = ProgramDriver::machine().simClock();
-            clock.setManual(QDateTime::currentDateTimeUtc().addDays(40).toMSecsSinceEpoch(), clock.tickCount());
+            CleaningTestSupport::ageMachine(40);
             d.driver.window()->setProperty("selectedPage", 3);
         }
-        if (!page(d) || !page(d)->isVisible() || backend->cleaningScanning())
+        if (!d.page.root() || !d.page.root()->isVisible() || backend->cleaningScanning())
             return false;
-        if (textOf(d, QStringLiteral("cleanSize-") + kBattleNet) != QStringLiteral("6 MB"))
+        if (d.page.textOf(QStringLiteral("cleanSize-") + kBattleNet) != QStringLiteral("6 MB"))
             return false;
         d.driver.shoot(QStringLiteral("cleaning-01-page"));
         return true;
     });
     driver.addStep(QStringLiteral("a search and a category narrow the cards"), [&d] {
-        QQuickItem *search = named(d, QStringLiteral("cleaningSearch"));
+        QQuickItem *search = d.page.named(QStringLiteral("cleaningSearch"));
         if (!search)
             return false;
         if (d.driver.firstPoll())
             search->setProperty("text", QStringLiteral("temp"));
-        if (!shown(d, QStringLiteral("cleanCard-Pliki tymczasowe")) || shown(d, QStringLiteral("cleanCard-Kosz")))
+        if (!d.page.shown(QStringLiteral("cleanCard-Pliki tymczasowe")) || d.page.shown(QStringLiteral("cleanCard-Kosz")))
             return false;
         d.driver.shoot(QStringLiteral("cleaning-02-search"));
         search->setProperty("text", QString());
         return true;
     });
     driver.addStep(QStringLiteral("select-all asks first, then clears everything in view"), [&d] {
-        QQuickItem *dialog = named(d, QStringLiteral("cleanSelectAllWarnDialog"));
+        QQuickItem *dialog = d.page.named(QStringLiteral("cleanSelectAllWarnDialog"));
         if (!ProgramDriver::shown(dialog)) {
-            clickNamed(d, QStringLiteral("cleanSelectAll"));
+            d.page.clickNamed(QStringLiteral("cleanSelectAll"));
             return false;
         }
         if (dialog->opacity() < 1)
             return false;
         d.driver.shoot(QStringLiteral("cleaning-03-select-all-warning"));
-        return clickItem(d, ProgramDriver::findItem(dialog, QStringLiteral("selectAllWarnConfirm")), false);
+        return d.page.click(ProgramDriver::findItem(dialog, QStringLiteral("selectAllWarnConfirm")), false);
     });
     driver.addStep(QStringLiteral("every row ticked"), [&d] {
-        return page(d)->property("_checkedCount").toInt() == 53;
+        return d.page.root()->property("_checkedCount").toInt() == 53;
     });
     driver.addStep(QStringLiteral("a second click clears them; the gaming category, the Battle.net cache ticked"), [&d] {
-        const int count = page(d)->property("_checkedCount").toInt();
+        const int count = d.page.root()->property("_checkedCount").toInt();
         if (count == 53)
-            clickNamed(d, QStringLiteral("cleanSelectAll"));
-        if (count != 0 && page(d)->property("_effectiveCount").toInt() != 1)
+            d.page.clickNamed(QStringLiteral("cleanSelectAll"));
+        if (count != 0 && d.page.root()->property("_effectiveCount").toInt() != 1)
             return false;
-        if (page(d)->property("activeCategory").toString() != QLatin1String("gaming")) {
-            clickNamed(d, QStringLiteral("categoryChip_gaming"));
+        if (d.page.root()->property("activeCategory").toString() != QLatin1String("gaming")) {
+            d.page.clickNamed(QStringLiteral("categoryChip_gaming"));
             return false;
         }
-        if (shown(d, QStringLiteral("cleanCard-Kosz")) || !tick(d, kBattleNet, true))
+        if (d.page.shown(QStringLiteral("cleanCard-Kosz")) || !tick(d, kBattleNet, true))
             return false;
-        if (page(d)->property("_effectiveCount").toInt() != 1 || textOf(d, QStringLiteral("cleanToReclaim")) != QStringLiteral("6 MB"))
+        if (d.page.root()->property("_effectiveCount").toInt() != 1
+            || d.page.textOf(QStringLiteral("cleanToReclaim")) != QStringLiteral("6 MB"))
             return false;
         d.driver.shoot(QStringLiteral("cleaning-04-category-ticked"));
         return true;
     });
     driver.addStep(QStringLiteral("the confirmation lists the item and its size"), [&d] {
-        QQuickItem *dialog = named(d, QStringLiteral("cleanConfirmDialog"));
+        QQuickItem *dialog = d.page.named(QStringLiteral("cleanConfirmDialog"));
         if (d.driver.firstPoll()) {
             addFault(battleNet("in-use.bin"), 32);
             holdDelete(d, battleNet("a.bin"));
         }
         if (!ProgramDriver::shown(dialog)) {
-            clickNamed(d, QStringLiteral("cleanButton"));
+            d.page.clickNamed(QStringLiteral("cleanButton"));
             return false;
         }
         if (dialog->opacity() < 1)
             return false;
-        if (!shown(d, QStringLiteral("cleanConfirmItem-") + kBattleNet) || shown(d, QStringLiteral("cleanConfirmItem-Kosz"))
-            || textOf(d, QStringLiteral("cleanConfirmDesc")) != QStringLiteral("You are about to clean 1 items (6 MB). Continue?"))
-            d.driver.fail(QStringLiteral("the confirmation reads %1").arg(textOf(d, QStringLiteral("cleanConfirmDesc"))));
+        if (!d.page.shown(QStringLiteral("cleanConfirmItem-") + kBattleNet) || d.page.shown(QStringLiteral("cleanConfirmItem-Kosz"))
+            || d.page.textOf(QStringLiteral("cleanConfirmDesc")) != QStringLiteral("You are about to clean 1 items (6 MB). Continue?"))
+            d.driver.fail(QStringLiteral("the confirmation reads %1").arg(d.page.textOf(QStringLiteral("cleanConfirmDesc"))));
         d.driver.shoot(QStringLiteral("cleaning-05-confirm"));
-        return clickInDialog(d, QStringLiteral("cleanConfirmRun"));
+        return d.page.click(d.page.named(QStringLiteral("cleanConfirmRun")), false);
     });
     driver.addStep(QStringLiteral("the run shows its item in progress"), [&d] {
         Backend *backend = d.driver.backend();
-        if (backend->currentCleaningItem() != kBattleNet || !shown(d, QStringLiteral("cleanStatusRow")))
+        if (backend->currentCleaningItem() != kBattleNet || !d.page.shown(QStringLiteral("cleanStatusRow")))
             return false;
-        if (!textOf(d, QStringLiteral("cleanStatusText")).startsWith(QStringLiteral("Cleaning... ")))
-            d.driver.fail(QStringLiteral("the status reads %1").arg(textOf(d, QStringLiteral("cleanStatusText"))));
+        if (!d.page.textOf(QStringLiteral("cleanStatusText")).startsWith(QStringLiteral("Cleaning... ")))
+            d.driver.fail(QStringLiteral("the status reads %1").arg(d.page.textOf(QStringLiteral("cleanStatusText"))));
         d.driver.shoot(QStringLiteral("cleaning-06-progress"));
         QFile::remove(d.gate);
         return true;
     });
     driver.addStep(QStringLiteral("the run ends with its summary, notes and reclaimed line; sizes rescanned"), [&d] {
         Backend *backend = d.driver.backend();
-        if (backend->cleanWorking() || backend->cleaningScanning() || !shown(d, QStringLiteral("cleanReclaimedBanner")))
+        if (backend->cleanWorking() || backend->cleaningScanning() || !d.page.shown(QStringLiteral("cleanReclaimedBanner")))
             return false;
-        if (!shown(d, QStringLiteral("cleanNotesPanel")))
+        if (!d.page.shown(QStringLiteral("cleanNotesPanel")))
             d.driver.fail(QStringLiteral("the file in use left no note"));
         if (QFile::exists(battleNet("a.bin")) || QFile::exists(battleNet("sub/b.bin")) || !QFile::exists(battleNet("in-use.bin")))
             d.driver.fail(QStringLiteral("the run deleted the wrong files"));
         if (!backend->lastNotification().startsWith(QStringLiteral("Cleaning complete")))
             d.driver.fail(QStringLiteral("the run ended with: %1").arg(backend->lastNotification()));
-        if (textOf(d, QStringLiteral("cleanReclaimedText")) != QStringLiteral("Reclaimed 4 MB of space")
-            || textOf(d, QStringLiteral("cleanButtonLabel")) != QStringLiteral("Clean again"))
-            d.driver.fail(QStringLiteral("the card reads %1").arg(textOf(d, QStringLiteral("cleanReclaimedText"))));
-        if (textOf(d, QStringLiteral("cleanSize-") + kBattleNet) != QStringLiteral("2 MB"))
+        if (d.page.textOf(QStringLiteral("cleanReclaimedText")) != QStringLiteral("Reclaimed 4 MB of space")
+            || d.page.textOf(QStringLiteral("cleanButtonLabel")) != QStringLiteral("Clean again"))
+            d.driver.fail(QStringLiteral("the card reads %1").arg(d.page.textOf(QStringLiteral("cleanReclaimedText"))));
+        if (d.page.textOf(QStringLiteral("cleanSize-") + kBattleNet) != QStringLiteral("2 MB"))
             return false;
         d.driver.shoot(QStringLiteral("cleaning-07-done"));
         return true;
@@ -272,21 +216,21 @@ void firstStart(Drive &d)
     driver.addStep(QStringLiteral("Downloads ticked: the shell asks a second time"), [&d] {
         if (!tick(d, kBattleNet, false))
             return false;
-        if (page(d)->property("activeCategory").toString() != QLatin1String("danger")) {
-            clickNamed(d, QStringLiteral("categoryChip_danger"));
+        if (d.page.root()->property("activeCategory").toString() != QLatin1String("danger")) {
+            d.page.clickNamed(QStringLiteral("categoryChip_danger"));
             return false;
         }
         if (!tick(d, kDownloads, true))
             return false;
-        QQuickItem *dialog = named(d, QStringLiteral("cleanConfirmDialog"));
+        QQuickItem *dialog = d.page.named(QStringLiteral("cleanConfirmDialog"));
         if (!ProgramDriver::shown(dialog)) {
-            clickNamed(d, QStringLiteral("cleanButton"));
+            d.page.clickNamed(QStringLiteral("cleanButton"));
             return false;
         }
-        if (dialog->opacity() < 1 || !shown(d, QStringLiteral("cleanConfirmDanger")))
+        if (dialog->opacity() < 1 || !d.page.shown(QStringLiteral("cleanConfirmDanger")))
             return false;
         d.driver.shoot(QStringLiteral("cleaning-08-confirm-downloads"));
-        return clickInDialog(d, QStringLiteral("cleanConfirmRun"));
+        return d.page.click(d.page.named(QStringLiteral("cleanConfirmRun")), false);
     });
     driver.addStep(QStringLiteral("the shell's confirmation moves the old download to the Recycle Bin"), [&d] {
         QObject *dialog = d.driver.part(QStringLiteral("confirmCleanDialog"));
@@ -298,42 +242,43 @@ void firstStart(Drive &d)
     });
     driver.addStep(QStringLiteral("the download is in the machine's Recycle Bin"), [&d] {
         Backend *backend = d.driver.backend();
-        if (backend->cleanWorking() || !shown(d, QStringLiteral("cleanReclaimedBanner")))
+        if (backend->cleanWorking() || !d.page.shown(QStringLiteral("cleanReclaimedBanner")))
             return false;
         const QStringList trash = gioTrashList(qEnvironmentVariable("XDG_DATA_HOME"));
         if (trash.size() != 1 || !trash.first().endsWith(QStringLiteral("/setup.exe")))
             d.driver.fail(QStringLiteral("the trash lists %1").arg(trash.join(QStringLiteral(" | "))));
-        if (!textOf(d, QStringLiteral("cleanReclaimedText")).contains(QStringLiteral("to the Recycle Bin: 3 MB")))
-            d.driver.fail(QStringLiteral("the reclaimed line reads %1").arg(textOf(d, QStringLiteral("cleanReclaimedText"))));
+        if (!d.page.textOf(QStringLiteral("cleanReclaimedText")).contains(QStringLiteral("to the Recycle Bin: 3 MB")))
+            d.driver.fail(QStringLiteral("the reclaimed line reads %1").arg(d.page.textOf(QStringLiteral("cleanReclaimedText"))));
         d.driver.shoot(QStringLiteral("cleaning-10-trashed"));
         return true;
     });
     driver.addStep(QStringLiteral("a run of two apps, cancelled while the first is held"), [&d] {
         if (!tick(d, kDownloads, false))
             return false;
-        if (page(d)->property("activeCategory").toString() != QLatin1String("apps")) {
-            clickNamed(d, QStringLiteral("categoryChip_apps"));
+        if (d.page.root()->property("activeCategory").toString() != QLatin1String("apps")) {
+            d.page.clickNamed(QStringLiteral("categoryChip_apps"));
             return false;
         }
         if (!tick(d, kDiscord, true) || !tick(d, kSpotify, true))
             return false;
-        QQuickItem *dialog = named(d, QStringLiteral("cleanConfirmDialog"));
+        QQuickItem *dialog = d.page.named(QStringLiteral("cleanConfirmDialog"));
         if (!ProgramDriver::shown(dialog)) {
             holdDelete(d, firstLocation(kDiscord) + QStringLiteral("/data_0"));
-            clickNamed(d, QStringLiteral("cleanButton"));
+            d.page.clickNamed(QStringLiteral("cleanButton"));
             return false;
         }
-        return dialog->opacity() == 1 && clickInDialog(d, QStringLiteral("cleanConfirmRun"));
+        return dialog->opacity() == 1 && d.page.click(d.page.named(QStringLiteral("cleanConfirmRun")), false);
     });
     driver.addStep(QStringLiteral("cancel while the item is held: the stopping message"), [&d] {
         Backend *backend = d.driver.backend();
         if (backend->currentCleaningItem() != kDiscord)
             return false;
         if (!backend->cleanCancelling()) {
-            clickNamed(d, QStringLiteral("cleanCancelButton"));
+            d.page.clickNamed(QStringLiteral("cleanCancelButton"));
             return false;
         }
-        if (shown(d, QStringLiteral("cleanCancelButton")) || textOf(d, QStringLiteral("cleanStatusText")) != QStringLiteral("Stopping… the current item is finishing"))
+        if (d.page.shown(QStringLiteral("cleanCancelButton"))
+            || d.page.textOf(QStringLiteral("cleanStatusText")) != QStringLiteral("Stopping… the current item is finishing"))
             return false;
         d.driver.shoot(QStringLiteral("cleaning-11-cancelling"));
         QFile::remove(d.gate);
@@ -352,19 +297,19 @@ void firstStart(Drive &d)
         return true;
     });
     driver.addStep(QStringLiteral("the Disk Cleanup card has scanned; a risky item is ticked"), [&d] {
-        QObject *service = windowsCleanup(d);
+        QObject *service = d.driver.contextObject("windowsCleanup");
         if (!service || !service->property("scanned").toBool() || service->property("busy").toBool())
             return false;
         if (service->property("collapsed").toBool()) {
-            clickNamed(d, QStringLiteral("wclToggle"));
+            d.page.clickNamed(QStringLiteral("wclToggle"));
             return false;
         }
-        const QStringList selection = page(d)->property("wclSelection").toStringList();
+        const QStringList selection = d.page.root()->property("wclSelection").toStringList();
         if (!selection.contains(QStringLiteral("driverPackages"))) {
-            clickNamed(d, QStringLiteral("wclRow-driverPackages"));
+            d.page.clickNamed(QStringLiteral("wclRow-driverPackages"));
             return false;
         }
-        if (!named(d, QStringLiteral("wclRemove"))->property("dangerous").toBool())
+        if (!d.page.named(QStringLiteral("wclRemove"))->property("dangerous").toBool())
             d.driver.fail(QStringLiteral("a risky selection left the remove button plain"));
         d.driver.shoot(QStringLiteral("cleaning-13-disk-cleanup"));
         return true;
@@ -372,46 +317,46 @@ void firstStart(Drive &d)
     driver.addStep(QStringLiteral("a running game refuses the purge"), [&d] {
         if (d.driver.firstPoll())
             d.game = ProgramDriver::machine().simProcesses().startProcess(QLatin1String(kGamePath));
-        const QString notice = page(d)->property("wclNotice").toString();
+        const QString notice = d.page.root()->property("wclNotice").toString();
         if (!notice.isEmpty() && notice != QLatin1String("game"))
             d.driver.fail(QStringLiteral("the purge was refused with %1").arg(notice));
         if (notice != QLatin1String("game")) {
-            clickNamed(d, QStringLiteral("wclRemove"));
+            d.page.clickNamed(QStringLiteral("wclRemove"));
             return false;
         }
-        if (!shown(d, QStringLiteral("wclNotice")) || ProgramDriver::shown(named(d, QStringLiteral("wclConfirm"))))
+        if (!d.page.shown(QStringLiteral("wclNotice")) || ProgramDriver::shown(d.page.named(QStringLiteral("wclConfirm"))))
             d.driver.fail(QStringLiteral("the refusal is not shown"));
         d.driver.shoot(QStringLiteral("cleaning-14-purge-refused"));
         ProgramDriver::machine().simProcesses().endProcess(d.game);
         return true;
     });
     driver.addStep(QStringLiteral("the purge confirmation waits for the acknowledgement"), [&d] {
-        QQuickItem *dialog = named(d, QStringLiteral("wclConfirm"));
+        QQuickItem *dialog = d.page.named(QStringLiteral("wclConfirm"));
         if (!ProgramDriver::shown(dialog)) {
-            clickNamed(d, QStringLiteral("wclRemove"));
+            d.page.clickNamed(QStringLiteral("wclRemove"));
             return false;
         }
         if (dialog->opacity() < 1)
             return false;
-        QQuickItem *run = named(d, QStringLiteral("wclConfirmRun"));
+        QQuickItem *run = d.page.named(QStringLiteral("wclConfirmRun"));
         if (run->isEnabled()) {
             if (!dialog->property("acknowledged").toBool())
                 d.driver.fail(QStringLiteral("the risky purge could be confirmed without the acknowledgement"));
         } else {
             d.driver.shoot(QStringLiteral("cleaning-15-purge-confirm"));
-            clickInDialog(d, QStringLiteral("wclConfirmAck"));
+            d.page.click(d.page.named(QStringLiteral("wclConfirmAck")), false);
             return false;
         }
-        return clickInDialog(d, QStringLiteral("wclConfirmRun"));
+        return d.page.click(d.page.named(QStringLiteral("wclConfirmRun")), false);
     });
     driver.addStep(QStringLiteral("the purge ends with its result panel"), [&d] {
-        QObject *service = windowsCleanup(d);
-        if (service->property("busy").toBool() || service->property("purgeAlive").toBool() || !shown(d, QStringLiteral("wclResult")))
+        QObject *service = d.driver.contextObject("windowsCleanup");
+        if (service->property("busy").toBool() || service->property("purgeAlive").toBool() || !d.page.shown(QStringLiteral("wclResult")))
             return false;
         const QVariantMap result = service->property("lastResult").toMap();
         if (result.value(QStringLiteral("purged")).toInt() < 1)
             d.driver.fail(QStringLiteral("nothing was purged"));
-        if (!shown(d, QStringLiteral("wclResultMeasured")))
+        if (!d.page.shown(QStringLiteral("wclResultMeasured")))
             return false;
         d.driver.shoot(QStringLiteral("cleaning-16-purged"));
         return true;
@@ -426,7 +371,7 @@ void secondStart(Drive &d)
     driver.addStep(QStringLiteral("the second start shows the selection the first left"), [&d] {
         if (d.driver.firstPoll())
             d.driver.window()->setProperty("selectedPage", 3);
-        if (!page(d) || !page(d)->isVisible())
+        if (!d.page.root() || !d.page.root()->isVisible())
             return false;
         const QStringList saved = d.driver.backend()->settingsMap().value(QStringLiteral("cleaningSelections")).toStringList();
         if (!checkedRow(d, kDiscord) || !checkedRow(d, kSpotify) || checkedRow(d, QStringLiteral("Pliki tymczasowe"))
@@ -440,10 +385,10 @@ void secondStart(Drive &d)
     driver.addStep(QStringLiteral("the component cleanup without elevation offers the restart"), [&d] {
         QObject *offer = d.driver.part(QStringLiteral("adminElevateDialog"));
         if (!ProgramDriver::shown(offer)) {
-            clickNamed(d, QStringLiteral("wclDismRun"));
+            d.page.clickNamed(QStringLiteral("wclDismRun"));
             return false;
         }
-        if (shown(d, QStringLiteral("dismConfirm")))
+        if (d.page.shown(QStringLiteral("dismConfirm")))
             d.driver.fail(QStringLiteral("the component cleanup opened its dialog without elevation"));
         if (offer->property("opacity").toReal() < 1)
             return false;
@@ -456,23 +401,9 @@ void secondStart(Drive &d)
 
 int main(int argc, char **argv)
 {
-    const QString start = ProgramDriver::argumentValue(argc, argv, "--start=");
-    const QString machineRoot = ProgramDriver::argumentValue(argc, argv, "--machine=");
-    if (start == QLatin1String("first"))
-        return ProgramDriver::drive<Drive>(argv[0], firstStart, "PASS: the first start cleaned from the page", machineRoot);
-    if (start == QLatin1String("second"))
-        return ProgramDriver::drive<Drive>(argv[0], secondStart, "PASS: the second start kept the selection", machineRoot);
-    // Two starts of the program on one machine, each in its own process.
-    QCoreApplication app(argc, argv);
-    QTemporaryDir machine;
-    for (const char *which : {"first", "second"}) {
-        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()},
-                                     580000)) {
-            std::fprintf(stderr, "FAIL: the %s start did not pass\n", which);
-            return 1;
-        }
-    }
-    std::fprintf(stdout, "PASS: the cleaning page searched, ticked, cleaned, trashed, cancelled and purged, and a second "
-                         "start kept the selection and offered the restart for the component cleanup\n");
-    return 0;
+    return ProgramDriver::driveTwoStarts<Drive>(
+        argc, argv, firstStart, "PASS: the first start cleaned from the page", secondStart,
+        "PASS: the second start kept the selection", 580000,
+        "PASS: the cleaning page searched, ticked, cleaned, trashed, cancelled and purged, and a second start kept the "
+        "selection and offered the restart for the component cleanup");
 }

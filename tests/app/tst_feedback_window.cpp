@@ -17,13 +17,13 @@
 #include "features/core/Backend.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/statefile/SettingsFile.h"
+#include "tests/support/LinkCatcher.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/UpdatesTestAccess.h"
 #include "tests/support/VendorTestServer.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QJsonDocument>
@@ -55,18 +55,6 @@ QString settingsPath()
 
 } // namespace
 
-// Stands in for the browser: the review page's address lands here instead.
-class BrowserStandIn : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl &url) { opened << url; }
-};
-
 // Runs a function, at once, whenever a property of a QML object changes (its owner's signal,
 // before whatever the owner does next).
 class PropertyWatch : public QObject
@@ -94,7 +82,8 @@ struct Drive
 {
     ProgramDriver driver;
     std::unique_ptr<VendorTestServer> server;
-    BrowserStandIn browser;
+    // Stands in for the browser: the review page's address lands here instead.
+    LinkCatcher browser;
     int feedbackAnswers = 0;
     // What the shell had decided when the splash began to leave, and how often it went.
     bool exitSeen = false;
@@ -113,8 +102,6 @@ struct Drive
     int rulesAsked = 0;
     int promptRequests = 0;
     int runsFinished = 0;
-
-    ~Drive() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
 };
 
 QQuickItem *dialog(Drive &d)
@@ -125,11 +112,6 @@ QQuickItem *dialog(Drive &d)
 QQuickItem *inDialog(Drive &d, const QString &name)
 {
     return ProgramDriver::findItem(dialog(d), name);
-}
-
-QString textOf(QObject *object)
-{
-    return object ? object->property("text").toString() : QString();
 }
 
 QString phase(Drive &d)
@@ -193,7 +175,7 @@ void startServer(Drive &d)
     settings.setValue(QStringLiteral("feedback/launches"), 5);
     settings.sync();
 
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &d.browser, "open");
+    d.browser.catchScheme(QStringLiteral("https"));
 }
 
 // Clicks at the dashboard's one-click button (or the window's centre while the dashboard is not
@@ -365,12 +347,14 @@ void composeSteps(Drive &d)
         d.driver.click(signature);
         for (const QChar c : kSignature)
             QTest::keyClick(d.driver.window(), c.toLatin1());
-        if (dialog(d)->property("rating").toInt() != 4 || textOf(message) != kMessage || textOf(signature) != kSignature)
+        if (dialog(d)->property("rating").toInt() != 4 || ProgramDriver::textOf(message) != kMessage
+            || ProgramDriver::textOf(signature) != kSignature)
             d.driver.fail(QStringLiteral("the form holds %1 stars, \"%2\", \"%3\"")
                               .arg(dialog(d)->property("rating").toInt())
-                              .arg(textOf(message), textOf(signature)));
-        if (textOf(inDialog(d, QStringLiteral("feedbackCounter"))) != QStringLiteral("%1/1000").arg(kMessage.size()))
-            d.driver.fail(QStringLiteral("the counter reads %1").arg(textOf(inDialog(d, QStringLiteral("feedbackCounter")))));
+                              .arg(ProgramDriver::textOf(message), ProgramDriver::textOf(signature)));
+        if (ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackCounter"))) != QStringLiteral("%1/1000").arg(kMessage.size()))
+            d.driver.fail(
+                QStringLiteral("the counter reads %1").arg(ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackCounter")))));
         d.driver.shoot(QStringLiteral("feedback-02-form"));
         return true;
     });
@@ -384,7 +368,7 @@ void failedSendStep(Drive &d, const QString &what, const QString &errorText, con
             QQuickItem *send = inDialog(d, QStringLiteral("feedbackSend"));
             d.driver.click(send);
             if (phase(d) != QLatin1String("sending") || !ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackSending")))
-                || textOf(send) != QStringLiteral("Sending…"))
+                || ProgramDriver::textOf(send) != QStringLiteral("Sending…"))
                 d.driver.fail(QStringLiteral("Send did not show the sending state"));
             if (tryClosing) {
                 d.driver.shoot(QStringLiteral("feedback-03-sending"));
@@ -396,10 +380,11 @@ void failedSendStep(Drive &d, const QString &what, const QString &errorText, con
         }
         if (phase(d) != QLatin1String("error"))
             return false;
-        if (textOf(inDialog(d, QStringLiteral("feedbackErrorText"))) != errorText
+        if (ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackErrorText"))) != errorText
             || !ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackError"))))
-            d.driver.fail(QStringLiteral("the error row reads %1").arg(textOf(inDialog(d, QStringLiteral("feedbackErrorText")))));
-        if (textOf(inDialog(d, QStringLiteral("feedbackSend"))) != QLatin1String("Try again"))
+            d.driver.fail(
+                QStringLiteral("the error row reads %1").arg(ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackErrorText")))));
+        if (ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackSend"))) != QLatin1String("Try again"))
             d.driver.fail(QStringLiteral("Send does not offer a retry"));
         if (!shot.isEmpty())
             d.driver.shoot(shot);
@@ -422,7 +407,7 @@ void sendSteps(Drive &d)
         if (phase(d) != QLatin1String("sent"))
             return false;
         if (!ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackSent"))) || ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackForm")))
-            || textOf(inDialog(d, QStringLiteral("feedbackTitle"))) != QLatin1String("Thank you for your review!"))
+            || ProgramDriver::textOf(inDialog(d, QStringLiteral("feedbackTitle"))) != QLatin1String("Thank you for your review!"))
             d.driver.fail(QStringLiteral("the thank-you panel is not shown"));
         const QList<VendorTestServer::Request> sent = d.server->requestsTo("/api/v1/feedback");
         const QJsonObject body = sent.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(sent.last().body).object();

@@ -14,6 +14,7 @@
 #include "platform/Registry.h"
 #include "platform/sim/SimMachine.h"
 #include "tests/support/GioTrash.h"
+#include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 #include "tests/support/SteamFixture.h"
 
@@ -21,8 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -43,6 +42,9 @@ const QString kWorkshop200 = QStringLiteral("C:/Steam/steamapps/workshop/content
 struct Drive
 {
     ProgramDriver driver;
+    // The cleaning page's card, through the window's items: its confirmation dialog lies over the
+    // whole window and does not scroll.
+    PageDriver page{driver, QString(), QStringLiteral("cleanScroll")};
     // The service's states in the order it went through them.
     QStringList states;
     int scans = 0;
@@ -95,44 +97,14 @@ void seedSteam()
     registry.setValue(RegHive::CurrentUser, key, QStringLiteral("SteamPath"), RegValue::fromString(QStringLiteral("C:\\Steam")));
 }
 
-QObject *service(Drive &d, const char *name)
-{
-    QQmlEngine *engine = d.driver.window() ? qmlEngine(d.driver.window()) : nullptr;
-    return engine ? engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>() : nullptr;
-}
-
 GameLeftovers *leftovers(Drive &d)
 {
-    return qobject_cast<GameLeftovers *>(service(d, "gameLeftovers"));
-}
-
-QQuickItem *named(Drive &d, const QString &name)
-{
-    return d.driver.window() ? ProgramDriver::findItem(d.driver.window()->contentItem(), name) : nullptr;
+    return d.driver.contextObject<GameLeftovers>("gameLeftovers");
 }
 
 QQuickItem *card(Drive &d)
 {
-    return named(d, QStringLiteral("gameLeftoversCard"));
-}
-
-QString text(Drive &d, const QString &name)
-{
-    QQuickItem *item = named(d, name);
-    return item ? item->property("text").toString() : QString();
-}
-
-// Scrolls the cleaning page so that an item of it stands in its upper part; the confirmation
-// dialog lies over the whole window and does not scroll.
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("cleanScroll"), target);
-}
-
-// Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
-bool clickItem(Drive &d, QQuickItem *target)
-{
-    return d.driver.clickWhenSteady(target, QStringLiteral("cleanScroll"));
+    return d.page.named(QStringLiteral("gameLeftoversCard"));
 }
 
 QStringList groupKeys(Drive &d)
@@ -151,7 +123,8 @@ bool settled(Drive &d)
 
 bool dialogOpen(Drive &d)
 {
-    return card(d) && card(d)->property("confirmVisible").toBool() && ProgramDriver::shown(named(d, QStringLiteral("gleftConfirmDialog")));
+    return card(d) && card(d)->property("confirmVisible").toBool()
+        && ProgramDriver::shown(d.page.named(QStringLiteral("gleftConfirmDialog")));
 }
 
 void addSteps(Drive &d)
@@ -187,16 +160,16 @@ void addSteps(Drive &d)
         if (groupKeys(d) != QStringList({QStringLiteral("app:100"), QStringLiteral("app:200")}))
             d.driver.fail(QStringLiteral("the scan found %1").arg(groupKeys(d).join(QLatin1Char(' '))));
         for (const char *kind : {"gleftChip-shader", "gleftChip-workshop", "gleftChip-folder"}) {
-            if (!ProgramDriver::shown(named(d, QLatin1String(kind))))
+            if (!ProgramDriver::shown(d.page.named(QLatin1String(kind))))
                 return false;
         }
-        if (!ProgramDriver::shown(named(d, QStringLiteral("gleftDrives")))
-            || text(d, QStringLiteral("gleftDrives")) != QStringLiteral("The selection frees space on: C: 650 KB"))
+        if (!ProgramDriver::shown(d.page.named(QStringLiteral("gleftDrives")))
+            || d.page.textOf(QStringLiteral("gleftDrives")) != QStringLiteral("The selection frees space on: C: 650 KB"))
             return false;
-        if (text(d, QStringLiteral("gleftSummary")) != QStringLiteral("Found 3.6 MB from 2 games"))
+        if (d.page.textOf(QStringLiteral("gleftSummary")) != QStringLiteral("Found 3.6 MB from 2 games"))
             return false;
         // The card lies below Disk Cleanup: brought into view for the picture.
-        scrollTo(d, card(d));
+        d.page.scrollTo(card(d));
         if (!d.driver.steady(card(d)))
             return false;
         d.driver.shoot(QStringLiteral("leftovers-01-scanned"));
@@ -226,38 +199,40 @@ void addSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("a game opened and its folder ticked move the action bar and the drives line"), [&d] {
         static int phase = 0;
-        if (phase == 0 && clickItem(d, named(d, QStringLiteral("gleftGroupTick-app:200"))))
+        if (phase == 0 && d.page.click(d.page.named(QStringLiteral("gleftGroupTick-app:200"))))
             phase = 1;
-        if (phase == 1 && clickItem(d, named(d, QStringLiteral("gleftGameHeader-app:100"))))
+        if (phase == 1 && d.page.click(d.page.named(QStringLiteral("gleftGameHeader-app:100"))))
             phase = 2;
-        if (phase == 2 && clickItem(d, named(d, QStringLiteral("gleftTick-") + kFolder100)))
+        if (phase == 2 && d.page.click(d.page.named(QStringLiteral("gleftTick-") + kFolder100)))
             phase = 3;
         if (phase < 3)
             return false;
-        if (text(d, QStringLiteral("gleftSelection")) != QStringLiteral("Selected: 500 KB to delete  \u2022  2.0 MB to the Recycle Bin"))
+        if (d.page.textOf(QStringLiteral("gleftSelection"))
+            != QStringLiteral("Selected: 500 KB to delete  \u2022  2.0 MB to the Recycle Bin"))
             return false;
-        if (text(d, QStringLiteral("gleftDrives"))
+        if (d.page.textOf(QStringLiteral("gleftDrives"))
             != QStringLiteral("The selection frees space on: C: 500 KB  Game folders (2.0 MB) go to the Recycle Bin and free "
                               "space only once it is emptied."))
             return false;
         // Closed again, so that the action bar stays in the window.
-        return clickItem(d, named(d, QStringLiteral("gleftGameHeader-app:100")));
+        return d.page.click(d.page.named(QStringLiteral("gleftGameHeader-app:100")));
     });
     driver.addStep(QStringLiteral("with Steam running the confirmation lists both fates and waits for Check again"), [&d] {
         static bool clicked = false;
         if (!clicked) {
             if (!d.steam)
                 d.steam = machine().simProcesses().startProcess(QLatin1String(kSteamPath));
-            clicked = clickItem(d, named(d, QStringLiteral("gleftCleanBtn")));
+            clicked = d.page.click(d.page.named(QStringLiteral("gleftCleanBtn")));
             return false;
         }
-        if (!dialogOpen(d) || !ProgramDriver::shown(named(d, QStringLiteral("gleftSteamRow"))))
+        if (!dialogOpen(d) || !ProgramDriver::shown(d.page.named(QStringLiteral("gleftSteamRow"))))
             return false;
-        if (text(d, QStringLiteral("gleftConfirmDeleteTitle")) != QStringLiteral("Deleted for good: 500 KB")
-            || text(d, QStringLiteral("gleftConfirmBinTitle")) != QStringLiteral("To the Recycle Bin: 2.0 MB"))
-            d.driver.fail(QStringLiteral("the confirmation reads %1 / %2")
-                              .arg(text(d, QStringLiteral("gleftConfirmDeleteTitle")), text(d, QStringLiteral("gleftConfirmBinTitle"))));
-        if (named(d, QStringLiteral("gleftConfirmClean"))->isEnabled())
+        if (d.page.textOf(QStringLiteral("gleftConfirmDeleteTitle")) != QStringLiteral("Deleted for good: 500 KB")
+            || d.page.textOf(QStringLiteral("gleftConfirmBinTitle")) != QStringLiteral("To the Recycle Bin: 2.0 MB"))
+            d.driver.fail(
+                QStringLiteral("the confirmation reads %1 / %2")
+                    .arg(d.page.textOf(QStringLiteral("gleftConfirmDeleteTitle")), d.page.textOf(QStringLiteral("gleftConfirmBinTitle"))));
+        if (d.page.named(QStringLiteral("gleftConfirmClean"))->isEnabled())
             d.driver.fail(QStringLiteral("Clean is enabled while Steam runs"));
         d.driver.shoot(QStringLiteral("leftovers-02-confirm-steam-running"));
         return true;
@@ -266,15 +241,15 @@ void addSteps(Drive &d)
         static bool clicked = false;
         if (!clicked) {
             // Still running: checking again changes nothing.
-            if (!clickItem(d, named(d, QStringLiteral("gleftCheckAgain"))))
+            if (!d.page.click(d.page.named(QStringLiteral("gleftCheckAgain"))))
                 return false;
             machine().simProcesses().endProcess(d.steam);
             clicked = true;
             return false;
         }
-        if (named(d, QStringLiteral("gleftConfirmClean"))->isEnabled())
+        if (d.page.named(QStringLiteral("gleftConfirmClean"))->isEnabled())
             return true;
-        clickItem(d, named(d, QStringLiteral("gleftCheckAgain")));
+        d.page.click(d.page.named(QStringLiteral("gleftCheckAgain")));
         return false;
     });
     driver.addStep(QStringLiteral("Clean deletes the caches, moves the folder to the Recycle Bin and scans again"), [&d] {
@@ -282,7 +257,7 @@ void addSteps(Drive &d)
         if (!clicked) {
             d.driver.shoot(QStringLiteral("leftovers-03-confirm-ready"));
             d.states.clear();
-            clicked = clickItem(d, named(d, QStringLiteral("gleftConfirmClean")));
+            clicked = d.page.click(d.page.named(QStringLiteral("gleftConfirmClean")));
             return false;
         }
         const QVariantMap result = leftovers(d)->lastResult();
@@ -301,8 +276,9 @@ void addSteps(Drive &d)
             d.driver.fail(QStringLiteral("the trash lists %1").arg(trash.join(QStringLiteral(" | "))));
         if (!QFileInfo::exists(local(kShader200)) || !QFileInfo::exists(local("C:/Steam/steamapps/shadercache/440")))
             d.driver.fail(QStringLiteral("the clean touched what was not selected"));
-        if (!ProgramDriver::shown(named(d, QStringLiteral("gleftResultBanner")))
-            || text(d, QStringLiteral("gleftResultText")) != QStringLiteral("Reclaimed 500 KB  \u2022  2.0 MB moved to the Recycle Bin"))
+        if (!ProgramDriver::shown(d.page.named(QStringLiteral("gleftResultBanner")))
+            || d.page.textOf(QStringLiteral("gleftResultText"))
+                != QStringLiteral("Reclaimed 500 KB  \u2022  2.0 MB moved to the Recycle Bin"))
             return false;
         d.driver.shoot(QStringLiteral("leftovers-04-result"));
         return true;
@@ -312,27 +288,27 @@ void addSteps(Drive &d)
         if (phase == 0) {
             if (!d.game)
                 d.game = machine().simProcesses().startProcess(QLatin1String(kGamePath));
-            if (clickItem(d, named(d, QStringLiteral("gleftGroupTick-app:200"))))
+            if (d.page.click(d.page.named(QStringLiteral("gleftGroupTick-app:200"))))
                 phase = 1;
             return false;
         }
         if (phase == 1) {
-            if (text(d, QStringLiteral("gleftSelection")) != QStringLiteral("Selected: 150 KB to delete"))
+            if (d.page.textOf(QStringLiteral("gleftSelection")) != QStringLiteral("Selected: 150 KB to delete"))
                 return false;
-            if (clickItem(d, named(d, QStringLiteral("gleftCleanBtn"))))
+            if (d.page.click(d.page.named(QStringLiteral("gleftCleanBtn"))))
                 phase = 2;
             return false;
         }
         if (phase == 2) {
             if (!dialogOpen(d))
                 return false;
-            if (clickItem(d, named(d, QStringLiteral("gleftConfirmClean"))))
+            if (d.page.click(d.page.named(QStringLiteral("gleftConfirmClean"))))
                 phase = 3;
             return false;
         }
         const QVariantMap result = leftovers(d)->lastResult();
         if (result.value(QStringLiteral("code")).toString() != QLatin1String("gameRunning")
-            || !ProgramDriver::shown(named(d, QStringLiteral("gleftRetry"))))
+            || !ProgramDriver::shown(d.page.named(QStringLiteral("gleftRetry"))))
             return false;
         if (!QFileInfo::exists(local(kShader200)))
             d.driver.fail(QStringLiteral("the refused clean removed something"));
@@ -343,7 +319,7 @@ void addSteps(Drive &d)
         static bool clicked = false;
         if (!clicked) {
             machine().simProcesses().endProcess(d.game);
-            clicked = clickItem(d, named(d, QStringLiteral("gleftRetry")));
+            clicked = d.page.click(d.page.named(QStringLiteral("gleftRetry")));
             if (clicked && card(d)->property("confirmVisible").toBool())
                 d.driver.fail(QStringLiteral("the retry opened the dialog"));
             return false;
@@ -359,7 +335,7 @@ void addSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("a Disk Cleanup purge still alive disables Clean"), [&d] {
         static int phase = 0;
-        QObject *cleanup = service(d, "windowsCleanup");
+        QObject *cleanup = d.driver.contextObject("windowsCleanup");
         if (phase == 0) {
             QMetaObject::invokeMethod(cleanup, "scan");
             phase = 1;
@@ -401,10 +377,10 @@ void addSteps(Drive &d)
                 return false;
             // Something to clean: only Space Game's folder is left, ticked by its game's box.
             if (card(d)->property("totals").toMap().value(QStringLiteral("count")).toInt() == 0) {
-                clickItem(d, named(d, QStringLiteral("gleftGroupTick-app:200")));
+                d.page.click(d.page.named(QStringLiteral("gleftGroupTick-app:200")));
                 return false;
             }
-            QQuickItem *clean = named(d, QStringLiteral("gleftCleanBtn"));
+            QQuickItem *clean = d.page.named(QStringLiteral("gleftCleanBtn"));
             if (!clean || clean->isEnabled())
                 return false;
             d.driver.shoot(QStringLiteral("leftovers-06-purge-alive"));
@@ -412,7 +388,7 @@ void addSteps(Drive &d)
             phase = 3;
             return false;
         }
-        return !cleanup->property("purgeAlive").toBool() && named(d, QStringLiteral("gleftCleanBtn"))->isEnabled();
+        return !cleanup->property("purgeAlive").toBool() && d.page.named(QStringLiteral("gleftCleanBtn"))->isEnabled();
     });
 }
 

@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
+#include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 #include "playbook/PlaybookEngine.h"
 
@@ -67,33 +68,22 @@ void slowDown(const QList<Tweak> &tweaks, int ms)
 struct Drive
 {
     ProgramDriver driver;
+    PageDriver page{driver, QStringLiteral("optRoot"), QStringLiteral("optScroll"), 180};
     QMap<QString, platform::RegValue> before;
     QMap<QString, QStringList> seen; // each card's statuses in the order they showed
     int tweakCount = 0;
     bool runSeen = false;
 };
 
-QQuickItem *page(Drive &d)
-{
-    return d.driver.item(QStringLiteral("optRoot"));
-}
-
 QQuickItem *card(Drive &d, const QString &id)
 {
-    return ProgramDriver::findItem(page(d), QStringLiteral("taskCard_") + id);
+    return ProgramDriver::findItem(d.page.root(), QStringLiteral("taskCard_") + id);
 }
 
 QString badgeText(QQuickItem *taskCard)
 {
     QObject *text = ProgramDriver::findItem(taskCard, QStringLiteral("taskBadgeText"));
     return text ? text->property("text").toString() : QString();
-}
-
-// Scrolls a page (the optimization page unless named) so that the item stands in its upper part;
-// without an item, to the top.
-void scrollTo(Drive &d, QQuickItem *target, const QString &view = QStringLiteral("optScroll"))
-{
-    d.driver.scrollIntoView(view, target, 180);
 }
 
 void clickCheckBox(Drive &d, const QString &id)
@@ -103,13 +93,13 @@ void clickCheckBox(Drive &d, const QString &id)
         d.driver.fail(QStringLiteral("the page shows no card of %1").arg(id));
         return;
     }
-    scrollTo(d, taskCard);
+    d.page.scrollTo(taskCard);
     d.driver.click(ProgramDriver::findItem(taskCard, QStringLiteral("taskCheck")));
 }
 
 int checkedTotal(Drive &d)
 {
-    return page(d)->property("checkedTotal").toInt();
+    return d.page.root()->property("checkedTotal").toInt();
 }
 
 // Start and cancel must never be usable together; true while a run or its preflight shows.
@@ -135,7 +125,7 @@ void noteStatuses(Drive &d, const QList<Tweak> &tweaks)
 // The page is loaded, shows the whole catalogue, and its controls stand where they will stay.
 bool optimizationPageReady(Drive &d)
 {
-    QQuickItem *root = page(d);
+    QQuickItem *root = d.page.root();
     QObject *slot = d.driver.part(QStringLiteral("pageSlot1"));
     if (!root || !slot || slot->property("status").toInt() != 1 /* Loader.Ready */ || !root->isVisible()
         || root->width() <= 0 || root->property("tweakCount").toInt() != d.tweakCount || d.tweakCount == 0)
@@ -190,7 +180,7 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("select-all, confirmed, checks every task"), [&d] {
         QQuickItem *dialog = d.driver.item(QStringLiteral("selectAllWarnDialog"));
         if (d.driver.firstPoll()) {
-            scrollTo(d, d.driver.item(QStringLiteral("taskListHeader")));
+            d.page.scrollTo(d.driver.item(QStringLiteral("taskListHeader")));
             d.driver.click(d.driver.item(QStringLiteral("selectAllButton")));
         }
         if (!ProgramDriver::shown(dialog))
@@ -225,7 +215,7 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("start runs the three tasks, each card in progress and then finished"), [&d] {
         if (d.driver.firstPoll()) {
             slowDown(kFirstRun, 500);
-            scrollTo(d, nullptr);
+            d.page.scrollTo(nullptr);
             d.driver.click(d.driver.item(QStringLiteral("optStartButton")));
         }
         Backend *backend = d.driver.backend();
@@ -279,7 +269,7 @@ void addSteps(Drive &d)
             if (!desktop.entryList(pattern, QDir::Files).isEmpty())
                 d.driver.fail(QStringLiteral("a report is on the desktop before the export"));
             QQuickItem *button = d.driver.item(QStringLiteral("reportExport"));
-            scrollTo(d, button, QStringLiteral("dashScroll"));
+            d.driver.scrollIntoView(QStringLiteral("dashScroll"), button, 180);
             d.driver.click(button);
         }
         return !desktop.entryList(pattern, QDir::Files).isEmpty();
@@ -302,7 +292,7 @@ void addSteps(Drive &d)
         Backend *backend = d.driver.backend();
         if (d.driver.firstPoll()) {
             slowDown(kCancelledRun, 1500);
-            scrollTo(d, nullptr);
+            d.page.scrollTo(nullptr);
             d.driver.click(d.driver.item(QStringLiteral("optStartButton")));
         }
         runControlsHold(d);
@@ -339,7 +329,7 @@ void addSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("the log shows the cancellation with its own icon beside the finished change"), [&d] {
         if (d.driver.firstPoll())
-            scrollTo(d, d.driver.item(QStringLiteral("optLogPanel")));
+            d.page.scrollTo(d.driver.item(QStringLiteral("optLogPanel")));
         QStringList icons;
         for (QQuickItem *icon : ProgramDriver::findItems(d.driver.item(QStringLiteral("optLogList")), QStringLiteral("logStatusIcon")))
             icons << icon->property("kind").toString();
@@ -353,7 +343,7 @@ void addSteps(Drive &d)
         Backend *backend = d.driver.backend();
         QObject *dialog = d.driver.part(QStringLiteral("confirmUndoDialog"));
         if (d.driver.firstPoll()) {
-            scrollTo(d, nullptr);
+            d.page.scrollTo(nullptr);
             if (!backend->canUndo())
                 d.driver.fail(QStringLiteral("no undo is offered after the runs"));
             d.driver.click(d.driver.item(QStringLiteral("optUndoAction")));

@@ -15,12 +15,8 @@
 #include "features/input/SettingsStore.h"
 
 #include <QGuiApplication>
-#include <QProcess>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QtGui/qguiapplication_platform.h>
 
@@ -52,9 +48,7 @@ platform::sim::SimDesktop &desktop()
 
 OverlayWindowHelper *helper(Drive &d)
 {
-    QQmlEngine *engine = d.driver.window() ? qmlEngine(d.driver.window()) : nullptr;
-    return engine ? qobject_cast<OverlayWindowHelper *>(engine->rootContext()->contextProperty(QStringLiteral("overlayHelper")).value<QObject *>())
-                  : nullptr;
+    return d.driver.contextObject<OverlayWindowHelper>("overlayHelper");
 }
 
 QQuickWindow *overlay(Drive &d)
@@ -285,28 +279,9 @@ void secondStart(Drive &d)
 
 int main(int argc, char **argv)
 {
-    const QString start = ProgramDriver::argumentValue(argc, argv, "--start=");
-    const QString machineRoot = ProgramDriver::argumentValue(argc, argv, "--machine=");
-    if (start == QLatin1String("first")) {
-        return ProgramDriver::drive<Drive>(argv[0], firstStart,
-                                           "PASS: the frame-rate window showed on top without focus, was dragged and "
-                                           "locked from the desktop's hotkey", machineRoot);
-    }
-    if (start == QLatin1String("second")) {
-        return ProgramDriver::drive<Drive>(argv[0], secondStart,
-                                           "PASS: the frame-rate window came back where it was left, locked, and "
-                                           "unlocked from the hotkey", machineRoot);
-    }
-    // The test: two starts of the program, one after the other, on one machine.
-    QCoreApplication app(argc, argv);
-    QTemporaryDir machine;
-    for (const char *which : {"first", "second"}) {
-        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()},
-                                     150000)) {
-            std::fprintf(stderr, "FAIL: the %s start of the program did not pass\n", which);
-            return 1;
-        }
-    }
-    std::printf("PASS: the frame-rate window's position and lock survived a restart\n");
-    return 0;
+    return ProgramDriver::driveTwoStarts<Drive>(
+        argc, argv, firstStart,
+        "PASS: the frame-rate window showed on top without focus, was dragged and locked from the desktop's hotkey",
+        secondStart, "PASS: the frame-rate window came back where it was left, locked, and unlocked from the hotkey", 150000,
+        "PASS: the frame-rate window's position and lock survived a restart");
 }

@@ -19,40 +19,27 @@
 #include "tests/features/nettools/DnsPeers.h"
 #include "tests/features/nettools/SpeedTestServer.h"
 #include "tests/features/nettools/SteppedStabilityClock.h"
+#include "tests/support/PageDriver.h"
+#include "tests/support/LinkCatcher.h"
 #include "tests/support/ProgramDriver.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDesktopServices>
 #include <QJsonValue>
 #include <QFont>
-#include <QProcess>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
-#include <cstdio>
 #include <memory>
 
 using namespace platform;
 
-// Catches what the page hands to the desktop, so that no settings page of the test machine opens.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
-
 namespace {
+
+// Texts are found by a part of them.
+constexpr ProgramDriver::TextMatch kPart = ProgramDriver::TextMatch::Part;
 
 constexpr quint64 kMouse = 0x5A11;
 
@@ -63,88 +50,40 @@ QHostAddress loopback(int last)
 
 struct Drive
 {
-    ~Drive() { QDesktopServices::unsetUrlHandler(QStringLiteral("ms-settings")); }
-
     ProgramDriver driver;
+    // The whole window, and the two panels' scroll views; through the item tree, which also holds
+    // what repeaters and loaders create.
+    PageDriver screen{driver};
+    PageDriver network{driver, QString(), QStringLiteral("networkScroll"), 120};
+    PageDriver input{driver, QString(), QStringLiteral("inputScroll"), 120};
     QTemporaryDir folder;
     TestCertificates certificates;
     std::unique_ptr<SpeedTestServer> speedTest;
     std::unique_ptr<Dnsmasq> dnsmasq;
     QList<std::shared_ptr<ScriptedResolver>> resolvers;
-    UrlCatcher catcher;
+    // What the page hands to the desktop.
+    LinkCatcher catcher;
     quint16 dnsPort = 0;
     bool pressedEarly = false;
     int goRounds = 0;
 };
 
-// Through the item tree, which also holds what repeaters and loaders create.
-QQuickItem *named(Drive &d, const QString &name)
-{
-    return d.driver.window() ? ProgramDriver::findItem(d.driver.window()->contentItem(), name) : nullptr;
-}
-
-QString text(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
-}
-
 // What a stat tile shows.
 QString tileValue(Drive &d, const QString &name)
 {
-    QQuickItem *tile = named(d, name);
+    QQuickItem *tile = d.screen.named(name);
     return tile ? tile->property("value").toString() : QString();
-}
-
-bool showsText(QQuickItem *root, const QString &part)
-{
-    if (!root || !root->isVisible())
-        return false;
-    if (root->property("text").toString().contains(part))
-        return true;
-    for (QQuickItem *child : root->childItems()) {
-        if (showsText(child, part))
-            return true;
-    }
-    return false;
-}
-
-// Scrolls the panel holding the item so that the item stands in its upper part.
-void scrollTo(Drive &d, QQuickItem *target, const QString &scrollName)
-{
-    d.driver.scrollIntoView(scrollName, target, 120);
-}
-
-// Clicks the named item once it stands still in view; false while it is missing, hidden or
-// disabled.
-bool clickNamed(Drive &d, const QString &name, const QString &scrollName)
-{
-    return d.driver.clickWhenSteady(named(d, name), scrollName, 120);
-}
-
-// One click per step (each step keeps its own flag): the first that lands, then only the
-// step's condition.
-bool clickOnce(Drive &d, bool &clicked, const QString &name, const QString &scrollName)
-{
-    if (!clicked)
-        clicked = clickNamed(d, name, scrollName);
-    return clicked;
-}
-
-QObject *contextService(Drive &d, const char *name)
-{
-    QQmlEngine *engine = d.driver.window() ? qmlEngine(d.driver.window()) : nullptr;
-    return engine ? engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>() : nullptr;
 }
 
 QVariantMap netMap(Drive &d, const char *property)
 {
-    QObject *net = contextService(d, "netTools");
+    QObject *net = d.driver.contextObject("netTools");
     return net ? net->property(property).toMap() : QVariantMap();
 }
 
 bool netBusy(Drive &d)
 {
-    QObject *net = contextService(d, "netTools");
+    QObject *net = d.driver.contextObject("netTools");
     return !net || net->property("busy").toBool();
 }
 
@@ -179,7 +118,7 @@ void openPlayerTools(Drive &d)
             return false;
         if (d.driver.firstPoll())
             d.driver.window()->setProperty("selectedPage", 10);
-        return ProgramDriver::shown(named(d, QStringLiteral("networkToolsRoot")));
+        return ProgramDriver::shown(d.screen.named(QStringLiteral("networkToolsRoot")));
     });
 }
 
@@ -188,13 +127,13 @@ void networkSteps(Drive &d)
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("the machine's network answers as the test needs"), [&d] {
         prepareNetwork();
-        QDesktopServices::setUrlHandler(QStringLiteral("ms-settings"), &d.catcher, "open");
+        d.catcher.catchScheme(QStringLiteral("ms-settings"));
         d.driver.shoot(QStringLiteral("playertools-01-network"));
         return true;
     });
     driver.addStep(QStringLiteral("a 30 s stability test starts"), [&d] {
         static bool clicked = false;
-        if (!clickOnce(d, clicked, QStringLiteral("stabilityStart"), QStringLiteral("networkScroll")))
+        if (!d.network.clickOnce(clicked, QStringLiteral("stabilityStart")))
             return d.driver.waitingFor(QStringLiteral("the start button to click"));
         const QString state = netMap(d, "stability").value(QStringLiteral("state")).toString();
         if (state != QLatin1String("running"))
@@ -202,60 +141,61 @@ void networkSteps(Drive &d)
         return true;
     });
     driver.addStep(QStringLiteral("the stability chart grows while the test runs"), [&d] {
-        QQuickItem *results = named(d, QStringLiteral("stabilityResults"));
-        return ProgramDriver::shown(results) && text(named(d, QStringLiteral("stabilityProgress"))).startsWith(QLatin1String("Measuring: "));
+        QQuickItem *results = d.screen.named(QStringLiteral("stabilityResults"));
+        return ProgramDriver::shown(results)
+            && ProgramDriver::textOf(d.screen.named(QStringLiteral("stabilityProgress"))).startsWith(QLatin1String("Measuring: "));
     });
     driver.addStep(QStringLiteral("the stability test ends stable, with its table"), [&d] {
-        QQuickItem *verdict = named(d, QStringLiteral("stabilityVerdict"));
+        QQuickItem *verdict = d.screen.named(QStringLiteral("stabilityVerdict"));
         if (!ProgramDriver::shown(verdict) || netBusy(d))
             return false;
         if (verdict->property("title").toString() != QLatin1String("The connection is stable"))
             d.driver.fail(QStringLiteral("stability verdict: ") + verdict->property("title").toString());
-        if (!showsText(named(d, QStringLiteral("stabilityTable")), QStringLiteral("20 ms")))
+        if (!ProgramDriver::showsText(d.screen.named(QStringLiteral("stabilityTable")), QStringLiteral("20 ms"), kPart))
             d.driver.fail(QStringLiteral("the internet's median of 20 ms is not in the table"));
-        scrollTo(d, named(d, QStringLiteral("stabilityResults")), QStringLiteral("networkScroll"));
+        d.network.scrollTo(d.screen.named(QStringLiteral("stabilityResults")));
         d.driver.shoot(QStringLiteral("playertools-02-stability"));
         return true;
     }, 120000);
     driver.addStep(QStringLiteral("the DNS test starts"), [&d] {
         static bool clicked = false;
-        return clickOnce(d, clicked, QStringLiteral("dnsStart"), QStringLiteral("networkScroll"))
+        return d.network.clickOnce(clicked, QStringLiteral("dnsStart"))
             && netMap(d, "dns").value(QStringLiteral("state")) == QLatin1String("running");
     });
     driver.addStep(QStringLiteral("the DNS test ranks the resolvers and advises"), [&d] {
-        QQuickItem *advice = named(d, QStringLiteral("dnsAdvice"));
+        QQuickItem *advice = d.screen.named(QStringLiteral("dnsAdvice"));
         if (!ProgramDriver::shown(advice) || netBusy(d))
             return false;
         const QVariantMap dns = netMap(d, "dns");
         if (dns.value(QStringLiteral("advice")) != QLatin1String("moreReliable"))
             d.driver.fail(QStringLiteral("DNS advice: ") + dns.value(QStringLiteral("advice")).toString());
-        if (!text(advice).startsWith(QLatin1String("Your current DNS often failed to answer. ")))
-            d.driver.fail(QStringLiteral("advice text: ") + text(advice));
-        QQuickItem *best = ProgramDriver::findItem(named(d, QStringLiteral("dnsRow-0")), QStringLiteral("dnsName"));
-        const QString bestName = text(best);
+        if (!ProgramDriver::textOf(advice).startsWith(QLatin1String("Your current DNS often failed to answer. ")))
+            d.driver.fail(QStringLiteral("advice text: ") + ProgramDriver::textOf(advice));
+        QQuickItem *best = ProgramDriver::findItem(d.screen.named(QStringLiteral("dnsRow-0")), QStringLiteral("dnsName"));
+        const QString bestName = ProgramDriver::textOf(best);
         if (bestName != QLatin1String("1. Cloudflare") && bestName != QLatin1String("1. Google"))
             d.driver.fail(QStringLiteral("best resolver: ") + bestName);
         if (!best || !best->property("font").value<QFont>().bold())
             d.driver.fail(QStringLiteral("the best resolver is not marked"));
         // The resolver that never answers is listed last but one or last, with its failures.
-        if (!showsText(named(d, QStringLiteral("dnsTable")), QStringLiteral("15 / 15")))
+        if (!ProgramDriver::showsText(d.screen.named(QStringLiteral("dnsTable")), QStringLiteral("15 / 15"), kPart))
             d.driver.fail(QStringLiteral("the silent resolver's failures are missing"));
-        scrollTo(d, named(d, QStringLiteral("dnsTable")), QStringLiteral("networkScroll"));
+        d.network.scrollTo(d.screen.named(QStringLiteral("dnsTable")));
         d.driver.shoot(QStringLiteral("playertools-03-dns"));
         return true;
     }, 120000);
     driver.addStep(QStringLiteral("the network settings button reaches the desktop's handler"), [&d] {
         static bool clicked = false;
-        return clickOnce(d, clicked, QStringLiteral("dnsSettings"), QStringLiteral("networkScroll"))
-            && d.catcher.urls.contains(QUrl(QStringLiteral("ms-settings:network-status")));
+        return d.network.clickOnce(clicked, QStringLiteral("dnsSettings"))
+            && d.catcher.opened.contains(QUrl(QStringLiteral("ms-settings:network-status")));
     });
     driver.addStep(QStringLiteral("on a metered connection the bufferbloat test asks first"), [&d] {
         static bool clicked = false;
         if (d.driver.firstPoll())
             loadTheLine();
-        if (!clickOnce(d, clicked, QStringLiteral("bloatStart"), QStringLiteral("networkScroll")))
+        if (!d.network.clickOnce(clicked, QStringLiteral("bloatStart")))
             return false;
-        QQuickItem *banner = named(d, QStringLiteral("bloatMeteredBanner"));
+        QQuickItem *banner = d.screen.named(QStringLiteral("bloatMeteredBanner"));
         if (!ProgramDriver::shown(banner))
             return false;
         if (banner->property("title").toString() != QLatin1String("Metered connection") || netBusy(d))
@@ -265,32 +205,32 @@ void networkSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("\"Run anyway\" starts the bufferbloat test"), [&d] {
         static bool clicked = false;
-        return clickOnce(d, clicked, QStringLiteral("bloatRunAnyway"), QStringLiteral("networkScroll"))
+        return d.network.clickOnce(clicked, QStringLiteral("bloatRunAnyway"))
             && netMap(d, "bufferbloat").value(QStringLiteral("state")) == QLatin1String("running");
     });
     driver.addStep(QStringLiteral("the bufferbloat chart shows the download"), [&d] {
         const QVariantMap bb = netMap(d, "bufferbloat");
         if (bb.value(QStringLiteral("phase")) != QLatin1String("upload") && bb.value(QStringLiteral("state")) == QLatin1String("running"))
             return false;
-        scrollTo(d, named(d, QStringLiteral("bloatChart")), QStringLiteral("networkScroll"));
+        d.network.scrollTo(d.screen.named(QStringLiteral("bloatChart")));
         d.driver.shoot(QStringLiteral("playertools-05-bufferbloat-running"));
         return true;
     }, 120000);
     driver.addStep(QStringLiteral("the bufferbloat test grades the line"), [&d] {
-        QQuickItem *verdict = named(d, QStringLiteral("bloatVerdict"));
+        QQuickItem *verdict = d.screen.named(QStringLiteral("bloatVerdict"));
         if (!ProgramDriver::shown(verdict) || netBusy(d))
             return false;
         const QVariantMap bb = netMap(d, "bufferbloat");
         const QString grade = bb.value(QStringLiteral("grade")).toString();
-        QQuickItem *tile = named(d, QStringLiteral("grade-download"));
-        const QString letter = text(ProgramDriver::findItem(tile, QStringLiteral("gradeLetter")));
+        QQuickItem *tile = d.screen.named(QStringLiteral("grade-download"));
+        const QString letter = ProgramDriver::textOf(ProgramDriver::findItem(tile, QStringLiteral("gradeLetter")));
         if (grade.isEmpty() || letter != bb.value(QStringLiteral("download")).toMap().value(QStringLiteral("grade")).toString())
             d.driver.fail(QStringLiteral("grade %1, download tile %2").arg(grade, letter));
         if (!verdict->property("title").toString().contains(grade))
             d.driver.fail(QStringLiteral("the verdict does not name the grade: ") + verdict->property("title").toString());
-        if (!showsText(named(d, QStringLiteral("bloatStatus")), QStringLiteral("Result from ")))
-            d.driver.fail(QStringLiteral("status line: ") + text(named(d, QStringLiteral("bloatStatus"))));
-        scrollTo(d, named(d, QStringLiteral("bloatChart")), QStringLiteral("networkScroll"));
+        if (!ProgramDriver::showsText(d.screen.named(QStringLiteral("bloatStatus")), QStringLiteral("Result from "), kPart))
+            d.driver.fail(QStringLiteral("status line: ") + ProgramDriver::textOf(d.screen.named(QStringLiteral("bloatStatus"))));
+        d.network.scrollTo(d.screen.named(QStringLiteral("bloatChart")));
         d.driver.shoot(QStringLiteral("playertools-06-bufferbloat-done"));
         return true;
     }, 180000);
@@ -298,7 +238,7 @@ void networkSteps(Drive &d)
 
 QObject *inputPanel(Drive &d)
 {
-    return named(d, QStringLiteral("inputToolsRoot"));
+    return d.screen.named(QStringLiteral("inputToolsRoot"));
 }
 
 QString rxState(Drive &d)
@@ -310,7 +250,7 @@ QString rxState(Drive &d)
 double clockNow(Drive &d)
 {
     double now = 0;
-    QMetaObject::invokeMethod(contextService(d, "inputTools"), "nowMs", Q_RETURN_ARG(double, now));
+    QMetaObject::invokeMethod(d.driver.contextObject("inputTools"), "nowMs", Q_RETURN_ARG(double, now));
     return now;
 }
 
@@ -319,7 +259,8 @@ void inputSteps(Drive &d)
     ProgramDriver &driver = d.driver;
     driver.addStep(QStringLiteral("the input tab opens"), [&d] {
         static bool clicked = false;
-        return clickOnce(d, clicked, QStringLiteral("playerTab-1"), QString()) && ProgramDriver::shown(named(d, QStringLiteral("inputToolsRoot")));
+        return d.screen.clickOnce(clicked, QStringLiteral("playerTab-1"))
+            && ProgramDriver::shown(d.screen.named(QStringLiteral("inputToolsRoot")));
     });
     driver.addStep(QStringLiteral("the polling test starts"), [&d] {
         static bool clicked = false;
@@ -329,8 +270,8 @@ void inputSteps(Drive &d)
             desktop.setForegroundWindow(desktop.addWindow({0, HostProcesses::currentProcessId(), true, false, {0, 0, 1280, 720}, 0, false,
                                                            QStringLiteral("Pacefire"), 0}));
         }
-        return clickOnce(d, clicked, QStringLiteral("mouseTestButton"), QStringLiteral("inputScroll"))
-            && text(named(d, QStringLiteral("mouseTestButton"))) == QLatin1String("Stop");
+        return d.input.clickOnce(clicked, QStringLiteral("mouseTestButton"))
+            && ProgramDriver::textOf(d.screen.named(QStringLiteral("mouseTestButton"))) == QLatin1String("Stop");
     });
     // The program stamps each report as its raw-input thread reads it, and a busy machine wakes
     // that thread late with every report that fell due meanwhile: a batch read at once looks like
@@ -360,14 +301,14 @@ void inputSteps(Drive &d)
         }
         if (walkedMs < kReports * kPeriodMs || desktop.rawReportsUnread() > 0)
             return false;
-        QObject *tools = contextService(d, "inputTools");
+        QObject *tools = d.driver.contextObject("inputTools");
         const QVariantMap test = tools ? tools->property("mouseTest").toMap() : QVariantMap();
         // Every report collected, the mouse still moving at its last: the figures shown are the
         // whole stream's, its live rate among them.
         if (!test.value(QStringLiteral("ready")).toBool() || test.value(QStringLiteral("rate")).toInt() != 500
             || test.value(QStringLiteral("samples")).toInt() != kReports || test.value(QStringLiteral("liveRate")).toInt() != 500)
             return false;
-        if (!showsText(named(d, QStringLiteral("inputToolsRoot")), QStringLiteral("Nearest standard: 500 Hz")))
+        if (!ProgramDriver::showsText(d.screen.named(QStringLiteral("inputToolsRoot")), QStringLiteral("Nearest standard: 500 Hz"), kPart))
             return false;
         d.driver.shoot(QStringLiteral("playertools-07-polling"));
         clock.setReal();
@@ -375,20 +316,20 @@ void inputSteps(Drive &d)
     }, 60000);
     driver.addStep(QStringLiteral("the polling test stops and keeps its result"), [&d] {
         static bool clicked = false;
-        return clickOnce(d, clicked, QStringLiteral("mouseTestButton"), QStringLiteral("inputScroll"))
-            && text(named(d, QStringLiteral("mouseTestButton"))) == QLatin1String("Start")
-            && text(named(d, QStringLiteral("mouseHint"))) == QLatin1String("Measurement finished.");
+        return d.input.clickOnce(clicked, QStringLiteral("mouseTestButton"))
+            && ProgramDriver::textOf(d.screen.named(QStringLiteral("mouseTestButton"))) == QLatin1String("Start")
+            && ProgramDriver::textOf(d.screen.named(QStringLiteral("mouseHint"))) == QLatin1String("Measurement finished.");
     });
     driver.addStep(QStringLiteral("the reaction test waits for the colour change"), [&d] {
         static bool clicked = false;
-        return clickOnce(d, clicked, QStringLiteral("reactionPanel"), QStringLiteral("inputScroll")) && rxState(d) == QLatin1String("waiting");
+        return d.input.clickOnce(clicked, QStringLiteral("reactionPanel")) && rxState(d) == QLatin1String("waiting");
     });
     driver.addStep(QStringLiteral("a press while the panel is red repeats the round"), [&d] {
         if (!d.pressedEarly && rxState(d) == QLatin1String("waiting"))
-            d.pressedEarly = clickNamed(d, QStringLiteral("reactionPanel"), QStringLiteral("inputScroll"));
+            d.pressedEarly = d.input.clickNamed(QStringLiteral("reactionPanel"));
         if (!d.pressedEarly || rxState(d) != QLatin1String("early"))
             return false;
-        if (text(named(d, QStringLiteral("reactionSecond"))) != QLatin1String("This round repeats."))
+        if (ProgramDriver::textOf(d.screen.named(QStringLiteral("reactionSecond"))) != QLatin1String("This round repeats."))
             d.driver.fail(QStringLiteral("the early press does not say the round repeats"));
         d.driver.shoot(QStringLiteral("playertools-08-early"));
         return true;
@@ -401,21 +342,21 @@ void inputSteps(Drive &d)
             return true;
         // The window lost the focus (another window came to the front): the series starts over.
         if (rxState(d) == QLatin1String("idle"))
-            clickNamed(d, QStringLiteral("reactionPanel"), QStringLiteral("inputScroll"));
+            d.input.clickNamed(QStringLiteral("reactionPanel"));
         // A press well after the panel turned green, so it is never taken for a guess.
         if (rxState(d) == QLatin1String("go") && clockNow(d) - panel->property("rxGoAt").toDouble() >= 150) {
-            if (clickNamed(d, QStringLiteral("reactionPanel"), QStringLiteral("inputScroll")))
+            if (d.input.clickNamed(QStringLiteral("reactionPanel")))
                 ++d.goRounds;
         }
         return false;
     }, 120000);
     driver.addStep(QStringLiteral("the series is kept by the service"), [&d] {
-        QObject *tools = contextService(d, "inputTools");
+        QObject *tools = d.driver.contextObject("inputTools");
         if (!tools || tools->property("reactionBestMs").toDouble() <= 0)
             return false;
         if (tileValue(d, QStringLiteral("reactionTile-2")) == QLatin1String("N/A"))
             return false;
-        if (!text(named(d, QStringLiteral("reactionTitle"))).startsWith(QLatin1String("Average: ")))
+        if (!ProgramDriver::textOf(d.screen.named(QStringLiteral("reactionTitle"))).startsWith(QLatin1String("Average: ")))
             d.driver.fail(QStringLiteral("the finished series does not show its average"));
         d.driver.shoot(QStringLiteral("playertools-09-reaction"));
         return true;
@@ -423,7 +364,7 @@ void inputSteps(Drive &d)
     driver.addStep(QStringLiteral("in Polish the panel and tabs follow"), [&d] {
         if (d.driver.firstPoll())
             d.driver.window()->setProperty("lang", QStringLiteral("pl"));
-        if (!text(named(d, QStringLiteral("reactionTitle"))).startsWith(QStringLiteral("Średnia: ")))
+        if (!ProgramDriver::textOf(d.screen.named(QStringLiteral("reactionTitle"))).startsWith(QStringLiteral("Średnia: ")))
             return false;
         d.driver.shoot(QStringLiteral("playertools-10-reaction-pl"));
         d.driver.window()->setProperty("lang", QStringLiteral("en"));
@@ -447,20 +388,20 @@ void secondStart(Drive &d)
             return false;
         if (d.driver.firstPoll())
             d.driver.window()->setProperty("selectedPage", 10);
-        if (!clickOnce(d, clicked, QStringLiteral("playerTab-1"), QString()) || !named(d, QStringLiteral("inputToolsRoot")))
+        if (!d.screen.clickOnce(clicked, QStringLiteral("playerTab-1")) || !d.screen.named(QStringLiteral("inputToolsRoot")))
             return false;
         const QString best = tileValue(d, QStringLiteral("reactionTile-2"));
         const QString average = tileValue(d, QStringLiteral("reactionTile-3"));
         if (!best.endsWith(QLatin1String(" ms")) || !average.endsWith(QLatin1String(" ms")))
             return false;
-        if (!named(d, QStringLiteral("reactionResetButton"))->isEnabled())
+        if (!d.screen.named(QStringLiteral("reactionResetButton"))->isEnabled())
             d.driver.fail(QStringLiteral("stored results cannot be reset"));
         d.driver.shoot(QStringLiteral("playertools-11-restart"));
         return true;
     });
     d.driver.addStep(QStringLiteral("the reset clears the stored results"), [&d] {
         static bool clicked = false;
-        return clickOnce(d, clicked, QStringLiteral("reactionResetButton"), QStringLiteral("inputScroll"))
+        return d.input.clickOnce(clicked, QStringLiteral("reactionResetButton"))
             && tileValue(d, QStringLiteral("reactionTile-2")) == QLatin1String("N/A");
     });
 }
@@ -523,26 +464,9 @@ void firstStartWithServers(Drive &d)
 
 int main(int argc, char **argv)
 {
-    const QString start = ProgramDriver::argumentValue(argc, argv, "--start=");
-    const QString machineRoot = ProgramDriver::argumentValue(argc, argv, "--machine=");
-    if (start == QLatin1String("first"))
-        return ProgramDriver::drive<Drive>(argv[0], firstStartWithServers, "PASS: the network and input tests ran from the page",
-                                           machineRoot);
-    if (start == QLatin1String("second"))
-        return ProgramDriver::drive<Drive>(argv[0], secondStart, "PASS: the second start kept the reaction results", machineRoot);
-    // Two starts of the program on one machine, each in its own process.
-    QCoreApplication app(argc, argv);
-    QTemporaryDir machine;
-    for (const char *which : {"first", "second"}) {
-        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()},
-                                     540000)) {
-            std::fprintf(stderr, "FAIL: the %s start did not pass\n", which);
-            return 1;
-        }
-    }
-    std::printf("PASS: stability, DNS and bufferbloat tests, the polling test and the reaction test work from the player tools "
-                "page, and a second start keeps the reaction results\n");
-    return 0;
+    return ProgramDriver::driveTwoStarts<Drive>(
+        argc, argv, firstStartWithServers, "PASS: the network and input tests ran from the page", secondStart,
+        "PASS: the second start kept the reaction results", 540000,
+        "PASS: stability, DNS and bufferbloat tests, the polling test and the reaction test work from the player tools page, "
+        "and a second start keeps the reaction results");
 }
-
-#include "tst_playertools_window.moc"

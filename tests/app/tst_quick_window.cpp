@@ -37,11 +37,6 @@ struct Drive
     bool runningSeen = false;
 };
 
-QString textOf(QObject *object)
-{
-    return object ? object->property("text").toString() : QString();
-}
-
 QQuickItem *dialog(Drive &d)
 {
     return d.driver.item(QStringLiteral("quickOptimizeDialog"));
@@ -152,14 +147,15 @@ void addSteps(Drive &d)
             d.driver.fail(QStringLiteral("the plan of a fresh machine has nothing to run"));
             return true;
         }
-        if (textOf(run) != QStringLiteral("Optimize (%1)").arg(d.runIds.size()))
-            d.driver.fail(QStringLiteral("the run button reads %1").arg(textOf(run)));
+        if (ProgramDriver::textOf(run) != QStringLiteral("Optimize (%1)").arg(d.runIds.size()))
+            d.driver.fail(QStringLiteral("the run button reads %1").arg(ProgramDriver::textOf(run)));
         for (const QString &id : std::as_const(d.runIds)) {
             if (!inDialog(d, QStringLiteral("qoptRow_") + id))
                 d.driver.fail(QStringLiteral("the dialog does not list %1").arg(id));
         }
-        if (textOf(inDialog(d, QStringLiteral("qoptDialogTitle"))) != QLatin1String("Apply the recommended set?"))
-            d.driver.fail(QStringLiteral("the dialog's title reads %1").arg(textOf(inDialog(d, QStringLiteral("qoptDialogTitle")))));
+        if (ProgramDriver::textOf(inDialog(d, QStringLiteral("qoptDialogTitle"))) != QLatin1String("Apply the recommended set?"))
+            d.driver.fail(
+                QStringLiteral("the dialog's title reads %1").arg(ProgramDriver::textOf(inDialog(d, QStringLiteral("qoptDialogTitle")))));
         d.driver.shoot(QStringLiteral("quick-01-confirm"));
         return true;
     });
@@ -181,7 +177,7 @@ void addSteps(Drive &d)
         Backend *backend = d.driver.backend();
         if (ProgramDriver::shown(inCard(d, QStringLiteral("qoptCardRunning")))) {
             d.runningSeen = true;
-            if (textOf(inCard(d, QStringLiteral("qoptCardStage"))).startsWith(QLatin1String("Windows settings")))
+            if (ProgramDriver::textOf(inCard(d, QStringLiteral("qoptCardStage"))).startsWith(QLatin1String("Windows settings")))
                 d.driver.shoot(QStringLiteral("quick-02-running"));
             if (ProgramDriver::shown(inCard(d, QStringLiteral("qoptCardRun"))) || ProgramDriver::shown(inCard(d, QStringLiteral("qoptChips"))))
                 d.driver.fail(QStringLiteral("the card offers a new run while one is running"));
@@ -192,7 +188,7 @@ void addSteps(Drive &d)
         const QVariantMap result = d.driver.backend()->quickOptimization().value(QStringLiteral("result")).toMap();
         if (!ProgramDriver::shown(inCard(d, QStringLiteral("qoptCardResult"))) || result.isEmpty())
             return false;
-        const QString headline = textOf(inCard(d, QStringLiteral("qoptCardResultHeadline")));
+        const QString headline = ProgramDriver::textOf(inCard(d, QStringLiteral("qoptCardResultHeadline")));
         if (result.value(QStringLiteral("reason")).toString() != QLatin1String("done")
             || headline != QStringLiteral("Done: %1 applied.").arg(d.runIds.size()))
             d.driver.fail(QStringLiteral("the run ended as %1: %2").arg(result.value(QStringLiteral("reason")).toString(), headline));
@@ -226,7 +222,7 @@ void addSteps(Drive &d)
         if (!ProgramDriver::shown(dialog(d)) || dialog(d)->property("mode").toString() != QLatin1String("details"))
             return false;
         for (const QString &id : std::as_const(d.runIds)) {
-            if (textOf(inDialog(d, QStringLiteral("qoptStateBadge_") + id)) != QLatin1String("applied"))
+            if (ProgramDriver::textOf(inDialog(d, QStringLiteral("qoptStateBadge_") + id)) != QLatin1String("applied"))
                 d.driver.fail(QStringLiteral("the details do not show %1 as applied").arg(id));
         }
         if (focused(d) != inDialog(d, QStringLiteral("qoptDialogClose")))
@@ -246,10 +242,11 @@ void addSteps(Drive &d)
         QQuickItem *run = inDialog(d, QStringLiteral("qoptDialogRun"));
         if (!ProgramDriver::shown(dialog(d)) || dialog(d)->property("mode").toString() != QLatin1String("undo"))
             return false;
-        if (textOf(run) != QStringLiteral("Undo (%1)").arg(d.runIds.size()) || focused(d) != run)
-            d.driver.fail(QStringLiteral("the undo button reads %1%2").arg(textOf(run), focused(d) == run ? "" : " without the focus"));
+        if (ProgramDriver::textOf(run) != QStringLiteral("Undo (%1)").arg(d.runIds.size()) || focused(d) != run)
+            d.driver.fail(QStringLiteral("the undo button reads %1%2")
+                              .arg(ProgramDriver::textOf(run), focused(d) == run ? "" : " without the focus"));
         for (const QString &id : std::as_const(d.runIds)) {
-            if (textOf(inDialog(d, QStringLiteral("qoptStateBadge_") + id)) != QLatin1String("will be undone"))
+            if (ProgramDriver::textOf(inDialog(d, QStringLiteral("qoptStateBadge_") + id)) != QLatin1String("will be undone"))
                 d.driver.fail(QStringLiteral("the undo does not list %1").arg(id));
         }
         d.driver.shoot(QStringLiteral("quick-05-undo"));
@@ -261,7 +258,7 @@ void addSteps(Drive &d)
             d.driver.click(inDialog(d, QStringLiteral("qoptDialogRun")));
         if (ProgramDriver::shown(dialog(d)) || backend->undoWorking() || backend->changeTaskRunning())
             return false;
-        const QString headline = textOf(inCard(d, QStringLiteral("qoptCardResultHeadline")));
+        const QString headline = ProgramDriver::textOf(inCard(d, QStringLiteral("qoptCardResultHeadline")));
         if (headline != QLatin1String("The changes of this optimization were undone."))
             return false;
         QQuickItem *undo = inCard(d, QStringLiteral("qoptCardUndo"));
@@ -277,7 +274,7 @@ void addSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("once the statuses are probed again, the card offers every change of the run"), [&d] {
         QQuickItem *cta = inCard(d, QStringLiteral("qoptCardRun"));
-        return textOf(inCard(d, QStringLiteral("qoptChipToRun"))) == QStringLiteral("%1 changes").arg(d.runIds.size())
+        return ProgramDriver::textOf(inCard(d, QStringLiteral("qoptChipToRun"))) == QStringLiteral("%1 changes").arg(d.runIds.size())
             && ProgramDriver::shown(inCard(d, QStringLiteral("qoptChipToRun"))) && cta && cta->isEnabled()
             && !ProgramDriver::shown(inCard(d, QStringLiteral("qoptChipActive")));
     });
@@ -286,7 +283,8 @@ void addSteps(Drive &d)
             QTest::keyClick(d.driver.window(), Qt::Key_1, Qt::ControlModifier);
         QQuickItem *button = d.driver.item(QStringLiteral("qoptDashRun"));
         if (!button || button->property("mode").toString() != QLatin1String("ready")
-            || textOf(d.driver.item(QStringLiteral("qoptDashLabel"))) != QLatin1String("ONE CLICK") || !d.driver.steady(button))
+            || ProgramDriver::textOf(d.driver.item(QStringLiteral("qoptDashLabel"))) != QLatin1String("ONE CLICK")
+            || !d.driver.steady(button))
             return false;
         d.driver.click(button);
         return true;
@@ -297,8 +295,8 @@ void addSteps(Drive &d)
             return false;
         if (planRunIds(d.driver.backend()->quickOptimizationPlan()) != d.runIds)
             d.driver.fail(QStringLiteral("the plan after the undo runs %1").arg(planRunIds(d.driver.backend()->quickOptimizationPlan()).join(QLatin1Char(','))));
-        if (textOf(run) != QStringLiteral("Optimize (%1)").arg(d.runIds.size()))
-            d.driver.fail(QStringLiteral("the run button reads %1 after the undo").arg(textOf(run)));
+        if (ProgramDriver::textOf(run) != QStringLiteral("Optimize (%1)").arg(d.runIds.size()))
+            d.driver.fail(QStringLiteral("the run button reads %1 after the undo").arg(ProgramDriver::textOf(run)));
         QTest::keyClick(d.driver.window(), Qt::Key_Escape);
         return true;
     });

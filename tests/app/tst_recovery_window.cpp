@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "platform/sim/SimMachine.h"
 #include "playbook/SoftRestore.h"
+#include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QDateTime>
@@ -36,6 +37,7 @@ const QString kMouseValue = QStringLiteral("MouseSpeed");
 struct Drive
 {
     ProgramDriver driver;
+    PageDriver page{driver, QStringLiteral("recRoot"), QStringLiteral("recScroll")};
     int seededSequence = 0;
     int createdSequence = 0;
     QString snapshotKey;
@@ -43,20 +45,10 @@ struct Drive
     std::unique_ptr<QSignalSpy> refreshes;
 };
 
-QString textOf(QObject *object)
-{
-    return object ? object->property("text").toString() : QString();
-}
-
-QQuickItem *page(Drive &d)
-{
-    return d.driver.item(QStringLiteral("recRoot"));
-}
-
 QList<QQuickItem *> cards(Drive &d)
 {
     QList<QQuickItem *> shown;
-    for (QQuickItem *card : ProgramDriver::findItems(page(d), QStringLiteral("pointCard"))) {
+    for (QQuickItem *card : ProgramDriver::findItems(d.page.root(), QStringLiteral("pointCard"))) {
         if (card->isVisible())
             shown << card;
     }
@@ -75,13 +67,7 @@ QQuickItem *cardOf(Drive &d, const QString &key)
 // A filter chip: the chips' repeater makes them, so they are found through the item tree.
 QQuickItem *chip(Drive &d, const char *key)
 {
-    return ProgramDriver::findItem(page(d), QStringLiteral("recChip_") + QLatin1String(key));
-}
-
-// Scrolls the page so that the item stands in its upper part; without an item, to the top.
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("recScroll"), target);
+    return ProgramDriver::findItem(d.page.root(), QStringLiteral("recChip_") + QLatin1String(key));
 }
 
 // Clicks a part of a card once the card stands still in view.
@@ -90,7 +76,7 @@ bool clickInCard(Drive &d, QQuickItem *card, const QString &name)
     QQuickItem *target = card ? ProgramDriver::findItem(card, name) : nullptr;
     if (!target || !target->isVisible())
         return false;
-    scrollTo(d, card);
+    d.page.scrollTo(card);
     if (!d.driver.steady(target))
         return false;
     d.driver.click(target);
@@ -136,10 +122,10 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("the page reads the protection once: off; without rights no Windows point is listed"), [&d] {
         if (d.driver.firstPoll())
             d.driver.window()->setProperty("selectedPage", 5);
-        QQuickItem *root = page(d);
+        QQuickItem *root = d.page.root();
         if (!root || !root->isVisible() || !root->property("_initialScanDone").toBool() || d.refreshes->isEmpty())
             return false;
-        if (textOf(d.driver.part(QStringLiteral("protPillText"))) != QLatin1String("System protection disabled"))
+        if (ProgramDriver::textOf(d.driver.part(QStringLiteral("protPillText"))) != QLatin1String("System protection disabled"))
             return false;
         if (!ProgramDriver::shown(d.driver.part(QStringLiteral("recAdminWarning"))))
             d.driver.fail(QStringLiteral("a user without administrator rights is not told about Windows points"));
@@ -156,7 +142,7 @@ void addSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("SOFT RESTORE makes a settings snapshot, the banner says so"), [&d] {
         if (d.driver.firstPoll()) {
-            scrollTo(d, nullptr);
+            d.page.scrollTo(nullptr);
             d.driver.click(d.driver.item(QStringLiteral("createBtnMa")));
         }
         Backend *backend = d.driver.backend();
@@ -213,19 +199,20 @@ void addSteps(Drive &d)
             return false;
         if (ProgramDriver::findItem(card, QStringLiteral("pointDelete"))->isVisible())
             d.driver.fail(QStringLiteral("a Windows point offers a delete"));
-        if (textOf(ProgramDriver::findItem(card, QStringLiteral("pointName"))) != QLatin1String("Pacefire Hard Restore"))
-            d.driver.fail(QStringLiteral("the new point is named %1").arg(textOf(ProgramDriver::findItem(card, QStringLiteral("pointName")))));
+        if (ProgramDriver::textOf(ProgramDriver::findItem(card, QStringLiteral("pointName"))) != QLatin1String("Pacefire Hard Restore"))
+            d.driver.fail(QStringLiteral("the new point is named %1")
+                              .arg(ProgramDriver::textOf(ProgramDriver::findItem(card, QStringLiteral("pointName")))));
         d.driver.shoot(QStringLiteral("recovery-04-windows-point-made"));
         return true;
     });
     driver.addStep(QStringLiteral("protection reads on once the point is made"), [&d] {
-        return textOf(d.driver.part(QStringLiteral("protPillText"))) == QLatin1String("System protection enabled")
-               && textOf(d.driver.part(QStringLiteral("recTotalBadge"))) == QLatin1String("3");
+        return ProgramDriver::textOf(d.driver.part(QStringLiteral("protPillText"))) == QLatin1String("System protection enabled")
+               && ProgramDriver::textOf(d.driver.part(QStringLiteral("recTotalBadge"))) == QLatin1String("3");
     });
     driver.addStep(QStringLiteral("the Windows chip shows the two Windows points"), [&d] {
         if (d.driver.firstPoll())
             d.driver.click(chip(d, "hard"));
-        if (cards(d).size() != 2 || textOf(d.driver.part(QStringLiteral("recShownCount"))) != QLatin1String("2 shown"))
+        if (cards(d).size() != 2 || ProgramDriver::textOf(d.driver.part(QStringLiteral("recShownCount"))) != QLatin1String("2 shown"))
             return false;
         for (QQuickItem *card : cards(d)) {
             if (!card->property("isHard").toBool())
@@ -238,7 +225,7 @@ void addSteps(Drive &d)
         if (d.driver.firstPoll())
             d.driver.click(chip(d, "soft"));
         return cards(d).size() == 1 && cardOf(d, d.snapshotKey)
-               && textOf(d.driver.part(QStringLiteral("recShownCount"))) == QLatin1String("1 shown");
+               && ProgramDriver::textOf(d.driver.part(QStringLiteral("recShownCount"))) == QLatin1String("1 shown");
     });
     driver.addStep(QStringLiteral("restoring the snapshot asks first"), [&d] {
         if (d.driver.firstPoll()) {
@@ -261,7 +248,7 @@ void addSteps(Drive &d)
         if (d.driver.firstPoll()) {
             if (!ProgramDriver::shown(dialog))
                 d.driver.fail(QStringLiteral("no confirmation before the restore"));
-            const QString detail = textOf(ProgramDriver::findItem(dialog, QStringLiteral("confirmDetail")));
+            const QString detail = ProgramDriver::textOf(ProgramDriver::findItem(dialog, QStringLiteral("confirmDetail")));
             if (detail != card->property("point").toMap().value(QStringLiteral("date")).toString() || detail.isEmpty())
                 d.driver.fail(QStringLiteral("the confirmation reads %1").arg(detail));
             d.driver.shoot(QStringLiteral("recovery-06-restore-confirmation"));
@@ -286,7 +273,8 @@ void addSteps(Drive &d)
         // The confirmation fades in; the shot waits for it.
         if (dialog->opacity() < 1.0)
             return false;
-        if (textOf(ProgramDriver::findItem(dialog, QStringLiteral("confirmDetail"))) != QLatin1String("Your PC will restart immediately. Save your work first."))
+        if (ProgramDriver::textOf(ProgramDriver::findItem(dialog, QStringLiteral("confirmDetail")))
+            != QLatin1String("Your PC will restart immediately. Save your work first."))
             d.driver.fail(QStringLiteral("no restart warning before a Windows restore"));
         d.driver.shoot(QStringLiteral("recovery-07-windows-restore-warning"));
         d.driver.click(ProgramDriver::findItem(dialog, QStringLiteral("confirmYes")));
@@ -302,7 +290,7 @@ void addSteps(Drive &d)
             const bool gone = !QFile::exists(d.snapshotKey.mid(5));
             if (gone)
                 d.driver.shoot(QStringLiteral("recovery-09-snapshot-deleted"));
-            return gone && textOf(d.driver.part(QStringLiteral("recTotalBadge"))) == QLatin1String("2");
+            return gone && ProgramDriver::textOf(d.driver.part(QStringLiteral("recTotalBadge"))) == QLatin1String("2");
         }
         QQuickItem *dialog = ProgramDriver::findItem(card, QStringLiteral("confirmDeleteDialog"));
         if (!ProgramDriver::shown(dialog)) {

@@ -11,8 +11,6 @@
 #include "platform/sim/SimMachine.h"
 #include "tests/support/ProgramDriver.h"
 
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -27,12 +25,6 @@ struct Drive
     ProgramDriver driver;
     int firstCountdown = 0;
 };
-
-QObject *windowsTools(Drive &d)
-{
-    QQmlEngine *engine = qmlEngine(d.driver.window());
-    return engine ? engine->rootContext()->contextProperty(QStringLiteral("windowsTools")).value<QObject *>() : nullptr;
-}
 
 QQuickItem *banner(Drive &d)
 {
@@ -63,12 +55,6 @@ platform::DisplayDeviceMode savedMode()
     return *ProgramDriver::machine().simGraphics().display(kDisplay)->saved;
 }
 
-bool toastSays(Drive &d, const QString &text)
-{
-    QQuickItem *toast = ProgramDriver::findItem(d.driver.item(QStringLiteral("toastContainer")), QStringLiteral("toastText"));
-    return ProgramDriver::shown(d.driver.item(QStringLiteral("toastContainer"))) && toast && toast->property("text").toString() == text;
-}
-
 // The banner's button, once it stands still where it is drawn.
 QQuickItem *steadyButton(Drive &d, const char *name)
 {
@@ -84,7 +70,7 @@ void moveAway(Drive &d)
 
 void startTrial(Drive &d)
 {
-    QMetaObject::invokeMethod(windowsTools(d), "applyBestRefresh", Q_ARG(QString, kDisplay), Q_ARG(bool, true));
+    QMetaObject::invokeMethod(d.driver.contextObject("windowsTools"), "applyBestRefresh", Q_ARG(QString, kDisplay), Q_ARG(bool, true));
 }
 
 void addSteps(Drive &d)
@@ -132,14 +118,14 @@ void addSteps(Drive &d)
             return false;
         if (currentMode().frequency != 144 || savedMode().frequency != 144)
             d.driver.fail(QStringLiteral("after Keep the display runs %1 Hz, stored %2 Hz").arg(currentMode().frequency).arg(savedMode().frequency));
-        if (!toastSays(d, QStringLiteral("Kept 144\u00a0Hz.")))
+        if (!d.driver.toastShows(QStringLiteral("Kept 144\u00a0Hz.")))
             return false;
         d.driver.shoot(QStringLiteral("trial-kept"));
         return true;
     });
     driver.addStep(QStringLiteral("the kept rate is restored and a new trial shows the banner"), [&d] {
         if (d.driver.firstPoll()) {
-            QMetaObject::invokeMethod(windowsTools(d), "restoreRefresh", Q_ARG(QString, kDisplay));
+            QMetaObject::invokeMethod(d.driver.contextObject("windowsTools"), "restoreRefresh", Q_ARG(QString, kDisplay));
             if (currentMode().frequency != 60 || savedMode().frequency != 60)
                 d.driver.fail(QStringLiteral("the restore left %1 Hz").arg(currentMode().frequency));
             startTrial(d);
@@ -155,7 +141,7 @@ void addSteps(Drive &d)
         return true;
     });
     driver.addStep(QStringLiteral("the banner leaves and 60 Hz is back"), [&d] {
-        if (ProgramDriver::shown(banner(d)) || !toastSays(d, QStringLiteral("Restored 60\u00a0Hz.")))
+        if (ProgramDriver::shown(banner(d)) || !d.driver.toastShows(QStringLiteral("Restored 60\u00a0Hz.")))
             return false;
         if (currentMode().frequency != 60 || savedMode().frequency != 60)
             d.driver.fail(QStringLiteral("after Revert the display runs %1 Hz, stored %2 Hz").arg(currentMode().frequency).arg(savedMode().frequency));

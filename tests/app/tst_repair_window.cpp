@@ -10,6 +10,7 @@
 #include "features/core/Backend.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimMachine.h"
+#include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QFile>
@@ -25,31 +26,10 @@ namespace {
 struct Drive
 {
     ProgramDriver driver;
+    PageDriver page{driver, QStringLiteral("repairRoot"), QStringLiteral("repairScroll")};
     // While this file exists, the simulated Recycle Bin does not answer the size scan's query.
     QString scanGate;
 };
-
-QQuickItem *page(Drive &d)
-{
-    return d.driver.item(QStringLiteral("repairRoot"));
-}
-
-QQuickItem *named(Drive &d, const QString &name)
-{
-    QQuickItem *root = page(d);
-    QQuickItem *found = root ? ProgramDriver::findItem(root, name) : nullptr;
-    return found ? found : d.driver.item(name);
-}
-
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("repairScroll"), target);
-}
-
-bool clickItem(Drive &d, QQuickItem *target, bool scroll = true)
-{
-    return d.driver.clickWhenSteady(target, scroll ? QStringLiteral("repairScroll") : QString());
-}
 
 // The popup's parts live in the window's overlay, outside the page.
 QQuickItem *popupPart(Drive &d, const QString &name)
@@ -101,12 +81,12 @@ void addSteps(Drive &d)
                 platform::sim::Fault::programExit(QStringLiteral("sfc.exe"), QStringLiteral("/scannow"), 1));
             d.driver.window()->setProperty("selectedPage", 8);
         }
-        return ProgramDriver::shown(page(d));
+        return ProgramDriver::shown(d.page.root());
     });
     driver.addStep(QStringLiteral("without rights the full repair's confirmation warns"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickItem(d, named(d, QStringLiteral("repairFull")));
+            clicked = d.page.click(d.page.anywhere(QStringLiteral("repairFull")));
         if (!clicked)
             return d.driver.waitingFor(QStringLiteral("the full repair's card to click"));
         if (!popupOpen(d))
@@ -127,7 +107,7 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("Cancel closes it and nothing runs"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickItem(d, popupPart(d, QStringLiteral("repairConfirmCancel")), false);
+            clicked = d.page.click(popupPart(d, QStringLiteral("repairConfirmCancel")), false);
         if (!clicked || popupOpen(d))
             return false;
         if (d.driver.backend()->repairRunning() || !d.driver.backend()->repairResults().isEmpty())
@@ -140,12 +120,12 @@ void addSteps(Drive &d)
             ProgramDriver::elevateSession();
             phase = 1;
         }
-        if (phase == 1 && clickItem(d, named(d, QStringLiteral("repairFull"))))
+        if (phase == 1 && d.page.click(d.page.anywhere(QStringLiteral("repairFull"))))
             phase = 2;
         if (phase == 2 && popupOpen(d)) {
             if (ProgramDriver::shown(popupPart(d, QStringLiteral("repairAdminNote"))))
                 return false;
-            if (clickItem(d, popupPart(d, QStringLiteral("repairConfirmRun")), false))
+            if (d.page.click(popupPart(d, QStringLiteral("repairConfirmRun")), false))
                 phase = 3;
         }
         return phase == 3 && !popupOpen(d);
@@ -157,7 +137,7 @@ void addSteps(Drive &d)
         if (rows != QStringList{QStringLiteral("Obraz Windows (DISM)|ok"), QStringLiteral("Pliki systemowe (SFC)|warning"),
                                 QStringLiteral("System plików (CHKDSK)|ok")})
             return false;
-        const QList<QQuickItem *> items = ProgramDriver::findItems(page(d), QStringLiteral("resultRow"));
+        const QList<QQuickItem *> items = ProgramDriver::findItems(d.page.root(), QStringLiteral("resultRow"));
         if (items.size() != 3)
             return false;
         if (items.at(1)->property("ok").toBool() || !items.at(0)->property("ok").toBool()
@@ -165,7 +145,7 @@ void addSteps(Drive &d)
             || items.at(1)->property("message").toString() != QLatin1String("Exit code: 1"))
             d.driver.fail(QStringLiteral("the SFC row reads %1 / %2").arg(items.at(1)->property("title").toString(),
                                                                          items.at(1)->property("message").toString()));
-        scrollTo(d, items.first());
+        d.page.scrollTo(items.first());
         d.driver.shoot(QStringLiteral("repair-02-full-results"));
         return true;
     });
@@ -175,7 +155,7 @@ void addSteps(Drive &d)
             static QHash<QString, int> phases;
             int &phase = phases[action];
             if (phase == 0 && !d.driver.backend()->repairRunning()
-                && clickItem(d, named(d, QStringLiteral("repairTool-") + action)))
+                && d.page.click(d.page.anywhere(QStringLiteral("repairTool-") + action)))
                 phase = 1;
             if (phase == 1 && popupOpen(d)) {
                 const int rows = ProgramDriver::findItems(d.driver.window()->contentItem(), QStringLiteral("effectRow")).size();
@@ -183,7 +163,7 @@ void addSteps(Drive &d)
                     return false;
                 if (action == QLatin1String("registryDefaults"))
                     d.driver.shoot(QStringLiteral("repair-03-registry-confirm"));
-                if (clickItem(d, popupPart(d, QStringLiteral("repairConfirmRun")), false))
+                if (d.page.click(popupPart(d, QStringLiteral("repairConfirmRun")), false))
                     phase = 2;
             }
             if (phase != 2 || d.driver.backend()->repairRunning())
@@ -208,11 +188,11 @@ void addSteps(Drive &d)
             ProgramDriver::machine().faults().add(hold);
         }
         if (!clicked)
-            clicked = clickItem(d, named(d, QStringLiteral("proRunButton")));
-        QQuickItem *cancel = named(d, QStringLiteral("proCancelButton"));
+            clicked = d.page.click(d.page.anywhere(QStringLiteral("proRunButton")));
+        QQuickItem *cancel = d.page.anywhere(QStringLiteral("proCancelButton"));
         if (!clicked || !d.driver.backend()->proOptimizing() || !ProgramDriver::shown(cancel))
             return false;
-        const QString label = named(d, QStringLiteral("proRunLabel"))->property("text").toString();
+        const QString label = d.page.anywhere(QStringLiteral("proRunLabel"))->property("text").toString();
         if (!label.startsWith(QStringLiteral("PRO check… ")) || !label.endsWith(QLatin1String("/6")))
             d.driver.fail(QStringLiteral("the running label reads %1").arg(label));
         d.driver.shoot(QStringLiteral("repair-04-pro-running"));
@@ -221,8 +201,8 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("Cancel check returns to idle"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickItem(d, named(d, QStringLiteral("proCancelButton")), false);
-        if (!clicked || d.driver.backend()->proOptimizing() || ProgramDriver::shown(named(d, QStringLiteral("proCancelButton"))))
+            clicked = d.page.click(d.page.anywhere(QStringLiteral("proCancelButton")), false);
+        if (!clicked || d.driver.backend()->proOptimizing() || ProgramDriver::shown(d.page.anywhere(QStringLiteral("proCancelButton"))))
             return false;
         QFile::remove(d.scanGate);
         return true;
@@ -230,13 +210,13 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("a full PRO check reports its eight rows"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickItem(d, named(d, QStringLiteral("proRunButton")));
+            clicked = d.page.click(d.page.anywhere(QStringLiteral("proRunButton")));
         if (!clicked || d.driver.backend()->proOptimizing())
             return false;
-        QQuickItem *card = named(d, QStringLiteral("proReportCard"));
+        QQuickItem *card = d.page.anywhere(QStringLiteral("proReportCard"));
         if (!ProgramDriver::shown(card) || ProgramDriver::findItems(card, QStringLiteral("proReportRow")).size() != 8)
             return false;
-        scrollTo(d, card);
+        d.page.scrollTo(card);
         d.driver.shoot(QStringLiteral("repair-05-pro-report"));
         return true;
     }, 3 * kPatienceMs);
@@ -247,11 +227,11 @@ void addSteps(Drive &d)
             phase = 1;
         }
         if (phase == 1) {
-            const QList<QQuickItem *> items = ProgramDriver::findItems(page(d), QStringLiteral("resultRow"));
+            const QList<QQuickItem *> items = ProgramDriver::findItems(d.page.root(), QStringLiteral("resultRow"));
             // The last tool run, the search service, stands first.
             if (items.isEmpty() || items.first()->property("title").toString() != QStringLiteral("Wyszukiwanie Windows"))
                 return false;
-            scrollTo(d, items.first());
+            d.page.scrollTo(items.first());
             phase = 2;
             return false;
         }
@@ -259,7 +239,7 @@ void addSteps(Drive &d)
             d.driver.shoot(QStringLiteral("repair-06-polish-results"));
             phase = 3;
         }
-        if (phase == 3 && clickItem(d, named(d, QStringLiteral("repairFull"))))
+        if (phase == 3 && d.page.click(d.page.anywhere(QStringLiteral("repairFull"))))
             phase = 4;
         QQuickItem *title = popupPart(d, QStringLiteral("repairConfirmTitle"));
         QQuickItem *cancel = popupPart(d, QStringLiteral("repairConfirmCancel"));

@@ -21,19 +21,15 @@
 #include "platform/sim/SimIcmp.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimSystemInfo.h"
+#include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
-
-#include <cstdio>
 
 using namespace platform;
 
@@ -45,74 +41,20 @@ const QString kSecret = QStringLiteral("hunter2");
 struct Drive
 {
     ProgramDriver driver;
+    PageDriver page{driver, QStringLiteral("setRoot"), QStringLiteral("settingsScroll")};
 };
-
-QQuickItem *page(Drive &d)
-{
-    return d.driver.item(QStringLiteral("setRoot"));
-}
-
-QQuickItem *named(Drive &d, const QString &name)
-{
-    QQuickItem *root = page(d);
-    return root ? ProgramDriver::findItem(root, name) : nullptr;
-}
-
-// Scrolls the page so that the item stands in its upper part.
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("settingsScroll"), target);
-}
-
-// Clicks the item once it stands still in view; false while it is missing or hidden.
-bool clickItem(Drive &d, QQuickItem *target)
-{
-    return d.driver.clickWhenSteady(target, QStringLiteral("settingsScroll"));
-}
-
-bool clickNamed(Drive &d, const QString &name)
-{
-    return clickItem(d, named(d, name));
-}
-
-// Whether an item below root holds the text; with shownOnly, a shown one. A page kept off screen
-// holds its texts and shows them when the user goes there.
-bool holdsText(QQuickItem *root, const QString &text, bool shownOnly = false)
-{
-    if (!root || (shownOnly && !root->isVisible()))
-        return false;
-    if (root->property("text").toString() == text)
-        return true;
-    for (QQuickItem *child : root->childItems()) {
-        if (holdsText(child, text, shownOnly))
-            return true;
-    }
-    return false;
-}
-
-bool showsText(QQuickItem *root, const QString &text)
-{
-    return holdsText(root, text, true);
-}
-
-// An item of the page or of a popup shown over it (popups live in the window's overlay).
-QQuickItem *anywhere(Drive &d, const QString &name)
-{
-    QQuickItem *found = d.driver.item(name);
-    return found ? found : ProgramDriver::findItem(d.driver.window()->contentItem(), name);
-}
 
 // The sidebar's dashboard entry and the dashboard page, which stays built behind this one, show
 // the language's texts.
 bool otherPagesIn(Drive &d, const QString &dashboardEntry, const QString &fullBoost)
 {
-    return showsText(anywhere(d, QStringLiteral("navItem0")), dashboardEntry)
-        && holdsText(d.driver.item(QStringLiteral("dashRoot")), fullBoost);
+    return ProgramDriver::showsText(d.page.anywhere(QStringLiteral("navItem0")), dashboardEntry)
+        && ProgramDriver::holdsText(d.driver.item(QStringLiteral("dashRoot")), fullBoost);
 }
 
 QQuickItem *startupRowOf(Drive &d, const QString &name)
 {
-    for (QQuickItem *row : ProgramDriver::findItems(page(d), QStringLiteral("startupRow"))) {
+    for (QQuickItem *row : ProgramDriver::findItems(d.page.root(), QStringLiteral("startupRow"))) {
         QQuickItem *label = ProgramDriver::findItem(row, QStringLiteral("startupName"));
         if (label && label->property("text").toString() == name)
             return row;
@@ -165,7 +107,7 @@ void openSettings(ProgramDriver &driver, Drive &d, bool prepare)
                 prepareMachine();
             d.driver.window()->setProperty("selectedPage", 7);
         }
-        return ProgramDriver::shown(page(d));
+        return ProgramDriver::shown(d.page.root());
     });
 }
 
@@ -174,8 +116,8 @@ void firstStart(Drive &d)
     ProgramDriver &driver = d.driver;
     openSettings(driver, d, true);
     driver.addStep(QStringLiteral("a new installation shows every switch on but auto optimization"), [&d] {
-        QQuickItem *autoOpt = named(d, QStringLiteral("toggle-autoOptimize"));
-        QQuickItem *tray = named(d, QStringLiteral("toggle-minimizeToTray"));
+        QQuickItem *autoOpt = d.page.named(QStringLiteral("toggle-autoOptimize"));
+        QQuickItem *tray = d.page.named(QStringLiteral("toggle-minimizeToTray"));
         // Shot once the page is built: until then its loading cover lies over it.
         if (!autoOpt || !tray || !d.driver.steady(autoOpt))
             return false;
@@ -187,37 +129,37 @@ void firstStart(Drive &d)
     driver.addStep(QStringLiteral("\"start with Windows\" switched off removes the Run value"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = setting(d, "autostart") && clickNamed(d, QStringLiteral("toggle-autostart"));
+            clicked = setting(d, "autostart") && d.page.clickNamed(QStringLiteral("toggle-autostart"));
         return clicked && !setting(d, "autostart") && !runValueExists();
     });
     driver.addStep(QStringLiteral("\"start with Windows\" switched on writes the Run value"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("toggle-autostart"));
+            clicked = d.page.clickNamed(QStringLiteral("toggle-autostart"));
         return clicked && setting(d, "autostart") && runValueExists();
     });
     driver.addStep(QStringLiteral("notifications and auto optimization are stored"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("toggle-notifications"));
+            clicked = d.page.clickNamed(QStringLiteral("toggle-notifications"));
         static bool second = false;
         if (clicked && !second && !setting(d, "notifications"))
-            second = clickNamed(d, QStringLiteral("toggle-autoOptimize"));
+            second = d.page.clickNamed(QStringLiteral("toggle-autoOptimize"));
         return second && !setting(d, "notifications") && setting(d, "autoOptimize")
-            && !named(d, QStringLiteral("toggle-notifications"))->property("toggled").toBool();
+            && !d.page.named(QStringLiteral("toggle-notifications"))->property("toggled").toBool();
     });
     driver.addStep(QStringLiteral("the reset asks first"), [&d] {
         static bool clicked = false;
-        QQuickItem *reset = named(d, QStringLiteral("resetMa"));
+        QQuickItem *reset = d.page.named(QStringLiteral("resetMa"));
         if (!clicked && reset && reset->isVisible()) {
             // The danger zone as it stands, before its confirmation covers it.
-            scrollTo(d, reset);
+            d.page.scrollTo(reset);
             if (d.driver.steady(reset)) {
                 d.driver.shoot(QStringLiteral("settings-02a-danger-zone"));
-                clicked = clickItem(d, reset);
+                clicked = d.page.click(reset);
             }
         }
-        if (!clicked || !ProgramDriver::shown(named(d, QStringLiteral("resetDialog"))))
+        if (!clicked || !ProgramDriver::shown(d.page.named(QStringLiteral("resetDialog"))))
             return false;
         d.driver.shoot(QStringLiteral("settings-02-reset-confirm"));
         return true;
@@ -225,39 +167,39 @@ void firstStart(Drive &d)
     driver.addStep(QStringLiteral("the confirmed reset brings the defaults back"), [&d] {
         static bool clicked = false;
         if (!clicked) {
-            QQuickItem *yes = named(d, QStringLiteral("resetYes"));
+            QQuickItem *yes = d.page.named(QStringLiteral("resetYes"));
             if (!yes || !d.driver.steady(yes))
                 return false;
             d.driver.click(yes);
             clicked = true;
         }
-        return !ProgramDriver::shown(named(d, QStringLiteral("resetDialog"))) && setting(d, "notifications")
-            && !setting(d, "autoOptimize") && named(d, QStringLiteral("toggle-notifications"))->property("toggled").toBool();
+        return !ProgramDriver::shown(d.page.named(QStringLiteral("resetDialog"))) && setting(d, "notifications")
+            && !setting(d, "autoOptimize") && d.page.named(QStringLiteral("toggle-notifications"))->property("toggled").toBool();
     });
     driver.addStep(QStringLiteral("Polish, then English: the page, the window, the sidebar and the dashboard follow"), [&d] {
         static int phase = 0;
         Backend *backend = d.driver.backend();
-        if (phase == 0 && clickNamed(d, QStringLiteral("lang-pl")))
+        if (phase == 0 && d.page.clickNamed(QStringLiteral("lang-pl")))
             phase = 1;
         if (phase == 1 && backend->appLanguage() == QLatin1String("pl")) {
-            if (!showsText(page(d), QStringLiteral("Uruchamiaj z systemem"))
-                || !showsText(d.driver.window()->contentItem(), QStringLiteral("Ustawienia")))
+            if (!ProgramDriver::showsText(d.page.root(), QStringLiteral("Uruchamiaj z systemem"))
+                || !ProgramDriver::showsText(d.driver.window()->contentItem(), QStringLiteral("Ustawienia")))
                 return false;
             if (!otherPagesIn(d, QStringLiteral("Panel główny"), QStringLiteral("URUCHOM PEŁNĄ OPTYMALIZACJĘ")))
                 return d.driver.waitingFor(QStringLiteral("the sidebar and the dashboard in Polish"));
             d.driver.shoot(QStringLiteral("settings-03-polish"));
             phase = 2;
         }
-        if (phase == 2 && clickNamed(d, QStringLiteral("lang-en")))
+        if (phase == 2 && d.page.clickNamed(QStringLiteral("lang-en")))
             phase = 3;
         return phase == 3 && backend->appLanguage() == QLatin1String("en")
-            && showsText(page(d), QStringLiteral("Start with system"))
+            && ProgramDriver::showsText(d.page.root(), QStringLiteral("Start with system"))
             && otherPagesIn(d, QStringLiteral("Dashboard"), QStringLiteral("RUN FULL OPTIMIZATION"));
     });
     driver.addStep(QStringLiteral("the light theme is taken"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("theme-light"));
+            clicked = d.page.clickNamed(QStringLiteral("theme-light"));
         if (!clicked || d.driver.backend()->appTheme() != QLatin1String("light")
             || d.driver.window()->property("theme").toString() != QLatin1String("light"))
             return false;
@@ -267,18 +209,18 @@ void firstStart(Drive &d)
     driver.addStep(QStringLiteral("a weekly schedule with the Recycle Bin shows its next run"), [&d] {
         static int phase = 0;
         Backend *backend = d.driver.backend();
-        if (phase == 0 && clickNamed(d, QStringLiteral("interval-weekly")))
+        if (phase == 0 && d.page.clickNamed(QStringLiteral("interval-weekly")))
             phase = 1;
         if (phase == 1 && backend->scheduleInterval() == QLatin1String("weekly")
-            && clickNamed(d, QStringLiteral("chip-Kosz")))
+            && d.page.clickNamed(QStringLiteral("chip-Kosz")))
             phase = 2;
         if (phase != 2 || !backend->scheduleCleanItems().contains(QStringLiteral("Kosz")))
             return false;
-        QQuickItem *next = named(d, QStringLiteral("scheduleNextRun"));
+        QQuickItem *next = d.page.named(QStringLiteral("scheduleNextRun"));
         if (!ProgramDriver::shown(next) || next->property("text").toString() != backend->scheduleNextRun()
             || backend->scheduleNextRun().isEmpty())
             return false;
-        if (named(d, QStringLiteral("scheduleLastRun"))->property("text").toString() != QLatin1String("-"))
+        if (d.page.named(QStringLiteral("scheduleLastRun"))->property("text").toString() != QLatin1String("-"))
             d.driver.fail(QStringLiteral("a schedule that never ran shows a last run"));
         d.driver.shoot(QStringLiteral("settings-05-schedule"));
         return true;
@@ -286,11 +228,11 @@ void firstStart(Drive &d)
     driver.addStep(QStringLiteral("network diagnostics list the three targets"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("netDiagButton"));
+            clicked = d.page.clickNamed(QStringLiteral("netDiagButton"));
         if (!clicked || d.driver.backend()->netDiagRunning())
             return false;
-        const QList<QQuickItem *> rows = ProgramDriver::findItems(page(d), QStringLiteral("netDiagRow"));
-        if (rows.size() != 3 || !showsText(page(d), QStringLiteral("3 servers")))
+        const QList<QQuickItem *> rows = ProgramDriver::findItems(d.page.root(), QStringLiteral("netDiagRow"));
+        if (rows.size() != 3 || !ProgramDriver::showsText(d.page.root(), QStringLiteral("3 servers")))
             return false;
         bool unanswered = false;
         for (QQuickItem *row : rows) {
@@ -310,7 +252,7 @@ void firstStart(Drive &d)
         if (!clicked) {
             if (backend->scanningDisks())
                 return false;
-            clicked = clickNamed(d, QStringLiteral("supportBundleButton"));
+            clicked = d.page.clickNamed(QStringLiteral("supportBundleButton"));
             return false;
         }
         const QDir desktop(systemInfo().knownFolder(KnownFolder::Desktop));
@@ -330,7 +272,7 @@ void firstStart(Drive &d)
     driver.addStep(QStringLiteral("the startup scan lists both programs"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("startupScanButton"));
+            clicked = d.page.clickNamed(QStringLiteral("startupScanButton"));
         if (!clicked || d.driver.backend()->scanningStartup())
             return false;
         if (!startupRowOf(d, QStringLiteral("Discord")) || !startupRowOf(d, QStringLiteral("SecurityHealth")))
@@ -340,7 +282,7 @@ void firstStart(Drive &d)
     });
     driver.addStep(QStringLiteral("the security software's button does nothing"), [&d] {
         QQuickItem *row = startupRowOf(d, QStringLiteral("SecurityHealth"));
-        if (!row || !clickItem(d, ProgramDriver::findItem(row, QStringLiteral("startupToggleMa"))))
+        if (!row || !d.page.click(ProgramDriver::findItem(row, QStringLiteral("startupToggleMa"))))
             return false;
         if (ProgramDriver::shown(d.driver.part(QStringLiteral("startupConfirm")))
             || !readStartupApproved(RegHive::LocalMachine, QStringLiteral("Run"), QStringLiteral("SecurityHealth")).isEmpty())
@@ -351,9 +293,9 @@ void firstStart(Drive &d)
         static bool clicked = false;
         if (!clicked) {
             QQuickItem *row = startupRowOf(d, QStringLiteral("Discord"));
-            clicked = row && clickItem(d, ProgramDriver::findItem(row, QStringLiteral("startupToggleMa")));
+            clicked = row && d.page.click(ProgramDriver::findItem(row, QStringLiteral("startupToggleMa")));
         }
-        QQuickItem *dialog = anywhere(d, QStringLiteral("startupConfirmDisable"));
+        QQuickItem *dialog = d.page.anywhere(QStringLiteral("startupConfirmDisable"));
         if (!clicked || !ProgramDriver::shown(dialog) || !d.driver.steady(dialog))
             return false;
         if (!readStartupApproved(RegHive::CurrentUser, QStringLiteral("Run"), QStringLiteral("Discord")).isEmpty())
@@ -367,16 +309,16 @@ void firstStart(Drive &d)
         if (value.size() != 12 || quint8(value[0]) != 0x03)
             return false;
         QQuickItem *row = startupRowOf(d, QStringLiteral("Discord"));
-        return row && !d.driver.backend()->scanningStartup() && showsText(row, QStringLiteral("Disabled"));
+        return row && !d.driver.backend()->scanningStartup() && ProgramDriver::showsText(row, QStringLiteral("Disabled"));
     });
     driver.addStep(QStringLiteral("turning it on again needs no confirmation"), [&d] {
         static bool clicked = false;
         if (!clicked) {
             QQuickItem *row = startupRowOf(d, QStringLiteral("Discord"));
-            clicked = row && clickItem(d, ProgramDriver::findItem(row, QStringLiteral("startupToggleMa")));
+            clicked = row && d.page.click(ProgramDriver::findItem(row, QStringLiteral("startupToggleMa")));
             return false;
         }
-        if (ProgramDriver::shown(anywhere(d, QStringLiteral("startupConfirmDisable"))))
+        if (ProgramDriver::shown(d.page.anywhere(QStringLiteral("startupConfirmDisable"))))
             d.driver.fail(QStringLiteral("turning an entry on asked for a confirmation"));
         const QByteArray value = readStartupApproved(RegHive::CurrentUser, QStringLiteral("Run"), QStringLiteral("Discord"));
         return value.size() == 12 && quint8(value[0]) == 0x02;
@@ -384,25 +326,25 @@ void firstStart(Drive &d)
     driver.addStep(QStringLiteral("the readiness check draws its verdict and findings"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("healthScanButton"));
+            clicked = d.page.clickNamed(QStringLiteral("healthScanButton"));
         if (!clicked || d.driver.backend()->gameReadinessScanning())
             return false;
-        const QList<QQuickItem *> rows = ProgramDriver::findItems(page(d), QStringLiteral("findingRow"));
-        QQuickItem *verdict = named(d, QStringLiteral("gameHealthVerdict"));
+        const QList<QQuickItem *> rows = ProgramDriver::findItems(d.page.root(), QStringLiteral("findingRow"));
+        QQuickItem *verdict = d.page.named(QStringLiteral("gameHealthVerdict"));
         if (rows.isEmpty() || !ProgramDriver::shown(verdict) || verdict->property("text").toString().isEmpty())
             return false;
-        scrollTo(d, named(d, QStringLiteral("gameHealthBlock")));
+        d.page.scrollTo(d.page.named(QStringLiteral("gameHealthBlock")));
         d.driver.shoot(QStringLiteral("settings-09-readiness"));
         return true;
     });
     driver.addStep(QStringLiteral("a finding's follow-up button opens the Windows tools' gaming tab"), [&d] {
         static bool clicked = false;
         if (!clicked) {
-            for (QQuickItem *row : ProgramDriver::findItems(page(d), QStringLiteral("findingRow"))) {
+            for (QQuickItem *row : ProgramDriver::findItems(d.page.root(), QStringLiteral("findingRow"))) {
                 QQuickItem *label = ProgramDriver::findItem(row, QStringLiteral("findingActionLbl"));
                 if (label && label->isVisible() && label->property("text").toString() == QStringLiteral("Open Windows → Gaming")) {
                     d.driver.window()->setProperty("windowsToolsTab", 2);
-                    clicked = clickItem(d, ProgramDriver::findItem(row, QStringLiteral("findingActionMa")));
+                    clicked = d.page.click(ProgramDriver::findItem(row, QStringLiteral("findingActionMa")));
                     break;
                 }
             }
@@ -416,22 +358,22 @@ void firstStart(Drive &d)
     });
     driver.addStep(QStringLiteral("\"minimize to tray\" switched off is stored"), [&d] {
         static bool clicked = false;
-        if (!clicked && ProgramDriver::shown(page(d)))
-            clicked = setting(d, "minimizeToTray") && clickNamed(d, QStringLiteral("toggle-minimizeToTray"));
+        if (!clicked && ProgramDriver::shown(d.page.root()))
+            clicked = setting(d, "minimizeToTray") && d.page.clickNamed(QStringLiteral("toggle-minimizeToTray"));
         return clicked && !setting(d, "minimizeToTray");
     });
     driver.addStep(QStringLiteral("in Polish, the reset's confirmation"), [&d] {
         static int phase = 0;
-        if (phase == 0 && clickNamed(d, QStringLiteral("lang-pl")))
+        if (phase == 0 && d.page.clickNamed(QStringLiteral("lang-pl")))
             phase = 1;
-        if (phase == 1 && d.driver.backend()->appLanguage() == QLatin1String("pl") && clickNamed(d, QStringLiteral("resetMa")))
+        if (phase == 1 && d.driver.backend()->appLanguage() == QLatin1String("pl") && d.page.clickNamed(QStringLiteral("resetMa")))
             phase = 2;
-        QQuickItem *dialog = named(d, QStringLiteral("resetDialog"));
+        QQuickItem *dialog = d.page.named(QStringLiteral("resetDialog"));
         if (phase != 2 || !ProgramDriver::shown(dialog)
-            || !showsText(dialog, QStringLiteral("Czy na pewno chcesz zresetować wszystkie ustawienia?")))
+            || !ProgramDriver::showsText(dialog, QStringLiteral("Czy na pewno chcesz zresetować wszystkie ustawienia?")))
             return false;
         d.driver.shoot(QStringLiteral("settings-10-polish-reset-confirm"));
-        QQuickItem *no = named(d, QStringLiteral("resetNo"));
+        QQuickItem *no = d.page.named(QStringLiteral("resetNo"));
         if (!d.driver.steady(no))
             return false;
         d.driver.click(no);
@@ -440,14 +382,14 @@ void firstStart(Drive &d)
     });
     driver.addStep(QStringLiteral("in Polish, turning Discord off asks first"), [&d] {
         static bool clicked = false;
-        if (ProgramDriver::shown(named(d, QStringLiteral("resetDialog"))))
+        if (ProgramDriver::shown(d.page.named(QStringLiteral("resetDialog"))))
             d.driver.fail(QStringLiteral("\"No\" left the reset's confirmation open"));
         if (!clicked) {
             QQuickItem *row = startupRowOf(d, QStringLiteral("Discord"));
-            clicked = row && clickItem(d, ProgramDriver::findItem(row, QStringLiteral("startupToggleMa")));
+            clicked = row && d.page.click(ProgramDriver::findItem(row, QStringLiteral("startupToggleMa")));
         }
-        QQuickItem *cancel = anywhere(d, QStringLiteral("startupConfirmCancel"));
-        QQuickItem *title = anywhere(d, QStringLiteral("startupConfirmTitle"));
+        QQuickItem *cancel = d.page.anywhere(QStringLiteral("startupConfirmCancel"));
+        QQuickItem *title = d.page.anywhere(QStringLiteral("startupConfirmTitle"));
         if (!clicked || !ProgramDriver::shown(cancel) || !d.driver.steady(cancel) || !title
             || title->property("text").toString() != QStringLiteral("Wyłączyć autostart „Discord”?"))
             return false;
@@ -458,7 +400,7 @@ void firstStart(Drive &d)
     // The first start ends in Polish: the machine's own language is English, so the second start
     // shows Polish only if the choice was stored.
     driver.addStep(QStringLiteral("cancelled, Discord stays on"), [&d] {
-        if (ProgramDriver::shown(anywhere(d, QStringLiteral("startupConfirmCancel"))))
+        if (ProgramDriver::shown(d.page.anywhere(QStringLiteral("startupConfirmCancel"))))
             return false;
         const QByteArray value = readStartupApproved(RegHive::CurrentUser, QStringLiteral("Run"), QStringLiteral("Discord"));
         if (value.size() != 12 || quint8(value[0]) != 0x02)
@@ -479,11 +421,11 @@ void secondStart(Drive &d)
                               .arg(backend->appLanguage(), backend->appTheme(), backend->scheduleInterval()));
         if (setting(d, "minimizeToTray") || !setting(d, "notifications"))
             d.driver.fail(QStringLiteral("the second start lost the switches"));
-        QQuickItem *light = named(d, QStringLiteral("theme-light"));
-        QQuickItem *tray = named(d, QStringLiteral("toggle-minimizeToTray"));
+        QQuickItem *light = d.page.named(QStringLiteral("theme-light"));
+        QQuickItem *tray = d.page.named(QStringLiteral("toggle-minimizeToTray"));
         return light && light->property("active").toBool() && tray && !tray->property("toggled").toBool()
-            && showsText(page(d), QStringLiteral("Uruchamiaj z systemem"))
-            && showsText(anywhere(d, QStringLiteral("navItem0")), QStringLiteral("Panel główny"));
+            && ProgramDriver::showsText(d.page.root(), QStringLiteral("Uruchamiaj z systemem"))
+            && ProgramDriver::showsText(d.page.anywhere(QStringLiteral("navItem0")), QStringLiteral("Panel główny"));
     });
 }
 
@@ -491,23 +433,9 @@ void secondStart(Drive &d)
 
 int main(int argc, char **argv)
 {
-    const QString start = ProgramDriver::argumentValue(argc, argv, "--start=");
-    const QString machineRoot = ProgramDriver::argumentValue(argc, argv, "--machine=");
-    if (start == QLatin1String("first"))
-        return ProgramDriver::drive<Drive>(argv[0], firstStart, "PASS: the first start set up the program", machineRoot);
-    if (start == QLatin1String("second"))
-        return ProgramDriver::drive<Drive>(argv[0], secondStart, "PASS: the second start kept the language and theme", machineRoot);
-    // Two starts of the program on one machine, each in its own process.
-    QCoreApplication app(argc, argv);
-    QTemporaryDir machine;
-    for (const char *which : {"first", "second"}) {
-        if (!ProgramDriver::runAgain({QStringLiteral("--start=") + QLatin1String(which), QStringLiteral("--machine=") + machine.path()},
-                                     280000)) {
-            std::fprintf(stderr, "FAIL: the %s start did not pass\n", which);
-            return 1;
-        }
-    }
-    std::printf("PASS: settings switches, reset, language, theme, schedule, diagnostics, bundle, startup items and the "
-                "readiness check work from the settings page, and a second start keeps what was chosen\n");
-    return 0;
+    return ProgramDriver::driveTwoStarts<Drive>(
+        argc, argv, firstStart, "PASS: the first start set up the program", secondStart,
+        "PASS: the second start kept the language and theme", 280000,
+        "PASS: settings switches, reset, language, theme, schedule, diagnostics, bundle, startup items and the readiness check "
+        "work from the settings page, and a second start keeps what was chosen");
 }

@@ -94,9 +94,12 @@ void startDriver()
     driver->addStep(QStringLiteral("a notification that names a long path shows it whole"), [driver] {
         const QString kept = platform::WinPath::toWindows(QDir(appDataDir()).filePath(QStringLiteral("session-history.json.bad")));
         if (driver->firstPoll()) {
+            // The earlier toast goes first: the notification shows at once when none is on screen
+            // (that one's time may have run out while it was shot), and a close after it would
+            // take the new one away.
+            QMetaObject::invokeMethod(driver->window(), "_closeToast");
             driver->backend()->notifyUser(QStringLiteral("Uszkodzony plik zachowano jako %1.").arg(kept),
                                           QStringLiteral("The damaged file was kept as %1.").arg(kept), QStringLiteral("warning"));
-            QMetaObject::invokeMethod(driver->window(), "_closeToast");
         }
         QObject *toast = driver->part(QStringLiteral("toastContainer"));
         if (!driver->window()->property("toastVisible").toBool() || !toast

@@ -69,18 +69,6 @@ bool itemShowsText(QQuickItem *root, const QString &name, const QString &text)
     return false;
 }
 
-// Scrolls the dashboard so that the item stands in its upper part.
-void scrollTo(Drive &d, QQuickItem *target)
-{
-    d.driver.scrollIntoView(QStringLiteral("dashScroll"), target, 180);
-}
-
-bool toastSays(Drive &d, const QString &text)
-{
-    QQuickItem *container = d.driver.item(QStringLiteral("toastContainer"));
-    return ProgramDriver::shown(container) && itemShowsText(container, QStringLiteral("toastText"), text);
-}
-
 QString startupId(Backend *backend, const QString &name)
 {
     for (const QVariant &item : backend->startupItems()) {
@@ -140,14 +128,7 @@ void addSteps(Drive &d)
         return true;
     });
     driver.addStep(QStringLiteral("the disk section's Refresh scans the disks"), [&d] {
-        QQuickItem *refresh = d.driver.item(QStringLiteral("diskRefresh"));
-        if (!ProgramDriver::shown(refresh))
-            return false;
-        scrollTo(d, refresh);
-        if (!refresh->isEnabled() || !d.driver.steady(refresh))
-            return false;
-        d.driver.click(refresh);
-        return true;
+        return d.driver.clickWhenSteady(d.driver.item(QStringLiteral("diskRefresh")), QStringLiteral("dashScroll"), 180);
     });
     driver.addStep(QStringLiteral("the disk card and the drive bar show the machine's disk"), [&d] {
         if (d.driver.backend()->scanningDisks() || windowList(d, "diskHealthData").size() != 1)
@@ -179,13 +160,15 @@ void addSteps(Drive &d)
                 || !readStartupApproved(RegHive::CurrentUser, QStringLiteral("Run"), QStringLiteral("Nobody")).isEmpty())
                 d.driver.fail(QStringLiteral("a refused toggle wrote a StartupApproved value"));
         }
-        return toastSays(d, QStringLiteral("This startup entry no longer exists. The list was refreshed.")) && !backend->scanningStartup();
+        return d.driver.toastShows(QStringLiteral("This startup entry no longer exists. The list was refreshed."))
+            && !backend->scanningStartup();
     });
     driver.addStep(QStringLiteral("a startup entry is turned off in the registry"), [&d] {
         Backend *backend = d.driver.backend();
         if (d.driver.firstPoll())
             backend->toggleStartupItem(startupId(backend, QStringLiteral("Discord")), false);
-        if (!toastSays(d, QStringLiteral("\"Discord\" will no longer start with Windows. You can undo this here or in Task Manager.")))
+        if (!d.driver.toastShows(
+                QStringLiteral("\"Discord\" will no longer start with Windows. You can undo this here or in Task Manager.")))
             return false;
         const QByteArray value = readStartupApproved(RegHive::CurrentUser, QStringLiteral("Run"), QStringLiteral("Discord"));
         if (value.size() != 12 || quint8(value[0]) != 0x03)
@@ -266,7 +249,7 @@ void addSteps(Drive &d)
     driver.addStep(QStringLiteral("the support bundle is saved to the Desktop"), [&d] {
         if (d.driver.firstPoll())
             d.driver.backend()->exportSupportBundle();
-        if (!toastSays(d, QStringLiteral("Privacy-safe support bundle saved to the desktop.")))
+        if (!d.driver.toastShows(QStringLiteral("Privacy-safe support bundle saved to the desktop.")))
             return false;
         const QDir desktop(systemInfo().knownFolder(KnownFolder::Desktop));
         const QStringList files = desktop.entryList({QStringLiteral("Pacefire_Support_*.json")}, QDir::Files);

@@ -16,16 +16,15 @@
 #include "platform/Registry.h"
 #include "platform/WinPath.h"
 #include "platform/sim/SimMachine.h"
+#include "tests/support/PageDriver.h"
+#include "tests/support/LinkCatcher.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -42,18 +41,6 @@ const QString kPowerShell = QStringLiteral("C:\\Windows\\System32\\WindowsPowerS
 const QString kGameStore = QStringLiteral("System\\GameConfigStore");
 const QString kDisplay = QStringLiteral("\\\\.\\DISPLAY1");
 const char *const kLinkSchemes[] = {"ms-settings", "https", "steam", "com.epicgames.launcher", "ms-windows-store"};
-
-// Catches what the page hands to the desktop, so no browser or settings app starts.
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void handle(const QUrl &url) { urls.append(url); }
-};
 
 // Counts the script processes the service starts: each is a new child of the service.
 class ScriptStarts : public QObject
@@ -72,15 +59,11 @@ protected:
 
 struct Drive
 {
-    ~Drive()
-    {
-        for (const char *scheme : kLinkSchemes)
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-
     ProgramDriver driver;
+    PageDriver page{driver, QStringLiteral("windowsToolsRoot"), QStringLiteral("toolsScroll")};
     ScriptStarts starts;
-    UrlCatcher urls;
+    // What the page hands to the desktop.
+    LinkCatcher urls;
     QByteArray powerShell;
     // How an action's buttons followed the busy service: "disabled while <action> ran", "enabled".
     QStringList applyStates;
@@ -88,53 +71,14 @@ struct Drive
 
 WindowsTools *tools(Drive &d)
 {
-    QQmlEngine *engine = d.driver.window() ? qmlEngine(d.driver.window()) : nullptr;
-    return engine ? qobject_cast<WindowsTools *>(engine->rootContext()->contextProperty(QStringLiteral("windowsTools")).value<QObject *>())
-                  : nullptr;
-}
-
-QQuickItem *page(Drive &d)
-{
-    QQuickItem *found = d.driver.item(QStringLiteral("windowsToolsRoot"));
-    if (!found && d.driver.window())
-        found = ProgramDriver::findItem(d.driver.window()->contentItem(), QStringLiteral("windowsToolsRoot"));
-    return found;
-}
-
-QQuickItem *named(Drive &d, const QString &name)
-{
-    QQuickItem *root = page(d);
-    return root ? ProgramDriver::findItem(root, name) : nullptr;
-}
-
-// An item of the page or of the confirmation over it (popups live in the window's overlay).
-QQuickItem *anywhere(Drive &d, const QString &name)
-{
-    QQuickItem *found = named(d, name);
-    return found ? found : ProgramDriver::findItem(d.driver.window()->contentItem(), name);
-}
-
-QString textOf(QQuickItem *item)
-{
-    return item ? item->property("text").toString() : QString();
+    return d.driver.contextObject<WindowsTools>("windowsTools");
 }
 
 // The message of a status banner of the page.
 QString bannerSays(Drive &d, const QString &banner)
 {
-    QQuickItem *item = named(d, banner);
-    return ProgramDriver::shown(item) ? textOf(ProgramDriver::findItem(item, QStringLiteral("bannerMessage"))) : QString();
-}
-
-// Clicks the item once it stands still in view; false while it is missing, hidden or disabled.
-bool clickItem(Drive &d, QQuickItem *target, bool scroll = true)
-{
-    return d.driver.clickWhenSteady(target, scroll ? QStringLiteral("toolsScroll") : QString());
-}
-
-bool clickNamed(Drive &d, const QString &name)
-{
-    return clickItem(d, named(d, name));
+    QQuickItem *item = d.page.named(banner);
+    return ProgramDriver::shown(item) ? ProgramDriver::textOf(ProgramDriver::findItem(item, QStringLiteral("bannerMessage"))) : QString();
 }
 
 // Clicks a button of the confirmation once it is open and still.
@@ -142,13 +86,13 @@ bool dialogOpen(Drive &d);
 
 bool clickDialog(Drive &d, const QString &name)
 {
-    return dialogOpen(d) && clickItem(d, anywhere(d, name), false);
+    return dialogOpen(d) && d.page.click(d.page.anywhere(name), false);
 }
 
 // The confirmation is a popup: an object of the page, not an item of its tree.
 QObject *confirmation(Drive &d)
 {
-    return page(d) ? page(d)->findChild<QObject *>(QStringLiteral("confirmation")) : nullptr;
+    return d.page.root() ? d.page.root()->findChild<QObject *>(QStringLiteral("confirmation")) : nullptr;
 }
 
 bool dialogOpen(Drive &d)
@@ -186,12 +130,12 @@ void openWindowsTools(Drive &d, int tab, const std::function<void()> &prepare = 
                 prepare();
             service->installEventFilter(&d.starts);
             for (const char *scheme : kLinkSchemes)
-                QDesktopServices::setUrlHandler(QLatin1String(scheme), &d.urls, "handle");
+                d.urls.catchScheme(QLatin1String(scheme));
             d.driver.window()->setProperty("windowsToolsTab", tab);
             d.driver.window()->setProperty("selectedPage", 9);
         }
         // Built whole, not only shown under its loading cover: the shots show the page itself.
-        return ProgramDriver::shown(page(d)) && ProgramDriver::built(page(d)) && page(d)->property("tab").toInt() == tab;
+        return ProgramDriver::shown(d.page.root()) && ProgramDriver::built(d.page.root()) && d.page.root()->property("tab").toInt() == tab;
     });
 }
 
@@ -210,11 +154,11 @@ void windowsToolsScriptCannotStart(Drive &d)
             return false;
         if (d.starts.count != 1)
             d.driver.fail(QStringLiteral("opening the page started %1 scripts").arg(d.starts.count));
-        if (ProgramDriver::findItems(page(d), QStringLiteral("bannerMessage")).size() < 2)
+        if (ProgramDriver::findItems(d.page.root(), QStringLiteral("bannerMessage")).size() < 2)
             d.driver.fail(QStringLiteral("the page has fewer banners than its sections"));
         int shown = 0;
-        for (QQuickItem *message : ProgramDriver::findItems(page(d), QStringLiteral("bannerMessage")))
-            shown += message->isVisible() && textOf(message) == QLatin1String("Could not start PowerShell.") ? 1 : 0;
+        for (QQuickItem *message : ProgramDriver::findItems(d.page.root(), QStringLiteral("bannerMessage")))
+            shown += message->isVisible() && ProgramDriver::textOf(message) == QLatin1String("Could not start PowerShell.") ? 1 : 0;
         if (shown != 1)
             d.driver.fail(QStringLiteral("the error shows in %1 banners").arg(shown));
         d.driver.shoot(QStringLiteral("tools-01-no-powershell"));
@@ -231,7 +175,7 @@ void windowsToolsScriptCannotStart(Drive &d)
         }
         static bool clicked = false;
         if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("scanButton"));
+            clicked = d.page.clickNamed(QStringLiteral("scanButton"));
         return clicked && bannerSays(d, QStringLiteral("headerBanner")) == QLatin1String("PC checked.") && d.starts.count == 2;
     });
 }
@@ -245,12 +189,12 @@ void windowsToolsChangeAndUndo(Drive &d)
         if (d.starts.count != 1)
             d.driver.fail(QStringLiteral("opening the page started %1 scripts").arg(d.starts.count));
         // The cards are built in the background with the rest of the page; the scan can end first.
-        QQuickItem *apply = named(d, QStringLiteral("apply-gamebar"));
+        QQuickItem *apply = d.page.named(QStringLiteral("apply-gamebar"));
         if (!apply)
             return d.driver.waitingFor(QStringLiteral("the Game Bar card is not built"));
-        if (!ProgramDriver::shown(apply) || textOf(apply) != QLatin1String("Remove Game Bar"))
+        if (!ProgramDriver::shown(apply) || ProgramDriver::textOf(apply) != QLatin1String("Remove Game Bar"))
             d.driver.fail(QStringLiteral("the Game Bar card offers no removal (button %1, \"%2\"; the scan found %3)")
-                              .arg(apply->isVisible() ? u"shown" : u"hidden", textOf(apply),
+                              .arg(apply->isVisible() ? u"shown" : u"hidden", ProgramDriver::textOf(apply),
                                    QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(tools(d)->inventory())).toJson(QJsonDocument::Compact))));
         d.driver.shoot(QStringLiteral("tools-02-windows-tab"));
         return true;
@@ -258,13 +202,13 @@ void windowsToolsChangeAndUndo(Drive &d)
     d.driver.addStep(QStringLiteral("removing Game Bar asks first, the capture option ticked"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("apply-gamebar"));
+            clicked = d.page.clickNamed(QStringLiteral("apply-gamebar"));
         if (!clicked || !dialogOpen(d))
             return false;
-        QQuickItem *option = anywhere(d, QStringLiteral("optionBox"));
+        QQuickItem *option = d.page.anywhere(QStringLiteral("optionBox"));
         if (!ProgramDriver::shown(option) || !option->property("checked").toBool())
             d.driver.fail(QStringLiteral("the capture option is not offered ticked"));
-        if (textOf(anywhere(d, QStringLiteral("confirmApply"))) != QLatin1String("Remove") || d.starts.count != 1)
+        if (ProgramDriver::textOf(d.page.anywhere(QStringLiteral("confirmApply"))) != QLatin1String("Remove") || d.starts.count != 1)
             d.driver.fail(QStringLiteral("the removal started before it was confirmed"));
         d.driver.shoot(QStringLiteral("tools-03-gamebar-confirm"));
         return true;
@@ -272,7 +216,7 @@ void windowsToolsChangeAndUndo(Drive &d)
     d.driver.addStep(QStringLiteral("confirmed, the other actions wait while the script runs"), [&d] {
         static bool clicked = false;
         if (!clicked) {
-            QQuickItem *other = named(d, QStringLiteral("apply-extensions"));
+            QQuickItem *other = d.page.named(QStringLiteral("apply-extensions"));
             QObject::connect(other, &QQuickItem::enabledChanged, other, [&d, other] {
                 WindowsTools *service = tools(d);
                 d.applyStates << (other->isEnabled() ? QStringLiteral("enabled")
@@ -294,20 +238,21 @@ void windowsToolsChangeAndUndo(Drive &d)
             || d.applyStates.count(QStringLiteral("enabled")) + d.applyStates.count(QStringLiteral("disabled while gamebarRemove ran"))
                    != d.applyStates.size())
             d.driver.fail(QStringLiteral("while the script ran the other action was: %1").arg(d.applyStates.join(QLatin1String(", "))));
-        QQuickItem *card = named(d, QStringLiteral("card-gamebar"));
+        QQuickItem *card = d.page.named(QStringLiteral("card-gamebar"));
         if (!card || card->property("pill2").toString() != QLatin1String("Not installed")
             || card->property("pill").toString() != QLatin1String("Changed by Pacefire"))
             return false;
         d.driver.shoot(QStringLiteral("tools-04-gamebar-removed"));
-        return ProgramDriver::shown(named(d, QStringLiteral("reinstall-gamebar")));
+        return ProgramDriver::shown(d.page.named(QStringLiteral("reinstall-gamebar")));
     });
     d.driver.addStep(QStringLiteral("the capture change is undone through its confirmation"), [&d] {
         static int phase = 0;
-        if (phase == 0 && clickNamed(d, QStringLiteral("undo-gamebar")))
+        if (phase == 0 && d.page.clickNamed(QStringLiteral("undo-gamebar")))
             phase = 1;
         if (phase == 1 && dialogOpen(d)) {
-            if (textOf(anywhere(d, QStringLiteral("confirmApply"))) != QLatin1String("Undo"))
-                d.driver.fail(QStringLiteral("the undo's apply button reads %1").arg(textOf(anywhere(d, QStringLiteral("confirmApply")))));
+            if (ProgramDriver::textOf(d.page.anywhere(QStringLiteral("confirmApply"))) != QLatin1String("Undo"))
+                d.driver.fail(QStringLiteral("the undo's apply button reads %1")
+                                  .arg(ProgramDriver::textOf(d.page.anywhere(QStringLiteral("confirmApply")))));
             d.driver.shoot(QStringLiteral("tools-05-undo-confirm"));
             if (clickDialog(d, QStringLiteral("confirmApply")))
                 phase = 2;
@@ -318,8 +263,8 @@ void windowsToolsChangeAndUndo(Drive &d)
     d.driver.addStep(QStringLiteral("capture is back on and the card no longer offers an undo"), [&d] {
         if (userDword(kGameStore, QStringLiteral("GameDVR_Enabled")) == 0u)
             d.driver.fail(QStringLiteral("the undo left game capture off"));
-        QQuickItem *card = named(d, QStringLiteral("card-gamebar"));
-        if (!card || !card->property("pill").toString().isEmpty() || named(d, QStringLiteral("undo-gamebar"))->isVisible())
+        QQuickItem *card = d.page.named(QStringLiteral("card-gamebar"));
+        if (!card || !card->property("pill").toString().isEmpty() || d.page.named(QStringLiteral("undo-gamebar"))->isVisible())
             return false;
         d.driver.shoot(QStringLiteral("tools-06-undone"));
         return true;
@@ -328,8 +273,9 @@ void windowsToolsChangeAndUndo(Drive &d)
 
 QString countdownText(Drive &d)
 {
-    return ProgramDriver::shown(named(d, QStringLiteral("refreshCountdown"))) ? textOf(named(d, QStringLiteral("refreshCountdownText")))
-                                                                               : QString();
+    return ProgramDriver::shown(d.page.named(QStringLiteral("refreshCountdown")))
+        ? ProgramDriver::textOf(d.page.named(QStringLiteral("refreshCountdownText")))
+        : QString();
 }
 
 int countdownSeconds(Drive &d)
@@ -353,7 +299,7 @@ int savedHz()
 // Starts a trial from the displays card through the confirmation.
 bool startTrial(Drive &d, int &phase)
 {
-    if (phase == 0 && clickNamed(d, QStringLiteral("set-display-0")))
+    if (phase == 0 && d.page.clickNamed(QStringLiteral("set-display-0")))
         phase = 1;
     if (phase == 1 && dialogOpen(d) && clickDialog(d, QStringLiteral("confirmApply")))
         phase = 2;
@@ -364,8 +310,8 @@ void gamingRefreshTrial(Drive &d)
 {
     openWindowsTools(d, 0);
     d.driver.addStep(QStringLiteral("the display below its maximum offers 144 Hz"), [&d] {
-        QQuickItem *set = named(d, QStringLiteral("set-display-0"));
-        if (!ProgramDriver::shown(set) || textOf(set) != QLatin1String("Set 144 Hz") || tools(d)->busy())
+        QQuickItem *set = d.page.named(QStringLiteral("set-display-0"));
+        if (!ProgramDriver::shown(set) || ProgramDriver::textOf(set) != QLatin1String("Set 144 Hz") || tools(d)->busy())
             return false;
         d.driver.shoot(QStringLiteral("gaming-01-tab"));
         return true;
@@ -373,7 +319,7 @@ void gamingRefreshTrial(Drive &d)
     d.driver.addStep(QStringLiteral("the change asks first"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("set-display-0"));
+            clicked = d.page.clickNamed(QStringLiteral("set-display-0"));
         if (!clicked || !dialogOpen(d))
             return false;
         if (currentHz() != 60)
@@ -402,13 +348,13 @@ void gamingRefreshTrial(Drive &d)
     d.driver.addStep(QStringLiteral("Keep stores 144 Hz and offers the old rate"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickItem(d, named(d, QStringLiteral("refreshKeep")), false);
+            clicked = d.page.click(d.page.named(QStringLiteral("refreshKeep")), false);
         if (!clicked || countdownSeconds(d) >= 0)
             return false;
         if (currentHz() != 144 || savedHz() != 144)
             d.driver.fail(QStringLiteral("after Keep the display runs %1 Hz, stored %2 Hz").arg(currentHz()).arg(savedHz()));
-        QQuickItem *restore = named(d, QStringLiteral("restore-display-0"));
-        if (!ProgramDriver::shown(restore) || textOf(restore) != QLatin1String("Restore 60 Hz")
+        QQuickItem *restore = d.page.named(QStringLiteral("restore-display-0"));
+        if (!ProgramDriver::shown(restore) || ProgramDriver::textOf(restore) != QLatin1String("Restore 60 Hz")
             || !bannerSays(d, QStringLiteral("displayBanner")).startsWith(QLatin1String("Kept 144 Hz.")))
             return false;
         d.driver.shoot(QStringLiteral("gaming-04-kept"));
@@ -417,37 +363,37 @@ void gamingRefreshTrial(Drive &d)
     d.driver.addStep(QStringLiteral("\"Restore\" puts 60 Hz back without a dialog"), [&d] {
         static bool clicked = false;
         if (!clicked)
-            clicked = clickNamed(d, QStringLiteral("restore-display-0"));
+            clicked = d.page.clickNamed(QStringLiteral("restore-display-0"));
         if (clicked && dialogOpen(d))
             d.driver.fail(QStringLiteral("the restore asked for confirmation"));
         return clicked && currentHz() == 60 && savedHz() == 60
             && bannerSays(d, QStringLiteral("displayBanner")) == QLatin1String("Restored 60 Hz.")
-            && !ProgramDriver::shown(named(d, QStringLiteral("restore-display-0")));
+            && !ProgramDriver::shown(d.page.named(QStringLiteral("restore-display-0")));
     });
     d.driver.addStep(QStringLiteral("a second trial is reverted from the page"), [&d] {
         static int phase = 0;
         if (phase < 2 && !startTrial(d, phase))
             return false;
-        if (phase == 2 && clickItem(d, named(d, QStringLiteral("refreshRevert")), false))
+        if (phase == 2 && d.page.click(d.page.named(QStringLiteral("refreshRevert")), false))
             phase = 3;
         return phase == 3 && countdownSeconds(d) < 0 && currentHz() == 60 && savedHz() == 60
             && bannerSays(d, QStringLiteral("displayBanner")) == QLatin1String("Restored 60 Hz.");
     });
     d.driver.addStep(QStringLiteral("the settings and driver links reach the desktop"), [&d] {
         static int phase = 0;
-        if (phase == 0 && clickNamed(d, QStringLiteral("open-gameMode")))
+        if (phase == 0 && d.page.clickNamed(QStringLiteral("open-gameMode")))
             phase = 1;
-        if (phase == 1 && d.urls.urls.size() == 1) {
+        if (phase == 1 && d.urls.opened.size() == 1) {
             d.driver.window()->setProperty("windowsToolsTab", 3);
             phase = 2;
         }
-        if (phase == 2 && clickNamed(d, QStringLiteral("open-nvidiaDrivers")))
+        if (phase == 2 && d.page.clickNamed(QStringLiteral("open-nvidiaDrivers")))
             phase = 3;
-        if (phase != 3 || d.urls.urls.size() != 2)
+        if (phase != 3 || d.urls.opened.size() != 2)
             return false;
-        if (d.urls.urls[0] != QUrl(QStringLiteral("ms-settings:gaming-gamemode")) || d.urls.urls[1].scheme() != QLatin1String("https")
-            || !d.urls.urls[1].host().contains(QLatin1String("nvidia")))
-            d.driver.fail(QStringLiteral("the links opened %1 and %2").arg(d.urls.urls[0].toString(), d.urls.urls[1].toString()));
+        if (d.urls.opened[0] != QUrl(QStringLiteral("ms-settings:gaming-gamemode")) || d.urls.opened[1].scheme() != QLatin1String("https")
+            || !d.urls.opened[1].host().contains(QLatin1String("nvidia")))
+            d.driver.fail(QStringLiteral("the links opened %1 and %2").arg(d.urls.opened[0].toString(), d.urls.opened[1].toString()));
         if (!bannerSays(d, QStringLiteral("headerBanner")).isEmpty() && tools(d)->statusCode() == QLatin1String("openFailed"))
             d.driver.fail(QStringLiteral("a link reported a failure"));
         d.driver.shoot(QStringLiteral("gaming-05-gpu-tab"));
@@ -478,7 +424,7 @@ void polishFirstScan(Drive &d)
             d.driver.window()->setProperty("windowsToolsTab", 1);
             d.driver.window()->setProperty("selectedPage", 9);
         }
-        return ProgramDriver::shown(page(d)) && ProgramDriver::built(page(d));
+        return ProgramDriver::shown(d.page.root()) && ProgramDriver::built(d.page.root());
     });
     d.driver.addStep(QStringLiteral("the first scan's banner shows under the card's description"), [&d] {
         if (bannerSays(d, QStringLiteral("headerBanner")) != QLatin1String("Sprawdzono komputer."))
@@ -525,5 +471,3 @@ int main(int argc, char **argv)
     std::printf("PASS: the Windows tools flows work from the real window\n");
     return 0;
 }
-
-#include "tst_tools_window.moc"

@@ -17,6 +17,7 @@
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -143,6 +144,30 @@ bool ProgramDriver::shown(QObject *object)
     return object && object->property("visible").toBool();
 }
 
+QString ProgramDriver::textOf(QObject *object)
+{
+    return object ? object->property("text").toString() : QString();
+}
+
+bool ProgramDriver::holdsText(QQuickItem *root, const QString &text, TextMatch match, bool shownOnly)
+{
+    if (!root || (shownOnly && !root->isVisible()))
+        return false;
+    const QString held = root->property("text").toString();
+    if (match == TextMatch::Whole ? held == text : held.contains(text))
+        return true;
+    for (QQuickItem *child : root->childItems()) {
+        if (holdsText(child, text, match, shownOnly))
+            return true;
+    }
+    return false;
+}
+
+bool ProgramDriver::showsText(QQuickItem *root, const QString &text, TextMatch match)
+{
+    return holdsText(root, text, match, true);
+}
+
 bool ProgramDriver::waitingFor(const QString &what)
 {
     m_waitingFor = what;
@@ -167,6 +192,12 @@ Backend *ProgramDriver::backend() const
     return qobject_cast<Backend *>(engine->rootContext()->contextProperty(QStringLiteral("backend")).value<QObject *>());
 }
 
+QObject *ProgramDriver::contextObject(const char *name) const
+{
+    QQmlEngine *engine = m_window ? qmlEngine(m_window) : nullptr;
+    return engine ? engine->rootContext()->contextProperty(QLatin1String(name)).value<QObject *>() : nullptr;
+}
+
 QObject *ProgramDriver::part(const QString &name) const
 {
     return m_window ? m_window->findChild<QObject *>(name) : nullptr;
@@ -181,6 +212,19 @@ QQuickItem *ProgramDriver::findItem(QQuickItem *root, const QString &name)
 {
     const QList<QQuickItem *> found = findItems(root, name);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+bool ProgramDriver::toastShows(const QString &text) const
+{
+    QQuickItem *container = item(QStringLiteral("toastContainer"));
+    if (!shown(container))
+        return false;
+    // Toasts stack: the one that says it need not be the first.
+    for (QQuickItem *toast : findItems(container, QStringLiteral("toastText"))) {
+        if (toast->isVisible() && toast->property("text").toString() == text)
+            return true;
+    }
+    return false;
 }
 
 void ProgramDriver::scrollIntoView(const QString &scrollName, QQuickItem *target, qreal above) const
@@ -379,6 +423,20 @@ bool ProgramDriver::runAgain(const QStringList &arguments, int timeoutMs, QProce
     if (!run.waitForFinished(timeoutMs) || run.exitStatus() != expected)
         return false;
     return expected == QProcess::CrashExit || run.exitCode() == 0;
+}
+
+int ProgramDriver::runStarts(int argc, char **argv, const QStringList &starts, int timeoutMs, const char *passMessage)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir machine;
+    for (const QString &start : starts) {
+        if (!runAgain({QStringLiteral("--start=") + start, QStringLiteral("--machine=") + machine.path()}, timeoutMs)) {
+            std::fprintf(stderr, "FAIL: the %s start did not pass\n", qPrintable(start));
+            return 1;
+        }
+    }
+    std::printf("%s\n", passMessage);
+    return 0;
 }
 
 int ProgramDriver::run(const char *program, void (*start)(), const char *passMessage, const QString &machineRoot)

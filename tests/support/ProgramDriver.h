@@ -55,6 +55,14 @@ public:
     static void elevateSession();
     // Whether the object is there and visible.
     static bool shown(QObject *object);
+    // The object's text; empty without an object.
+    static QString textOf(QObject *object);
+    // Whether an item below root holds the text (or, with TextMatch::Part, a text containing it);
+    // showsText() counts only what is visible. A page kept off screen holds its texts and shows
+    // them when the user goes there.
+    enum class TextMatch { Whole, Part };
+    static bool holdsText(QQuickItem *root, const QString &text, TextMatch match = TextMatch::Whole, bool shownOnly = false);
+    static bool showsText(QQuickItem *root, const QString &text, TextMatch match = TextMatch::Whole);
 
     // Says what the step still waits for; a time-out reports the last poll's reason. Returns
     // false, so a step can `return d.driver.waitingFor(...)`.
@@ -66,8 +74,18 @@ public:
     QQuickWindow *window() const { return m_window; }
     // The service the window shows, as the window's context holds it.
     Backend *backend() const;
+    // Another object the window's context holds by that name ("windowsTools"); null before the
+    // window exists.
+    QObject *contextObject(const char *name) const;
+    template<typename T>
+    T *contextObject(const char *name) const
+    {
+        return qobject_cast<T *>(contextObject(name));
+    }
     QObject *part(const QString &name) const;
     QQuickItem *item(const QString &name) const;
+    // Whether a toast the window shows says the text.
+    bool toastShows(const QString &text) const;
     // Scrolls the page's scroll view (by object name) so that the target stands `above` px below
     // its top, within the content's bounds; to the top without a target; nothing for a target
     // outside that view's content, or without a name.
@@ -127,6 +145,25 @@ public:
             steps(*drive);
         }, passMessage, machineRoot);
     }
+    // The whole test for main, in a test of two starts of the program on one machine: run with
+    // "--start=first" or "--start=second" (and "--machine=<folder>"), it drives that start;
+    // without, it runs this test program once for each start, in order, each in its own process
+    // within timeoutMs, and passes once both have.
+    template<typename D>
+    static int driveTwoStarts(int argc, char **argv, void (*first)(D &), const char *firstPass, void (*second)(D &),
+                              const char *secondPass, int timeoutMs, const char *passMessage)
+    {
+        const QString start = argumentValue(argc, argv, "--start=");
+        const QString machineRoot = argumentValue(argc, argv, "--machine=");
+        if (start == QLatin1String("first"))
+            return drive<D>(argv[0], first, firstPass, machineRoot);
+        if (start == QLatin1String("second"))
+            return drive<D>(argv[0], second, secondPass, machineRoot);
+        return runStarts(argc, argv, {QStringLiteral("first"), QStringLiteral("second")}, timeoutMs, passMessage);
+    }
+    // Runs this test program again once for each start, in order, each with "--start=<start>" and
+    // one "--machine=<folder>" they share; prints the verdict and returns the exit code.
+    static int runStarts(int argc, char **argv, const QStringList &starts, int timeoutMs, const char *passMessage);
     // Runs `destroy` once the program's start-up has returned and everything it made is gone,
     // while the application object still exists: what a drive keeps (its test servers, sockets,
     // certificates) must never outlive it, since Qt's network and TLS code that runs without an
