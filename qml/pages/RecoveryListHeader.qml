@@ -93,7 +93,7 @@ ColumnLayout {
         }
         Text {
             objectName: "recShownCount"
-            text: Rules.fill(window.tr("rec.shown"), recRoot._filteredPoints ? recRoot._filteredPoints.length : 0)
+            text: Rules.fill(window.tr("rec.shown"), recRoot._shownCount)
             color: window.textMuted
             font.pixelSize: 11
         }

@@ -19,11 +19,12 @@ Item {
     property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
     // "all", "soft" or "hard".
     property string activeCategory: "all"
-    // Filtered once per change of the category or the list, never on each read.
-    property var _filteredPoints: []
+    // Each point's kind, read once per list: a chip filters these words, not the points.
+    readonly property var _kinds: Rules.kinds(window.restorePoints)
     // Each point's place among the filtered ones (-1: filtered out), for the cards, which are
     // made once per list and only shown or hidden by a chip.
-    readonly property var _shownPositions: Rules.shownPositions(window.restorePoints, _filteredPoints)
+    readonly property var _shownPositions: Rules.shownPositions(_kinds, activeCategory)
+    readonly property int _shownCount: Rules.shownCount(_shownPositions)
 
     function _maybeInitialScan() {
         if (!visible || _initialScanDone)
@@ -45,16 +46,8 @@ Item {
         return Rules.softCount(window.restorePoints)
     }
 
-    function filteredPoints() {
-        return Rules.filteredPoints(window.restorePoints, activeCategory)
-    }
-
-    Component.onCompleted: {
-        _filteredPoints = filteredPoints()
-        _maybeInitialScan()
-    }
+    Component.onCompleted: _maybeInitialScan()
     onVisibleChanged: _maybeInitialScan()
-    onActiveCategoryChanged: _filteredPoints = filteredPoints()
 
     Timer {
         id: initialRestoreScan
@@ -75,14 +68,6 @@ Item {
         function onUiAnimationsEnabledChanged() {
             if (!window.uiAnimationsEnabled)
                 recRoot.pageEntryProgress = 1
-        }
-    }
-
-    // The shell's own handler of this signal runs first, so window.restorePoints is the new list.
-    Connections {
-        target: backend
-        function onRestorePointsChanged() {
-            recRoot._filteredPoints = recRoot.filteredPoints()
         }
     }
 

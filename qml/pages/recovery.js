@@ -80,32 +80,37 @@ function softCount(points) {
     return _countWhere(points, isSoft)
 }
 
-// The entries the chips leave, each with its position in the whole list. An entry of neither kind
-// shows only under "all"; an unknown category shows nothing.
-function filteredPoints(points, category) {
+// Each entry's kind as the chips know it: "hard" (a Windows point), "soft" (a settings snapshot)
+// or "" (neither). Read once per list, so that a chip filters these words alone and never reads
+// the entries again.
+function kinds(points) {
     const list = _list(points)
     const result = []
+    for (let i = 0; i < list.length; ++i)
+        result.push(isHard(list[i]) ? "hard" : (isSoft(list[i]) ? "soft" : ""))
+    return result
+}
+
+// For each entry, its place among the entries the chip leaves, or -1 when it leaves it out: the
+// cards stay made for every point and a chip only shows and hides them. An entry of neither kind
+// shows only under "all"; an unknown category shows nothing.
+function shownPositions(entryKinds, category) {
+    const list = entryKinds || []
+    const result = []
+    let shown = 0
     for (let i = 0; i < list.length; ++i) {
-        const entry = list[i]
-        if (category === "all" || (category === "hard" && isHard(entry)) || (category === "soft" && isSoft(entry)))
-            result.push({ data: entry, index: i })
+        const wanted = category === "all" || ((category === "hard" || category === "soft") && list[i] === category)
+        result.push(wanted ? shown++ : -1)
     }
     return result
 }
 
-// For each entry of the full list, its place among the filtered entries, or -1 when the filter
-// leaves it out: the cards stay made for every point and a chip only shows and hides them.
-function shownPositions(points, filtered) {
-    const positions = []
-    const count = _list(points).length
-    for (let i = 0; i < count; ++i)
-        positions.push(-1)
-    const list = filtered || []
-    for (let k = 0; k < list.length; ++k) {
-        if (list[k] && typeof list[k].index === "number" && list[k].index < count)
-            positions[list[k].index] = k
-    }
-    return positions
+// How many entries the chip leaves.
+function shownCount(positions) {
+    let n = 0
+    for (const position of positions || [])
+        n += position >= 0 ? 1 : 0
+    return n
 }
 
 function fill(template, value) {

@@ -72,16 +72,16 @@ TestCase {
     }
 
     function test_filter(data) {
-        const shown = Rec.filteredPoints(points, data.category)
-        compare(shown.map(function (e) { return e.index }), data.indexes)
-        for (const entry of shown)
-            verify(entry.data === points[entry.index])
-        compare(Rec.filteredPoints(undefined, "all"), [])
+        const kinds = Rec.kinds(points)
+        compare(kinds.length, points.length)
+        const positions = Rec.shownPositions(kinds, data.category)
+        compare(positions, data.positions)
+        compare(Rec.shownCount(positions), data.indexes.length)
+        compare(Rec.kinds(undefined), [])
+        compare(Rec.shownPositions(Rec.kinds(undefined), "all"), [])
+        compare(Rec.shownCount(undefined), 0)
         // Only snapshots present and the Windows chip active: nothing shown, the list not empty.
-        compare(Rec.filteredPoints([points[0]], "hard"), [])
-        // Each card's place among the shown ones.
-        compare(Rec.shownPositions(points, shown), data.positions)
-        compare(Rec.shownPositions(undefined, []), [])
+        compare(Rec.shownPositions(Rec.kinds([points[0]]), "hard"), [-1])
     }
 
     function test_texts() {
