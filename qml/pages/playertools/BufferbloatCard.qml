@@ -353,7 +353,7 @@ ToolCard {
                             horizontalAlignment: Text.AlignHCenter
                             text: Bloat.gradeLetter(gradeTile.direction)
                             textFormat: Text.PlainText
-                            color: gradeTile.tint
+                            color: window.textTone(gradeTile.tint)
                             font.family: window.fontData
                             font.bold: true
                             font.pixelSize: 28

@@ -112,7 +112,7 @@ ToolCard {
                         wrapMode: Text.WordWrap
                         font.pixelSize: 12
                         font.bold: dnsRow.best
-                        color: dnsRow.best ? window.neonGreen : window.textPrimary
+                        color: dnsRow.best ? window.neonGreenText : window.textPrimary
                     }
                     Text {
                         Layout.fillWidth: true
@@ -146,7 +146,7 @@ ToolCard {
                     text: Net.dnsFailures(modelData)
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: Net.dnsHasFailures(modelData) ? window.warning : window.textSecondary
+                    color: Net.dnsHasFailures(modelData) ? window.warningText : window.textSecondary
                 }
             }
         }

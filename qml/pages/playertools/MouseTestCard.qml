@@ -62,7 +62,7 @@ ToolCard {
                 objectName: "liveValue"
                 text: Input.liveText(card.mt)
                 textFormat: Text.PlainText
-                color: window[Input.liveTint(card.mt)]
+                color: window.textTone(window[Input.liveTint(card.mt)])
                 font.bold: true
                 font.pixelSize: 34
             }
