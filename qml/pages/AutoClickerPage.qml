@@ -445,7 +445,7 @@ Item {
                     }
                     Paragraph {
                         text: "AUTOCLICKER"
-                        color: window.neonGreen
+                        color: window.neonGreenText
                         font.pixelSize: 16
                         font.bold: true
                     }
@@ -503,7 +503,7 @@ Item {
                 Paragraph {
                     objectName: "acHint"
                     text: root.statusHint()
-                    color: root.hintColor
+                    color: window.textTone(root.hintColor)
                 }
 
                 Rectangle {
@@ -706,7 +706,7 @@ Item {
                 }
                 Paragraph {
                     objectName: "acHotkeyError"
-                    color: window.warning
+                    color: window.warningText
                     text: root.hotkeyMessage(root.hotkeyError)
                     visible: root.capturing && text !== ""
                 }
@@ -824,13 +824,13 @@ Item {
                 }
                 Paragraph {
                     objectName: "acLimitNote"
-                    color: window.warning
+                    color: window.warningText
                     visible: root.cfg.limited === true
                     text: Rules.limitNote(root.cfg, window.lang)
                 }
                 Paragraph {
                     objectName: "acClickError"
-                    color: window.warning
+                    color: window.warningText
                     text: root.errorFor(["button", "clickType", "rateMode", "cps", "intervalMs", "pressMs"])
                     visible: text !== ""
                 }
@@ -959,20 +959,20 @@ Item {
 
                 Paragraph {
                     objectName: "acCaptureNote"
-                    color: window.neonCyan
+                    color: window.neonCyanText
                     visible: autoClicker.captureTarget !== ""
                     text: Rules.captureNote(autoClicker.captureCountdown, window.lang)
                 }
                 Paragraph {
                     objectName: "acCornerWarning"
-                    color: window.warning
+                    color: window.warningText
                     visible: autoClicker.captureError === "corner"
                     text: root.t("Ten punkt leży w lewym górnym rogu pulpitu, który awaryjnie zatrzymuje AutoClicker. Wybierz inny.",
                                  "That point is in the top-left corner of the desktop, which is the emergency stop. Pick another one.")
                 }
                 Paragraph {
                     objectName: "acPositionError"
-                    color: window.warning
+                    color: window.warningText
                     text: root.errorFor(["position"])
                     visible: text !== ""
                 }
@@ -1069,7 +1069,7 @@ Item {
                 }
                 Paragraph {
                     objectName: "acLockError"
-                    color: window.warning
+                    color: window.warningText
                     text: root.errorFor(["lockWindow"])
                     visible: text !== ""
                 }
@@ -1131,7 +1131,7 @@ Item {
                 }
                 Paragraph {
                     objectName: "acProfileError"
-                    color: window.warning
+                    color: window.warningText
                     text: Rules.profileMessage(root.profileError, window.lang)
                     visible: text !== ""
                 }

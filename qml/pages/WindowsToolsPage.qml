@@ -162,7 +162,7 @@ Item {
 
                     WinToolsParagraph {
                         text: root.t("WINDOWS I POBIERANIE", "WINDOWS & DOWNLOADS")
-                        color: window.neonGreen
+                        color: window.neonGreenText
                         font.pixelSize: 16
                         font.bold: true
                     }

@@ -56,7 +56,7 @@ ToolCard {
 
     Paragraph {
         visible: card.dns.state === "failed"
-        color: window.danger
+        color: window.dangerText
         text: card.panel.t("Windows nie pozwolił uruchomić pomiaru DNS na tym komputerze.", "Windows did not allow a DNS measurement on this PC.")
     }
     Paragraph {

@@ -113,7 +113,7 @@ ToolCard {
     Paragraph {
         objectName: "mouseHint"
         text: Input.mouseHint(window.lang, card.mt)
-        color: window[Input.mouseHintTint(card.mt)]
+        color: window.textTone(window[Input.mouseHintTint(card.mt)])
         font.bold: card.mt.running === true
     }
 
