@@ -786,6 +786,10 @@ private:
             }
             if (anyLabel && !anyInView)
                 continue;
+            // A control partly scrolled away (its title above the fold, its faint detail below
+            // it, or the top of a check box's frame) is judged by all it shows once scrolled into
+            // view, not by what the scroll position leaves.
+            const bool partlyAway = anyOutOfView || exceeds(controlRect, n.view);
             // A framed button whose label leaves it no room at a side: a size fixed before its
             // text changed, or a frame that does not follow its label.
             // (A square or round icon button centres its glyph: its frame is the glyph's ring.)
@@ -800,16 +804,13 @@ private:
             }
             const QString shown = labels.join(QStringLiteral(" · "));
             if (anyLabel) {
-                // A control partly scrolled away (its title above the fold, its faint detail
-                // below it) is judged by all its labels once scrolled into view, not by the
-                // ones the scroll position leaves.
-                if (best < kLabelContrast && !anyOutOfView) {
+                if (best < kLabelContrast && !partlyAway) {
                     for (int label : std::as_const(labelNodes))
                         m_unseenLabels.insert(label);
                     add(QStringLiteral("unseen"), n.item, shown,
                         QStringLiteral("its label's contrast against what lies behind it is %1:1").arg(best, 0, 'f', 2));
                 }
-            } else if (!fillSeen(visual, controlRect)) {
+            } else if (!partlyAway && !fillSeen(visual, controlRect)) {
                 add(QStringLiteral("unseen"), n.item, shown, QStringLiteral("nothing of it is drawn (no label, fill, border or image)"));
             }
             if (exceeds(look.rect, look.hard, 2)) {
@@ -854,9 +855,20 @@ private:
             out = c;
             ++votes;
         }
-        // The edge itself: a border shows as a line of another colour.
-        const QColor edge = dominantColour(m_frame, QRect(inside.left(), pixels(rect).top(), inside.width(), 2));
-        return votes == 0 || (edge.isValid() && contrast(edge, in) >= 1.1);
+        // The edge itself: a border shows as a line of another colour. A thin one at a
+        // fractional position is spread over two pixel rows, neither of which holds it whole, so
+        // each point along the edge takes the pixel of the top rows that stands out most.
+        const QRect outer = pixels(rect).intersected(m_frame.rect());
+        int along = 0;
+        int standing = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            double most = 1;
+            for (int y = outer.top(); y < outer.top() + 3 && y <= outer.bottom(); ++y)
+                most = qMax(most, contrast(QColor(m_frame.pixel(x, y)), in));
+            ++along;
+            standing += most >= 1.1 ? 1 : 0;
+        }
+        return votes == 0 || (along > 0 && standing >= 0.6 * along);
     }
 
     // What an image draws where it is shown: its source decoded as the item decodes it (its
@@ -873,6 +885,26 @@ private:
         const int fillMode = item->property("fillMode").toInt();
         if (path.isEmpty() || !QFileInfo::exists(path) || (fillMode != stretch && fillMode != preserveAspectFit))
             return {};
+        const qreal w = item->property("paintedWidth").toReal();
+        const qreal h = item->property("paintedHeight").toReal();
+        if (w < 4 || h < 4)
+            return {};
+        // Painted centred in the item, as its default alignment places it.
+        *painted = item->mapRectToScene(QRectF((item->width() - w) / 2, (item->height() - h) / 2, w, h));
+        // The drives inspect the same images in every look of every screenshot: each is decoded
+        // once.
+        static QHash<QString, QImage> decodedOnce;
+        const QRectF clip = item->property("sourceClipRect").toRectF();
+        const QString key = QStringLiteral("%1|%2x%3|%4,%5,%6,%7|%8x%9")
+                                .arg(path)
+                                .arg(item->property("sourceSize").toSize().width())
+                                .arg(item->property("sourceSize").toSize().height())
+                                .arg(clip.x()).arg(clip.y()).arg(clip.width()).arg(clip.height())
+                                .arg(painted->size().toSize().width())
+                                .arg(painted->size().toSize().height());
+        const auto known = decodedOnce.constFind(key);
+        if (known != decodedOnce.cend())
+            return *known;
         QImageReader reader(path);
         const QSize natural = reader.size();
         QSize size = item->property("sourceSize").toSize();
@@ -883,18 +915,14 @@ private:
         else if (size.height() <= 0)
             size.setHeight(qRound(natural.height() * qreal(size.width()) / natural.width()));
         reader.setScaledSize(size);
-        const QRectF clip = item->property("sourceClipRect").toRectF();
         if (!clip.isEmpty())
             reader.setScaledClipRect(clip.toAlignedRect());
         const QImage decoded = reader.read();
-        const qreal w = item->property("paintedWidth").toReal();
-        const qreal h = item->property("paintedHeight").toReal();
-        if (decoded.isNull() || w < 4 || h < 4)
-            return {};
-        // Painted centred in the item, as its default alignment places it.
-        *painted = item->mapRectToScene(QRectF((item->width() - w) / 2, (item->height() - h) / 2, w, h));
-        return decoded.scaled(painted->size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn = decoded.isNull() ? QImage()
+                                              : decoded.scaled(painted->size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                    .convertToFormat(QImage::Format_ARGB32);
+        decodedOnce.insert(key, drawn);
+        return drawn;
     }
 
     // An image a part of which cannot be told from what lies behind it: a logo's light

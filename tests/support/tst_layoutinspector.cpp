@@ -147,6 +147,22 @@ void TestLayoutInspector::findings_data()
                 MouseArea { id: planArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor } } })");
     QTest::newRow("a control scrolled partly away") << planRow.arg(24).toUtf8() << QStringList();
     QTest::newRow("a control in view with a title that shows") << planRow.arg(0).toUtf8() << QStringList();
+    // A deselected card's check box: its thin border, dimmed with the card's content and drawn
+    // across two pixel rows at a fractional position, still shows where the box is.
+    QTest::newRow("a dimmed check box's thin border")
+        << QByteArray(R"(Rectangle { anchors.fill: parent; color: "#0c101c"
+                           Item { x: 30.5; y: 30.5; width: 200; height: 40; opacity: 0.55
+                               Rectangle { id: box; x: 10; y: 8; width: 24; height: 24; radius: 7; color: "transparent"
+                                   border.width: 1.5; border.color: "#2c3a56"
+                                   MouseArea { id: boxArea; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } } } })")
+        << QStringList();
+    QTest::newRow("a check box partly scrolled away")
+        << QByteArray(R"(Rectangle { anchors.fill: parent; color: "#0c101c"
+                           Flickable { x: 20; y: 40; width: 200; height: 60; clip: true; contentHeight: 64; contentY: 4
+                               Rectangle { x: 10; y: 0; width: 24; height: 24; radius: 7; color: "transparent"
+                                   border.width: 1.5; border.color: "#1e273c"
+                                   MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor } } } })")
+        << QStringList();
     QTest::newRow("a control with nothing drawn")
         << QByteArray(R"(Item { x: 40; y: 40; width: 60; height: 30; MouseArea { id: blank; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })")
         << QStringList{QStringLiteral("unseen blank:MouseArea")};
