@@ -94,9 +94,11 @@ void startDriver()
     driver->addStep(QStringLiteral("a notification that names a long path shows it whole"), [driver] {
         const QString kept = platform::WinPath::toWindows(QDir(appDataDir()).filePath(QStringLiteral("session-history.json.bad")));
         if (driver->firstPoll()) {
+            // The last step's toast is closed first: it may have timed out already while that
+            // step's screenshot was inspected, and closing after the new one would close that.
+            QMetaObject::invokeMethod(driver->window(), "_closeToast");
             driver->backend()->notifyUser(QStringLiteral("Uszkodzony plik zachowano jako %1.").arg(kept),
                                           QStringLiteral("The damaged file was kept as %1.").arg(kept), QStringLiteral("warning"));
-            QMetaObject::invokeMethod(driver->window(), "_closeToast");
         }
         QObject *toast = driver->part(QStringLiteral("toastContainer"));
         if (!driver->window()->property("toastVisible").toBool() || !toast
