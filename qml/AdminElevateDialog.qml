@@ -68,7 +68,7 @@ Rectangle {
                         width: 28
                         height: 28
                         kind: "warning"
-                        tint: window.warning
+                        tint: window.warningText
                     }
                 }
 
@@ -83,7 +83,7 @@ Rectangle {
                         font.pixelSize: 9
                         font.weight: 900
                         font.letterSpacing: 1.1
-                        color: window.warning
+                        color: window.warningText
                     }
                     Text {
                         objectName: "adminTitleText"
@@ -132,7 +132,7 @@ Rectangle {
                         Layout.preferredWidth: 17
                         Layout.preferredHeight: 17
                         kind: "shield"
-                        tint: window.warning
+                        tint: window.warningText
                     }
                     // The restarted program keeps its rights until it is closed, and the refused
                     // operation does not run again by itself: the text says both.
@@ -201,7 +201,7 @@ Rectangle {
                         text: window.tr("lbl.restartAsAdmin")
                         font.pixelSize: 12
                         font.weight: 700
-                        color: "#ffffff"
+                        color: window.warningInk
                     }
 
                     MouseArea {

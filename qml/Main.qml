@@ -51,6 +51,11 @@ ApplicationWindow {
     readonly property color neonCyanDim: Palette.colour("neonCyanDim", isDark)
     readonly property color danger: Palette.colour("danger", isDark)
     readonly property color warning: Palette.colour("warning", isDark)
+    readonly property color neonGreenText: Palette.colour("neonGreenText", isDark)
+    readonly property color neonCyanText: Palette.colour("neonCyanText", isDark)
+    readonly property color dangerText: Palette.colour("dangerText", isDark)
+    readonly property color warningText: Palette.colour("warningText", isDark)
+    readonly property color dangerInk: Palette.colour("dangerInk", isDark)
     readonly property color textPrimary: Palette.colour("textPrimary", isDark)
     readonly property color textSecondary: Palette.colour("textSecondary", isDark)
     readonly property color textMuted: Palette.colour("textMuted", isDark)
@@ -88,6 +93,11 @@ ApplicationWindow {
         _armToastTimer()
         if (renderActive)
             continueViewWarmup()
+    }
+
+    // The shade of the theme a text or glyph in colour `c` is drawn in (see palette.js).
+    function textTone(c) {
+        return Palette.textTone(c, isDark)
     }
 
     function applyTheme(code) {

@@ -75,7 +75,7 @@ Rectangle {
                             font.family: window.fontData
                             font.pixelSize: 11
                             font.bold: true
-                            color: window.neonGreen
+                            color: window.neonGreenText
                         }
                     }
 

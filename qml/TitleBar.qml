@@ -55,7 +55,7 @@ Rectangle {
                 width: 12
                 height: 12
                 kind: "bolt"
-                tint: window.neonGreen
+                tint: window.neonGreenText
             }
         }
 
@@ -74,7 +74,7 @@ Rectangle {
             font.pixelSize: 9
             font.weight: 600
             font.family: window.fontData
-            color: window.isOptimizing ? window.warning : window.neonGreen
+            color: window.isOptimizing ? window.warningText : window.neonGreenText
         }
 
         Item {

@@ -53,7 +53,7 @@ Rectangle {
             Layout.preferredWidth: 18
             Layout.preferredHeight: 18
             kind: window.toastType === "error" ? "close" : window.toastType === "warning" ? "warning" : "check"
-            tint: box.accent
+            tint: window.textTone(box.accent)
         }
 
         Text {
@@ -88,7 +88,7 @@ Rectangle {
                 text: window.lang === "pl" ? "Zobacz plik" : "Open report"
                 font.pixelSize: 9
                 font.bold: true
-                color: window.neonCyan
+                color: window.neonCyanText
             }
 
             MouseArea {

@@ -82,7 +82,7 @@ Rectangle {
                     width: 36
                     height: 36
                     kind: "update"
-                    tint: window.danger
+                    tint: window.dangerText
                 }
 
                 SequentialAnimation on scale {
@@ -98,7 +98,7 @@ Rectangle {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: window.tr("upd.required")
-                color: window.danger
+                color: window.dangerText
                 font.pixelSize: 24
                 font.weight: Font.Black
                 font.letterSpacing: 1
@@ -170,7 +170,7 @@ Rectangle {
                             objectName: "latestVersionText"
                             text: backend.latestVersion
                             textFormat: Text.PlainText
-                            color: window.neonGreen
+                            color: window.neonGreenText
                             font.pixelSize: 13
                             font.weight: Font.Black
                             font.family: window.fontData

@@ -22,6 +22,16 @@ var colours = {
     // status
     danger: ["#ff5c6a", "#ff5c6a"],
     warning: ["#ffb020", "#ffb020"],
+    // the accents as text and glyphs: on the light theme's pale cards the accents themselves
+    // stand out too little to be read (the green and the amber hardly at all, least of all on
+    // their own tints), so a label or icon drawn in one takes a deeper shade of it there
+    neonGreenText: ["#39e991", "#15794b"],
+    neonCyanText: ["#2dd4f0", "#0e6e84"],
+    dangerText: ["#ff5c6a", "#c42434"],
+    warningText: ["#ffb020", "#8a5d00"],
+    // the label on a control filled with the danger colour: white on the dark theme; on the light
+    // one, where the fill is drawn over white and white stands out of it too little, a dark red
+    dangerInk: ["#ffffff", "#2b0a0f"],
     // text
     textPrimary: ["#f3f6fb", "#172033"],
     textSecondary: ["#8e9bb3", "#4c6077"],
@@ -49,6 +59,30 @@ function isDarkTheme(theme) {
 
 function colour(name, dark) {
     return colours[name][dark ? 0 : 1]
+}
+
+// Each accent with the colour its text takes; the gold of the feature cards (the confetti's gold)
+// deepens on the light theme to the warning's text shade, the amber of the same hue.
+var textShades = [["neonGreen", "neonGreenText"], ["neonCyan", "neonCyanText"], ["danger", "dangerText"],
+                  ["warning", "warningText"], ["confettiGold", "warningText"]]
+
+// The shade a text or glyph in colour `c` is drawn in: an accent's text shade in the light theme
+// (its alpha kept), any other colour as it is. For colours a component is handed, such as a
+// button's tint, whose name it does not know.
+function textTone(c, dark) {
+    if (dark || c === undefined || c === null)
+        return c
+    // (A colour given by its name or "#rrggbb" becomes a colour value first.)
+    const value = typeof c === "string" ? Qt.tint(c, "transparent") : c
+    const key = Qt.rgba(value.r, value.g, value.b, 1).toString()
+    for (const [name, text] of textShades) {
+        if (key === colours[name][1]) {
+            const hex = colours[text][1]
+            const part = i => parseInt(hex.substr(i, 2), 16) / 255
+            return Qt.rgba(part(1), part(3), part(5), value.a)
+        }
+    }
+    return c
 }
 
 // The same colour with another alpha, for tints and translucent borders.

@@ -36,13 +36,13 @@ Rectangle {
             height: 11
             visible: chip.icon !== ""
             kind: chip.icon
-            tint: chip.tint
+            tint: window.textTone(chip.tint)
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: chip.text
             textFormat: Text.PlainText
-            color: chip.tint
+            color: window.textTone(chip.tint)
             font.pixelSize: chip.fontSize
             font.weight: chip.fontWeight
         }

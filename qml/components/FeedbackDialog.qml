@@ -167,7 +167,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 font.pixelSize: 12
                 font.weight: btn.primary ? Font.Bold : Font.DemiBold
-                color: btn.primary ? Rules.ink : window.textSecondary
+                color: window.textTone(btn.primary ? Rules.ink : window.textSecondary)
             }
         }
 
@@ -229,14 +229,14 @@ FocusScope {
             Layout.alignment: Qt.AlignTop
             Layout.topMargin: 1
             kind: note.icon
-            tint: note.tint
+            tint: window.textTone(note.tint)
         }
 
         Text {
             Layout.fillWidth: true
             text: note.text
             textFormat: Text.PlainText
-            color: note.tint
+            color: window.textTone(note.tint)
             font.pixelSize: 10
             wrapMode: Text.WordWrap
             lineHeight: 1.25
@@ -332,7 +332,7 @@ FocusScope {
                         visible: !dlg.sent
                         text: "★"
                         font.pixelSize: 20
-                        color: dlg.gold
+                        color: window.textTone(dlg.gold)
                     }
 
                     VectorIcon {
@@ -341,7 +341,7 @@ FocusScope {
                         width: 20
                         height: 20
                         kind: "check"
-                        tint: dlg.gold
+                        tint: window.textTone(dlg.gold)
                     }
                 }
 
@@ -486,7 +486,7 @@ FocusScope {
                                     objectName: "feedbackStar_" + value
                                     text: "★"
                                     font.pixelSize: 30
-                                    color: value <= dlg.shownRating ? dlg.gold : window.textFaint
+                                    color: value <= dlg.shownRating ? window.textTone(dlg.gold) : window.textSecondary
                                     scale: starMa.containsMouse ? 1.12 : 1
 
                                     Behavior on color { ColorAnimation { duration: 90 } }
@@ -587,7 +587,7 @@ FocusScope {
                     Layout.topMargin: -8
                     font.pixelSize: 10
                     font.family: window.fontData !== "" ? window.fontData : "Consolas"
-                    color: dlg.messageLength >= dlg.maxLength ? window.warning : window.textMuted
+                    color: dlg.messageLength >= dlg.maxLength ? window.warningText : window.textMuted
                     text: Rules.counterText(dlg.messageLength)
                 }
 
@@ -660,7 +660,7 @@ FocusScope {
                             Layout.preferredWidth: 14
                             Layout.preferredHeight: 14
                             kind: "warning"
-                            tint: window.danger
+                            tint: window.dangerText
                         }
 
                         Text {
@@ -692,7 +692,7 @@ FocusScope {
                         objectName: "feedbackNever"
                         text: window.tr("feedback.never")
                         font.pixelSize: 10
-                        color: activeFocus ? window.textPrimary : window.textMuted
+                        color: activeFocus ? window.textPrimary : window.textSecondary
                         visible: dlg.prompt
                         enabled: !dlg.busy
                         onActivated: dlg.neverAsk()
@@ -726,7 +726,7 @@ FocusScope {
                             Layout.preferredHeight: 14
                             visible: dlg.busy
                             kind: "speed"
-                            tint: dlg.ink
+                            tint: window.textTone(dlg.ink)
 
                             RotationAnimation on rotation {
                                 id: spinTurn

@@ -95,7 +95,7 @@ Rectangle {
                     objectName: "statusPillText"
                     text: SystemStatus.pillText(window.tr, statusPill.pillState, statusPill.pressure)
                     textFormat: Text.PlainText
-                    color: statusPill.tone
+                    color: window.textTone(statusPill.tone)
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                 }

@@ -42,7 +42,7 @@ Rectangle {
         id: label
         anchors.centerIn: parent
         textFormat: Text.PlainText
-        color: button.ink
+        color: window.textTone(button.ink)
         font.pixelSize: button.fontSize
         font.weight: button.fontWeight
     }

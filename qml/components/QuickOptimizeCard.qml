@@ -150,7 +150,7 @@ ColumnLayout {
                         width: 22
                         height: 22
                         kind: "rocket"
-                        tint: qoptRoot.gold
+                        tint: window.textTone(qoptRoot.gold)
                     }
                 }
 
@@ -215,14 +215,14 @@ ColumnLayout {
                             width: 17
                             height: 17
                             kind: qoptRoot.ctaIcon()
-                            tint: qoptRoot.goldInk
+                            tint: window.textTone(qoptRoot.goldInk)
                         }
                         Text {
                             objectName: "qoptCardRunLabel"
                             anchors.verticalCenter: parent.verticalCenter
                             text: qoptRoot.ctaLabel()
                             textFormat: Text.PlainText
-                            color: qoptRoot.goldInk
+                            color: window.textTone(qoptRoot.goldInk)
                             font.pixelSize: 13
                             font.bold: true
                             font.letterSpacing: 1.2
@@ -292,7 +292,7 @@ ColumnLayout {
                 visible: qoptRoot.ctaState === "unavailable"
                 text: window.tr("qopt.unavailable")
                 textFormat: Text.PlainText
-                color: window.warning
+                color: window.warningText
                 font.pixelSize: 11
                 wrapMode: Text.WordWrap
             }
@@ -311,7 +311,7 @@ ColumnLayout {
                 visible: qoptRoot.ctaState === "allActive"
                 text: window.tr("qopt.showList")
                 textFormat: Text.PlainText
-                color: window.neonCyan
+                color: window.neonCyanText
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
                 font.underline: showListMa.containsMouse
@@ -343,7 +343,7 @@ ColumnLayout {
                         Layout.preferredWidth: 16
                         Layout.preferredHeight: 16
                         kind: "speed"
-                        tint: qoptRoot.gold
+                        tint: window.textTone(qoptRoot.gold)
 
                         RotationAnimation on rotation {
                             objectName: "qoptCardSpin"
@@ -408,7 +408,7 @@ ColumnLayout {
                             anchors.centerIn: parent
                             text: window.tr("qopt.cancel")
                             textFormat: Text.PlainText
-                            color: window.danger
+                            color: window.dangerText
                             font.pixelSize: 11
                             font.weight: Font.DemiBold
                         }
@@ -498,7 +498,7 @@ ColumnLayout {
                             Layout.fillWidth: modelData.wrap
                             text: modelData.text
                             textFormat: Text.PlainText
-                            color: window[modelData.tint]
+                            color: window.textTone(window[modelData.tint])
                             font.pixelSize: 10
                             wrapMode: modelData.wrap ? Text.WordWrap : Text.NoWrap
                         }
@@ -562,7 +562,7 @@ ColumnLayout {
                     objectName: "qoptCardUndoLink"
                     text: window.tr(qoptRoot.undoEarlierOnly ? "qopt.undoEarlier" : "qopt.undoShort")
                     textFormat: Text.PlainText
-                    color: window.neonCyan
+                    color: window.neonCyanText
                     font.pixelSize: 10
                     font.weight: Font.DemiBold
                     font.underline: undoLinkMa.containsMouse
@@ -630,7 +630,7 @@ ColumnLayout {
                 Layout.preferredWidth: 18
                 Layout.preferredHeight: 18
                 kind: "rocket"
-                tint: qoptRoot.gold
+                tint: window.textTone(qoptRoot.gold)
             }
             Text {
                 objectName: "qoptCompactText"
@@ -666,7 +666,7 @@ ColumnLayout {
                     anchors.centerIn: parent
                     text: window.tr(Rules.compactLabelKey(qoptRoot.ctaState))
                     textFormat: Text.PlainText
-                    color: qoptRoot.goldText
+                    color: window.textTone(qoptRoot.goldText)
                     font.pixelSize: 11
                     font.bold: true
                 }

@@ -165,13 +165,13 @@ FocusScope {
             Layout.preferredHeight: 13
             Layout.alignment: Qt.AlignTop
             kind: note.icon
-            tint: note.tint
+            tint: window.textTone(note.tint)
         }
         Text {
             Layout.fillWidth: true
             text: note.text
             textFormat: Text.PlainText
-            color: note.tint
+            color: window.textTone(note.tint)
             font.pixelSize: 11
             lineHeight: 1.25
             lineHeightMode: Text.ProportionalHeight
@@ -271,7 +271,7 @@ FocusScope {
                 Layout.alignment: Qt.AlignTop
                 Layout.topMargin: 9
                 kind: Rules.stateIcon(row.rowState)
-                tint: dlg.stateTint(row.rowState)
+                tint: window.textTone(dlg.stateTint(row.rowState))
             }
 
             ColumnLayout {
@@ -420,7 +420,7 @@ FocusScope {
                         width: 20
                         height: 20
                         kind: "rocket"
-                        tint: dlg.gold
+                        tint: window.textTone(dlg.gold)
                     }
                 }
 
@@ -473,7 +473,7 @@ FocusScope {
                     Layout.preferredWidth: 14
                     Layout.preferredHeight: 14
                     kind: "speed"
-                    tint: dlg.gold
+                    tint: window.textTone(dlg.gold)
 
                     RotationAnimation on rotation {
                         objectName: "qoptCheckingSpin"
@@ -750,7 +750,7 @@ FocusScope {
                             Layout.preferredWidth: 14
                             Layout.preferredHeight: 14
                             kind: "warning"
-                            tint: window.danger
+                            tint: window.dangerText
                         }
                         Text {
                             Layout.fillWidth: true

@@ -139,7 +139,7 @@ Rectangle {
                         }
                         Text {
                             text: "FIRE"
-                            color: window.neonGreen
+                            color: window.neonGreenText
                             font.pixelSize: 19
                             font.weight: Font.Black
                             font.letterSpacing: 0.5
@@ -260,7 +260,7 @@ Rectangle {
                                     width: 15
                                     height: 15
                                     kind: navItem.iconKey
-                                    tint: navItem.active ? window.neonGreen : window.textSecondary
+                                    tint: navItem.active ? window.neonGreenText : window.textSecondary
                                 }
                             }
 
@@ -287,7 +287,7 @@ Rectangle {
                                 Layout.preferredWidth: 11
                                 Layout.preferredHeight: 11
                                 kind: "chevron"
-                                tint: navItem.active ? window.neonGreen : window.textMuted
+                                tint: navItem.active ? window.neonGreenText : window.textMuted
                                 opacity: navItem.active || navItem.hovered ? 1 : 0.5
                             }
                         }
@@ -495,7 +495,7 @@ Rectangle {
                         Layout.fillWidth: true
                         text: sysStatusCard.systemAllOk ? window.tr("diag.allOk") : window.tr("diag.issuesFound")
                         textFormat: Text.PlainText
-                        color: sysStatusCard.systemAllOk ? window.neonGreen : window.warning
+                        color: sysStatusCard.systemAllOk ? window.neonGreenText : window.warningText
                         font.pixelSize: 12
                         font.bold: true
                     }
@@ -561,7 +561,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 text: window.lang === "pl" ? "Naprawa" : "Repair"
                                 textFormat: Text.PlainText
-                                color: window.neonCyan
+                                color: window.neonCyanText
                                 font.pixelSize: 9
                                 font.bold: true
                             }

@@ -58,7 +58,7 @@ Rectangle {
                     width: 18
                     height: 18
                     kind: statCard.iconKey
-                    tint: statCard.accentColor
+                    tint: window.textTone(statCard.accentColor)
                 }
             }
 
@@ -84,7 +84,7 @@ Rectangle {
                         width: 10
                         height: 10
                         kind: "arrowUp"
-                        tint: statCard.trendColor
+                        tint: window.textTone(statCard.trendColor)
                         rotation: StatTile.trendFalling(statCard.trendPct) ? 180 : 0
                     }
                     Text {
@@ -92,7 +92,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         text: StatTile.trendText(statCard.trendPct)
                         textFormat: Text.PlainText
-                        color: statCard.trendColor
+                        color: window.textTone(statCard.trendColor)
                         font.pixelSize: 10
                         font.bold: true
                     }

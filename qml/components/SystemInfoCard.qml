@@ -87,7 +87,7 @@ Rectangle {
                     width: sysCard.sz(12, 15)
                     height: sysCard.sz(12, 15)
                     kind: "cpu"
-                    tint: window.neonCyan
+                    tint: window.neonCyanText
                 }
             }
             Text {
@@ -121,7 +121,7 @@ Rectangle {
                     width: 11
                     height: 11
                     kind: "copy"
-                    tint: window.textMuted
+                    tint: window.textSecondary
                 }
                 MouseArea {
                     id: copyAllMa
@@ -148,7 +148,7 @@ Rectangle {
                     width: 11
                     height: 11
                     kind: "update"
-                    tint: window.textMuted
+                    tint: window.textSecondary
 
                     RotationAnimation on rotation {
                         running: backend.systemInfoLoading === true && sysCard.visible && window.renderActive
@@ -284,6 +284,8 @@ Rectangle {
                             anchors.centerIn: parent
                             text: sysCard.ipRevealed ? "\uD83D\uDE48" : "\uD83D\uDC41"
                             textFormat: Text.PlainText
+                            // (the glyph's colour where no colour emoji font draws it)
+                            color: window.textSecondary
                             font.pixelSize: sysCard.sz(10, 12)
                         }
                         MouseArea {
@@ -311,7 +313,7 @@ Rectangle {
                             width: 10
                             height: 10
                             kind: "copy"
-                            tint: window.textMuted
+                            tint: window.textSecondary
                         }
                         MouseArea {
                             id: copyRowMa
@@ -400,7 +402,7 @@ Rectangle {
                     Layout.preferredWidth: 26
                     text: SystemInfo.letterText(driveRow.modelData)
                     textFormat: Text.PlainText
-                    color: window.neonCyan
+                    color: window.neonCyanText
                     font.pixelSize: sysCard.sz(10, 12)
                     font.bold: true
                     font.family: window.fontData
@@ -430,7 +432,7 @@ Rectangle {
                     Layout.preferredWidth: sysCard.sz(28, 32)
                     text: SystemInfo.percentText(driveRow.modelData)
                     textFormat: Text.PlainText
-                    color: driveRow.lowSpace ? window.danger : window.textMuted
+                    color: driveRow.lowSpace ? window.dangerText : window.textMuted
                     font.pixelSize: sysCard.sz(8, 10)
                     font.weight: driveRow.lowSpace ? Font.Bold : Font.Normal
                     font.family: window.fontData
@@ -440,7 +442,7 @@ Rectangle {
                     Layout.preferredWidth: sysCard.sz(150, 190)
                     text: SystemInfo.driveSizeText(driveRow.modelData, window.tr("lbl.gbFree"))
                     textFormat: Text.PlainText
-                    color: driveRow.lowSpace ? window.danger : window.textMuted
+                    color: driveRow.lowSpace ? window.dangerText : window.textMuted
                     font.pixelSize: sysCard.sz(8, 10)
                     font.family: window.fontData
                 }

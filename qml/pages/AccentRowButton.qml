@@ -35,7 +35,7 @@ Rectangle {
         anchors.centerIn: parent
         text: btn.text
         textFormat: Text.PlainText
-        color: btnMa.containsMouse && btn.enabled ? btn.hoverInk : btn.accent
+        color: window.textTone(btnMa.containsMouse && btn.enabled ? btn.hoverInk : btn.accent)
         font.pixelSize: 11
         font.bold: true
     }

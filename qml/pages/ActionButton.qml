@@ -13,7 +13,7 @@ Rectangle {
     property string iconKind: ""
     property bool primary: false
     property bool dangerous: false
-    readonly property color foreground: primary ? (dangerous ? "#ffffff" : "#06140d")
+    readonly property color foreground: primary ? (dangerous ? window.dangerInk : "#06140d")
                                                 : (dangerous ? window.danger
                                                              : (actionMa.containsMouse ? window.textPrimary : window.textSecondary))
     signal clicked()
@@ -63,13 +63,13 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             visible: actionButton.iconKind !== ""
             kind: actionButton.iconKind
-            tint: actionButton.foreground
+            tint: window.textTone(actionButton.foreground)
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: actionButton.text
             textFormat: Text.PlainText
-            color: actionButton.foreground
+            color: window.textTone(actionButton.foreground)
             font.pixelSize: 11
             font.weight: actionButton.primary ? Font.Bold : Font.DemiBold
         }

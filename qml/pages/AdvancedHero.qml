@@ -143,7 +143,7 @@ Rectangle {
                     width: 22
                     height: 22
                     kind: "tune"
-                    tint: window.neonCyan
+                    tint: window.neonCyanText
                     scale: 1 + 0.06 * advRoot.pulseValue
                 }
             }
@@ -272,7 +272,7 @@ Rectangle {
                     id: advStopLbl
                     anchors.centerIn: parent
                     text: window.tr("adv.stop")
-                    color: window.danger
+                    color: window.dangerText
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                 }

@@ -104,7 +104,7 @@ Item {
                         width: 18
                         height: 18
                         kind: "warning"
-                        tint: window.warning
+                        tint: window.warningText
                     }
                 }
                 ColumnLayout {
@@ -112,7 +112,7 @@ Item {
                     spacing: 4
                     Text {
                         text: window.tr("adv.warning")
-                        color: window.warning
+                        color: window.warningText
                         font.pixelSize: 11
                         font.weight: Font.Bold
                         font.letterSpacing: 1.2

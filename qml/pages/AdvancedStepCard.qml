@@ -86,7 +86,7 @@ Rectangle {
                 height: 18
                 anchors.centerIn: parent
                 kind: taskCard.look.useCheck ? "check" : taskCard.taskIcon
-                tint: window[taskCard.look.iconTint]
+                tint: window.textTone(window[taskCard.look.iconTint])
 
                 RotationAnimation on rotation {
                     from: 0
@@ -151,12 +151,12 @@ Rectangle {
                     Layout.preferredWidth: 10
                     Layout.preferredHeight: 10
                     kind: "info"
-                    tint: window[taskCard.look.noteInk]
+                    tint: window.textTone(window[taskCard.look.noteInk])
                 }
                 Text {
                     Layout.fillWidth: true
                     text: taskCard.taskTooltip
-                    color: window[taskCard.look.noteInk]
+                    color: window.textTone(window[taskCard.look.noteInk])
                     font.pixelSize: 10
                     font.italic: true
                     elide: Text.ElideRight
@@ -179,7 +179,7 @@ Rectangle {
                 objectName: "advTaskPill"
                 anchors.centerIn: parent
                 text: window.tr(taskCard.look.pillKey)
-                color: window[taskCard.look.pillInk]
+                color: window.textTone(window[taskCard.look.pillInk])
                 font.pixelSize: 10
                 font.weight: Font.Bold
                 font.letterSpacing: 0.8

@@ -28,12 +28,12 @@ RowLayout {
             width: 12
             height: 12
             kind: header.iconKind
-            tint: header.accent
+            tint: window.textTone(header.accent)
         }
     }
     Text {
         text: header.title
-        color: header.accent
+        color: window.textTone(header.accent)
         font.pixelSize: 10
         font.weight: Font.Bold
         font.letterSpacing: 1.5
@@ -49,7 +49,7 @@ RowLayout {
             objectName: header.objectName + "Count"
             anchors.centerIn: parent
             text: header.count
-            color: header.accent
+            color: window.textTone(header.accent)
             font.family: window.fontData
             font.pixelSize: 10
             font.weight: Font.Bold

@@ -116,13 +116,13 @@ Item {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: control.iconKind !== ""
                 kind: control.iconKind
-                tint: control.tint
+                tint: window.textTone(control.tint)
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.text
                 textFormat: Text.PlainText
-                color: control.tint
+                color: window.textTone(control.tint)
                 font: control.font
             }
         }
@@ -170,7 +170,7 @@ Item {
             anchors.centerIn: parent
             text: pill.text
             textFormat: Text.PlainText
-            color: pill.tint
+            color: window.textTone(pill.tint)
             font.bold: true
             font.pixelSize: 10
         }
@@ -189,7 +189,7 @@ Item {
             width: 16
             height: 16
             kind: badge.kind
-            tint: badge.tint
+            tint: window.textTone(badge.tint)
         }
     }
 
@@ -277,7 +277,7 @@ Item {
                 width: parent.width
                 text: stat.value
                 textFormat: Text.PlainText
-                color: stat.valueColor
+                color: window.textTone(stat.valueColor)
                 font.pixelSize: 16
                 font.bold: true
                 elide: Text.ElideRight
@@ -318,7 +318,7 @@ Item {
                         anchors.centerIn: parent
                         text: opt.modelData.label
                         textFormat: Text.PlainText
-                        color: opt.active ? window.neonCyan : window.textSecondary
+                        color: opt.active ? window.neonCyanText : window.textSecondary
                         font.bold: opt.active
                         font.pixelSize: 12
                     }
@@ -445,7 +445,7 @@ Item {
                     }
                     Paragraph {
                         text: "AUTOCLICKER"
-                        color: window.neonGreen
+                        color: window.neonGreenText
                         font.pixelSize: 16
                         font.bold: true
                     }
@@ -481,7 +481,7 @@ Item {
                         Layout.fillWidth: true
                         text: root.statusText()
                         textFormat: Text.PlainText
-                        color: root.statusColor
+                        color: window.textTone(root.statusColor)
                         font.pixelSize: 22
                         font.bold: true
                         elide: Text.ElideRight
@@ -503,7 +503,7 @@ Item {
                 Paragraph {
                     objectName: "acHint"
                     text: root.statusHint()
-                    color: root.hintColor
+                    color: window.textTone(root.hintColor)
                 }
 
                 Rectangle {
@@ -528,7 +528,7 @@ Item {
                             Layout.preferredWidth: 16
                             Layout.preferredHeight: 16
                             kind: "warning"
-                            tint: window.warning
+                            tint: window.warningText
                         }
                         Paragraph {
                             text: root.t("Okno na wierzchu działa jako administrator. Windows nie przepuszcza do niego kliknięć z Pacefire uruchomionego normalnie.",
@@ -626,7 +626,7 @@ Item {
                             anchors.centerIn: parent
                             text: root.keyText
                             textFormat: Text.PlainText
-                            color: window.neonCyan
+                            color: window.neonCyanText
                             font.family: window.fontData
                             font.bold: true
                             font.pixelSize: 14
@@ -706,7 +706,7 @@ Item {
                 }
                 Paragraph {
                     objectName: "acHotkeyError"
-                    color: window.warning
+                    color: window.warningText
                     text: root.hotkeyMessage(root.hotkeyError)
                     visible: root.capturing && text !== ""
                 }
@@ -824,13 +824,13 @@ Item {
                 }
                 Paragraph {
                     objectName: "acLimitNote"
-                    color: window.warning
+                    color: window.warningText
                     visible: root.cfg.limited === true
                     text: Rules.limitNote(root.cfg, window.lang)
                 }
                 Paragraph {
                     objectName: "acClickError"
-                    color: window.warning
+                    color: window.warningText
                     text: root.errorFor(["button", "clickType", "rateMode", "cps", "intervalMs", "pressMs"])
                     visible: text !== ""
                 }
@@ -866,7 +866,7 @@ Item {
                         objectName: "acFixedPoint"
                         text: Rules.fixedPointText(root.cfg, window.lang)
                         textFormat: Text.PlainText
-                        color: root.cfg.hasFixedPoint === true ? window.textPrimary : window.warning
+                        color: root.cfg.hasFixedPoint === true ? window.textPrimary : window.warningText
                         font.family: window.fontData
                         font.bold: true
                         font.pixelSize: 14
@@ -909,7 +909,7 @@ Item {
                                     textFormat: Text.PlainText
                                     font.pixelSize: 12
                                     font.bold: true
-                                    color: window.neonCyan
+                                    color: window.neonCyanText
                                 }
                                 Text {
                                     objectName: "acPointText"
@@ -959,20 +959,20 @@ Item {
 
                 Paragraph {
                     objectName: "acCaptureNote"
-                    color: window.neonCyan
+                    color: window.neonCyanText
                     visible: autoClicker.captureTarget !== ""
                     text: Rules.captureNote(autoClicker.captureCountdown, window.lang)
                 }
                 Paragraph {
                     objectName: "acCornerWarning"
-                    color: window.warning
+                    color: window.warningText
                     visible: autoClicker.captureError === "corner"
                     text: root.t("Ten punkt leży w lewym górnym rogu pulpitu, który awaryjnie zatrzymuje AutoClicker. Wybierz inny.",
                                  "That point is in the top-left corner of the desktop, which is the emergency stop. Pick another one.")
                 }
                 Paragraph {
                     objectName: "acPositionError"
-                    color: window.warning
+                    color: window.warningText
                     text: root.errorFor(["position"])
                     visible: text !== ""
                 }
@@ -1069,7 +1069,7 @@ Item {
                 }
                 Paragraph {
                     objectName: "acLockError"
-                    color: window.warning
+                    color: window.warningText
                     text: root.errorFor(["lockWindow"])
                     visible: text !== ""
                 }
@@ -1131,7 +1131,7 @@ Item {
                 }
                 Paragraph {
                     objectName: "acProfileError"
-                    color: window.warning
+                    color: window.warningText
                     text: Rules.profileMessage(root.profileError, window.lang)
                     visible: text !== ""
                 }
@@ -1180,7 +1180,7 @@ Item {
                                     width: 14
                                     height: 14
                                     kind: "download"
-                                    tint: window.neonCyan
+                                    tint: window.neonCyanText
                                     MouseArea {
                                         anchors.fill: parent
                                         anchors.margins: -4

@@ -38,13 +38,13 @@ Rectangle {
                 Layout.preferredWidth: 15
                 Layout.preferredHeight: 15
                 kind: benchResultCard.succeeded ? "check" : "close"
-                tint: benchResultCard.tone
+                tint: window.textTone(benchResultCard.tone)
             }
             Text {
                 objectName: "benchHeader"
                 Layout.fillWidth: true
                 text: window.tr(benchResultCard.succeeded ? "bench.done" : "bench.failed")
-                color: benchResultCard.tone
+                color: window.textTone(benchResultCard.tone)
                 font.pixelSize: 11
                 font.weight: Font.Bold
                 wrapMode: Text.WordWrap
@@ -53,7 +53,7 @@ Rectangle {
                 objectName: "benchReport"
                 visible: benchResultCard.succeeded
                 text: window.tr("bench.report")
-                color: window.neonCyan
+                color: window.neonCyanText
                 font.pixelSize: 10
                 font.weight: Font.Bold
                 MouseArea {

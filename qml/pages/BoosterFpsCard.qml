@@ -92,7 +92,7 @@ Rectangle {
         Text {
             id: chipLabel
             anchors.centerIn: parent
-            color: chip.selected ? window.neonGreen : window.textSecondary
+            color: chip.selected ? window.neonGreenText : window.textSecondary
             font.pixelSize: 11
             font.weight: Font.DemiBold
             font.family: chip.figures ? window.fontData : Qt.application.font.family
@@ -123,7 +123,7 @@ Rectangle {
                 Layout.preferredHeight: 40
                 radius: 12
                 color: gbRoot.alpha(window.neonGreen, 0.13)
-                VectorIcon { anchors.centerIn: parent; width: 20; height: 20; kind: "speed"; tint: window.neonGreen }
+                VectorIcon { anchors.centerIn: parent; width: 20; height: 20; kind: "speed"; tint: window.neonGreenText }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -138,7 +138,7 @@ Rectangle {
                     objectName: "fpsDesc"
                     Layout.fillWidth: true
                     text: window.tr(fpsCard.description.key)
-                    color: fpsCard.description.warn ? window.warning : window.textMuted
+                    color: fpsCard.description.warn ? window.warningText : window.textMuted
                     font.pixelSize: 11
                     wrapMode: Text.WordWrap
                 }
@@ -154,7 +154,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: Rules.fpsPill(window.fpsMeasuring, window.fpsUnsupported, backend.fpsPaused, window.fpsSampleFrames,
                                         window.realFps)
-                    color: window.neonGreen
+                    color: window.neonGreenText
                     font.pixelSize: 12
                     font.weight: Font.Bold
                     font.family: window.fontData
@@ -247,7 +247,7 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
-                    VectorIcon { Layout.preferredWidth: 14; Layout.preferredHeight: 14; kind: "monitor"; tint: window.neonGreen }
+                    VectorIcon { Layout.preferredWidth: 14; Layout.preferredHeight: 14; kind: "monitor"; tint: window.neonGreenText }
                     Text {
                         text: window.tr("overlay.title")
                         color: window.textPrimary
@@ -258,7 +258,7 @@ Rectangle {
                         objectName: "fpsOverlayState"
                         Layout.fillWidth: true
                         text: "\u2022 " + window.tr(fpsCard.overlayState.key)
-                        color: fpsCard.overlayState.green ? window.neonGreen : window.textMuted
+                        color: fpsCard.overlayState.green ? window.neonGreenText : window.textMuted
                         font.pixelSize: 11
                         elide: Text.ElideRight
                     }
@@ -338,7 +338,7 @@ Rectangle {
                 Layout.preferredHeight: 40
                 radius: 12
                 color: gbRoot.alpha(window.warning, 0.13)
-                VectorIcon { anchors.centerIn: parent; width: 20; height: 20; kind: "chip"; tint: window.warning }
+                VectorIcon { anchors.centerIn: parent; width: 20; height: 20; kind: "chip"; tint: window.warningText }
             }
             ColumnLayout {
                 Layout.fillWidth: true

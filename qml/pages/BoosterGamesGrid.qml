@@ -20,7 +20,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 4
         spacing: 8
-        VectorIcon { Layout.preferredWidth: 13; Layout.preferredHeight: 13; kind: "search"; tint: window.neonCyan }
+        VectorIcon { Layout.preferredWidth: 13; Layout.preferredHeight: 13; kind: "search"; tint: window.neonCyanText }
         Text {
             text: window.tr("gb.foundGames").toUpperCase()
             color: window.textMuted
@@ -38,7 +38,7 @@ ColumnLayout {
                 objectName: "foundGamesCount"
                 anchors.centerIn: parent
                 text: String(games.list.length)
-                color: window.neonCyan
+                color: window.neonCyanText
                 font.pixelSize: 10
                 font.weight: Font.Bold
                 font.family: window.fontData
@@ -165,8 +165,8 @@ ColumnLayout {
                                     height: 10
                                     anchors.verticalCenter: parent.verticalCenter
                                     kind: "chip"
-                                    tint: window[Rules.gpuBadgeTintName(gameGpuBtn.prefState) === "white" ? "glare"
-                                                 : Rules.gpuBadgeTintName(gameGpuBtn.prefState)]
+                                    tint: window.textTone(window[Rules.gpuBadgeTintName(gameGpuBtn.prefState) === "white" ? "glare"
+                                                                 : Rules.gpuBadgeTintName(gameGpuBtn.prefState)])
                                 }
                                 Text {
                                     text: "GPU"
@@ -219,10 +219,10 @@ ColumnLayout {
                             RowLayout {
                                 anchors.centerIn: parent
                                 spacing: 4
-                                VectorIcon { Layout.preferredWidth: 10; Layout.preferredHeight: 10; kind: "bolt"; tint: window.neonGreen }
+                                VectorIcon { Layout.preferredWidth: 10; Layout.preferredHeight: 10; kind: "bolt"; tint: window.neonGreenText }
                                 Text {
                                     text: window.tr("lbl.optimizeGame")
-                                    color: window.neonGreen
+                                    color: window.neonGreenText
                                     font.pixelSize: 9
                                     font.weight: Font.Bold
                                 }

@@ -33,7 +33,7 @@ Rectangle {
                 Layout.preferredWidth: 14
                 Layout.preferredHeight: 14
                 kind: "chip"
-                tint: window.neonGreen
+                tint: window.neonGreenText
             }
             Text {
                 text: window.tr("gpuPref.listTitle")
@@ -55,7 +55,7 @@ Rectangle {
                     text: Rules.gpuListLabel(window.tr, gpuRow.modelData)
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
-                    color: gpuRow.modelData.state === "changed" ? window.warning : window.textSecondary
+                    color: gpuRow.modelData.state === "changed" ? window.warningText : window.textSecondary
                     font.pixelSize: 11
                 }
                 Rectangle {

@@ -64,7 +64,7 @@ Rectangle {
                     width: 22
                     height: 22
                     kind: "gamepad"
-                    tint: window.neonGreen
+                    tint: window.neonGreenText
                     scale: 1 + 0.06 * hero.p
                 }
             }
@@ -83,7 +83,7 @@ Rectangle {
                     text: window.detectedGame !== "" ? Rules.arg(window.tr("gb.detected"), window.detectedGame)
                                                      : window.tr("gb.noGame")
                     textFormat: Text.PlainText
-                    color: window.detectedGame !== "" ? window.neonGreen : window.textMuted
+                    color: window.detectedGame !== "" ? window.neonGreenText : window.textMuted
                     font.pixelSize: 11
                     elide: Text.ElideRight
                 }
@@ -134,8 +134,8 @@ Rectangle {
                                 id: segLabel
                                 anchors.centerIn: parent
                                 text: window.tr(segment.modelData.key)
-                                color: segment.active ? (segment.modelData.on ? window.neonGreen : window.textPrimary)
-                                                      : window.textMuted
+                                color: segment.active ? (segment.modelData.on ? window.neonGreenText : window.textPrimary)
+                                                      : window.textSecondary
                                 font.pixelSize: 11
                                 font.weight: Font.Bold
                                 font.letterSpacing: 0.5
@@ -190,7 +190,7 @@ Rectangle {
                             Text {
                                 objectName: modelData.name
                                 text: modelData.value
-                                color: window[modelData.color]
+                                color: window.textTone(window[modelData.color])
                                 font.pixelSize: 22
                                 font.weight: Font.Bold
                                 font.family: window.fontData
@@ -288,7 +288,7 @@ Rectangle {
                             height: 14
                             anchors.verticalCenter: parent.verticalCenter
                             kind: "download"
-                            tint: window.neonCyan
+                            tint: window.neonCyanText
                         }
                         Text {
                             objectName: "exportLabel"

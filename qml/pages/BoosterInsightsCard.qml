@@ -125,7 +125,7 @@ Rectangle {
                 Layout.preferredWidth: 15
                 Layout.preferredHeight: 15
                 kind: "speed"
-                tint: window.neonCyan
+                tint: window.neonCyanText
             }
             Text {
                 text: window.tr("insights.title")
@@ -148,7 +148,7 @@ Rectangle {
             visible: insights.report.active === true
             text: Rules.arg(window.tr("insights.running"), Rules.text(insights.report.game))
             textFormat: Text.PlainText
-            color: window.neonGreen
+            color: window.neonGreenText
             font.pixelSize: 11
             wrapMode: Text.WordWrap
         }

@@ -38,7 +38,7 @@ ColumnLayout {
                 Layout.preferredHeight: 36
                 radius: 10
                 color: gbRoot.alpha(window.neonGreen, 0.2)
-                VectorIcon { anchors.centerIn: parent; width: 18; height: 18; kind: "gamepad"; tint: window.neonGreen }
+                VectorIcon { anchors.centerIn: parent; width: 18; height: 18; kind: "gamepad"; tint: window.neonGreenText }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -54,7 +54,7 @@ ColumnLayout {
                     }
                     Text {
                         text: window.tr("lbl.gameDetected")
-                        color: window.neonGreen
+                        color: window.neonGreenText
                         font.pixelSize: 9
                         font.weight: Font.Bold
                         font.letterSpacing: 1.2
@@ -75,7 +75,7 @@ ColumnLayout {
                 objectName: "detectedActive"
                 visible: backend.gameModeStatus === "boosting"
                 text: window.tr("booster.active")
-                color: window.neonGreen
+                color: window.neonGreenText
                 font.pixelSize: 11
                 font.weight: Font.Black
                 font.letterSpacing: 0.8
@@ -123,7 +123,7 @@ ColumnLayout {
         spacing: 8
         opacity: gbRoot.pageEntryProgress
         transform: Translate { y: (1 - gbRoot.pageEntryProgress) * 12 }
-        VectorIcon { Layout.preferredWidth: 13; Layout.preferredHeight: 13; kind: "bolt"; tint: window.neonGreen }
+        VectorIcon { Layout.preferredWidth: 13; Layout.preferredHeight: 13; kind: "bolt"; tint: window.neonGreenText }
         Text {
             text: window.tr("lbl.boostModes")
             color: window.textMuted
@@ -195,7 +195,7 @@ ColumnLayout {
                                 width: 16
                                 height: 16
                                 kind: presetCard.modelData.icon
-                                tint: presetCard.accent
+                                tint: window.textTone(presetCard.accent)
                                 scale: presetCard.active ? 1 + 0.1 * gbRoot.pulseValue : 1
                             }
                         }

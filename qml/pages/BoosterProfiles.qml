@@ -16,7 +16,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.topMargin: 4
         spacing: 8
-        VectorIcon { Layout.preferredWidth: 13; Layout.preferredHeight: 13; kind: "gamepad"; tint: window.neonGreen }
+        VectorIcon { Layout.preferredWidth: 13; Layout.preferredHeight: 13; kind: "gamepad"; tint: window.neonGreenText }
         Text {
             text: window.tr("lbl.gameProfiles")
             color: window.textMuted
@@ -35,7 +35,7 @@ ColumnLayout {
                 objectName: "profilesCount"
                 anchors.centerIn: parent
                 text: String(profiles.list.length)
-                color: window.neonGreen
+                color: window.neonGreenText
                 font.pixelSize: 10
                 font.weight: Font.Bold
                 font.family: window.fontData
@@ -97,7 +97,7 @@ ColumnLayout {
                         height: 18
                         visible: profileGameIcon.status !== Image.Ready
                         kind: "gamepad"
-                        tint: window.neonGreen
+                        tint: window.neonGreenText
                     }
                 }
                 ColumnLayout {
@@ -124,7 +124,7 @@ ColumnLayout {
                             anchors.centerIn: parent
                             text: Rules.profilePill(profileCard.modelData.profile)
                             textFormat: Text.PlainText
-                            color: window.neonCyan
+                            color: window.neonCyanText
                             font.pixelSize: 9
                             font.weight: Font.Bold
                             font.letterSpacing: 0.5
@@ -183,7 +183,7 @@ ColumnLayout {
                         width: 14
                         height: 14
                         kind: "chip"
-                        tint: gbRoot.gpuTint(profileCard.prefState)
+                        tint: window.textTone(gbRoot.gpuTint(profileCard.prefState))
                     }
                     MouseArea {
                         id: gpuMa
@@ -220,7 +220,7 @@ ColumnLayout {
                             width: rowButton.modelData.size
                             height: rowButton.modelData.size
                             kind: rowButton.modelData.glyph
-                            tint: buttonMa.containsMouse ? rowButton.accent : window.textMuted
+                            tint: window.textTone(buttonMa.containsMouse ? rowButton.accent : window.textMuted)
                         }
                         MouseArea {
                             id: buttonMa
@@ -303,7 +303,7 @@ ColumnLayout {
                 spacing: 2
                 Text {
                     text: window.tr("gb.scanning")
-                    color: window.neonGreen
+                    color: window.neonGreenText
                     font.pixelSize: 12
                     font.weight: Font.Bold
                 }

@@ -44,7 +44,7 @@ Rectangle {
                     width: 20
                     height: 20
                     kind: "ram"
-                    tint: window.neonCyan
+                    tint: window.neonCyanText
                 }
             }
             ColumnLayout {
@@ -69,7 +69,7 @@ Rectangle {
                     Layout.fillWidth: true
                     visible: backend.gameModeStatus === "boosting"
                     text: window.tr("ramboost.gameHint")
-                    color: window.neonCyan
+                    color: window.neonCyanText
                     font.pixelSize: 10
                     wrapMode: Text.WordWrap
                 }
@@ -84,7 +84,7 @@ Rectangle {
                     objectName: "ramPill"
                     anchors.centerIn: parent
                     text: ramKill.pill.text
-                    color: ramKill.pill.danger ? window.danger : window.neonCyan
+                    color: ramKill.pill.danger ? window.dangerText : window.neonCyanText
                     font.pixelSize: 11
                     font.weight: Font.Bold
                     font.family: window.fontData
@@ -166,7 +166,7 @@ Rectangle {
                     width: 20
                     height: 20
                     kind: "close"
-                    tint: window.warning
+                    tint: window.warningText
                 }
             }
             ColumnLayout {
@@ -196,7 +196,7 @@ Rectangle {
                     objectName: "killCount"
                     anchors.centerIn: parent
                     text: String(ramKill.killList.length)
-                    color: window.warning
+                    color: window.warningText
                     font.pixelSize: 11
                     font.weight: Font.Bold
                     font.family: window.fontData
@@ -220,12 +220,12 @@ Rectangle {
                         height: 13
                         anchors.verticalCenter: parent.verticalCenter
                         kind: gbRoot.showKillEditor ? "close" : "tune"
-                        tint: gbRoot.showKillEditor ? window.warning : window.textSecondary
+                        tint: gbRoot.showKillEditor ? window.warningText : window.textSecondary
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: window.tr(gbRoot.showKillEditor ? "kill.done" : "kill.edit")
-                        color: gbRoot.showKillEditor ? window.warning : window.textSecondary
+                        color: gbRoot.showKillEditor ? window.warningText : window.textSecondary
                         font.pixelSize: 11
                         font.weight: Font.Bold
                     }
@@ -274,7 +274,7 @@ Rectangle {
                         }
                         Text {
                             text: chip.hovered ? "\u2715" : ""
-                            color: window.danger
+                            color: window.dangerText
                             font.pixelSize: 10
                             font.weight: Font.Bold
                         }
@@ -364,14 +364,14 @@ Rectangle {
                                 text: Rules.text(procRow.modelData.name)
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
-                                color: procRow.inList ? window.warning : window.textPrimary
+                                color: procRow.inList ? window.warningText : window.textPrimary
                                 font.pixelSize: 11
                                 font.weight: Font.DemiBold
                             }
                             Text {
                                 visible: procRow.modelData.efficiency === true
                                 text: window.tr("kill.eco")
-                                color: window.neonCyan
+                                color: window.neonCyanText
                                 font.pixelSize: 9
                                 font.weight: Font.Bold
                             }
@@ -385,7 +385,7 @@ Rectangle {
                                 objectName: "killMarker"
                                 Layout.preferredWidth: 16
                                 text: procRow.inList ? "\u2713" : "+"
-                                color: procRow.inList ? window.warning : window.neonGreen
+                                color: procRow.inList ? window.warningText : window.neonGreenText
                                 font.pixelSize: 14
                                 font.weight: Font.Bold
                             }

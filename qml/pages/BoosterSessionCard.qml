@@ -47,7 +47,7 @@ Rectangle {
         }
         Text {
             text: window.tr("booster.freeTools")
-            color: window.neonGreen
+            color: window.neonGreenText
             font.pixelSize: 13
             font.weight: Font.Bold
         }

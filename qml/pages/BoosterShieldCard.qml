@@ -44,7 +44,7 @@ Rectangle {
                     width: 24
                     height: 24
                     kind: "shield"
-                    tint: shield.on ? window.neonGreen : window.textMuted
+                    tint: shield.on ? window.neonGreenText : window.textMuted
                 }
             }
 
@@ -76,7 +76,7 @@ Rectangle {
                             objectName: "activeModeBadge"
                             anchors.centerIn: parent
                             text: Rules.shieldBadge(window.tr, shield.status)
-                            color: shield.on ? window.neonGreen : window.textMuted
+                            color: shield.on ? window.neonGreenText : window.textMuted
                             font.pixelSize: 8
                             font.weight: Font.Black
                         }
@@ -84,7 +84,7 @@ Rectangle {
                     Text {
                         objectName: "shieldPolicy"
                         text: gbRoot.modeLabel(backend.boosterPolicy)
-                        color: window.neonCyan
+                        color: window.neonCyanText
                         font.pixelSize: 10
                         font.weight: Font.Bold
                     }
@@ -104,7 +104,7 @@ Rectangle {
                     visible: shield.status === "boosting"
                     text: Rules.shieldCounts(window.tr, backend.ecoBackgroundProcesses, backend.memoryShieldProcesses,
                                              backend.limitedBackgroundProcesses)
-                    color: window.neonGreen
+                    color: window.neonGreenText
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                     wrapMode: Text.WordWrap
@@ -135,7 +135,7 @@ Rectangle {
                         objectName: "planButtonText"
                         anchors.centerIn: parent
                         text: window.tr(backend.pacefirePowerPlanReady ? "booster.powerActive" : "booster.powerActivate")
-                        color: backend.pacefirePowerPlanReady ? window.neonGreen : window.neonCyan
+                        color: backend.pacefirePowerPlanReady ? window.neonGreenText : window.neonCyanText
                         font.pixelSize: 11
                         font.weight: Font.Bold
                     }
@@ -201,7 +201,7 @@ Rectangle {
                     Layout.preferredWidth: 16
                     Layout.preferredHeight: 16
                     kind: "bolt"
-                    tint: ecoSwitch.isOn ? window.neonGreen : window.textMuted
+                    tint: ecoSwitch.isOn ? window.neonGreenText : window.textMuted
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -216,7 +216,7 @@ Rectangle {
                         objectName: "shieldNote"
                         Layout.fillWidth: true
                         text: window.tr(shield.note.key)
-                        color: shield.note.warn ? window.warning : window.textMuted
+                        color: shield.note.warn ? window.warningText : window.textMuted
                         font.pixelSize: 10
                         wrapMode: Text.WordWrap
                     }

@@ -111,13 +111,13 @@ Item {
                                 Layout.preferredWidth: 11
                                 Layout.preferredHeight: 11
                                 kind: chip.model.icon
-                                tint: chip.isActive ? chip.accent : window.textMuted
+                                tint: window.textTone(chip.isActive ? chip.accent : window.textMuted)
                             }
                             Text {
                                 id: catLbl
                                 text: strip.labelFor(chip.model)
                                 textFormat: Text.PlainText
-                                color: chip.isActive ? chip.accent
+                                color: chip.isActive ? window.textTone(chip.accent)
                                                      : (catMa.containsMouse ? window.textPrimary : window.textSecondary)
                                 font.pixelSize: 10
                                 font.weight: chip.isActive ? Font.Bold : Font.DemiBold
@@ -228,7 +228,7 @@ Item {
             font.family: "Arial"
             font.pixelSize: 22
             font.bold: true
-            color: arrowMa.containsMouse ? strip.accentFor("") : window.textSecondary
+            color: arrowMa.containsMouse ? window.textTone(strip.accentFor("")) : window.textSecondary
             Behavior on color {
                 enabled: !window.themeSwitching
                 ColorAnimation { duration: 150 }

@@ -46,7 +46,7 @@ CleanDialogFrame {
                 width: 20
                 height: 20
                 kind: "broom"
-                tint: window.neonCyan
+                tint: window.neonCyanText
             }
         }
         ColumnLayout {
@@ -121,7 +121,7 @@ CleanDialogFrame {
                             Layout.preferredWidth: 14
                             Layout.preferredHeight: 14
                             kind: itemRow.model.iconKey
-                            tint: itemRow.risky ? window.danger : window.neonCyan
+                            tint: itemRow.risky ? window.dangerText : window.neonCyanText
                         }
                         Text {
                             id: cleanItemName
@@ -135,7 +135,7 @@ CleanDialogFrame {
                         Text {
                             visible: itemRow.skippedAdmin
                             text: window.tr("clean.badgeAdmin")
-                            color: window.warning
+                            color: window.warningText
                             font.pixelSize: 8
                             font.bold: true
                         }
@@ -154,12 +154,12 @@ CleanDialogFrame {
                                     width: 9
                                     height: 9
                                     kind: "warning"
-                                    tint: window.danger
+                                    tint: window.dangerText
                                 }
                                 Text {
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: window.tr("adv.warning")
-                                    color: window.danger
+                                    color: window.dangerText
                                     font.pixelSize: 8
                                     font.bold: true
                                 }
@@ -175,7 +175,7 @@ CleanDialogFrame {
         objectName: "cleanConfirmDanger"
         visible: dialog.hasDanger
         text: window.tr("lbl.cleanDangerWarn")
-        color: window.warning
+        color: window.warningText
         font.pixelSize: 10
         font.italic: true
     }

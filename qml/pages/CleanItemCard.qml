@@ -110,7 +110,7 @@ Rectangle {
                 width: 18
                 height: 18
                 kind: cleanCard.model.iconKey
-                tint: cleanCard.isChecked ? cleanCard.accent : window.textSecondary
+                tint: window.textTone(cleanCard.isChecked ? cleanCard.accent : window.textSecondary)
             }
         }
 
@@ -189,7 +189,7 @@ Rectangle {
                 objectName: "cleanSize-" + cleanCard.name
                 anchors.centerIn: parent
                 text: Rules.sizeText(backend.cleanSizes, cleanCard.name)
-                color: cleanCard.isChecked ? cleanCard.accent : window.textMuted
+                color: window.textTone(cleanCard.isChecked ? cleanCard.accent : window.textMuted)
                 font.pixelSize: 12
                 font.bold: true
                 font.family: window.fontData
@@ -242,12 +242,12 @@ Rectangle {
                 width: 9
                 height: 9
                 kind: parent.parent.glyph
-                tint: parent.parent.tint
+                tint: window.textTone(parent.parent.tint)
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
                 text: parent.parent.label
-                color: parent.parent.tint
+                color: window.textTone(parent.parent.tint)
                 font.pixelSize: 9
                 font.bold: true
             }

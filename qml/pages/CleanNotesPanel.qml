@@ -44,7 +44,7 @@ ColumnLayout {
                     Layout.preferredWidth: 13
                     Layout.preferredHeight: 13
                     kind: "warning"
-                    tint: window.warning
+                    tint: window.warningText
                 }
                 Text {
                     Layout.fillWidth: true
@@ -64,7 +64,7 @@ ColumnLayout {
                         width: 10
                         height: 10
                         kind: "close"
-                        tint: window.textMuted
+                        tint: window.textSecondary
                     }
                     MouseArea {
                         id: closeNotesMa
@@ -121,7 +121,7 @@ ColumnLayout {
                     width: 18
                     height: 18
                     kind: "chip"
-                    tint: window.neonCyan
+                    tint: window.neonCyanText
                 }
             }
             Column {

@@ -30,7 +30,7 @@ Rectangle {
             Layout.preferredWidth: 14
             Layout.preferredHeight: 14
             kind: "search"
-            tint: searchField.activeFocus ? window.neonCyan : window.textMuted
+            tint: searchField.activeFocus ? window.neonCyanText : window.textMuted
         }
 
         TextInput {

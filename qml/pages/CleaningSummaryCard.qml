@@ -64,7 +64,7 @@ ColumnLayout {
                         width: 22
                         height: 22
                         kind: "broom"
-                        tint: window.neonCyan
+                        tint: window.neonCyanText
                         scale: 1 + 0.06 * cleanRoot.pulseValue
                     }
                 }
@@ -213,7 +213,7 @@ ColumnLayout {
                     text: Rules.statusLine(backend.cleanCancelling, cleanRoot.displayName(backend.currentCleaningItem),
                                            window.tr)
                     textFormat: Text.PlainText
-                    color: window.neonCyan
+                    color: window.neonCyanText
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                 }
@@ -230,7 +230,7 @@ ColumnLayout {
                         id: cancelBtnLbl
                         anchors.centerIn: parent
                         text: window.tr("clean.cancel")
-                        color: window.danger
+                        color: window.dangerText
                         font.pixelSize: 10
                         font.weight: Font.DemiBold
                     }
@@ -315,7 +315,7 @@ ColumnLayout {
                     width: 14
                     height: 14
                     kind: "check"
-                    tint: window.neonGreen
+                    tint: window.neonGreenText
                 }
             }
             Text {
@@ -324,7 +324,7 @@ ColumnLayout {
                 text: Rules.reclaimedText(window.cleanedMb, backend.cleanTrashedMb, window.tr)
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                color: window.neonGreen
+                color: window.neonGreenText
                 font.pixelSize: 13
                 font.weight: Font.DemiBold
             }
@@ -342,7 +342,7 @@ ColumnLayout {
             objectName: parent.figureName
             text: parent.value
             textFormat: Text.PlainText
-            color: parent.tint
+            color: window.textTone(parent.tint)
             font.pixelSize: 22
             font.bold: true
             font.family: window.fontData

@@ -16,7 +16,7 @@ RowLayout {
         Layout.preferredWidth: 13
         Layout.preferredHeight: 13
         kind: "broom"
-        tint: window.neonCyan
+        tint: window.neonCyanText
     }
     Text {
         text: window.tr("lbl.itemsToClean")
@@ -35,7 +35,7 @@ RowLayout {
             objectName: "cleanListedCount"
             anchors.centerIn: parent
             text: String(cleanRoot._filteredCache.length)
-            color: window.neonCyan
+            color: window.neonCyanText
             font.bold: true
             font.pixelSize: 10
             font.family: window.fontData
@@ -177,7 +177,7 @@ RowLayout {
                     objectName: "cleanSelectCounter"
                     anchors.centerIn: parent
                     text: cleanRoot._checkedCount + "/" + cleanModel.count
-                    color: window.neonGreen
+                    color: window.neonGreenText
                     font.pixelSize: 9
                     font.bold: true
                     font.family: window.fontData

@@ -97,7 +97,7 @@ Rectangle {
                     Text {
                         objectName: "dashStatusText"
                         text: window.tr(window.optimizationDone ? "dash.optimized" : "dash.needsAttention")
-                        color: hero.statusTone
+                        color: window.textTone(hero.statusTone)
                         font.pixelSize: 9
                         font.weight: Font.Bold
                         font.letterSpacing: 1
@@ -242,7 +242,7 @@ Rectangle {
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: window.tr("dash.performance")
-                        color: window.neonGreen
+                        color: window.neonGreenText
                         font.pixelSize: 7
                         font.weight: Font.Bold
                         font.letterSpacing: 1.5
@@ -442,7 +442,7 @@ Rectangle {
 
         Text {
             text: parent.value
-            color: parent.ink
+            color: window.textTone(parent.ink)
             font.family: window.fontData
             font.pixelSize: 16
             font.weight: Font.Bold

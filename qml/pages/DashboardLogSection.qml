@@ -27,7 +27,7 @@ ColumnLayout {
         Text {
             objectName: "logDoneCounter"
             text: Rules.doneCounterText(section.rowCount, dashRoot.optLogDoneCount, window.lang)
-            color: window.neonGreen
+            color: window.neonGreenText
             font.pixelSize: 10
             font.weight: Font.DemiBold
         }
@@ -35,7 +35,7 @@ ColumnLayout {
             objectName: "logErrorCounter"
             visible: section.rowCount > 0 && dashRoot.optLogErrorCount > 0
             text: "\u00b7 " + TextLookup.fillMarker(window.tr("dash.logErrors"), 1, dashRoot.optLogErrorCount)
-            color: window.danger
+            color: window.dangerText
             font.pixelSize: 10
             font.weight: Font.DemiBold
         }

@@ -46,7 +46,7 @@ ColumnLayout {
             radius: 6
             padding: 12
             fontSize: 9
-            ink: window.textMuted
+            ink: window.textSecondary
             hoverBorder: window.borderSubtle
             pressScale: 1
             text: window.lang === "pl" ? "\u21bb  Odśwież" : "\u21bb  Refresh"
@@ -139,7 +139,7 @@ ColumnLayout {
                         visible: Rules.errorLineShown(diskCard.modelData)
                         text: Rules.errorText(window.tr, diskCard.modelData)
                         textFormat: Text.PlainText
-                        color: window.warning
+                        color: window.warningText
                         font.pixelSize: 9
                     }
                     Item {
@@ -161,7 +161,7 @@ ColumnLayout {
                                 objectName: "diskHealthLbl"
                                 anchors.centerIn: parent
                                 text: Rules.healthText(window.tr, diskCard.verdict)
-                                color: diskCard.verdictColor
+                                color: window.textTone(diskCard.verdictColor)
                                 font.pixelSize: 9
                                 font.weight: Font.Bold
                             }

@@ -26,7 +26,7 @@ CleanDialogFrame {
                 width: 21
                 height: 21
                 kind: "storage"
-                tint: window.neonCyan
+                tint: window.neonCyanText
             }
         }
         ColumnLayout {

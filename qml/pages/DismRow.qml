@@ -74,7 +74,7 @@ Rectangle {
                 }
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: windowsTools.statusKind === "error" ? window.danger : window.neonCyan
+                color: windowsTools.statusKind === "error" ? window.dangerText : window.neonCyanText
                 font.pixelSize: 11
             }
         }

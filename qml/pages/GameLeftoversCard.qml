@@ -159,7 +159,7 @@ Rectangle {
                 width: chip.iconSize
                 height: chip.iconSize
                 kind: card.kindIcon(chip.kind)
-                tint: card.kindColor(chip.kind)
+                tint: window.textTone(card.kindColor(chip.kind))
             }
             Text {
                 id: chipLabel
@@ -167,7 +167,7 @@ Rectangle {
                 text: card.tr("gleft.kind." + chip.kind)
                 font.pixelSize: chip.labelSize
                 font.bold: true
-                color: card.kindColor(chip.kind)
+                color: window.textTone(card.kindColor(chip.kind))
             }
         }
     }
@@ -205,7 +205,7 @@ Rectangle {
                     width: 22
                     height: 22
                     kind: "gamepad"
-                    tint: window.neonCyan
+                    tint: window.neonCyanText
                 }
             }
 
@@ -234,7 +234,7 @@ Rectangle {
                         progress: gameLeftovers.progress, groups: card.groups, summary: card.summary })
                     font.pixelSize: 12
                     font.weight: card.hasRows ? Font.DemiBold : Font.Normal
-                    color: card.hasRows ? window.neonCyan : window.textMuted
+                    color: card.hasRows ? window.neonCyanText : window.textMuted
                     elide: Text.ElideRight
                 }
             }
@@ -364,7 +364,7 @@ Rectangle {
                             width: 12
                             height: 12
                             kind: card.kindIcon(modelData.kind)
-                            tint: tone
+                            tint: window.textTone(tone)
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
@@ -379,7 +379,7 @@ Rectangle {
                             font.pixelSize: 10
                             font.bold: true
                             font.family: window.fontData
-                            color: tone
+                            color: window.textTone(tone)
                         }
                     }
                 }
@@ -467,7 +467,7 @@ Rectangle {
                         width: 14
                         height: 14
                         kind: resultBanner.refused ? "warning" : "check"
-                        tint: resultBanner.refused ? window.warning : window.neonGreen
+                        tint: resultBanner.refused ? window.warningText : window.neonGreenText
                     }
                     Text {
                         objectName: "gleftResultText"
@@ -495,7 +495,7 @@ Rectangle {
                             text: card.tr("gleft.retry")
                             font.bold: true
                             font.pixelSize: 10
-                            color: window.warning
+                            color: window.warningText
                         }
                     }
                     SmallButton {
@@ -510,7 +510,7 @@ Rectangle {
                             width: 12
                             height: 12
                             kind: "close"
-                            tint: window.textMuted
+                            tint: window.textSecondary
                         }
                     }
                 }
@@ -554,8 +554,8 @@ Rectangle {
                     width: 18
                     height: 18
                     kind: card.phase === "ready" ? "check" : card.phase === "error" ? "warning" : "info"
-                    tint: card.phase === "ready" ? window.neonGreen
-                                                 : card.phase === "error" ? window.warning : window.textSecondary
+                    tint: card.phase === "ready" ? window.neonGreenText
+                                                 : card.phase === "error" ? window.warningText : window.textSecondary
                 }
             }
             Text {
@@ -712,7 +712,7 @@ Rectangle {
                                                 text: card.tr("gleft.kind." + modelData)
                                                 font.pixelSize: 9
                                                 font.bold: true
-                                                color: card.kindColor(modelData)
+                                                color: window.textTone(card.kindColor(modelData))
                                             }
                                         }
                                     }
@@ -728,7 +728,7 @@ Rectangle {
                                 font.pixelSize: 13
                                 font.bold: true
                                 font.family: window.fontData
-                                color: gameRow.checkedCount > 0 ? window.neonCyan : window.textSecondary
+                                color: gameRow.checkedCount > 0 ? window.neonCyanText : window.textSecondary
                             }
 
                             SmallButton {
@@ -754,14 +754,14 @@ Rectangle {
                                         width: 11
                                         height: 11
                                         kind: "eye"
-                                        tint: storeBtn.hovered ? window.neonCyan : window.textMuted
+                                        tint: storeBtn.hovered ? window.neonCyanText : window.textMuted
                                     }
                                     Text {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: card.tr("gleft.store")
                                         font.pixelSize: 9
                                         font.weight: Font.DemiBold
-                                        color: storeBtn.hovered ? window.neonCyan : window.textSecondary
+                                        color: storeBtn.hovered ? window.neonCyanText : window.textSecondary
                                     }
                                 }
                             }
@@ -882,7 +882,7 @@ Rectangle {
                                                 font.bold: true
                                                 font.family: window.fontData
                                                 color: !itemRow.checked ? window.textMuted
-                                                                        : itemRow.folder ? window.danger : window.neonCyan
+                                                                        : itemRow.folder ? window.dangerText : window.neonCyanText
                                             }
 
                                             SmallButton {
@@ -926,7 +926,7 @@ Rectangle {
                                             width: parent.width - 28
                                             text: Rules.folderNote(card.tr, itemRow.item)
                                             font.pixelSize: 10
-                                            color: window.danger
+                                            color: window.dangerText
                                             wrapMode: Text.WordWrap
                                         }
                                         Text {
@@ -936,7 +936,7 @@ Rectangle {
                                             width: parent.width - 28
                                             text: card.tr("gleft.incomplete")
                                             font.pixelSize: 10
-                                            color: window.warning
+                                            color: window.warningText
                                             wrapMode: Text.WordWrap
                                         }
                                     }
@@ -992,7 +992,7 @@ Rectangle {
                         text: card.tr("gleft.cancel")
                         font.weight: Font.DemiBold
                         font.pixelSize: 11
-                        color: window.danger
+                        color: window.dangerText
                     }
                 }
 
@@ -1105,7 +1105,7 @@ Rectangle {
                             width: 20
                             height: 20
                             kind: "broom"
-                            tint: window.neonCyan
+                            tint: window.neonCyanText
                         }
                     }
                     Text {
@@ -1181,7 +1181,7 @@ Rectangle {
                                     width: 13
                                     height: 13
                                     kind: "warning"
-                                    tint: window.danger
+                                    tint: window.dangerText
                                 }
                                 Text {
                                     objectName: "gleftConfirmBinTitle"
@@ -1189,7 +1189,7 @@ Rectangle {
                                     text: Rules.fill(card.tr("gleft.confirmBin"), card.fmt(card.totals.folderBytes))
                                     font.bold: true
                                     font.pixelSize: 12
-                                    color: window.danger
+                                    color: window.dangerText
                                     wrapMode: Text.WordWrap
                                 }
                             }
@@ -1245,7 +1245,7 @@ Rectangle {
                             width: 14
                             height: 14
                             kind: "warning"
-                            tint: window.warning
+                            tint: window.warningText
                         }
                         Text {
                             anchors.verticalCenter: parent.verticalCenter
@@ -1272,7 +1272,7 @@ Rectangle {
                                 text: card.tr("gleft.checkAgain")
                                 font.bold: true
                                 font.pixelSize: 10
-                                color: window.warning
+                                color: window.warningText
                             }
                         }
                     }
@@ -1380,7 +1380,7 @@ Rectangle {
                             width: 12
                             height: 12
                             kind: box.binRows ? "folder" : card.kindIcon(modelData.kind)
-                            tint: box.binRows ? window.danger : card.kindColor(modelData.kind)
+                            tint: box.binRows ? window.dangerText : card.kindColor(modelData.kind)
                         }
                         Text {
                             anchors.left: rowIcon.right
@@ -1410,7 +1410,7 @@ Rectangle {
                                 font.bold: true
                                 font.pixelSize: 10
                                 font.family: window.fontData
-                                color: box.binRows ? window.danger : window.neonCyan
+                                color: box.binRows ? window.dangerText : window.neonCyanText
                             }
                         }
                     }

@@ -44,7 +44,7 @@ Rectangle {
                     width: 17
                     height: 17
                     kind: "shield"
-                    tint: window.neonGreen
+                    tint: window.neonGreenText
                 }
             }
             ColumnLayout {
@@ -95,7 +95,7 @@ Rectangle {
                     anchors.centerIn: parent
                     text: Rules.scoreText(block.checksOk, block.checksTotal)
                     textFormat: Text.PlainText
-                    color: block.tone
+                    color: window.textTone(block.tone)
                     font.pixelSize: 13
                     font.weight: Font.Black
                 }
@@ -153,7 +153,7 @@ Rectangle {
                             width: 14
                             height: 14
                             kind: modelData.icon
-                            tint: findingRow.tone
+                            tint: window.textTone(findingRow.tone)
                         }
                     }
                     ColumnLayout {
@@ -185,7 +185,7 @@ Rectangle {
                                     anchors.centerIn: parent
                                     text: Rules.badgeKey(modelData.tone) === "" ? "" : window.tr(Rules.badgeKey(modelData.tone))
                                     textFormat: Text.PlainText
-                                    color: findingRow.tone
+                                    color: window.textTone(findingRow.tone)
                                     font.pixelSize: 8
                                     font.weight: Font.Black
                                     font.letterSpacing: 0.6
@@ -216,7 +216,7 @@ Rectangle {
                                 anchors.centerIn: parent
                                 text: block.page.findingActionLabel(modelData.action)
                                 textFormat: Text.PlainText
-                                color: window.neonCyan
+                                color: window.neonCyanText
                                 font.pixelSize: 9
                                 font.bold: true
                             }

@@ -45,7 +45,7 @@ ColumnLayout {
                 Text {
                     id: liveLbl
                     text: "LIVE"
-                    color: window.neonGreen
+                    color: window.neonGreenText
                     font.family: window.fontData
                     font.pixelSize: 9
                     font.weight: Font.Bold
@@ -162,7 +162,7 @@ ColumnLayout {
                         width: 14
                         height: 14
                         kind: card.iconName
-                        tint: card.accent
+                        tint: window.textTone(card.accent)
                     }
                 }
                 Text {

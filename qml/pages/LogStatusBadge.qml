@@ -23,6 +23,6 @@ Rectangle {
         width: 11
         height: 11
         kind: badge.look.icon
-        tint: window[badge.look.tint]
+        tint: window.textTone(window[badge.look.tint])
     }
 }

@@ -128,7 +128,7 @@ Rectangle {
                     width: 22
                     height: 22
                     kind: "bolt"
-                    tint: window.neonGreen
+                    tint: window.neonGreenText
                     scale: 1 + 0.06 * optRoot.pulseValue
                 }
             }
@@ -280,7 +280,7 @@ Rectangle {
                     id: cancelLbl
                     anchors.centerIn: parent
                     text: window.tr("opt.cancel")
-                    color: window.danger
+                    color: window.dangerText
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                 }
@@ -354,7 +354,7 @@ Rectangle {
 
         Text {
             text: parent.value
-            color: parent.ink
+            color: window.textTone(parent.ink)
             font.family: window.fontData
             font.pixelSize: 22
             font.weight: Font.Bold

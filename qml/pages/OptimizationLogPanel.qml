@@ -37,7 +37,7 @@ Rectangle {
                     width: 13
                     height: 13
                     kind: "list"
-                    tint: window.neonGreen
+                    tint: window.neonGreenText
                 }
             }
             Text {

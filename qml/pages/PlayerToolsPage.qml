@@ -87,7 +87,7 @@ Item {
                                 width: 16
                                 height: 16
                                 kind: modelData.icon
-                                tint: tabItem.selected ? window.neonCyan : window.textMuted
+                                tint: tabItem.selected ? window.neonCyanText : window.textMuted
                             }
                             Text {
                                 anchors.verticalCenter: parent.verticalCenter
@@ -95,7 +95,7 @@ Item {
                                 textFormat: Text.PlainText
                                 font.pixelSize: 12
                                 font.bold: tabItem.selected
-                                color: tabItem.selected ? window.neonCyan : window.textSecondary
+                                color: tabItem.selected ? window.neonCyanText : window.textSecondary
                             }
                         }
                         MouseArea {

@@ -68,7 +68,7 @@ Rectangle {
                 width: 18
                 height: 18
                 kind: overlay.badgeKind
-                tint: overlay.badgeTint
+                tint: window.textTone(overlay.badgeTint)
             }
         }
         ColumnLayout {
@@ -78,7 +78,7 @@ Rectangle {
             Text {
                 Layout.fillWidth: true
                 text: overlay.title
-                color: overlay.primaryInk
+                color: window.textTone(overlay.primaryInk)
                 font.pixelSize: 13
                 font.weight: Font.Bold
                 elide: Text.ElideRight
@@ -91,7 +91,7 @@ Rectangle {
                 Layout.fillWidth: overlay.note === ""
                 text: overlay.detail
                 textFormat: Text.PlainText
-                color: overlay.detailInk
+                color: window.textTone(overlay.detailInk)
                 font.pixelSize: 11
                 font.weight: overlay.detailBold ? Font.Bold : Font.Normal
                 font.family: overlay.detailFamily !== "" ? overlay.detailFamily : Qt.application.font.family
@@ -105,7 +105,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: overlay.note !== ""
                 text: overlay.note
-                color: window.danger
+                color: window.dangerText
                 font.pixelSize: 10
                 wrapMode: Text.WordWrap
             }
@@ -124,7 +124,7 @@ Rectangle {
             Text {
                 anchors.centerIn: parent
                 text: window.tr("rec.cancel")
-                color: overlay.secondaryInk
+                color: window.textTone(overlay.secondaryInk)
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
             }
@@ -169,11 +169,11 @@ Rectangle {
                     Layout.preferredWidth: 12
                     Layout.preferredHeight: 12
                     kind: overlay.confirmIcon
-                    tint: overlay.danger ? "#ffffff" : window.accentInk
+                    tint: overlay.danger ? window.dangerInk : window.accentInk
                 }
                 Text {
                     text: overlay.confirmText
-                    color: overlay.danger ? "#ffffff" : window.accentInk
+                    color: overlay.danger ? window.dangerInk : window.accentInk
                     font.pixelSize: 11
                     font.weight: Font.Bold
                 }

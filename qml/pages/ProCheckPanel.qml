@@ -83,7 +83,7 @@ ColumnLayout {
             anchors.centerIn: parent
             text: window.tr("prem.proCancel")
             textFormat: Text.PlainText
-            color: window.danger
+            color: window.dangerText
             font.pixelSize: 12
             font.weight: Font.DemiBold
         }
@@ -99,7 +99,7 @@ ColumnLayout {
         text: window.tr("prem.proNote")
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        color: Qt.rgba(1, 0.85, 0.4, 1)
+        color: window.textTone(window.confettiGold)
         opacity: 0.75
         font.pixelSize: 10
     }
@@ -139,7 +139,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     text: window.tr("prem.reportTitle")
                     textFormat: Text.PlainText
-                    color: "#ffd966"
+                    color: window.textTone(window.confettiGold)
                     font.pixelSize: 12
                     font.bold: true
                 }
@@ -183,7 +183,7 @@ ColumnLayout {
                 text: window.tr("prem.rTimeout")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                color: window.warning
+                color: window.warningText
                 font.pixelSize: 10
             }
         }

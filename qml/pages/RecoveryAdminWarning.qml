@@ -34,13 +34,13 @@ Rectangle {
                 width: 16
                 height: 16
                 kind: "warning"
-                tint: window.warning
+                tint: window.warningText
             }
         }
         Text {
             Layout.fillWidth: true
             text: window.tr("rec.adminWarn")
-            color: window.warning
+            color: window.warningText
             font.pixelSize: 12
             font.weight: Font.Bold
             font.letterSpacing: 0.5

@@ -35,7 +35,7 @@ Rectangle {
                 width: 32
                 height: 32
                 kind: "shield"
-                tint: window.neonCyan
+                tint: window.neonCyanText
                 scale: 1 + recRoot.pulseValue * 0.08
             }
         }

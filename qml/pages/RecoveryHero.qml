@@ -94,7 +94,7 @@ Rectangle {
                     width: 22
                     height: 22
                     kind: "shield"
-                    tint: window.neonCyan
+                    tint: window.neonCyanText
                     scale: 1 + 0.06 * recRoot.pulseValue
                 }
             }
@@ -156,7 +156,7 @@ Rectangle {
                     Text {
                         objectName: "protPillText"
                         text: window.tr(hero.protection.textKey)
-                        color: protPill.tone
+                        color: window.textTone(protPill.tone)
                         font.pixelSize: 11
                         font.weight: Font.Bold
                     }
@@ -291,11 +291,11 @@ Rectangle {
                             Layout.preferredWidth: 16
                             Layout.preferredHeight: 16
                             kind: "shield"
-                            tint: window.warning
+                            tint: window.warningText
                         }
                         Text {
                             text: "HARD RESTORE"
-                            color: window.warning
+                            color: window.warningText
                             font.pixelSize: 12
                             font.weight: Font.Bold
                             font.letterSpacing: 1

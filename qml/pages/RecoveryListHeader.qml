@@ -21,7 +21,7 @@ ColumnLayout {
             Layout.preferredWidth: 13
             Layout.preferredHeight: 13
             kind: "list"
-            tint: window.neonCyan
+            tint: window.neonCyanText
         }
         Text {
             text: window.tr("rec.list").toUpperCase()
@@ -41,7 +41,7 @@ ColumnLayout {
                 objectName: "recTotalBadge"
                 anchors.centerIn: parent
                 text: Rules.total(window.restorePoints)
-                color: window.neonCyan
+                color: window.neonCyanText
                 font.family: window.fontData
                 font.pixelSize: 10
                 font.weight: Font.Bold
@@ -75,7 +75,7 @@ ColumnLayout {
                     id: chipLbl
                     anchors.centerIn: parent
                     text: window.tr(chip.modelData.labelKey)
-                    color: chip.active ? window.neonCyan : window.textSecondary
+                    color: chip.active ? window.neonCyanText : window.textSecondary
                     font.pixelSize: 11
                     font.weight: Font.Bold
                 }

@@ -72,13 +72,13 @@ Rectangle {
                 width: 14
                 height: 14
                 kind: "check"
-                tint: window.neonGreen
+                tint: window.neonGreenText
             }
         }
         Text {
             Layout.fillWidth: true
             text: window.tr("rec.created")
-            color: window.neonGreen
+            color: window.neonGreenText
             font.pixelSize: 13
             font.weight: Font.DemiBold
         }
@@ -119,7 +119,7 @@ Rectangle {
             Text {
                 anchors.centerIn: parent
                 text: "×"
-                color: window.neonGreen
+                color: window.neonGreenText
                 font.pixelSize: 16
                 font.weight: Font.Bold
             }

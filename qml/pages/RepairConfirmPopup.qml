@@ -56,7 +56,7 @@ Popup {
                     width: 20
                     height: 20
                     kind: confirmPopup.risky ? "warning" : "info"
-                    tint: confirmPopup.tint
+                    tint: window.textTone(confirmPopup.tint)
                 }
             }
             Text {
@@ -128,7 +128,7 @@ Popup {
             text: window.tr("repair.restorePointHint")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            color: window.warning
+            color: window.warningText
             font.pixelSize: 11
         }
         Text {

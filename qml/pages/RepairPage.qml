@@ -113,7 +113,7 @@ Item {
                     anchors.centerIn: parent
                     text: actionCard.buttonText
                     textFormat: Text.PlainText
-                    color: actionCard.accent
+                    color: window.textTone(actionCard.accent)
                     font.pixelSize: 10
                     font.bold: true
                 }
@@ -149,7 +149,7 @@ Item {
                     Layout.preferredHeight: 62
                     radius: 18
                     color: Palette.withAlpha(window.neonCyan, 0.14)
-                    VectorIcon { anchors.centerIn: parent; width: 30; height: 30; kind: "shield"; tint: window.neonCyan }
+                    VectorIcon { anchors.centerIn: parent; width: 30; height: 30; kind: "shield"; tint: window.neonCyanText }
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -175,7 +175,7 @@ Item {
                         text: Rules.pick(window.lang, "Przed pełną naprawą zalecany jest punkt przywracania.",
                                          "A restore point is recommended before a full repair.")
                         textFormat: Text.PlainText
-                        color: window.warning
+                        color: window.warningText
                         font.pixelSize: 10
                     }
                 }
@@ -252,7 +252,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            VectorIcon { width: 13; height: 13; kind: "tune"; tint: window.neonCyan }
+            VectorIcon { width: 13; height: 13; kind: "tune"; tint: window.neonCyanText }
             Text {
                 text: Rules.pick(window.lang, "NARZĘDZIA SZYBKIEJ NAPRAWY", "QUICK REPAIR TOOLS")
                 textFormat: Text.PlainText
@@ -339,7 +339,7 @@ Item {
                                     text: window.tr("nav.windowsTools")
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
-                                    color: toolCard.accent
+                                    color: window.textTone(toolCard.accent)
                                     font.pixelSize: 9
                                     font.bold: true
                                 }
@@ -377,7 +377,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 14
                 spacing: 12
-                VectorIcon { width: 22; height: 22; kind: "shield"; tint: window.warning }
+                VectorIcon { width: 22; height: 22; kind: "shield"; tint: window.warningText }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
@@ -411,7 +411,7 @@ Item {
                         anchors.centerIn: parent
                         text: Rules.pick(window.lang, "Punkty przywracania", "Restore points")
                         textFormat: Text.PlainText
-                        color: window.warning
+                        color: window.warningText
                         font.pixelSize: 9
                         font.bold: true
                     }

@@ -75,7 +75,7 @@ Rectangle {
                 width: 19
                 height: 19
                 kind: pointCard.info.icon
-                tint: pointCard.accent
+                tint: window.textTone(pointCard.accent)
             }
         }
 
@@ -188,11 +188,11 @@ Rectangle {
                         Layout.preferredWidth: 12
                         Layout.preferredHeight: 12
                         kind: "restore"
-                        tint: window.neonCyan
+                        tint: window.neonCyanText
                     }
                     Text {
                         text: window.tr("rec.restore")
-                        color: window.neonCyan
+                        color: window.neonCyanText
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                     }
@@ -233,7 +233,7 @@ Rectangle {
                     width: 13
                     height: 13
                     kind: "trash"
-                    tint: window.danger
+                    tint: window.dangerText
                 }
                 MouseArea {
                     id: deleteMa

@@ -29,12 +29,12 @@ RowLayout {
             width: 12
             height: 12
             kind: header.iconKind
-            tint: header.accent
+            tint: window.textTone(header.accent)
         }
     }
     Text {
         id: titleText
-        color: header.accent
+        color: window.textTone(header.accent)
         font.pixelSize: 10
         font.weight: Font.Bold
         font.letterSpacing: 1.5

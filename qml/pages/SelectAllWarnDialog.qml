@@ -81,7 +81,7 @@ Rectangle {
                         width: 24
                         height: 24
                         kind: "warning"
-                        tint: window.warning
+                        tint: window.warningText
                     }
                 }
                 ColumnLayout {
@@ -145,7 +145,7 @@ Rectangle {
                     Text {
                         anchors.centerIn: parent
                         text: window.tr(selectAllWarnDialog.confirmKey)
-                        color: window.glare
+                        color: window.warningInk
                         font.pixelSize: 12
                         font.bold: true
                     }

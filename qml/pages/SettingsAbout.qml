@@ -38,7 +38,7 @@ ColumnLayout {
                 Layout.preferredHeight: 32
                 radius: 9
                 color: Palette.withAlpha(window.neonGreen, 0.12)
-                VectorIcon { anchors.centerIn: parent; width: 14; height: 14; kind: "update"; tint: window.neonGreen }
+                VectorIcon { anchors.centerIn: parent; width: 14; height: 14; kind: "update"; tint: window.neonGreenText }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -106,7 +106,7 @@ ColumnLayout {
                 Layout.preferredHeight: 32
                 radius: 9
                 color: Qt.rgba(1, 0.85, 0.4, 0.14)
-                VectorIcon { anchors.centerIn: parent; width: 14; height: 14; kind: "star"; tint: "#ffd966" }
+                VectorIcon { anchors.centerIn: parent; width: 14; height: 14; kind: "star"; tint: window.textTone(window.confettiGold) }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -162,7 +162,7 @@ ColumnLayout {
                 Layout.preferredHeight: 36
                 radius: 10
                 color: Palette.withAlpha(window.danger, 0.15)
-                VectorIcon { anchors.centerIn: parent; width: 16; height: 16; kind: "trash"; tint: window.danger }
+                VectorIcon { anchors.centerIn: parent; width: 16; height: 16; kind: "trash"; tint: window.dangerText }
             }
             // The texts take the column's width: were they only as wide as their words, nothing
             // in the row would take its free width and the row would spread it between the
@@ -208,13 +208,13 @@ ColumnLayout {
                         width: 12
                         height: 12
                         kind: "trash"
-                        tint: resetMa.containsMouse ? "#ffffff" : window.danger
+                        tint: resetMa.containsMouse ? window.dangerInk : window.dangerText
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
                         text: window.tr("set.resetBtn")
                         textFormat: Text.PlainText
-                        color: resetMa.containsMouse ? "#ffffff" : window.danger
+                        color: resetMa.containsMouse ? window.dangerInk : window.dangerText
                         font.pixelSize: 12
                         font.bold: true
                         font.letterSpacing: 0.5
@@ -254,7 +254,7 @@ ColumnLayout {
             Row {
                 spacing: 4
                 Text { text: "PACE"; textFormat: Text.PlainText; color: window.textSecondary; font.pixelSize: 11; font.weight: Font.Black; font.letterSpacing: 0.5 }
-                Text { text: "FIRE"; textFormat: Text.PlainText; color: window.neonGreen; font.pixelSize: 11; font.weight: Font.Black; font.letterSpacing: 0.5 }
+                Text { text: "FIRE"; textFormat: Text.PlainText; color: window.neonGreenText; font.pixelSize: 11; font.weight: Font.Black; font.letterSpacing: 0.5 }
             }
             Text {
                 objectName: "wordmarkDescriptor"
@@ -292,7 +292,7 @@ ColumnLayout {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "v" + backend.currentVersion
                     textFormat: Text.PlainText
-                    color: window.neonGreen
+                    color: window.neonGreenText
                     font.family: window.fontData
                     font.pixelSize: 10
                     font.bold: true
@@ -308,7 +308,6 @@ ColumnLayout {
         text: window.tr("set.copyright").split("%1").join(String(new Date().getFullYear()))
         textFormat: Text.PlainText
         color: window.textFaint
-        opacity: 0.7
         font.pixelSize: 9
     }
 }

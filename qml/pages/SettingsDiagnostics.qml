@@ -74,7 +74,7 @@ ColumnLayout {
                     objectName: "netSummaryCount"
                     text: Rules.netSummaryText(window.lang, Rules.asList(window.netDiagResults).length)
                     textFormat: Text.PlainText
-                    color: window.neonGreen
+                    color: window.neonGreenText
                     font.pixelSize: 10
                     font.bold: true
                 }
@@ -148,14 +148,14 @@ ColumnLayout {
                         visible: netRow.look.showJitter
                         text: netRow.look.jitterText
                         textFormat: Text.PlainText
-                        color: window[netRow.look.jitterTone]
+                        color: window.textTone(window[netRow.look.jitterTone])
                         font.pixelSize: 9
                     }
                     Text {
                         objectName: "netDiagLoss"
                         text: netRow.look.lossText
                         textFormat: Text.PlainText
-                        color: window[netRow.look.lossTone]
+                        color: window.textTone(window[netRow.look.lossTone])
                         font.pixelSize: 9
                     }
                 }
@@ -233,7 +233,7 @@ ColumnLayout {
                             anchors.centerIn: parent
                             text: window.tr("startup.admin")
                             textFormat: Text.PlainText
-                            color: window.warning
+                            color: window.warningText
                             font.pixelSize: 8
                             font.weight: Font.Black
                             font.letterSpacing: 0.6
@@ -249,7 +249,7 @@ ColumnLayout {
                     Text {
                         text: startupRow.look.enabled ? window.tr("startup.enabled") : window.tr("startup.disabled")
                         textFormat: Text.PlainText
-                        color: startupRow.look.enabled ? window.neonGreen : window.textMuted
+                        color: startupRow.look.enabled ? window.neonGreenText : window.textMuted
                         font.pixelSize: 10
                     }
                     Rectangle {

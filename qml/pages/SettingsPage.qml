@@ -196,7 +196,7 @@ Item {
                         anchors.centerIn: parent
                         text: window.footprintText
                         textFormat: Text.PlainText
-                        color: window.neonCyan
+                        color: window.neonCyanText
                         font.family: window.fontData
                         font.pixelSize: 10
                         font.bold: true

@@ -57,7 +57,7 @@ Rectangle {
                 color: Palette.withAlpha(window.warning, 0.15)
                 border.width: 1
                 border.color: Palette.withAlpha(window.warning, 0.35)
-                VectorIcon { anchors.centerIn: parent; width: 28; height: 28; kind: "warning"; tint: window.warning }
+                VectorIcon { anchors.centerIn: parent; width: 28; height: 28; kind: "warning"; tint: window.warningText }
             }
             Text {
                 Layout.fillWidth: true
@@ -102,7 +102,7 @@ Rectangle {
                             anchors.centerIn: parent
                             text: window.tr(modelData.key)
                             textFormat: Text.PlainText
-                            color: modelData.yes ? "#ffffff" : window.textPrimary
+                            color: modelData.yes ? window.dangerInk : window.textPrimary
                             font.pixelSize: 12
                             font.bold: true
                         }

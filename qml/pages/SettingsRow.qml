@@ -34,7 +34,7 @@ Item {
                 width: 14
                 height: 14
                 kind: row.iconName
-                tint: row.accent
+                tint: window.textTone(row.accent)
             }
         }
         ColumnLayout {

@@ -63,7 +63,7 @@ ColumnLayout {
                             width: 14
                             height: 14
                             kind: modelData.icon
-                            tint: planDelegate.accent
+                            tint: window.textTone(planDelegate.accent)
                         }
                     }
                     Column {
@@ -196,7 +196,7 @@ ColumnLayout {
                             width: 11
                             height: 11
                             kind: chip.selected ? "check" : "file"
-                            tint: chip.selected ? window.neonCyan : window.textMuted
+                            tint: chip.selected ? window.neonCyanText : window.textMuted
                         }
                         Text {
                             objectName: "chipLabel"
@@ -259,7 +259,7 @@ ColumnLayout {
                         objectName: "scheduleNextRun"
                         text: Rules.runTimeText(window.scheduleNextRun)
                         textFormat: Text.PlainText
-                        color: window.neonCyan
+                        color: window.neonCyanText
                         font.family: window.fontData
                         font.pixelSize: 11
                     }

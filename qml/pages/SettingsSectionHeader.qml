@@ -26,13 +26,13 @@ RowLayout {
             width: 12
             height: 12
             kind: header.iconName
-            tint: header.accent
+            tint: window.textTone(header.accent)
         }
     }
     Text {
         text: header.title
         textFormat: Text.PlainText
-        color: header.accent
+        color: window.textTone(header.accent)
         font.pixelSize: 10
         font.bold: true
         font.letterSpacing: 1.5

@@ -75,7 +75,7 @@ Rectangle {
                 width: 14
                 height: 14
                 kind: stRow.iconName
-                tint: stRow.toggled ? window.neonGreen : window.textMuted
+                tint: stRow.toggled ? window.neonGreenText : window.textMuted
             }
         }
         // A positioner rather than a nested layout: the row re-measures a nested layout while it

@@ -174,7 +174,7 @@ Rectangle {
                 width: 18
                 height: 18
                 kind: Rules.glyphKind(taskCard.status, taskCard.iconKey)
-                tint: window[Rules.glyphTint(taskCard.status)]
+                tint: window.textTone(window[Rules.glyphTint(taskCard.status)])
 
                 RotationAnimation on rotation {
                     from: 0
@@ -248,7 +248,7 @@ Rectangle {
                         Layout.preferredWidth: 9
                         Layout.preferredHeight: 9
                         kind: "warning"
-                        tint: window.warning
+                        tint: window.warningText
                     }
                 }
                 Badge {
@@ -294,7 +294,7 @@ Rectangle {
                 objectName: "taskBadgeText"
                 anchors.centerIn: parent
                 text: window.tr(taskCard.badgeLook.textKey)
-                color: window[taskCard.badgeLook.ink]
+                color: window.textTone(window[taskCard.badgeLook.ink])
                 font.pixelSize: 10
                 font.weight: Font.Bold
                 font.letterSpacing: 0.8
@@ -326,7 +326,7 @@ Rectangle {
 
             Text {
                 id: badgeLbl
-                color: badge.ink
+                color: window.textTone(badge.ink)
                 font.pixelSize: 9
                 font.weight: Font.Bold
             }

@@ -31,7 +31,7 @@ RowLayout {
         Layout.preferredWidth: 13
         Layout.preferredHeight: 13
         kind: "list"
-        tint: window.neonGreen
+        tint: window.neonGreenText
     }
     Text {
         text: window.tr("lbl.tasks")
@@ -51,7 +51,7 @@ RowLayout {
             objectName: "totalCountTxt"
             anchors.centerIn: parent
             text: optRoot._filteredCache.length
-            color: window.neonGreen
+            color: window.neonGreenText
             font.family: window.fontData
             font.pixelSize: 10
             font.weight: Font.Bold
@@ -132,7 +132,7 @@ RowLayout {
                     objectName: "counterTxt"
                     anchors.centerIn: parent
                     text: optRoot.checkedTotal + "/" + optRoot.taskModel.count
-                    color: window.neonCyan
+                    color: window.neonCyanText
                     font.family: window.fontData
                     font.pixelSize: 9
                     font.weight: Font.Bold

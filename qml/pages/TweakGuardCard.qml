@@ -64,7 +64,7 @@ Rectangle {
                     width: 17
                     height: 17
                     kind: guardCard.drift ? "warning" : "shield"
-                    tint: guardCard.accent
+                    tint: window.textTone(guardCard.accent)
                 }
             }
 
@@ -74,7 +74,7 @@ Rectangle {
 
                 Text {
                     text: window.tr("guard.title")
-                    color: guardCard.accent
+                    color: window.textTone(guardCard.accent)
                     font.pixelSize: 9
                     font.weight: Font.Bold
                     font.letterSpacing: 1.5
@@ -114,14 +114,14 @@ Rectangle {
                     Text {
                         objectName: "tweakGuardDismissedLine"
                         text: TextLookup.fillMarker(window.tr("guard.dismissed"), 1, Guard.count(guardCard.guard.driftCount))
-                        color: window.warning
+                        color: window.warningText
                         font.pixelSize: 10
                         font.weight: Font.DemiBold
                     }
                     Text {
                         objectName: "tweakGuardUndismiss"
                         text: window.tr("guard.undismiss")
-                        color: undismissMa.containsMouse ? window.textPrimary : window.neonCyan
+                        color: undismissMa.containsMouse ? window.textPrimary : window.neonCyanText
                         font.pixelSize: 10
                         font.weight: Font.Bold
                         font.underline: undismissMa.containsMouse
@@ -169,7 +169,7 @@ Rectangle {
                 Layout.fillWidth: true
                 visible: guardCard.busy
                 text: window.tr("guard.busyNote")
-                color: window.warning
+                color: window.warningText
                 font.pixelSize: 10
                 wrapMode: Text.WordWrap
             }
@@ -226,7 +226,7 @@ Rectangle {
                         objectName: "tweakGuardToggleLabel"
                         text: guardCard.expanded ? window.tr("guard.hideList")
                                                  : TextLookup.fillMarker(window.tr("guard.showList"), 1, guardCard.driftList.length)
-                        color: window.neonCyan
+                        color: window.neonCyanText
                         font.pixelSize: 10
                         font.weight: Font.DemiBold
                     }
@@ -234,7 +234,7 @@ Rectangle {
                         Layout.preferredWidth: 10
                         Layout.preferredHeight: 10
                         kind: "chevron"
-                        tint: window.neonCyan
+                        tint: window.neonCyanText
                         rotation: guardCard.expanded ? -90 : 90
                     }
                 }

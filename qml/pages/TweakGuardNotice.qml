@@ -39,7 +39,7 @@ Rectangle {
             Layout.preferredWidth: 16
             Layout.preferredHeight: 16
             kind: "warning"
-            tint: window.warning
+            tint: window.warningText
         }
 
         // The free width goes to the texts, which wrap in it.

@@ -50,7 +50,7 @@ CleanDialogFrame {
                 width: 21
                 height: 21
                 kind: dialog.hasDanger ? "warning" : "restore"
-                tint: dialog.hasDanger ? window.danger : window.neonCyan
+                tint: dialog.hasDanger ? window.dangerText : window.neonCyanText
             }
         }
         ColumnLayout {
@@ -115,7 +115,7 @@ CleanDialogFrame {
                             Layout.preferredHeight: 14
                             Layout.alignment: Qt.AlignTop
                             kind: confirmRow.info.icon ? confirmRow.info.icon : "file"
-                            tint: confirmRow.riskInk
+                            tint: window.textTone(confirmRow.riskInk)
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -134,7 +134,7 @@ CleanDialogFrame {
                                 text: window.tr("wcl.h." + confirmRow.modelData + "D")
                                 textFormat: Text.PlainText
                                 wrapMode: Text.WordWrap
-                                color: confirmRow.risk === "danger" || confirmRow.risk === "caution" ? confirmRow.riskInk
+                                color: confirmRow.risk === "danger" || confirmRow.risk === "caution" ? window.textTone(confirmRow.riskInk)
                                                                                                      : window.textMuted
                                 font.pixelSize: 10
                             }
@@ -143,7 +143,7 @@ CleanDialogFrame {
                             Layout.alignment: Qt.AlignTop
                             text: windowsCleanup.formatBytes(Rules.wclBytesOf(confirmRow.info))
                             textFormat: Text.PlainText
-                            color: confirmRow.risk === "danger" ? window.danger : window.neonCyan
+                            color: confirmRow.risk === "danger" ? window.dangerText : window.neonCyanText
                             font.pixelSize: 11
                             font.bold: true
                             font.family: window.fontData
@@ -193,7 +193,7 @@ CleanDialogFrame {
                     height: 11
                     visible: dialog.acknowledged
                     kind: "check"
-                    tint: "#ffffff"
+                    tint: window.dangerInk
                 }
             }
             Column {
@@ -203,7 +203,7 @@ CleanDialogFrame {
                     width: parent.width
                     text: window.tr("wcl.cf.dangerTitle")
                     wrapMode: Text.WordWrap
-                    color: window.danger
+                    color: window.dangerText
                     font.pixelSize: 11
                     font.bold: true
                 }

@@ -99,7 +99,7 @@ Rectangle {
                 width: 17
                 height: 17
                 kind: wclRow.info.icon ? wclRow.info.icon : "file"
-                tint: wclRow.isChecked ? wclRow.accent : window.textSecondary
+                tint: window.textTone(wclRow.isChecked ? wclRow.accent : window.textSecondary)
             }
         }
 
@@ -149,9 +149,9 @@ Rectangle {
                 text: wclRow.reasonTone === "" ? window.tr("wcl.h." + wclRow.hid + "D") : wclRow.reason
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: wclRow.reasonTone === "warning" ? window.warning
+                color: wclRow.reasonTone === "warning" ? window.warningText
                      : wclRow.reasonTone === "muted" ? window.textMuted
-                     : wclRow.isDanger && wclRow.isChecked ? window.danger
+                     : wclRow.isDanger && wclRow.isChecked ? window.dangerText
                      : window.textSecondary
                 font.pixelSize: 11
             }
@@ -177,7 +177,7 @@ Rectangle {
                     height: 12
                     visible: wclRow.working
                     kind: "speed"
-                    tint: window.neonCyan
+                    tint: window.neonCyanText
                     RotationAnimation on rotation {
                         from: 0
                         to: 360
@@ -195,7 +195,7 @@ Rectangle {
                     text: cleanRoot.wclChip(wclRow.info)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    color: wclRow.isChecked ? wclRow.accent : (wclRow.st === "ready" ? window.textPrimary : window.textMuted)
+                    color: window.textTone(wclRow.isChecked ? wclRow.accent : (wclRow.st === "ready" ? window.textPrimary : window.textMuted))
                     font.pixelSize: 12
                     font.bold: true
                     font.family: window.fontData
@@ -236,13 +236,13 @@ Rectangle {
                 width: 9
                 height: 9
                 kind: badge.iconKind
-                tint: badge.tint
+                tint: window.textTone(badge.tint)
             }
             Text {
                 objectName: badge.labelName
                 anchors.verticalCenter: parent.verticalCenter
                 text: badge.label
-                color: badge.tint
+                color: window.textTone(badge.tint)
                 font.pixelSize: 9
                 font.bold: true
             }

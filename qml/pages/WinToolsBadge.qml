@@ -18,6 +18,6 @@ Rectangle {
         width: 16
         height: 16
         kind: badge.kind
-        tint: badge.tint
+        tint: window.textTone(badge.tint)
     }
 }

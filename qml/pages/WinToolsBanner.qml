@@ -28,7 +28,7 @@ Rectangle {
         width: 16
         height: 16
         kind: banner.tone.icon
-        tint: banner.tint
+        tint: window.textTone(banner.tint)
     }
 
     Column {
@@ -59,7 +59,7 @@ Rectangle {
                 wrapMode: Text.WordWrap
                 textFormat: Text.PlainText
                 font.pixelSize: 11
-                color: modelData.good ? window.neonGreen : window.danger
+                color: modelData.good ? window.neonGreenText : window.dangerText
                 text: modelData.text
             }
         }

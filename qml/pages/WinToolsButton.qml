@@ -36,7 +36,7 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.iconKind !== ""
             kind: control.iconKind
-            tint: control.tint
+            tint: window.textTone(control.tint)
         }
 
         Text {
@@ -44,7 +44,7 @@ Button {
             text: control.text
             textFormat: Text.PlainText
             font: control.font
-            color: control.tint
+            color: window.textTone(control.tint)
         }
     }
 

@@ -92,7 +92,7 @@ Rectangle {
                     height: 14
                     anchors.verticalCenter: parent.verticalCenter
                     kind: "chevron"
-                    tint: window.neonCyan
+                    tint: window.neonCyanText
                     rotation: card.expanded ? -90 : 90
                 }
 
@@ -101,7 +101,7 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: window.lang === "pl" ? "Szczegóły" : "Details"
                     font.pixelSize: 11
-                    color: window.neonCyan
+                    color: window.neonCyanText
                 }
             }
 

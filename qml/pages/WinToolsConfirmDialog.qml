@@ -206,7 +206,7 @@ Dialog {
                     width: 14
                     height: 14
                     kind: "check"
-                    tint: window.neonCyan
+                    tint: window.neonCyanText
                     visible: optionBox.checked
                 }
             }

@@ -66,7 +66,7 @@ ColumnLayout {
                 WinToolsParagraph {
                     objectName: "gpuDate-" + gpuEntry.index
                     visible: typeof gpuEntry.modelData.driverDate === "string" && gpuEntry.modelData.driverDate !== ""
-                    color: gpuEntry.months >= 12 ? window.warning : window.textSecondary
+                    color: gpuEntry.months >= 12 ? window.warningText : window.textSecondary
                     text: Rules.driverDateLine(window.lang, gpuEntry.modelData, gpuEntry.months)
                 }
             }

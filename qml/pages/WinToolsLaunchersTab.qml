@@ -44,7 +44,7 @@ ColumnLayout {
 
             WinToolsParagraph {
                 required property var modelData
-                color: Rules.diskLow(modelData) ? window.warning : window.textPrimary
+                color: Rules.diskLow(modelData) ? window.warningText : window.textPrimary
                 text: Rules.diskLine(window.lang, modelData)
             }
         }

@@ -22,6 +22,6 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 10
         font.bold: true
-        color: pill.tint
+        color: window.textTone(pill.tint)
     }
 }

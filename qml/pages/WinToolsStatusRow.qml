@@ -60,7 +60,7 @@ ColumnLayout {
                     textFormat: Text.PlainText
                     font.pixelSize: 13
                     font.bold: true
-                    color: row.valueColor
+                    color: window.textTone(row.valueColor)
                 }
             }
 

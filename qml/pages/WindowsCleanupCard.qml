@@ -47,7 +47,7 @@ Rectangle {
                     width: 21
                     height: 21
                     kind: "restore"
-                    tint: window.neonCyan
+                    tint: window.neonCyanText
                 }
             }
             ColumnLayout {
@@ -69,7 +69,7 @@ Rectangle {
                                              sizeText: cleanRoot.wclSizeText(cleanRoot.wclFoundIds) }, window.tr)
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    color: cleanRoot.wclFoundBytes > 0 ? window.neonCyan : window.textSecondary
+                    color: cleanRoot.wclFoundBytes > 0 ? window.neonCyanText : window.textSecondary
                     font.weight: Font.DemiBold
                     font.pixelSize: 12
                 }
@@ -151,7 +151,7 @@ Rectangle {
                                                 : Rules.fill(window.tr(windowsCleanup.purging ? "wcl.purgingNow" : "wcl.scanningNow"),
                                                              [cleanRoot.wclName(windowsCleanup.currentId)])
                 textFormat: Text.PlainText
-                color: window.neonCyan
+                color: window.neonCyanText
                 font.weight: Font.DemiBold
                 font.pixelSize: 11
             }
@@ -210,7 +210,7 @@ Rectangle {
                 Layout.preferredHeight: 13
                 Layout.alignment: Qt.AlignTop
                 kind: wclNoticeRow.isError ? "warning" : "info"
-                tint: wclNoticeRow.isError ? window.danger : window.warning
+                tint: wclNoticeRow.isError ? window.dangerText : window.warningText
             }
             Text {
                 objectName: "wclNotice"
@@ -218,7 +218,7 @@ Rectangle {
                 text: cleanRoot.wclNoticeText(wclNoticeRow.code)
                 textFormat: Text.PlainText
                 wrapMode: Text.WordWrap
-                color: wclNoticeRow.isError ? window.danger : window.warning
+                color: wclNoticeRow.isError ? window.dangerText : window.warningText
                 font.pixelSize: 11
             }
         }
@@ -254,7 +254,7 @@ Rectangle {
                         Layout.preferredWidth: 14
                         Layout.preferredHeight: 14
                         kind: wclResult.stopped ? "warning" : "check"
-                        tint: wclResult.tone
+                        tint: window.textTone(wclResult.tone)
                     }
                     Text {
                         objectName: "wclResultTitle"
@@ -296,7 +296,7 @@ Rectangle {
                           : Rules.fill(window.tr("wcl.res.measuredNone"), [windowsCleanup.volume])
                     textFormat: Text.PlainText
                     wrapMode: Text.WordWrap
-                    color: wclResult.tone
+                    color: window.textTone(wclResult.tone)
                     font.weight: Font.DemiBold
                     font.pixelSize: 13
                 }
@@ -452,7 +452,7 @@ Rectangle {
                 Layout.preferredWidth: 16
                 Layout.preferredHeight: 16
                 kind: banner.glyph
-                tint: window.warning
+                tint: window.warningText
                 RotationAnimation on rotation {
                     from: 0
                     to: 360

@@ -162,7 +162,7 @@ Item {
 
                     WinToolsParagraph {
                         text: root.t("WINDOWS I POBIERANIE", "WINDOWS & DOWNLOADS")
-                        color: window.neonGreen
+                        color: window.neonGreenText
                         font.pixelSize: 16
                         font.bold: true
                     }
@@ -266,7 +266,7 @@ Item {
                                     height: 15
                                     anchors.verticalCenter: parent.verticalCenter
                                     kind: tabItem.modelData.icon
-                                    tint: tabItem.active ? window.neonCyan : window.textSecondary
+                                    tint: tabItem.active ? window.neonCyanText : window.textSecondary
                                 }
 
                                 Text {
@@ -276,7 +276,7 @@ Item {
                                     text: root.t(tabItem.modelData.pl, tabItem.modelData.en)
                                     font.pixelSize: 12
                                     font.bold: tabItem.active
-                                    color: tabItem.active ? window.neonCyan : tabMouse.containsMouse ? window.textPrimary : window.textSecondary
+                                    color: tabItem.active ? window.neonCyanText : tabMouse.containsMouse ? window.textPrimary : window.textSecondary
                                 }
                             }
 

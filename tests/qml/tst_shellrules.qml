@@ -307,6 +307,51 @@ TestCase {
             if (Palette.colours[name][0] !== Palette.colours[name][1])
                 ++following
         }
-        compare(following, 16)
+        compare(following, 21)
+    }
+
+    // A text or glyph in an accent: the accent on the dark theme, its deeper text shade on the
+    // light one (alpha kept); any other colour as it is.
+    function test_textTone_data() {
+        return [
+            { tag: "green, light", c: "#20bd75", dark: false, shade: "#15794b", alpha: 1 },
+            { tag: "cyan, light", c: "#149fbd", dark: false, shade: "#0e6e84", alpha: 1 },
+            { tag: "danger, light", c: "#ff5c6a", dark: false, shade: "#c42434", alpha: 1 },
+            { tag: "warning, light", c: "#ffb020", dark: false, shade: "#8a5d00", alpha: 1 },
+            { tag: "gold, light", c: "#ffd966", dark: false, shade: "#8a5d00", alpha: 1 },
+            { tag: "translucent green, light", c: Qt.rgba(0x20 / 255, 0xbd / 255, 0x75 / 255, 0.5), dark: false, shade: "#15794b", alpha: 0.5 },
+            { tag: "danger, dark", c: "#ff5c6a", dark: true, shade: "#ff5c6a", alpha: 1 },
+            { tag: "dark green on the light theme", c: "#39e991", dark: false, shade: "#39e991", alpha: 1 },
+            { tag: "ink, light", c: "#06140d", dark: false, shade: "#06140d", alpha: 1 },
+            { tag: "text, light", c: "#172033", dark: false, shade: "#172033", alpha: 1 }
+        ]
+    }
+
+    function test_textTone(data) {
+        const tone = Qt.tint(Palette.textTone(data.c, data.dark), "transparent")
+        compare(Qt.rgba(tone.r, tone.g, tone.b, 1).toString(), data.shade)
+        fuzzyCompare(tone.a, data.alpha, 0.01)
+    }
+
+    // Each text shade stands out of the pale cards and its own accent's tint on them, in the light
+    // theme, by the 3:1 a control's label needs.
+    function test_textShadesReadOnTheirTints() {
+        function channel(v) { return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4) }
+        function luminance(c) { return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b) }
+        function over(c, alpha, ground) {
+            return Qt.rgba(c.r * alpha + ground.r * (1 - alpha), c.g * alpha + ground.g * (1 - alpha), c.b * alpha + ground.b * (1 - alpha), 1)
+        }
+        for (const [name, text] of Palette.textShades) {
+            const accent = Qt.tint(Palette.colour(name, false), "transparent")
+            const shade = Qt.tint(Palette.colour(text, false), "transparent")
+            for (const groundName of ["bgCard", "bgCardAlt", "bgCardHover", "bgElevated"]) {
+                for (const alpha of [0, 0.12, 0.22]) {
+                    const ground = over(accent, alpha, Qt.tint(Palette.colour(groundName, false), "transparent"))
+                    const a = luminance(shade) + 0.05
+                    const b = luminance(ground) + 0.05
+                    verify(Math.max(a, b) / Math.min(a, b) >= 3, name + " on " + groundName + " at " + alpha)
+                }
+            }
+        }
     }
 }

@@ -1,7 +1,9 @@
 #include "LayoutInspector.h"
 
 #include <QColor>
+#include <QFileInfo>
 #include <QHash>
+#include <QImageReader>
 #include <QJSValue>
 #include <QSet>
 #include <QMetaObject>
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 QString LayoutFinding::line() const
 {
@@ -126,6 +129,13 @@ bool hasGradient(const QQuickItem *item)
     return !gradient.isUndefined() && !gradient.isNull();
 }
 
+// Whether the item takes input: a MouseArea's own `enabled` property shadows the item's (it
+// turns the area off without disabling the item), so both are read.
+bool enabled(const QQuickItem *item)
+{
+    return item->isEnabled() && item->property("enabled").toBool();
+}
+
 bool isText(const QQuickItem *item)
 {
     return isA(item, "QQuickText");
@@ -206,6 +216,17 @@ QColor dominantColour(const QImage &frame, const QRect &area, const std::functio
     return QColor(int(sum[0] / bestCount), int(sum[1] / bestCount), int(sum[2] / bestCount));
 }
 
+// The colour most of a set of pixels has; invalid when there are none.
+QColor dominantOf(const QList<QRgb> &pixels)
+{
+    if (pixels.isEmpty())
+        return {};
+    QImage strip(int(pixels.size()), 1, QImage::Format_RGB32);
+    for (int i = 0; i < pixels.size(); ++i)
+        strip.setPixel(i, 0, pixels.at(i));
+    return dominantColour(strip, strip.rect());
+}
+
 QRect pixels(const QRectF &rect)
 {
     return rect.toAlignedRect();
@@ -261,6 +282,7 @@ public:
     {
         checkControls();
         checkTexts();
+        checkImages();
         checkOverlaps();
         checkScrollCues();
         checkLayoutGaps();
@@ -569,7 +591,7 @@ private:
             // A control's unseen label is reported with its control; a disabled one is drawn
             // faint on purpose.
             const double seenAgainst = textContrast(text);
-            if (seenAgainst < kTextContrast && !m_unseenLabels.contains(text.node) && item->isEnabled()) {
+            if (seenAgainst < kTextContrast && !m_unseenLabels.contains(text.node) && enabled(item)) {
                 add(QStringLiteral("unseen"), item, shownText,
                     QStringLiteral("its contrast against what lies behind it is %1:1").arg(seenAgainst, 0, 'f', 2));
             }
@@ -637,7 +659,7 @@ private:
 
     bool takesClicks(const QQuickItem *item) const
     {
-        if (!item->isEnabled() || !(item->acceptedMouseButtons() & Qt::LeftButton))
+        if (!enabled(item) || !(item->acceptedMouseButtons() & Qt::LeftButton))
             return false;
         // The popup layer blocks the items below only while a modal popup is open.
         if (isA(item, "QQuickOverlay"))
@@ -665,7 +687,7 @@ private:
     bool isControl(const Node &n) const
     {
         QQuickItem *item = n.item;
-        if (!item->isEnabled())
+        if (!enabled(item))
             return false;
         if (isA(item, "QQuickAbstractButton"))
             return true;
@@ -743,6 +765,7 @@ private:
             double best = 0;
             bool anyLabel = false;
             bool anyInView = false;
+            bool anyOutOfView = false;
             const Text *widest = nullptr;
             for (const Text &text : std::as_const(m_texts)) {
                 if (text.node != visual && !isAncestor(visual, text.node))
@@ -752,8 +775,10 @@ private:
                 anyLabel = true;
                 labels << textOf(node(text.node).item);
                 labelNodes << text.node;
-                if (!text.inView)
+                if (!text.inView) {
+                    anyOutOfView = true;
                     continue;
+                }
                 anyInView = true;
                 best = qMax(best, text.seen ? textContrast(text) : 1.0);
                 if (!widest || text.painted.width() > widest->painted.width())
@@ -761,6 +786,10 @@ private:
             }
             if (anyLabel && !anyInView)
                 continue;
+            // A control partly scrolled away (its title above the fold, its faint detail below
+            // it, or the top of a check box's frame) is judged by all it shows once scrolled into
+            // view, not by what the scroll position leaves.
+            const bool partlyAway = anyOutOfView || exceeds(controlRect, n.view);
             // A framed button whose label leaves it no room at a side: a size fixed before its
             // text changed, or a frame that does not follow its label.
             // (A square or round icon button centres its glyph: its frame is the glyph's ring.)
@@ -775,13 +804,13 @@ private:
             }
             const QString shown = labels.join(QStringLiteral(" · "));
             if (anyLabel) {
-                if (best < kLabelContrast) {
+                if (best < kLabelContrast && !partlyAway) {
                     for (int label : std::as_const(labelNodes))
                         m_unseenLabels.insert(label);
                     add(QStringLiteral("unseen"), n.item, shown,
                         QStringLiteral("its label's contrast against what lies behind it is %1:1").arg(best, 0, 'f', 2));
                 }
-            } else if (!fillSeen(visual, controlRect)) {
+            } else if (!partlyAway && !fillSeen(visual, controlRect)) {
                 add(QStringLiteral("unseen"), n.item, shown, QStringLiteral("nothing of it is drawn (no label, fill, border or image)"));
             }
             if (exceeds(look.rect, look.hard, 2)) {
@@ -826,9 +855,165 @@ private:
             out = c;
             ++votes;
         }
-        // The edge itself: a border shows as a line of another colour.
-        const QColor edge = dominantColour(m_frame, QRect(inside.left(), pixels(rect).top(), inside.width(), 2));
-        return votes == 0 || (edge.isValid() && contrast(edge, in) >= 1.1);
+        // The edge itself: a border shows as a line of another colour. A thin one at a
+        // fractional position is spread over two pixel rows, neither of which holds it whole, so
+        // each point along the edge takes the pixel of the top rows that stands out most.
+        const QRect outer = pixels(rect).intersected(m_frame.rect());
+        int along = 0;
+        int standing = 0;
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            double most = 1;
+            for (int y = outer.top(); y < outer.top() + 3 && y <= outer.bottom(); ++y)
+                most = qMax(most, contrast(QColor(m_frame.pixel(x, y)), in));
+            ++along;
+            standing += most >= 1.1 ? 1 : 0;
+        }
+        return votes == 0 || (along > 0 && standing >= 0.6 * along);
+    }
+
+    // What an image draws where it is shown: its source decoded as the item decodes it (its
+    // source size and clip), scaled to its painted size; null for a source the inspector cannot
+    // read itself (an image provider, a remote file) or a fill mode that tiles or crops.
+    static QImage drawnPixels(const QQuickItem *item, QRectF *painted)
+    {
+        const QUrl source = item->property("source").toUrl();
+        const QString path = source.scheme() == QLatin1String("qrc") ? QLatin1Char(':') + source.path()
+            : source.isLocalFile()                                  ? source.toLocalFile()
+                                                                    : QString();
+        constexpr int stretch = 0;
+        constexpr int preserveAspectFit = 1;
+        const int fillMode = item->property("fillMode").toInt();
+        if (path.isEmpty() || !QFileInfo::exists(path) || (fillMode != stretch && fillMode != preserveAspectFit))
+            return {};
+        const qreal w = item->property("paintedWidth").toReal();
+        const qreal h = item->property("paintedHeight").toReal();
+        if (w < 4 || h < 4)
+            return {};
+        // Painted centred in the item, as its default alignment places it.
+        *painted = item->mapRectToScene(QRectF((item->width() - w) / 2, (item->height() - h) / 2, w, h));
+        // The drives inspect the same images in every look of every screenshot: each is decoded
+        // once.
+        static QHash<QString, QImage> decodedOnce;
+        const QRectF clip = item->property("sourceClipRect").toRectF();
+        const QString key = QStringLiteral("%1|%2x%3|%4,%5,%6,%7|%8x%9")
+                                .arg(path)
+                                .arg(item->property("sourceSize").toSize().width())
+                                .arg(item->property("sourceSize").toSize().height())
+                                .arg(clip.x()).arg(clip.y()).arg(clip.width()).arg(clip.height())
+                                .arg(painted->size().toSize().width())
+                                .arg(painted->size().toSize().height());
+        const auto known = decodedOnce.constFind(key);
+        if (known != decodedOnce.cend())
+            return *known;
+        QImageReader reader(path);
+        const QSize natural = reader.size();
+        QSize size = item->property("sourceSize").toSize();
+        if (size.width() <= 0 && size.height() <= 0)
+            size = natural;
+        else if (size.width() <= 0)
+            size.setWidth(qRound(natural.width() * qreal(size.height()) / natural.height()));
+        else if (size.height() <= 0)
+            size.setHeight(qRound(natural.height() * qreal(size.width()) / natural.width()));
+        reader.setScaledSize(size);
+        if (!clip.isEmpty())
+            reader.setScaledClipRect(clip.toAlignedRect());
+        const QImage decoded = reader.read();
+        const QImage drawn = decoded.isNull() ? QImage()
+                                              : decoded.scaled(painted->size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                    .convertToFormat(QImage::Format_ARGB32);
+        decodedOnce.insert(key, drawn);
+        return drawn;
+    }
+
+    // An image a part of which cannot be told from what lies behind it: a logo's light
+    // lettering on a light ground. Each part it draws (a run of opaque pixels, such as a letter
+    // or a badge) must stand out somewhere: a badge whose edge melts into a dark ground still
+    // shows by what it holds, a letter in the ground's colour shows nothing.
+    void checkImages()
+    {
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            const Node &n = node(i);
+            if (!isA(n.item, "QQuickImage") || n.opacity < 0.1 || n.item->property("status").toInt() != 1)
+                continue;
+            QRectF painted;
+            const QImage drawn = drawnPixels(n.item, &painted);
+            if (drawn.isNull())
+                continue;
+            const QRectF shown = painted.intersected(n.view).intersected(m_windowRect);
+            if (shown.width() < 4 || shown.height() < 4 || hidden(shown, n.paint) || underDialog(i, shown))
+                continue;
+            const QPoint origin = painted.topLeft().toPoint();
+            const QRect inFrame = QRect(origin, drawn.size()).intersected(pixels(shown)).intersected(m_frame.rect());
+            const auto opaque = [&](int x, int y) {
+                return inFrame.contains(x, y) && qAlpha(drawn.pixel(x - origin.x(), y - origin.y())) >= 128;
+            };
+            // What lies behind: the frame where the image draws nothing, and the ring around it.
+            QList<QRgb> ground;
+            for (int y = inFrame.top() - 3; y <= inFrame.bottom() + 3; ++y) {
+                for (int x = inFrame.left() - 3; x <= inFrame.right() + 3; ++x) {
+                    const bool inside = inFrame.contains(x, y);
+                    if (m_frame.rect().contains(x, y) && (!inside || qAlpha(drawn.pixel(x - origin.x(), y - origin.y())) == 0))
+                        ground << m_frame.pixel(x, y);
+                }
+            }
+            const QColor behind = dominantOf(ground);
+            if (!behind.isValid())
+                continue;
+            std::vector<char> visited(size_t(inFrame.width()) * inFrame.height(), 0);
+            const auto seen = [&](const QPoint &p) -> char & {
+                return visited[size_t(p.y() - inFrame.top()) * inFrame.width() + (p.x() - inFrame.left())];
+            };
+            bool reported = false;
+            int opaqueCount = 0;
+            for (int y = inFrame.top(); y <= inFrame.bottom(); ++y) {
+                for (int x = inFrame.left(); x <= inFrame.right(); ++x)
+                    opaqueCount += opaque(x, y) ? 1 : 0;
+            }
+            for (int y = inFrame.top(); y <= inFrame.bottom() && !reported; ++y) {
+                for (int x = inFrame.left(); x <= inFrame.right() && !reported; ++x) {
+                    if (!opaque(x, y) || seen(QPoint(x, y)))
+                        continue;
+                    // One part: the opaque pixels joined to this one.
+                    QList<QPoint> todo{QPoint(x, y)};
+                    seen(QPoint(x, y)) = 1;
+                    int size = 0;
+                    int standing = 0;
+                    double best = 1;
+                    QRect bounds;
+                    while (!todo.isEmpty()) {
+                        const QPoint p = todo.takeLast();
+                        ++size;
+                        bounds |= QRect(p, QSize(1, 1));
+                        const double c = contrast(QColor(m_frame.pixel(p)), behind);
+                        best = qMax(best, c);
+                        standing += c >= kTextContrast ? 1 : 0;
+                        for (const QPoint &q : {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)}) {
+                            if (opaque(q.x(), q.y()) && !seen(q)) {
+                                seen(q) = 1;
+                                todo << q;
+                            }
+                        }
+                    }
+                    // Specks of a soft edge are no part of their own.
+                    if (size < qMax(4, opaqueCount / 400) || standing >= 0.1 * size)
+                        continue;
+                    add(QStringLiteral("unseen"), n.item, QFileInfo(n.item->property("source").toUrl().path()).fileName(),
+                        QStringLiteral("a part of what it draws (%1 px at %2) cannot be told from what lies behind it: %3:1 at best")
+                            .arg(size).arg(describeRect(bounds)).arg(best, 0, 'f', 2));
+                    reported = true;
+                }
+            }
+        }
+    }
+
+    // Whether the area of an item lies under an open dialog that is drawn after it.
+    bool underDialog(int i, const QRectF &area) const
+    {
+        for (int d : std::as_const(m_dialogs)) {
+            if (node(i).paint < node(d).paint && !isAncestor(d, i) && areaOf(d).intersects(area))
+                return true;
+        }
+        return false;
     }
 
     void checkScrollCues()
@@ -928,7 +1113,7 @@ private:
                 continue;
             bool blocks = false;
             for (QQuickItem *child : n.item->childItems()) {
-                if (!isA(child, "QQuickMouseArea") || !child->isVisible() || !child->isEnabled())
+                if (!isA(child, "QQuickMouseArea") || !child->isVisible() || !enabled(child))
                     continue;
                 const QRectF r = child->mapRectToScene(QRectF(0, 0, child->width(), child->height()));
                 blocks = blocks || r.intersected(n.rect).width() * r.intersected(n.rect).height() >= 0.95 * n.rect.width() * n.rect.height();
@@ -963,7 +1148,7 @@ private:
         const Node &under = node(i);
         const QPointF centre = under.rect.intersected(under.view).center();
         for (const Node &n : m_nodes) {
-            if (n.paint <= under.paint || !isA(n.item, "QQuickMouseArea") || !n.item->isEnabled()
+            if (n.paint <= under.paint || !isA(n.item, "QQuickMouseArea") || !enabled(n.item)
                 || !n.item->property("hoverEnabled").toBool())
                 continue;
             if (n.view.contains(centre) && n.rect.contains(centre) && !n.item->isAncestorOf(under.item))

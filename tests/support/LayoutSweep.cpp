@@ -33,7 +33,6 @@ QString other(const QString &value, const QString &one, const QString &two)
 const LayoutAllowList &unmended()
 {
     static const LayoutAllowList list = LayoutAllowList::fromText(QStringLiteral(R"(
-unseen * -- a label or glyph below the contrast it needs against the palette's fills
 cut */RecoveryListHeader/recChip_*/chipLbl:Text -- the filter chips are not yet laid out on the page's first frame
 overlap */RecoveryListHeader/recChip_*/chipLbl:Text -- the filter chips are not yet laid out on the page's first frame
 elided */shieldCard/shieldColumn/Text -- the shield's title gives way to the power-plan buttons on a narrow page

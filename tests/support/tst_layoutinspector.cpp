@@ -78,6 +78,18 @@ void TestLayoutInspector::findings_data()
     QTest::newRow("white lettering on a light ground")
         << QByteArray(R"(Rectangle { width: 200; height: 60; color: "#f4f6f8"; Text { id: pace; x: 10; y: 10; text: "PACE"; color: "white"; font.pixelSize: 19 } })")
         << QStringList{QStringLiteral("unseen pace:Text")};
+    // The logo as the sidebar showed it, lettering and all: its white "PACE" vanishes on the
+    // light theme's white sidebar and shows on the dark one; its emblem alone shows on both.
+    const QString logo = QStringLiteral(R"(
+        Rectangle { width: 200; height: 80; color: "%1"
+            Image { id: logo; x: 20; y: 19; width: 42; height: 42; source: "qrc:/qt/qml/Pacefire/logo.png"
+                    sourceSize.width: 84; sourceSize.height: 84; fillMode: Image.PreserveAspectFit; %2 } })");
+    const QString emblemOnly = QStringLiteral("sourceClipRect: Qt.rect(17, 7, 46, 46)");
+    QTest::newRow("a logo's white lettering on the light sidebar")
+        << logo.arg(QStringLiteral("#ffffff"), QString()).toUtf8() << QStringList{QStringLiteral("unseen logo:Image")};
+    QTest::newRow("a logo's white lettering on the dark sidebar") << logo.arg(QStringLiteral("#060911"), QString()).toUtf8() << QStringList();
+    QTest::newRow("the logo's emblem on the light sidebar") << logo.arg(QStringLiteral("#ffffff"), emblemOnly).toUtf8() << QStringList();
+    QTest::newRow("the logo's emblem on the dark sidebar") << logo.arg(QStringLiteral("#060911"), emblemOnly).toUtf8() << QStringList();
     QTest::newRow("text that fits, a button that shows") << button.arg(QStringLiteral("color: \"#30d080\""), QStringLiteral("#06140d")).toUtf8() << QStringList();
     QTest::newRow("elided text")
         << QByteArray(R"(Text { id: title; width: 60; text: "Your PC will restart immediately"; elide: Text.ElideRight })")
@@ -115,6 +127,42 @@ void TestLayoutInspector::findings_data()
         << QStringList();
     QTest::newRow("a label as dark as what lies behind it")
         << button.arg(QStringLiteral("color: \"transparent\""), QStringLiteral("#1a2026")).toUtf8() << QStringList{QStringLiteral("unseen press:MouseArea")};
+    // A MouseArea switched off by its own `enabled` (which shadows the item's) takes no click:
+    // the chip it lies on is drawn faint on purpose. Switched on, the same faint label is a fault.
+    const QString faintChip = QStringLiteral(R"(
+        Rectangle { x: 20; y: 20; width: 120; height: 30; radius: 8; color: "#e4e8ec"; opacity: 0.45
+            Text { anchors.centerIn: parent; text: "Show overlay"; color: "#4c6077" }
+            MouseArea { id: chipArea; anchors.fill: parent; enabled: %1; hoverEnabled: true; cursorShape: Qt.PointingHandCursor } })");
+    QTest::newRow("a switched-off mouse area is no control") << faintChip.arg(QStringLiteral("false")).toUtf8() << QStringList();
+    QTest::newRow("a faint chip that takes clicks")
+        << faintChip.arg(QStringLiteral("true")).toUtf8() << QStringList{QStringLiteral("unseen chipArea:MouseArea")};
+    // A row whose bold title is scrolled above the fold and whose faint description still shows
+    // is judged once it is scrolled into view; wholly in view, its title carries it.
+    const QString planRow = QStringLiteral(R"(
+        Flickable { y: 20; width: 300; height: 60; clip: true; contentHeight: 60 + %1; contentY: %1
+            Rectangle { width: 300; height: 60; color: "#ffffff"
+                Column { x: 10; y: 8; spacing: 4
+                    Text { text: "Hardcore"; color: "#172033"; font.pixelSize: 14; font.bold: true }
+                    Text { text: "The same reversible processes, with more of them"; color: "#b0bcd0"; font.pixelSize: 11 } }
+                MouseArea { id: planArea; anchors.fill: parent; hoverEnabled: true; cursorShape: Qt.PointingHandCursor } } })");
+    QTest::newRow("a control scrolled partly away") << planRow.arg(24).toUtf8() << QStringList();
+    QTest::newRow("a control in view with a title that shows") << planRow.arg(0).toUtf8() << QStringList();
+    // A deselected card's check box: its thin border, dimmed with the card's content and drawn
+    // across two pixel rows at a fractional position, still shows where the box is.
+    QTest::newRow("a dimmed check box's thin border")
+        << QByteArray(R"(Rectangle { anchors.fill: parent; color: "#0c101c"
+                           Item { x: 30.5; y: 30.5; width: 200; height: 40; opacity: 0.55
+                               Rectangle { id: box; x: 10; y: 8; width: 24; height: 24; radius: 7; color: "transparent"
+                                   border.width: 1.5; border.color: "#2c3a56"
+                                   MouseArea { id: boxArea; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } } } })")
+        << QStringList();
+    QTest::newRow("a check box partly scrolled away")
+        << QByteArray(R"(Rectangle { anchors.fill: parent; color: "#0c101c"
+                           Flickable { x: 20; y: 40; width: 200; height: 60; clip: true; contentHeight: 64; contentY: 4
+                               Rectangle { x: 10; y: 0; width: 24; height: 24; radius: 7; color: "transparent"
+                                   border.width: 1.5; border.color: "#1e273c"
+                                   MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor } } } })")
+        << QStringList();
     QTest::newRow("a control with nothing drawn")
         << QByteArray(R"(Item { x: 40; y: 40; width: 60; height: 30; MouseArea { id: blank; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })")
         << QStringList{QStringLiteral("unseen blank:MouseArea")};

@@ -27,7 +27,7 @@ Rectangle {
         width: 16
         height: 16
         kind: banner.icon
-        tint: banner.tint
+        tint: window.textTone(banner.tint)
     }
 
     Column {

@@ -111,7 +111,7 @@ ToolCard {
 
     Paragraph {
         visible: card.bb.state === "failed"
-        color: window.danger
+        color: window.dangerText
         text: card.panel.t("Windows nie pozwolił uruchomić pomiaru ping na tym komputerze.", "Windows did not allow a ping measurement on this PC.")
     }
 
@@ -353,7 +353,7 @@ ToolCard {
                             horizontalAlignment: Text.AlignHCenter
                             text: Bloat.gradeLetter(gradeTile.direction)
                             textFormat: Text.PlainText
-                            color: gradeTile.tint
+                            color: window.textTone(gradeTile.tint)
                             font.family: window.fontData
                             font.bold: true
                             font.pixelSize: 28

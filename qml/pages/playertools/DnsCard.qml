@@ -56,7 +56,7 @@ ToolCard {
 
     Paragraph {
         visible: card.dns.state === "failed"
-        color: window.danger
+        color: window.dangerText
         text: card.panel.t("Windows nie pozwolił uruchomić pomiaru DNS na tym komputerze.", "Windows did not allow a DNS measurement on this PC.")
     }
     Paragraph {
@@ -112,7 +112,7 @@ ToolCard {
                         wrapMode: Text.WordWrap
                         font.pixelSize: 12
                         font.bold: dnsRow.best
-                        color: dnsRow.best ? window.neonGreen : window.textPrimary
+                        color: dnsRow.best ? window.neonGreenText : window.textPrimary
                     }
                     Text {
                         Layout.fillWidth: true
@@ -146,7 +146,7 @@ ToolCard {
                     text: Net.dnsFailures(modelData)
                     textFormat: Text.PlainText
                     font.pixelSize: 12
-                    color: Net.dnsHasFailures(modelData) ? window.warning : window.textSecondary
+                    color: Net.dnsHasFailures(modelData) ? window.warningText : window.textSecondary
                 }
             }
         }

@@ -137,7 +137,7 @@ Item {
                         tint: window.neonGreen
                     }
                     Paragraph {
-                        color: window.neonGreen
+                        color: window.neonGreenText
                         font.bold: true
                         font.pixelSize: 16
                         text: root.t("MYSZ I REFLEKS", "MOUSE & REFLEXES")

@@ -62,7 +62,7 @@ ToolCard {
                 objectName: "liveValue"
                 text: Input.liveText(card.mt)
                 textFormat: Text.PlainText
-                color: window[Input.liveTint(card.mt)]
+                color: window.textTone(window[Input.liveTint(card.mt)])
                 font.bold: true
                 font.pixelSize: 34
             }
@@ -113,7 +113,7 @@ ToolCard {
     Paragraph {
         objectName: "mouseHint"
         text: Input.mouseHint(window.lang, card.mt)
-        color: window[Input.mouseHintTint(card.mt)]
+        color: window.textTone(window[Input.mouseHintTint(card.mt)])
         font.bold: card.mt.running === true
     }
 

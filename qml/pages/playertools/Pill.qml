@@ -20,7 +20,7 @@ Rectangle {
         anchors.centerIn: parent
         text: pill.text
         textFormat: Text.PlainText
-        color: pill.tint
+        color: window.textTone(pill.tint)
         font.pixelSize: 10
         font.bold: true
     }

@@ -52,7 +52,7 @@ ToolCard {
 
     Paragraph {
         visible: card.st.state === "failed"
-        color: window.danger
+        color: window.dangerText
         text: card.panel.t("Windows nie pozwolił uruchomić pomiaru ping na tym komputerze.", "Windows did not allow a ping measurement on this PC.")
     }
 

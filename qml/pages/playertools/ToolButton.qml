@@ -26,13 +26,13 @@ Button {
             anchors.verticalCenter: parent.verticalCenter
             visible: control.iconKind !== ""
             kind: control.iconKind
-            tint: control.tint
+            tint: window.textTone(control.tint)
         }
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: control.text
             textFormat: Text.PlainText
-            color: control.tint
+            color: window.textTone(control.tint)
             font: control.font
         }
     }
