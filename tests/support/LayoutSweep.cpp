@@ -34,14 +34,8 @@ const LayoutAllowList &unmended()
 {
     static const LayoutAllowList list = LayoutAllowList::fromText(QStringLiteral(R"(
 unseen * -- a label or glyph below the contrast it needs against the palette's fills
-cut */RecoveryListHeader/recChip_*/chipLbl:Text -- the filter chips are not yet laid out on the page's first frame
-overlap */RecoveryListHeader/recChip_*/chipLbl:Text -- the filter chips are not yet laid out on the page's first frame
-elided */shieldCard/shieldColumn/Text -- the shield's title gives way to the power-plan buttons on a narrow page
-elided */StepSlot/advTask*/Text -- a long Polish step title is elided in the 1100 px window
-gap */CleaningSummaryCard/cleanSummaryCard/RowLayout -- the fixed-height summary card spreads its rows apart
 overDialog * -- Qt hands hover on under a still pointer only at the next frame it draws, which a busy machine may not have drawn when the drive shoots; and a modal popup still lets hover through to the controls under it
 hoverUnderDialog * -- the same: hover is handed on at the next frame, and modal popups let it through
-gap */dashSystemInfo/sysCol/* -- while the system information is read, the header keeps room for a busy indicator that may draw nothing yet
 )"));
     return list;
 }
