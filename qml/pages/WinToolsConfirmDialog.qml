@@ -58,7 +58,7 @@ Dialog {
         page.pendingDevice = ""
     }
 
-    T.Overlay.modal: Rectangle {
+    T.Overlay.modal: ModalDim {
         color: Qt.rgba(0, 0, 0, 0.55)
     }
 

@@ -926,6 +926,10 @@ private:
                 continue;
             if (n.rect.width() < 200 || n.rect.height() < 100)
                 continue;
+            // The dimmed layer a modal popup lays over the window is that popup's, counted
+            // with it above.
+            if (isA(n.item->parentItem(), "QQuickOverlay"))
+                continue;
             bool blocks = false;
             for (QQuickItem *child : n.item->childItems()) {
                 if (!isA(child, "QQuickMouseArea") || !child->isVisible() || !child->isEnabled())
@@ -953,20 +957,6 @@ private:
             return true;
         for (const QObject *child : item->children()) {
             if (isA(child, "QQuickHoverHandler") && child->property("enabled").toBool() && child->property("hovered").toBool())
-                return true;
-        }
-        return false;
-    }
-
-    bool hoverTakenAbove(int i) const
-    {
-        const Node &under = node(i);
-        const QPointF centre = under.rect.intersected(under.view).center();
-        for (const Node &n : m_nodes) {
-            if (n.paint <= under.paint || !isA(n.item, "QQuickMouseArea") || !n.item->isEnabled()
-                || !n.item->property("hoverEnabled").toBool())
-                continue;
-            if (n.view.contains(centre) && n.rect.contains(centre) && !n.item->isAncestorOf(under.item))
                 return true;
         }
         return false;
@@ -1000,10 +990,6 @@ private:
                 // The dialog's own backdrop takes the hover from everything under the dialog:
                 // that is what keeps their tooltips away.
                 if (isA(n.item, "QQuickMouseArea") && n.rect.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(dialog.rect))
-                    continue;
-                // A hover left from before the dialog opened, under an area above it that takes
-                // the hover: the window moves the hover there on its next frame.
-                if (hoverTakenAbove(i))
                     continue;
                 add(QStringLiteral("hoverUnderDialog"), n.item, textOf(n.item),
                     QStringLiteral("takes the pointer's hover under the open dialog %1: its tooltip and hover look stay over it").arg(name));
