@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Templates as T
 import QtQuick.Layouts
-import "components"
 
 // A modal yes-or-no question of the shell. However it closes (the confirm button, Cancel,
 // Escape, a press outside, or being closed by code) it reports exactly one outcome through
@@ -20,8 +19,6 @@ Dialog {
     modal: true
     parent: T.Overlay.overlay
     anchors.centerIn: parent
-
-    T.Overlay.modal: ModalDim {}
 
     onAboutToShow: _accepted = false
     onAccepted: _accepted = true

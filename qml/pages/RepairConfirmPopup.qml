@@ -31,7 +31,7 @@ Popup {
     y: (page.height - height) / 2
     onAboutToShow: elevated = backend.isAdmin()
 
-    T.Overlay.modal: ModalDim { color: Qt.rgba(0, 0, 0, 0.6) }
+    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.6) }
 
     background: Rectangle {
         radius: 18

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import "../components"
 
 // Asked before a startup entry is turned off. The entry waiting here is the one whose button was
@@ -20,8 +19,6 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(page.width - 40, 520)
     padding: 18
-
-    T.Overlay.modal: ModalDim {}
 
     onAccepted: {
         if (page.pendingStartupItem)

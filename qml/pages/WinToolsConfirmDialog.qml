@@ -58,7 +58,7 @@ Dialog {
         page.pendingDevice = ""
     }
 
-    T.Overlay.modal: ModalDim {
+    T.Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.55)
     }
 

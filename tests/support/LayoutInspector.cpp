@@ -926,10 +926,6 @@ private:
                 continue;
             if (n.rect.width() < 200 || n.rect.height() < 100)
                 continue;
-            // The dimmed layer a modal popup lays over the window is that popup's, counted
-            // with it above.
-            if (isA(n.item->parentItem(), "QQuickOverlay"))
-                continue;
             bool blocks = false;
             for (QQuickItem *child : n.item->childItems()) {
                 if (!isA(child, "QQuickMouseArea") || !child->isVisible() || !child->isEnabled())
