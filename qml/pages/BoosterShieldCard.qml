@@ -54,11 +54,13 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     spacing: 8
-                    // The title gives way first on a narrow page, so the power-plan buttons stay in the card.
+                    // On a narrow page the title wraps rather than push the power-plan buttons out
+                    // of the card; it never takes more than its own width, so badge and profile
+                    // stay beside it.
                     Text {
                         Layout.fillWidth: true
                         Layout.maximumWidth: Math.ceil(implicitWidth)
-                        elide: Text.ElideRight
+                        wrapMode: Text.WordWrap
                         text: window.tr("booster.shieldTitle")
                         color: window.textPrimary
                         font.pixelSize: 14

@@ -44,8 +44,12 @@ ColumnLayout {
             y: Math.round(card.height - 150 + 4 * Math.sin(2 * Math.PI * cleanRoot.pulseValue))
         }
 
+        // Held at the top: the card's fixed height leaves room below the rows, and a column that
+        // filled the card would spread its rows apart over it.
         ColumnLayout {
-            anchors.fill: parent
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
             anchors.margins: 22
             spacing: 14
 

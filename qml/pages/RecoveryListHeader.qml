@@ -64,8 +64,11 @@ ColumnLayout {
                 readonly property bool active: recRoot.activeCategory === modelData.key
 
                 objectName: "recChip_" + modelData.key
-                Layout.preferredHeight: 34
-                Layout.preferredWidth: chipLbl.implicitWidth + 28
+                // Sized by its own label, which the row reads when it first lays the chips out:
+                // a preferred size given through the layout arrived only with a later frame,
+                // and the page came in with its chips piled up at no width.
+                implicitHeight: 34
+                implicitWidth: chipLbl.implicitWidth + 28
                 radius: 10
                 color: active ? Palette.withAlpha(window.neonCyan, 0.18) : (chipMa.containsMouse ? window.bgCardHover : window.bgCard)
                 border.width: 1

@@ -1143,20 +1143,6 @@ private:
         return false;
     }
 
-    bool hoverTakenAbove(int i) const
-    {
-        const Node &under = node(i);
-        const QPointF centre = under.rect.intersected(under.view).center();
-        for (const Node &n : m_nodes) {
-            if (n.paint <= under.paint || !isA(n.item, "QQuickMouseArea") || !enabled(n.item)
-                || !n.item->property("hoverEnabled").toBool())
-                continue;
-            if (n.view.contains(centre) && n.rect.contains(centre) && !n.item->isAncestorOf(under.item))
-                return true;
-        }
-        return false;
-    }
-
     void checkDialogs()
     {
         for (int d : std::as_const(m_dialogs)) {
@@ -1185,10 +1171,6 @@ private:
                 // The dialog's own backdrop takes the hover from everything under the dialog:
                 // that is what keeps their tooltips away.
                 if (isA(n.item, "QQuickMouseArea") && n.rect.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(dialog.rect))
-                    continue;
-                // A hover left from before the dialog opened, under an area above it that takes
-                // the hover: the window moves the hover there on its next frame.
-                if (hoverTakenAbove(i))
                     continue;
                 add(QStringLiteral("hoverUnderDialog"), n.item, textOf(n.item),
                     QStringLiteral("takes the pointer's hover under the open dialog %1: its tooltip and hover look stay over it").arg(name));

@@ -2,10 +2,15 @@
 
 #include "tests/support/LayoutAllowList.h"
 #include "tests/support/LayoutInspector.h"
+#include "tests/support/Patience.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
+#include <QTimer>
 
 namespace LayoutSweep {
 
@@ -27,22 +32,78 @@ QString other(const QString &value, const QString &one, const QString &two)
 
 // Findings written to the drive's output as notes instead of failing it: faults the window still
 // shows and that are yet to be mended, each with what is wrong. A drive that failed on them would
-// hide every other finding; PACEFIRE_LAYOUT_INSPECTOR=strict fails on these too. Labels that
-// stand out less than 3:1 from their control's fill are many (most of them in the light theme,
-// where the accent colours are pale): they wait for the palette to be reworked.
+// hide every other finding; PACEFIRE_LAYOUT_INSPECTOR=strict fails on these too.
 const LayoutAllowList &unmended()
 {
     static const LayoutAllowList list = LayoutAllowList::fromText(QStringLiteral(R"(
-cut */RecoveryListHeader/recChip_*/chipLbl:Text -- the filter chips are not yet laid out on the page's first frame
-overlap */RecoveryListHeader/recChip_*/chipLbl:Text -- the filter chips are not yet laid out on the page's first frame
-elided */shieldCard/shieldColumn/Text -- the shield's title gives way to the power-plan buttons on a narrow page
-elided */StepSlot/advTask*/Text -- a long Polish step title is elided in the 1100 px window
-gap */CleaningSummaryCard/cleanSummaryCard/RowLayout -- the fixed-height summary card spreads its rows apart
-overDialog * -- Qt hands hover on under a still pointer only at the next frame it draws, which a busy machine may not have drawn when the drive shoots; and a modal popup still lets hover through to the controls under it
-hoverUnderDialog * -- the same: hover is handed on at the next frame, and modal popups let it through
-gap */dashSystemInfo/sysCol/* -- while the system information is read, the header keeps room for a busy indicator that may draw nothing yet
+hoverUnderDialog */wclPurgeBar/wclRemove/actionMa:MouseArea -- the Remove button moves from under a still pointer as its confirmation opens (the refusal banner above it goes), and Qt 6.4 keeps its hover until the pointer moves
 )"));
     return list;
+}
+
+bool aboutDialogs(const LayoutFinding &finding)
+{
+    return finding.kind == QLatin1String("overDialog") || finding.kind == QLatin1String("hoverUnderDialog");
+}
+
+// An item that draws something of its own.
+QQuickItem *drawingItem(QQuickItem *item)
+{
+    if (item->flags() & QQuickItem::ItemHasContents)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = drawingItem(child))
+            return found;
+    }
+    return nullptr;
+}
+
+// Lets the program run until the window has drawn a whole frame begun after now (or the patience
+// is out). The window hands the hover on at a frame only when an item has changed since the last
+// one, and a grab of the window (a screenshot, a look inspected) takes the changes as drawn: one
+// item is asked to repaint, which changes nothing that shows.
+void waitForFrame(QQuickWindow *window, const QElapsedTimer &patience)
+{
+    if (QQuickItem *item = drawingItem(window->contentItem()))
+        item->update();
+    QEventLoop loop;
+    bool begun = false;
+    QObject::connect(window, &QQuickWindow::afterAnimating, &loop, [&begun] { begun = true; });
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&begun, &loop] {
+        if (begun)
+            loop.quit();
+    }, Qt::QueuedConnection);
+    QTimer::singleShot(qMax<qint64>(0, kPatienceMs - patience.elapsed()), &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+}
+
+// Whether a popup (a tooltip, a dialog) under the item is fading in or out. A popup is not an
+// item: its popup item, in the window's overlay, is.
+bool popupInTransition(const QQuickItem *item)
+{
+    if (item->inherits("QQuickPopupItem")) {
+        for (const QObject *up = item->parent(); up; up = up->parent()) {
+            if (up->inherits("QQuickPopup"))
+                return up->property("visible").toBool() && !up->property("opened").toBool();
+        }
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    return std::any_of(children.cbegin(), children.cend(), [](const QQuickItem *child) { return popupInTransition(child); });
+}
+
+// Qt hands the pointer's hover on under a still pointer only when the window begins its next
+// frame: until then a dialog that has just opened leaves the control under the pointer hovered,
+// with its tooltip and hover look. When the window shows that, the program is let run until it
+// has begun a frame since, and until the tooltips that frame opens or closes have faded in or
+// out; what stays after that is what the user sees.
+void settleHover(QQuickWindow *window)
+{
+    QElapsedTimer patience;
+    patience.start();
+    waitForFrame(window, patience);
+    while (popupInTransition(window->contentItem()) && patience.elapsed() < kPatienceMs)
+        waitForFrame(window, patience);
 }
 
 bool failsDrive(const LayoutFinding &finding)
@@ -76,7 +137,9 @@ QStringList inspectEveryLook(QQuickWindow *window, const QString &state)
     const QString shots = qEnvironmentVariableIsSet("PACEFIRE_SCREENSHOT_LOOKS") ? qEnvironmentVariable("PACEFIRE_SCREENSHOT_DIR") : QString();
     const QList<std::pair<QString, QString>> looks = {
         {lang, theme}, {otherLang, theme}, {otherLang, otherTheme}, {lang, otherTheme}};
-    for (const auto &[lookLang, lookTheme] : looks) {
+    bool settled = false;
+    for (qsizetype l = 0; l < looks.size(); ++l) {
+        const auto &[lookLang, lookTheme] = looks.at(l);
         showLook(window, lookLang, lookTheme);
         const QString look = lookLang + QLatin1Char('/') + lookTheme;
         // A switch or the layout it causes may start transitions of its own (a width that
@@ -85,9 +148,18 @@ QStringList inspectEveryLook(QQuickWindow *window, const QString &state)
         QImage frame = window->grabWindow();
         if (LayoutInspector::finishTransitions(window) > 0)
             frame = window->grabWindow();
+        QList<LayoutFinding> findings = LayoutInspector::inspect(window, frame);
+        if (!settled && std::any_of(findings.cbegin(), findings.cend(), aboutDialogs)) {
+            // Judged again, from the first look, at a frame of the window's own.
+            settled = true;
+            settleHover(window);
+            l = -1;
+            continue;
+        }
+        settled = true;
         if (!shots.isEmpty())
             frame.save(QStringLiteral("%1/%2@%3-%4.png").arg(shots, state, lookLang, lookTheme));
-        for (const LayoutFinding &finding : LayoutInspector::inspect(window, frame)) {
+        for (const LayoutFinding &finding : std::as_const(findings)) {
             if (allowed.allows(finding))
                 continue;
             const QString key = look + QLatin1Char(' ') + finding.kind + QLatin1Char(' ') + finding.path;

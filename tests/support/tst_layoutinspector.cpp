@@ -4,6 +4,7 @@
 
 #include "tests/support/LayoutAllowList.h"
 #include "tests/support/LayoutInspector.h"
+#include "tests/support/LayoutSweep.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -21,6 +22,7 @@ private slots:
     void findings_data();
     void findings();
     void hoverUnderDialog();
+    void sweepJudgesHoverAtAFrame();
     void finishTransitions();
     void allowList();
 
@@ -30,6 +32,29 @@ private:
 };
 
 namespace {
+
+// A power-plan button and its confirmation, closed, whose backdrop takes the pointer's hover or
+// lets it through.
+QByteArray planDialog(bool backdropHovers)
+{
+    return QByteArray(R"(
+        Rectangle { x: 20; y: 20; width: 120; height: 34; color: "#30d080"
+            Text { anchors.centerIn: parent; text: "Power plan" }
+            MouseArea { id: planButton; objectName: "planButton"; anchors.fill: parent; hoverEnabled: true } }
+        Rectangle { id: planConfirm; objectName: "planConfirm"; anchors.fill: parent; z: 200; visible: false; color: "#b0000000"
+            MouseArea { anchors.fill: parent; hoverEnabled: )") + (backdropHovers ? "true" : "false") + R"( }
+            Rectangle { anchors.centerIn: parent; width: 200; height: 100; color: "#202830"
+                Text { anchors.centerIn: parent; text: "Switch the power plan?"; color: "white" } } })";
+}
+
+// Hovers the button, then opens the confirmation under the pointer, which stands still.
+void openUnderPointer(QQuickWindow *window, QQuickItem *button)
+{
+    QTest::mouseMove(window, QPoint(10, 10));
+    QTest::mouseMove(window, QPoint(60, 37));
+    QTRY_VERIFY(button->property("containsMouse").toBool());
+    window->findChild<QQuickItem *>(QStringLiteral("planConfirm"))->setVisible(true);
+}
 
 QStringList kindsAndNames(const QList<LayoutFinding> &findings)
 {
@@ -260,22 +285,10 @@ void TestLayoutInspector::findings()
 void TestLayoutInspector::hoverUnderDialog()
 {
     for (const bool backdropHovers : {false, true}) {
-        const QByteArray body = QByteArray(R"(
-            Rectangle { x: 20; y: 20; width: 120; height: 34; color: "#30d080"
-                Text { anchors.centerIn: parent; text: "Power plan" }
-                MouseArea { id: planButton; objectName: "planButton"; anchors.fill: parent; hoverEnabled: true } }
-            Rectangle { id: planConfirm; objectName: "planConfirm"; anchors.fill: parent; z: 200; visible: false; color: "#b0000000"
-                MouseArea { anchors.fill: parent; hoverEnabled: )") + (backdropHovers ? "true" : "false") + R"( }
-                Rectangle { anchors.centerIn: parent; width: 200; height: 100; color: "#202830"
-                    Text { anchors.centerIn: parent; text: "Switch the power plan?"; color: "white" } } })";
-        const auto window = show(body);
+        const auto window = show(planDialog(backdropHovers));
         QVERIFY(window);
         auto *button = window->findChild<QQuickItem *>(QStringLiteral("planButton"));
-        auto *dialog = window->findChild<QQuickItem *>(QStringLiteral("planConfirm"));
-        QTest::mouseMove(window.get(), QPoint(10, 10));
-        QTest::mouseMove(window.get(), QPoint(60, 37));
-        QTRY_VERIFY(button->property("containsMouse").toBool());
-        dialog->setVisible(true);
+        openUnderPointer(window.get(), button);
         // The window tells the items under a pointer that stood still on its next frame.
         window->update();
         if (backdropHovers) {
@@ -286,6 +299,34 @@ void TestLayoutInspector::hoverUnderDialog()
             window->grabWindow();
             QCOMPARE(kindsAndNames(LayoutInspector::inspect(window.get())),
                      QStringList{QStringLiteral("hoverUnderDialog planButton:MouseArea")});
+        }
+    }
+}
+
+// A dialog that opens under a still pointer takes its hover only at the window's next frame, and a
+// grab of the window (the drive's screenshot) takes the changes as drawn: the sweep lets the
+// window draw a frame before it judges the hover, so a backdrop that takes the hover leaves
+// nothing hovered and one that lets it through fails.
+void TestLayoutInspector::sweepJudgesHoverAtAFrame()
+{
+    for (const bool backdropHovers : {true, false}) {
+        // The shell's look, which the sweep switches.
+        const auto window = show(R"(property string lang: "en"; property string theme: "dark"
+                                    property bool themeSwitching: false
+                                   )" + planDialog(backdropHovers));
+        QVERIFY(window);
+        auto *button = window->findChild<QQuickItem *>(QStringLiteral("planButton"));
+        openUnderPointer(window.get(), button);
+        window->grabWindow();
+        const QStringList lines = LayoutSweep::inspectEveryLook(
+            window.get(), QStringLiteral("plan-confirm-%1").arg(backdropHovers ? "taken" : "through"));
+        const QStringList hover = lines.filter(QStringLiteral("hoverUnderDialog"));
+        if (backdropHovers) {
+            QVERIFY2(hover.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+            QVERIFY(!button->property("containsMouse").toBool());
+        } else {
+            QVERIFY2(!hover.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+            QVERIFY2(hover.filter(QStringLiteral("planButton")).size() == hover.size(), qPrintable(hover.join(QLatin1Char('\n'))));
         }
     }
 }
