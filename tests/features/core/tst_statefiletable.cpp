@@ -577,12 +577,20 @@ void TestStateFileTable::damagedStateFiles()
         QCOMPARE(bytesOf(aside), damaged);
     }
 
-    // Nothing of it is lost that the program had a second copy of.
+    // Nothing of it is lost that the program had a second copy of. What is put back from the
+    // second copy may be put back on a thread of its own after the user is told (the booster's
+    // tuner), so the check waits for it.
     if (row.held) {
-        const QString held = row.held(backend);
+        QString held;
+        qsizetype lost = 0;
         const QStringList before = expected.split(QLatin1Char(','));
-        const QStringList after = held.split(QLatin1Char(','));
-        const qsizetype lost = std::count_if(before.cbegin(), before.cend(), [&](const QString &line) { return !after.contains(line); });
+        const auto count = [&] {
+            held = row.held(backend);
+            const QStringList after = held.split(QLatin1Char(','));
+            lost = std::count_if(before.cbegin(), before.cend(), [&](const QString &line) { return !after.contains(line); });
+            return lost <= row.mayLose;
+        };
+        (void)QTest::qWaitFor(count, kPatienceMs);
         QVERIFY2(lost <= row.mayLose, qPrintable(QStringLiteral("%1 lost: %2").arg(lost).arg(held)));
         if (row.mayLose == 0)
             QCOMPARE(held, expected);
