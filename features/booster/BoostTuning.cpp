@@ -26,20 +26,28 @@ BoostTuning::~BoostTuning()
     // The tuner goes where it worked, after everything asked of it: its destructor gives back
     // what it still holds and closes its handles.
     ProcessTuner *tuner = m_tuner.release();
-    QMetaObject::invokeMethod(
-        m_worker,
-        [tuner] {
-            delete tuner;
-            QThread::currentThread()->quit();
-        },
-        Qt::QueuedConnection);
+    auto last = [this, tuner] {
+        takeOver();
+        delete tuner;
+        handOver();
+        QThread::currentThread()->quit();
+    };
+    handOver();
+    QMetaObject::invokeMethod(m_worker, std::move(last), Qt::QueuedConnection);
     m_thread.wait();
+    // After everything the thread did, answers it queued that are dropped unrun included.
+    takeOver();
     delete m_worker;
 }
 
 void BoostTuning::post(std::function<void(ProcessTuner &)> work)
 {
-    QMetaObject::invokeMethod(m_worker, [tuner = m_tuner.get(), work = std::move(work)] { work(*tuner); }, Qt::QueuedConnection);
+    auto job = [this, tuner = m_tuner.get(), work = std::move(work)] {
+        takeOver();
+        work(*tuner);
+    };
+    handOver();
+    QMetaObject::invokeMethod(m_worker, std::move(job), Qt::QueuedConnection);
 }
 
 void BoostTuning::pass(quint32 sessionPid, std::optional<QList<ProcessEntry>> processes, BoostTickSettings settings,
@@ -49,7 +57,12 @@ void BoostTuning::pass(quint32 sessionPid, std::optional<QList<ProcessEntry>> pr
         const std::optional<TunerStatus> status =
             BoostSession::runPolicyPass(tuner, sessionPid, processes ? *processes : listProcesses(), settings);
         // This object waits for the thread before it goes, so it is there to take the answer.
-        QMetaObject::invokeMethod(this, [done, status] { done(status); }, Qt::QueuedConnection);
+        auto answer = [this, done, status] {
+            takeOver();
+            done(status);
+        };
+        handOver();
+        QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
     });
 }
 
@@ -60,5 +73,6 @@ void BoostTuning::restoreAll()
 
 void BoostTuning::waitForIdle()
 {
-    QMetaObject::invokeMethod(m_worker, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_worker, [this] { handOver(); }, Qt::BlockingQueuedConnection);
+    takeOver();
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,8 +47,12 @@ public:
     void run(std::function<Result()> work, std::function<void(Result)> done)
     {
         post([this, work = std::move(work), done = std::move(done)](ProcessTuner &) {
-            Result result = work();
-            QMetaObject::invokeMethod(this, [done, result = std::move(result)] { done(result); }, Qt::QueuedConnection);
+            auto answer = [this, done, result = work()] {
+                takeOver();
+                done(result);
+            };
+            handOver();
+            QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
         });
     }
     // Waits until everything asked so far has run (its answers are then queued to the GUI thread).
@@ -56,9 +61,16 @@ public:
 private:
     // Runs work on the tuner's thread, after what was asked before.
     void post(std::function<void(ProcessTuner &)> work);
+    // Work or an answer queued to the other thread is made (its captures too) before handOver(),
+    // and runs after takeOver(). Qt's event queue already orders the two, but under locks inside
+    // Qt that ThreadSanitizer cannot see; this pair orders them where it can, for one atomic
+    // operation on each side.
+    void handOver() { m_handOver.fetch_add(1, std::memory_order_release); }
+    void takeOver() const { static_cast<void>(m_handOver.load(std::memory_order_acquire)); }
 
     QThread m_thread;
     QObject *m_worker = nullptr;
     std::unique_ptr<ProcessTuner> m_tuner;
     QString m_shieldStatus;
+    std::atomic<quint64> m_handOver{0};
 };

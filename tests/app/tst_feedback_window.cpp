@@ -474,8 +474,13 @@ void oneClickSteps(Drive &d, int run)
         if (d.driver.firstPoll())
             d.driver.click(ProgramDriver::findItem(quickDialog(d), QStringLiteral("qoptDialogRun")));
         const QVariantMap result = d.driver.backend()->quickOptimization().value(QStringLiteral("result")).toMap();
-        return d.runsFinished == run && !d.driver.backend()->quickOptimizing()
-            && result.value(QStringLiteral("reason")).toString() == QLatin1String("done");
+        if (d.runsFinished == run && !d.driver.backend()->quickOptimizing()
+            && result.value(QStringLiteral("reason")).toString() == QLatin1String("done"))
+            return true;
+        return d.driver.waitingFor(QStringLiteral("%1 runs ended, running: %2, the last ended as \"%3\"")
+                                       .arg(d.runsFinished)
+                                       .arg(d.driver.backend()->quickOptimizing())
+                                       .arg(result.value(QStringLiteral("reason")).toString()));
     }, 60000);
 }
 
@@ -505,6 +510,11 @@ void promptScenario(Drive &d)
         if (dialog(d)->property("mode").toString() != QLatin1String("prompt") || !ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackNever")))
             || !inDialog(d, QStringLiteral("feedbackLater")))
             d.driver.fail(QStringLiteral("the dialog did not open as the prompt"));
+        // The next step clicks the scenario's answer: the card lays itself out for the prompt
+        // after it became visible.
+        QQuickItem *answer = inDialog(d, s_scenario == QLatin1String("later") ? QStringLiteral("feedbackLater") : QStringLiteral("feedbackNever"));
+        if (answer && !d.driver.steady(answer))
+            return d.driver.waitingFor(QStringLiteral("the prompt's answer buttons laid out"));
         SettingsFile settings(settingsPath());
         if (settings.value(QStringLiteral("feedback/promptsShown")).toInt() != 1)
             d.driver.fail(QStringLiteral("the prompt was not recorded as shown"));
@@ -540,10 +550,11 @@ void promptScenario(Drive &d)
         }
         QQuickItem *card = ProgramDriver::findItem(d.driver.item(QStringLiteral("optRoot")), QStringLiteral("qoptCard"));
         QQuickItem *undo = ProgramDriver::findItem(card, QStringLiteral("qoptCardUndo"));
-        if (!undo || !undo->isVisible() || !undo->isEnabled() || !d.driver.backend()->canUndoQuick() || !d.driver.steady(undo))
+        if (!undo || !undo->isVisible() || !undo->isEnabled() || !d.driver.backend()->canUndoQuick())
             return d.driver.waitingFor(QStringLiteral("the card's undo"));
-        if (!ProgramDriver::shown(quickDialog(d)))
-            d.driver.click(undo);
+        // The card's undo can lie below the page's fold, where a click lands outside the window.
+        if (!ProgramDriver::shown(quickDialog(d)) && !d.driver.clickWhenSteady(undo, QStringLiteral("optScroll")))
+            return d.driver.waitingFor(QStringLiteral("the card's undo scrolled into view"));
         QQuickItem *run = ProgramDriver::findItem(quickDialog(d), QStringLiteral("qoptDialogRun"));
         return ProgramDriver::shown(quickDialog(d)) && quickDialog(d)->property("mode").toString() == QLatin1String("undo") && run
             && run->isEnabled() && d.driver.steady(run);

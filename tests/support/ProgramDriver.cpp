@@ -249,7 +249,8 @@ bool ProgramDriver::clickWhenSteady(QQuickItem *target, const QString &scrollNam
         return false;
     if (!scrollName.isEmpty())
         scrollIntoView(scrollName, target, above);
-    if (!steady(target))
+    // A steady item may still lie outside the window (below a page's fold), where no click lands.
+    if (!steady(target) || !QRect(QPoint(0, 0), m_window->size()).contains(centre(target)))
         return false;
     click(target);
     return true;

@@ -91,8 +91,8 @@ public:
     // outside that view's content, or without a name.
     void scrollIntoView(const QString &scrollName, QQuickItem *target, qreal above = 160) const;
     // Clicks the item at its centre once a user could: it is there, visible and enabled, brought
-    // into the named scroll view (none when the name is empty) and steady. False until then, so
-    // that a step polls again.
+    // into the named scroll view (none when the name is empty), steady and with its centre inside
+    // the window. False until then, so that a step polls again.
     bool clickWhenSteady(QQuickItem *target, const QString &scrollName = QString(), qreal above = 160);
     // Items by name below an item, through the item tree: it also holds what views and
     // repeaters create, which have no object parent there.

@@ -2,12 +2,16 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSslSocket>
 #include <QTest>
 #include <QThread>
 
 #include <cstdio>
+#include <thread>
+
+#include <unistd.h>
 
 // TLS is set up on a thread of its own before the first HTTPS request needs it: the work that
 // waits for it runs on the GUI thread once it has ended, and nothing of it outlives the
@@ -37,10 +41,19 @@ int threadsOfThisProcess()
 }
 
 // The child: an application object that goes while the set-up it began may still run. Once it has
-// gone, this process is down to its main thread, and Qt said nothing while it went.
+// gone, this process is down to the threads it had before, and Qt said nothing while it went.
 int endWithTheApplication(int argc, char **argv)
 {
     qInstallMessageHandler(keepWarning);
+    // ThreadSanitizer's runtime starts a thread of its own along with a process's first one, and
+    // keeps it: one started and joined here has it counted among the threads before, once the
+    // kernel no longer lists the joined one.
+    pid_t joined = 0;
+    std::thread([&joined] { joined = gettid(); }).join();
+    const QString joinedTask = QStringLiteral("/proc/self/task/%1").arg(joined);
+    for (QDeadlineTimer deadline(10000); QFileInfo::exists(joinedTask) && !deadline.hasExpired();)
+        QThread::yieldCurrentThread();
+    const int before = threadsOfThisProcess();
     {
         QCoreApplication app(argc, argv);
         TlsSetUp::start();
@@ -48,10 +61,11 @@ int endWithTheApplication(int argc, char **argv)
     // A joined thread has finished its work, but the kernel may list it a moment longer while it
     // exits: wait for that, never for a thread that still runs (one would outlast the deadline).
     int threads = threadsOfThisProcess();
-    for (QDeadlineTimer deadline(10000); threads > 1 && !deadline.hasExpired(); threads = threadsOfThisProcess())
+    for (QDeadlineTimer deadline(10000); threads > before && !deadline.hasExpired(); threads = threadsOfThisProcess())
         QThread::yieldCurrentThread();
-    std::printf("threads=%d done=%d warnings=%s\n", threads, int(TlsSetUp::done()), qPrintable(s_warnings.join(QLatin1Char('|'))));
-    return threads == 1 && TlsSetUp::done() && s_warnings.isEmpty() ? 0 : 1;
+    std::printf("threads=%d before=%d done=%d warnings=%s\n", threads, before, int(TlsSetUp::done()),
+                qPrintable(s_warnings.join(QLatin1Char('|'))));
+    return threads == before && TlsSetUp::done() && s_warnings.isEmpty() ? 0 : 1;
 }
 
 } // namespace
