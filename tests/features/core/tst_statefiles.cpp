@@ -255,9 +255,14 @@ void TestStateFiles::failedSavesAreTold()
     Backend backend;
     BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
     QSignalSpy posted(&backend, &Backend::notificationReady);
-    // Something in the way of the save appears after the start.
-    QFile::remove(pathOf(file));
-    QVERIFY(QDir().mkpath(pathOf(file) + QStringLiteral("/inside")));
+    // Something in the way of the save appears after the start (once the saves the start asked
+    // for have reached the disk, so that none of them puts the file back).
+    StateFileWriter::instance().flush();
+    const auto blockIt = [&] {
+        QFile::remove(pathOf(file));
+        return QDir().mkpath(pathOf(file) + QStringLiteral("/inside"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(blockIt(), kPatienceMs);
     const auto save = [&] {
         if (file == QLatin1String("settings.ini")) {
             backend.setSetting(QStringLiteral("uiAnimations"), false);
