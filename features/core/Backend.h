@@ -874,7 +874,6 @@ private:
 
     // Advanced steps and their run (features/optimization/BackendAdvancedRun.cpp)
     void refreshAdvancedTaskStatus();
-    void onAdvancedTaskStatusProbed(QFutureWatcher<QSet<int>> *watcher);
     // Continues or abandons the advanced run once its preflight restore point is settled.
     void onAdvancedPreflightFinished(bool restorePointMade);
     // Runs the given steps (table indexes) that exist and apply; false, with nothing changed, when

@@ -31,62 +31,21 @@ QVariantList Backend::advancedSteps() const
     return steps;
 }
 
-namespace {
-
-// The steps found in place, by index: every action of a step is probed, and the step counts as
-// done only when all are. The steps hold registry values and power settings only, so no probe
-// runs a command here.
-QSet<int> probeAdvancedSteps(const PlaybookEngine &engine, const QList<QPair<int, PlaybookTweak>> &steps)
-{
-    QSet<int> applied;
-    for (const auto &[index, step] : steps) {
-        if (probeTweakStatus(engine, step) == TweakStatus::Applied)
-            applied.insert(index);
-    }
-    return applied;
-}
-
-} // namespace
-
 void Backend::refreshAdvancedTaskStatus()
 {
     if (m_optimization->advancedOptimizing)
         return;
-    // One probe at a time: a request meanwhile makes the running probe's answer stale and is
-    // answered by one more probe after it.
-    if (m_optimization->advancedStatusWatcher) {
-        m_optimization->advancedStatusRefreshPending = true;
-        return;
-    }
-    QList<QPair<int, PlaybookTweak>> steps;
-    const QList<PlaybookTweak> &tweaks = advancedStepTweaks();
-    for (int index = 0; index < tweaks.size(); ++index) {
-        if (advancedStepApplicable(index) && !tweaks.at(index).actions.isEmpty())
-            steps.append({index, tweaks.at(index)});
-    }
-    auto *watcher = new QFutureWatcher<QSet<int>>(this);
-    m_optimization->advancedStatusWatcher = watcher;
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] { onAdvancedTaskStatusProbed(watcher); });
-    watcher->setFuture(QtConcurrent::run(probeAdvancedSteps, std::cref(engine()), steps));
-}
-
-void Backend::onAdvancedTaskStatusProbed(QFutureWatcher<QSet<int>> *watcher)
-{
-    const QSet<int> applied = watcher->result();
-    m_optimization->advancedStatusWatcher = nullptr;
-    watcher->deleteLater();
-    if (m_optimization->advancedStatusRefreshPending) {
-        m_optimization->advancedStatusRefreshPending = false;
-        refreshAdvancedTaskStatus();
-        return;
-    }
-    // A run that began while the probe read the machine owns the statuses now; its end asks for
-    // a fresh probe.
-    if (m_optimization->advancedOptimizing)
-        return;
     m_optimization->advancedTaskStatus.clear();
-    for (const int index : applied)
-        m_optimization->advancedTaskStatus.insert(QString::number(index), QStringLiteral("done"));
+    const QList<PlaybookTweak> &steps = advancedStepTweaks();
+    for (int index = 0; index < steps.size(); ++index) {
+        const PlaybookTweak &step = steps.at(index);
+        if (!advancedStepApplicable(index) || step.actions.isEmpty())
+            continue;
+        // Every action is probed; the step counts as done only when all are in place. The steps
+        // hold registry values and power settings only, so no probe runs a command here.
+        if (probeTweakStatus(engine(), step) == TweakStatus::Applied)
+            m_optimization->advancedTaskStatus.insert(QString::number(index), QStringLiteral("done"));
+    }
     // A step that failed shows so even when its actions are found in place.
     for (const int index : std::as_const(m_optimization->advancedStepErrors))
         m_optimization->advancedTaskStatus.insert(QString::number(index), QStringLiteral("error"));

@@ -20,8 +20,8 @@ OptimizationController::OptimizationController(AppContext &context)
 
 OptimizationController::~OptimizationController()
 {
-    for (QFutureWatcherBase *watcher : std::initializer_list<QFutureWatcherBase *>{optimizationStepWatcher, playbookStatusWatcher,
-                                                                                advancedStepWatcher, advancedStatusWatcher}) {
+    for (QFutureWatcherBase *watcher :
+         std::initializer_list<QFutureWatcherBase *>{optimizationStepWatcher, playbookStatusWatcher, advancedStepWatcher}) {
         if (watcher) {
             watcher->disconnect(&m_context.facade());
             watcher->waitForFinished();

@@ -110,10 +110,6 @@ public:
     QList<int> advancedAppliedSteps;
     QList<int> advancedFailedSteps;
     QVariantMap advancedTaskStatus;
-    // The probe of which steps are in place on the machine, and whether another was asked for
-    // while it ran.
-    QFutureWatcher<QSet<int>> *advancedStatusWatcher = nullptr;
-    bool advancedStatusRefreshPending = false;
     // The steps the last run of each ended in error: a run's own outcome, which outlives every
     // status refresh from the machine until the step runs again or the advanced undo takes the
     // run back.

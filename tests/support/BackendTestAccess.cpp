@@ -7,9 +7,6 @@
 #include "features/quick/QuickController.h"
 #include "features/restore/RestoreController.h"
 #include "features/systools/SystemToolsController.h"
-#include "tests/support/Patience.h"
-
-#include <QTest>
 
 bool *BackendTestAccess::flag(Backend &b, const QString &name)
 {
@@ -67,18 +64,6 @@ double *BackendTestAccess::figure(Backend &b, const QString &name)
     };
     const auto it = figures.constFind(name);
     return it == figures.cend() ? nullptr : &(stats(b).*(*it));
-}
-
-void BackendTestAccess::refreshAdvancedTaskStatus(Backend &b)
-{
-    b.refreshAdvancedTaskStatus();
-    if (!QTest::qWaitFor([&b] { return !advancedStatusProbeRunning(b); }, kPatienceMs))
-        qWarning("the advanced steps' status probe did not answer");
-}
-
-bool BackendTestAccess::advancedStatusProbeRunning(Backend &b)
-{
-    return b.m_optimization->advancedStatusWatcher != nullptr;
 }
 
 OptimizationController &BackendTestAccess::optimization(Backend &b)

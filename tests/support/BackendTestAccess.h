@@ -85,10 +85,7 @@ public:
         b.beginOptimization(ids, preflightDone, automatic);
     }
     static bool beginAdvancedSteps(Backend &b, const QList<int> &steps) { return b.beginAdvancedSteps(steps); }
-    // Asks for the advanced steps' probe and waits until its answer is in.
-    static void refreshAdvancedTaskStatus(Backend &b);
-    static bool advancedStatusProbeRunning(Backend &b);
-    static void startAdvancedStatusProbe(Backend &b) { b.refreshAdvancedTaskStatus(); }
+    static void refreshAdvancedTaskStatus(Backend &b) { b.refreshAdvancedTaskStatus(); }
     static void proStep(Backend &b) { b.onProOptStep(); }
 
     // Restore points and undo: the entry points that callers reach past the gates.

@@ -27,7 +27,6 @@ private slots:
     void cancelBetweenSteps();
     void failingSteps();
     void chosenSteps();
-    void statusProbeOnAWorker();
     void oneClickStage();
 
 private:
@@ -252,27 +251,6 @@ void TestAdvancedRun::chosenSteps()
     QCOMPARE(steps.at(2), (QVariantList{10, "working"}));
     QCOMPARE(posted.last(), (QVariantList{"Advanced optimization finished: 2 steps. Some changes take effect after a restart.", "success"}));
     QCOMPARE(b->advancedTaskStatus(), (QVariantMap{{"1", "done"}, {"3", "done"}, {"10", "done"}}));
-}
-
-void TestAdvancedRun::statusProbeOnAWorker()
-{
-    const auto b = backend();
-    BackendTestAccess::refreshAdvancedTaskStatus(*b);
-    QCOMPARE(b->advancedTaskStatus(), QVariantMap{});
-
-    // The machine is read on a worker: the request returns before the answer is in.
-    QSignalSpy statusChanged(b.get(), &Backend::advancedTaskStatusChanged);
-    BackendTestAccess::startAdvancedStatusProbe(*b);
-    QCOMPARE(statusChanged.size(), 0);
-    QVERIFY(BackendTestAccess::advancedStatusProbeRunning(*b));
-
-    // A change of the machine while it reads asks for a newer probe, whose answer alone is shown.
-    platform::registry().setValue(platform::RegHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Multimedia\\SystemProfile",
-                                  "NetworkThrottlingIndex", platform::RegValue::fromDword(0xFFFFFFFFu));
-    BackendTestAccess::startAdvancedStatusProbe(*b);
-    QTRY_VERIFY_WITH_TIMEOUT(!BackendTestAccess::advancedStatusProbeRunning(*b), kPatienceMs);
-    QCOMPARE(b->advancedTaskStatus(), (QVariantMap{{"1", "done"}}));
-    QCOMPARE(statusChanged.size(), 1);
 }
 
 void TestAdvancedRun::oneClickStage()
