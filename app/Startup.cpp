@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/NativeSplash.h"
+#include "app/PressHoverRefresh.h"
 #include "app/SingleInstanceGuard.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "app/TrayIcon.h"
@@ -286,6 +287,7 @@ int qMain(int argc, char **argv)
 
     QQuickWindow *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window) {
+        new PressHoverRefresh(window);
         guard.armActivation(window, [window] { bringWindowForward(window); });
         if (splash)
             QObject::connect(window, &QQuickWindow::frameSwapped, splash, &QWidget::close, Qt::SingleShotConnection);

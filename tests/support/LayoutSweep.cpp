@@ -30,17 +30,6 @@ QString other(const QString &value, const QString &one, const QString &two)
     return value == one ? two : one;
 }
 
-// Findings written to the drive's output as notes instead of failing it: faults the window still
-// shows and that are yet to be mended, each with what is wrong. A drive that failed on them would
-// hide every other finding; PACEFIRE_LAYOUT_INSPECTOR=strict fails on these too.
-const LayoutAllowList &unmended()
-{
-    static const LayoutAllowList list = LayoutAllowList::fromText(QStringLiteral(R"(
-hoverUnderDialog */wclPurgeBar/wclRemove/actionMa:MouseArea -- the Remove button moves from under a still pointer as its confirmation opens (the refusal banner above it goes), and Qt 6.4 keeps its hover until the pointer moves
-)"));
-    return list;
-}
-
 bool aboutDialogs(const LayoutFinding &finding)
 {
     return finding.kind == QLatin1String("overDialog") || finding.kind == QLatin1String("hoverUnderDialog");
@@ -106,11 +95,6 @@ void settleHover(QQuickWindow *window)
         waitForFrame(window, patience);
 }
 
-bool failsDrive(const LayoutFinding &finding)
-{
-    return !unmended().allows(finding) || qEnvironmentVariable("PACEFIRE_LAYOUT_INSPECTOR") == QLatin1String("strict");
-}
-
 } // namespace
 
 QStringList inspectEveryLook(QQuickWindow *window, const QString &state)
@@ -166,11 +150,7 @@ QStringList inspectEveryLook(QQuickWindow *window, const QString &state)
             if (reported.contains(key))
                 continue;
             reported.insert(key);
-            const QString line = QStringLiteral("layout (%1 at %2): %3").arg(look, state, finding.line());
-            if (failsDrive(finding))
-                lines << line;
-            else
-                qInfo("NOTE: %s", qPrintable(line));
+            lines << QStringLiteral("layout (%1 at %2): %3").arg(look, state, finding.line());
         }
     }
     // The last look has the drive's language: putting the theme back moves nothing, so what the

@@ -18,10 +18,8 @@ namespace LayoutSweep {
 
 // One line per finding, naming the look and the state ("pl/light at booster-08-benchmark");
 // a finding already reported by this process in the same look is not repeated, and a state
-// already inspected under this name is not inspected again. Faults known and not yet mended
-// (listed in the source) are written to the output as NOTE lines instead of failing the drive.
-// PACEFIRE_LAYOUT_INSPECTOR=off leaves every state alone (to measure what the inspection costs
-// a drive); =strict fails on every finding.
+// already inspected under this name is not inspected again. PACEFIRE_LAYOUT_INSPECTOR=off leaves
+// every state alone (to measure what the inspection costs a drive).
 QStringList inspectEveryLook(QQuickWindow *window, const QString &state);
 
 } // namespace LayoutSweep
