@@ -428,7 +428,9 @@ void TestQuickRun::unwritableStateFileRefusesTheStart()
     // Something that cannot be replaced by a file stands where the state file goes.
     QVERIFY(QDir().mkpath(QuickTestSupport::quickStatePath()));
     QSignalSpy posted(b.get(), &Backend::notificationReady);
-    QSignalSpy changed(b.get(), &Backend::quickOptimizationChanged);
+    // What the page shows is compared rather than the change signal counted: the start-up's own
+    // settling, due 750 ms after the start, tells of the one-click state too.
+    const QVariantMap before = b->quickOptimization();
     b->startQuickOptimization(kRunIds);
 
     // The record goes to disk off this thread; the run begins only once it is there.
@@ -438,7 +440,7 @@ void TestQuickRun::unwritableStateFileRefusesTheStart()
     QCOMPARE(posted.first().at(1).toString(), QStringLiteral("error"));
     QVERIFY(!b->quickOptimizing());
     QVERIFY(!b->restoreWorking() && !b->optimizationPreflight());
-    QCOMPARE(changed.size(), 0);
+    QCOMPARE(b->quickOptimization(), before);
     QVERIFY(b->quickOptimization().value("result").isNull());
     QCOMPARE(b->engine().snapshotKeys().size(), 0);
     QVERIFY(!BackendTestAccess::queuedUsageEvents(*b).contains("quick_optimization_started:"));
