@@ -24,6 +24,20 @@ function wheelScroll(pixelDeltaY, angleDeltaY, contentY, contentHeight, height, 
     return { pass: false, target: target, immediate: pixelDeltaY !== 0 || Math.abs(angleDeltaY) < 120 }
 }
 
+// The scroll position that brings a stretch of the content (top, height) into a view of the given
+// height with a margin around it, moving as little as it can: unchanged when the stretch is
+// already in view, its top at the margin when it lies above (or is taller than the view), its
+// bottom at the margin when it lies below.
+function revealScroll(contentY, viewHeight, contentHeight, top, height, margin) {
+    const furthest = Math.max(0, contentHeight - viewHeight)
+    let target = contentY
+    if (top - margin < contentY || height + 2 * margin > viewHeight)
+        target = top - margin
+    else if (top + height + margin > contentY + viewHeight)
+        target = top + height + margin - viewHeight
+    return Math.min(furthest, Math.max(0, target))
+}
+
 function cleanRow(name, nameKey, iconKey, category, flags) {
     const f = flags || ""
     const numbered = /^cl\.n([0-9]+)$/.exec(nameKey)

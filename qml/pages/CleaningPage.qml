@@ -215,6 +215,14 @@ Item {
         wclNotice = code
         if (code === "")
             wclConfirmDialog.show(wclSelection)
+        else
+            wclRevealNotice()
+    }
+
+    // A refusal of Remove is told in the card's notice row, above the handler rows: with the list
+    // open it lies out of view of the purge bar the user clicked.
+    function wclRevealNotice() {
+        scrollRoot.revealWhenPlaced(wclCard.noticeRow)
     }
 
     Component.onCompleted: {

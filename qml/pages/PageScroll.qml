@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "../pageHelpers.js" as PageHelpers
 
 // The scrolling column of a page: sections stacked with a margin, no horizontal bar, and the
 // window's smooth wheel scrolling. Sections are given as children.
@@ -8,6 +9,52 @@ ScrollView {
     id: scrollRoot
 
     default property alias sections: column.data
+    // The item to bring into view once it has its place, and where it was at the last frame.
+    property Item _revealItem: null
+    property string _revealPlace: ""
+
+    // Glides (at once with animations off) as little as brings the item into view with a margin.
+    function reveal(item, margin) {
+        const flick = scrollRoot.contentItem
+        const target = PageHelpers.revealScroll(flick.contentY, flick.height, flick.contentHeight,
+                                                item.mapToItem(content, 0, 0).y, item.height, margin)
+        if (Math.abs(target - (smoothScrollAnim.running ? smoothScrollAnim.to : flick.contentY)) < 0.5)
+            return
+        smoothScrollAnim.stop()
+        if (!window.uiAnimationsEnabled) {
+            flick.contentY = target
+            return
+        }
+        smoothScrollAnim.from = flick.contentY
+        smoothScrollAnim.to = target
+        smoothScrollAnim.start()
+    }
+
+    // Brings an item that has just been shown into view. It has its place only once the layout
+    // has run, and a frame already on its way may have been laid out before the item showed: the
+    // item is brought into view at every frame drawn until two in a row find it in one place.
+    function revealWhenPlaced(item) {
+        _revealItem = item
+        _revealPlace = ""
+        window.update()
+    }
+
+    Connections {
+        target: window
+        enabled: scrollRoot._revealItem !== null
+        function onFrameSwapped() {
+            const item = scrollRoot._revealItem
+            const place = [item.visible, item.mapToItem(content, 0, 0).y, item.height].join()
+            if (place === scrollRoot._revealPlace) {
+                scrollRoot._revealItem = null
+                return
+            }
+            scrollRoot._revealPlace = place
+            if (item.visible)
+                scrollRoot.reveal(item, 16)
+            window.update()
+        }
+    }
 
     anchors.fill: parent
     clip: true
@@ -25,6 +72,7 @@ ScrollView {
     }
 
     Item {
+        id: content
         width: scrollRoot.availableWidth
         height: scrollRoot.contentHeight
 

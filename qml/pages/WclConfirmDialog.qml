@@ -28,7 +28,8 @@ CleanDialogFrame {
     function run() {
         const list = ids.slice()
         hide()
-        windowsCleanup.purge(list, true)
+        if (!windowsCleanup.purge(list, true))
+            cleanRoot.wclRevealNotice()
     }
 
     cardWidth: Math.min(dialog.width - 48, 540)

@@ -12,6 +12,7 @@ Rectangle {
     objectName: "wclCard"
 
     readonly property bool expanded: !windowsCleanup.collapsed
+    readonly property Item noticeRow: wclNoticeRow
 
     implicitHeight: wclCol.implicitHeight + 40
     radius: 18

@@ -326,6 +326,12 @@ void firstStart(Drive &d)
         }
         if (!d.page.shown(QStringLiteral("wclNotice")) || ProgramDriver::shown(d.page.named(QStringLiteral("wclConfirm"))))
             d.driver.fail(QStringLiteral("the refusal is not shown"));
+        // The notice row lies above the handler rows, out of view of the purge bar: the page
+        // brings it into view.
+        QQuickItem *view = d.page.named(QStringLiteral("cleanScroll"));
+        QQuickItem *noticeText = d.page.named(QStringLiteral("wclNotice"));
+        if (!view->mapRectToScene(view->boundingRect()).contains(noticeText->mapRectToScene(noticeText->boundingRect())))
+            return false;
         d.driver.shoot(QStringLiteral("cleaning-14-purge-refused"));
         ProgramDriver::machine().simProcesses().endProcess(d.game);
         return true;

@@ -258,6 +258,25 @@ TestCase {
         verify(PageHelpers.wheelScroll(0, 0, 0, 1000, 400, false, 0).pass)
     }
 
+    function test_revealScroll_data() {
+        // contentY, view height, content height, stretch top and height, margin -> contentY
+        return [
+            { tag: "already in view", args: [300, 400, 2000, 400, 30, 16], y: 300 },
+            { tag: "above the view", args: [800, 400, 2000, 300, 30, 16], y: 284 },
+            { tag: "cut at the top edge", args: [300, 400, 2000, 290, 30, 16], y: 274 },
+            { tag: "below the view", args: [0, 400, 2000, 900, 30, 16], y: 546 },
+            { tag: "cut at the bottom edge", args: [0, 400, 2000, 380, 30, 16], y: 26 },
+            { tag: "taller than the view", args: [0, 400, 2000, 900, 600, 16], y: 884 },
+            { tag: "near the top", args: [500, 400, 2000, 5, 30, 16], y: 0 },
+            { tag: "near the end", args: [0, 400, 1000, 980, 30, 16], y: 600 },
+            { tag: "content shorter than the view", args: [0, 400, 300, 200, 30, 16], y: 0 }
+        ]
+    }
+
+    function test_revealScroll(data) {
+        compare(PageHelpers.revealScroll.apply(null, data.args), data.y)
+    }
+
     function test_cleanCatalogue() {
         const rows = PageHelpers.cleanRows
         compare(rows.length, 53)
