@@ -18,7 +18,11 @@ bool FakeWindowsCleanup::scan()
 bool FakeWindowsCleanup::purge(const QStringList &ids, bool confirmed)
 {
     record(QStringLiteral("purge"), {ids, confirmed});
-    return true;
+    if (m_refusal.isEmpty())
+        return true;
+    m_statusCode = m_refusal;
+    emit stateChanged();
+    return false;
 }
 
 void FakeWindowsCleanup::cancel()

@@ -31,6 +31,8 @@ class FakeWindowsCleanup : public FakeService
     Q_PROPERTY(bool collapsed MEMBER m_collapsed NOTIFY collapsedChanged)
     // Test control: what purgeBlocker answers.
     Q_PROPERTY(QString blocker MEMBER m_blocker)
+    // Test control: the code purge refuses with (none when empty).
+    Q_PROPERTY(QString refusal MEMBER m_refusal)
 
 public:
     explicit FakeWindowsCleanup(QObject *parent = nullptr);
@@ -65,6 +67,7 @@ private:
     bool m_cancelling = false;
     bool m_scanned = false;
     QString m_statusCode;
+    QString m_refusal;
     double m_progress = 0;
     QString m_currentId;
     QVariantMap m_lastResult;

@@ -46,6 +46,13 @@ TestCase {
             mouseClick(item, x, y)
     }
 
+    // Whether the item lies wholly inside the page's view.
+    function inView(item) {
+        const view = part("cleanScroll")
+        const top = item.mapToItem(view, 0, 0).y
+        return item.visible && top >= 0 && top + item.height <= view.height
+    }
+
     function card(name) {
         return part("cleanCard-" + name)
     }
@@ -522,6 +529,21 @@ TestCase {
         page.wclRequestPurge()
         verify(!dialog.acknowledged, "the tick is gone at the next opening")
         dialog.hide()
+        // A removal the service refuses after the confirmation is told in the notice row, which the
+        // page brings into view from the bottom of the page.
+        windowsCleanup.refusal = "game"
+        const flick = part("cleanScroll").contentItem
+        flick.contentY = flick.contentHeight - flick.height
+        verify(!part("wclNotice").visible)
+        page.wclRequestPurge()
+        click(part("wclConfirmAck"))
+        click(part("wclConfirmRun"))
+        verify(part("wclNotice").visible)
+        compare(part("wclNotice").text, window.tr("wcl.block.game"))
+        tryVerify(function () { return inView(part("wclNotice")) }, testCase.patience)
+        windowsCleanup.refusal = ""
+        windowsCleanup.statusCode = ""
+        windowsCleanup.publish()
         page.wclToggle("previousInstallations", false)
         page.wclToggle("tempSetup", true)
         compare(page.wclSelection, ["tempSetup"])
