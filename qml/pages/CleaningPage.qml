@@ -219,8 +219,9 @@ Item {
             wclRevealNotice()
     }
 
-    // A refusal of Remove is told in the card's notice row, above the handler rows: with the list
-    // open it lies out of view of the purge bar the user clicked.
+    // A refusal of Remove, the page's own or the service's after the confirmation, is told in the
+    // card's notice row, above the handler rows: with the list open it lies out of view of the
+    // purge bar the user clicked.
     function wclRevealNotice() {
         scrollRoot.revealWhenPlaced(wclCard.noticeRow)
     }
