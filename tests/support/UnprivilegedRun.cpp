@@ -25,6 +25,18 @@ User nobody()
     return entry ? User{entry->pw_uid, entry->pw_gid} : User{65534, 65534};
 }
 
+// The first folder above path that other users cannot pass through, empty when there is none.
+QString closedFolderAbove(const QString &path)
+{
+    for (QDir up = QFileInfo(path).dir(); ; up.cdUp()) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(up.absolutePath()).constData(), &st) == 0 && (st.st_mode & S_IXOTH) == 0)
+            return up.absolutePath();
+        if (up.isRoot())
+            return {};
+    }
+}
+
 } // namespace
 
 bool asRoot()
@@ -89,6 +101,18 @@ int run(const QString &program, const QStringList &arguments, const QProcessEnvi
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     if (asRoot()) {
+        // The build is not the test's to open: a clone in a private folder (as mktemp -d makes
+        // one for root) keeps the program and its libraries from the unprivileged user.
+        const QString closed = closedFolderAbove(program);
+        if (!closed.isEmpty()) {
+            const QString why = QStringLiteral("%1 cannot be run as an unprivileged user: other users cannot pass through %2 "
+                                               "(build in a folder they can enter)")
+                                    .arg(program, closed);
+            qWarning("%s", qPrintable(why));
+            if (output)
+                *output = why;
+            return -1;
+        }
         const User user = nobody();
         QStringList wrapped{QStringLiteral("--reuid=%1").arg(user.uid), QStringLiteral("--regid=%1").arg(user.gid),
                             QStringLiteral("--clear-groups"), program};
