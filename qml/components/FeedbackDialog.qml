@@ -113,74 +113,6 @@ FocusScope {
     Keys.onTabPressed: dlg.focusInside(true)
     Keys.onBacktabPressed: dlg.focusInside(false)
 
-    component DialogButton: Rectangle {
-        id: btn
-
-        property string text: ""
-        property bool primary: false
-        readonly property color plainFill: btnMa.containsMouse ? window.bgElevated : "transparent"
-        default property alias content: btnRow.data
-
-        signal clicked()
-
-        implicitWidth: btnRow.implicitWidth + 32
-        implicitHeight: 38
-        radius: 10
-        activeFocusOnTab: true
-        // One gradient for both kinds: a plain button's two stops share its fill colour. (A
-        // gradient object picked per button by a binding is drawn for the first button only.)
-        gradient: Gradient {
-            id: primaryGradient
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: btn.primary ? window.neonGreen : btn.plainFill }
-            GradientStop { position: 1; color: btn.primary ? window.neonCyan : btn.plainFill }
-        }
-        border.width: activeFocus ? 2 : (primary ? 0 : 1)
-        border.color: activeFocus ? window.textPrimary : window.borderSubtle
-        opacity: enabled ? 1 : 0.42
-        scale: btnMa.pressed ? 0.96 : (btnMa.containsMouse && primary ? 1.02 : 1)
-
-        Behavior on scale { NumberAnimation { duration: 80 } }
-
-        Accessible.role: Accessible.Button
-        Accessible.name: text
-        Accessible.onPressAction: {
-            if (btn.enabled)
-                btn.clicked()
-        }
-
-        Keys.onPressed: function (event) {
-            if (event.key === Qt.Key_Space || event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
-                event.accepted = true
-                if (btn.enabled)
-                    btn.clicked()
-            }
-        }
-
-        RowLayout {
-            id: btnRow
-            anchors.centerIn: parent
-            spacing: 6
-
-            Text {
-                text: btn.text
-                textFormat: Text.PlainText
-                font.pixelSize: 12
-                font.weight: btn.primary ? Font.Bold : Font.DemiBold
-                color: window.textTone(btn.primary ? Rules.ink : window.textSecondary)
-            }
-        }
-
-        MouseArea {
-            id: btnMa
-            anchors.fill: parent
-            hoverEnabled: btn.enabled
-            enabled: btn.enabled
-            cursorShape: Qt.PointingHandCursor
-            onClicked: btn.clicked()
-        }
-    }
-
     component LinkText: Text {
         id: link
 
@@ -210,36 +142,6 @@ FocusScope {
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: link.activated()
-        }
-    }
-
-    component Note: RowLayout {
-        id: note
-
-        property string text: ""
-        property string icon: "info"
-        property color tint: window.textMuted
-
-        Layout.fillWidth: true
-        spacing: 8
-
-        VectorIcon {
-            Layout.preferredWidth: 13
-            Layout.preferredHeight: 13
-            Layout.alignment: Qt.AlignTop
-            Layout.topMargin: 1
-            kind: note.icon
-            tint: window.textTone(note.tint)
-        }
-
-        Text {
-            Layout.fillWidth: true
-            text: note.text
-            textFormat: Text.PlainText
-            color: window.textTone(note.tint)
-            font.pixelSize: 10
-            wrapMode: Text.WordWrap
-            lineHeight: 1.25
         }
     }
 
@@ -634,6 +536,8 @@ FocusScope {
                 Note {
                     objectName: "feedbackPrivacy"
                     icon: "info"
+                    tint: window.textMuted
+                    fontSize: 10
                     text: window.tr("feedback.privacy")
                 }
 
@@ -713,6 +617,7 @@ FocusScope {
                         id: sendBtn
                         objectName: "feedbackSend"
                         primary: true
+                        primaryInk: Rules.ink
                         text: window.tr(Rules.sendLabelKey(dlg.phase))
                         enabled: dlg.canSend
                         KeyNavigation.tab: closeX
@@ -797,6 +702,7 @@ FocusScope {
                         id: doneBtn
                         objectName: "feedbackDone"
                         primary: true
+                        primaryInk: Rules.ink
                         text: window.tr("feedback.close")
                         KeyNavigation.tab: closeX
                         onClicked: dlg.hide()

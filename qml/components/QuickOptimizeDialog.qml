@@ -141,104 +141,6 @@ FocusScope {
         event.accepted = true
     }
 
-    component Badge: Chip {
-        implicitHeight: 18
-        radius: 5
-        padding: 12
-        framed: false
-        fontSize: 9
-        fontWeight: Font.Bold
-    }
-
-    component Note: RowLayout {
-        id: note
-
-        property string text: ""
-        property string icon: "info"
-        property color tint: window.textSecondary
-
-        Layout.fillWidth: true
-        spacing: 8
-
-        VectorIcon {
-            Layout.preferredWidth: 13
-            Layout.preferredHeight: 13
-            Layout.alignment: Qt.AlignTop
-            kind: note.icon
-            tint: window.textTone(note.tint)
-        }
-        Text {
-            Layout.fillWidth: true
-            text: note.text
-            textFormat: Text.PlainText
-            color: window.textTone(note.tint)
-            font.pixelSize: 11
-            lineHeight: 1.25
-            lineHeightMode: Text.ProportionalHeight
-            wrapMode: Text.WordWrap
-        }
-    }
-
-    component DialogButton: Rectangle {
-        id: btn
-
-        property string text: ""
-        property bool primary: false
-
-        signal clicked()
-
-        activeFocusOnTab: true
-        implicitWidth: btnLbl.implicitWidth + 32
-        implicitHeight: 38
-        radius: 10
-        opacity: enabled ? 1 : 0.42
-        color: primary ? dlg.gold : (btnMa.containsMouse ? window.bgElevated : "transparent")
-        gradient: primary ? primaryFill : null
-        border.width: activeFocus ? 2 : (primary ? 0 : 1)
-        border.color: activeFocus ? window.neonCyan : window.borderSubtle
-        scale: btnMa.pressed ? 0.96 : (primary && btnMa.containsMouse ? 1.02 : 1)
-
-        Behavior on scale {
-            NumberAnimation { duration: 80 }
-        }
-
-        // Space, Return and Enter press a focused button and go no further, so they never reach
-        // the dialog's own Return handling.
-        Keys.onPressed: function (event) {
-            if (event.key !== Qt.Key_Space && event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter)
-                return
-            event.accepted = true
-            if (btn.enabled)
-                btn.clicked()
-        }
-
-        Gradient {
-            id: primaryFill
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: dlg.gold }
-            GradientStop { position: 1; color: dlg.goldDeep }
-        }
-
-        Text {
-            id: btnLbl
-            anchors.centerIn: parent
-            text: btn.text
-            textFormat: Text.PlainText
-            color: btn.primary ? dlg.goldInk : window.textSecondary
-            font.pixelSize: 12
-            font.weight: btn.primary ? Font.Bold : Font.DemiBold
-        }
-
-        MouseArea {
-            id: btnMa
-            anchors.fill: parent
-            hoverEnabled: true
-            enabled: btn.enabled
-            cursorShape: Qt.PointingHandCursor
-            onClicked: btn.clicked()
-        }
-    }
-
     component ChangeRow: Rectangle {
         id: row
 
@@ -849,6 +751,9 @@ FocusScope {
                     id: runBtn
                     objectName: "qoptDialogRun"
                     primary: true
+                    fillFrom: dlg.gold
+                    fillTo: dlg.goldDeep
+                    primaryInk: dlg.goldInk
                     visible: Rules.runButtonShown(dlg.mode, dlg.nothingToRun)
                     enabled: dlg.mode === "undo" ? dlg.canUndo : dlg.canRun
                     text: Rules.runButtonText(window.tr, dlg.mode, dlg.plan, dlg.undoItems)

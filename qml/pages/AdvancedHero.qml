@@ -94,33 +94,6 @@ Rectangle {
         }
     }
 
-    component Stat: ColumnLayout {
-        property alias value: number.text
-        property alias label: caption.text
-        property alias ink: number.color
-        property alias numberName: number.objectName
-        spacing: 2
-        Text {
-            id: number
-            font.family: window.fontData
-            font.pixelSize: 22
-            font.weight: Font.Bold
-        }
-        Text {
-            id: caption
-            color: window.textMuted
-            font.pixelSize: 9
-            font.weight: Font.Bold
-            font.letterSpacing: 1
-        }
-    }
-
-    component Divider: Rectangle {
-        Layout.preferredWidth: 1
-        Layout.preferredHeight: 36
-        color: window.borderSubtle
-    }
-
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 22
@@ -168,24 +141,24 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 18
 
-            Stat {
-                numberName: "advDoneCount"
+            HeroStat {
+                valueName: "advDoneCount"
                 value: Rules.doneText(hero.done, hero.applicable)
-                label: window.tr("lbl.completed")
+                caption: window.tr("lbl.completed")
                 ink: window.neonCyan
             }
             Divider {}
-            Stat {
-                numberName: "advSafeCount"
+            HeroStat {
+                valueName: "advSafeCount"
                 value: advRoot.safeTasksCount()
-                label: window.tr("lbl.safe")
+                caption: window.tr("lbl.safe")
                 ink: window.neonGreen
             }
             Divider {}
-            Stat {
-                numberName: "advRiskyCount"
+            HeroStat {
+                valueName: "advRiskyCount"
                 value: advRoot.riskyTasksCount()
-                label: window.tr("lbl.risky")
+                caption: window.tr("lbl.risky")
                 ink: window.warning
             }
             Item {

@@ -94,103 +94,12 @@ Item {
 
     // ---- The page's own controls ----
 
-    component ActionButton: Button {
-        id: control
-        property bool accent: false
-        property bool danger: false
-        property string iconKind: ""
-        readonly property color tint: !enabled ? window.textMuted : danger ? window.danger : accent ? window.neonCyan : window.textPrimary
-        readonly property color dangerTone: Qt.rgba(1, 0.36, 0.42, 1)
-
-        font.pixelSize: 12
-        leftPadding: 14
-        rightPadding: 14
-        topPadding: 9
-        bottomPadding: 9
-
-        contentItem: Row {
-            spacing: 6
-            VectorIcon {
-                width: 14
-                height: 14
-                anchors.verticalCenter: parent.verticalCenter
-                visible: control.iconKind !== ""
-                kind: control.iconKind
-                tint: window.textTone(control.tint)
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: control.text
-                textFormat: Text.PlainText
-                color: window.textTone(control.tint)
-                font: control.font
-            }
-        }
-        background: Rectangle {
-            radius: 9
-            opacity: control.enabled ? 1 : 0.6
-            border.width: 1
-            color: control.danger ? Palette.withAlpha(control.dangerTone, control.hovered ? 0.2 : 0.1)
-                 : control.accent ? Palette.withAlpha(window.neonCyan, control.hovered ? 0.22 : 0.12)
-                 : control.hovered ? window.bgCardHover : window.bgCardAlt
-            border.color: control.danger ? Palette.withAlpha(control.dangerTone, 0.45)
-                        : control.accent ? Palette.withAlpha(window.neonCyan, 0.45) : window.borderSubtle
-        }
-    }
-
-    component Paragraph: Text {
-        Layout.fillWidth: true
-        wrapMode: Text.WordWrap
-        textFormat: Text.PlainText
-        color: window.textSecondary
-        font.pixelSize: 12
-    }
-
     component RowLabel: Text {
         Layout.preferredWidth: 150
         wrapMode: Text.WordWrap
         textFormat: Text.PlainText
         color: window.textSecondary
         font.pixelSize: 12
-    }
-
-    component Pill: Rectangle {
-        id: pill
-        property string text: ""
-        property color tint: window.neonCyan
-        visible: text !== ""
-        implicitWidth: pillLabel.implicitWidth + 16
-        implicitHeight: 22
-        radius: 11
-        color: Palette.withAlpha(tint, 0.13)
-        border.width: 1
-        border.color: Palette.withAlpha(tint, 0.45)
-        Text {
-            id: pillLabel
-            anchors.centerIn: parent
-            text: pill.text
-            textFormat: Text.PlainText
-            color: window.textTone(pill.tint)
-            font.bold: true
-            font.pixelSize: 10
-        }
-    }
-
-    component IconBadge: Rectangle {
-        id: badge
-        property string kind: ""
-        property color tint: window.neonCyan
-        implicitWidth: 30
-        implicitHeight: 30
-        radius: 9
-        color: Palette.withAlpha(tint, 0.12)
-        VectorIcon {
-            anchors.centerIn: parent
-            width: 16
-            height: 16
-            kind: badge.kind
-            tint: window.textTone(badge.tint)
-        }
     }
 
     component Card: Rectangle {
@@ -246,44 +155,6 @@ Item {
         }
     }
 
-    component Stat: Rectangle {
-        id: stat
-        property string label: ""
-        property string value: ""
-        property color valueColor: window.textPrimary
-        Layout.fillWidth: true
-        Layout.preferredWidth: 100
-        implicitHeight: 62
-        radius: 10
-        color: window.bgCardAlt
-        border.width: 1
-        border.color: window.borderSubtle
-        Column {
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.margins: 12
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 3
-            Text {
-                width: parent.width
-                text: stat.label
-                textFormat: Text.PlainText
-                color: window.textSecondary
-                font.pixelSize: 11
-                elide: Text.ElideRight
-            }
-            Text {
-                objectName: "statValue"
-                width: parent.width
-                text: stat.value
-                textFormat: Text.PlainText
-                color: window.textTone(stat.valueColor)
-                font.pixelSize: 16
-                font.bold: true
-                elide: Text.ElideRight
-            }
-        }
-    }
 
     component Segmented: Rectangle {
         id: seg
@@ -486,7 +357,7 @@ Item {
                         font.bold: true
                         elide: Text.ElideRight
                     }
-                    ActionButton {
+                    TintedButton {
                         objectName: "acArmButton"
                         accent: !root.armed
                         danger: root.armed
@@ -534,7 +405,7 @@ Item {
                             text: root.t("Okno na wierzchu działa jako administrator. Windows nie przepuszcza do niego kliknięć z Pacefire uruchomionego normalnie.",
                                          "The window in front runs as administrator. Windows does not pass clicks to it from Pacefire running normally.")
                         }
-                        ActionButton {
+                        TintedButton {
                             objectName: "acRestartAdmin"
                             iconKind: "shield"
                             text: root.t("Uruchom jako administrator", "Restart as administrator")
@@ -557,24 +428,24 @@ Item {
                     columns: scroll.availableWidth - 10 - 36 > 560 ? 4 : 2
                     rowSpacing: 8
                     columnSpacing: 8
-                    Stat {
+                    ValueTile {
                         objectName: "acStatClicks"
                         label: root.t("Kliknięcia (ten start)", "Clicks (this run)")
                         value: Rules.count(root.st ? root.st.clicks : undefined)
                     }
-                    Stat {
+                    ValueTile {
                         objectName: "acStatRate"
                         readonly property bool running: Rules.statusTone(root.st) === "neonGreen"
                         label: root.t("Na sekundę teraz", "Per second now")
                         value: Rules.liveRate(root.st)
                         valueColor: running ? window.neonGreen : window.textPrimary
                     }
-                    Stat {
+                    ValueTile {
                         objectName: "acStatTime"
                         label: root.t("Czas", "Time")
                         value: root.fmtElapsed(root.st ? root.st.elapsedMs : 0)
                     }
-                    Stat {
+                    ValueTile {
                         objectName: "acStatTotal"
                         label: root.t("Łącznie", "All time")
                         value: Rules.count(autoClicker.totalClicks)
@@ -632,7 +503,7 @@ Item {
                             font.pixelSize: 14
                         }
                     }
-                    ActionButton {
+                    TintedButton {
                         objectName: "acChangeHotkey"
                         iconKind: "tune"
                         text: root.t("Zmień", "Change")
@@ -793,7 +664,7 @@ Item {
                     Repeater {
                         objectName: "acPresets"
                         model: Rules.presets(root.cfg.rateMode)
-                        delegate: ActionButton {
+                        delegate: TintedButton {
                             required property int modelData
                             required property int index
                             objectName: "acPreset" + index
@@ -871,7 +742,7 @@ Item {
                         font.bold: true
                         font.pixelSize: 14
                     }
-                    ActionButton {
+                    TintedButton {
                         objectName: "acPickFixed"
                         accent: true
                         iconKind: "search"
@@ -920,7 +791,7 @@ Item {
                                     font.pixelSize: 13
                                     color: window.textPrimary
                                 }
-                                ActionButton {
+                                TintedButton {
                                     objectName: "acRemovePoint" + index
                                     iconKind: "trash"
                                     topPadding: 5
@@ -939,7 +810,7 @@ Item {
                     }
                     RowLayout {
                         spacing: 8
-                        ActionButton {
+                        TintedButton {
                             objectName: "acAddPoint"
                             accent: true
                             iconKind: "search"
@@ -947,7 +818,7 @@ Item {
                             text: Rules.pickText("sequence", autoClicker.captureTarget, autoClicker.captureCountdown, window.lang)
                             onClicked: autoClicker.capturePoint("sequence")
                         }
-                        ActionButton {
+                        TintedButton {
                             objectName: "acClearPoints"
                             iconKind: "trash"
                             visible: Rules.points(root.cfg).length > 0
@@ -1115,7 +986,7 @@ Item {
                         // empty name is answered with its message.
                         onAccepted: saveProfileButton.clicked()
                     }
-                    ActionButton {
+                    TintedButton {
                         id: saveProfileButton
                         objectName: "acSaveProfile"
                         accent: true
@@ -1234,7 +1105,7 @@ Item {
                 RowLayout {
                     Layout.fillWidth: true
                     Item { Layout.fillWidth: true }
-                    ActionButton {
+                    TintedButton {
                         objectName: "acReset"
                         iconKind: "undo"
                         text: root.t("Przywróć domyślne ustawienia", "Restore default settings")

@@ -216,40 +216,11 @@ Rectangle {
         sourceComponent: Component {
             Badge {
                 objectName: slot.badgeName
-                glyph: slot.glyph
+                icon: slot.glyph
                 tint: slot.tint
                 fillAlpha: slot.fillAlpha
-                label: slot.label
-            }
-        }
-    }
-
-    component Badge: Rectangle {
-        property string glyph
-        property color tint
-        property real fillAlpha: 0.12
-        property string label
-        implicitHeight: 18
-        implicitWidth: badgeRow.implicitWidth + 18
-        radius: 5
-        color: cleanRoot.alpha(tint, fillAlpha)
-        Row {
-            id: badgeRow
-            anchors.centerIn: parent
-            spacing: 4
-            VectorIcon {
-                anchors.verticalCenter: parent.verticalCenter
-                width: 9
-                height: 9
-                kind: parent.parent.glyph
-                tint: window.textTone(parent.parent.tint)
-            }
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: parent.parent.label
-                color: window.textTone(parent.parent.tint)
-                font.pixelSize: 9
-                font.bold: true
+                text: slot.label
+                padding: 18
             }
         }
     }

@@ -94,29 +94,29 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 18
 
-                Figure {
-                    figureName: "cleanToReclaim"
+                HeroStat {
+                    valueName: "cleanToReclaim"
                     value: cleanRoot.formatSize(cleanRoot._checkedMb)
-                    tint: window.neonCyan
+                    ink: window.neonCyan
                     caption: window.tr("lbl.toReclaim")
                     extra: cleanRoot._trashMb > 0
                            ? Rules.fill(window.tr("clean.toRecycleBinShort"), [cleanRoot.formatSize(cleanRoot._trashMb)]) : ""
                 }
                 Divider {}
-                Figure {
-                    figureName: "cleanSelectedCount"
+                HeroStat {
+                    valueName: "cleanSelectedCount"
                     value: cleanRoot._effectiveCount + "/" + cleanModel.count
-                    tint: window.neonGreen
+                    ink: window.neonGreen
                     caption: window.tr("lbl.selected")
                 }
                 Divider {
                     visible: window.cleanedMb > 0
                 }
-                Figure {
-                    figureName: "cleanReclaimedFigure"
+                HeroStat {
+                    valueName: "cleanReclaimedFigure"
                     visible: window.cleanedMb > 0
                     value: cleanRoot.formatSize(window.cleanedMb)
-                    tint: window.textPrimary
+                    ink: window.textPrimary
                     caption: window.tr("lbl.reclaimed")
                 }
                 Item {
@@ -333,43 +333,5 @@ ColumnLayout {
                 font.weight: Font.DemiBold
             }
         }
-    }
-
-    component Figure: ColumnLayout {
-        property string figureName
-        property string value
-        property color tint
-        property string caption
-        property string extra: ""
-        spacing: 2
-        Text {
-            objectName: parent.figureName
-            text: parent.value
-            textFormat: Text.PlainText
-            color: window.textTone(parent.tint)
-            font.pixelSize: 22
-            font.bold: true
-            font.family: window.fontData
-        }
-        Text {
-            text: parent.caption
-            color: window.textMuted
-            font.pixelSize: 9
-            font.bold: true
-            font.letterSpacing: 1
-        }
-        Text {
-            visible: parent.extra !== ""
-            text: parent.extra
-            textFormat: Text.PlainText
-            color: window.textMuted
-            font.pixelSize: 9
-        }
-    }
-
-    component Divider: Rectangle {
-        Layout.preferredWidth: 1
-        Layout.preferredHeight: 36
-        color: window.borderSubtle
     }
 }

@@ -270,28 +270,46 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 14
 
-                    Figure {
+                    HeroStat {
+                        spacing: 0
+                        valueSize: 16
+                        captionSize: 8
                         objectName: "dashAppliedFigure"
                         value: dashRoot.appliedKnown ? String(dashRoot.appliedChanges) : Rules.dash
                         ink: window.neonGreen
                         caption: window.tr("dash.changesApplied")
                     }
-                    Rule {}
-                    Figure {
+                    Divider {
+                        Layout.preferredHeight: 26
+                    }
+                    HeroStat {
+                        spacing: 0
+                        valueSize: 16
+                        captionSize: 8
                         objectName: "dashTasksFigure"
                         value: window.playbookDoneCount + "/" + backend.playbookCount
                         ink: window.neonCyan
                         caption: window.tr("lbl.tasks2")
                     }
-                    Rule {}
-                    Figure {
+                    Divider {
+                        Layout.preferredHeight: 26
+                    }
+                    HeroStat {
+                        spacing: 0
+                        valueSize: 16
+                        captionSize: 8
                         objectName: "dashReclaimedFigure"
                         value: Rules.reclaimedText(window.cleanedMb)
                         ink: window.textPrimary
                         caption: window.tr("lbl.reclaimed2")
                     }
-                    Rule {}
-                    Figure {
+                    Divider {
+                        Layout.preferredHeight: 26
+                    }
+                    HeroStat {
+                        spacing: 0
+                        valueSize: 16
+                        captionSize: 8
                         objectName: "dashPointsFigure"
                         value: Rules.pointsText(window.restorePointsLoaded, window.restorePoints, backend.isAdmin())
                         ink: window.textPrimary
@@ -433,32 +451,5 @@ Rectangle {
                 }
             }
         }
-    }
-
-    component Figure: Column {
-        property string value
-        property color ink
-        property string caption
-
-        Text {
-            text: parent.value
-            color: window.textTone(parent.ink)
-            font.family: window.fontData
-            font.pixelSize: 16
-            font.weight: Font.Bold
-        }
-        Text {
-            text: parent.caption
-            color: window.textMuted
-            font.pixelSize: 8
-            font.weight: Font.Bold
-            font.letterSpacing: 1
-        }
-    }
-
-    component Rule: Rectangle {
-        Layout.preferredWidth: 1
-        Layout.preferredHeight: 26
-        color: window.borderSubtle
     }
 }

@@ -158,7 +158,7 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 18
 
-            HeroFigure {
+            HeroStat {
                 objectName: "optCompletedFigure"
                 value: window.playbookDoneCount + "/" + optRoot.tweakCount
                 ink: window.neonGreen
@@ -169,7 +169,7 @@ Rectangle {
                 Layout.preferredHeight: 36
                 color: window.borderSubtle
             }
-            HeroFigure {
+            HeroStat {
                 objectName: "optSelectedFigure"
                 value: optRoot.checkedTotal + "/" + optRoot.tweakCount
                 ink: window.neonCyan
@@ -343,28 +343,6 @@ Rectangle {
                 font.family: window.fontData
                 font.pixelSize: 9
             }
-        }
-    }
-
-    component HeroFigure: ColumnLayout {
-        property string value
-        property color ink
-        property string caption
-        spacing: 2
-
-        Text {
-            text: parent.value
-            color: window.textTone(parent.ink)
-            font.family: window.fontData
-            font.pixelSize: 22
-            font.weight: Font.Bold
-        }
-        Text {
-            text: parent.caption
-            color: window.textMuted
-            font.pixelSize: 9
-            font.weight: Font.Bold
-            font.letterSpacing: 1
         }
     }
 }

@@ -44,32 +44,6 @@ Rectangle {
         opacity: window.isDark ? 0.05 : 0.025
     }
 
-    component Stat: ColumnLayout {
-        property alias value: number.text
-        property alias label: caption.text
-        property alias ink: number.color
-        spacing: 2
-        Text {
-            id: number
-            font.family: window.fontData
-            font.pixelSize: 22
-            font.weight: Font.Bold
-        }
-        Text {
-            id: caption
-            color: window.textMuted
-            font.pixelSize: 9
-            font.weight: Font.Bold
-            font.letterSpacing: 1
-        }
-    }
-
-    component Divider: Rectangle {
-        Layout.preferredWidth: 1
-        Layout.preferredHeight: 36
-        color: window.borderSubtle
-    }
-
     ColumnLayout {
         id: heroColumn
         objectName: "recHeroColumn"
@@ -176,24 +150,24 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 18
 
-                Stat {
+                HeroStat {
                     objectName: "recTotalStat"
                     value: Rules.total(window.restorePoints)
-                    label: window.tr("rec.totalPoints")
+                    caption: window.tr("rec.totalPoints")
                     ink: window.neonCyan
                 }
                 Divider {}
-                Stat {
+                HeroStat {
                     objectName: "recHardStat"
                     value: recRoot.hardPointsCount()
-                    label: "HARD"
+                    caption: "HARD"
                     ink: window.neonGreen
                 }
                 Divider {}
-                Stat {
+                HeroStat {
                     objectName: "recSoftStat"
                     value: recRoot.softPointsCount()
-                    label: "SOFT"
+                    caption: "SOFT"
                     ink: window.textPrimary
                 }
                 Item {

@@ -219,16 +219,12 @@ Rectangle {
                 Badge {
                     id: riskBadge
                     objectName: "riskChip"
-                    padding: 18
+                    // Its text's width and 18 px, the dot included.
+                    padding: 9
                     fill: optRoot.tone(taskCard.riskLook.fill)
                     ink: window[taskCard.riskLook.ink]
                     text: window.tr(taskCard.riskLook.textKey)
-                    mark: Rectangle {
-                        Layout.preferredWidth: 5
-                        Layout.preferredHeight: 5
-                        radius: 2.5
-                        color: riskBadge.ink
-                    }
+                    dot: true
                 }
                 Badge {
                     objectName: "impactChip"
@@ -240,16 +236,11 @@ Rectangle {
                 Badge {
                     objectName: "restartChip"
                     visible: taskCard.needsRestart === true
-                    padding: 18
+                    padding: 5
                     fill: optRoot.alpha(window.warning, 0.12)
                     ink: window.warning
                     text: window.tr("opt.needsRestart")
-                    mark: VectorIcon {
-                        Layout.preferredWidth: 9
-                        Layout.preferredHeight: 9
-                        kind: "warning"
-                        tint: window.warningText
-                    }
+                    icon: "warning"
                 }
                 Badge {
                     objectName: "noUndoChip"
@@ -299,47 +290,6 @@ Rectangle {
                 font.weight: Font.Bold
                 font.letterSpacing: 0.8
             }
-        }
-    }
-
-    // A badge of the chip row: its mark (a dot or an icon, or nothing), then its text, centred on
-    // a tinted fill. Each badge makes only what it shows.
-    component Badge: Rectangle {
-        id: badge
-
-        property alias text: badgeLbl.text
-        property color fill
-        property color ink
-        property int padding: 12
-        // A dot or an icon before the text; none when null.
-        property Item mark: null
-
-        Layout.preferredWidth: badgeLbl.implicitWidth + padding
-        Layout.preferredHeight: 18
-        radius: 5
-        color: fill
-
-        RowLayout {
-            id: badgeRow
-            anchors.centerIn: parent
-            spacing: 4
-
-            Text {
-                id: badgeLbl
-                color: window.textTone(badge.ink)
-                font.pixelSize: 9
-                font.weight: Font.Bold
-            }
-        }
-
-        // The mark joins the row before the text: the row lays out its children in the order
-        // they joined it.
-        Component.onCompleted: {
-            if (!mark)
-                return
-            badgeLbl.parent = null
-            mark.parent = badgeRow
-            badgeLbl.parent = badgeRow
         }
     }
 }

@@ -42,7 +42,7 @@ Rectangle {
             spacing: 10
             visible: card.title !== ""
 
-            WinToolsBadge {
+            IconBadge {
                 visible: card.icon !== ""
                 kind: card.icon
             }
@@ -57,19 +57,19 @@ Rectangle {
                 color: window.textPrimary
             }
 
-            WinToolsPill {
+            Pill {
                 text: card.pill
                 tint: card.pillTint
             }
 
-            WinToolsPill {
+            Pill {
                 objectName: "pill2"
                 text: card.pill2
                 tint: card.pill2Tint
             }
         }
 
-        WinToolsParagraph {
+        Paragraph {
             width: parent.width
             height: Math.ceil(implicitHeight)
             visible: card.desc !== ""
@@ -112,7 +112,7 @@ Rectangle {
             }
         }
 
-        WinToolsParagraph {
+        Paragraph {
             objectName: "detailsText"
             width: parent.width
             height: Math.ceil(implicitHeight)

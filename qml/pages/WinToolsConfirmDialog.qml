@@ -88,7 +88,7 @@ Dialog {
             anchors.rightMargin: 18
             spacing: 10
 
-            WinToolsBadge {
+            IconBadge {
                 objectName: "confirmBadge"
                 kind: confirmation.danger ? "warning" : "info"
                 tint: confirmation.danger ? window.danger : window.neonCyan
@@ -250,13 +250,13 @@ Dialog {
                 Layout.fillWidth: true
             }
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "confirmCancel"
                 text: window.lang === "pl" ? "Anuluj" : "Cancel"
                 onClicked: confirmation.reject()
             }
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "confirmApply"
                 text: confirmation.verb
                 danger: confirmation.danger

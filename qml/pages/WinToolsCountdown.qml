@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../components"
 import "winToolsRules.js" as Rules
 import "../textLookup.js" as TextLookup
 
@@ -40,7 +41,7 @@ Rectangle {
         anchors.margins: 12
         spacing: 10
 
-        WinToolsBadge {
+        IconBadge {
             id: clockBadge
             kind: "clock"
             tint: window.warning
@@ -57,7 +58,7 @@ Rectangle {
                                                                     windowsTools.refreshCountdown))
         }
 
-        WinToolsButton {
+        TintedButton {
             id: keepButton
             objectName: "refreshKeep"
             iconKind: "check"
@@ -66,7 +67,7 @@ Rectangle {
             onClicked: windowsTools.keepRefresh()
         }
 
-        WinToolsButton {
+        TintedButton {
             id: revertButton
             objectName: "refreshRevert"
             iconKind: "undo"

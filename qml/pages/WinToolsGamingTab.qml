@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../components"
 import "winToolsRules.js" as Rules
 
 // Tab 0: the Windows settings that matter to games, read live, three of them fixable with
@@ -22,7 +23,7 @@ ColumnLayout {
         icon: "gamepad"
         title: gamingTab.t("Stan Windows do gier", "Windows gaming status")
 
-        WinToolsParagraph {
+        Paragraph {
             text: gamingTab.t("Odczyt na żywo z rejestru, także w trakcie gry. Poprawki pytają o zgodę, zapisują kopię i mają przycisk Cofnij.",
                               "Read live from the registry, also while a game runs. Fixes ask first, save a backup and have an Undo button.")
         }
@@ -38,7 +39,7 @@ ColumnLayout {
             note: gamingTab.t("Windows daje grze pierwszeństwo i wstrzymuje część pracy w tle, np. instalację sterowników przez Windows Update.",
                               "Windows gives the game priority and holds back some background work, such as Windows Update driver installs.")
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "apply-gameMode"
                 visible: gamingTab.gaming.gameMode === "off"
                 accent: true
@@ -46,7 +47,7 @@ ColumnLayout {
                 text: gamingTab.t("Włącz", "Turn on")
                 onClicked: page.request(Rules.gamingRequest(window.lang, "gameModeOn"))
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "undo-gameMode"
                 visible: page.has(["gameMode", "gameModeAllow"])
                 iconKind: "undo"
@@ -54,7 +55,7 @@ ColumnLayout {
                 text: gamingTab.t("Cofnij", "Undo")
                 onClicked: page.requestUndo("gameModeUndo", gamingTab.t("Tryb gry", "Game Mode"), ["gameModeAllow", "gameMode"])
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-gameMode"
                 text: gamingTab.t("Ustawienia", "Settings")
                 onClicked: windowsTools.open("gameMode")
@@ -72,7 +73,7 @@ ColumnLayout {
             note: gamingTab.t("„Nagraj, co się stało” stale zapisuje ostatnie minuty gry, co kosztuje czas GPU i dysku.",
                               "“Record what happened” keeps recording the last minutes of play, which costs GPU and disk time.")
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "apply-bgRecord"
                 visible: gamingTab.gaming.bgRecording === "on"
                 accent: true
@@ -80,7 +81,7 @@ ColumnLayout {
                 text: gamingTab.t("Wyłącz", "Turn off")
                 onClicked: page.request(Rules.gamingRequest(window.lang, "bgRecordOff"))
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "undo-bgRecord"
                 visible: page.has(["bgRecord"])
                 iconKind: "undo"
@@ -88,7 +89,7 @@ ColumnLayout {
                 text: gamingTab.t("Cofnij", "Undo")
                 onClicked: page.requestUndo("bgRecordUndo", gamingTab.t("Nagrywanie w tle", "Background recording"), ["bgRecord"])
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-captures"
                 text: gamingTab.t("Ustawienia", "Settings")
                 onClicked: windowsTools.open("captures")
@@ -111,7 +112,7 @@ ColumnLayout {
                               : gamingTab.t("Nowszy sposób wyświetlania gier DirectX 10/11 w oknie i bez ramki: mniejsze opóźnienie, a także Auto HDR i VRR.",
                                             "A newer presentation model for DirectX 10/11 games in windowed and borderless mode: lower latency, and it enables Auto HDR and VRR.")
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "apply-windowed"
                 visible: gamingTab.gaming.windowed === "off" || gamingTab.gaming.windowed === "default"
                 accent: true
@@ -119,7 +120,7 @@ ColumnLayout {
                 text: gamingTab.t("Włącz", "Turn on")
                 onClicked: page.request(Rules.gamingRequest(window.lang, "windowedOn"))
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "undo-windowed"
                 visible: page.has(["windowed"])
                 iconKind: "undo"
@@ -127,7 +128,7 @@ ColumnLayout {
                 text: gamingTab.t("Cofnij", "Undo")
                 onClicked: page.requestUndo("windowedUndo", gamingTab.t("Optymalizacje gier w oknie", "Optimizations for windowed games"), ["windowed"])
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-graphics-windowed"
                 visible: gamingTab.gaming.windowed !== "unsupported"
                 text: gamingTab.t("Grafika w Ustawieniach", "Graphics settings")
@@ -155,7 +156,7 @@ ColumnLayout {
             valueColor: gamingTab.gaming.hags === "on" ? window.neonGreen : window.textSecondary
             note: Rules.hagsNote(window.lang, gamingTab.gaming.hags, page.gpus)
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-graphics-hags"
                 text: gamingTab.t("Grafika w Ustawieniach", "Graphics settings")
                 onClicked: windowsTools.open("graphics")
@@ -171,7 +172,7 @@ ColumnLayout {
             note: Rules.powerNote(window.lang, windowsTools.powerMode)
             divider: false
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-power"
                 text: gamingTab.t("Zasilanie w Ustawieniach", "Power settings")
                 onClicked: windowsTools.open("power")
@@ -184,7 +185,7 @@ ColumnLayout {
         icon: "monitor"
         title: gamingTab.t("Ekran", "Display")
 
-        WinToolsParagraph {
+        Paragraph {
             text: gamingTab.t("Sprawdza, czy każdy monitor działa z najwyższym odświeżaniem dostępnym w tej rozdzielczości. Zysk widać tylko wtedy, gdy gra daje więcej klatek niż obecne odświeżanie. Brak wyższego trybu zwykle oznacza kabel lub port (np. HDMI 1.4).",
                               "Checks that each monitor runs at the highest refresh rate available at its resolution. You only gain when the game renders more frames than the current rate. A missing higher mode usually means the cable or port (e.g. HDMI 1.4).")
         }
@@ -204,7 +205,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 10
 
-                WinToolsBadge {
+                IconBadge {
                     kind: "monitor"
                     tint: displayRow.modelData.canImprove === true ? window.warning : window.neonCyan
                 }
@@ -234,13 +235,13 @@ ColumnLayout {
                     }
                 }
 
-                WinToolsPill {
+                Pill {
                     objectName: "displayPill-" + displayRow.index
                     text: displayRow.pill.text
                     tint: window[displayRow.pill.tint]
                 }
 
-                WinToolsButton {
+                TintedButton {
                     objectName: "set-display-" + displayRow.index
                     visible: displayRow.modelData.canImprove === true
                     enabled: windowsTools.refreshPending !== true
@@ -249,7 +250,7 @@ ColumnLayout {
                     onClicked: page.request(Rules.refreshRequest(window.lang, displayRow.modelData))
                 }
 
-                WinToolsButton {
+                TintedButton {
                     objectName: "restore-display-" + displayRow.index
                     visible: displayRow.restoreHz > 0
                     enabled: windowsTools.refreshPending !== true
@@ -260,7 +261,7 @@ ColumnLayout {
             }
         }
 
-        WinToolsParagraph {
+        Paragraph {
             objectName: "noDisplays"
             visible: Rules.list(windowsTools.displays).length === 0
             text: gamingTab.t("Nie odczytano ekranów.", "No displays were read.")
@@ -270,12 +271,12 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "refreshDisplays"
                 text: gamingTab.t("Odśwież listę", "Refresh list")
                 onClicked: windowsTools.refreshDisplays()
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-displayAdvanced"
                 text: gamingTab.t("Zaawansowane ustawienia ekranu", "Advanced display settings")
                 onClicked: windowsTools.open("displayAdvanced")

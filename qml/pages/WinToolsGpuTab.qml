@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../components"
 import "winToolsRules.js" as Rules
 
 // Tab 3: the graphics cards of the last scan with their driver's age, and each vendor's advice
@@ -52,18 +53,18 @@ ColumnLayout {
                         color: window.textPrimary
                     }
 
-                    WinToolsPill {
+                    Pill {
                         text: gpuEntry.pill.text
                         tint: window[gpuEntry.pill.tint]
                     }
                 }
 
-                WinToolsParagraph {
+                Paragraph {
                     objectName: "gpuDriver-" + gpuEntry.index
                     text: Rules.driverLine(window.lang, gpuEntry.modelData)
                 }
 
-                WinToolsParagraph {
+                Paragraph {
                     objectName: "gpuDate-" + gpuEntry.index
                     visible: typeof gpuEntry.modelData.driverDate === "string" && gpuEntry.modelData.driverDate !== ""
                     color: gpuEntry.months >= 12 ? window.warningText : window.textSecondary
@@ -72,13 +73,13 @@ ColumnLayout {
             }
         }
 
-        WinToolsParagraph {
+        Paragraph {
             objectName: "gpuHint"
             visible: gpuTab.gpus.length === 0
             text: gpuTab.t("Użyj „Sprawdź komputer”, aby odczytać karty graficzne.", "Use “Check this PC” to read the graphics cards.")
         }
 
-        WinToolsParagraph {
+        Paragraph {
             color: window.textMuted
             font.pixelSize: 11
             text: gpuTab.t("Data to wydanie podane przez producenta. Nowszy sterownik nie zawsze jest szybszy, a sam numer wersji nie potwierdza, że jest najnowszy.",
@@ -92,12 +93,12 @@ ColumnLayout {
         icon: "chip"
         title: "NVIDIA"
 
-        WinToolsParagraph {
+        Paragraph {
             objectName: "nvidiaApp"
             text: Rules.nvidiaAppLine(window.lang, gpuTab.page.inv.nvidiaAppPath, gpuTab.page.inv.nvidiaAppVersion)
         }
 
-        WinToolsParagraph {
+        Paragraph {
             text: gpuTab.t("NVIDIA App zastępuje GeForce Experience. Najnowszy zgodny Game Ready lub Studio sprawdzisz w jej zakładce Sterowniki.",
                            "NVIDIA App replaces GeForce Experience. Its Drivers tab shows the newest compatible Game Ready or Studio driver.")
         }
@@ -106,18 +107,18 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-nvidiaApp"
                 text: gpuTab.t("Otwórz / pobierz NVIDIA App", "Open / download NVIDIA App")
                 onClicked: windowsTools.open("nvidiaApp")
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-nvidiaDrivers"
                 iconKind: "download"
                 text: gpuTab.t("Sterowniki NVIDIA", "NVIDIA drivers")
                 onClicked: windowsTools.open("nvidiaDrivers")
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "driverCheck"
                 visible: gpuTab.page.hasVendor("nvidia")
                 iconKind: "update"
@@ -127,7 +128,7 @@ ColumnLayout {
             }
         }
 
-        WinToolsParagraph {
+        Paragraph {
             objectName: "lastDriverCheck"
             visible: gpuTab.lastCheck !== "" && windowsTools.statusAction !== "driverCheck"
             color: window.textPrimary
@@ -137,7 +138,7 @@ ColumnLayout {
         Repeater {
             model: gpuTab.updates
 
-            WinToolsParagraph {
+            Paragraph {
                 required property var modelData
                 text: "• " + String(modelData)
             }
@@ -155,12 +156,12 @@ ColumnLayout {
         icon: "chip"
         title: "AMD Radeon"
 
-        WinToolsParagraph {
+        Paragraph {
             text: gpuTab.t("Sterowniki Radeon instaluj przez AMD Software: Adrenalin Edition (Ustawienia → System → Sprawdź aktualizacje) albo ze strony AMD. Dla stabilności wybieraj wydanie „Recommended (WHQL)”.",
                            "Install Radeon drivers through AMD Software: Adrenalin Edition (Settings → System → Check for updates) or from AMD's site. For stability, choose the “Recommended (WHQL)” release.")
         }
 
-        WinToolsButton {
+        TintedButton {
             objectName: "open-amdDrivers"
             iconKind: "download"
             text: gpuTab.t("Sterowniki AMD", "AMD drivers")
@@ -174,12 +175,12 @@ ColumnLayout {
         icon: "chip"
         title: "Intel Arc / Iris Xe"
 
-        WinToolsParagraph {
+        Paragraph {
             text: gpuTab.t("Pobierz sterownik ze strony Intel albo użyj Intel Driver & Support Assistant. Producent laptopa może dostarczać własną wersję — przy problemach wróć do niej.",
                            "Download the driver from Intel or use Intel Driver & Support Assistant. Laptop makers may ship their own version — return to it if you run into problems.")
         }
 
-        WinToolsButton {
+        TintedButton {
             objectName: "open-intelDrivers"
             iconKind: "download"
             text: gpuTab.t("Sterowniki Intel", "Intel drivers")

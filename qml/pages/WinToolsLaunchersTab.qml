@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "../components"
 import "winToolsRules.js" as Rules
 
 // Tab 2: help with slow game downloads. It changes nothing: it shows the scan's network links and
@@ -24,7 +25,7 @@ ColumnLayout {
         icon: "download"
         title: launchersTab.t("Diagnostyka pobierania", "Download diagnostics")
 
-        WinToolsParagraph {
+        Paragraph {
             text: launchersTab.t("Najpierw usuń limit w launcherze, sprawdź region, VPN i miejsce na dysku. Rozpakowywanie gier może ograniczać pobieranie przez obciążenie CPU lub dysku. Szybkość łącza lokalnego nie jest pomiarem internetu.",
                                  "First check launcher limits, download region, VPN and disk space. Decompression can limit downloads through CPU or disk load. Local link speed is not an internet speed test.")
         }
@@ -32,7 +33,7 @@ ColumnLayout {
         Repeater {
             model: launchersTab.adapters
 
-            WinToolsParagraph {
+            Paragraph {
                 required property var modelData
                 color: window.textPrimary
                 text: Rules.adapterLine(window.lang, modelData)
@@ -42,14 +43,14 @@ ColumnLayout {
         Repeater {
             model: launchersTab.disks
 
-            WinToolsParagraph {
+            Paragraph {
                 required property var modelData
                 color: Rules.diskLow(modelData) ? window.warningText : window.textPrimary
                 text: Rules.diskLine(window.lang, modelData)
             }
         }
 
-        WinToolsParagraph {
+        Paragraph {
             objectName: "downloadsHint"
             visible: launchersTab.adapters.length === 0 && launchersTab.disks.length === 0
             text: launchersTab.t("Użyj „Sprawdź komputer”, aby odczytać połączenia i dyski.", "Use “Check this PC” to read connections and disks.")
@@ -91,12 +92,12 @@ ColumnLayout {
             }
         }
 
-        WinToolsParagraph {
+        Paragraph {
             objectName: "planConversion"
             text: Rules.planConversion(window.lang, bandwidth.text)
         }
 
-        WinToolsParagraph {
+        Paragraph {
             text: launchersTab.t("Windows Update może pobierać w tym samym czasie. Na czas pobierania gry możesz wstrzymać aktualizacje (nie wyłączaj ich).",
                                  "Windows Update may download at the same time. You can pause updates while a game downloads (don't turn them off).")
         }
@@ -105,13 +106,13 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-windowsUpdate"
                 iconKind: "update"
                 text: "Windows Update"
                 onClicked: windowsTools.open("windowsUpdate")
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-network"
                 iconKind: "wifi"
                 text: launchersTab.t("Stan sieci", "Network status")
@@ -125,7 +126,7 @@ ColumnLayout {
         icon: "gamepad"
         title: "Steam"
 
-        WinToolsParagraph {
+        Paragraph {
             text: launchersTab.t("1. Ustawienia → Pobieranie: wyłącz ograniczenie przepustowości.\n2. Wybierz najbliższy region; w razie przeciążenia porównaj pobliski.\n3. Gdy pobieranie utknęło, użyj „Wyczyść pamięć podręczną pobierania” w Steam. Może być konieczne ponowne logowanie. Najpierw wstrzymaj pobieranie.",
                                  "1. Settings → Downloads: remove the bandwidth limit.\n2. Select a nearby region; compare another nearby region if congested.\n3. For stuck downloads, use Clear Download Cache in Steam. You may need to sign in again. Pause downloads first.")
         }
@@ -134,12 +135,12 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-steam"
                 text: launchersTab.t("Ustawienia Steam", "Steam settings")
                 onClicked: windowsTools.open("steam")
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-steamHelp"
                 text: launchersTab.t("Instrukcja Valve", "Valve guide")
                 onClicked: windowsTools.open("steamHelp")
@@ -152,7 +153,7 @@ ColumnLayout {
         icon: "gamepad"
         title: "Epic Games"
 
-        WinToolsParagraph {
+        Paragraph {
             text: launchersTab.t("Ustawienia → Ustawienia pobierania: odznacz limit prędkości, a potem uruchom launcher ponownie. W nowym interfejsie wyczyść oba pola limitu. Gdy launcher działa błędnie, zamknij Epic i użyj opcji „Cache Epic Games” w Oczyszczaniu. Pobierane gry i pliki instalacyjne zostają.",
                                  "Settings → Download Settings: uncheck the speed limit, then restart the launcher. In the new interface, clear both limit fields. If the launcher misbehaves, close Epic and use the Epic Games cache option in Cleaning. Downloaded games and installation files stay.")
         }
@@ -161,17 +162,17 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 8
 
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-epic"
                 text: launchersTab.t("Otwórz Epic", "Open Epic")
                 onClicked: windowsTools.open("epic")
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "open-epicHelp"
                 text: launchersTab.t("Instrukcja Epic", "Epic guide")
                 onClicked: windowsTools.open("epicHelp")
             }
-            WinToolsButton {
+            TintedButton {
                 objectName: "openCleaning"
                 iconKind: "broom"
                 text: launchersTab.t("Oczyszczanie", "Cleaning")

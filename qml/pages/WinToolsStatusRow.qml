@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../components"
 
 // One gaming setting: its name and live value, a note, the buttons declared inside the row and
 // the banner of the row's own actions.
@@ -24,7 +25,7 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 10
 
-        WinToolsBadge {
+        IconBadge {
             Layout.alignment: Qt.AlignTop
             kind: row.icon
         }
@@ -45,7 +46,7 @@ ColumnLayout {
                     color: window.textPrimary
                 }
 
-                WinToolsPill {
+                Pill {
                     objectName: "changedPill"
                     text: row.changedByUs ? (window.lang === "pl" ? "Zmienione przez Pacefire" : "Changed by Pacefire") : ""
                 }
@@ -64,7 +65,7 @@ ColumnLayout {
                 }
             }
 
-            WinToolsParagraph {
+            Paragraph {
                 visible: row.note !== ""
                 text: row.note
                 font.pixelSize: 11

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../components"
 import "winToolsRules.js" as Rules
 
 // Tab 1: one card per Windows tool with the buttons its state allows, every change through the
@@ -37,7 +38,7 @@ ColumnLayout {
             pill2: info.applied ? info.appliedText : info.installed === false ? windowsTab.t("Nie zainstalowano", "Not installed") : ""
             pill2Tint: info.applied ? window.neonGreen : window.textSecondary
 
-            WinToolsParagraph {
+            Paragraph {
                 visible: text !== ""
                 text: toolCard.info.note || ""
                 font.pixelSize: 11
@@ -48,7 +49,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 8
 
-                WinToolsButton {
+                TintedButton {
                     objectName: "apply-" + toolCard.modelData
                     visible: toolCard.buttons.apply
                     enabled: toolCard.buttons.applyEnabled
@@ -58,7 +59,7 @@ ColumnLayout {
                     accent: toolCard.info.danger !== true
                     onClicked: windowsTab.page.requestCard(toolCard.info)
                 }
-                WinToolsButton {
+                TintedButton {
                     objectName: "capture-" + toolCard.modelData
                     visible: toolCard.buttons.capture
                     accent: true
@@ -66,7 +67,7 @@ ColumnLayout {
                     text: windowsTab.t("Wyłącz przechwytywanie gier", "Turn off game capture")
                     onClicked: windowsTab.page.request(Rules.captureRequest(window.lang, toolCard.info.title))
                 }
-                WinToolsButton {
+                TintedButton {
                     objectName: "undo-" + toolCard.modelData
                     visible: toolCard.buttons.undo
                     iconKind: "undo"
@@ -74,13 +75,13 @@ ColumnLayout {
                     text: windowsTab.t("Cofnij moją zmianę", "Undo my change")
                     onClicked: windowsTab.page.requestUndo(toolCard.info.undo, toolCard.info.title, toolCard.info.backups || [])
                 }
-                WinToolsButton {
+                TintedButton {
                     objectName: "link-" + toolCard.modelData
                     visible: toolCard.buttons.link
                     text: toolCard.info.linkText || ""
                     onClicked: windowsTools.open(toolCard.info.link)
                 }
-                WinToolsButton {
+                TintedButton {
                     objectName: "reinstall-" + toolCard.modelData
                     visible: toolCard.buttons.reinstall
                     iconKind: "download"
@@ -105,19 +106,19 @@ ColumnLayout {
         icon: "undo"
         title: windowsTab.t("Cofnij wszystkie zmiany", "Undo all changes")
 
-        WinToolsParagraph {
+        Paragraph {
             text: windowsTab.t("Przywraca każde ustawienie zmienione w zakładkach Gry i Windows, od najnowszej zmiany. Usuniętych aplikacji nie przywraca — zainstalujesz je ze Store.",
                                "Restores every setting changed on the Gaming and Windows tabs, newest first. Removed apps are not reinstalled — get them from the Store.")
         }
 
-        WinToolsParagraph {
+        Paragraph {
             objectName: "savedChanges"
             color: window.textPrimary
             text: undoAllCard.names.length > 0 ? windowsTab.t("Zapisane zmiany: ", "Saved changes: ") + undoAllCard.names.join(", ")
                                                : windowsTab.t("Pacefire nie ma teraz zapisanych zmian.", "Pacefire has no saved changes right now.")
         }
 
-        WinToolsButton {
+        TintedButton {
             objectName: "undoAll"
             iconKind: "undo"
             danger: true

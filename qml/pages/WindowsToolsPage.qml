@@ -155,19 +155,19 @@ Item {
                     Layout.fillWidth: true
                     spacing: 10
 
-                    WinToolsBadge {
+                    IconBadge {
                         kind: "tune"
                         tint: window.neonGreen
                     }
 
-                    WinToolsParagraph {
+                    Paragraph {
                         text: root.t("WINDOWS I POBIERANIE", "WINDOWS & DOWNLOADS")
                         color: window.neonGreenText
                         font.pixelSize: 16
                         font.bold: true
                     }
 
-                    WinToolsButton {
+                    TintedButton {
                         objectName: "scanButton"
                         text: root.t("Sprawdź komputer", "Check this PC")
                         iconKind: "search"
@@ -176,7 +176,7 @@ Item {
                     }
                 }
 
-                WinToolsParagraph {
+                Paragraph {
                     text: root.t("Wybieraj pojedyncze zmiany. Każda ustawiona tu wartość ma kopię i przycisk Cofnij. Usunięte aplikacje pobierzesz ponownie ze źródła producenta.",
                                  "Pick individual changes. Every value set here keeps a backup and an Undo button. Removed apps can be reinstalled from their publisher.")
                 }
@@ -193,7 +193,7 @@ Item {
                 title: root.t("Przypnij Pacefire do paska zadań", "Pin Pacefire to the taskbar")
                 icon: "info"
 
-                WinToolsParagraph {
+                Paragraph {
                     objectName: "pinTipText"
                     text: Rules.pinTipText(window.lang, windowsTools.pinState)
                 }
@@ -202,7 +202,7 @@ Item {
                     Layout.fillWidth: true
                     spacing: 8
 
-                    WinToolsButton {
+                    TintedButton {
                         objectName: "pinRequest"
                         visible: windowsTools.pinState === "notPinned"
                         enabled: windowsTools.busy !== true && windowsTools.pinBusy !== true
@@ -211,7 +211,7 @@ Item {
                         accent: true
                         onClicked: windowsTools.requestPin()
                     }
-                    WinToolsButton {
+                    TintedButton {
                         objectName: "pinDismiss"
                         text: root.t("Rozumiem", "Got it")
                         iconKind: "check"

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "qrc:/qt/qml/Pacefire/pages"
+import "qrc:/qt/qml/Pacefire/components"
 
 // The Windows tools page on the fake service, a fresh page per test laid over a real shell window:
 // the first scan (once, also when the service refuses it from inside run, and after the service
@@ -31,7 +32,7 @@ TestCase {
 
     Component {
         id: buttonFactory
-        WinToolsButton {}
+        TintedButton {}
     }
 
     function part(name) {

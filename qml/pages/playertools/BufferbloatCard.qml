@@ -60,7 +60,7 @@ ToolCard {
         Layout.fillWidth: true
         spacing: 8
         visible: card.bb.state !== "meteredConfirm"
-        ToolButton {
+        TintedButton {
             objectName: "bloatStart"
             visible: !card.running
             accent: true
@@ -69,7 +69,7 @@ ToolCard {
             enabled: !netTools.busy
             onClicked: netTools.startBufferbloat(false)
         }
-        ToolButton {
+        TintedButton {
             objectName: "bloatStop"
             visible: card.running
             danger: true
@@ -93,7 +93,7 @@ ToolCard {
         Layout.fillWidth: true
         spacing: 8
         visible: card.bb.state === "meteredConfirm"
-        ToolButton {
+        TintedButton {
             objectName: "bloatRunAnyway"
             accent: true
             iconKind: "telemetry"
@@ -101,7 +101,7 @@ ToolCard {
             enabled: !netTools.busy
             onClicked: netTools.startBufferbloat(true)
         }
-        ToolButton {
+        TintedButton {
             objectName: "bloatConfirmCancel"
             iconKind: "close"
             text: card.panel.t("Anuluj", "Cancel")

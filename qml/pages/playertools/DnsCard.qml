@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../../components"
 import "../networkTests.js" as Net
 
 // The DNS resolver comparison: the system's resolver against four public ones, first-round and
@@ -20,7 +21,7 @@ ToolCard {
     Flow {
         Layout.fillWidth: true
         spacing: 8
-        ToolButton {
+        TintedButton {
             objectName: "dnsStart"
             visible: !card.panel.dnsRunning
             accent: true
@@ -29,7 +30,7 @@ ToolCard {
             enabled: !netTools.busy
             onClicked: netTools.startDnsTest()
         }
-        ToolButton {
+        TintedButton {
             objectName: "dnsStop"
             visible: card.panel.dnsRunning
             danger: true
@@ -169,7 +170,7 @@ ToolCard {
     Flow {
         Layout.fillWidth: true
         spacing: 8
-        ToolButton {
+        TintedButton {
             objectName: "dnsSettings"
             iconKind: "gear"
             text: card.panel.t("Otwórz ustawienia sieci", "Open network settings")

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "../../components"
 import "../inputTests.js" as Input
 
 // The "Mouse & reflexes" tab of the player tools: the mouse polling-rate test of the inputTools

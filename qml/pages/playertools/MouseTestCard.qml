@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../../components"
 import "../inputTests.js" as Input
 
 // The mouse polling-rate test: the live rate, the measured average, peak, jitter and report count,
@@ -86,7 +87,7 @@ ToolCard {
                 columns: Input.gridColumns(width)
                 Repeater {
                     model: Input.mouseTiles(window.lang, card.mt)
-                    StatTile {
+                    ValueTile {
                         objectName: "mouseTile-" + index
                         label: modelData.label
                         value: modelData.value
@@ -117,7 +118,7 @@ ToolCard {
         font.bold: card.mt.running === true
     }
 
-    ToolButton {
+    TintedButton {
         objectName: "mouseTestButton"
         readonly property bool running: card.mt.running === true
         text: running ? card.panel.t("Zatrzymaj", "Stop") : card.panel.t("Rozpocznij", "Start")

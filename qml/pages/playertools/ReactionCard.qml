@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../../components"
 import "../inputTests.js" as Input
 
 // The reaction test: a panel that turns green after a random wait, five counted rounds, the
@@ -72,7 +73,7 @@ ToolCard {
         spacing: 8
         Repeater {
             model: card.panel.rxTotal
-            StatTile {
+            ValueTile {
                 objectName: "round-" + index
                 label: card.panel.t("Runda ", "Round ") + (index + 1)
                 value: Input.roundTile(card.panel.rxRounds, index)
@@ -87,7 +88,7 @@ ToolCard {
         columns: Input.gridColumns(width)
         Repeater {
             model: Input.resultTiles(window.lang, card.panel.rxRounds, inputTools.reactionBestMs, inputTools.reactionLastAverageMs)
-            StatTile {
+            ValueTile {
                 objectName: "reactionTile-" + index
                 label: modelData.label
                 value: modelData.value
@@ -104,7 +105,7 @@ ToolCard {
             text: card.panel.t("Wynik obejmuje opóźnienie monitora, myszy i Twój czas reakcji, więc porównuj go tylko na tym samym sprzęcie. Kliknięcie szybciej niż 100 ms liczy się jako za wczesne.",
                                "The number includes the monitor, the mouse and you, so compare it only on the same setup. A click faster than 100 ms counts as too early.")
         }
-        ToolButton {
+        TintedButton {
             objectName: "reactionResetButton"
             text: card.panel.t("Wyczyść wyniki", "Reset results")
             iconKind: "undo"

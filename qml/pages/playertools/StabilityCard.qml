@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../../components"
 import "../networkTests.js" as Net
 
 // The connection stability test: length, start and stop, the live chart of the router and the
@@ -23,7 +24,7 @@ ToolCard {
         spacing: 8
         Repeater {
             model: Net.durations
-            ToolButton {
+            TintedButton {
                 objectName: "duration-" + modelData.seconds
                 text: modelData.label
                 accent: card.panel.duration === modelData.seconds
@@ -31,7 +32,7 @@ ToolCard {
                 onClicked: card.panel.duration = modelData.seconds
             }
         }
-        ToolButton {
+        TintedButton {
             objectName: "stabilityStart"
             visible: !card.panel.stabilityRunning
             accent: true
@@ -40,7 +41,7 @@ ToolCard {
             enabled: !netTools.busy
             onClicked: netTools.startStability(card.panel.duration)
         }
-        ToolButton {
+        TintedButton {
             objectName: "stabilityStop"
             visible: card.panel.stabilityRunning
             danger: true

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../../components"
 
 // A section card of the player tools: an optional header (badge, title, pill), an optional
 // description and the items declared inside it. It grows with its content.

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
-import "../components"
 
 // The cyan-to-green action button of the pages, with an optional icon before its label and an
 // optional tool tip. It grows a little under the pointer and shrinks while pressed; disabled,

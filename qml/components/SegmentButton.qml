@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import "../components"
 
 // One button of a segmented switch: filled with the accent when active, a hover fill otherwise,
 // a slight shrink while pressed. Colour changes never fade while the theme switches.

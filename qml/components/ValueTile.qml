@@ -7,6 +7,7 @@ Rectangle {
 
     property string label: ""
     property string value: ""
+    property color valueColor: window.textPrimary
 
     implicitHeight: 62
     Layout.preferredWidth: 100
@@ -31,11 +32,12 @@ Rectangle {
             font.pixelSize: 11
         }
         Text {
+            objectName: "statValue"
             width: parent.width
             text: tile.value
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            color: window.textPrimary
+            color: window.textTone(tile.valueColor)
             font.bold: true
             font.pixelSize: 16
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import "../../components"
 
 // An icon on a tinted square.
 Rectangle {

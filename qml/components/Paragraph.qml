@@ -1,7 +1,8 @@
 import QtQuick
 import QtQuick.Layouts
 
-// Body text of the tools pages.
+// Body text of the tools pages; everything it shows may come from outside, so it is never read
+// as markup.
 Text {
     Layout.fillWidth: true
     wrapMode: Text.WordWrap
