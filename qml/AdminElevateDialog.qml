@@ -175,7 +175,7 @@ Rectangle {
                         color: window.textSecondary
                     }
 
-                    MouseArea {
+                    PressArea {
                         id: adminCancelMa
                         anchors.fill: parent
                         hoverEnabled: true
@@ -204,7 +204,7 @@ Rectangle {
                         color: window.warningInk
                     }
 
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor

@@ -56,6 +56,7 @@ ApplicationWindow {
     readonly property color dangerText: Palette.colour("dangerText", isDark)
     readonly property color warningText: Palette.colour("warningText", isDark)
     readonly property color dangerInk: Palette.colour("dangerInk", isDark)
+    readonly property color focusRing: Palette.colour("focusRing", isDark)
     readonly property color textPrimary: Palette.colour("textPrimary", isDark)
     readonly property color textSecondary: Palette.colour("textSecondary", isDark)
     readonly property color textMuted: Palette.colour("textMuted", isDark)

@@ -103,7 +103,7 @@ Rectangle {
                     color: titleMinMa.containsMouse ? window.textPrimary : window.textSecondary
                 }
 
-                MouseArea {
+                PressArea {
                     id: titleMinMa
                     anchors.fill: parent
                     hoverEnabled: true
@@ -135,7 +135,7 @@ Rectangle {
                     }
                 }
 
-                MouseArea {
+                PressArea {
                     id: titleCloseMa
                     anchors.fill: parent
                     hoverEnabled: true

@@ -91,7 +91,7 @@ Rectangle {
                 color: window.neonCyanText
             }
 
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: backend.openBenchmarkReport()
@@ -112,7 +112,7 @@ Rectangle {
                 color: window.textSecondary
             }
 
-            MouseArea {
+            PressArea {
                 id: toastCloseMa
                 anchors.fill: parent
                 hoverEnabled: true

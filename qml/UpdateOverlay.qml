@@ -285,7 +285,7 @@ Rectangle {
                         }
                     }
 
-                    MouseArea {
+                    PressArea {
                         id: updateDownloadMa
                         objectName: "updateDownloadMa"
                         anchors.fill: parent
@@ -322,7 +322,7 @@ Rectangle {
                         }
                     }
 
-                    MouseArea {
+                    PressArea {
                         id: updateQuitMa
                         objectName: "updateQuitMa"
                         anchors.fill: parent

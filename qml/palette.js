@@ -32,6 +32,9 @@ var colours = {
     // the label on a control filled with the danger colour: white on the dark theme; on the light
     // one, where the fill is drawn over white and white stands out of it too little, a dark red
     dangerInk: ["#ffffff", "#2b0a0f"],
+    // the ring around the control the keyboard's focus is on: a blue none of the accents has, light
+    // on the dark theme and deep on the light one, so that it stands out of every ground and fill
+    focusRing: ["#7fb6ff", "#1f5fcc"],
     // text
     textPrimary: ["#f3f6fb", "#172033"],
     textSecondary: ["#8e9bb3", "#4c6077"],

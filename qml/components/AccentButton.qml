@@ -24,7 +24,6 @@ Rectangle {
     Layout.preferredWidth: implicitWidth
     Layout.preferredHeight: implicitHeight
     radius: 10
-    clip: true
     opacity: enabled ? 1 : 0.45
     scale: !enabled ? 1 : (buttonMa.pressed ? 0.97 : (buttonMa.containsMouse ? 1.015 : 1))
     gradient: Gradient {
@@ -57,7 +56,7 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    PressArea {
         id: buttonMa
         anchors.fill: parent
         hoverEnabled: true

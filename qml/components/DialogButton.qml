@@ -2,9 +2,11 @@ import QtQuick
 import QtQuick.Layouts
 
 // A button of a dialog's footer: plain (a frame that fills on hover) or primary (a gradient
-// fill whose colours and ink the dialog gives). Space, Return and Enter press a focused button and
-// go no further, so they never reach the dialog's own keys. Children given to it join its label's
-// row (a busy spinner after the text).
+// fill whose colours and ink the dialog gives). Tab reaches it; while it has the focus its border
+// takes the dialog's focus colour and the window's focus ring stands around it (the border alone
+// hardly shows on a gold or light fill). Space, Return and Enter press it and go no further, so
+// they never reach the dialog's own keys. Children given to it join its label's row (a busy
+// spinner after the text).
 Rectangle {
     id: btn
 
@@ -13,6 +15,7 @@ Rectangle {
     property color fillFrom: window.neonGreen
     property color fillTo: window.neonCyan
     property color primaryInk: window.accentInk
+    property color focusBorder: window.textPrimary
     readonly property color plainFill: btnMa.containsMouse ? window.bgElevated : "transparent"
     default property alias content: btnRow.data
 
@@ -30,7 +33,7 @@ Rectangle {
         GradientStop { position: 1; color: btn.primary ? btn.fillTo : btn.plainFill }
     }
     border.width: activeFocus ? 2 : (primary ? 0 : 1)
-    border.color: activeFocus ? window.textPrimary : window.borderSubtle
+    border.color: activeFocus ? focusBorder : window.borderSubtle
     opacity: enabled ? 1 : 0.42
     scale: btnMa.pressed ? 0.96 : (btnMa.containsMouse && primary ? 1.02 : 1)
 
@@ -75,4 +78,6 @@ Rectangle {
         cursorShape: Qt.PointingHandCursor
         onClicked: btn.clicked()
     }
+
+    FocusRing {}
 }

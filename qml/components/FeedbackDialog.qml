@@ -143,6 +143,11 @@ FocusScope {
             cursorShape: Qt.PointingHandCursor
             onClicked: link.activated()
         }
+
+        FocusRing {
+            anchors.margins: -4
+            cornerRadius: 4
+        }
     }
 
     Connections {
@@ -311,6 +316,8 @@ FocusScope {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: dlg.dismiss()
                     }
+
+                    FocusRing {}
                 }
             }
 
@@ -369,6 +376,10 @@ FocusScope {
                             radius: 10
                             border.width: starRow.activeFocus ? 2 : 0
                             border.color: window.neonCyan
+
+                            FocusRing {
+                                shown: starRow.activeFocus
+                            }
                         }
 
                         Row {
@@ -443,6 +454,10 @@ FocusScope {
                     border.width: messageArea.activeFocus ? 2 : 1
                     border.color: messageArea.activeFocus ? window.neonCyan : window.borderSubtle
                     opacity: messageArea.enabled ? 1 : 0.6
+
+                    FocusRing {
+                        shown: messageArea.activeFocus
+                    }
 
                     ScrollView {
                         id: messageScroll
@@ -529,6 +544,10 @@ FocusScope {
                             opacity: signatureField.enabled ? 1 : 0.6
                             border.width: signatureField.activeFocus ? 2 : 1
                             border.color: signatureField.activeFocus ? window.neonCyan : window.borderSubtle
+
+                            FocusRing {
+                                shown: signatureField.activeFocus
+                            }
                         }
                     }
                 }
@@ -538,6 +557,7 @@ FocusScope {
                     icon: "info"
                     tint: window.textMuted
                     fontSize: 10
+                    iconTopMargin: 1
                     text: window.tr("feedback.privacy")
                 }
 

@@ -163,7 +163,7 @@ Window {
                     tint: window[lockButton.look.tone]
                 }
 
-                MouseArea {
+                PressArea {
                     id: lockMa
                     objectName: "lockMa"
                     anchors.fill: parent

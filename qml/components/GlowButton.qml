@@ -21,7 +21,6 @@ Rectangle {
     implicitHeight: 50
     implicitWidth: lbl.implicitWidth + 56
     radius: 14
-    clip: true
     // Under the gradient the primary fill is opaque: Qt Quick draws no gradient over a transparent
     // colour.
     color: primary ? window.neonGreen : window.bgElevated
@@ -51,78 +50,84 @@ Rectangle {
         GradientStop { position: 1; color: window.neonCyan }
     }
 
-    Rectangle {
-        id: ripple
+    // The ripple and the sheen stay inside the button; the focus ring lies outside it.
+    Item {
+        anchors.fill: parent
+        clip: true
 
-        property real centerX: 0
-        property real centerY: 0
+        Rectangle {
+            id: ripple
 
-        function start(mx, my) {
-            centerX = mx
-            centerY = my
-            rippleAnim.stop()
-            width = 0
-            opacity = 1
-            rippleAnim.start()
-        }
+            property real centerX: 0
+            property real centerY: 0
 
-        width: 0
-        height: width
-        radius: width / 2
-        x: centerX - width / 2
-        y: centerY - height / 2
-        opacity: 0
-        visible: opacity > 0
-        color: gb.primary ? Palette.withAlpha(window.shade, 0.2) : Palette.withAlpha(window.glare, 0.1)
-
-        ParallelAnimation {
-            id: rippleAnim
-            NumberAnimation {
-                target: ripple
-                property: "width"
-                from: 0
-                to: 2.5 * Math.max(gb.width, gb.height)
-                duration: 400
-                easing.type: Easing.OutQuad
+            function start(mx, my) {
+                centerX = mx
+                centerY = my
+                rippleAnim.stop()
+                width = 0
+                opacity = 1
+                rippleAnim.start()
             }
-            NumberAnimation {
-                target: ripple
-                property: "opacity"
-                from: 1
-                to: 0
-                duration: 400
-                easing.type: Easing.InQuad
+
+            width: 0
+            height: width
+            radius: width / 2
+            x: centerX - width / 2
+            y: centerY - height / 2
+            opacity: 0
+            visible: opacity > 0
+            color: gb.primary ? Palette.withAlpha(window.shade, 0.2) : Palette.withAlpha(window.glare, 0.1)
+
+            ParallelAnimation {
+                id: rippleAnim
+                NumberAnimation {
+                    target: ripple
+                    property: "width"
+                    from: 0
+                    to: 2.5 * Math.max(gb.width, gb.height)
+                    duration: 400
+                    easing.type: Easing.OutQuad
+                }
+                NumberAnimation {
+                    target: ripple
+                    property: "opacity"
+                    from: 1
+                    to: 0
+                    duration: 400
+                    easing.type: Easing.InQuad
+                }
             }
         }
-    }
 
-    Rectangle {
-        id: sheen
-        objectName: "glowSheen"
-        visible: gb.busy
-        width: gb.width * 0.3
-        height: gb.height
-        radius: gb.radius
-        x: -width
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "transparent" }
-            GradientStop { position: 0.5; color: Palette.withAlpha(window.glare, 0.15) }
-            GradientStop { position: 1; color: "transparent" }
-        }
+        Rectangle {
+            id: sheen
+            objectName: "glowSheen"
+            visible: gb.busy
+            width: gb.width * 0.3
+            height: gb.height
+            radius: gb.radius
+            x: -width
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "transparent" }
+                GradientStop { position: 0.5; color: Palette.withAlpha(window.glare, 0.15) }
+                GradientStop { position: 1; color: "transparent" }
+            }
 
-        NumberAnimation on x {
-            id: sheenAnim
-            running: gb._animateBusy
-            from: -gb.width
-            to: gb.width
-            duration: 1200
-            easing.type: Easing.InOutQuad
-            loops: Animation.Infinite
-            // A stopped sweep waits out of sight, so the next one starts from the beginning.
-            onRunningChanged: {
-                if (!running)
-                    sheen.x = -sheen.width
+            NumberAnimation on x {
+                id: sheenAnim
+                running: gb._animateBusy
+                from: -gb.width
+                to: gb.width
+                duration: 1200
+                easing.type: Easing.InOutQuad
+                loops: Animation.Infinite
+                // A stopped sweep waits out of sight, so the next one starts from the beginning.
+                onRunningChanged: {
+                    if (!running)
+                        sheen.x = -sheen.width
+                }
             }
         }
     }
@@ -171,13 +176,14 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    PressArea {
         id: ma
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
+        // A key press carries no point: the ripple starts from the middle.
         onClicked: function (mouse) {
-            ripple.start(mouse.x, mouse.y)
+            ripple.start(mouse ? mouse.x : width / 2, mouse ? mouse.y : height / 2)
             gb.clicked()
         }
     }

@@ -9,6 +9,7 @@ RowLayout {
     property string icon: "info"
     property color tint: window.textSecondary
     property int fontSize: 11
+    property real iconTopMargin: 0
 
     Layout.fillWidth: true
     spacing: 8
@@ -17,6 +18,7 @@ RowLayout {
         Layout.preferredWidth: 13
         Layout.preferredHeight: 13
         Layout.alignment: Qt.AlignTop
+        Layout.topMargin: note.iconTopMargin
         kind: note.icon
         tint: window.textTone(note.tint)
     }

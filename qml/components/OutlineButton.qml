@@ -47,7 +47,7 @@ Rectangle {
         font.weight: button.fontWeight
     }
 
-    MouseArea {
+    PressArea {
         id: buttonMa
         anchors.fill: parent
         hoverEnabled: true

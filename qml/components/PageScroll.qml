@@ -63,6 +63,10 @@ ScrollView {
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
+    FocusReveal {
+        root: scrollRoot
+    }
+
     NumberAnimation {
         id: smoothScrollAnim
         target: scrollRoot.contentItem

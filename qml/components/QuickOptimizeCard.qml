@@ -188,7 +188,6 @@ ColumnLayout {
                     Layout.preferredHeight: 46
                     Layout.alignment: Qt.AlignTop
                     radius: 14
-                    clip: true
                     color: qoptRoot.gold
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
@@ -229,7 +228,7 @@ ColumnLayout {
                         }
                     }
 
-                    MouseArea {
+                    PressArea {
                         id: ctaMa
                         objectName: "qoptCardRunMa"
                         anchors.fill: parent
@@ -316,7 +315,7 @@ ColumnLayout {
                 font.weight: Font.DemiBold
                 font.underline: showListMa.containsMouse
 
-                MouseArea {
+                PressArea {
                     id: showListMa
                     anchors.fill: parent
                     hoverEnabled: true
@@ -413,7 +412,7 @@ ColumnLayout {
                             font.weight: Font.DemiBold
                         }
 
-                        MouseArea {
+                        PressArea {
                             id: cancelMa
                             anchors.fill: parent
                             hoverEnabled: true
@@ -567,7 +566,7 @@ ColumnLayout {
                     font.weight: Font.DemiBold
                     font.underline: undoLinkMa.containsMouse
 
-                    MouseArea {
+                    PressArea {
                         id: undoLinkMa
                         anchors.fill: parent
                         hoverEnabled: true
@@ -671,7 +670,7 @@ ColumnLayout {
                     font.bold: true
                 }
 
-                MouseArea {
+                PressArea {
                     id: compactMa
                     anchors.fill: parent
                     hoverEnabled: true

@@ -523,6 +523,8 @@ FocusScope {
                                         cursorShape: Qt.PointingHandCursor
                                         onClicked: group.toggle()
                                     }
+
+                                    FocusRing {}
                                 }
 
                                 Repeater {
@@ -664,6 +666,7 @@ FocusScope {
                         }
                         DialogButton {
                             objectName: "qoptProtectionOn"
+                            focusBorder: window.neonCyan
                             implicitHeight: 30
                             text: window.tr("qopt.confirmProtectionOn")
                             // Without administrator rights the service only asks for them: the
@@ -735,6 +738,7 @@ FocusScope {
                 DialogButton {
                     id: closeBtn
                     objectName: "qoptDialogClose"
+                    focusBorder: window.neonCyan
                     visible: dlg.mode === "details"
                     text: window.tr("qopt.close")
                     onClicked: dlg.hide()
@@ -742,6 +746,7 @@ FocusScope {
                 DialogButton {
                     id: cancelBtn
                     objectName: "qoptDialogCancel"
+                    focusBorder: window.neonCyan
                     visible: dlg.mode !== "details"
                     text: window.tr(Rules.cancelTextKey(dlg.nothingToRun))
                     KeyNavigation.tab: runBtn
@@ -750,6 +755,7 @@ FocusScope {
                 DialogButton {
                     id: runBtn
                     objectName: "qoptDialogRun"
+                    focusBorder: window.neonCyan
                     primary: true
                     fillFrom: dlg.gold
                     fillTo: dlg.goldDeep

@@ -52,7 +52,7 @@ Rectangle {
             font.letterSpacing: 0.5
         }
     }
-    MouseArea {
+    PressArea {
         id: segMa
         objectName: "segMa"
         anchors.fill: parent

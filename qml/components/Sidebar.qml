@@ -292,8 +292,10 @@ Rectangle {
                             }
                         }
 
-                        MouseArea {
+                        PressArea {
                             id: navMa
+                            objectName: "navMa"
+                            ringInside: true
                             anchors.fill: parent
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
@@ -316,6 +318,13 @@ Rectangle {
             readonly property bool systemAllOk: sidebar._checks.allOk
             readonly property int issueCount: sidebar._checks.issueCount
             readonly property int healthScore: SystemStatus.healthScore(backend.systemHealth)
+
+            // Escape on the card or on a button of its popup closes the popup, as a click beside
+            // it does.
+            Keys.onEscapePressed: function (event) {
+                event.accepted = sidebar.statusPopupVisible
+                sidebar.statusPopupVisible = false
+            }
 
             Layout.fillWidth: true
             Layout.preferredHeight: statusCol.implicitHeight + 28
@@ -437,7 +446,7 @@ Rectangle {
                 }
             }
 
-            MouseArea {
+            PressArea {
                 id: statusMa
                 objectName: "statusMa"
                 anchors.fill: parent
@@ -538,7 +547,7 @@ Rectangle {
                                 font.pixelSize: 9
                                 font.bold: true
                             }
-                            MouseArea {
+                            PressArea {
                                 id: refreshStatusMa
                                 objectName: "refreshStatusMa"
                                 anchors.fill: parent
@@ -565,7 +574,7 @@ Rectangle {
                                 font.pixelSize: 9
                                 font.bold: true
                             }
-                            MouseArea {
+                            PressArea {
                                 id: repairStatusMa
                                 objectName: "repairStatusMa"
                                 anchors.fill: parent
@@ -581,6 +590,11 @@ Rectangle {
                 }
             }
         }
+    }
+
+    // A page's item below the fold of a low window scrolls into view when Tab reaches it.
+    FocusReveal {
+        root: sidebar
     }
 
     // One check of the popup: a green or red dot and the text for its state.

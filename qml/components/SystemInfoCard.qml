@@ -123,7 +123,7 @@ Rectangle {
                     kind: "copy"
                     tint: window.textSecondary
                 }
-                MouseArea {
+                PressArea {
                     id: copyAllMa
                     objectName: "copyAllMa"
                     anchors.fill: parent
@@ -162,7 +162,7 @@ Rectangle {
                         }
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: refreshMa
                     objectName: "refreshMa"
                     anchors.fill: parent
@@ -288,7 +288,7 @@ Rectangle {
                             color: window.textSecondary
                             font.pixelSize: sysCard.sz(10, 12)
                         }
-                        MouseArea {
+                        PressArea {
                             id: eyeMa
                             objectName: "eyeMa"
                             anchors.fill: parent
@@ -315,7 +315,7 @@ Rectangle {
                             kind: "copy"
                             tint: window.textSecondary
                         }
-                        MouseArea {
+                        PressArea {
                             id: copyRowMa
                             objectName: "copyRowMa"
                             anchors.fill: parent

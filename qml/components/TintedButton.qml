@@ -25,7 +25,11 @@ Button {
     bottomPadding: 9
     font.pixelSize: 12
     hoverEnabled: true
+    // Tab reaches it, a click does not take the focus; Space presses it as the style does, and
+    // Return and Enter too.
     focusPolicy: Qt.TabFocus
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     contentItem: Row {
         spacing: 6
@@ -57,5 +61,9 @@ Button {
              : control.hovered ? window.bgCardHover : window.bgCardAlt
         border.color: control.danger ? control.alpha(window.danger, 0.55)
                     : control.accent ? control.alpha(window.neonCyan, 0.45) : window.borderSubtle
+
+        FocusRing {
+            shown: control.visualFocus
+        }
     }
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import "../components"
 import "../palette.js" as Palette
 
 // The framed action button of a settings row: accent border, faint accent fill that fills in on
@@ -39,7 +40,7 @@ Rectangle {
         font.pixelSize: 11
         font.bold: true
     }
-    MouseArea {
+    PressArea {
         id: btnMa
         objectName: "buttonMa"
         anchors.fill: parent

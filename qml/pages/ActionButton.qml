@@ -75,7 +75,7 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    PressArea {
         id: actionMa
         anchors.fill: parent
         hoverEnabled: true

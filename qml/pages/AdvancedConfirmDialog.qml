@@ -173,7 +173,7 @@ Rectangle {
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
                     }
-                    MouseArea {
+                    PressArea {
                         id: advCancelMa
                         anchors.fill: parent
                         hoverEnabled: true
@@ -197,7 +197,7 @@ Rectangle {
                         font.pixelSize: 12
                         font.weight: Font.Bold
                     }
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: {

@@ -83,7 +83,7 @@ Rectangle {
                 font.weight: Font.DemiBold
             }
         }
-        MouseArea {
+        PressArea {
             id: advUndoMa
             objectName: "advUndoMa"
             anchors.fill: parent
@@ -171,7 +171,6 @@ Rectangle {
                 Layout.preferredWidth: Math.max(220, Math.ceil(advStartRow.implicitWidth) + 32)
                 Layout.preferredHeight: 48
                 radius: 14
-                clip: true
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: window.neonCyan }
@@ -220,7 +219,7 @@ Rectangle {
                         font.letterSpacing: 1.2
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: startBtnMa
                     objectName: "startBtnMa"
                     anchors.fill: parent
@@ -249,7 +248,7 @@ Rectangle {
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                 }
-                MouseArea {
+                PressArea {
                     id: advStopMa
                     objectName: "advStopMa"
                     anchors.fill: parent

@@ -193,7 +193,7 @@ Item {
                         font.bold: opt.active
                         font.pixelSize: 12
                     }
-                    MouseArea {
+                    PressArea {
                         id: optArea
                         anchors.fill: parent
                         hoverEnabled: true
@@ -247,6 +247,9 @@ Item {
             radius: 9
             border.width: 1
             border.color: nf.activeFocus ? window.neonCyan : window.borderSubtle
+            FocusRing {
+                shown: nf.activeFocus
+            }
             Text {
                 visible: nf.unit !== ""
                 text: nf.unit
@@ -282,7 +285,7 @@ Item {
                 NumberAnimation { duration: 120 }
             }
         }
-        MouseArea {
+        PressArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: sw.toggled()
@@ -980,6 +983,9 @@ Item {
                             radius: 9
                             border.width: 1
                             border.color: profileName.activeFocus ? window.neonCyan : window.borderSubtle
+                            FocusRing {
+                                shown: profileName.activeFocus
+                            }
                         }
                         onTextEdited: root.profileError = ""
                         // Enter saves as the button does, also while the button is disabled, so an
@@ -1035,8 +1041,10 @@ Item {
                                     font.pixelSize: 12
                                     font.bold: true
                                     color: window.textPrimary
-                                    MouseArea {
+                                    // The keyboard loads the profile at its icon.
+                                    PressArea {
                                         anchors.fill: parent
+                                        activeFocusOnTab: false
                                         cursorShape: Qt.PointingHandCursor
                                         onClicked: autoClicker.loadProfile(profileChip.modelData)
                                     }
@@ -1052,7 +1060,7 @@ Item {
                                     height: 14
                                     kind: "download"
                                     tint: window.neonCyanText
-                                    MouseArea {
+                                    PressArea {
                                         anchors.fill: parent
                                         anchors.margins: -4
                                         cursorShape: Qt.PointingHandCursor
@@ -1066,7 +1074,7 @@ Item {
                                     height: 14
                                     kind: "close"
                                     tint: window.textMuted
-                                    MouseArea {
+                                    PressArea {
                                         anchors.fill: parent
                                         anchors.margins: -4
                                         cursorShape: Qt.PointingHandCursor
@@ -1121,5 +1129,9 @@ Item {
 
             Item { implicitHeight: 12 }
         }
+    }
+
+    FocusReveal {
+        root: scroll
     }
 }

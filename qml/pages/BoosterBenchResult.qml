@@ -56,7 +56,7 @@ Rectangle {
                 color: window.neonCyanText
                 font.pixelSize: 10
                 font.weight: Font.Bold
-                MouseArea {
+                PressArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
                     onClicked: backend.openBenchmarkReport()

@@ -65,7 +65,7 @@ Rectangle {
                 font.letterSpacing: 0.8
             }
         }
-        MouseArea {
+        PressArea {
             id: actionMa
             anchors.fill: parent
             enabled: !action.busy
@@ -97,7 +97,7 @@ Rectangle {
             font.weight: Font.DemiBold
             font.family: chip.figures ? window.fontData : Qt.application.font.family
         }
-        MouseArea {
+        PressArea {
             id: chipMa
             anchors.fill: parent
             enabled: chip.active

@@ -72,7 +72,7 @@ ColumnLayout {
                 Behavior on scale { NumberAnimation { duration: 100 } }
                 Behavior on border.color { ColorAnimation { duration: 150 } }
 
-                MouseArea {
+                PressArea {
                     id: gameMa
                     objectName: "gameMa"
                     anchors.fill: parent
@@ -176,7 +176,7 @@ ColumnLayout {
                                 }
                             }
                             HoverHandler { id: gameGpuHover }
-                            MouseArea {
+                            PressArea {
                                 anchors.fill: parent
                                 cursorShape: gameGpuBtn.prefState === "windows" ? Qt.ArrowCursor : Qt.PointingHandCursor
                                 onClicked: gbRoot.gpuClicked(gameCard.name, gameCard.exePath)
@@ -227,7 +227,7 @@ ColumnLayout {
                                     font.weight: Font.Bold
                                 }
                             }
-                            MouseArea {
+                            PressArea {
                                 id: optimizeFoundGameMa
                                 anchors.fill: parent
                                 hoverEnabled: true

@@ -74,7 +74,7 @@ Rectangle {
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                     }
-                    MouseArea {
+                    PressArea {
                         id: gpuUndoMa
                         anchors.fill: parent
                         hoverEnabled: true

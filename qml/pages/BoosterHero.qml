@@ -140,7 +140,7 @@ Rectangle {
                                 font.weight: Font.Bold
                                 font.letterSpacing: 0.5
                             }
-                            MouseArea {
+                            PressArea {
                                 id: segMa
                                 anchors.fill: parent
                                 hoverEnabled: true
@@ -220,7 +220,6 @@ Rectangle {
                     width: 200
                     height: 48
                     radius: 14
-                    clip: true
                     opacity: scanning ? 0.7 : 1
                     scale: scanBtnMa.pressed ? 0.97 : (scanBtnMa.containsMouse ? 1.015 : 1)
                     Behavior on opacity { NumberAnimation { duration: 200 } }
@@ -260,7 +259,7 @@ Rectangle {
                             font.letterSpacing: 1.2
                         }
                     }
-                    MouseArea {
+                    PressArea {
                         id: scanBtnMa
                         anchors.fill: parent
                         enabled: !scanBtn.scanning
@@ -299,7 +298,7 @@ Rectangle {
                             font.weight: Font.DemiBold
                         }
                     }
-                    MouseArea {
+                    PressArea {
                         id: exportMa
                         anchors.fill: parent
                         hoverEnabled: true

@@ -205,7 +205,7 @@ Rectangle {
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                     }
-                    MouseArea {
+                    PressArea {
                         id: toggleMa
                         anchors.fill: parent
                         hoverEnabled: true
@@ -230,7 +230,7 @@ Rectangle {
                         font.pixelSize: 11
                         font.weight: Font.DemiBold
                     }
-                    MouseArea {
+                    PressArea {
                         id: clearMa
                         anchors.fill: parent
                         hoverEnabled: true

@@ -107,7 +107,7 @@ ColumnLayout {
                         font.letterSpacing: 0.8
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: applyMa
                     anchors.fill: parent
                     hoverEnabled: true
@@ -230,8 +230,9 @@ ColumnLayout {
                     }
                     Item { Layout.fillHeight: true }
                 }
-                MouseArea {
+                PressArea {
                     id: presetMa
+                    ringInside: true
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor

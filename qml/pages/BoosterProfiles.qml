@@ -158,7 +158,7 @@ ColumnLayout {
                                 font.weight: Font.Bold
                                 font.letterSpacing: 0.5
                             }
-                            MouseArea {
+                            PressArea {
                                 id: chipMa
                                 anchors.fill: parent
                                 hoverEnabled: true
@@ -185,7 +185,7 @@ ColumnLayout {
                         kind: "chip"
                         tint: window.textTone(gbRoot.gpuTint(profileCard.prefState))
                     }
-                    MouseArea {
+                    PressArea {
                         id: gpuMa
                         anchors.fill: parent
                         hoverEnabled: true
@@ -222,7 +222,7 @@ ColumnLayout {
                             kind: rowButton.modelData.glyph
                             tint: window.textTone(buttonMa.containsMouse ? rowButton.accent : window.textMuted)
                         }
-                        MouseArea {
+                        PressArea {
                             id: buttonMa
                             anchors.fill: parent
                             hoverEnabled: true

@@ -130,7 +130,7 @@ Rectangle {
                         font.letterSpacing: 0.8
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: ramBoostMa
                     anchors.fill: parent
                     enabled: !backend.boostingRam
@@ -230,7 +230,7 @@ Rectangle {
                         font.weight: Font.Bold
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: killEditMa
                     anchors.fill: parent
                     hoverEnabled: true
@@ -279,7 +279,7 @@ Rectangle {
                             font.weight: Font.Bold
                         }
                     }
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
@@ -319,6 +319,9 @@ Rectangle {
                     color: window.bgCard
                     border.width: 1
                     border.color: window.borderActive
+                    FocusRing {
+                        shown: killSearchInput.activeFocus
+                    }
                     RowLayout {
                         anchors.fill: parent
                         anchors.leftMargin: 10
@@ -390,7 +393,7 @@ Rectangle {
                                 font.weight: Font.Bold
                             }
                         }
-                        MouseArea {
+                        PressArea {
                             id: procRowMa
                             anchors.fill: parent
                             hoverEnabled: true

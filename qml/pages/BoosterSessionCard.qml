@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../components"
 import "booster.js" as Rules
 
 // The current or last session's play time and peak counts, what the shield changes, and two
@@ -82,7 +83,7 @@ Rectangle {
                         wrapMode: Text.WordWrap
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: tileMa
                     anchors.fill: parent
                     hoverEnabled: true

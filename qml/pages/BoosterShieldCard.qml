@@ -141,7 +141,7 @@ Rectangle {
                         font.pixelSize: 11
                         font.weight: Font.Bold
                     }
-                    MouseArea {
+                    PressArea {
                         id: planButtonMouse
                         anchors.fill: parent
                         hoverEnabled: true
@@ -173,7 +173,7 @@ Rectangle {
                         font.pixelSize: 10
                         font.weight: Font.Bold
                     }
-                    MouseArea {
+                    PressArea {
                         id: planRestoreMouse
                         anchors.fill: parent
                         hoverEnabled: true
@@ -250,7 +250,7 @@ Rectangle {
                             NumberAnimation { duration: 180; easing.type: Easing.OutQuad }
                         }
                     }
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: backend.setEcoHelpersEnabled(!backend.ecoHelpersEnabled)

@@ -128,8 +128,9 @@ Item {
                             }
                         }
 
-                        MouseArea {
+                        PressArea {
                             id: catMa
+                            ringInside: true
                             anchors.fill: parent
                             hoverEnabled: true
                             cursorShape: Qt.PointingHandCursor
@@ -235,7 +236,7 @@ Item {
             }
         }
 
-        MouseArea {
+        PressArea {
             id: arrowMa
             anchors.fill: parent
             hoverEnabled: true

@@ -199,7 +199,7 @@ CleanDialogFrame {
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
             }
-            MouseArea {
+            PressArea {
                 id: cancelMa
                 anchors.fill: parent
                 hoverEnabled: true
@@ -227,7 +227,7 @@ CleanDialogFrame {
                 font.pixelSize: 12
                 font.bold: true
             }
-            MouseArea {
+            PressArea {
                 id: cleanNowMa
                 anchors.fill: parent
                 hoverEnabled: true

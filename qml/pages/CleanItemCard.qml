@@ -50,8 +50,10 @@ Rectangle {
         ColorAnimation { duration: 200 }
     }
 
-    MouseArea {
+    // The card takes the click anywhere; the keyboard reaches it at its check box.
+    PressArea {
         id: itemMa
+        activeFocusOnTab: false
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
@@ -59,6 +61,7 @@ Rectangle {
     }
 
     RowLayout {
+        id: cleanRow
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 16
@@ -67,6 +70,7 @@ Rectangle {
         Behavior on opacity { NumberAnimation { duration: 200 } }
 
         Rectangle {
+            id: cleanCheckBox
             objectName: "cleanCheck-" + cleanCard.name
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
@@ -88,9 +92,10 @@ Rectangle {
                 kind: "check"
                 tint: "#06140d"
             }
-            MouseArea {
+            PressArea {
                 id: checkMa
                 anchors.fill: parent
+                showsRing: false
                 cursorShape: Qt.PointingHandCursor
                 onClicked: cleanCard.tryCheck(!cleanCard.isChecked)
             }
@@ -195,6 +200,12 @@ Rectangle {
                 font.family: window.fontData
             }
         }
+    }
+
+    // Beside the row, which dims an unticked card: the check box's ring keeps its full colour.
+    FocusRing {
+        around: cleanCheckBox
+        shown: checkMa.activeFocus
     }
 
     // A warning badge of the name line, made only while it shows: most cards show none, so most

@@ -66,7 +66,7 @@ ColumnLayout {
                         kind: "close"
                         tint: window.textSecondary
                     }
-                    MouseArea {
+                    PressArea {
                         id: closeNotesMa
                         anchors.fill: parent
                         hoverEnabled: true

@@ -20,6 +20,10 @@ Rectangle {
         ColorAnimation { duration: 150 }
     }
 
+    FocusRing {
+        shown: searchField.activeFocus
+    }
+
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: 12
@@ -80,7 +84,7 @@ Rectangle {
                 kind: "close"
                 tint: window.textMuted
             }
-            MouseArea {
+            PressArea {
                 id: clearSearchMa
                 anchors.fill: parent
                 hoverEnabled: true

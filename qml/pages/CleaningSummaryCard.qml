@@ -131,7 +131,6 @@ ColumnLayout {
                     Layout.preferredWidth: 200
                     Layout.preferredHeight: 48
                     radius: 14
-                    clip: true
                     enabled: active
                     opacity: active ? 1 : 0.42
                     scale: cleanBtnMa.pressed ? 0.97 : (cleanBtnMa.containsMouse ? 1.015 : 1)
@@ -195,7 +194,7 @@ ColumnLayout {
                         }
                     }
 
-                    MouseArea {
+                    PressArea {
                         id: cleanBtnMa
                         anchors.fill: parent
                         hoverEnabled: true
@@ -238,7 +237,7 @@ ColumnLayout {
                         font.pixelSize: 10
                         font.weight: Font.DemiBold
                     }
-                    MouseArea {
+                    PressArea {
                         id: cancelCleanMa
                         anchors.fill: parent
                         hoverEnabled: true

@@ -91,7 +91,7 @@ RowLayout {
                 running: visible && cleanRoot.visible && window.renderActive
             }
         }
-        MouseArea {
+        PressArea {
             id: rescanMa
             anchors.fill: parent
             hoverEnabled: true
@@ -184,7 +184,7 @@ RowLayout {
                 }
             }
         }
-        MouseArea {
+        PressArea {
             id: selectAllMa
             anchors.fill: parent
             hoverEnabled: true

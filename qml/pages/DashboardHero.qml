@@ -336,7 +336,6 @@ Rectangle {
                         Layout.minimumWidth: 220
                         Layout.preferredHeight: 42
                         radius: 12
-                        clip: true
                         scale: bigBtnMa.pressed ? 0.97 : (bigBtnMa.containsMouse ? 1.015 : 1)
                         gradient: Gradient {
                             orientation: Gradient.Horizontal
@@ -371,7 +370,7 @@ Rectangle {
                                 font.letterSpacing: 1.3
                             }
                         }
-                        MouseArea {
+                        PressArea {
                             id: bigBtnMa
                             anchors.fill: parent
                             hoverEnabled: true
@@ -400,7 +399,6 @@ Rectangle {
                         Layout.preferredWidth: 200
                         Layout.preferredHeight: 42
                         radius: 12
-                        clip: true
                         opacity: canClick ? 1 : 0.42
                         scale: !canClick ? 1 : (quickDashMa.pressed ? 0.97 : (quickDashMa.containsMouse ? 1.015 : 1))
                         gradient: Gradient {
@@ -433,7 +431,7 @@ Rectangle {
                                 font.letterSpacing: 1.3
                             }
                         }
-                        MouseArea {
+                        PressArea {
                             id: quickDashMa
                             objectName: "quickDashMa"
                             anchors.fill: parent

@@ -130,7 +130,7 @@ Rectangle {
         signal clicked()
         scale: btnMa.pressed ? 0.96 : 1
         Behavior on scale { NumberAnimation { duration: 80 } }
-        MouseArea {
+        PressArea {
             id: btnMa
             anchors.fill: parent
             hoverEnabled: true
@@ -293,7 +293,7 @@ Rectangle {
                         color: rescanMa.containsMouse ? window.textPrimary : window.textSecondary
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: rescanMa
                     anchors.fill: parent
                     enabled: rescanBtn.enabled
@@ -613,7 +613,7 @@ Rectangle {
                             width: parent.width
                             height: 58
 
-                            MouseArea {
+                            PressArea {
                                 id: headerMa
                                 objectName: "gleftGameHeader-" + gameRow.key
                                 anchors.fill: parent
@@ -654,7 +654,7 @@ Rectangle {
                                     kind: "check"
                                     tint: "#06140d"
                                 }
-                                MouseArea {
+                                PressArea {
                                     id: groupTickMa
                                     anchors.fill: parent
                                     cursorShape: Qt.PointingHandCursor
@@ -842,7 +842,7 @@ Rectangle {
                                                     kind: "check"
                                                     tint: "#06140d"
                                                 }
-                                                MouseArea {
+                                                PressArea {
                                                     anchors.fill: parent
                                                     cursorShape: Qt.PointingHandCursor
                                                     onClicked: card.setChecked([itemRow.itemId], !itemRow.checked)
@@ -1033,7 +1033,7 @@ Rectangle {
                             color: "#06140d"
                         }
                     }
-                    MouseArea {
+                    PressArea {
                         id: cleanBtnMa
                         anchors.fill: parent
                         enabled: cleanBtn.enabled
@@ -1328,7 +1328,7 @@ Rectangle {
                             font.pixelSize: 12
                             color: "#06140d"
                         }
-                        MouseArea {
+                        PressArea {
                             id: confirmCleanMa
                             anchors.fill: parent
                             enabled: confirmCleanBtn.enabled

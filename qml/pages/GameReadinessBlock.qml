@@ -220,7 +220,7 @@ Rectangle {
                                 font.pixelSize: 9
                                 font.bold: true
                             }
-                            MouseArea {
+                            PressArea {
                                 id: findingActionMa
                                 objectName: "findingActionMa"
                                 anchors.fill: parent

@@ -108,7 +108,7 @@ Rectangle {
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
                     }
-                    MouseArea {
+                    PressArea {
                         id: gpuCancelMa
                         anchors.fill: parent
                         hoverEnabled: true
@@ -131,7 +131,7 @@ Rectangle {
                         font.pixelSize: 12
                         font.weight: Font.Bold
                     }
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: {

@@ -93,7 +93,7 @@ Rectangle {
             }
         }
 
-        MouseArea {
+        PressArea {
             id: undoActionMa
             objectName: "optUndoMa"
             anchors.fill: parent
@@ -187,7 +187,6 @@ Rectangle {
                 Layout.preferredWidth: 220
                 Layout.preferredHeight: 48
                 radius: 14
-                clip: true
                 opacity: hero.startEnabled ? 1 : 0.42
                 scale: hero.startEnabled ? (startBtnMa.pressed ? 0.97 : (startBtnMa.containsMouse ? 1.015 : 1)) : 1
                 gradient: Gradient {
@@ -237,7 +236,7 @@ Rectangle {
                     }
                 }
 
-                MouseArea {
+                PressArea {
                     id: startBtnMa
                     objectName: "optStartMa"
                     anchors.fill: parent
@@ -284,7 +283,7 @@ Rectangle {
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                 }
-                MouseArea {
+                PressArea {
                     id: cancelMa
                     objectName: "optCancelMa"
                     anchors.fill: parent

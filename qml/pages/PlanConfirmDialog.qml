@@ -100,7 +100,7 @@ Rectangle {
                         font.pixelSize: 12
                         font.weight: Font.DemiBold
                     }
-                    MouseArea {
+                    PressArea {
                         id: planCancelMa
                         anchors.fill: parent
                         hoverEnabled: true
@@ -122,7 +122,7 @@ Rectangle {
                         font.pixelSize: 12
                         font.weight: Font.Bold
                     }
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: {

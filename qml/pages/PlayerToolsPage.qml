@@ -98,7 +98,7 @@ Item {
                                 color: tabItem.selected ? window.neonCyanText : window.textSecondary
                             }
                         }
-                        MouseArea {
+                        PressArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: root.tab = index

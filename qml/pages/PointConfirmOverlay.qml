@@ -128,7 +128,7 @@ Rectangle {
                 font.pixelSize: 11
                 font.weight: Font.DemiBold
             }
-            MouseArea {
+            PressArea {
                 id: cancelMa
                 anchors.fill: parent
                 hoverEnabled: true
@@ -178,7 +178,7 @@ Rectangle {
                     font.weight: Font.Bold
                 }
             }
-            MouseArea {
+            PressArea {
                 id: yesMa
                 anchors.fill: parent
                 hoverEnabled: true

@@ -61,7 +61,7 @@ ColumnLayout {
                 font.bold: true
             }
         }
-        MouseArea {
+        PressArea {
             objectName: "proRunMa"
             anchors.fill: parent
             enabled: !panel.running
@@ -87,7 +87,7 @@ ColumnLayout {
             font.pixelSize: 12
             font.weight: Font.DemiBold
         }
-        MouseArea {
+        PressArea {
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: backend.cancelProOptimization()

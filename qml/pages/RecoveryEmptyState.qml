@@ -90,7 +90,7 @@ Rectangle {
                     font.letterSpacing: 0.8
                 }
             }
-            MouseArea {
+            PressArea {
                 id: emptyCreateMa
                 objectName: "emptyCreateMa"
                 anchors.fill: parent

@@ -185,7 +185,6 @@ Rectangle {
                     Layout.preferredWidth: 220
                     Layout.preferredHeight: 48
                     radius: 14
-                    clip: true
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
                         GradientStop { position: 0; color: window.neonCyan }
@@ -234,7 +233,7 @@ Rectangle {
                         }
                     }
 
-                    MouseArea {
+                    PressArea {
                         id: createBtnMa
                         objectName: "createBtnMa"
                         anchors.fill: parent
@@ -276,7 +275,7 @@ Rectangle {
                         }
                     }
 
-                    MouseArea {
+                    PressArea {
                         id: hardCreateMa
                         objectName: "hardCreateMa"
                         anchors.fill: parent

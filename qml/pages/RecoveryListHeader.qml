@@ -82,7 +82,7 @@ ColumnLayout {
                     font.pixelSize: 11
                     font.weight: Font.Bold
                 }
-                MouseArea {
+                PressArea {
                     id: chipMa
                     anchors.fill: parent
                     hoverEnabled: true

@@ -123,7 +123,7 @@ Rectangle {
                 font.pixelSize: 16
                 font.weight: Font.Bold
             }
-            MouseArea {
+            PressArea {
                 id: closeSuccessMa
                 objectName: "closeSuccessMa"
                 anchors.fill: parent

@@ -163,7 +163,7 @@ Popup {
                     font.pixelSize: 12
                     font.weight: Font.DemiBold
                 }
-                MouseArea {
+                PressArea {
                     id: cancelMa
                     anchors.fill: parent
                     hoverEnabled: true
@@ -187,7 +187,7 @@ Popup {
                     font.pixelSize: 12
                     font.bold: true
                 }
-                MouseArea {
+                PressArea {
                     id: runMa
                     anchors.fill: parent
                     hoverEnabled: true

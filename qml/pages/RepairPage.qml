@@ -119,7 +119,7 @@ Item {
                 }
             }
         }
-        MouseArea {
+        PressArea {
             id: actionMa
             anchors.fill: parent
             hoverEnabled: true
@@ -347,7 +347,7 @@ Item {
                         }
                         VectorIcon { width: 11; height: 11; kind: "chevron"; tint: toolCard.accent }
                     }
-                    MouseArea {
+                    PressArea {
                         id: toolMa
                         anchors.fill: parent
                         hoverEnabled: true
@@ -415,7 +415,7 @@ Item {
                         font.pixelSize: 9
                         font.bold: true
                     }
-                    MouseArea {
+                    PressArea {
                         id: rpMa
                         anchors.fill: parent
                         hoverEnabled: true

@@ -197,7 +197,7 @@ Rectangle {
                         font.weight: Font.DemiBold
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: restoreMa
                     anchors.fill: parent
                     hoverEnabled: true
@@ -235,7 +235,7 @@ Rectangle {
                     kind: "trash"
                     tint: window.dangerText
                 }
-                MouseArea {
+                PressArea {
                     id: deleteMa
                     anchors.fill: parent
                     hoverEnabled: true

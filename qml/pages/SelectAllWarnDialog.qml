@@ -149,7 +149,7 @@ Rectangle {
                         font.pixelSize: 12
                         font.bold: true
                     }
-                    MouseArea {
+                    PressArea {
                         id: warnConfirmMa
                         anchors.fill: parent
                         hoverEnabled: true

@@ -62,7 +62,7 @@ ColumnLayout {
             }
             VectorIcon { width: 12; height: 12; kind: "chevron"; tint: window.textMuted }
         }
-        MouseArea {
+        PressArea {
             id: changelogMa
             objectName: "changelogMa"
             anchors.fill: parent
@@ -138,6 +138,8 @@ ColumnLayout {
             cursorShape: Qt.PointingHandCursor
             onClicked: window.showFeedback("manual")
         }
+
+        FocusRing {}
     }
 
     SettingsSectionHeader {
@@ -220,7 +222,7 @@ ColumnLayout {
                         font.letterSpacing: 0.5
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: resetMa
                     objectName: "resetMa"
                     anchors.fill: parent

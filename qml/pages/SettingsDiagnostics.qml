@@ -271,7 +271,7 @@ ColumnLayout {
                             font.pixelSize: 10
                             font.bold: true
                         }
-                        MouseArea {
+                        PressArea {
                             id: startupToggleMa
                             objectName: "startupToggleMa"
                             anchors.fill: parent

@@ -106,7 +106,7 @@ Rectangle {
                             font.pixelSize: 12
                             font.bold: true
                         }
-                        MouseArea {
+                        PressArea {
                             id: btnMa
                             anchors.fill: parent
                             hoverEnabled: true

@@ -132,7 +132,7 @@ ColumnLayout {
                         }
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: planMa
                     objectName: "planMa"
                     anchors.fill: parent
@@ -208,7 +208,7 @@ ColumnLayout {
                             font.weight: Font.DemiBold
                         }
                     }
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: backend.setScheduleCleanItem(modelData.name, !chip.selected)

@@ -47,8 +47,10 @@ Rectangle {
         color: window.borderSubtle
     }
 
-    MouseArea {
+    // The row takes the click anywhere; the keyboard reaches it at its switch.
+    PressArea {
         id: stRowMa
+        activeFocusOnTab: false
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
@@ -134,7 +136,7 @@ Rectangle {
                     NumberAnimation { duration: 200; easing.type: Easing.OutQuad }
                 }
             }
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: stRow.toggle()

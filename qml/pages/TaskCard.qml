@@ -107,8 +107,10 @@ Rectangle {
         }
     }
 
-    MouseArea {
+    // The card takes the click anywhere; the keyboard reaches it at its check box.
+    PressArea {
         id: taskMa
+        activeFocusOnTab: false
         anchors.fill: parent
         hoverEnabled: true
         cursorShape: Qt.PointingHandCursor
@@ -116,6 +118,7 @@ Rectangle {
     }
 
     RowLayout {
+        id: taskRow
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 16
@@ -149,9 +152,10 @@ Rectangle {
                 kind: "check"
                 tint: window.accentInk
             }
-            MouseArea {
+            PressArea {
                 id: checkMa
                 anchors.fill: parent
+                showsRing: false
                 cursorShape: Qt.PointingHandCursor
                 onClicked: taskCard.tryCheck(!taskCard.isChecked)
             }
@@ -291,5 +295,11 @@ Rectangle {
                 font.letterSpacing: 0.8
             }
         }
+    }
+
+    // Beside the row, which dims an unticked card: the check box's ring keeps its full colour.
+    FocusRing {
+        around: checkBox
+        shown: checkMa.activeFocus
     }
 }

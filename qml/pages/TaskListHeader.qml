@@ -140,7 +140,7 @@ RowLayout {
             }
         }
 
-        MouseArea {
+        PressArea {
             id: selectAllMa
             anchors.fill: parent
             hoverEnabled: true

@@ -126,7 +126,7 @@ Rectangle {
                         font.weight: Font.Bold
                         font.underline: undismissMa.containsMouse
 
-                        MouseArea {
+                        PressArea {
                             id: undismissMa
                             anchors.fill: parent
                             hoverEnabled: true
@@ -238,7 +238,7 @@ Rectangle {
                         rotation: guardCard.expanded ? -90 : 90
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: guardListMa
                     anchors.fill: parent
                     hoverEnabled: true

@@ -217,7 +217,7 @@ CleanDialogFrame {
                 }
             }
         }
-        MouseArea {
+        PressArea {
             id: wclAckMa
             anchors.fill: parent
             hoverEnabled: true

@@ -46,7 +46,7 @@ Rectangle {
         ColorAnimation { duration: 180 }
     }
 
-    MouseArea {
+    PressArea {
         id: wclRowMa
         anchors.fill: parent
         hoverEnabled: true

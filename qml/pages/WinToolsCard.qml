@@ -105,7 +105,7 @@ Rectangle {
                 }
             }
 
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: card.expanded = !card.expanded

@@ -209,6 +209,10 @@ Dialog {
                     tint: window.neonCyanText
                     visible: optionBox.checked
                 }
+
+                FocusRing {
+                    shown: optionBox.visualFocus
+                }
             }
 
             contentItem: Text {

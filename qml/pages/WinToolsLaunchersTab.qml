@@ -84,6 +84,9 @@ ColumnLayout {
                     color: window.bgCardAlt
                     border.width: 1
                     border.color: bandwidth.activeFocus ? window.neonCyan : window.borderSubtle
+                    FocusRing {
+                        shown: bandwidth.activeFocus
+                    }
                 }
             }
 

@@ -129,7 +129,7 @@ Rectangle {
                         NumberAnimation { duration: 160 }
                     }
                 }
-                MouseArea {
+                PressArea {
                     id: toggleMa
                     anchors.fill: parent
                     hoverEnabled: true
@@ -278,7 +278,7 @@ Rectangle {
                             kind: "close"
                             tint: window.textMuted
                         }
-                        MouseArea {
+                        PressArea {
                             id: resultCloseMa
                             anchors.fill: parent
                             hoverEnabled: true
@@ -375,7 +375,7 @@ Rectangle {
                     font.pixelSize: 11
                 }
             }
-            MouseArea {
+            PressArea {
                 id: restMa
                 anchors.fill: parent
                 hoverEnabled: true

@@ -280,7 +280,7 @@ Item {
                                 }
                             }
 
-                            MouseArea {
+                            PressArea {
                                 id: tabMouse
                                 anchors.fill: parent
                                 hoverEnabled: true
@@ -320,6 +320,10 @@ Item {
                 implicitHeight: 32
             }
         }
+    }
+
+    FocusReveal {
+        root: toolsScroll
     }
 
     WinToolsCountdown {

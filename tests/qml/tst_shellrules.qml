@@ -326,7 +326,7 @@ TestCase {
             if (Palette.colours[name][0] !== Palette.colours[name][1])
                 ++following
         }
-        compare(following, 21)
+        compare(following, 22)
     }
 
     // A text or glyph in an accent: the accent on the dark theme, its deeper text shade on the

@@ -6,7 +6,7 @@ namespace {
 
 const QStringList kKinds = {QStringLiteral("elided"), QStringLiteral("cut"), QStringLiteral("overlap"), QStringLiteral("split"),
                             QStringLiteral("unseen"), QStringLiteral("cramped"), QStringLiteral("gap"), QStringLiteral("outside"), QStringLiteral("noScrollCue"),
-                            QStringLiteral("overDialog"), QStringLiteral("hoverUnderDialog")};
+                            QStringLiteral("overDialog"), QStringLiteral("hoverUnderDialog"), QStringLiteral("focusUnseen")};
 
 QRegularExpression patternOf(const QString &glob)
 {

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 QString LayoutFinding::line() const
@@ -243,6 +244,61 @@ QString describeRect(const QRectF &r)
     return QStringLiteral("%1,%2 %3×%4").arg(qRound(r.x())).arg(qRound(r.y())).arg(qRound(r.width())).arg(qRound(r.height()));
 }
 
+// Whether the item shows that the keyboard's focus is on it: a control the Tab chain reaches, or
+// a styled control that says the keys brought the focus there. A text field is left out: its
+// caret shows where the keys go, and taking its focus away would end an edit.
+bool showsKeyboardFocus(const QQuickItem *item)
+{
+    if (isA(item, "QQuickTextInput") || isA(item, "QQuickTextEdit"))
+        return false;
+    const QVariant visualFocus = item->property("visualFocus");
+    if (visualFocus.isValid())
+        return visualFocus.toBool();
+    return item->activeFocusOnTab();
+}
+
+// The control the keyboard's focus is on must show it: the frame with the focus there and the
+// frame with the focus taken away must differ, in and around the control, by at least 3:1 in as
+// many pixels as a line one pixel wide all round the control holds (a ring two pixels wide has
+// twice that). A ring hidden by a clip, drawn in a colour its ground shares, or a control
+// scrolled out of view or lying under a dialog, shows nothing.
+std::optional<LayoutFinding> focusFinding(QQuickWindow *window, const QImage &frame)
+{
+    QQuickItem *focused = window->activeFocusItem();
+    if (!focused || focused == window->contentItem() || !focused->isVisible() || !showsKeyboardFocus(focused))
+        return std::nullopt;
+    QRectF look = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+    // A mouse area over its button stands for the button.
+    if (isA(focused, "QQuickMouseArea") && focused->parentItem()) {
+        QQuickItem *up = focused->parentItem();
+        const QRectF upRect = up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+        const QRectF both = look.intersected(upRect);
+        if (upRect.width() * upRect.height() > 0 && both.width() * both.height() >= 0.6 * upRect.width() * upRect.height())
+            look = look.united(upRect);
+    }
+    const QRect area = pixels(look.adjusted(-8, -8, 8, 8)).intersected(frame.rect());
+    const QVariant reason = focused->property("focusReason");
+    focused->setFocus(false);
+    QImage unfocused = window->grabWindow().convertToFormat(QImage::Format_RGB32);
+    focused->forceActiveFocus(reason.isValid() ? Qt::FocusReason(reason.toInt()) : Qt::TabFocusReason);
+    if (unfocused.size() != frame.size())
+        unfocused = unfocused.scaled(frame.size());
+    int changed = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb *with = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        const QRgb *without = reinterpret_cast<const QRgb *>(unfocused.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            changed += with[x] != without[x] && contrast(QColor(with[x]), QColor(without[x])) >= kLabelContrast ? 1 : 0;
+    }
+    const int needed = qRound(2 * (look.width() + look.height()));
+    if (changed >= needed)
+        return std::nullopt;
+    return LayoutFinding{QStringLiteral("focusUnseen"), pathOf(focused), oneLine(textOf(focused)),
+                         QStringLiteral("the keyboard's focus on it changes %1 px in and around its %2 by 3:1 or more; a ring one "
+                                        "pixel wide all round it has %3")
+                             .arg(changed).arg(describeRect(look)).arg(needed)};
+}
+
 class Inspection
 {
 public:
@@ -287,6 +343,7 @@ public:
         checkScrollCues();
         checkLayoutGaps();
         checkDialogs();
+        checkFocusRing();
         return m_findings;
     }
 
@@ -1178,6 +1235,12 @@ private:
         }
     }
 
+    void checkFocusRing()
+    {
+        if (std::optional<LayoutFinding> finding = focusFinding(m_window, m_frame))
+            m_findings << *finding;
+    }
+
     QQuickWindow *m_window;
     QImage m_frame;
     QRectF m_windowRect;
@@ -1265,6 +1328,14 @@ int finishTransitions(QQuickWindow *window)
 QList<LayoutFinding> inspect(QQuickWindow *window)
 {
     return inspect(window, window->grabWindow());
+}
+
+QList<LayoutFinding> inspectFocus(QQuickWindow *window)
+{
+    if (!window || !window->contentItem())
+        return {};
+    const std::optional<LayoutFinding> finding = focusFinding(window, window->grabWindow().convertToFormat(QImage::Format_RGB32));
+    return finding ? QList<LayoutFinding>{*finding} : QList<LayoutFinding>{};
 }
 
 QList<LayoutFinding> inspect(QQuickWindow *window, const QImage &frame)

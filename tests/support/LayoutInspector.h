@@ -20,7 +20,9 @@ struct LayoutFinding
     // a control beyond the window or its clip; "noScrollCue": a scroll area that hides content
     // past its edge with nothing to show that it scrolls; "overDialog": a tooltip or popup over
     // an open dialog; "hoverUnderDialog": an item under an open dialog that still takes the
-    // pointer's hover, so its tooltip and hover look stay over the dialog.
+    // pointer's hover, so its tooltip and hover look stay over the dialog; "focusUnseen": the
+    // control the keyboard's focus is on shows nothing of it (no ring, or one that cannot be told
+    // from what lies around it).
     QString kind;
     // The item's place in the window: the names of its ancestors (object name, else id, else
     // the QML type of a document) from the window's root down to the item's own type.
@@ -35,7 +37,8 @@ struct LayoutFinding
 
 // Walks the visible item tree of a window and reports what a user would find wrong with the
 // layout: cut and overlapping text, controls that cannot be seen, items outside the window or
-// their clip, hidden scrolled content with no cue, tooltips and popups over an open dialog.
+// their clip, hidden scrolled content with no cue, tooltips and popups over an open dialog, a
+// keyboard focus that does not show.
 // Contrast is measured on the rendered frame, so a fill that Qt draws as nothing counts as
 // nothing whatever its properties say.
 namespace LayoutInspector {
@@ -47,6 +50,8 @@ int finishTransitions(QQuickWindow *window);
 
 // Renders the window (polishing its layouts first) and inspects what it shows.
 QList<LayoutFinding> inspect(QQuickWindow *window);
+// Only whether the control the keyboard's focus is on shows it: cheap enough for every press of Tab.
+QList<LayoutFinding> inspectFocus(QQuickWindow *window);
 // Inspects the window's items against a frame already rendered from them.
 QList<LayoutFinding> inspect(QQuickWindow *window, const QImage &frame);
 

@@ -251,6 +251,22 @@ void TestLayoutInspector::findings_data()
                                color: "#d0e0f0"; Text { anchors.centerIn: parent; text: "✓" } }
                            contentItem: Text { leftPadding: option.indicator.width + 10; text: option.text; wrapMode: Text.WordWrap } })")
         << QStringList();
+    // A control the keyboard's focus is on, with its ring just outside its edge: seen; cut away by
+    // the button's own clip, or drawn in the colour of the ground around it, nothing shows where
+    // the focus is.
+    const QString focused = QStringLiteral(R"(
+        Rectangle { anchors.fill: parent; color: "#101418" }
+        Rectangle { x: 40; y: 40; width: 120; height: 34; radius: 9; color: "#30d080"; %1
+            Text { anchors.centerIn: parent; text: "Restore"; color: "#06140d"; font.pixelSize: 12; font.bold: true }
+            MouseArea { id: press; anchors.fill: parent; cursorShape: Qt.PointingHandCursor; activeFocusOnTab: true
+                Component.onCompleted: forceActiveFocus()
+                Rectangle { anchors.fill: parent; anchors.margins: -3; radius: 12; color: "transparent"; border.width: 2
+                            border.color: "%2"; visible: press.activeFocus } } })");
+    QTest::newRow("a focused control with its ring") << focused.arg(QString(), QStringLiteral("#7fb6ff")).toUtf8() << QStringList();
+    QTest::newRow("a focused control whose clip cuts its ring away")
+        << focused.arg(QStringLiteral("clip: true"), QStringLiteral("#7fb6ff")).toUtf8() << QStringList{QStringLiteral("focusUnseen press:MouseArea")};
+    QTest::newRow("a focused control whose ring has the ground's colour")
+        << focused.arg(QString(), QStringLiteral("#101418")).toUtf8() << QStringList{QStringLiteral("focusUnseen press:MouseArea")};
     QTest::newRow("a tooltip over an open dialog")
         << QByteArray(R"(Rectangle { id: owner; x: 20; y: 20; width: 80; height: 30; color: "#30d080"
                            property bool tipShown: false
@@ -270,6 +286,11 @@ void TestLayoutInspector::findings()
     QFETCH(QStringList, expected);
     const auto window = show(body);
     QVERIFY(window);
+    // The keyboard's focus is the active window's.
+    if (body.contains("forceActiveFocus")) {
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
     // A tooltip opens on its own time: wait for it, as a user does, before inspecting.
     if (body.contains("ToolTip"))
         QTRY_VERIFY(!kindsAndNames(LayoutInspector::inspect(window.get())).filter(QStringLiteral("overDialog")).isEmpty());

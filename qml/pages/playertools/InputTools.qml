@@ -160,4 +160,8 @@ Item {
             }
         }
     }
+
+    FocusReveal {
+        root: scroll
+    }
 }

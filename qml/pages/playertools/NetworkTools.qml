@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import "../../components"
 import "../networkTests.js" as Net
 
 // The network tab of the player tools: the stability, bufferbloat and DNS tests of the netTools
@@ -100,5 +101,9 @@ Item {
                 implicitHeight: 4
             }
         }
+    }
+
+    FocusReveal {
+        root: scroll
     }
 }
