@@ -3,22 +3,12 @@ import QtQuick.Layouts
 import "components"
 import "palette.js" as Palette
 
-// Offers the restart as administrator after an operation was refused for lack of rights. A
-// plain in-window layer: it takes no focus and closes only by a click.
-Rectangle {
+// Offers the restart as administrator after an operation was refused for lack of rights: a
+// click beside the card, Cancel and Escape close it alike.
+ModalDialog {
     id: dialog
 
-    visible: false
     color: Qt.rgba(1 / 255, 4 / 255, 12 / 255, 0.92)
-    opacity: visible ? 1 : 0
-    Behavior on opacity {
-        enabled: window.renderActive
-        NumberAnimation { duration: 180 }
-    }
-
-    DialogBackdrop {
-        onClicked: dialog.visible = false
-    }
 
     Rectangle {
         id: card

@@ -52,7 +52,9 @@ Item {
     ConfirmDialog {
         id: confirmCleanDialog
         objectName: "confirmCleanDialog"
-        implicitWidth: 460
+        // With the other dialogs, and above them, as declared after them.
+        z: 9999
+        cardWidth: 460
         title: window.lang === "pl" ? "Folder Pobrane" : "Downloads folder"
         bodyText: window.lang === "pl"
                   ? "Pliki z folderu Pobrane starsze niż 30 dni trafią do Kosza – możesz je stamtąd przywrócić. Pobierania w toku, dowiązania i foldery zostaną pominięte. Jeśli później opróżnisz Kosz (także pozycją „Kosz” w czyszczeniu), usunięcie będzie trwałe. Kontynuować?"
@@ -71,7 +73,8 @@ Item {
     ConfirmDialog {
         id: confirmUndoDialog
         objectName: "confirmUndoDialog"
-        implicitWidth: 440
+        z: 9999
+        cardWidth: 440
         title: window.tr("opt.undoTitle")
         bodyText: window.tr("opt.undoDesc")
         cancelText: window.tr("rec.cancel")

@@ -3,22 +3,12 @@ import QtQuick.Layouts
 import "shortcuts.js" as Shortcuts
 import "components"
 
-// The keyboard-shortcut help: a veil over the window with the list in a card. Ctrl+/ or a click
-// on the veil closes it; it takes no focus.
-Rectangle {
+// The keyboard-shortcut help: a veil over the window with the list in a card. Ctrl+/, Escape or
+// a click on the veil closes it.
+ModalDialog {
     id: overlay
 
-    visible: false
     color: Qt.rgba(2 / 255, 6 / 255, 18 / 255, 0.86)
-    opacity: visible ? 1 : 0
-    Behavior on opacity {
-        enabled: window.renderActive
-        NumberAnimation { duration: 180 }
-    }
-
-    DialogBackdrop {
-        onClicked: overlay.visible = false
-    }
 
     Rectangle {
         anchors.centerIn: parent

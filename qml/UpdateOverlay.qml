@@ -6,16 +6,17 @@ import "palette.js" as Palette
 
 // Blocks the window while a required update is pending: the versions, the release notes and two
 // ways out, installing or quitting. The card never grows taller than the window: long release
-// notes scroll inside their own box, so both buttons always stay on screen.
-Rectangle {
+// notes scroll inside their own box, so both buttons always stay on screen. It has no cancel:
+// neither Escape nor a click beside the card closes it.
+ModalDialog {
     id: overlay
 
     // Space kept free above and below the card.
     readonly property int cardMargin: 16
 
     color: Qt.rgba(0, 0, 0, 0.75)
-
-    DialogBackdrop {}
+    dismissible: false
+    fadeMs: 0
 
     Rectangle {
         anchors.centerIn: parent

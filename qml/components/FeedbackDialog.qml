@@ -8,7 +8,7 @@ import "../textLookup.js" as TextLookup
 // signature, sent through the service; a sent review is thanked and the outside review site
 // offered. Opened by hand ("manual") or on the service's prompt ("prompt"), whose answers it
 // reports. Its state lives here and persists between openings; the rules are in feedbackDialog.js.
-FocusScope {
+ModalDialog {
     id: dlg
     objectName: "feedbackDialog"
 
@@ -107,9 +107,10 @@ FocusScope {
     }
 
     z: 9999
-    visible: false
+    // Escape and a click on the scrim reach dismiss() below; the scrim fades in on its own.
+    fadeMs: 0
+    backdrop.objectName: "feedbackScrim"
 
-    Keys.onEscapePressed: dlg.dismiss()
     Keys.onTabPressed: dlg.focusInside(true)
     Keys.onBacktabPressed: dlg.focusInside(false)
 
@@ -171,12 +172,6 @@ FocusScope {
         opacity: dlg.visible ? 1 : 0
 
         Behavior on opacity { NumberAnimation { duration: 180 } }
-    }
-
-    DialogBackdrop {
-        objectName: "feedbackScrim"
-        onClicked: dlg.dismiss()
-        onWheel: function (wheel) { wheel.accepted = true }
     }
 
     Rectangle {

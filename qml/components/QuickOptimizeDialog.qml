@@ -10,8 +10,9 @@ import "../textLookup.js" as TextLookup
 // protection, time and undo), confirms and starts the undo of the last run ("undo"), or lists what
 // the last run did ("details"). It reads the service's state and calls it without waiting: the
 // service answers through its properties and notifications. Its only state is the mode, the item
-// to give the focus back to, and the groups' expansion.
-FocusScope {
+// to give the focus back to, and the groups' expansion. Its scrim fades in on its own; the card
+// shows at once.
+ModalDialog {
     id: dlg
     objectName: "qoptDialog"
 
@@ -127,8 +128,11 @@ FocusScope {
         return Rules.goldTint(a)
     }
 
-    visible: false
     z: 9999
+    fadeMs: 0
+    hidesOnDismiss: false
+    backdrop.objectName: "qoptScrim"
+    onDismissed: dlg.hide()
 
     Keys.onPressed: function (event) {
         const action = Rules.rootKeyAction(event.key, dlg.closeOnly)
@@ -261,12 +265,6 @@ FocusScope {
             enabled: window.renderActive === true
             NumberAnimation { duration: 180; easing.type: Easing.Linear }
         }
-    }
-
-    DialogBackdrop {
-        objectName: "qoptScrim"
-        onClicked: dlg.hide()
-        onWheel: function (wheel) { wheel.accepted = true }
     }
 
     // ---- card ----

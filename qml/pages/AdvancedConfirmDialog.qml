@@ -8,7 +8,7 @@ import "../components"
 // "apply" mode it lists every step that applies to this PC and confirms with a restore point
 // first; in "undo" mode it confirms putting the recorded values back. OK closes it before the
 // call, so a refusal arrives with the dialog gone.
-Rectangle {
+ModalDialog {
     id: advConfirm
 
     property string mode: "apply"
@@ -23,13 +23,8 @@ Rectangle {
     objectName: "advConfirm"
     anchors.fill: parent
     z: 200
-    visible: false
     color: Qt.rgba(0, 0, 0, 0.7)
-
-    DialogBackdrop {
-        onClicked: advConfirm.visible = false
-        onWheel: function (wheel) { wheel.accepted = true }
-    }
+    fadeMs: 0
 
     Rectangle {
         objectName: "advConfirmBox"

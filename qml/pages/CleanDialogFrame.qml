@@ -3,10 +3,9 @@ import QtQuick.Layouts
 import "../components"
 
 // The frame of the cleaning page's confirmations: a dark scrim over the page that closes the
-// dialog on a click beside the card, and the card whose column holds the dialog's content, with
-// an optional danger strip along the card's top edge. It fades in over 180 ms and disappears at
-// once; it has no keyboard handling.
-Rectangle {
+// dialog on a click beside the card or on Escape, and the card whose column holds the dialog's
+// content, with an optional danger strip along the card's top edge.
+ModalDialog {
     id: frame
 
     default property alias content: dialogCol.data
@@ -30,17 +29,8 @@ Rectangle {
         visible = false
     }
 
-    visible: false
     color: Qt.rgba(2 / 255, 6 / 255, 18 / 255, 0.86)
-    opacity: visible ? 1 : 0
-    Behavior on opacity {
-        NumberAnimation { duration: 180 }
-    }
-
-    DialogBackdrop {
-        objectName: frame.objectName + "Scrim"
-        onClicked: frame.hide()
-    }
+    backdrop.objectName: frame.objectName + "Scrim"
 
     Rectangle {
         id: dialogCard

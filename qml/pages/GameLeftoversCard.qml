@@ -1047,7 +1047,9 @@ Rectangle {
     }
 
     // ---- Confirmation ----
-    Rectangle {
+    // Over the whole window, at the z the shell's prompt rule looks for among the window's own
+    // layers.
+    ModalDialog {
         id: confirmOverlay
         objectName: "gleftConfirmOverlay"
         parent: card.Window.window ? card.Window.window.contentItem : card
@@ -1055,16 +1057,9 @@ Rectangle {
         z: 9000
         color: Qt.rgba(2 / 255, 6 / 255, 18 / 255, 0.86)
         visible: card.confirmVisible && card.visible
-        opacity: visible ? 1 : 0
-        Behavior on opacity {
-            enabled: window.uiAnimationsEnabled && confirmOverlay.visible
-            NumberAnimation { duration: 180 }
-        }
-
-        DialogBackdrop {
-            onClicked: card.confirmVisible = false
-            onWheel: function (wheel) { wheel.accepted = true }
-        }
+        animated: window.uiAnimationsEnabled
+        hidesOnDismiss: false
+        onDismissed: card.confirmVisible = false
 
         Rectangle {
             id: confirmDialog

@@ -6,7 +6,7 @@ import "../components"
 // Asks before the program sets one game's Windows GPU preference to high performance: what is
 // written where, the GPUs found, when it applies and how undo works. The game's name, its path
 // and the GPU names come from outside and are shown as plain text.
-Rectangle {
+ModalDialog {
     id: gpuConfirm
 
     property string gameName: ""
@@ -17,12 +17,8 @@ Rectangle {
 
     anchors.fill: parent
     z: 200
-    visible: false
     color: Qt.rgba(window.shade.r, window.shade.g, window.shade.b, 0.7)
-
-    DialogBackdrop {
-        onClicked: gpuConfirm.visible = false
-    }
+    fadeMs: 0
 
     Rectangle {
         anchors.centerIn: parent

@@ -6,20 +6,17 @@ import "../components"
 // Asks before the program's own power plan becomes the active Windows plan: what it changes on
 // mains power and on battery, the power and noise it may cost, and that the previous plan can
 // be restored.
-Rectangle {
+ModalDialog {
     id: planConfirm
+    objectName: "planConfirm"
 
     readonly property Item cancelButton: planCancel
     readonly property Item okButton: planOk
 
     anchors.fill: parent
     z: 200
-    visible: false
     color: Qt.rgba(window.shade.r, window.shade.g, window.shade.b, 0.7)
-
-    DialogBackdrop {
-        onClicked: planConfirm.visible = false
-    }
+    fadeMs: 0
 
     Rectangle {
         anchors.centerIn: parent

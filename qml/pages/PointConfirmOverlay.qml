@@ -8,7 +8,7 @@ import "../components"
 // on the card while shown; only its two buttons close it. Confirming closes it first and then
 // signals, so whatever the service answers finds it closed. The cover is near-black in both
 // themes, so what is written on it takes the dark theme's inks: the light theme's would not show.
-Rectangle {
+ModalDialog {
     id: overlay
 
     // The inks of the dark theme, which show on the cover whatever the theme.
@@ -34,23 +34,13 @@ Rectangle {
 
     signal confirmed()
 
-    function open() {
-        visible = true
-    }
-
-    function close() {
-        visible = false
-    }
-
     anchors.fill: parent
     radius: parent.radius
     color: Qt.rgba(0, 0, 0, 0.92)
     z: 100
-    visible: false
-    opacity: visible ? 1 : 0
-    Behavior on opacity { NumberAnimation { duration: 150 } }
-
-    DialogBackdrop {}
+    fadeMs: 150
+    // A click beside its buttons does nothing: it only keeps the card's own controls away.
+    dismissOnBackdrop: false
 
     RowLayout {
         width: overlay.width - 28

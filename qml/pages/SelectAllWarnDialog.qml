@@ -6,7 +6,7 @@ import "../components"
 // The confirmation before the page checks every task in view: a dark scrim over the page with a
 // warning card. The caller hands over the action to run; it runs once, and only on confirmation.
 // Cancel or a click on the scrim drop it.
-Rectangle {
+ModalDialog {
     id: selectAllWarnDialog
 
     // The page's own wording of the warning and of its confirm button.
@@ -32,17 +32,10 @@ Rectangle {
         hide()
     }
 
-    visible: false
     color: Palette.withAlpha(window.shade, 0.7)
-    opacity: visible ? 1 : 0
-    Behavior on opacity {
-        NumberAnimation { duration: 180 }
-    }
-
-    DialogBackdrop {
-        objectName: "selectAllWarnScrim"
-        onClicked: selectAllWarnDialog.hide()
-    }
+    backdrop.objectName: "selectAllWarnScrim"
+    hidesOnDismiss: false
+    onDismissed: selectAllWarnDialog.hide()
 
     Rectangle {
         objectName: "selectAllWarnPanel"

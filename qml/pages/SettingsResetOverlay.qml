@@ -5,7 +5,7 @@ import "../palette.js" as Palette
 
 // The reset confirmation: a dimmed layer over the whole page with a card asking once more.
 // "Yes" closes it first and then resets; the reset shows itself through the settings.
-Rectangle {
+ModalDialog {
     id: resetDialog
     objectName: "resetDialog"
 
@@ -19,17 +19,7 @@ Rectangle {
 
     anchors.fill: parent
     z: 9999
-    visible: false
     color: Qt.rgba(0, 0, 0, 0.7)
-    opacity: visible ? 1 : 0
-    Behavior on opacity {
-        enabled: resetDialog.visible
-        NumberAnimation { duration: 180 }
-    }
-
-    DialogBackdrop {
-        onClicked: resetDialog.hide()
-    }
 
     Rectangle {
         objectName: "resetCard"

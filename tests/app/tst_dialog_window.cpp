@@ -75,11 +75,10 @@ QStringList overflow(QQuickItem *card)
     return faults;
 }
 
-// The card of a dialog that is a popup: its background, which holds header, content and footer.
-QQuickItem *popupCard(ProgramDriver &driver, const QString &name)
+// The card of a yes-or-no question, which holds its title, text and buttons.
+QQuickItem *questionCard(ProgramDriver &driver, const QString &name)
 {
-    QObject *popup = driver.part(name);
-    return popup ? popup->property("background").value<QQuickItem *>() : nullptr;
+    return driver.item(name + QStringLiteral("Card"));
 }
 
 bool setLanguage(ProgramDriver &driver, const QString &lang)
@@ -190,13 +189,13 @@ void addSteps(Drive &d)
     addDialogStep(
         d, QStringLiteral("the undo question fits"), QStringLiteral("confirm-undo"),
         [&d] { QMetaObject::invokeMethod(d.driver.part(QStringLiteral("confirmUndoDialog")), "open"); },
-        [&d] { return popupCard(d.driver, QStringLiteral("confirmUndoDialog")); },
+        [&d] { return questionCard(d.driver, QStringLiteral("confirmUndoDialog")); },
         [&d] { return d.driver.part(QStringLiteral("confirmUndoDialog"))->property("opened").toBool(); },
         [&d] { QMetaObject::invokeMethod(d.driver.part(QStringLiteral("confirmUndoDialog")), "close"); });
     addDialogStep(
         d, QStringLiteral("the Downloads question fits"), QStringLiteral("confirm-clean"),
         [&d] { QMetaObject::invokeMethod(d.driver.part(QStringLiteral("confirmCleanDialog")), "open"); },
-        [&d] { return popupCard(d.driver, QStringLiteral("confirmCleanDialog")); },
+        [&d] { return questionCard(d.driver, QStringLiteral("confirmCleanDialog")); },
         [&d] { return d.driver.part(QStringLiteral("confirmCleanDialog"))->property("opened").toBool(); },
         [&d] { QMetaObject::invokeMethod(d.driver.part(QStringLiteral("confirmCleanDialog")), "close"); });
     driver.addStep(QStringLiteral("the optimization page opens"), [&d] {

@@ -89,7 +89,7 @@ bool clickDialog(Drive &d, const QString &name)
     return dialogOpen(d) && d.page.click(d.page.anywhere(name), false);
 }
 
-// The confirmation is a popup: an object of the page, not an item of its tree.
+// The page's confirmation, by name among its children.
 QObject *confirmation(Drive &d)
 {
     return d.page.root() ? d.page.root()->findChild<QObject *>(QStringLiteral("confirmation")) : nullptr;

@@ -311,9 +311,9 @@ TestCase {
 
     function closeDialog(dialog, way) {
         if (way === "confirm")
-            mouseClick(findChild(dialog.footer, "confirmButton"))
+            mouseClick(findChild(dialog, "confirmButton"))
         else if (way === "cancel")
-            mouseClick(findChild(dialog.footer, "cancelButton"))
+            mouseClick(findChild(dialog, "cancelButton"))
         else if (way === "escape")
             keyClick(Qt.Key_Escape)
         else if (way === "outside")
@@ -507,7 +507,9 @@ TestCase {
         compare(win.selectedPage, 1)
         verify(overlay.visible, "other shortcuts work behind the help")
         keyClick(Qt.Key_Escape)
-        verify(overlay.visible, "Escape does not close it")
+        verify(!overlay.visible, "Escape closes it, as a click on the veil does")
+        ctrl(Qt.Key_Slash)
+        verify(overlay.visible)
         ctrl(Qt.Key_Slash)
         verify(!overlay.visible)
     }
