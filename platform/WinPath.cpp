@@ -213,4 +213,10 @@ QString toWindows(const QString &localPath)
     return {};
 }
 
+QString shown(const QString &localPath)
+{
+    const QString windows = toWindows(localPath);
+    return windows.isEmpty() ? QDir::toNativeSeparators(localPath) : windows;
+}
+
 } // namespace platform::WinPath

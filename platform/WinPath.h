@@ -34,5 +34,8 @@ std::wstring toLongPath(const QString &path);
 QString toLocal(const QString &windowsPath);
 // The Windows path of a local path inside the machine's drives; empty for a path outside them.
 QString toWindows(const QString &localPath);
+// A local path as the user knows it and as Windows programs take it: its Windows path on the
+// machine's drives, else the path itself in the platform's own form.
+QString shown(const QString &localPath);
 
 } // namespace platform::WinPath

@@ -84,13 +84,6 @@ bool isSnapshotStore(const QString &path)
     return QFileInfo(path).fileName().startsWith(QLatin1String("playbook_snapshots."));
 }
 
-// A path as the user knows it: the Windows path of a file on the machine's drives.
-QString shownPath(const QString &path)
-{
-    const QString windows = platform::WinPath::toWindows(path);
-    return windows.isEmpty() ? QDir::toNativeSeparators(path) : windows;
-}
-
 struct Texts
 {
     QString polish;
@@ -100,7 +93,7 @@ struct Texts
 // Where the damaged file went, as a clause of the messages below.
 Texts keptClause(const StateFileProblem &problem)
 {
-    const QString kept = shownPath(problem.keptAs);
+    const QString kept = platform::WinPath::shown(problem.keptAs);
     if (problem.stillInPlace) {
         if (problem.keptAs.isEmpty())
             return {QStringLiteral("plik pozostał na miejscu"), QStringLiteral("the file stays where it is")};
@@ -233,7 +226,7 @@ void Backend::tellStateFileProblem(const StateFileProblem &problem)
     m_stateFileProblemsTold.insert(told);
 
     const Texts texts = problemTexts(problem);
-    appendStateFileRecord(QStringLiteral("%1 | %2 | %3 (%4)").arg(texts.polish, texts.english, problem.detail, shownPath(problem.path)));
+    appendStateFileRecord(QStringLiteral("%1 | %2 | %3 (%4)").arg(texts.polish, texts.english, problem.detail, platform::WinPath::shown(problem.path)));
     // Posted, so that a problem met at start reaches the window once it shows.
     const QString type = problem.kind == StateFileProblem::SaveFailed ? QStringLiteral("error") : QStringLiteral("warning");
     QMetaObject::invokeMethod(this, [this, texts, type] { notifyUser(texts.polish, texts.english, type); }, Qt::QueuedConnection);
