@@ -61,7 +61,7 @@ var rows = [
     ["notif.restoreOk", "Punkt przywracania utworzony", "Restore point created"],
     ["notif.restoreFail", "Nie udało się utworzyć punktu", "Failed to create restore point"],
     ["notif.error", "Wystąpił błąd", "An error occurred"],
-    ["notif.proDone", "Kontrola PRO zakończona – raport znajdziesz w Ustawieniach.", "PRO check complete – the report is in Settings."],
+    ["notif.proDone", "Kontrola PRO zakończona – raport znajdziesz na stronie Naprawa systemu.", "PRO check complete – the report is on the System Repair page."],
     ["notif.proCancelled", "Kontrola PRO anulowana", "PRO check cancelled"],
     ["notif.game_optimized", "Optymalizacja gry zakończona! Priorytet procesu podniesiony.", "Game optimization complete! Process priority raised."],
     ["notif.game_not_found", "Nie znaleziono procesu gry. Uruchom grę i spróbuj ponownie.", "Game process not found. Launch the game and try again."],

@@ -277,6 +277,7 @@ TestCase {
             { tag: "power plan confirmation", quoting: "booster.planConfirmUndo", label: "booster.powerRestore", pl: plQuotes, en: straight },
             { tag: "Windows tools link", quoting: "booster.tool.windowsTabDesc", label: "nav.windowsTools", pl: ["zakładce ", "."], en: ["the ", " tab"] },
             { tag: "PRO check time limit", quoting: "prem.rTimeout", label: "prem.na", pl: plQuotes, en: [" ", "."] },
+            { tag: "PRO check finished: the page that shows its report", quoting: "notif.proDone", label: "nav.repair", pl: ["stronie ", "."], en: ["the ", " page"] },
         ]
     }
 
