@@ -2,6 +2,7 @@
 
 #include "features/booster/ProcessTimeout.h"
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
 #include "platform/Machine.h"
 
 #include <QFile>
@@ -27,15 +28,14 @@ std::optional<QVariantList> parseGameScanOutput(const QString &output, const std
     const QString trimmed = output.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(trimmed.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
+    const QJsonValue document = parseScriptJson(trimmed.toUtf8(), {QStringLiteral("exePath"), QStringLiteral("installPath")});
+    if (document.isUndefined())
         return std::nullopt;
     QJsonArray elements;
     if (document.isArray())
-        elements = document.array();
-    else if (document.isObject())
-        elements.append(document.object());
+        elements = document.toArray();
+    else
+        elements.append(document.toObject());
 
     const auto text = [](const QJsonObject &o, const char *key) {
         const QJsonValue value = o.value(QLatin1String(key));
@@ -78,7 +78,7 @@ void GameScanRun::start()
     m_process->setProcessEnvironment(platform::Machine::current().childProcessEnvironment());
     connect(m_process, &QProcess::finished, this, [this] {
         if (!m_handled)
-            finish(QString::fromUtf8(m_process->readAllStandardOutput()).trimmed());
+            finish(QString::fromUtf8(readScriptOutput(*m_process, QProcess::StandardOutput)).trimmed());
     });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && !m_handled)

@@ -18,9 +18,10 @@ class QProcess;
 QString gameScanScript();
 
 // The games of the script's output (an array, or one object): each {name, platform, coverColor,
-// exe, exePath, installPath} as text, without entries whose name is empty or names an
-// uninstaller, with "#2a2a2a" for a missing colour and without the executable of a launcher or
-// system process. Empty when the output is empty or not JSON: the list must then stay as it was.
+// exe, exePath, installPath} as text (names cut to 600 characters, paths to Windows' longest:
+// ScriptText.h), without entries whose name is empty or names an uninstaller, with "#2a2a2a"
+// for a missing colour and without the executable of a launcher or system process. Empty when
+// the output is empty, too long or not JSON: the list must then stay as it was.
 std::optional<QVariantList> parseGameScanOutput(const QString &output, const std::function<bool(const QString &)> &isNeverGame);
 
 // The games cache: {"games": [...]} as compact JSON, replacing the file only once it is whole.
@@ -44,7 +45,8 @@ public:
     void start();
 
 signals:
-    // Standard output as UTF-8, trimmed; empty when PowerShell could not start.
+    // Standard output as far as it is read (ScriptText.h), as UTF-8, trimmed; empty when
+    // PowerShell could not start.
     void finished(const QString &output);
 
 private:

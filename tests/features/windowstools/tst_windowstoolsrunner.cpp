@@ -191,6 +191,13 @@ void TestWindowsToolsRunner::answers_data()
     QTest::newRow("long standard error, no answer") << "" << (QString(9400, QLatin1Char('e')) + QString(600, QLatin1Char('z'))) << "failed"
                                                     << QString(600, QLatin1Char('z'));
     QTest::newRow("serialised progress on standard error") << "half an answer" << "#< CLIXML\r\n<Objs/>" << "failed" << "half an answer";
+    // Three machine names of 1.35 MB: more than the program reads, so nothing of it is parsed.
+    const QString name(1350000, QLatin1Char('n'));
+    QTest::newRow("an answer too large to read")
+        << QStringLiteral("{\"ok\":true,\"code\":\"extensions.done\",\"gpus\":[{\"name\":\"%1\",\"driver\":\"%1\"}],\"adapters\":[{\"name\":\"%1\"}]}\r\n")
+               .arg(name)
+        << "" << "answerTooLarge" << "";
+
 }
 
 void TestWindowsToolsRunner::answers()
