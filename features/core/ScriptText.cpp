@@ -1,5 +1,7 @@
 #include "features/core/ScriptText.h"
 
+#include "platform/ScriptFields.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -79,6 +81,6 @@ QStringList scriptLineFields(QStringView line)
 {
     QStringList fields;
     for (const QStringView field : line.split(u'|'))
-        fields.append(scriptTextHead(field.trimmed().toString()));
+        fields.append(scriptTextHead(platform::ScriptFields::unescape(field).trimmed()));
     return fields;
 }

@@ -34,6 +34,6 @@ QByteArray readScriptOutput(QProcess &process, QProcess::ProcessChannel channel,
 // kScriptTextLimit. Undefined when it is longer than kScriptOutputLimit or is no JSON document.
 QJsonValue parseScriptJson(const QByteArray &json, const QStringList &pathKeys = {});
 
-// The fields of one line of a line answer: split at "|", each trimmed and cut to
-// kScriptTextLimit.
+// The fields of one line of a line answer: split at "|", each taken back from the scripts'
+// escaping (platform/ScriptFields.h), trimmed and cut to kScriptTextLimit.
 QStringList scriptLineFields(QStringView line);

@@ -6,6 +6,7 @@
 #include "features/systools/SystemInfoRows.h"
 #include "features/systools/SystemRepair.h"
 #include "features/windowstools/ToolScript.h"
+#include "platform/ScriptFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,8 +15,9 @@
 #include <QTest>
 
 // What the program keeps of a script's answer: every reader of the program's scripts cuts each
-// text it takes to its cap (paths to the longest Windows path), whatever the script printed, and
-// a JSON answer longer than the program reads is not parsed at all.
+// text it takes to its cap (paths to the longest Windows path), whatever the script printed; a
+// JSON answer longer than the program reads is not parsed at all; and a line answer's fields are
+// read back from the scripts' escaping exactly.
 class TestScriptText : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,9 @@ private slots:
     void readersCutEveryText_data();
     void readersCutEveryText();
     void jsonAnswerBeyondTheLimit();
+    void lineFields_data();
+    void lineFields();
+    void escapedFieldsReadBackExactly();
 };
 
 namespace {
@@ -194,6 +199,35 @@ void TestScriptText::jsonAnswerBeyondTheLimit()
     QCOMPARE(within.size(), kScriptOutputLimit);
     QVERIFY(parseScriptJson(within).isObject());
     QVERIFY(parseScriptJson(within.insert(1, ' ')).isUndefined());
+}
+
+void TestScriptText::lineFields_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("plain fields, trimmed") << " Samsung SSD | 932 |" << QStringList{"Samsung SSD", "932", ""};
+    QTest::newRow("a bar and a line break in a name") << "Backup %7C Archive|Line%0AOne" << QStringList{"Backup | Archive", "Line\nOne"};
+    QTest::newRow("a per cent sign") << "100%25 fast|x" << QStringList{"100% fast", "x"};
+    QTest::newRow("lower-case digits") << "a%7cb" << QStringList{"a|b"};
+    QTest::newRow("a sign without two digits stays") << "50%|%G0|%4" << QStringList{"50%", "%G0", "%4"};
+    QTest::newRow("an escaped line end is trimmed as one") << "Disk%0D%0A" << QStringList{"Disk"};
+}
+
+void TestScriptText::lineFields()
+{
+    QFETCH(QString, line);
+    QTEST(scriptLineFields(line), "fields");
+}
+
+void TestScriptText::escapedFieldsReadBackExactly()
+{
+    for (const QString &name : {QStringLiteral("Data | Backup"), QStringLiteral("Line\r\nTwo"), QStringLiteral("100% %7C"),
+                                QStringLiteral("tab\there\x7f"), QStringLiteral("żółw|\U0001F3AE")}) {
+        const QString line = QStringLiteral("NAME|") + platform::ScriptFields::escape(name) + QStringLiteral("|end");
+        QCOMPARE(scriptLineFields(line), (QStringList{QStringLiteral("NAME"), name, QStringLiteral("end")}));
+    }
+    // A name without those characters is written as it is.
+    QCOMPARE(platform::ScriptFields::escape(QStringLiteral("Samsung SSD 980 PRO (1TB)")), QStringLiteral("Samsung SSD 980 PRO (1TB)"));
 }
 
 QTEST_GUILESS_MAIN(TestScriptText)
