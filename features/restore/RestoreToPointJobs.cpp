@@ -1,6 +1,7 @@
 #include "features/restore/RestoreToPointJobs.h"
 
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
 #include "playbook/PlaybookEngine.h"
 #include "playbook/SoftRestore.h"
 #include "playbook/SoftRestoreAction.h"
@@ -74,7 +75,7 @@ RestoreJobResult runSystemRestoreJob(int sequence)
     result.ok = run.normalExit && run.output.contains(QLatin1String("OK"));
     if (!result.ok) {
         if (!run.errorOutput.isEmpty())
-            result.message = run.errorOutput.left(kErrorOutputKept);
+            result.message = scriptTextHead(run.errorOutput, kErrorOutputKept);
         else
             result.message = run.normalExit ? QStringLiteral("no confirmation") : QStringLiteral("timed out");
     }

@@ -37,6 +37,8 @@ const QHash<QString, Texts> &statusTable()
         {QStringLiteral("timeout"),
          {"Przekroczono czas oczekiwania. Spróbuj ponownie później.", "Timed out. Try again later."}},
         {QStringLiteral("startFailed"), {"Nie można uruchomić PowerShell.", "Could not start PowerShell."}},
+        {QStringLiteral("answerTooLarge"),
+         {"Odpowiedź skryptu jest zbyt duża, by ją odczytać.", "The script's answer is too large to read."}},
         {QStringLiteral("loadFailed"), {"Nie można wczytać narzędzi Windows.", "Could not load the Windows tools."}},
     };
     return table;

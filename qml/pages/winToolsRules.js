@@ -51,6 +51,7 @@ var statusRows = [
     ["loadFailed", "Nie można wczytać narzędzi Windows.", "Could not load the Windows tools."],
     ["startFailed", "Nie można uruchomić PowerShell.", "Could not start PowerShell."],
     ["timeout", "Przekroczono czas oczekiwania. Spróbuj ponownie później.", "Timed out. Try again later."],
+    ["answerTooLarge", "Odpowiedź skryptu jest zbyt duża, by ją odczytać.", "The script's answer is too large to read."],
     ["openFailed", "Nie można otworzyć wybranej aplikacji lub strony. Sprawdź, czy jest zainstalowana.",
         "Could not open the selected app or page. Check that it is installed."],
     ["scan.done", "Sprawdzono komputer.", "PC checked."],

@@ -29,6 +29,7 @@ TestCase {
             { tag: "loadFailed", code: "loadFailed", detail: "", pl: "Nie można wczytać narzędzi Windows.", en: "Could not load the Windows tools." },
             { tag: "startFailed", code: "startFailed", detail: "", pl: "Nie można uruchomić PowerShell.", en: "Could not start PowerShell." },
             { tag: "timeout", code: "timeout", detail: "", pl: "Przekroczono czas oczekiwania. Spróbuj ponownie później.", en: "Timed out. Try again later." },
+            { tag: "answerTooLarge", code: "answerTooLarge", detail: "", pl: "Odpowiedź skryptu jest zbyt duża, by ją odczytać.", en: "The script's answer is too large to read." },
             { tag: "openFailed", code: "openFailed", detail: "", pl: "Nie można otworzyć wybranej aplikacji lub strony. Sprawdź, czy jest zainstalowana.", en: "Could not open the selected app or page. Check that it is installed." },
             { tag: "scan.done", code: "scan.done", detail: "", pl: "Sprawdzono komputer.", en: "PC checked." },
             { tag: "driver.wuOffers", code: "driver.wuOffers", detail: "", pl: "Windows Update oferuje aktualizację sterownika NVIDIA. Najnowszy Game Ready / Studio sprawdź w NVIDIA App.", en: "Windows Update offers an NVIDIA driver update. Check NVIDIA App for the newest Game Ready / Studio driver." },
@@ -104,7 +105,7 @@ TestCase {
 
     function test_codeTableIsComplete() {
         const codes = Rules.knownCodes()
-        compare(codes.length, 75)
+        compare(codes.length, 76)
         const rows = test_codeText_data()
         codes.forEach(function (code) {
             verify(rows.some(function (row) { return row.code === code }), "no row for " + code)
