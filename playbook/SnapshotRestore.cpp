@@ -11,6 +11,8 @@
 #include "platform/Machine.h"
 #include "platform/Win32Error.h"
 
+namespace win32 = platform::win32;
+
 namespace {
 
 bool restoreRegistryKey(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
@@ -91,6 +93,46 @@ bool restorePowerSetting(const PlaybookAction &action, const PlaybookSnapshot &s
 
 } // namespace
 
+// From the action's own key up to the outermost one the snapshot names: a key that holds a value
+// or a subkey now (something else was written there since) stays, and so does every key above it.
+bool removeCreatedKeys(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
+{
+    if (snapshot.createdKey.isEmpty() || action.deleteValue)
+        return false;
+    platform::RegHive hive = platform::RegHive::LocalMachine;
+    platform::RegHive createdHive = platform::RegHive::LocalMachine;
+    QString subKey;
+    QString createdSubKey;
+    if (!parseRegistryPath(action.path, &hive, &subKey, nullptr)
+        || !parseRegistryKeyPath(snapshot.createdKey, &createdHive, &createdSubKey, nullptr) || hive != createdHive) {
+        return false;
+    }
+    QStringList parts = subKey.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    const QStringList createdParts = createdSubKey.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    // The created key must lie on the action's path: a record naming another one deletes nothing.
+    if (createdParts.isEmpty() || parts.size() < createdParts.size()
+        || parts.mid(0, createdParts.size()).join(QLatin1Char('\\')).compare(createdParts.join(QLatin1Char('\\')), Qt::CaseInsensitive) != 0) {
+        return false;
+    }
+    platform::Registry &registry = platform::registry();
+    bool deleted = false;
+    for (; parts.size() >= createdParts.size(); parts.removeLast()) {
+        const QString key = parts.join(QLatin1Char('\\'));
+        if (registry.openKey(hive, key, platform::RegAccess::Read) == win32::FileNotFound)
+            continue;
+        QStringList subKeys;
+        QList<platform::RegValueEntry> values;
+        if (registry.enumSubKeys(hive, key, &subKeys) != win32::Success || registry.enumValues(hive, key, &values) != win32::Success
+            || !subKeys.isEmpty() || !values.isEmpty()) {
+            break;
+        }
+        if (registry.deleteKey(hive, key) != win32::Success)
+            break;
+        deleted = true;
+    }
+    return deleted;
+}
+
 void deleteRegistryKeyTree(const QString &path)
 {
     QString subKey;
@@ -101,10 +143,14 @@ void deleteRegistryKeyTree(const QString &path)
 bool restoreActionFromSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
 {
     switch (action.kind) {
-    case PlaybookActionKind::RegistryValue:
-        return restoreRegistryValue(action, snapshot);
-    case PlaybookActionKind::RegistryKey:
-        return restoreRegistryKey(action, snapshot);
+    case PlaybookActionKind::RegistryValue: {
+        const bool changed = restoreRegistryValue(action, snapshot);
+        return removeCreatedKeys(action, snapshot) || changed;
+    }
+    case PlaybookActionKind::RegistryKey: {
+        const bool changed = restoreRegistryKey(action, snapshot);
+        return removeCreatedKeys(action, snapshot) || changed;
+    }
     case PlaybookActionKind::Service:
         return restoreService(action, snapshot);
     case PlaybookActionKind::ScheduledTask:

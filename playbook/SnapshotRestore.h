@@ -14,6 +14,12 @@ struct PlaybookSnapshot;
 // revert command.
 bool restoreActionFromSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot);
 
+// Deletes the keys a registry value's or key's change created on the way (the snapshot's
+// createdKey and every key below it on the action's path), each only while it is empty, deepest
+// first; keys that existed before the change, and a key that holds anything now, stay. Whether a
+// key was deleted. Restoring from the snapshot does this itself.
+bool removeCreatedKeys(const PlaybookAction &action, const PlaybookSnapshot &snapshot);
+
 // Deletes a registry key with all its subkeys and values (RegDeleteTree); the outcome is not
 // examined, so a missing key counts as deleted. Refuses a hive's root with the message of
 // parseRegistryKeyPath; throws the parser's message for a path that does not parse.
