@@ -26,10 +26,15 @@ void PlaybookEngine::revertAction(const PlaybookAction &action, const QString &k
             result.errors.append({key, target, QStringLiteral("No snapshot found; cannot revert"), ActionOutcomeStatus::NoSnapshot});
             return;
         }
-        const bool changed = restoreActionFromSnapshot(action, snapshot);
+        const RestoreEffect effect = restoreActionFromSnapshot(action, snapshot);
+        // A target that no longer exists will never take its state back: its record ends here.
         removeSnapshot(key);
+        if (effect == RestoreEffect::TargetGone) {
+            ++result.goneCount;
+            return;
+        }
         ++result.okCount;
-        if (changed)
+        if (effect == RestoreEffect::Changed)
             ++result.changedCount;
     } catch (...) {
         const EngineFailure failure = caughtEngineFailure();

@@ -15,6 +15,31 @@ namespace win32 = platform::win32;
 
 namespace {
 
+// The enabled state a task's snapshot records.
+bool recordedTaskEnabled(const PlaybookSnapshot &snapshot)
+{
+    return snapshot.originalValue.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || snapshot.originalValue == QLatin1String("1");
+}
+
+// A power setting's snapshot read: the plan it was read in, the setting and the value then. False
+// when the record or the action's GUIDs do not read.
+struct RecordedPower
+{
+    QUuid plan;
+    QUuid subgroup;
+    QUuid setting;
+    quint32 value = 0;
+};
+
+bool readRecordedPower(const PlaybookAction &action, const PlaybookSnapshot &snapshot, RecordedPower *power)
+{
+    const QStringList parts = snapshot.originalValue.split(QLatin1Char('|'));
+    bool numberOk = false;
+    power->value = parts.size() == 2 ? parts.at(1).toUInt(&numberOk, 10) : 0;
+    return parts.size() == 2 && numberOk && parsePowerGuid(parts.at(0), &power->plan) && parsePowerGuid(action.powerSubgroup, &power->subgroup)
+        && parsePowerGuid(action.powerSetting, &power->setting);
+}
+
 bool restoreRegistryKey(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
 {
     QString subKey;
@@ -34,61 +59,65 @@ bool restoreRegistryKey(const PlaybookAction &action, const PlaybookSnapshot &sn
     return true;
 }
 
-bool restoreService(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
+RestoreEffect restoreService(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
 {
     bool ok = false;
     const int startType = snapshot.originalValue.toInt(&ok, 10);
     if (!ok)
-        return false;
+        return RestoreEffect::Unchanged;
     bool readable = false;
-    if (queryServiceStartType(action.serviceName, &readable) == startType && readable)
-        return false;
+    long error = win32::Success;
+    const int current = queryServiceStartType(action.serviceName, &readable, &error);
+    if (readable && current == startType)
+        return RestoreEffect::Unchanged;
+    // A service uninstalled since the change took its start type with it; no retry can write it.
+    if (!readable && error == win32::ServiceDoesNotExist)
+        return RestoreEffect::TargetGone;
     setServiceStartType(action.serviceName, startType);
-    return true;
+    return RestoreEffect::Changed;
 }
 
-bool restoreScheduledTask(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
+RestoreEffect restoreScheduledTask(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
 {
     if (!snapshot.hasOriginalValue)
-        return false;
-    const bool enable = snapshot.originalValue.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
-        || snapshot.originalValue == QLatin1String("1");
+        return RestoreEffect::Unchanged;
+    const bool enable = recordedTaskEnabled(snapshot);
     bool readable = false;
     try {
-        if (queryScheduledTaskEnabled(action.taskPath, &readable) == enable && readable)
-            return false;
+        QString failure;
+        const bool enabled = queryScheduledTaskEnabled(action.taskPath, &readable, &failure);
+        if (readable && enabled == enable)
+            return RestoreEffect::Unchanged;
+        // The query names no reason only when the task does not exist: a task deleted since the
+        // change has no state left to put back.
+        if (!readable && failure.isEmpty())
+            return RestoreEffect::TargetGone;
     } catch (const QString &) {
         // A state that cannot be read is written all the same.
     }
     setScheduledTaskEnabled(action.taskPath, enable);
-    return true;
+    return RestoreEffect::Changed;
 }
 
-bool restorePowerSetting(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
+RestoreEffect restorePowerSetting(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
 {
-    const QStringList parts = snapshot.originalValue.split(QLatin1Char('|'));
-    bool numberOk = false;
-    const quint32 value = parts.size() == 2 ? parts.at(1).toUInt(&numberOk, 10) : 0;
-    QUuid plan;
-    QUuid subgroup;
-    QUuid setting;
-    if (parts.size() != 2 || !numberOk || !parsePowerGuid(parts.at(0), &plan) || !parsePowerGuid(action.powerSubgroup, &subgroup)
-        || !parsePowerGuid(action.powerSetting, &setting)) {
+    RecordedPower power;
+    if (!readRecordedPower(action, snapshot, &power))
         throw QStringLiteral("Invalid power setting snapshot");
-    }
+    const auto &[plan, subgroup, setting, value] = power;
     const PowerApi api = loadPowerApi();
     if (!api.isComplete())
         throw QStringLiteral("Power management API unavailable");
     quint32 current = 0;
     if (api.readAcValueIndex(plan, subgroup, setting, &current) == 0 && current == value)
-        return false;
+        return RestoreEffect::Unchanged;
     // The value goes back into the plan it was read from, whichever plan is active now.
     if (const quint32 error = api.writeAcValueIndex(plan, subgroup, setting, value); error != 0)
         throw QStringLiteral("Cannot restore the power setting %1 (error %2)").arg(action.powerSetting).arg(error);
     QUuid active;
     if (activePowerPlanGuid(&active) && active == plan)
         api.setActiveScheme(plan);
-    return true;
+    return RestoreEffect::Changed;
 }
 
 } // namespace
@@ -140,16 +169,17 @@ void deleteRegistryKeyTree(const QString &path)
     platform::registry().deleteTree(hive, subKey);
 }
 
-bool restoreActionFromSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
+RestoreEffect restoreActionFromSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
 {
+    const auto effect = [](bool changed) { return changed ? RestoreEffect::Changed : RestoreEffect::Unchanged; };
     switch (action.kind) {
     case PlaybookActionKind::RegistryValue: {
         const bool changed = restoreRegistryValue(action, snapshot);
-        return removeCreatedKeys(action, snapshot) || changed;
+        return effect(removeCreatedKeys(action, snapshot) || changed);
     }
     case PlaybookActionKind::RegistryKey: {
         const bool changed = restoreRegistryKey(action, snapshot);
-        return removeCreatedKeys(action, snapshot) || changed;
+        return effect(removeCreatedKeys(action, snapshot) || changed);
     }
     case PlaybookActionKind::Service:
         return restoreService(action, snapshot);
@@ -161,10 +191,10 @@ bool restoreActionFromSnapshot(const PlaybookAction &action, const PlaybookSnaps
                                                     "before this change.")};
         }
         runPlaybookCommand(action.revertCommand, false, action.powerShell);
-        return true;
+        return RestoreEffect::Changed;
     case PlaybookActionKind::PowerSetting:
         return restorePowerSetting(action, snapshot);
     default:
-        return false;
+        return RestoreEffect::Unchanged;
     }
 }

@@ -5,14 +5,22 @@
 struct PlaybookAction;
 struct PlaybookSnapshot;
 
+// What putting a target back did.
+enum class RestoreEffect {
+    // The target already held the recorded state and was left alone.
+    Unchanged,
+    // The target was changed back (a command's revert always counts as a change).
+    Changed,
+    // The service or scheduled task no longer exists: there is nothing left to put back.
+    TargetGone,
+};
+
 // Puts an action's target back into the state a snapshot recorded: the inverse of
 // captureActionSnapshot. Reads the snapshot's previous state (its exact registry data when it has
 // them) and the action's target fields; changes only the system, never the snapshot store.
-// Returns whether the target changed: false when it already held the recorded state, which is
-// then left alone (a command's revert always counts as a change). Throws a QString message on
-// failure, and PlaybookNoRollback for a registry key the action deleted and a command without a
-// revert command.
-bool restoreActionFromSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot);
+// Throws a QString message on failure, and PlaybookNoRollback for a registry key the action
+// deleted and a command without a revert command.
+RestoreEffect restoreActionFromSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot);
 
 // Deletes the keys a registry value's or key's change created on the way (the snapshot's
 // createdKey and every key below it on the action's path), each only while it is empty, deepest

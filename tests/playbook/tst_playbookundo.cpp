@@ -338,9 +338,10 @@ void TestPlaybookUndo::valuesAlreadyInPlaceAreNotChanged()
     QVERIFY(!engine.hasSnapshot(actionSnapshotKey(action)));
     QCOMPARE(valueNow(), QStringLiteral("4:09000000"));
     // Nor does deleting a value that is not there, or a service already of its start type.
-    QVERIFY(restoreActionFromSnapshot(valueAction(), kNoOriginal));
-    QVERIFY(!restoreActionFromSnapshot(valueAction(), kNoOriginal));
-    QVERIFY(!restoreActionFromSnapshot(serviceAction(), recorded(QString::number(*m_machine->sim().simServices().startType(QStringLiteral("SysMain"))))));
+    QVERIFY(restoreActionFromSnapshot(valueAction(), kNoOriginal) == RestoreEffect::Changed);
+    QVERIFY(restoreActionFromSnapshot(valueAction(), kNoOriginal) == RestoreEffect::Unchanged);
+    QVERIFY(restoreActionFromSnapshot(serviceAction(), recorded(QString::number(*m_machine->sim().simServices().startType(QStringLiteral("SysMain")))))
+            == RestoreEffect::Unchanged);
 }
 
 void TestPlaybookUndo::restoreKeysServicesAndTasks()
