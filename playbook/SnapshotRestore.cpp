@@ -162,6 +162,63 @@ bool removeCreatedKeys(const PlaybookAction &action, const PlaybookSnapshot &sna
     return deleted;
 }
 
+bool targetHoldsSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot)
+{
+    try {
+        switch (action.kind) {
+        case PlaybookActionKind::RegistryValue: {
+            platform::RegHive hive = platform::RegHive::LocalMachine;
+            QString subKey;
+            if (!parseRegistryPath(action.path, &hive, &subKey, nullptr))
+                return false;
+            platform::RegValue current;
+            const long error = readRegistryValue(hive, subKey, action.valueName, &current);
+            if (!snapshot.hasOriginalValue)
+                return error == win32::FileNotFound;
+            return error == win32::Success && current == recordedRegistryValue(action, snapshot);
+        }
+        case PlaybookActionKind::RegistryKey: {
+            platform::RegHive hive = platform::RegHive::LocalMachine;
+            QString subKey;
+            if (!parseRegistryKeyPath(action.path, &hive, &subKey, nullptr))
+                return false;
+            const long error = platform::registry().openKey(hive, subKey, platform::RegAccess::Read);
+            if (error != win32::Success && error != win32::FileNotFound)
+                return false;
+            return (error == win32::Success) == (snapshot.originalValue == QLatin1String("1"));
+        }
+        case PlaybookActionKind::Service: {
+            bool ok = false;
+            const int startType = snapshot.originalValue.toInt(&ok, 10);
+            if (!ok)
+                return true;
+            bool readable = false;
+            return queryServiceStartType(action.serviceName, &readable) == startType && readable;
+        }
+        case PlaybookActionKind::ScheduledTask: {
+            if (!snapshot.hasOriginalValue)
+                return true;
+            bool readable = false;
+            return queryScheduledTaskEnabled(action.taskPath, &readable) == recordedTaskEnabled(snapshot) && readable;
+        }
+        case PlaybookActionKind::PowerSetting: {
+            RecordedPower power;
+            if (!readRecordedPower(action, snapshot, &power))
+                return false;
+            const PowerApi api = loadPowerApi();
+            quint32 current = 0;
+            return api.readAcValueIndex && api.readAcValueIndex(power.plan, power.subgroup, power.setting, &current) == 0
+                && current == power.value;
+        }
+        default:
+            return false;
+        }
+    } catch (...) {
+        // The process runner could not ask: not known to hold it.
+        return false;
+    }
+}
+
 void deleteRegistryKeyTree(const QString &path)
 {
     QString subKey;

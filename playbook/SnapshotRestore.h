@@ -22,6 +22,12 @@ enum class RestoreEffect {
 // deleted and a command without a revert command.
 RestoreEffect restoreActionFromSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot);
 
+// Whether the action's target holds the state the snapshot recorded, so that restoring it would
+// change nothing: read only. A target that cannot be read does not; a command never does (its
+// previous state is unknown). A service or task whose previous state could not be read does,
+// as restoring it does nothing.
+bool targetHoldsSnapshot(const PlaybookAction &action, const PlaybookSnapshot &snapshot);
+
 // Deletes the keys a registry value's or key's change created on the way (the snapshot's
 // createdKey and every key below it on the action's path), each only while it is empty, deepest
 // first; keys that existed before the change, and a key that holds anything now, stay. Whether a

@@ -849,8 +849,9 @@ private:
     // Probes every tweak's status on the thread pool; a request while one runs makes one more.
     void refreshPlaybookStatuses();
     void onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
-    // Counts the journal's tweaks without snapshots that the probe found in place as applied.
-    void settleCompletedFromProbe(const QHash<QString, QString> &statuses);
+    // Brings the applied tweaks (their count, finished cards, "fully optimized" and the journal)
+    // to what the machine and the records hold, from a fresh status probe; not while a change runs.
+    void settleAppliedFromMachine(const QHash<QString, QString> &statuses);
     // Writes the status words into the published catalogue; playbookChanged when one changed.
     void publishTweakStatuses(const QHash<QString, QString> &statuses);
 
@@ -914,6 +915,11 @@ private:
     // The entry of restorePoints with this key, and its index; empty and -1 when none has it.
     QVariantMap findRestorePoint(const QString &key, int *index) const;
     void finishSoftRestore(const QString &path);
+    // After a restore ended the records of what came back: the figures built on them follow.
+    void settleRestoredRecords();
+    // At the first start after the restart that performed a Windows restore: ends the records of
+    // the changes it took back (a restore job, on a worker).
+    void settleAfterSystemRestore();
     void finishSystemRestore(int sequence);
     // Starts a restore job of any kind on the thread pool: restoreWorking (and, for a job that
     // makes a point, restoreDone false) is announced first; m_restoreJobWatcher watches the job

@@ -33,6 +33,7 @@ private slots:
     void valuesAlreadyInPlaceAreNotChanged();
     void createdKeysGoWithTheUndo_data();
     void createdKeysGoWithTheUndo();
+    void restoredChangesAreForgotten();
     void restoreKeysServicesAndTasks();
     void restoreCommands();
     void restorePower_data();
@@ -321,6 +322,41 @@ void TestPlaybookUndo::createdKeysGoWithTheUndo()
     // The key above the change's keys was there before and stays, whatever happened below it.
     QVERIFY(keyExists(kKey));
     QCOMPARE(valueNow(), QStringLiteral("4:09000000"));
+}
+
+// After a restore put targets back: the records of what is back in its previous state end, with
+// the empty keys the change made; a change whose value was there before keeps its record.
+void TestPlaybookUndo::restoredChangesAreForgotten()
+{
+    QCOMPARE(registry().setValue(RegHive::LocalMachine, kKey, QStringLiteral("Same"), RegValue::fromDword(5)), win32::Success);
+    PlaybookAction changed = valueAction();
+    changed.data = RegValue::fromDword(1).data;
+    PlaybookAction alreadyThere = valueAction();
+    alreadyThere.valueName = QStringLiteral("Same");
+    alreadyThere.data = RegValue::fromDword(5).data;
+    PlaybookAction deep = valueAction();
+    deep.path = QStringLiteral("HKLM\\") + kKey + QStringLiteral("\\Made\\Deep");
+    deep.data = RegValue::fromDword(1).data;
+    PlaybookAction stillChanged = valueAction();
+    stillChanged.valueName = QStringLiteral("Kept");
+    stillChanged.data = RegValue::fromDword(1).data;
+    PlaybookTweak tweak;
+    tweak.id = QStringLiteral("test.restored");
+    tweak.actions = {changed, alreadyThere, deep, stillChanged};
+    PlaybookEngine engine;
+    QVERIFY(engine.applyTweak(tweak).isClean());
+
+    // The restore wrote the first value back and removed the deep one; the last stays changed.
+    QCOMPARE(registry().setValue(RegHive::LocalMachine, kKey, QStringLiteral("V"), RegValue::fromDword(9)), win32::Success);
+    QCOMPARE(registry().deleteValue(RegHive::LocalMachine, kKey + QStringLiteral("\\Made\\Deep"), QStringLiteral("V")), win32::Success);
+    QStringList forgotten = engine.forgetRestoredChanges({tweak});
+    forgotten.sort();
+    QStringList expected{actionSnapshotKey(changed), actionSnapshotKey(deep)};
+    expected.sort();
+    QCOMPARE(forgotten, expected);
+    QVERIFY(engine.hasSnapshot(actionSnapshotKey(alreadyThere)));
+    QVERIFY(engine.hasSnapshot(actionSnapshotKey(stillChanged)));
+    QVERIFY(!keyExists(kKey + QStringLiteral("\\Made")));
 }
 
 // A restore that finds the recorded state in place writes nothing and does not count as a change.

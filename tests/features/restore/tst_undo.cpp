@@ -149,8 +149,10 @@ void TestUndo::failedChangeKeepsItsRecordForTheNextUndo()
     QVERIFY(m_fixture.backend->engine().hasSnapshot(valueKey("HKLM", kMachineKey, QStringLiteral("p"))));
     QCOMPARE(machineValue(QStringLiteral("m")), 0);
     QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
-    QCOMPARE(m_fixture.backend->appliedChangesCount(), 1);
-    QCOMPARE(m_fixture.backend->taskStatus().keys(), QStringList({kPairTweak}));
+    // Half of the pair is back: once the machine is read it no longer counts as applied, while
+    // its record stays for the next undo.
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.backend->appliedChangesCount(), 0, kPatienceMs);
+    QVERIFY(m_fixture.backend->taskStatus().isEmpty());
     QVERIFY(m_fixture.backend->optimizationLog().isEmpty());
     QCOMPARE(m_fixture.backend->lastOptimizationTime(), QString());
     QVERIFY(m_fixture.backend->canUndo());
@@ -274,11 +276,12 @@ void TestUndo::oneClickChanges()
     QCOMPARE(machineValue(QStringLiteral("p")), 0);
     QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
     QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("b")), 1);
-    // The user's values still have a record, so that tweak stays applied; the others are gone.
-    QCOMPARE(OptimizationTestAccess::completedTweakIds(*m_fixture.backend), QStringList({kUserTweak}));
+    // The user's values keep one record, so that tweak stays in the run's report; but with one of
+    // its values back it is applied no more, which the figures say once the machine is read.
     QCOMPARE(OptimizationTestAccess::lastAppliedTweakIds(*m_fixture.backend), QStringList({kUserTweak}));
-    QCOMPARE(m_fixture.backend->taskStatus().keys(), QStringList({kUserTweak}));
-    QCOMPARE(m_fixture.backend->appliedChangesCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.backend->appliedChangesCount(), 0, kPatienceMs);
+    QVERIFY(m_fixture.backend->taskStatus().isEmpty());
+    QVERIFY(m_fixture.backend->canUndo());
     // The one-click undo leaves the log of the last optimization alone.
     QVERIFY(!m_fixture.backend->optimizationLog().isEmpty());
     QVERIFY(QFile::exists(optimizationJournalPath()));
