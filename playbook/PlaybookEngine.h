@@ -125,6 +125,13 @@ public:
     // Reverts the given keys as orphans, each as the action its key names; tweakId "orphans".
     // A key that does not read back as an action is reported as Failed and stays stored.
     PlaybookResult orphanActions(const QStringList &keys);
+    // After a restore put targets back: ends the record of every change whose target holds its
+    // recorded previous state again, as an undo would (the empty keys the change created go
+    // too), so that nothing offers to take back what is no longer there. A change still in place
+    // (its action's state is also the previous one) and a command keep their records. The
+    // actions of `others` (tweaks beside the catalogue) count as known as the catalogue's do.
+    // Reads the machine: for a worker. The keys whose records ended.
+    QStringList forgetRestoredChanges(const QList<PlaybookTweak> &others = {});
 
     // --- Soft restore files ---
 
@@ -143,6 +150,9 @@ public:
 
 private:
     QString findCatalogueRoot() const;
+    // The action's own change is in place on its target, which also holds the snapshot's state
+    // (the change wrote what was there); unreadable counts as in place.
+    bool changeInPlace(const PlaybookAction &action, const PlaybookSnapshot &snapshot) const;
     int probeRegistryValue(const PlaybookAction &action) const;
     int probePowerSetting(const PlaybookAction &action) const;
     // Puts one change of the store on disk as a journal record; false when a full write is due

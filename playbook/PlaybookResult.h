@@ -24,6 +24,9 @@ struct PlaybookResult
     // Reverting: how many of the actions put back actually changed their target; the others
     // found it holding the recorded state already. Unused elsewhere.
     qint32 changedCount = 0;
+    // Reverting: actions whose service or scheduled task no longer exists, so that nothing was
+    // left to put back; their records are gone and they are not in okCount. Unused elsewhere.
+    qint32 goneCount = 0;
     // One record per failure, in the order they happened.
     QList<ActionOutcome> errors;
 

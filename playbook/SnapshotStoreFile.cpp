@@ -198,6 +198,8 @@ QJsonObject SnapshotStoreFile::snapshotToJson(const PlaybookSnapshot &snapshot)
         object.insert(QStringLiteral("OriginalType"), qint64(snapshot.originalType));
         object.insert(QStringLiteral("OriginalData"), QString::fromLatin1(snapshot.originalData.toBase64()));
     }
+    if (!snapshot.createdKey.isEmpty())
+        object.insert(QStringLiteral("CreatedKey"), snapshot.createdKey);
     return object;
 }
 
@@ -212,6 +214,8 @@ PlaybookSnapshot SnapshotStoreFile::snapshotFromJson(const QJsonObject &object)
         snapshot.originalValue = original.toString();
     snapshot.originalKind = object.value(QStringLiteral("OriginalKind")).toString();
     snapshot.capturedAt = QDateTime::fromString(object.value(QStringLiteral("CapturedAt")).toString(), Qt::ISODate);
+    // Absent in older records, which then delete no key.
+    snapshot.createdKey = object.value(QStringLiteral("CreatedKey")).toString();
     const QJsonValue type = object.value(QStringLiteral("OriginalType"));
     const QJsonValue data = object.value(QStringLiteral("OriginalData"));
     // Only a whole pair counts; a record without it (an older one) restores from its text.

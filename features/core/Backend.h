@@ -239,7 +239,7 @@ public:
     // Which changes an undo takes back: the normal undo of the optimization page, the advanced
     // steps, or the last one-click optimization.
     enum class UndoScope { Normal = 0, Advanced = 1, Quick = 2 };
-    // What an undo did, by item name: each item lands in exactly one list.
+    // What an undo did, by item name: each item lands in exactly one of the first five lists.
     struct UndoOutcome
     {
         // Taken back: at least one value changed back (or nothing was left to take back).
@@ -251,6 +251,12 @@ public:
         QStringList failed;
         // A change cannot be rolled back automatically; only a Windows restore point can.
         QStringList restorePointOnly;
+        // Every change it recorded was of a service or scheduled task that no longer exists:
+        // its records ended with nothing left to put back. Not counted as reverted.
+        QStringList gone;
+        // Beside the lists above, not instead of them: the items of any list of which some
+        // change found its service or scheduled task gone.
+        QStringList targetsGone;
     };
 
     explicit Backend(QObject *parent = nullptr);
@@ -843,8 +849,9 @@ private:
     // Probes every tweak's status on the thread pool; a request while one runs makes one more.
     void refreshPlaybookStatuses();
     void onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
-    // Counts the journal's tweaks without snapshots that the probe found in place as applied.
-    void settleCompletedFromProbe(const QHash<QString, QString> &statuses);
+    // Brings the applied tweaks (their count, finished cards, "fully optimized" and the journal)
+    // to what the machine and the records hold, from a fresh status probe; not while a change runs.
+    void settleAppliedFromMachine(const QHash<QString, QString> &statuses);
     // Writes the status words into the published catalogue; playbookChanged when one changed.
     void publishTweakStatuses(const QHash<QString, QString> &statuses);
 
@@ -908,6 +915,11 @@ private:
     // The entry of restorePoints with this key, and its index; empty and -1 when none has it.
     QVariantMap findRestorePoint(const QString &key, int *index) const;
     void finishSoftRestore(const QString &path);
+    // After a restore ended the records of what came back: the figures built on them follow.
+    void settleRestoredRecords();
+    // At the first start after the restart that performed a Windows restore: ends the records of
+    // the changes it took back (a restore job, on a worker).
+    void settleAfterSystemRestore();
     void finishSystemRestore(int sequence);
     // Starts a restore job of any kind on the thread pool: restoreWorking (and, for a job that
     // makes a point, restoreDone false) is announced first; m_restoreJobWatcher watches the job
@@ -923,6 +935,9 @@ private:
     void startUndo(const QList<PlaybookTweak> &tweaks, UndoScope scope, const QStringList &orphanKeys,
                    const QList<std::pair<QString, QStringList>> &keyGroups);
     void finishUndo(UndoScope scope);
+    // The account of an undo the user reads: what was reverted, what failed, what only a restore
+    // point can take back, and where nothing was left to put back.
+    void notifyUndoOutcome(const UndoOutcome &outcome, bool advanced);
     // The short list of change names in undo messages: the first three, then "…".
     QString undoChangeNames(const QStringList &ids, bool advancedScope) const;
     // The snapshot keys the normal undo would revert, without the advanced steps' own keys.

@@ -7,27 +7,42 @@
 
 namespace {
 
-enum class Verdict { Reverted, Unchanged, Failed, RestorePointOnly };
+enum class Verdict { Reverted, Unchanged, Failed, RestorePointOnly, Gone };
+
+struct ItemVerdict
+{
+    Verdict verdict = Verdict::Failed;
+    // Some change of the item found its service or scheduled task gone.
+    bool targetGone = false;
+};
 
 // An item's verdict from its outcome records; an action with no snapshot had nothing to undo.
-Verdict verdictOf(const PlaybookResult &result)
+ItemVerdict verdictOf(const PlaybookResult &result)
 {
     const auto any = [&](qint32 status) {
         return std::any_of(result.errors.cbegin(), result.errors.cend(), [status](const ActionOutcome &o) { return o.status == status; });
     };
+    const bool gone = result.goneCount > 0;
     if (any(ActionOutcomeStatus::Failed))
-        return Verdict::Failed;
+        return {Verdict::Failed, gone};
     if (any(ActionOutcomeStatus::RestorePointOnly))
-        return Verdict::RestorePointOnly;
+        return {Verdict::RestorePointOnly, gone};
+    if (result.changedCount > 0)
+        return {Verdict::Reverted, gone};
     // Records taken back whose values were all in place already changed nothing on the machine.
-    if (result.okCount > 0 && result.changedCount == 0)
-        return Verdict::Unchanged;
-    return Verdict::Reverted;
+    if (result.okCount > 0)
+        return {Verdict::Unchanged, gone};
+    // Nothing was put back because nothing that was changed exists any more.
+    if (gone)
+        return {Verdict::Gone, true};
+    return {Verdict::Reverted, false};
 }
 
-void record(Backend::UndoOutcome &outcome, const QString &name, Verdict verdict)
+void record(Backend::UndoOutcome &outcome, const QString &name, const ItemVerdict &item)
 {
-    switch (verdict) {
+    if (item.targetGone)
+        outcome.targetsGone.append(name);
+    switch (item.verdict) {
     case Verdict::Reverted:
         outcome.reverted.append(name);
         break;
@@ -40,17 +55,20 @@ void record(Backend::UndoOutcome &outcome, const QString &name, Verdict verdict)
     case Verdict::RestorePointOnly:
         outcome.restorePointOnly.append(name);
         break;
+    case Verdict::Gone:
+        outcome.gone.append(name);
+        break;
     }
 }
 
 // Runs the work of one item; whatever escapes it makes the item failed and the job goes on.
-void undoItem(Backend::UndoOutcome &outcome, const QString &name, const std::function<Verdict()> &work)
+void undoItem(Backend::UndoOutcome &outcome, const QString &name, const std::function<ItemVerdict()> &work)
 {
-    Verdict verdict = Verdict::Failed;
+    ItemVerdict verdict;
     try {
         verdict = work();
     } catch (...) {
-        verdict = Verdict::Failed;
+        verdict = {};
     }
     record(outcome, name, verdict);
 }
@@ -68,7 +86,8 @@ Backend::UndoOutcome runUndoJob(PlaybookEngine *engine, const QList<PlaybookTwea
             // a change that was not taken back.
             const bool stillStored = std::any_of(keys.cbegin(), keys.cend(),
                                                  [&](const QString &key) { return !key.isEmpty() && engine->hasSnapshot(key); });
-            return stillStored ? Verdict::Failed : verdictOf(result);
+            const ItemVerdict verdict = verdictOf(result);
+            return stillStored ? ItemVerdict{Verdict::Failed, verdict.targetGone} : verdict;
         });
     }
     for (const PlaybookTweak &tweak : tweaks) {
