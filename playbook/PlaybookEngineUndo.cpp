@@ -27,7 +27,11 @@ void PlaybookEngine::revertAction(const PlaybookAction &action, const QString &k
             return;
         }
         const bool changed = restoreActionFromSnapshot(action, snapshot);
-        removeSnapshot(key);
+        StateFileWriter::Outcome failure;
+        if (!removeSnapshot(key, &failure)) {
+            result.recordNotSaved = true;
+            result.diskFull = result.diskFull || failure.diskFull;
+        }
         ++result.okCount;
         if (changed)
             ++result.changedCount;
@@ -110,6 +114,9 @@ PlaybookResult PlaybookEngine::orphanActions(const QStringList &keys)
     PlaybookResult result;
     result.tweakId = QStringLiteral("orphans");
     for (const QString &key : keys) {
+        // A removal that did not reach the disk ends the undo here.
+        if (result.recordNotSaved)
+            break;
         PlaybookAction action;
         if (parseSnapshotKey(key, &action)) {
             revertAction(action, key, result);

@@ -53,7 +53,7 @@ QJsonObject readRestoreFrequencyJournal(bool *opened)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-bool overrideRestoreFrequency(const QString &token)
+bool overrideRestoreFrequency(const QString &token, StateFileWriter::Outcome *journalFailure)
 {
     bool opened = false;
     QJsonObject journal = readRestoreFrequencyJournal(&opened);
@@ -77,7 +77,7 @@ bool overrideRestoreFrequency(const QString &token)
     }
     journal.insert(QStringLiteral("pid"), qint64(platform::HostProcesses::currentProcessId()));
     journal.insert(QStringLiteral("token"), token);
-    if (!writeJsonFile(restoreFrequencyJournalPath(), QJsonDocument(journal), QJsonDocument::Compact))
+    if (!writeJsonFile(restoreFrequencyJournalPath(), QJsonDocument(journal), QJsonDocument::Compact, journalFailure))
         return false;
     // The journal is on disk before the value changes, so a crash from here on is undone by
     // the next start. A failed write only leaves Windows' interval in force.

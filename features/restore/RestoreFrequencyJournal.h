@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statefile/StateFileWriter.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -19,8 +21,8 @@ QJsonObject readRestoreFrequencyJournal(bool *opened);
 // The job's start: records the value before any override (an earlier job's record is kept, only
 // pid and token are replaced) and, once that is on disk, lowers the frequency to 0. False, with
 // nothing changed, when the value cannot be read for another reason than its absence or the
-// journal cannot be written.
-bool overrideRestoreFrequency(const QString &token);
+// journal cannot be written (*journalFailure, when given, then says why).
+bool overrideRestoreFrequency(const QString &token, StateFileWriter::Outcome *journalFailure = nullptr);
 
 // Puts the recorded value back (or deletes the value when it did not exist) and removes the
 // journal. A non-empty expectedToken (a job's own end) leaves a journal of another job alone;
