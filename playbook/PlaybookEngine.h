@@ -79,15 +79,20 @@ public:
     bool settleSnapshots();
     // Whether settleSnapshots() has something to write.
     bool snapshotsNeedSettling() const;
+    // Whether the store's disk has room for the records of a change made step by step (an
+    // undo's removals and the write that settles them); false with *failure saying why.
+    bool storeHasRoom(StateFileWriter::Outcome *failure) const;
     bool hasSnapshot(const QString &key) const;
     // A copy of the record under the key, or a default-made one with *found false.
     PlaybookSnapshot snapshotFor(const QString &key, bool *found) const;
     // Stores the record under the key (inserting or replacing) and puts the change on disk.
-    // False, with the store as it was, when the change could not be put on disk.
-    bool recordSnapshot(const QString &key, const PlaybookSnapshot &snapshot);
+    // False, with the store as it was, when the change could not be put on disk; *failure (when
+    // given) then says why.
+    bool recordSnapshot(const QString &key, const PlaybookSnapshot &snapshot, StateFileWriter::Outcome *failure = nullptr);
     // Removes the record under the key and, when there was one, puts the removal on disk. False
-    // when the removal could not be put on disk (the record is gone from memory all the same).
-    bool removeSnapshot(const QString &key);
+    // when the removal could not be put on disk (the record is gone from memory all the same);
+    // *failure (when given) then says why.
+    bool removeSnapshot(const QString &key, StateFileWriter::Outcome *failure = nullptr);
     // Every stored key, in no particular order.
     QStringList snapshotKeys() const;
     // The stored keys of the tweak's actions, in action order, each once.
@@ -159,7 +164,8 @@ private:
     // instead (the store then holds `sizeAfter` records) or the record could not be written.
     // Called with the write lock held, as is writeStore.
     bool appendChange(const QString &key, const PlaybookSnapshot *snapshot, qsizetype sizeAfter);
-    bool writeStore(const QHash<QString, PlaybookSnapshot> &snapshots, const SnapshotStoreFile::Change *change = nullptr);
+    bool writeStore(const QHash<QString, PlaybookSnapshot> &snapshots, const SnapshotStoreFile::Change *change = nullptr,
+                    StateFileWriter::Outcome *failure = nullptr);
     void refilePlanFreePowerKeys();
 
     QString m_catalogueRoot;

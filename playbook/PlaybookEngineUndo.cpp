@@ -29,7 +29,11 @@ void PlaybookEngine::revertAction(const PlaybookAction &action, const QString &k
         }
         const RestoreEffect effect = restoreActionFromSnapshot(action, snapshot);
         // A target that no longer exists will never take its state back: its record ends here.
-        removeSnapshot(key);
+        StateFileWriter::Outcome failure;
+        if (!removeSnapshot(key, &failure)) {
+            result.recordNotSaved = true;
+            result.diskFull = result.diskFull || failure.diskFull;
+        }
         if (effect == RestoreEffect::TargetGone) {
             ++result.goneCount;
             return;
@@ -116,6 +120,9 @@ PlaybookResult PlaybookEngine::orphanActions(const QStringList &keys)
     PlaybookResult result;
     result.tweakId = QStringLiteral("orphans");
     for (const QString &key : keys) {
+        // A removal that did not reach the disk ends the undo here.
+        if (result.recordNotSaved)
+            break;
         PlaybookAction action;
         if (parseSnapshotKey(key, &action)) {
             revertAction(action, key, result);

@@ -257,6 +257,14 @@ public:
         // Beside the lists above, not instead of them: the items of any list of which some
         // change found its service or scheduled task gone.
         QStringList targetsGone;
+        // The record that a change was taken back could not be put on disk (diskFull: for want
+        // of room): refused, nothing was taken back; stopped, the undo went no further than the
+        // item that met it (whose records stay on disk, so that a later undo puts the same
+        // values back again) and the items after it keep their records.
+        bool refused = false;
+        bool stopped = false;
+        bool diskFull = false;
+        qsizetype notReached = 0;
     };
 
     explicit Backend(QObject *parent = nullptr);
@@ -857,7 +865,8 @@ private:
 
     // Journal and interrupted-run recovery (features/optimization/BackendOptimizationJournal.cpp)
     void recoverOptimizationJournal();
-    void writeOptimizationJournal(const QString &state);
+    // Asks for the journal to be written; the ticket tells when it is on disk, or that it failed.
+    StateFileWriter::Ticket writeOptimizationJournal(const QString &state);
 
     // Performance report and log (features/optimization/BackendPerformanceReport.cpp)
     // The six statistics of the moment a run starts or ends.
@@ -878,6 +887,21 @@ private:
     void onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher, const QString &id, const QString &title, int index,
                                     int total);
     void finishOptimizationRun();
+    // What a run stopped before its end had applied, and how many of its tweaks it did not run.
+    struct OptimizationStop
+    {
+        int applied = 0;
+        int skipped = 0;
+    };
+    // Stops the run's steps: those from firstNotRun on are marked cancelled, and the run ends.
+    OptimizationStop stopOptimizationSteps(int firstNotRun);
+    // What follows a stop once the user is told: the log, the journal, the statuses, and the
+    // one-click stage it belonged to (stepInFlight: a step still runs to its end).
+    void settleStoppedOptimization(const OptimizationStop &stop, bool stepInFlight);
+    // Ends the run before its next step because a record that must be on disk first was not
+    // (diskFull: for want of room in folder; journal: the run's journal, else the record of
+    // previous values); the step that met it changed nothing.
+    void stopOptimizationUnrecorded(const QString &folder, bool diskFull, bool journal);
 
     // Advanced steps and their run (features/optimization/BackendAdvancedRun.cpp)
     void refreshAdvancedTaskStatus();
@@ -889,6 +913,9 @@ private:
     void runNextAdvancedStep();
     void onAdvancedStepFinished(int index);
     void finishAdvancedOptimization(bool cancelled);
+    // Ends the advanced run before its next step: the record of a step's previous values could
+    // not be put on disk.
+    void stopAdvancedUnrecorded(bool diskFull);
 
     // PRO check (features/optimization/BackendProCheck.cpp)
     void onProOptStep();
@@ -908,6 +935,9 @@ private:
     bool systemProtectionProbing() const;
     bool restorePointsRefreshing() const;
     bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
+    // The folder on a full disk that the last job making a point could not write its first
+    // record to (it told the user so); empty when that is not why it failed.
+    QString restoreJobFullFolder() const;
     void finishHardRestorePoint(const QString &description);
     // Starts a soft restore file; true when the job was started. No busy gates of its own.
     bool beginSoftRestorePoint(const QString &name, const QString &notes);
@@ -972,9 +1002,9 @@ private:
     void loadQuickState();
     // Asks the ordered writer to write the record whole, stamped; saved, when given, is told on
     // this thread whether it reached the disk.
-    void saveQuickState(std::function<void(bool saved)> saved = {});
+    void saveQuickState(std::function<void(const StateFileWriter::Outcome &saved)> saved = {});
     // The record of a run that is starting reached the disk, or did not.
-    void quickRecordSaved(bool saved, const QJsonObject &previous, QuickStep first, const QString &started);
+    void quickRecordSaved(const StateFileWriter::Outcome &saved, const QJsonObject &previous, QuickStep first, const QString &started);
     // Completes the ledger of a settled run (once the catalogue is loaded) and saves.
     void updateQuickOwnership();
     // Drops from the ledger the keys whose snapshots are gone; saves when something went.

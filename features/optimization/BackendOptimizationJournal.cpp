@@ -14,11 +14,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-void Backend::writeOptimizationJournal(const QString &state)
+StateFileWriter::Ticket Backend::writeOptimizationJournal(const QString &state)
 {
     // A late "running" write of a run that has ended having applied nothing says nothing new.
     if (!m_optimization->optimizationRunActive && m_optimization->lastAppliedTweakIds.isEmpty() && state == QLatin1String("running"))
-        return;
+        return StateFileWriter::finished({});
     const QJsonObject journal{
         {QStringLiteral("state"), state},
         {QStringLiteral("updatedAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
@@ -27,11 +27,11 @@ void Backend::writeOptimizationJournal(const QString &state)
         {QStringLiteral("lastAppliedTweakIds"), QJsonArray::fromStringList(m_optimization->lastAppliedTweakIds)},
         {QStringLiteral("completedTweakIds"), QJsonArray::fromStringList(m_optimization->completedTweakIds)},
     };
-    // A failed write leaves the previous journal whole; the run goes on without it, and the user
-    // is told.
+    // A failed write leaves the previous journal whole, and the user is told. A run's next step
+    // waits for it: without the journal on disk a crash would leave the run's changes unsettled.
     m_optimization->journalWrittenByThisProcess = true;
     m_optimization->journalState = state;
-    m_optimization->optimizationJournalFile.saveJson(QJsonDocument(journal));
+    return m_optimization->optimizationJournalFile.saveJson(QJsonDocument(journal));
 }
 
 void Backend::recoverOptimizationJournal()

@@ -73,6 +73,8 @@ public:
     QFutureWatcher<PlaybookResult> *optimizationStepWatcher = nullptr;
     // Set and cleared with isOptimizing; the journal writer reads it.
     bool optimizationRunActive = false;
+    // The journal's last write of the run: the next step changes nothing until it is on disk.
+    StateFileWriter::Ticket optimizationJournalTicket;
     bool optimizationAutomatic = false;
     QStringList optimizationRunIds;
     int optimizationStepIndex = 0;

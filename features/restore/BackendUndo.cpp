@@ -4,7 +4,9 @@
 #include "features/core/Backend.h"
 
 #include "features/core/BusyRegistry.h"
+#include "features/core/AppPaths.h"
 #include "features/core/SentenceText.h"
+#include "features/core/UnsavedRecordText.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/UndoJob.h"
 #include "playbook/PlaybookEngine.h"
@@ -97,6 +99,14 @@ void Backend::finishUndo(UndoScope scope)
     m_restore->undoWatcher->deleteLater();
     m_restore->undoWatcher = nullptr;
     m_restore->undoWorking = false;
+    const UnsavedRecordText::Words record{QStringLiteral("zapisu poprzednich wartości"), QStringLiteral("record of previous values")};
+    if (outcome.refused) {
+        appendAuditLog(auditCategory(scope), QStringLiteral("refused: the record of previous values cannot be saved"));
+        refreshUndoState();
+        const UnsavedRecordText text = UnsavedRecordText::refused(appDataDir(), record, outcome.diskFull);
+        notifyUser(text.polish, text.english, QStringLiteral("error"));
+        return;
+    }
     QString extraCounts;
     if (!outcome.unchanged.isEmpty())
         extraCounts += QStringLiteral(" unchanged=%1").arg(outcome.unchanged.size());
@@ -148,7 +158,31 @@ void Backend::notifyUndoOutcome(const UndoOutcome &outcome, bool advanced)
     QString polish;
     QString english;
     QString type = QStringLiteral("result");
-    if (failed == 0 && pointOnly == 0 && reverted == 0 && unchanged == 0 && gone > 0) {
+    if (outcome.stopped) {
+        // Not a success: the changes not reached, and the one that met the disk, keep their
+        // records for an undo once there is room again.
+        const QString folder = UnsavedRecordText::shownFolder(appDataDir());
+        const QString left = QString::number(failed + outcome.notReached);
+        const QString done = QString::number(reverted + unchanged + pointOnly);
+        if (outcome.diskFull) {
+            polish = QStringLiteral("Cofanie zatrzymano: dysk z folderem %1 jest pełny, więc Pacefire nie mógł zapisać zapisu poprzednich "
+                                    "wartości. Cofnięto %2; pozostałe zmiany (%3) zachowują swój zapis i cofniesz je, gdy zwolnisz miejsce "
+                                    "na dysku.")
+                         .arg(folder, done, left);
+            english = QStringLiteral("Undo stopped: the disk holding %1 is full, so Pacefire could not save the record of previous "
+                                     "values. %2 taken back; the other changes (%3) keep their record and can be undone once you free "
+                                     "some space.")
+                          .arg(folder, done, left);
+        } else {
+            polish = QStringLiteral("Cofanie zatrzymano: Pacefire nie mógł zapisać zapisu poprzednich wartości w folderze %1. Cofnięto %2; "
+                                    "pozostałe zmiany (%3) zachowują swój zapis i można spróbować ponownie.")
+                         .arg(folder, done, left);
+            english = QStringLiteral("Undo stopped: Pacefire could not save the record of previous values in %1. %2 taken back; the "
+                                     "other changes (%3) keep their record, so you can try again.")
+                          .arg(folder, done, left);
+        }
+        type = QStringLiteral("error");
+    } else if (failed == 0 && pointOnly == 0 && reverted == 0 && unchanged == 0 && gone > 0) {
         // Said below, and nothing else happened.
         type = QStringLiteral("notice");
     } else if (failed == 0 && pointOnly == 0 && reverted == 0 && unchanged > 0) {

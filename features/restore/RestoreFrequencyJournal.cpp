@@ -84,11 +84,11 @@ bool journalWithUserValue(QJsonObject *journal)
     return true;
 }
 
-bool writeJournal(QJsonObject journal, const QString &token)
+bool writeJournal(QJsonObject journal, const QString &token, StateFileWriter::Outcome *failure = nullptr)
 {
     journal.insert(QStringLiteral("pid"), qint64(platform::HostProcesses::currentProcessId()));
     journal.insert(QStringLiteral("token"), token);
-    return writeJsonFile(restoreFrequencyJournalPath(), QJsonDocument(journal), QJsonDocument::Compact);
+    return writeJsonFile(restoreFrequencyJournalPath(), QJsonDocument(journal), QJsonDocument::Compact, failure);
 }
 
 // A restore was requested and the machine has not restarted since: the value Windows will put
@@ -104,10 +104,10 @@ bool restoreStillPending(const QJsonObject &journal)
 
 } // namespace
 
-bool overrideRestoreFrequency(const QString &token)
+bool overrideRestoreFrequency(const QString &token, StateFileWriter::Outcome *journalFailure)
 {
     QJsonObject journal;
-    if (!journalWithUserValue(&journal) || !writeJournal(journal, token))
+    if (!journalWithUserValue(&journal) || !writeJournal(journal, token, journalFailure))
         return false;
     // The journal is on disk before the value changes, so a crash from here on is undone by
     // the next start. A failed write only leaves Windows' interval in force.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statefile/StateFileWriter.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -19,8 +21,8 @@ QJsonObject readRestoreFrequencyJournal(bool *opened);
 // The job's start: records the value before any override (an earlier job's record is kept, only
 // pid and token are replaced) and, once that is on disk, lowers the frequency to 0. False, with
 // nothing changed, when the value cannot be read for another reason than its absence or the
-// journal cannot be written.
-bool overrideRestoreFrequency(const QString &token);
+// journal cannot be written (*journalFailure, when given, then says why).
+bool overrideRestoreFrequency(const QString &token, StateFileWriter::Outcome *journalFailure = nullptr);
 
 // Before a restore to a point the program made, whose copy of the registry holds the lowered
 // value: records the value as the user keeps it now (an earlier job's record is kept) with the

@@ -61,16 +61,27 @@ void record(Backend::UndoOutcome &outcome, const QString &name, const ItemVerdic
     }
 }
 
-// Runs the work of one item; whatever escapes it makes the item failed and the job goes on.
-void undoItem(Backend::UndoOutcome &outcome, const QString &name, const std::function<ItemVerdict()> &work)
+// Runs the work of one item; whatever escapes it makes the item failed and the job goes on. An
+// item whose removal of a record could not be put on disk stops the job after it: the items
+// after it are not reached.
+void undoItem(Backend::UndoOutcome &outcome, const QString &name, const std::function<ItemVerdict(PlaybookResult &)> &work)
 {
+    if (outcome.stopped) {
+        ++outcome.notReached;
+        return;
+    }
     ItemVerdict verdict;
+    PlaybookResult result;
     try {
-        verdict = work();
+        verdict = work(result);
     } catch (...) {
         verdict = {};
     }
     record(outcome, name, verdict);
+    if (result.recordNotSaved) {
+        outcome.stopped = true;
+        outcome.diskFull = result.diskFull;
+    }
 }
 
 } // namespace
@@ -79,9 +90,17 @@ Backend::UndoOutcome runUndoJob(PlaybookEngine *engine, const QList<PlaybookTwea
                                 const QList<std::pair<QString, QStringList>> &keyGroups)
 {
     Backend::UndoOutcome outcome;
+    // Each removal is put on disk as the undo goes: an undo that could not record its first step
+    // does not begin.
+    StateFileWriter::Outcome room;
+    if (!engine->storeHasRoom(&room)) {
+        outcome.refused = true;
+        outcome.diskFull = room.diskFull;
+        return outcome;
+    }
     for (const auto &[name, keys] : keyGroups) {
-        undoItem(outcome, name, [&] {
-            const PlaybookResult result = engine->orphanActions(keys);
+        undoItem(outcome, name, [&](PlaybookResult &result) {
+            result = engine->orphanActions(keys);
             // A key still stored (one that failed, or that does not read back as an action) is
             // a change that was not taken back.
             const bool stillStored = std::any_of(keys.cbegin(), keys.cend(),
@@ -91,23 +110,30 @@ Backend::UndoOutcome runUndoJob(PlaybookEngine *engine, const QList<PlaybookTwea
         });
     }
     for (const PlaybookTweak &tweak : tweaks) {
-        undoItem(outcome, tweak.id, [&] {
-            PlaybookResult result;
+        undoItem(outcome, tweak.id, [&](PlaybookResult &result) {
             result.tweakId = tweak.id;
-            for (auto action = tweak.actions.crbegin(); action != tweak.actions.crend(); ++action) {
+            for (auto action = tweak.actions.crbegin(); action != tweak.actions.crend() && !result.recordNotSaved; ++action) {
                 const QStringList keys = engine->actionSnapshotKeys(*action);
                 if (keys.isEmpty()) {
                     result.errors.append(recordActionOutcome(*action, QStringLiteral("No snapshot found; cannot revert"),
                                                              ActionOutcomeStatus::NoSnapshot));
                 }
-                for (const QString &key : keys)
-                    engine->revertAction(*action, key, result);
+                for (const QString &key : keys) {
+                    if (!result.recordNotSaved)
+                        engine->revertAction(*action, key, result);
+                }
             }
+            // Stopped part way: what is left of the tweak keeps its records.
+            if (result.recordNotSaved && engine->snapshotCount(tweak))
+                return ItemVerdict{Verdict::Failed, result.goneCount > 0};
             return verdictOf(result);
         });
     }
     for (const QString &key : orphanKeys)
-        undoItem(outcome, QStringLiteral("orphan:") + key, [&] { return verdictOf(engine->orphanActions({key})); });
+        undoItem(outcome, QStringLiteral("orphan:") + key, [&](PlaybookResult &result) {
+            result = engine->orphanActions({key});
+            return verdictOf(result);
+        });
     // The undo has ended: the store is written whole, and its journals are at rest.
     engine->settleSnapshots();
     return outcome;

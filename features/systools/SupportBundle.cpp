@@ -3,6 +3,7 @@
 #include "features/core/SecretMasking.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "platform/WinPath.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
@@ -299,11 +299,6 @@ bool writeSupportBundle(const QString &folder, const QDateTime &localNow, const 
 {
     if (folder.isEmpty() || !QDir(folder).exists())
         return false;
-    QSaveFile file(QDir(folder).filePath(supportBundleFileName(localNow)));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = QJsonDocument(bundle).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return StateFileWriter::replaceNow(QDir(folder).filePath(supportBundleFileName(localNow)),
+                                       QJsonDocument(bundle).toJson(QJsonDocument::Indented));
 }

@@ -101,6 +101,8 @@ var statusRows = [
     ["windowedUndo.done", "Przywrócono poprzednie ustawienie gier w oknie. Pozostałe ustawienia grafiki zostały bez zmian.",
         "Previous windowed games setting restored. Other graphics settings were left as they were."],
     ["alreadySet", "Już ustawione — nic nie zmieniono i nie zapisano kopii.", "Already set — nothing changed and no backup was written."],
+    ["diskFull", "Nic nie zmieniono: dysk z folderem %1 jest pełny, więc Pacefire nie mógł zapisać kopii ustawienia. Zwolnij miejsce na dysku i spróbuj ponownie.",
+        "Nothing was changed: the disk holding %1 is full, so Pacefire could not save the backup of the setting. Free some space on the disk and try again."],
     ["policyManaged", "Nagrywanie jest wyłączone przez zasady systemu (np. organizacji). Nic nie zmieniono.",
         "Recording is turned off by a system policy (e.g. your organization). Nothing changed."],
     ["win11Required", "Ta opcja jest przeznaczona dla Windows 11.", "This option is for Windows 11."],
@@ -136,6 +138,8 @@ var statusRows = [
     ["display.notFound", "Nie znaleziono tego ekranu lub kopii ustawienia. Odśwież listę.", "Display or saved setting not found. Refresh the list."],
     ["display.pending", "Najpierw zachowaj lub cofnij poprzednią zmianę.", "Keep or undo the previous change first."],
     ["display.journalFailed", "Nie można zapisać kopii ustawienia ekranu. Nic nie zmieniono.", "Could not save the display backup. Nothing changed."],
+    ["display.diskFull", "Nic nie zmieniono: dysk z folderem %1 jest pełny, więc Pacefire nie mógł zapisać kopii ustawienia ekranu. Zwolnij miejsce na dysku i spróbuj ponownie.",
+        "Nothing was changed: the disk holding %1 is full, so Pacefire could not save the display backup. Free some space on the disk and try again."],
     ["display.revertFailed", "Nie udało się przywrócić %1 Hz. Zmień je w Ustawieniach → Ekran → Zaawansowane.",
         "Could not restore %1 Hz. Change it in Settings → Display → Advanced display."],
     // Taskbar pin
