@@ -948,6 +948,7 @@ ApplicationWindow {
         id: toastContainer
         objectName: "toastContainer"
         z: 99998
+        topInset: customTitleBar.height
         onHoveredChanged: window._armToastTimer()
     }
 

@@ -29,6 +29,13 @@ bool pageShown(ProgramDriver &driver, int page)
         && qFuzzyCompare(stack->property("opacity").toReal(), 1.0);
 }
 
+// A toast that has slid into place: 16 px below the title bar, whose buttons it leaves free.
+bool toastInPlace(ProgramDriver &driver, QObject *toast)
+{
+    const QQuickItem *bar = driver.item(QStringLiteral("customTitleBar"));
+    return bar && qFuzzyCompare(toast->property("y").toReal(), bar->mapToScene(QPointF(0, bar->height())).y() + 16);
+}
+
 void startDriver()
 {
     auto *driver = new ProgramDriver;
@@ -86,7 +93,7 @@ void startDriver()
         }
         QObject *toast = driver->part(QStringLiteral("toastContainer"));
         if (!driver->window()->property("toastVisible").toBool() || !toast
-            || driver->window()->property("toastMessage").toString() != *expectedToast || toast->property("y").toReal() != 16)
+            || driver->window()->property("toastMessage").toString() != *expectedToast || !toastInPlace(*driver, toast))
             return false;
         driver->shoot(QStringLiteral("toast"));
         return true;
@@ -103,7 +110,7 @@ void startDriver()
         }
         QObject *toast = driver->part(QStringLiteral("toastContainer"));
         if (!driver->window()->property("toastVisible").toBool() || !toast
-            || !driver->window()->property("toastMessage").toString().contains(kept) || toast->property("y").toReal() != 16)
+            || !driver->window()->property("toastMessage").toString().contains(kept) || !toastInPlace(*driver, toast))
             return false;
         driver->shoot(QStringLiteral("toast-long-path"));
         return true;

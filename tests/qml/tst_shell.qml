@@ -49,9 +49,15 @@ TestCase {
         return found
     }
 
+    // Where a toast stands once it has slid into place: 16 px below the title bar.
+    function toastTop() {
+        const bar = part("customTitleBar")
+        return bar.mapToItem(null, 0, bar.height).y + 16
+    }
+
     // Clicks on the toast once it has slid into place.
     function clickToast(name) {
-        tryCompare(part("toastContainer"), "y", 16, testCase.patience)
+        tryCompare(part("toastContainer"), "y", toastTop(), testCase.patience)
         mouseClick(part(name))
     }
 
@@ -124,6 +130,22 @@ TestCase {
     }
 
     // ---- toasts ----
+
+    // A toast leaves the title bar free: its minimise and close buttons stay in sight and take
+    // clicks while it shows.
+    function test_toastStandsBelowTheTitleBar() {
+        openShell()
+        win.showToast(new Array(60).join("a long notice "), "warning")
+        const toast = part("toastContainer")
+        tryCompare(toast, "y", toastTop(), testCase.patience)
+        const bar = part("customTitleBar")
+        verify(toast.y >= bar.mapToItem(null, 0, bar.height).y, "the toast starts at " + toast.y)
+        mouseClick(part("titleMinMa"))
+        compare(win.visibility, Window.Minimized)
+        win.showNormal()
+        mouseClick(part("titleCloseMa"))
+        verify(!win.visible, "the close button hid the window to the tray")
+    }
 
     function test_toastQueueKeepsOrderAndTimes() {
         openShell()
