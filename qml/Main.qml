@@ -119,13 +119,16 @@ ApplicationWindow {
     }
 
     // The window never closes itself: it hides to the tray, or asks the application to quit,
-    // which the service refuses while a system change runs.
+    // which the service refuses while a system change runs. Where the desktop shows no tray icon
+    // a hidden window could not be brought back: it is minimised instead.
     onClosing: function (close) {
         close.accepted = false
-        if (backend.minimizeToTray)
-            window.visible = false
-        else
+        if (!backend.minimizeToTray)
             backend.requestQuit()
+        else if (backend.trayAvailable === false)
+            window.showMinimized()
+        else
+            window.visible = false
     }
 
     // ---- UI text lookup ------------------------------------------------------------------------

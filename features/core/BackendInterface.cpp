@@ -118,6 +118,14 @@ bool Backend::requestQuit()
     return true;
 }
 
+void Backend::setTrayAvailable(bool available)
+{
+    if (m_trayAvailable == available)
+        return;
+    m_trayAvailable = available;
+    emit trayAvailableChanged();
+}
+
 QString Backend::formatSize(double mb) const
 {
     if (mb >= 1024)

@@ -20,6 +20,7 @@ class FakeBackend : public FakeService
     // Settings, theme, language
     Q_PROPERTY(QVariantMap settingsMap MEMBER m_settingsMap NOTIFY settingsChanged)
     Q_PROPERTY(bool minimizeToTray MEMBER m_minimizeToTray NOTIFY settingsChanged)
+    Q_PROPERTY(bool trayAvailable MEMBER m_trayAvailable NOTIFY trayAvailableChanged)
     Q_PROPERTY(QString appLanguage MEMBER m_appLanguage NOTIFY appLanguageChanged)
     Q_PROPERTY(QString appTheme MEMBER m_appTheme NOTIFY appThemeChanged)
 
@@ -284,6 +285,7 @@ public:
 
 signals:
     void settingsChanged();
+    void trayAvailableChanged();
     void appLanguageChanged();
     void appThemeChanged();
     void notificationReady(const QString &message, const QString &type);
@@ -375,6 +377,7 @@ private:
 
     QVariantMap m_settingsMap;
     bool m_minimizeToTray = true;
+    bool m_trayAvailable = true;
     QString m_appLanguage = QStringLiteral("en");
     QString m_appTheme = QStringLiteral("dark");
     QString m_lastNotification;

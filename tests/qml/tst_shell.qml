@@ -117,6 +117,21 @@ TestCase {
         compare(backend.callCount("requestQuit"), 1)
     }
 
+    // Where the desktop shows no tray icon nothing would bring a hidden window back.
+    function test_closeWithoutTrayMinimises() {
+        openShell()
+        backend.trayAvailable = false
+        win.close()
+        verify(win.visible, "the window stays reachable")
+        compare(win.visibility, Window.Minimized)
+        compare(backend.callCount("requestQuit"), 0)
+        win.showNormal()
+        backend.minimizeToTray = false
+        backend.quitResult = true
+        win.close()
+        compare(backend.callCount("requestQuit"), 1)
+    }
+
     function test_applyThemeSwitchesOnlyForAValidCode() {
         openShell()
         win.applyTheme("Light")
