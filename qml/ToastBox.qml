@@ -110,9 +110,10 @@ Rectangle {
             radius: 5
             color: toastCloseMa.containsMouse ? window.bgCardHover : "transparent"
 
-            Text {
+            SymbolGlyph {
                 anchors.centerIn: parent
-                text: "\u00d7"
+                symbol: "\u00d7"
+                fallbackKind: "close"
                 font.pixelSize: 14
                 color: window.textSecondary
             }

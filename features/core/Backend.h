@@ -289,6 +289,9 @@ public:
     void setTrayAvailable(bool available);
     Q_INVOKABLE QString formatSize(double mb) const;
     Q_INVOKABLE void copyTextToClipboard(const QString &text);
+    // Whether an installed font draws every character of the text in the interface's font: a
+    // symbol none draws falls back to the icon font's glyph of the same meaning.
+    Q_INVOKABLE bool glyphDrawable(const QString &text) const;
     Q_INVOKABLE void trackScreenView(int page);
 
     // --- Notifications and busy state ---

@@ -15,7 +15,7 @@ class FakeBackend : public FakeService
     Q_OBJECT
     // The properties that only steer the fake's answers (what a method returns); Backend has none
     // of them, and tst_fakebackend checks every other property against Backend's.
-    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome refusedSetting trashSizes nowMs")
+    Q_CLASSINFO("controls", "quitResult undrawableGlyphs elevated storedReturnPage elevationOutcome refusedSetting trashSizes nowMs")
 
     // Settings, theme, language
     Q_PROPERTY(QVariantMap settingsMap MEMBER m_settingsMap NOTIFY settingsChanged)
@@ -173,6 +173,8 @@ class FakeBackend : public FakeService
     // what isAdmin answers, and a setting key whose change setSetting refuses (as the service
     // refuses "autostart" when the start-with-Windows entry cannot be written).
     Q_PROPERTY(bool quitResult MEMBER m_quitResult)
+    // The symbols glyphDrawable() says no installed font draws.
+    Q_PROPERTY(QStringList undrawableGlyphs MEMBER m_undrawableGlyphs)
     Q_PROPERTY(bool elevated MEMBER m_elevated)
     Q_PROPERTY(int storedReturnPage MEMBER m_storedReturnPage)
     Q_PROPERTY(QString elevationOutcome MEMBER m_elevationOutcome)
@@ -215,6 +217,7 @@ public:
     Q_INVOKABLE void feedbackPromptAnswered(const QString &action);
     Q_INVOKABLE void openTrustpilotReview();
     Q_INVOKABLE void copyTextToClipboard(const QString &text);
+    Q_INVOKABLE bool glyphDrawable(const QString &text) const { return !m_undrawableGlyphs.contains(text); }
     Q_INVOKABLE void scanDetailedSystemInfo();
     Q_INVOKABLE void scanDiskHealth();
     Q_INVOKABLE bool isAdmin() const;
@@ -511,6 +514,7 @@ private:
     QString m_updateNotesPl;
     QString m_updateNotesEn;
     bool m_quitResult = true;
+    QStringList m_undrawableGlyphs;
     bool m_elevated = true;
     int m_storedReturnPage = -1;
     QString m_elevationOutcome;
