@@ -213,12 +213,8 @@ ApplicationWindow {
         return tr(Navigation.subtitleKey(selectedPage))
     }
 
+    // The start-up code places the window: only it knows the area each screen lets windows use.
     Component.onCompleted: {
-        const screen = Qt.application.screens[0]
-        if (screen) {
-            x = screen.virtualX + (screen.width - width) / 2
-            y = screen.virtualY + (screen.height - height) / 2
-        }
         // Start-up must reach the splash hand-off whatever the services offer, so the calls below
         // are made only where the service has them.
         if (_offers(backend, "takeReturnPage"))
