@@ -126,7 +126,7 @@ Item {
 
         DashboardHero {
             Layout.fillWidth: true
-            Layout.preferredHeight: 230
+            Layout.preferredHeight: implicitHeight
         }
 
         TweakGuardCard {
