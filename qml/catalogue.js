@@ -1112,6 +1112,8 @@ var rows = [
     ["set.autoOptD", "Co 24 godziny stosuje zapisany wybór optymalizacji (nie w trakcie gry)", "Every 24 hours applies your saved optimization selection (not while you play)"],
     ["set.minimizeTray", "Minimalizuj do zasobnika", "Minimize to tray"],
     ["set.minimizeTrayD", "Minimalizuje zamiast zamykać okno", "Minimize instead of closing window"],
+    ["set.minimizeTrayNoTrayD", "Ten pulpit nie ma zasobnika systemowego, więc zamknięcie okna minimalizuje je na pasek zadań zamiast je ukrywać",
+        "This desktop has no system tray, so closing the window minimizes it to the taskbar instead of hiding it"],
     ["set.animations", "Animacje interfejsu", "UI animations"],
     ["set.animationsD", "Płynne przejścia i efekty wizualne", "Smooth transitions and visual effects"],
     ["set.restoreBefore", "Punkt przywracania przed zmianami", "Restore point before changes"],

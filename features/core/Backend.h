@@ -82,6 +82,7 @@ class Backend : public QObject
     // Application core interface (features/core/BackendInterface.cpp)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString currentVersion READ currentVersion CONSTANT)
+    Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY trayAvailableChanged)
 
     // Live statistics (features/core/BackendStats.cpp)
     Q_PROPERTY(double systemHealth READ systemHealth NOTIFY systemHealthChanged)
@@ -296,8 +297,15 @@ public:
     Q_INVOKABLE void requestAdminElevation();
     // Quits unless the system is being changed; returns whether the program is quitting.
     Q_INVOKABLE bool requestQuit();
+    // Whether the program's icon shows in the desktop's notification area, told by the tray once
+    // it is put up; false until then. Without it a hidden window could not be brought back.
+    bool trayAvailable() const { return m_trayAvailable; }
+    void setTrayAvailable(bool available);
     Q_INVOKABLE QString formatSize(double mb) const;
     Q_INVOKABLE void copyTextToClipboard(const QString &text);
+    // Whether an installed font draws every character of the text in the interface's font: a
+    // symbol none draws falls back to the icon font's glyph of the same meaning.
+    Q_INVOKABLE bool glyphDrawable(const QString &text) const;
     Q_INVOKABLE void trackScreenView(int page);
 
     // --- Notifications and busy state ---
@@ -635,6 +643,7 @@ signals:
     void systemHealthChanged();
     void statsUpdated();
     void uiActiveChanged();
+    void trayAvailableChanged();
     void trayTooltipUpdated(const QString &tip);
     void trayMessageRequested(const QString &title, const QString &message);
     // The window shell shows, raises and activates the window.
@@ -1089,6 +1098,7 @@ private:
     QString m_appTheme;
     QString m_lastNotification;
     QString m_lastError;
+    bool m_trayAvailable = false;
     bool m_systemChangeRunning = false;
 
     // Audit log

@@ -302,8 +302,8 @@ TestCase {
                 "Windows did not say whether this connection is metered (with a data limit). The test uses up to about 330 MB of data. Run it anyway?")
         compare(Bloat.meteredText("en", { meteredReason: "metered" }),
                 "Windows marks this connection as metered (with a data limit). The test uses up to about 0.0 MB of data. Run it anyway?")
-        compare(Bloat.gradeScale("en", plan.gradeLimitsMs), "A+ < 5 ms, A < 30 ms, B < 60 ms, C < 200 ms, D < 400 ms, F from 400 ms")
-        compare(Bloat.gradeScale("pl", plan.gradeLimitsMs), "A+ < 5 ms, A < 30 ms, B < 60 ms, C < 200 ms, D < 400 ms, F od 400 ms")
+        compare(Bloat.gradeScale("en", plan.gradeLimitsMs), "A+ < 5\u00a0ms, A < 30\u00a0ms, B < 60\u00a0ms, C < 200\u00a0ms, D < 400\u00a0ms, F from 400\u00a0ms")
+        compare(Bloat.gradeScale("pl", plan.gradeLimitsMs), "A+ < 5\u00a0ms, A < 30\u00a0ms, B < 60\u00a0ms, C < 200\u00a0ms, D < 400\u00a0ms, F od 400\u00a0ms")
         compare(Bloat.gradeScale("en", [5, 30, 60, 200]), "")
         verify(Bloat.closingText("en", { gradeLimitsMs: [1] }).indexOf("(the worse of the two directions): , following") > 0)
         verify(Bloat.closingText("en", {}, ["192.0.2.1", "198.51.100.2"]).indexOf("Pings go to 192.0.2.1 (198.51.100.2 as a fallback)") > 0)
