@@ -45,6 +45,7 @@ ColumnLayout {
 
             Paragraph {
                 required property var modelData
+                objectName: "diskLine"
                 color: Rules.diskLow(modelData) ? window.warningText : window.textPrimary
                 text: Rules.diskLine(window.lang, modelData)
             }

@@ -187,7 +187,7 @@ TestCase {
         verify(!dialog.visible)
     }
 
-    // A page's question the Parts make modal over the window: its veil and backdrop cover the
+    // A page's question that is modal over the whole window: its veil and backdrop cover the
     // sidebar and the title bar too, so nothing behind it answers a click, and its card stays on
     // the page.
     function test_pageQuestionVeilsTheWindow() {
