@@ -85,6 +85,9 @@ ModalDialog {
                     objectName: "cancelButton"
                     Layout.bottomMargin: 14
                     text: dialog.cancelText
+                    // The style presses a button with Space; Return and Enter press it too.
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     onClicked: dialog.reject()
                 }
                 Button {
@@ -92,6 +95,8 @@ ModalDialog {
                     Layout.bottomMargin: 14
                     Layout.rightMargin: 14
                     text: dialog.confirmText
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     onClicked: dialog.accept()
                 }
             }

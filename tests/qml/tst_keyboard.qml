@@ -134,8 +134,14 @@ TestCase {
             { tag: "cleaning's select-all warning", page: 3, name: "cleanSelectAllWarnDialog", open: function (d) { d.show(null) } },
             { tag: "Disk Cleanup", page: 3, name: "wclConfirm", open: function (d) { d.show([]) } },
             { tag: "component cleanup", page: 3, name: "dismConfirm", open: function (d) { d.show() } },
+            { tag: "game leftovers", page: 3, name: "gleftConfirmOverlay", open: function () { inPage(3, "gameLeftoversCard").confirmVisible = true },
+              cancelled: function () { return !inPage(3, "gameLeftoversCard").confirmVisible && gameLeftovers.callCount("clean") === 0 } },
             { tag: "advanced steps", page: 4, name: "advConfirm", open: function (d) { d.openFor("apply") },
               cancelled: function () { return backend.callCount("startAdvancedOptimization") === 0 } },
+            { tag: "restore a point", page: 5, name: "confirmRestoreDialog", points: true, open: function (d) { d.open() },
+              cancelled: function () { return backend.callCount("restoreToPointByKey") === 0 } },
+            { tag: "delete a point", page: 5, name: "confirmDeleteDialog", points: true, open: function (d) { d.open() },
+              cancelled: function () { return backend.callCount("deleteRestorePointByKey") === 0 } },
             { tag: "settings reset", page: 7, name: "resetDialog", open: function (d) { d.show() },
               cancelled: function () { return backend.callCount("resetAllSettings") === 0 } },
             { tag: "startup entry", page: 7, name: "startupConfirm", open: function (d) { d.open() },
@@ -148,6 +154,9 @@ TestCase {
     }
 
     function test_dialogHoldsTheKeyboard(data) {
+        // The recovery page's questions belong to a point's card.
+        if (data.points)
+            backend.restorePoints = [{ key: "soft:/r/a.json", type: "soft", name: "Mine", date: "2026-12-01 10:00", seq: -1, deletable: true }]
         const dialog = data.page < 0 ? part(data.name) : inPage(data.page, data.name)
         backend.clearCalls()
         windowsTools.clearCalls()
@@ -170,6 +179,33 @@ TestCase {
         if (data.cancelled)
             verify(data.cancelled(), "Escape does what the cancel button does")
         verify(opener.activeFocus, "the focus goes back to the item that had it")
+    }
+
+    // A dialog's buttons are pressed from the keyboard as its page's are: Tab to the shell's undo
+    // question's confirm button, and each of the three keys answers it.
+    function test_dialogButtonIsPressedByKeys_data() {
+        return [
+            { tag: "Space", key: Qt.Key_Space },
+            { tag: "Return", key: Qt.Key_Return },
+            { tag: "Enter", key: Qt.Key_Enter }
+        ]
+    }
+
+    function test_dialogButtonIsPressedByKeys(data) {
+        const dialog = part("confirmUndoDialog")
+        backend.clearCalls()
+        part("statusMa").forceActiveFocus(Qt.TabFocusReason)
+        backend.confirmUndoRequested()
+        tryCompare(dialog, "opened", true, testCase.patience)
+        const confirm = findChild(dialog, "confirmButton")
+        let steps = 0
+        while (!confirm.activeFocus && steps++ < 10)
+            keyClick(Qt.Key_Tab)
+        verify(confirm.activeFocus, "Tab reaches the confirm button")
+        verify(confirm.visualFocus, "it shows that it has the focus")
+        keyClick(data.key)
+        tryCompare(dialog, "visible", false, testCase.patience)
+        compare(backend.callCount("undoLastOptimization"), 1)
     }
 
     // Opened with the mouse, a dialog holds the focus itself and shows no ring; the first Tab
