@@ -38,6 +38,16 @@ struct StateFileProblem
     // The file stays where it is (a file of the simulated machine, which other programs share):
     // keptAs is a copy, and what depends on the file fails until it is mended.
     bool stillInPlace = false;
+    // For a file read entry by entry (the settings): the entries that could not be used, each
+    // back at its default while everything else of the file is in use. name is the entry's (a
+    // setting's key; empty for a line that names none), text what the file holds there.
+    struct Entry
+    {
+        QString name;
+        QString text;
+        bool operator==(const Entry &) const = default;
+    };
+    QList<Entry> unusable = {};
 };
 
 // Told of each problem on the thread that met it (the snapshot store's changes run on workers).
