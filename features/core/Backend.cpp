@@ -45,8 +45,7 @@ Backend::Backend(QObject *parent)
         settleSnapshotStore();
 
     const StateFileReporter reporter = stateFileReporter();
-    m_auditStateFile.setPath(QDir(appDataDir()).filePath(QStringLiteral("audit.log")));
-    m_auditStateFile.setReporter(reporter);
+    checkAuditLogAtStart(reporter);
 
     m_stats->probeClock.start();
     m_nvml = std::make_unique<NvmlSessions>();

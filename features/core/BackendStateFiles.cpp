@@ -68,7 +68,10 @@ FileLabel labelOf(const QString &path)
         if (name == QLatin1String(label.name))
             return label;
     }
-    // Files the program keeps one of per display, per Windows setting or per restore point.
+    // The audit log's older generations, and files the program keeps one of per display, per
+    // Windows setting or per restore point.
+    if (name.startsWith(QLatin1String("audit.log.")))
+        return {nullptr, QStringLiteral("starsza część dziennika zmian systemu"), QStringLiteral("older part of the audit log")};
     if (name.startsWith(QLatin1String("display-journal")))
         return {nullptr, QStringLiteral("zapis odświeżania ekranu"), QStringLiteral("display refresh-rate record"),
                 QStringLiteral("więc Pacefire nie przywróci już z niego poprzedniego odświeżania ekranu"),

@@ -104,6 +104,9 @@ public:
 
     // Reads the whole file.
     ReadStatus read(QByteArray *bytes);
+    // For a file its owner appends to and never reads whole (a log): false when it is far above
+    // its size, kept aside and reported as a read would have it, without reading it.
+    bool withinSize();
     // Reads the file as a JSON document of the given shape; a file that does not parse, or is of
     // another shape, counts as damaged.
     ReadStatus readJson(JsonShape shape, QJsonDocument *document);
@@ -159,6 +162,7 @@ private:
     static bool openForReading(QFile *file, QString *error);
 
     void keepAside(StateFileProblem::Kind kind, const QString &detail, bool copy);
+    void keepAsideTooLarge(qint64 size);
     void report(const StateFileProblem &problem) const;
 
     QString m_path;
