@@ -166,6 +166,15 @@ Texts problemTexts(const StateFileProblem &problem)
     const QString file = QFileInfo(problem.path).fileName();
     const FileLabel label = labelOf(problem.path);
     const bool store = isSnapshotStore(problem.path);
+    // Only the snapshot store's journals are appended to ahead of a change.
+    if (problem.kind == StateFileProblem::Interrupted) {
+        return {QStringLiteral("Pacefire został zamknięty podczas dopisywania do zapisu poprzednich wartości (%1). Zmiany, "
+                               "której dotyczył ostatni wpis, nie wprowadzono, więc nic nie przepadło.")
+                    .arg(file),
+                QStringLiteral("Pacefire was closed while it was adding to the record of previous values (%1). The change its "
+                               "last entry was for was never made, so nothing was lost.")
+                    .arg(file)};
+    }
     if (problem.kind == StateFileProblem::SaveFailed) {
         if (store) {
             return {QStringLiteral("Nie udało się zachować zapisu poprzednich wartości (%1), więc Pacefire nie wprowadzi zmian, "
@@ -306,7 +315,9 @@ void Backend::tellStateFileProblem(const StateFileProblem &reported)
     const Texts texts = problemTexts(problem);
     appendStateFileRecord(QStringLiteral("%1 | %2 | %3 (%4)").arg(texts.polish, texts.english, problem.detail, shownPath(problem.path)));
     // Posted, so that a problem met at start reaches the window once it shows.
-    const QString type = problem.kind == StateFileProblem::SaveFailed ? QStringLiteral("error") : QStringLiteral("warning");
+    const QString type = problem.kind == StateFileProblem::SaveFailed  ? QStringLiteral("error")
+        : problem.kind == StateFileProblem::Interrupted                 ? QStringLiteral("notice")
+                                                                        : QStringLiteral("warning");
     QMetaObject::invokeMethod(this, [this, texts, type] { notifyUser(texts.polish, texts.english, type); }, Qt::QueuedConnection);
 }
 

@@ -23,6 +23,9 @@ struct StateFileProblem
         TooLarge,
         // A save did not reach the disk.
         SaveFailed,
+        // The program ended while it was adding the file's last entry: that entry is dropped,
+        // and what it was written ahead of was never done, so nothing is lost.
+        Interrupted,
     };
     Kind kind = Damaged;
     // The state file.
