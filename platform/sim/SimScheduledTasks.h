@@ -27,6 +27,8 @@ public:
     // Registers tasks, or replaces those with the same paths.
     void add(const QList<Task> &tasks);
     void add(const QString &path, bool enabled, bool needsElevation = true) { add({{path, enabled, needsElevation}}); }
+    // Deletes a task (tests: a task removed after a change).
+    void remove(const QString &path);
     std::optional<Task> task(const QString &path);
     // The task at path: Success, FileNotFound when the machine has no such task, FileCorrupt
     // when the scheduler's file cannot be read (a failed query, never an empty scheduler).
