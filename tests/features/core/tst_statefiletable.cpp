@@ -424,6 +424,20 @@ QList<Row> rows()
         platform::sim::SimScheduledTasks::Task task;
         return simMachine().tasks().query(QStringLiteral("\\Microsoft\\Windows\\Autochk\\Proxy"), &task);
     }));
+    // Who owns the folders an elevated program made (the installer's log folder…), read when an
+    // owner is asked for.
+    {
+        Row row = machineRow("owners.json", [] {
+            QString sid;
+            return simMachine().simFiles().ownerSid(qEnvironmentVariable("PACEFIRE_MACHINE_ROOT") + QStringLiteral("/C/Windows"), &sid);
+        });
+        row.seed = [] {
+            QDir().mkpath(qEnvironmentVariable("PACEFIRE_MACHINE_ROOT") + QStringLiteral("/C/Windows"));
+            simMachine().simFiles().setOwner(qEnvironmentVariable("PACEFIRE_MACHINE_ROOT") + QStringLiteral("/C/Windows"), QStringLiteral("S-1-5-32-544"));
+            return QString();
+        };
+        table.append(row);
+    }
     table.append(machineRow("cmdlets.json", [] {
         return static_cast<platform::sim::SimMachine &>(platform::Machine::current()).cmdlets().packageQueryFails() ? platform::win32::FileCorrupt
                                                                                                                     : platform::win32::Success;
