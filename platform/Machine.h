@@ -62,6 +62,13 @@ public:
     virtual ShellLinks &shellLinks() = 0;
     virtual FrameSource &frameSource() = 0;
 
+    // Reads the Windows state the machine keeps that the program reads only later or never
+    // itself (a simulated machine's scheduled tasks, which only the Windows programs it starts
+    // read…), so that such state that cannot be read is told at the start, through the process's
+    // state-file reporter, rather than met by a later change that fails. Nothing to read on a
+    // real Windows.
+    virtual void checkStateAtStart() {}
+
     // The local folder that holds the root of a drive ('C' → …/C); empty for a drive the
     // machine does not have.
     virtual QString driveRoot(QChar letter) const = 0;

@@ -130,7 +130,11 @@ struct SnapshotStoreFile::Journal
     State state = Absent;
     QByteArray hash;
     QByteArray bytes;
+    qsizetype bodyStart = 0;
     JournalRecords records;
+
+    // The journal without a last record cut short.
+    QByteArray wholeRecords() const { return records.torn ? bytes.left(bodyStart + records.tornAt) : bytes; }
 };
 
 SnapshotStoreFile::SnapshotStoreFile()
@@ -284,6 +288,8 @@ SnapshotStoreFile::JournalRecords SnapshotStoreFile::readJournalRecords(const QB
             }
         }
         journal.torn = !lines.constLast().isEmpty();
+        if (journal.torn)
+            journal.tornAt = text.size() - lines.constLast().size();
         return journal;
     }
     const qsizetype size = text.size();
@@ -313,6 +319,7 @@ SnapshotStoreFile::JournalRecords SnapshotStoreFile::readJournalRecords(const QB
             // The file ends inside this record: the last one, cut short while it was written.
             if (next < 0) {
                 journal.torn = true;
+                journal.tornAt = pos;
                 break;
             }
             damagedUpTo(next);
@@ -368,18 +375,27 @@ SnapshotStoreFile::Journal SnapshotStoreFile::readJournal(StateFile &file, const
     if (status != StateFile::ReadStatus::Read)
         return journal;
     int version = 0;
-    qsizetype bodyStart = 0;
-    if (!parseJournalHeader(journal.bytes, &version, &journal.hash, &bodyStart)) {
+    if (!parseJournalHeader(journal.bytes, &version, &journal.hash, &journal.bodyStart)) {
         file.setDamaged(QStringLiteral("it does not begin with a journal header"));
         return journal;
     }
-    journal.records = readJournalRecords(journal.bytes.mid(bodyStart), version);
+    journal.records = readJournalRecords(journal.bytes.mid(journal.bodyStart), version);
     if (storeIntact)
         journal.state = journal.hash == storeHash(storeBytes) ? Journal::ContinuesStore : Journal::ContinuesOther;
     else
         journal.state = Journal::StandsAlone;
     if (journal.state != Journal::ContinuesOther && journal.records.damaged > 0)
         file.setPartlyDamaged(QStringLiteral("%1 of its records cannot be read").arg(journal.records.damaged));
+    // A last record cut short was being written when the program ended: its change was never
+    // made. It is told now, under the journal's own name, and the full write that brings the
+    // files to rest leaves it out of every copy, so that it is never met again.
+    if (journal.state != Journal::ContinuesOther && journal.records.torn) {
+        StateFileProblem problem{StateFileProblem::Interrupted, file.path(), QString(),
+                                 QStringLiteral("its last record was cut short while it was written; it is dropped")};
+        problem.nothingLost = true;
+        qWarning("SnapshotStoreFile: %s: %s", qPrintable(problem.path), qPrintable(problem.detail));
+        m_collected.append(problem);
+    }
     return journal;
 }
 
@@ -504,10 +520,11 @@ SnapshotStoreFile::Records SnapshotStoreFile::load()
             m_journalRecords = merged.size();
             m_journalAhead = merged.size();
             // What a full write keeps as the previous generation's journal: the copy that reads
-            // whole.
-            m_journalText = journal.state == Journal::ContinuesStore && journal.records.damaged == 0 ? journal.bytes : mirror.bytes;
+            // whole, without a last record cut short.
+            m_journalText = journal.state == Journal::ContinuesStore && journal.records.damaged == 0 ? journal.wholeRecords()
+                                                                                                     : mirror.wholeRecords();
             if (m_journalText.isEmpty())
-                m_journalText = journal.bytes;
+                m_journalText = journal.wholeRecords();
         }
     }
     // A journal that could not be read at all held what no copy may hold.
@@ -526,7 +543,8 @@ void SnapshotStoreFile::reportCollected()
 {
     const QList<StateFileProblem> collected = std::exchange(m_collected, {});
     for (StateFileProblem problem : collected) {
-        problem.nothingLost = !m_recordsMissing;
+        if (problem.kind != StateFileProblem::Interrupted)
+            problem.nothingLost = !m_recordsMissing;
         StateFile::report(m_reporter, problem);
     }
 }

@@ -25,7 +25,8 @@
 // from 1 in its journal, with the length and a checksum of what follows. A damaged record costs
 // only itself: the records after it are found again by their "@" and read. Only a last record cut
 // short (the file ends before its length) was being written when the program ended: its change
-// was never made, and it is dropped without a word. "playbook_snapshots.mirror.journal" holds the
+// was never made, and it is dropped, told as such at the start that finds it, and left out of the
+// previous generation's journal. "playbook_snapshots.mirror.journal" holds the
 // same records, written right after the journal's and left to the system to sync, so that a
 // journal damaged while a run is in flight loses nothing the mirror still holds. A journal of the
 // older form (version 1: one protected record per line, without number, length or checksum)
@@ -123,6 +124,8 @@ public:
         bool damagedAtEnd = false;
         // The last record was cut short while it was being written.
         bool torn = false;
+        // Where it begins in the text.
+        qsizetype tornAt = -1;
     };
     // The records of a journal of the given version (1 or 2) after its header line.
     static JournalRecords readJournalRecords(const QByteArray &text, int version);

@@ -72,6 +72,7 @@ BoosterController::BoosterController(AppContext &context, NvmlSessions &nvml, Fa
     boostMode = settings.value(QStringLiteral("boostMode"), QStringLiteral("balanced")).toString();
     // A stored mode that is none of the modes (damaged, or edited by hand) is the default one.
     if (!boostModes().contains(boostMode)) {
+        settings.refuseValue(QStringLiteral("boostMode"));
         boostMode = QStringLiteral("balanced");
         settings.remove(QStringLiteral("boostMode"));
     }

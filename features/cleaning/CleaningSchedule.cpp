@@ -118,6 +118,7 @@ void CleaningSchedule::load()
     m_interval = settings.value(QStringLiteral("scheduleInterval"), QStringLiteral("off")).toString();
     // An interval that is none of the intervals (damaged, or edited by hand) leaves the schedule off.
     if (!kIntervals.contains(m_interval)) {
+        settings.refuseValue(QStringLiteral("scheduleInterval"));
         m_interval = QStringLiteral("off");
         settings.setValue(QStringLiteral("scheduleInterval"), m_interval);
     }

@@ -8,6 +8,7 @@
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
 #include "features/core/StatsController.h"
+#include "platform/Machine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,8 +46,12 @@ Backend::Backend(QObject *parent)
         settleSnapshotStore();
 
     const StateFileReporter reporter = stateFileReporter();
-    m_auditStateFile.setPath(QDir(appDataDir()).filePath(QStringLiteral("audit.log")));
-    m_auditStateFile.setReporter(reporter);
+    checkAuditLogAtStart(reporter);
+
+    // What the machine keeps that only the Windows programs this one starts read (scheduled
+    // tasks…) is read now, so that state of it that cannot be read is told at the start.
+    if (platform::Machine::isInstalled())
+        platform::Machine::current().checkStateAtStart();
 
     m_stats->probeClock.start();
     m_nvml = std::make_unique<NvmlSessions>();

@@ -798,6 +798,8 @@ private:
     void schedulerTick();
 
     // Audit log (features/core/BackendAuditLog.cpp)
+    // The log and its older generations are kept within their size from the start on.
+    void checkAuditLogAtStart(const StateFileReporter &reporter);
     void openAuditLog();
     void rotateAuditLog();
 

@@ -18,6 +18,10 @@
 namespace {
 
 constexpr qint64 kRotateAboveBytes = 2097152;
+// Far above what a generation grows to, even while a rotation fails for a while (it is tried again
+// every minute): a larger file is no log this program wrote, and is not kept as one.
+constexpr qint64 kMaxGenerationBytes = 4 * kRotateAboveBytes;
+constexpr int kGenerations = 3;
 constexpr quint64 kRotateRetryMs = 60000;
 constexpr qsizetype kFieldLimit = 300;
 const QString kAuditFileName = QStringLiteral("audit.log");
@@ -36,6 +40,21 @@ bool openForAppending(QFile &file)
 }
 
 } // namespace
+
+void Backend::checkAuditLogAtStart(const StateFileReporter &reporter)
+{
+    const QString path = QDir(appDataDir()).filePath(kAuditFileName);
+    m_auditStateFile = StateFile(path, kMaxGenerationBytes);
+    m_auditStateFile.setReporter(reporter);
+    // The log and its older generations stay within their size whether or not anything is
+    // written this run: one far larger is kept aside and told, and the log starts afresh.
+    m_auditStateFile.withinSize();
+    for (int n = 1; n <= kGenerations; ++n) {
+        StateFile generation(path + QLatin1Char('.') + QString::number(n), kMaxGenerationBytes);
+        generation.setReporter(reporter);
+        generation.withinSize();
+    }
+}
 
 void Backend::openAuditLog()
 {
@@ -97,9 +116,9 @@ void Backend::rotateAuditLog()
         // try again in a minute.
         m_auditRotateClock = platform::clock().tickCount();
     } else {
-        QFile::remove(generation(3));
-        QFile::rename(generation(2), generation(3));
-        QFile::rename(generation(1), generation(2));
+        QFile::remove(generation(kGenerations));
+        for (int n = kGenerations - 1; n >= 1; --n)
+            QFile::rename(generation(n), generation(n + 1));
         if (QFile::rename(rotating, generation(1))) {
             m_auditRotateClock.reset();
         } else {

@@ -112,8 +112,11 @@ QString Backend::storedChoice(const QString &key, const QStringList &choices, co
 {
     const QVariant stored = settings().value(key);
     QString choice = stored.toString().trimmed().toLower();
-    if (!choices.contains(choice))
+    if (!choices.contains(choice)) {
+        if (stored.isValid())
+            settings().refuseValue(key);
         choice = fallback;
+    }
     if (stored.toString() != choice)
         settings().setValue(key, choice);
     return choice;
@@ -135,6 +138,8 @@ void Backend::applyStartupSettingsEarly()
         const bool present = settings().contains(name);
         if (present && storedSwitch(settings().value(name)))
             continue;
+        if (present)
+            settings().refuseValue(name);
         bool on = !present && !damaged;
         if (!on && name == QLatin1String("autostart"))
             on = autostartRegistered();
@@ -143,10 +148,12 @@ void Backend::applyStartupSettingsEarly()
     // The other switches of the settings page: a line that is neither on nor off reads as the
     // switch's default.
     for (const char *key : {"notifications", "minimizeToTray", "uiAnimations", "restoreBeforeChanges", "tweakGuardNotify",
-                            "autoOptimize", "auditLog"}) {
+                            "autoOptimize", "auditLog", "boosterEcoHelpers"}) {
         const QString name = QLatin1String(key);
-        if (settings().contains(name) && !storedSwitch(settings().value(name)))
+        if (settings().contains(name) && !storedSwitch(settings().value(name))) {
+            settings().refuseValue(name);
             settings().remove(name);
+        }
     }
 }
 

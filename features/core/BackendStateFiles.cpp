@@ -37,7 +37,12 @@ FileLabel labelOf(const QString &path)
         {"optimization_log.json", QStringLiteral("dziennik optymalizacji"), QStringLiteral("optimization log")},
         {"optimization_journal.json", QStringLiteral("zapis przebiegu optymalizacji"), QStringLiteral("optimization journal")},
         {"last_performance_report.json", QStringLiteral("raport wydajności"), QStringLiteral("performance report")},
-        {"settings.ini", QStringLiteral("ustawienia"), QStringLiteral("settings")},
+        // Where the settings are lost, no opt-out becomes an opt-in.
+        {"settings.ini", QStringLiteral("ustawienia"), QStringLiteral("settings"),
+         QStringLiteral("więc Pacefire przyjął ustawienia domyślne, z tym że anonimowe statystyki użycia i automatyczne aktualizacje "
+                        "pozostają wyłączone, a „Uruchamiaj z systemem” jest takie, jak wpis w autostarcie Windows, dopóki tego nie zmienisz"),
+         QStringLiteral("so Pacefire uses its default settings, except that anonymous usage analytics and automatic updates stay off and "
+                        "“Start with system” is as the Windows startup entry has it, until you change them")},
         {"quick_optimization.json", QStringLiteral("stan optymalizacji jednym kliknięciem"),
          QStringLiteral("one-click optimization state")},
         {"audit.log", QStringLiteral("dziennik zmian systemu"), QStringLiteral("audit log")},
@@ -65,7 +70,10 @@ FileLabel labelOf(const QString &path)
         if (name == QLatin1String(label.name))
             return label;
     }
-    // Files the program keeps one of per display, per Windows setting or per restore point.
+    // The audit log's older generations, and files the program keeps one of per display, per
+    // Windows setting or per restore point.
+    if (name.startsWith(QLatin1String("audit.log.")))
+        return {nullptr, QStringLiteral("starsza część dziennika zmian systemu"), QStringLiteral("older part of the audit log")};
     if (name.startsWith(QLatin1String("display-journal")))
         return {nullptr, QStringLiteral("zapis odświeżania ekranu"), QStringLiteral("display refresh-rate record"),
                 QStringLiteral("więc Pacefire nie przywróci już z niego poprzedniego odświeżania ekranu"),
@@ -124,12 +132,55 @@ Texts keptClause(const StateFileProblem &problem)
     return {QStringLiteral("uszkodzony plik zachowano jako %1").arg(kept), QStringLiteral("the damaged file was kept as %1").arg(kept)};
 }
 
+// The settings of a file that could not be used, each back at its default.
+Texts unusableTexts(const StateFileProblem &problem)
+{
+    const QString file = QFileInfo(problem.path).fileName();
+    QStringList polish;
+    QStringList english;
+    for (const StateFileProblem::Entry &entry : problem.unusable) {
+        if (entry.name.isEmpty()) {
+            polish.append(QStringLiteral("wiersz „%1”").arg(entry.text));
+            english.append(QStringLiteral("the line “%1”").arg(entry.text));
+        } else {
+            polish.append(QStringLiteral("%1 („%2”)").arg(entry.name, entry.text));
+            english.append(QStringLiteral("%1 (“%2”)").arg(entry.name, entry.text));
+        }
+    }
+    // What the user can opt out of falls back to off, never to on: the words say so.
+    Texts texts{QStringLiteral("Niektórych ustawień z pliku %1 nie dało się użyć: %2. Pacefire przyjął dla nich wartości domyślne "
+                               "(to, z czego można zrezygnować, pozostaje wyłączone, a „Uruchamiaj z systemem” jest takie, jak wpis "
+                               "w autostarcie Windows), a resztę pliku stosuje bez zmian")
+                    .arg(file, polish.join(QStringLiteral(", "))),
+                QStringLiteral("Some settings in the file %1 could not be used: %2. Pacefire uses their defaults instead (what you "
+                               "can opt out of stays off, and “Start with system” is as the Windows startup entry has it) and "
+                               "everything else in the file as it stands")
+                    .arg(file, english.join(QStringLiteral(", ")))};
+    if (!problem.keptAs.isEmpty()) {
+        const Texts kept = keptClause(problem);
+        texts.polish += QStringLiteral("; ") + kept.polish;
+        texts.english += QStringLiteral("; ") + kept.english;
+    }
+    texts.polish += QLatin1Char('.');
+    texts.english += QLatin1Char('.');
+    return texts;
+}
+
 // What the user is told of a problem, in both languages.
 Texts problemTexts(const StateFileProblem &problem)
 {
     const QString file = QFileInfo(problem.path).fileName();
     const FileLabel label = labelOf(problem.path);
     const bool store = isSnapshotStore(problem.path);
+    // Only the snapshot store's journals are appended to ahead of a change.
+    if (problem.kind == StateFileProblem::Interrupted) {
+        return {QStringLiteral("Pacefire został zamknięty podczas dopisywania do zapisu poprzednich wartości (%1). Zmiany, "
+                               "której dotyczył ostatni wpis, nie wprowadzono, więc nic nie przepadło.")
+                    .arg(file),
+                QStringLiteral("Pacefire was closed while it was adding to the record of previous values (%1). The change its "
+                               "last entry was for was never made, so nothing was lost.")
+                    .arg(file)};
+    }
     if (problem.kind == StateFileProblem::SaveFailed && problem.diskFull) {
         // Nothing is damaged: freeing space mends it.
         const QString folder = platform::WinPath::shown(QFileInfo(problem.path).path());
@@ -170,6 +221,8 @@ Texts problemTexts(const StateFileProblem &problem)
                 QStringLiteral("The file %1 (%2) could not be saved. Changes to that part may be lost when Pacefire closes.")
                     .arg(file, label.english)};
     }
+    if (!problem.unusable.isEmpty())
+        return unusableTexts(problem);
     const Texts kept = keptClause(problem);
     if (problem.stillInPlace) {
         // A file of the Windows the program runs on: Windows itself cannot read it.
@@ -242,7 +295,20 @@ StateFileReporter Backend::stateFileReporter()
             return;
         }
         // While the constructor runs, the members that tell (the audit log) may not exist yet.
+        // The settings it could not use are told in one message, however many readers met them.
         if (!m_constructed) {
+            for (StateFileProblem &pending : m_stateFileProblemsPending) {
+                if (!problem.unusable.isEmpty() && !pending.unusable.isEmpty() && pending.path == problem.path) {
+                    for (const StateFileProblem::Entry &entry : problem.unusable) {
+                        if (!pending.unusable.contains(entry))
+                            pending.unusable.append(entry);
+                    }
+                    pending.detail += QStringLiteral("; ") + problem.detail;
+                    if (pending.keptAs.isEmpty())
+                        pending.keptAs = problem.keptAs;
+                    return;
+                }
+            }
             m_stateFileProblemsPending.append(problem);
             return;
         }
@@ -257,17 +323,33 @@ void Backend::tellPendingStateFileProblems()
         tellStateFileProblem(problem);
 }
 
-void Backend::tellStateFileProblem(const StateFileProblem &problem)
+void Backend::tellStateFileProblem(const StateFileProblem &reported)
 {
+    StateFileProblem problem = reported;
     const QString told = QStringLiteral("%1|%2").arg(int(problem.kind)).arg(problem.path);
-    if (m_stateFileProblemsTold.contains(told))
-        return;
-    m_stateFileProblemsTold.insert(told);
+    if (problem.unusable.isEmpty()) {
+        if (m_stateFileProblemsTold.contains(told))
+            return;
+        m_stateFileProblemsTold.insert(told);
+    } else {
+        // Each setting that could not be used is told once, whenever it is met.
+        problem.unusable.removeIf([&](const StateFileProblem::Entry &entry) {
+            const QString key = told + QLatin1Char('|') + entry.name + QLatin1Char('|') + entry.text;
+            if (m_stateFileProblemsTold.contains(key))
+                return true;
+            m_stateFileProblemsTold.insert(key);
+            return false;
+        });
+        if (problem.unusable.isEmpty())
+            return;
+    }
 
     const Texts texts = problemTexts(problem);
     appendStateFileRecord(QStringLiteral("%1 | %2 | %3 (%4)").arg(texts.polish, texts.english, problem.detail, platform::WinPath::shown(problem.path)));
     // Posted, so that a problem met at start reaches the window once it shows.
-    const QString type = problem.kind == StateFileProblem::SaveFailed ? QStringLiteral("error") : QStringLiteral("warning");
+    const QString type = problem.kind == StateFileProblem::SaveFailed  ? QStringLiteral("error")
+        : problem.kind == StateFileProblem::Interrupted                 ? QStringLiteral("notice")
+                                                                        : QStringLiteral("warning");
     QMetaObject::invokeMethod(this, [this, texts, type] { notifyUser(texts.polish, texts.english, type); }, Qt::QueuedConnection);
 }
 

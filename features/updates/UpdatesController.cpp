@@ -62,6 +62,7 @@ UpdatesController::UpdatesController(AppContext &context)
     : m_context(context)
 {
     Backend &facade = m_context.facade();
+    dropUnusableVendorBaseUrl(m_context.settings());
     m_analytics = new UsageAnalytics(m_context.settings(), &m_context.network(), this);
     m_feedback = new FeedbackSender(&m_context.network(), this);
     m_checker = new UpdateChecker(&m_context.network(), this);

@@ -18,22 +18,36 @@ QUrl defaultVendorBaseUrl()
     return QUrl(QStringLiteral("https://vendor.pacefire.invalid"));
 }
 
-QUrl vendorBaseUrl(const SettingsFile &settings)
+QUrl vendorOrigin(const QString &text)
 {
-    const QString text = settings.value(QStringLiteral("vendorBaseUrl")).toString().trimmed();
-    if (text.isEmpty())
-        return defaultVendorBaseUrl();
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
     const bool origin = url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
         && url.userInfo().isEmpty() && (url.path().isEmpty() || url.path() == QLatin1String("/")) && !url.hasQuery()
         && !url.hasFragment();
     if (!origin)
-        return defaultVendorBaseUrl();
+        return {};
     QUrl base;
     base.setScheme(url.scheme());
     base.setHost(url.host());
     base.setPort(url.port());
     return base;
+}
+
+QUrl vendorBaseUrl(const SettingsFile &settings)
+{
+    const QUrl origin = vendorOrigin(settings.value(QStringLiteral("vendorBaseUrl")).toString());
+    return origin.isEmpty() ? defaultVendorBaseUrl() : origin;
+}
+
+void dropUnusableVendorBaseUrl(SettingsFile &settings)
+{
+    const QString key = QStringLiteral("vendorBaseUrl");
+    const QVariant stored = settings.value(key);
+    const bool text = stored.typeId() != QMetaType::QStringList;
+    if (!stored.isValid() || (text && stored.toString().trimmed().isEmpty()) || (text && !vendorOrigin(stored.toString()).isEmpty()))
+        return;
+    settings.refuseValue(key);
+    settings.remove(key);
 }
 
 QUrl vendorUrl(const QUrl &base, const QString &path)

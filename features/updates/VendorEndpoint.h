@@ -18,6 +18,11 @@ QString vendorUserAgent();
 // names a host that never resolves, so that a build nobody pointed at a service sends nothing.
 QUrl vendorBaseUrl(const SettingsFile &settings);
 QUrl defaultVendorBaseUrl();
+// The HTTPS origin the text names, as above; an empty address when it names none.
+QUrl vendorOrigin(const QString &text);
+// A "vendorBaseUrl" set to anything but an HTTPS origin (by hand, say) is told by name and
+// removed, so that the built-in address is used; one not set, or set empty, is left alone.
+void dropUnusableVendorBaseUrl(SettingsFile &settings);
 // The base origin with this absolute path ("/version.json").
 QUrl vendorUrl(const QUrl &base, const QString &path);
 // An HTTPS address on the base's host (letter case ignored).

@@ -114,6 +114,17 @@ int SimMachine::restart()
     return m_restorePoints.applyPendingRestore();
 }
 
+void SimMachine::checkStateAtStart()
+{
+    // The Windows state the program works on, beside the registry (which it reads as it starts):
+    // some of it only the Windows programs the stand-in answers read, in processes of their own
+    // (schtasks.exe, PowerShell), some only a page or a later check asks for. Without this read,
+    // damage there would reach the user only as a change or a test that fails. The owners of
+    // what elevated programs made are read only when an owner is asked for.
+    for (const char *name : {"services.json", "tasks.json", "power.json", "network.json", "desktop.json", "cmdlets.json", "owners.json"})
+        SimStateFile(m_root + QLatin1Char('/') + QLatin1String(name)).readable();
+}
+
 QString SimMachine::driveRoot(QChar letter) const
 {
     if (letter.toUpper() == QLatin1Char('C'))

@@ -91,6 +91,7 @@ public:
     ShellLinks &shellLinks() override { return m_shellLinks; }
     FrameSource &frameSource() override { return m_frameSource; }
     QString driveRoot(QChar letter) const override;
+    void checkStateAtStart() override;
     void applyProcessEnvironment() override;
     // Puts back the variables applyProcessEnvironment() replaced, those that still hold what it
     // set: a process that outlives the machine (a test going on to its next machine) must not

@@ -1,5 +1,7 @@
 #include "platform/sim/SimScheduledTasks.h"
 
+#include "platform/Win32Error.h"
+
 namespace platform::sim {
 
 namespace {
@@ -47,12 +49,24 @@ void SimScheduledTasks::remove(const QString &path)
 
 std::optional<SimScheduledTasks::Task> SimScheduledTasks::task(const QString &path)
 {
-    const QJsonValue entry = m_file.read().value(kTasks).toObject().value(keyOf(path));
-    if (!entry.isObject())
+    Task found;
+    if (query(path, &found) != win32::Success)
         return std::nullopt;
+    return found;
+}
+
+long SimScheduledTasks::query(const QString &path, Task *task)
+{
+    bool readable = true;
+    const QJsonValue entry = m_file.read(&readable).value(kTasks).toObject().value(keyOf(path));
+    if (!readable)
+        return win32::FileCorrupt;
+    if (!entry.isObject())
+        return win32::FileNotFound;
     const QJsonObject o = entry.toObject();
-    return Task{o.value(QStringLiteral("path")).toString(), o.value(QStringLiteral("enabled")).toBool(true),
-                o.value(QStringLiteral("needsElevation")).toBool(true)};
+    *task = Task{o.value(QStringLiteral("path")).toString(), o.value(QStringLiteral("enabled")).toBool(true),
+                 o.value(QStringLiteral("needsElevation")).toBool(true)};
+    return win32::Success;
 }
 
 bool SimScheduledTasks::setEnabled(const QString &path, bool enabled)

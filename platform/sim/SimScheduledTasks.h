@@ -30,7 +30,12 @@ public:
     // Deletes a task (tests: a task removed after a change).
     void remove(const QString &path);
     std::optional<Task> task(const QString &path);
-    // False when the machine has no such task.
+    // The task at path: Success, FileNotFound when the machine has no such task, FileCorrupt
+    // when the scheduler's file cannot be read (a failed query, never an empty scheduler).
+    long query(const QString &path, Task *task);
+    // Whether the file reads (a missing one does).
+    bool readable() { return m_file.readable(); }
+    // False when the machine has no such task, or the file cannot be read or written.
     bool setEnabled(const QString &path, bool enabled);
 
     // A task path as the scheduler keeps it: beginning with a backslash.

@@ -2,6 +2,7 @@
 
 #include "Invocation.h"
 
+#include "platform/Win32Error.h"
 #include "platform/sim/SimMachine.h"
 
 namespace standin {
@@ -93,6 +94,7 @@ QString taskXml(const platform::sim::SimScheduledTasks::Task &task)
 }
 
 const QString kNotFound = QStringLiteral("ERROR: The system cannot find the file specified.\r\n");
+const QString kCorrupt = QStringLiteral("ERROR: The task image is corrupt or has been tampered with.\r\n");
 
 } // namespace
 
@@ -102,23 +104,26 @@ bool schtasksHandler(const Invocation &invocation, Reply &reply)
     if (!parse(invocation.arguments, &request))
         return false;
     platform::sim::SimScheduledTasks &tasks = invocation.machine->tasks();
-    const auto task = tasks.task(request.taskName);
+    platform::sim::SimScheduledTasks::Task task;
+    const long found = tasks.query(request.taskName, &task);
+    // A scheduler whose store cannot be read answers so, never as if the task were not there.
+    const QString missing = found == platform::win32::FileCorrupt ? kCorrupt : kNotFound;
 
     if (request.operation == QLatin1String("/query") && request.xml) {
-        if (!task) {
-            fail(reply, 1, kNotFound);
+        if (found != platform::win32::Success) {
+            fail(reply, 1, missing);
             return true;
         }
-        writeOutput(reply, taskXml(*task));
+        writeOutput(reply, taskXml(task));
         return true;
     }
     if (request.operation == QLatin1String("/change") && request.enable != request.disable) {
-        if (!task) {
-            fail(reply, 1, kNotFound);
-        } else if (task->needsElevation && !isElevated()) {
+        if (found != platform::win32::Success) {
+            fail(reply, 1, missing);
+        } else if (task.needsElevation && !isElevated()) {
             fail(reply, 1, QStringLiteral("ERROR: Access is denied.\r\n"));
         } else if (!tasks.setEnabled(request.taskName, request.enable)) {
-            fail(reply, 1, kNotFound);
+            fail(reply, 1, tasks.readable() ? kNotFound : kCorrupt);
         } else {
             writeOutput(reply, QStringLiteral("SUCCESS: The parameters of scheduled task \"%1\" have been changed.\r\n").arg(request.taskName));
         }

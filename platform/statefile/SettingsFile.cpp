@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStorageInfo>
 #include <QStringDecoder>
@@ -21,8 +22,13 @@
 
 namespace {
 
-// The first line of a file this program wrote: the SHA-256 of everything after it.
+// The first line of a file this program wrote: the SHA-256 of the settings that follow it.
 const QByteArray kHeaderStart = QByteArrayLiteral("; Pacefire settings sha256=");
+// The last line of a file this program writes, after the settings: a file without it was cut
+// short, while one that has it and no longer matches its digest was edited (by hand, say) and is
+// read as it stands. Files written before this line existed end with their last setting: whole
+// when they match their digest, otherwise taken as cut.
+const QByteArray kEndLine = QByteArrayLiteral("; Pacefire settings end: a file without this line counts as cut short");
 // Far above any settings file the program writes.
 constexpr qint64 kMaxSettingsBytes = 8 * 1024 * 1024;
 // Room the INI writer needs beside the text it writes (its temporary file's blocks).
@@ -100,12 +106,107 @@ bool looksLikeText(const QByteArray &bytes)
     });
 }
 
+// An entry's text as the user is shown it: cut where it would not fit a message.
+QString shownEntry(QString text)
+{
+    if (text.size() > 80)
+        text = text.left(79) + QChar(0x2026);
+    return text;
+}
+
+// The lines of INI text the toolkit's reader takes as they stand, and those it would not: a line
+// that is no "key=value", no "[section]" and no comment (the reader drops it, or takes it for a
+// section and files the settings after it there), and one whose quote is never closed or that
+// ends in a lone backslash (the reader runs it on into the lines after it, and takes them with
+// it). Those are left out, so that every other setting reads as written, and named.
+struct LineCheck
+{
+    QByteArray usable;
+    QList<StateFileProblem::Entry> unusable;
+};
+
+// Where the line's first "=" outside quotes is (-1 when none), and whether it runs on into the
+// next line.
+qsizetype scanLine(const QByteArray &line, bool *runsOn)
+{
+    qsizetype equals = -1;
+    bool quoted = false;
+    *runsOn = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line.at(i);
+        if (c == '\\') {
+            if (i + 1 == line.size()) {
+                *runsOn = true;
+                return equals;
+            }
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted && equals >= 0) {
+            break; // a comment follows the value
+        } else if (c == '=' && !quoted && equals < 0) {
+            equals = i;
+        }
+    }
+    *runsOn = quoted;
+    return equals;
+}
+
+LineCheck checkLines(const QByteArray &text)
+{
+    static const QRegularExpression leadingName(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_./-]*"));
+    LineCheck check;
+    QString section;
+    const QList<QByteArray> lines = text.split('\n');
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QByteArray trimmed = line.trimmed();
+        bool runsOn = false;
+        bool usable = true;
+        QString name;
+        if (trimmed.isEmpty() || trimmed.startsWith(';')) {
+            // blank, or a comment
+        } else if (trimmed.startsWith('[')) {
+            scanLine(trimmed, &runsOn);
+            const qsizetype close = trimmed.indexOf(']');
+            usable = close > 1 && !runsOn;
+            if (usable) {
+                section = QString::fromUtf8(trimmed.mid(1, close - 1)).trimmed();
+                if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+                    section.clear();
+            }
+        } else {
+            const qsizetype equals = scanLine(line, &runsOn);
+            const QString key = QString::fromUtf8(equals >= 0 ? line.left(equals) : trimmed).trimmed();
+            name = equals >= 0 ? key : leadingName.match(key).captured();
+            usable = equals >= 0 && !key.isEmpty() && !runsOn;
+            if (!name.isEmpty() && !section.isEmpty())
+                name = section + QLatin1Char('/') + name;
+        }
+        if (usable) {
+            check.usable += line + '\n';
+            continue;
+        }
+        check.unusable.append({name, shownEntry(QString::fromUtf8(trimmed))});
+    }
+    return check;
+}
+
 // The INI text is read in memory, as the toolkit reads it: a read writes nothing, so that a full
 // disk never makes intact settings look damaged. *formatError is set for text the toolkit would
 // report as malformed.
 void parseIni(const QByteArray &text, Values *values, bool *formatError)
 {
     *formatError = !IniText::parse(text, values);
+}
+
+// The text of a file this program writes: the digest line, the settings, the end line.
+QByteArray signedText(QByteArray body)
+{
+    if (!body.isEmpty() && !body.endsWith('\n'))
+        body += '\n';
+    return kHeaderStart + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body + kEndLine + '\n';
 }
 
 // The text is made by the toolkit's own INI writer, which writes only files: a temporary file
@@ -143,7 +244,7 @@ bool serialiseIni(const Values &values, const QString &folder, QByteArray *text,
     if (readBack.keys() != values.keys())
         return failed(QStringLiteral("the INI text was cut short while it was made (%1 of %2 keys)").arg(readBack.size()).arg(values.size()),
                       body.size());
-    *text = kHeaderStart + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body;
+    *text = signedText(body);
     return true;
 }
 
@@ -154,20 +255,56 @@ struct Reading
         Absent,
         // Written whole by this program.
         Ours,
-        // Without the program's first line: an older version's, or edited by hand.
+        // Written by this program and changed since (by hand, say), but not cut short.
+        Edited,
+        // Without the program's first line: an older version's, or written by hand.
         Foreign,
         Damaged,
     };
     Verdict verdict = Absent;
     Values values;
     bool formatError = false;
+    // Lines of an edited or foreign file that were left out.
+    QList<StateFileProblem::Entry> unusable;
     // Kept aside by the read itself (a folder, too large, unreadable).
     bool keptAside = false;
     QString detail;
     QByteArray bytes;
 };
 
-Reading readSettings(StateFile &file, bool goodCopyBeside)
+// Where the end line that closes the text begins; -1 when the text does not end with one.
+qsizetype trailingEndLine(const QByteArray &text)
+{
+    for (const QByteArray &ending : {kEndLine + '\n', kEndLine}) {
+        const qsizetype at = text.size() - ending.size();
+        if (text.endsWith(ending) && (at == 0 || text.at(at - 1) == '\n'))
+            return at;
+    }
+    return -1;
+}
+
+// Whether a line of the text is the end line: the file was not cut before it, whatever was
+// changed or added around it.
+bool holdsEndLine(const QByteArray &text)
+{
+    const QList<QByteArray> lines = text.split('\n');
+    return std::any_of(lines.cbegin(), lines.cend(), [](const QByteArray &line) { return line.trimmed() == kEndLine; });
+}
+
+// Whether the folder holds anything of the program's but the settings file itself (and the
+// scratch files of its reads and writes): the settings of a program that has run before.
+bool otherStateBeside(const QString &path)
+{
+    const QFileInfo info(path);
+    const QStringList entries = info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(entries.cbegin(), entries.cend(), [&info](const QString &name) {
+        return name != info.fileName() && !name.startsWith(QLatin1String(".settings-"));
+    });
+}
+
+// settingsExpected: a last good copy or the program's other state lies beside the file, so that
+// a file holding nothing is damage rather than a first start.
+Reading readSettings(StateFile &file, bool settingsExpected)
 {
     Reading reading;
     const StateFile::ReadStatus status = file.read(&reading.bytes);
@@ -179,39 +316,52 @@ Reading readSettings(StateFile &file, bool goodCopyBeside)
         return reading;
     }
     const QByteArray &bytes = reading.bytes;
+    QByteArray text = bytes;
+    Reading::Verdict readAs = Reading::Foreign;
     if (bytes.startsWith(kHeaderStart)) {
         const qsizetype end = bytes.indexOf('\n');
-        const QByteArray body = end < 0 ? QByteArray() : bytes.mid(end + 1);
-        // Cut short, or changed after it was written: what follows a cut, or an unmatched quote,
-        // would be lost without a word.
-        if (end < 0 || bytes.mid(kHeaderStart.size(), end - kHeaderStart.size()) != QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()) {
-            reading.detail = QStringLiteral("its content does not match the digest it was written with (cut short or changed)");
+        if (end < 0) {
+            reading.detail = QStringLiteral("it is cut short");
             return reading;
         }
-        parseIni(body, &reading.values, &reading.formatError);
-        if (reading.formatError) {
-            reading.detail = QStringLiteral("it does not read as settings");
+        const QByteArray rest = bytes.mid(end + 1);
+        const qsizetype endLine = trailingEndLine(rest);
+        const QByteArray body = endLine >= 0 ? rest.left(endLine) : rest;
+        if (bytes.mid(kHeaderStart.size(), end - kHeaderStart.size()) == QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()) {
+            parseIni(body, &reading.values, &reading.formatError);
+            if (reading.formatError) {
+                reading.detail = QStringLiteral("it does not read as settings");
+                return reading;
+            }
+            reading.verdict = Reading::Ours;
             return reading;
         }
-        reading.verdict = Reading::Ours;
-        return reading;
-    }
-    if (!bytes.isEmpty() && kHeaderStart.startsWith(bytes)) {
+        // Changed since it was written. Without its end line it was cut short (what follows a
+        // cut would be lost without a word); with it, it was edited, and reads as it stands.
+        if (!holdsEndLine(rest)) {
+            reading.detail = QStringLiteral("it does not match the digest it was written with and lacks its end line (cut short)");
+            return reading;
+        }
+        text = rest;
+        readAs = Reading::Edited;
+    } else if (!bytes.isEmpty() && kHeaderStart.startsWith(bytes)) {
         reading.detail = QStringLiteral("it is cut short");
         return reading;
     }
-    if (!looksLikeText(bytes)) {
+    if (!looksLikeText(text)) {
         reading.detail = QStringLiteral("it is not text");
         return reading;
     }
-    parseIni(bytes, &reading.values, &reading.formatError);
-    // Empty, or of another shape (JSON, say): nothing of it reads as settings. Without a last
-    // good copy that is simply no settings yet.
-    if (reading.values.isEmpty() && goodCopyBeside) {
+    const LineCheck lines = checkLines(text);
+    parseIni(lines.usable, &reading.values, &reading.formatError);
+    // Empty, or of another shape (JSON, say): nothing of it reads as settings. Only in a folder
+    // that holds nothing else is that simply no settings yet.
+    if (readAs == Reading::Foreign && reading.values.isEmpty() && settingsExpected) {
         reading.detail = bytes.trimmed().isEmpty() ? QStringLiteral("it is empty") : QStringLiteral("it holds no settings");
         return reading;
     }
-    reading.verdict = Reading::Foreign;
+    reading.unusable = lines.unusable;
+    reading.verdict = readAs;
     return reading;
 }
 
@@ -278,7 +428,7 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
     {
         *recovered = false;
         *partly = false;
-        Reading main = readSettings(file, QFileInfo::exists(goodPath));
+        Reading main = readSettings(file, QFileInfo::exists(goodPath) || otherStateBeside(path));
         if (main.verdict == Reading::Damaged) {
             if (!main.keptAside)
                 file.setDamaged(main.detail);
@@ -293,11 +443,24 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
             }
             return false;
         }
-        if (main.verdict == Reading::Foreign && main.formatError) {
+        if (!main.unusable.isEmpty()) {
+            // The lines left out are named; a copy of the whole file keeps them as they were.
+            QStringList named;
+            for (const StateFileProblem::Entry &entry : std::as_const(main.unusable))
+                named.append(entry.name.isEmpty() ? QStringLiteral("\"%1\"").arg(entry.text) : entry.name);
+            const qsizetype before = collected.size();
+            file.setPartlyDamaged(QStringLiteral("lines that do not read as settings were left out: %1").arg(named.join(QStringLiteral(", "))));
+            if (collected.size() > before)
+                collected.last().unusable = main.unusable;
+            *partly = true;
+        } else if (main.formatError) {
             file.setPartlyDamaged(QStringLiteral("it is cut short or malformed"));
             *partly = true;
         }
         *read = main.values;
+        // An edit is signed again, and its last good copy follows it.
+        if (main.verdict == Reading::Edited)
+            queueWriteLocked();
         if (main.verdict == Reading::Ours) {
             // The last good copy follows the file: one left behind by an interrupted write, or
             // damaged, is written again.
@@ -641,4 +804,22 @@ bool SettingsFile::lostAtLoad() const
 {
     std::lock_guard lock(m_store->mutex);
     return m_store->lostAtLoad;
+}
+
+void SettingsFile::refuseValue(const QString &key) const
+{
+    const QString full = fullKey(key);
+    QVariant value;
+    StateFileProblem problem;
+    {
+        std::lock_guard lock(m_store->mutex);
+        value = m_store->values.value(full);
+        problem.path = m_store->path;
+    }
+    const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QStringLiteral(", ")) : value.toString();
+    problem.kind = StateFileProblem::PartlyDamaged;
+    problem.detail = QStringLiteral("the value of %1 is none of its values, so its default is used").arg(full);
+    problem.unusable = {{full, shownEntry(text)}};
+    qWarning("SettingsFile: %s: %s", qPrintable(problem.path), qPrintable(problem.detail));
+    StateFile::report({}, problem);
 }

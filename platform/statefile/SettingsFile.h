@@ -11,14 +11,24 @@
 // file in the process shares one store, so that the file is read, checked and written in one
 // place, under the state-file rule:
 // - the text is the toolkit's own INI format, so that older versions and any other reader read it
-//   as before, after a first comment line that holds the SHA-256 of the rest: the program tells a
-//   file it wrote whole from one cut short, emptied or otherwise damaged, which the INI reader
-//   itself cannot (it drops whatever follows a cut without a word);
+//   as before, between a first comment line that holds the SHA-256 of the settings and a last
+//   comment line that closes them: the program tells a file it wrote whole from one cut short,
+//   emptied or otherwise damaged, which the INI reader itself cannot (it drops whatever follows
+//   a cut without a word);
+// - a file that no longer matches its digest but still has its last line was edited (by hand,
+//   say): it is read as it stands and signed again by the next write; one without the last line
+//   was cut short (a file written before that line existed counts as whole only while it
+//   matches its digest);
 // - every write leaves the same text beside the file as its last good copy ("<name>.good");
 // - a damaged file is kept aside ("<name>.bad"), the last good copy is used in its place (and
 //   written back), and the process's state-file reporter is told once, saying whether anything
-//   was lost; a file without the line (written by an older version, or by hand) is used as it
-//   reads, unless it holds nothing while a last good copy exists;
+//   was lost; a file without the first line (written by an older version, or by hand) is used as
+//   it reads, unless it holds nothing while a last good copy, or anything else of the program's,
+//   lies beside it (a program that has run before has settings: an empty file is their loss,
+//   not a first start);
+// - in a file edited or written by hand, a line the INI reader would not take as it stands (no
+//   "key=value", a quote never closed…) is left out and named, so that every other setting reads
+//   as written; a copy of the whole file is kept aside;
 // - a change is in the store at once and reaches the disk through the ordered writer, never on
 //   the caller's thread; a change another program makes to the file is read at the next access
 //   and merged with what this process changed meanwhile.
@@ -70,6 +80,10 @@ public:
     bool damagedAtLoad() const;
     // Whether that damage cost settings that no other copy held.
     bool lostAtLoad() const;
+    // The owner cannot use the value under key (it is none of the key's values) and falls back
+    // to the default: the process's state-file reporter is told, naming the key with what the
+    // file holds there.
+    void refuseValue(const QString &key) const;
 
 private:
     struct Store;

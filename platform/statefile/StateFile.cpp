@@ -120,8 +120,7 @@ StateFile::ReadStatus StateFile::read(QByteArray *bytes)
     // Refused before reading: a file this large is not one the program wrote, and reading it
     // whole would hold up the start and take its size again in memory.
     const auto tooLarge = [this](qint64 size) {
-        keepAside(StateFileProblem::TooLarge,
-                  QStringLiteral("%1 bytes, more than the %2 such a file can hold").arg(size).arg(m_maxBytes), false);
+        keepAsideTooLarge(size);
         return ReadStatus::Damaged;
     };
     if (info.size() > m_maxBytes)
@@ -148,6 +147,20 @@ StateFile::ReadStatus StateFile::read(QByteArray *bytes)
         return ReadStatus::Damaged;
     }
     return ReadStatus::Read;
+}
+
+bool StateFile::withinSize()
+{
+    const QFileInfo info(m_path);
+    if (m_path.isEmpty() || !info.isFile() || info.size() <= m_maxBytes)
+        return true;
+    keepAsideTooLarge(info.size());
+    return false;
+}
+
+void StateFile::keepAsideTooLarge(qint64 size)
+{
+    keepAside(StateFileProblem::TooLarge, QStringLiteral("%1 bytes, more than the %2 such a file can hold").arg(size).arg(m_maxBytes), false);
 }
 
 StateFile::ReadStatus StateFile::readJson(JsonShape shape, QJsonDocument *document)

@@ -23,6 +23,9 @@ struct StateFileProblem
         TooLarge,
         // A save did not reach the disk.
         SaveFailed,
+        // The program ended while it was adding the file's last entry: that entry is dropped,
+        // and what it was written ahead of was never done, so nothing is lost.
+        Interrupted,
     };
     Kind kind = Damaged;
     // The state file.
@@ -38,6 +41,16 @@ struct StateFileProblem
     // The file stays where it is (a file of the simulated machine, which other programs share):
     // keptAs is a copy, and what depends on the file fails until it is mended.
     bool stillInPlace = false;
+    // For a file read entry by entry (the settings): the entries that could not be used, each
+    // back at its default while everything else of the file is in use. name is the entry's (a
+    // setting's key; empty for a line that names none), text what the file holds there.
+    struct Entry
+    {
+        QString name;
+        QString text;
+        bool operator==(const Entry &) const = default;
+    };
+    QList<Entry> unusable = {};
     // A save failed for want of room on the disk that holds the file: nothing is damaged, and
     // freeing space mends it.
     bool diskFull = false;
@@ -97,6 +110,9 @@ public:
 
     // Reads the whole file.
     ReadStatus read(QByteArray *bytes);
+    // For a file its owner appends to and never reads whole (a log): false when it is far above
+    // its size, kept aside and reported as a read would have it, without reading it.
+    bool withinSize();
     // Reads the file as a JSON document of the given shape; a file that does not parse, or is of
     // another shape, counts as damaged.
     ReadStatus readJson(JsonShape shape, QJsonDocument *document);
@@ -153,6 +169,7 @@ private:
     static bool openForReading(QFile *file, QString *error);
 
     void keepAside(StateFileProblem::Kind kind, const QString &detail, bool copy);
+    void keepAsideTooLarge(qint64 size);
     void report(const StateFileProblem &problem) const;
 
     QString m_path;

@@ -187,13 +187,19 @@ struct StateFileWriter::Private
                 outcome.error = QStringLiteral("it could not be written");
             for (const Done &done : job->dones)
                 done(outcome);
-            for (auto &promise : job->promises)
+            // What the job holds (the store a write was asked for) is gone before anyone who
+            // waited for it goes on: an owner opened again after a flush reads its file afresh.
+            std::vector<std::promise<Outcome>> promises = std::move(job->promises);
+            const quint64 seq = job->seq;
+            const QString key = job->key;
+            job.reset();
+            for (auto &promise : promises)
                 promise.set_value(outcome);
             {
                 std::lock_guard lock(mutex);
-                completed = job->seq;
-                if (lastOfFile.value(job->key) == job->seq)
-                    lastOfFile.remove(job->key);
+                completed = seq;
+                if (lastOfFile.value(key) == seq)
+                    lastOfFile.remove(key);
             }
             progressed.notify_all();
         }

@@ -174,6 +174,19 @@ void TestStandin::schtasksQueryAndChange()
     r = runAsChild(kSchtasks, {QStringLiteral("/query"), QStringLiteral("/tn"), QStringLiteral("\\Nope"), QStringLiteral("/xml")});
     QCOMPARE(r.exitCode, 1);
     QCOMPARE(r.err, QByteArray("ERROR: The system cannot find the file specified.\r\n"));
+
+    // A scheduler whose store cannot be read says so, for a query and a change alike, never that
+    // the task is not there.
+    QFile tasks(machine.root() + QStringLiteral("/tasks.json"));
+    QVERIFY(tasks.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    tasks.write("{\"tasks\": ");
+    tasks.close();
+    for (const QStringList &arguments : {query, disable}) {
+        r = runAsChild(kSchtasks, arguments);
+        QCOMPARE(r.exitCode, 1);
+        // (After the stand-in's own warning of the damaged file.)
+        QVERIFY2(r.err.endsWith("\nERROR: The task image is corrupt or has been tampered with.\r\n"), r.err.constData());
+    }
 }
 
 void TestStandin::rawCommandLines()

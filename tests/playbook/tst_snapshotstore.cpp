@@ -524,25 +524,30 @@ void TestSnapshotStore::journalLeftovers_data()
     QTest::addColumn<QString>("leftover");
     QTest::addColumn<QStringList>("loaded");
     QTest::addColumn<QStringList>("keptAside");
+    // A last record cut short while it was written is told as such, and kept aside by nothing.
+    QTest::addColumn<bool>("interrupted");
     const QStringList all{QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3")};
     const QStringList withoutB{QStringLiteral("svc|a=1"), QStringLiteral("svc|c=3")};
     const QStringList both{QStringLiteral("playbook_snapshots.journal.bad"), QStringLiteral("playbook_snapshots.mirror.journal.bad")};
-    QTest::newRow("last record cut short") << "torn" << all << QStringList();
-    QTest::newRow("journal cut in the middle of a record") << "cut" << all << QStringList();
-    QTest::newRow("store written, journal not yet replaced") << "stale" << QStringList{QStringLiteral("svc|z=9")} << QStringList();
-    QTest::newRow("a damaged record, whole in the mirror") << "damaged" << all << QStringList{QStringLiteral("playbook_snapshots.journal.bad")};
-    QTest::newRow("a record damaged in both copies") << "damaged in both" << withoutB << both;
-    QTest::newRow("a record's line break gone in both copies") << "joined in both" << withoutB << both;
-    QTest::newRow("bytes of no record in both copies") << "inserted in both" << all << both;
+    QTest::newRow("last record cut short") << "torn" << all << QStringList() << true;
+    QTest::newRow("journal cut in the middle of a record") << "cut" << all << QStringList() << true;
+    QTest::newRow("store written, journal not yet replaced") << "stale" << QStringList{QStringLiteral("svc|z=9")} << QStringList() << false;
+    QTest::newRow("a damaged record, whole in the mirror") << "damaged" << all << QStringList{QStringLiteral("playbook_snapshots.journal.bad")}
+                                                           << false;
+    QTest::newRow("a record damaged in both copies") << "damaged in both" << withoutB << both << false;
+    QTest::newRow("a record's line break gone in both copies") << "joined in both" << withoutB << both << false;
+    QTest::newRow("bytes of no record in both copies") << "inserted in both" << all << both << false;
 }
 
 // What an interrupted write or damage leaves in a journal: a torn last record was never acted
-// on and costs nothing; a damaged record costs only itself, and nothing when the mirror holds it.
+// on and costs nothing (it is told at the start that finds it, and never again); a damaged
+// record costs only itself, and nothing when the mirror holds it.
 void TestSnapshotStore::journalLeftovers()
 {
     QFETCH(QString, leftover);
     QFETCH(QStringList, loaded);
     QFETCH(QStringList, keptAside);
+    QFETCH(bool, interrupted);
     {
         PlaybookEngine engine;
         openStore(engine);
@@ -595,7 +600,9 @@ void TestSnapshotStore::journalLeftovers()
     reports.open(restarted);
     QCOMPARE(contentOf(restarted), loaded);
     QVERIFY(restarted.recordSnapshot(QStringLiteral("svc|d"), snapshot(QStringLiteral("4"))));
-    QCOMPARE(reports.lines.size(), keptAside.size());
+    QCOMPARE(reports.lines.filter(QStringLiteral("%1 playbook_snapshots.journal -> ").arg(StateFileProblem::Interrupted)).size(),
+             interrupted ? 1 : 0);
+    QCOMPARE(reports.lines.size(), keptAside.size() + (interrupted ? 1 : 0));
     QCOMPARE(asideFiles(), keptAside);
     // Damage a copy made up for costs nothing; a record damaged in both copies is lost.
     QCOMPARE(restarted.snapshotStoreDamaged(), loaded != QStringList({QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3")})
@@ -603,10 +610,13 @@ void TestSnapshotStore::journalLeftovers()
     if (!keptAside.isEmpty())
         QCOMPARE(bytesOf(QDir(engineDataDir()).filePath(keptAside.constFirst())), journalBefore);
     PlaybookEngine again;
-    openStore(again);
+    Reports reportsAgain;
+    reportsAgain.open(again);
     QStringList expected = loaded + QStringList{QStringLiteral("svc|d=4")};
     expected.sort();
     QCOMPARE(contentOf(again), expected);
+    if (keptAside.isEmpty())
+        QCOMPARE(reportsAgain.lines, QStringList());
 }
 
 // A journal of the older form (one protected record per line) is read, and the next full write
@@ -629,7 +639,8 @@ void TestSnapshotStore::olderJournalsStillRead()
     Reports reports;
     reports.open(engine);
     QCOMPARE(contentOf(engine), QStringList{QStringLiteral("svc|b=2")});
-    QCOMPARE(reports.lines, QStringList());
+    // Its last record was cut short while it was written: told as such, nothing kept aside.
+    QCOMPARE(reports.lines, QStringList{QStringLiteral("%1 playbook_snapshots.journal -> ").arg(StateFileProblem::Interrupted)});
     QVERIFY(engine.settleSnapshots());
     QVERIFY(bytesOf(journalPath()).startsWith("Pacefire snapshot journal 2 "));
     QCOMPARE(bytesOf(journalPath()).count('\n'), 1);

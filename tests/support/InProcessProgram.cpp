@@ -1,11 +1,12 @@
 #include "InProcessProgram.h"
 
 #include "app/Startup.h"
+#include "platform/statefile/SettingsFile.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 
 int runProgramOnFreshMachine(const char *program)
 {
@@ -19,8 +20,16 @@ int runProgramOnMachine(const char *program, const QString &machineRoot)
     // finds it (the first start after an installation opens the Windows tools instead).
     const QString profile = machineRoot + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire");
     QDir().mkpath(profile);
-    QSettings(profile + QStringLiteral("/settings.ini"), QSettings::IniFormat)
-        .setValue(QStringLiteral("windowsTools/introVersion"), QStringLiteral(PACEFIRE_VERSION));
+    // Through the program's own store: the toolkit's INI writer would leave a file without the
+    // store's digest and end lines, which the start then reads as one written by another program.
+    // Qt takes the first thread that asks it anything for the main thread: this one, the
+    // program's, before the store's writer thread below does.
+    QThread::currentThread();
+    {
+        SettingsFile settings(profile + QStringLiteral("/settings.ini"));
+        settings.setValue(QStringLiteral("windowsTools/introVersion"), QStringLiteral(PACEFIRE_VERSION));
+        settings.flush();
+    }
     QByteArray name = program;
     QByteArray machine = "--machine-root=" + machineRoot.toLocal8Bit();
     char *arguments[] = {name.data(), machine.data(), nullptr};

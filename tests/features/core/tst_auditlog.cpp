@@ -1,10 +1,13 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
 #include <QTest>
 
 // The audit log: one masked, cut line per call while the setting is on, rotated above 2 MiB.
@@ -20,6 +23,7 @@ private slots:
     void fieldsAreCutTo300Characters();
     void rotationKeepsThreeGenerations();
     void failedRotationKeepsWritingAndWaitsAMinute();
+    void farTooLargeGenerationsAreKeptAsideAndTold();
 };
 
 namespace {
@@ -164,6 +168,40 @@ void TestAuditLog::failedRotationKeepsWritingAndWaitsAMinute()
     QCOMPARE(messageOf(rotated.constLast()), QStringLiteral("second"));
     QCOMPARE(BackendTestAccess::auditLogLines().size(), 1);
     QCOMPARE(messageOf(BackendTestAccess::auditLogLines().constFirst()), QStringLiteral("third"));
+}
+
+// A log far above the size rotation keeps it to (600 MB left by an earlier version, say) is no
+// log to append to or to keep rotating: at the start, with the log off and nothing to write, it
+// is kept aside whole and told, and the log starts afresh.
+void TestAuditLog::farTooLargeGenerationsAreKeptAsideAndTold()
+{
+    TestMachine machine;
+    constexpr qint64 kHuge = 600LL * 1024 * 1024;
+    for (const QString &suffix : {QString(), QStringLiteral(".2")}) {
+        QFile file(logPath(suffix));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(kHuge)); // sparse: nothing is written
+    }
+    writeFile(logPath(QStringLiteral(".1")), "one\n");
+
+    Backend backend;
+    BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
+    QSignalSpy posted(&backend, &Backend::notificationReady);
+    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 2, kPatienceMs);
+    QStringList messages;
+    for (const QList<QVariant> &call : std::as_const(posted))
+        messages.append(call.first().toString());
+    QVERIFY2(messages.filter(QStringLiteral("The file audit.log (audit log) is far larger than it can be")).size() == 1, qPrintable(messages.join('\n')));
+    QVERIFY2(messages.filter(QStringLiteral("The file audit.log.2 (older part of the audit log) is far larger")).size() == 1,
+             qPrintable(messages.join('\n')));
+    for (const QString &suffix : {QString(), QStringLiteral(".2")})
+        QCOMPARE(QFileInfo(logPath(suffix + QStringLiteral(".bad"))).size(), kHuge);
+    QCOMPARE(BackendTestAccess::auditLogLines(QStringLiteral(".1")), QStringList{QStringLiteral("one")});
+    QVERIFY(!QFile::exists(logPath(QStringLiteral(".2"))));
+    // The log in place holds only what was told, on record.
+    const QStringList current = BackendTestAccess::auditLogLines();
+    QCOMPARE(current.size(), 2);
+    QVERIFY(QFileInfo(logPath()).size() < 4096);
 }
 
 QTEST_GUILESS_MAIN(TestAuditLog)

@@ -1,13 +1,17 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "platform/Registry.h"
+#include "playbook/PlaybookEngine.h"
+#include "platform/Win32Error.h"
 #include "platform/statefile/SettingsFile.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -45,6 +49,9 @@ private slots:
     void feedbackCountersAreClamped();
     void scheduleAndCleaningMigrations();
     void analyticsOffKeepsStoredQueue();
+    void lostSettingsTurnNoOptOutOn_data();
+    void lostSettingsTurnNoOptOutOn();
+    void unusableSettingsAreToldByName();
     void setSettingRules();
     void selections();
     void resetKeepsForeignKeys();
@@ -182,6 +189,122 @@ void TestBackendSettings::analyticsOffKeepsStoredQueue()
     // No "session_started", and the stored queue is loaded (it goes out when analytics is on again).
     backend.setSetting(QStringLiteral("usageAnalytics"), true);
     QCOMPARE(BackendTestAccess::queuedUsageEvents(backend), (QStringList{QStringLiteral("screen_dashboard:"), QStringLiteral("analytics_enabled:")}));
+}
+
+void TestBackendSettings::lostSettingsTurnNoOptOutOn_data()
+{
+    QTest::addColumn<bool>("runValue");
+    QTest::newRow("started with Windows") << true;
+    QTest::newRow("not started with Windows") << false;
+}
+
+// A settings file emptied while the program's other state lies beside it, with no good copy
+// left, is the loss of the settings rather than a first start: no opt-out becomes an opt-in.
+void TestBackendSettings::lostSettingsTurnNoOptOutOn()
+{
+    QFETCH(bool, runValue);
+    TestMachine machine;
+    const QString run = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
+    {
+        // A machine the program has run on and changed: the user had switched everything off.
+        Backend backend;
+        PlaybookSnapshot previous;
+        previous.kind = QStringLiteral("ServiceAction");
+        previous.originalValue = QStringLiteral("2");
+        previous.hasOriginalValue = true;
+        QVERIFY(backend.engine().recordSnapshot(QStringLiteral("svc|DiagTrack"), previous));
+        backend.setSetting(QStringLiteral("usageAnalytics"), false);
+        backend.setSetting(QStringLiteral("autoUpdate"), false);
+        backend.setSetting(QStringLiteral("autostart"), false);
+        backend.settings().flush();
+    }
+    Registry &reg = machine.sim().registry();
+    if (runValue) {
+        reg.createKey(RegHive::CurrentUser, run, RegAccess::AllAccess);
+        reg.setValue(RegHive::CurrentUser, run, QStringLiteral("Pacefire"), RegValue::fromString(QStringLiteral("\"C:\\Pacefire.exe\"")));
+    }
+    QVERIFY(QFile::remove(settingsPath() + QStringLiteral(".good")));
+    QFile emptied(settingsPath());
+    QVERIFY(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    emptied.close();
+
+    {
+        Backend backend;
+        BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
+        QSignalSpy posted(&backend, &Backend::notificationReady);
+        QCOMPARE(backend.settings().value(QStringLiteral("usageAnalytics")).toString(), QStringLiteral("false"));
+        QCOMPARE(backend.settings().value(QStringLiteral("autoUpdate")).toString(), QStringLiteral("false"));
+        QCOMPARE(backend.settings().value(QStringLiteral("autostart")).toBool(), runValue);
+        QCOMPARE(BackendTestAccess::queuedUsageEvents(backend), QStringList());
+        // The Run value stays as it stands.
+        BackendTestAccess::syncAutostartAtStart(backend);
+        platform::RegValue value;
+        QCOMPARE(reg.queryValue(RegHive::CurrentUser, run, QStringLiteral("Pacefire"), &value) == platform::win32::Success, runValue);
+        // Told once, saying what became of the opt-outs.
+        QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, kPatienceMs);
+        const QString message = posted.first().first().toString();
+        QVERIFY2(message.contains(QLatin1String("settings.ini")) && message.contains(QLatin1String("usage analytics and automatic updates stay off")),
+                 qPrintable(message));
+        backend.settings().flush();
+    }
+    Backend again;
+    QSignalSpy posted(&again, &Backend::notificationReady);
+    QCoreApplication::processEvents();
+    QCOMPARE(posted.size(), 0);
+    QCOMPARE(again.settings().value(QStringLiteral("usageAnalytics")).toString(), QStringLiteral("false"));
+}
+
+// Settings edited by hand: what the program cannot use is told by name, in one message, and falls
+// back to its default (an opt-out to off); every other setting stays.
+void TestBackendSettings::unusableSettingsAreToldByName()
+{
+    TestMachine machine;
+    {
+        Backend backend;
+        backend.setAppLanguage(QStringLiteral("en"));
+        backend.setSetting(QStringLiteral("minimizeToTray"), false);
+        backend.settings().flush();
+    }
+    QFile file(settingsPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray text = file.readAll();
+    file.close();
+    QVERIFY(text.contains("[General]\n"));
+    QVERIFY(text.contains("\nappTheme=") && text.contains("\nusageAnalytics=true\n"));
+    text.replace("[General]\n", "[General]\nuiAnimations=maybe\nnotifications off\nboostMode=turbo\n"
+                                 "scheduleInterval=hourly\nvendorBaseUrl=http://vendor.example\n");
+    text.replace("\nusageAnalytics=true\n", "\nusageAnalytics=perhaps\n");
+    text = QString::fromUtf8(text).replace(QRegularExpression(QStringLiteral("\nappTheme=[a-z]*\n")), QStringLiteral("\nappTheme=purple\n")).toUtf8();
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+
+    {
+        Backend backend;
+        QSignalSpy posted(&backend, &Backend::notificationReady);
+        QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, kPatienceMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(posted.size(), 1);
+        const QString message = posted.first().first().toString();
+        for (const char *named : {"appTheme (“purple”)", "uiAnimations (“maybe”)", "usageAnalytics (“perhaps”)", "boostMode (“turbo”)",
+                                  "scheduleInterval (“hourly”)", "vendorBaseUrl (“http://vendor.example”)", "notifications (“notifications off”)"})
+            QVERIFY2(message.contains(QString::fromUtf8(named)), qPrintable(message));
+        const QVariantMap map = backend.settingsMap();
+        QCOMPARE(map.value(QStringLiteral("uiAnimations")).toBool(), true);
+        QCOMPARE(map.value(QStringLiteral("notifications")).toBool(), true);
+        QCOMPARE(map.value(QStringLiteral("usageAnalytics")).toBool(), false);
+        QCOMPARE(map.value(QStringLiteral("minimizeToTray")).toBool(), false);
+        QCOMPARE(backend.appLanguage(), QStringLiteral("en"));
+        QCOMPARE(backend.boostMode(), QStringLiteral("balanced"));
+        QCOMPARE(backend.scheduleInterval(), QStringLiteral("off"));
+        QVERIFY(!backend.settings().contains(QStringLiteral("vendorBaseUrl")));
+        backend.settings().flush();
+    }
+    // Once fallen back, nothing is told again.
+    Backend again;
+    QSignalSpy posted(&again, &Backend::notificationReady);
+    QCoreApplication::processEvents();
+    QCOMPARE(posted.size(), 0);
 }
 
 void TestBackendSettings::setSettingRules()

@@ -6,6 +6,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/windowstools/DisplayJournal.h"
+#include "platform/statefile/SettingsFile.h"
 #include "platform/statefile/StateFileWriter.h"
 #include "playbook/EngineDataFolder.h"
 #include "playbook/SnapshotStoreFile.h"
@@ -172,6 +173,38 @@ StateFileCase stateFileCase(const QString &name)
                     return compact(b.scannedGames());
                 }};
     }
+    if (name == QLatin1String("settings.ini")) {
+        // Read without its last good copy, which would stand in for any cut, and beside the
+        // program's other state, so that an empty file is the settings' loss, not a first start.
+        const QString path = appData(name);
+        const auto withoutGoodCopy = [path] {
+            StateFileWriter::instance().flush();
+            QFile::remove(path + QStringLiteral(".good"));
+        };
+        return {path,
+                [path] {
+                    {
+                        SettingsFile settings(path);
+                        settings.setValue(QStringLiteral("appLanguage"), QStringLiteral("en"));
+                        settings.setValue(QStringLiteral("usageAnalytics"), false);
+                        settings.setValue(QStringLiteral("boosterBackgroundAppsV101"), QStringList{QStringLiteral("steam.exe"), QStringLiteral("discord.exe")});
+                        settings.setValue(QStringLiteral("tweakGuard/lastCheckMs"), 5);
+                    }
+                    writeBytes(appData(QStringLiteral("quick_optimization.json")), "{}");
+                    return bytesOf(path);
+                },
+                [withoutGoodCopy] {
+                    withoutGoodCopy();
+                    QStringList taken;
+                    {
+                        SettingsFile settings(appData(QStringLiteral("settings.ini")));
+                        for (const QString &key : settings.allKeys())
+                            taken.append(key + QLatin1Char('=') + settings.value(key).toStringList().join(QLatin1Char('|')));
+                    }
+                    withoutGoodCopy();
+                    return taken.join(QLatin1Char(','));
+                }};
+    }
     if (name == QLatin1String("playbook_snapshots.json")) {
         // The store's first full write, with no earlier generation beside it to fall back on.
         const QString path = QDir(engineDataDir()).filePath(name);
@@ -230,7 +263,7 @@ void TestStateFileCuts::cutAtEveryByte_data()
 {
     QTest::addColumn<QString>("file");
     for (const char *file : {"quick_optimization.json", "optimization_journal.json", "game-priorities.json", "session-history.json",
-                             "games-cache.json", "display-journal-DISPLAY1.json", "playbook_snapshots.json"})
+                             "games-cache.json", "display-journal-DISPLAY1.json", "playbook_snapshots.json", "settings.ini"})
         QTest::newRow(file) << QString::fromLatin1(file);
 }
 

@@ -79,7 +79,8 @@ struct Row
     qint64 maxBytes = 32 * 1024 * 1024;
     // A file of the simulated machine: the query of the program that reads it, which fails.
     std::function<long()> machineQuery;
-    // Damage that is no damage for this file: an append cut short, which its reader drops.
+    // Damage that is no damage for this file: an append cut short, which its reader drops and
+    // tells as an interrupted write.
     QStringList interruptedWrites;
     // Records may be lost: at most this many (the record being written when the program ended).
     int mayLose = 0;
@@ -419,6 +420,24 @@ QList<Row> rows()
         platform::UserNotificationState state;
         return platform::desktop().queryUserNotificationState(&state);
     }));
+    table.append(machineRow("tasks.json", [] {
+        platform::sim::SimScheduledTasks::Task task;
+        return simMachine().tasks().query(QStringLiteral("\\Microsoft\\Windows\\Autochk\\Proxy"), &task);
+    }));
+    // Who owns the folders an elevated program made (the installer's log folder…), read when an
+    // owner is asked for.
+    {
+        Row row = machineRow("owners.json", [] {
+            QString sid;
+            return simMachine().simFiles().ownerSid(qEnvironmentVariable("PACEFIRE_MACHINE_ROOT") + QStringLiteral("/C/Windows"), &sid);
+        });
+        row.seed = [] {
+            QDir().mkpath(qEnvironmentVariable("PACEFIRE_MACHINE_ROOT") + QStringLiteral("/C/Windows"));
+            simMachine().simFiles().setOwner(qEnvironmentVariable("PACEFIRE_MACHINE_ROOT") + QStringLiteral("/C/Windows"), QStringLiteral("S-1-5-32-544"));
+            return QString();
+        };
+        table.append(row);
+    }
     table.append(machineRow("cmdlets.json", [] {
         return static_cast<platform::sim::SimMachine &>(platform::Machine::current()).cmdlets().packageQueryFails() ? platform::win32::FileCorrupt
                                                                                                                     : platform::win32::Success;
@@ -532,26 +551,31 @@ void TestStateFileTable::damagedStateFiles()
     const bool interrupted = row.interruptedWrites.contains(kind);
 
     // The program starts, and reads what it reads at a start.
-    Backend backend;
+    auto program = std::make_unique<Backend>();
+    Backend &backend = *program;
     BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
     QSignalSpy posted(&backend, &Backend::notificationReady);
     BackendTestAccess::runStartupRecovery(backend);
     backend.loadOptimizationLog();
     const std::shared_ptr<QObject> opened = row.open ? row.open(backend) : nullptr;
+
+    // Told once, naming the file, at the start: a file of the machine too, before anything asks
+    // of it (what only the Windows programs the optimiser starts read would otherwise be met
+    // only by a change that fails). An append cut short is told as such, unless the cut took
+    // whole records only (the other copy holds them).
+    const bool told = !interrupted || !damaged.endsWith('\n');
+    if (told)
+        QTRY_VERIFY_WITH_TIMEOUT(!messagesNaming(posted, name).isEmpty(), kPatienceMs);
     if (row.machineQuery) {
         // What cannot be read is a failed query, not an empty state.
         const long result = row.machineQuery();
         QVERIFY2(result != platform::win32::Success && result != platform::win32::FileNotFound, qPrintable(QString::number(result)));
     }
-
-    // Told once, naming the file; an append cut short is no damage.
-    if (interrupted) {
-        QCoreApplication::processEvents();
-        QCOMPARE(messagesNaming(posted, name), QStringList());
-    } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!messagesNaming(posted, name).isEmpty(), kPatienceMs);
-        QCoreApplication::processEvents();
-        QCOMPARE(messagesNaming(posted, name).size(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(messagesNaming(posted, name).size(), told ? 1 : 0);
+    if (interrupted && told) {
+        QVERIFY2(messagesNaming(posted, name).constFirst().contains(QLatin1String("was never made, so nothing was lost")),
+                 qPrintable(messagesNaming(posted, name).constFirst()));
     }
 
     // Kept aside: the damaged file whole, or for a file of the machine a copy of it beside the
@@ -594,6 +618,18 @@ void TestStateFileTable::damagedStateFiles()
         QVERIFY2(lost <= row.mayLose, qPrintable(QStringLiteral("%1 lost: %2").arg(lost).arg(held)));
         if (row.mayLose == 0)
             QCOMPARE(held, expected);
+    }
+
+    // An append cut short is told at the start that meets it, and never again: the files it
+    // brought to rest (the previous generation among them) no longer hold it.
+    if (interrupted) {
+        program.reset();
+        Backend again;
+        QSignalSpy postedAgain(&again, &Backend::notificationReady);
+        BackendTestAccess::runStartupRecovery(again);
+        QCoreApplication::processEvents();
+        for (const QList<QVariant> &call : std::as_const(postedAgain))
+            QVERIFY2(!call.first().toString().contains(QLatin1String("playbook_snapshots.")), qPrintable(call.first().toString()));
     }
 }
 
