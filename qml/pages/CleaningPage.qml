@@ -27,6 +27,8 @@ Item {
     property real _trashMb: 0
     property real _totalMb: 0
     property var _oneShotShader: []
+    // The notes of the run that ended last, as the run's end judged them.
+    property list<var> _runNotes
     readonly property bool elevated: backend.isAdmin()
     readonly property var catalogue: backend.cleanCatalogue
     property bool _initialScanDone: false
@@ -43,9 +45,11 @@ Item {
     property bool wclShowRest: false
     property string wclNotice: ""
     property bool wclResultHidden: false
-    readonly property var wclItems: windowsCleanup.items
-    readonly property int wclCount: wclItems ? wclItems.length : 0
-    readonly property var wclSelection: Rules.wclSelection(windowsCleanup.purging, windowsCleanup.runIds, wclItems,
+    readonly property list<var> wclItems: windowsCleanup.items
+    readonly property list<string> wclRunIds: windowsCleanup.runIds
+    readonly property var wclById: Rules.wclIndex(wclItems)
+    readonly property int wclCount: wclItems.length
+    readonly property var wclSelection: Rules.wclSelection(windowsCleanup.purging, wclRunIds, wclItems,
                                                             windowsCleanup.elevated, wclChecked)
     readonly property bool wclSelectionHasDanger: wclHasRisk(wclSelection, "danger")
     readonly property int wclRestCount: Rules.wclRestCount(wclItems)
@@ -162,7 +166,7 @@ Item {
     }
 
     function wclItem(id) {
-        return Rules.wclItem(windowsCleanup.items, id)
+        return Rules.wclItem(wclById, id)
     }
 
     function wclIsChecked(id, byDefault) {
@@ -178,11 +182,11 @@ Item {
     }
 
     function wclHasRisk(ids, risk) {
-        return Rules.wclHasRisk(windowsCleanup.items, ids, risk)
+        return Rules.wclHasRisk(wclById, ids, risk)
     }
 
     function wclUnknownCount(ids) {
-        return Rules.wclUnknownCount(windowsCleanup.items, ids)
+        return Rules.wclUnknownCount(wclById, ids)
     }
 
     function wclFormatBytes(bytes) {
@@ -258,7 +262,8 @@ Item {
                 cleanRoot.showNotes = false
                 return
             }
-            const end = Rules.runEnd(backend.cleanNotes, window.cleanedMb, backend.cleanTrashedMb)
+            cleanRoot._runNotes = backend.cleanNotes
+            const end = Rules.runEnd(cleanRoot._runNotes, window.cleanedMb, backend.cleanTrashedMb)
             cleanRoot.showNotes = end.showNotes
             if (end.reclaimed) {
                 cleanRoot.showReclaimedMessage = true

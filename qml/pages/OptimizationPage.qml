@@ -36,6 +36,9 @@ Item {
     readonly property real drawnBottom: drawnTop + 3 * optScroll.height + 200
 
     readonly property ListModel taskModel: ListModel {}
+    // The catalogue as the models were last built from it.
+    property list<var> _catalogueCategories
+    property list<var> _catalogueTweaks
     readonly property ListModel categoryModel: ListModel {}
     // The number of tweaks as the page counts them: the rows of the task model.
     readonly property int tweakCount: taskModel.count
@@ -120,11 +123,13 @@ Item {
         } else {
             saved = Rules.savedList(backend.settingsMap)
         }
+        _catalogueCategories = backend.playbookCategories
+        _catalogueTweaks = backend.playbookTweaks
         taskModel.clear()
         categoryModel.clear()
-        for (const chip of Rules.categoryRows(backend.playbookCategories))
+        for (const chip of Rules.categoryRows(_catalogueCategories))
             categoryModel.append(chip)
-        for (const row of Rules.taskRows(backend.playbookTweaks, saved))
+        for (const row of Rules.taskRows(_catalogueTweaks, saved))
             taskModel.append(row)
         _filteredCache = filteredIndices()
         recountSelection()

@@ -9,6 +9,7 @@ ColumnLayout {
 
     required property Item page
     readonly property var gaming: page.gaming
+    readonly property list<var> displays: windowsTools.displays
 
     function t(pl, en) {
         return window.lang === "pl" ? pl : en
@@ -191,7 +192,7 @@ ColumnLayout {
 
         Repeater {
             objectName: "displayRows"
-            model: Rules.list(windowsTools.displays)
+            model: gamingTab.displays
 
             RowLayout {
                 id: displayRow
@@ -262,7 +263,7 @@ ColumnLayout {
 
         WinToolsParagraph {
             objectName: "noDisplays"
-            visible: Rules.list(windowsTools.displays).length === 0
+            visible: gamingTab.displays.length === 0
             text: gamingTab.t("Nie odczytano ekranów.", "No displays were read.")
         }
 

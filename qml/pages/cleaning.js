@@ -228,12 +228,20 @@ function wclIsRest(info) {
     return false
 }
 
-function wclItem(items, id) {
+// The handlers by id, each looked up at once rather than searched for: a row, the selection and
+// the confirmation look up every id they show.
+function wclIndex(items) {
+    const index = {}
     for (const item of (items || [])) {
-        if (item && item.id === id)
-            return item
+        if (item && typeof item.id === "string" && index[item.id] === undefined)
+            index[item.id] = item
     }
-    return {}
+    return index
+}
+
+function wclItem(index, id) {
+    const item = index ? index[id] : undefined
+    return item && Object.prototype.hasOwnProperty.call(index, id) ? item : {}
 }
 
 function wclIsChecked(checkedMap, id, byDefault) {
@@ -282,18 +290,18 @@ function wclRestCount(items) {
     return count
 }
 
-function wclHasRisk(items, ids, risk) {
+function wclHasRisk(index, ids, risk) {
     for (const id of ids) {
-        if (wclItem(items, id).risk === risk)
+        if (wclItem(index, id).risk === risk)
             return true
     }
     return false
 }
 
-function wclUnknownCount(items, ids) {
+function wclUnknownCount(index, ids) {
     let count = 0
     for (const id of ids) {
-        const bytes = wclItem(items, id).bytes
+        const bytes = wclItem(index, id).bytes
         if (bytes === undefined || bytes === null || bytes < 0)
             ++count
     }

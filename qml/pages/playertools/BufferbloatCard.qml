@@ -448,6 +448,6 @@ ToolCard {
     Paragraph {
         objectName: "bloatScale"
         font.pixelSize: 11
-        text: Bloat.closingText(window.lang, card.bb, netTools.pingHosts)
+        text: Bloat.closingText(window.lang, card.bb, card.panel.pingHosts)
     }
 }
