@@ -330,6 +330,7 @@ Rectangle {
                         }
 
                         ShimmerOverlay {
+                            objectName: "dashFullBoostShimmer"
                             anchors.fill: parent
                             active: bigBtnMa.containsMouse
                         }
