@@ -188,7 +188,7 @@ Rectangle {
                 id: sizeTxt
                 objectName: "cleanSize-" + cleanCard.name
                 anchors.centerIn: parent
-                text: Rules.sizeText(backend.cleanSizes, cleanCard.name)
+                text: Rules.sizeText(cleanRoot.cleanSizes, cleanCard.name)
                 color: window.textTone(cleanCard.isChecked ? cleanCard.accent : window.textMuted)
                 font.pixelSize: 12
                 font.bold: true

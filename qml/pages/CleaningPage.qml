@@ -31,6 +31,8 @@ Item {
     property list<var> _runNotes
     readonly property bool elevated: backend.isAdmin()
     readonly property var catalogue: backend.cleanCatalogue
+    // The measured sizes, read once per change for every card.
+    readonly property var cleanSizes: backend.cleanSizes
     property bool _initialScanDone: false
     property bool showReclaimedMessage: false
     property bool showNotes: false

@@ -15,6 +15,8 @@ Item {
     objectName: "setRoot"
 
     property real pulseValue: 0
+    // The settings as the switches show them, read once per change for all of them.
+    readonly property var settings: backend.settingsMap
     property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
 
     // Game readiness.

@@ -72,6 +72,16 @@ void TestLiveListReads::checker_data()
         << QStringLiteral("Item {\n    id: window\n    property var points: []\n    function onPointsChanged() { window.points = svc.items }\n}\n")
         << page(QStringLiteral("    function f() { for (const p of window.points) use(p) }"))
         << QStringLiteral("Other.qml:5: the list window.points read at each step");
+    QTest::newRow("a view's delegate written in place")
+        << page(QStringLiteral("    Repeater {\n        model: 3\n        Text { text: Rules.size(svc.status, index) }\n    }"))
+        << QString() << QStringLiteral("Main.qml:7: the map svc.status read by each delegate of a view");
+    QTest::newRow("a component a view takes as its delegate")
+        << page(QStringLiteral("    ListView { model: 3; delegate: Other {} }"))
+        << QStringLiteral("import QtQuick\nText {\n    text: Rules.size(svc.status, 0)\n}\n")
+        << QStringLiteral("Other.qml:3: the map svc.status read by each delegate of a view");
+    QTest::newRow("a delegate's click handler reading once per click")
+        << page(QStringLiteral("    Repeater {\n        model: 3\n        MouseArea { onClicked: svc.toggle(svc.status[index]) }\n    }"))
+        << QString() << QString();
     QTest::newRow("held through a choice")
         << page(QStringLiteral("    function f(on) {\n        const l = on ? svc.items : []\n        for (const x of l) use(x)\n    }"))
         << QString() << QStringLiteral("the list l read at each step");
@@ -86,7 +96,10 @@ void TestLiveListReads::checker_data()
     QTest::newRow("list<var> copy looped") << page(QStringLiteral("    readonly property list<var> copy: svc.items\n"
                                                                   "    function f() { for (const x of copy) use(x) }"))
                                            << QString() << QString();
-    QTest::newRow("a view's model") << page(QStringLiteral("    Repeater { model: svc.items; delegate: Item {} }")) << QString() << QString();
+    QTest::newRow("a view's model, its delegates reading the root's copy")
+        << page(QStringLiteral("    readonly property var sizes: svc.status\n"
+                               "    Repeater { model: svc.items; delegate: Text { text: pageRoot.sizes[modelData.id] } }"))
+        << QString() << QString();
     QTest::newRow("a service's own method") << page(QStringLiteral("    property real bytes: svc.selectionBytes(svc.items)")) << QString()
                                             << QString();
     QTest::newRow("map read once into a local")

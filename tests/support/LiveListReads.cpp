@@ -11,6 +11,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSequentialIterable>
@@ -129,6 +130,11 @@ struct File
     QString rootId;
     QList<Read> reads;
     QList<Span> loops;
+    // What a view makes once per row: its delegate written in place, or a component of this file
+    // that a view names as its delegate.
+    QList<Span> delegates;
+    // Signal handlers (onClicked: …, function onChanged() {…}): they run once per event.
+    QList<Span> handlers;
 };
 
 void pairBrackets(File &file)
@@ -240,6 +246,65 @@ void findLoops(File &file)
         if (file.mate.at(open) > open)
             file.loops.append({open, file.mate.at(open) + 1});
     }
+}
+
+// The delegates written in place in a view, and the names of the types views take as delegates.
+QSet<QString> findDelegates(File &file)
+{
+    QSet<QString> types;
+    const QString &code = file.code;
+    static const QRegularExpression named(QStringLiteral("(?<![\\w.$])delegate\\s*:\\s*(?:[\\w$]+\\.)?([A-Z][\\w$]*)\\s*\\{"));
+    for (const QRegularExpressionMatch &m : named.globalMatch(code)) {
+        types.insert(m.captured(1));
+        const qsizetype open = m.capturedEnd() - 1;
+        if (file.mate.at(open) > open)
+            file.delegates.append({open, file.mate.at(open) + 1});
+    }
+    // A repeater's default property is its delegate: the first object written in it.
+    static const QRegularExpression repeater(QStringLiteral("(?<![\\w.$])(?:Repeater|Instantiator)\\s*\\{"));
+    static const QRegularExpression object(QStringLiteral("(?m)^[ \\t]*(?:[\\w$]+\\.)?([A-Z][\\w$]*)\\s*\\{"));
+    for (const QRegularExpressionMatch &m : repeater.globalMatch(code)) {
+        const qsizetype open = m.capturedEnd() - 1;
+        const qsizetype close = file.mate.at(open);
+        if (close < open)
+            continue;
+        QRegularExpressionMatchIterator inner = object.globalMatch(code.mid(open + 1, close - open - 1));
+        while (inner.hasNext()) {
+            const QRegularExpressionMatch child = inner.next();
+            const qsizetype brace = open + 1 + child.capturedEnd() - 1;
+            // Only an object of the repeater itself, not one inside a property's value.
+            if (std::any_of(file.delegates.cbegin(), file.delegates.cend(), [brace](const Span &d) { return d.contains(brace); }))
+                break;
+            types.insert(child.captured(1));
+            if (file.mate.at(brace) > brace)
+                file.delegates.append({brace, file.mate.at(brace) + 1});
+            break;
+        }
+    }
+    return types;
+}
+
+bool inDelegate(const File &file, qsizetype at)
+{
+    return std::any_of(file.delegates.cbegin(), file.delegates.cend(), [at](const Span &d) { return d.contains(at); });
+}
+
+void findHandlers(File &file)
+{
+    const QString &code = file.code;
+    static const QRegularExpression handler(QStringLiteral("(?<![\\w.$])(?:on[A-Z][\\w$]*\\s*:|function\\s+on[A-Z][\\w$]*\\s*\\([^)]*\\))\\s*"));
+    for (const QRegularExpressionMatch &m : handler.globalMatch(code)) {
+        const qsizetype start = m.capturedEnd();
+        if (start < code.size() && code.at(start) == QLatin1Char('{') && file.mate.at(start) > start)
+            file.handlers.append({start, file.mate.at(start) + 1});
+        else
+            file.handlers.append({start, expressionEnd(file, start)});
+    }
+}
+
+bool inHandler(const File &file, qsizetype at)
+{
+    return std::any_of(file.handlers.cbegin(), file.handlers.cend(), [at](const Span &h) { return h.contains(at); });
 }
 
 bool inLoop(const File &file, qsizetype at)
@@ -524,8 +589,23 @@ QStringList findings(const QHash<QString, QString> &sources, const QList<Service
             file.imports.insert(m.captured(1));
         file.rootId = rootId.match(file.code).captured(1);
         findLoops(file);
+        findHandlers(file);
         findServiceReads(file, services);
         files.append(file);
+    }
+    // Components that views make once per row: their files, and inline components of that name.
+    QSet<QString> delegateTypes;
+    for (File &file : files)
+        delegateTypes += findDelegates(file);
+    static const QRegularExpression inlineComponent(QStringLiteral("(?<![\\w.$])component\\s+([A-Z][\\w$]*)\\s*:\\s*[\\w$.]+\\s*\\{"));
+    for (File &file : files) {
+        if (delegateTypes.contains(QFileInfo(file.path).completeBaseName()))
+            file.delegates.append({0, file.code.size()});
+        for (const QRegularExpressionMatch &m : inlineComponent.globalMatch(file.code)) {
+            const qsizetype open = m.capturedEnd() - 1;
+            if (delegateTypes.contains(m.captured(1)) && file.mate.at(open) > open)
+                file.delegates.append({open, file.mate.at(open) + 1});
+        }
     }
     // Names that hold a list, and names that hold those, until no new one turns up.
     QSet<QString> copies;
@@ -587,6 +667,10 @@ QStringList findings(const QHash<QString, QString> &sources, const QList<Service
         const QString &code = file.code;
         for (const Read &read : file.reads) {
             const QString what = read.list ? QStringLiteral("the list") : QStringLiteral("the map");
+            if (inDelegate(file, read.at) && !inHandler(file, read.at)) {
+                report(QStringLiteral("%1: %2 %3 read by each delegate of a view").arg(where(file, read.at), what, read.text));
+                continue;
+            }
             if (inLoop(file, read.at)) {
                 report(QStringLiteral("%1: %2 %3 read at each step of a loop").arg(where(file, read.at), what, read.text));
                 continue;
@@ -621,7 +705,10 @@ QStringList findings(const QHash<QString, QString> &sources, const QList<Service
                     const qsizetype prev = skipSpaceBack(code, m.capturedStart() - 1);
                     if (prev >= 7 && code.mid(prev - 7, 8) == QLatin1String("function"))
                         continue;
-                    if (inLoop(file, m.capturedStart()))
+                    if (inDelegate(file, m.capturedStart()) && !inHandler(file, m.capturedStart()))
+                        report(QStringLiteral("%1: %2() reads a service's list or map, called by each delegate of a view")
+                                   .arg(where(file, m.capturedStart()), f.name));
+                    else if (inLoop(file, m.capturedStart()))
                         report(QStringLiteral("%1: %2() reads a service's list or map, called at each step of a loop")
                                    .arg(where(file, m.capturedStart()), f.name));
                 }
