@@ -233,7 +233,8 @@ Item {
     }
 
     Component.onCompleted: {
-        const saved = backend.settingsMap ? backend.settingsMap.cleaningSelections : undefined
+        const settings = backend.settingsMap
+        const saved = settings ? settings.cleaningSelections : undefined
         const checks = Rules.restoredChecks(saved, rows().map(function (row) { return row.name }))
         if (checks !== null) {
             for (let i = 0; i < checks.length; ++i) {

@@ -85,6 +85,9 @@ void TestLiveListReads::checker_data()
     QTest::newRow("held through a choice")
         << page(QStringLiteral("    function f(on) {\n        const l = on ? svc.items : []\n        for (const x of l) use(x)\n    }"))
         << QString() << QStringLiteral("the list l read at each step");
+    QTest::newRow("a map read twice in one expression")
+        << page(QStringLiteral("    readonly property var plan: svc.status ? svc.status : ({})")) << QString()
+        << QStringLiteral("Main.qml:5: the map svc.status read twice in one expression");
     // Read once.
     QTest::newRow("tested, then a member read") << page(QStringLiteral("    function f() {\n        const n = svc.items ? svc.items.length : 0\n"
                                                                        "        for (let i = 0; i < n; ++i) use(i)\n    }"))

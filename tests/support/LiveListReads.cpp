@@ -698,6 +698,13 @@ QStringList findings(const QHash<QString, QString> &sources, const QList<Service
                 report(QStringLiteral("%1: the list %2 handed to %3(), which reads it again at each step")
                            .arg(where(file, read.at), read.text, callee));
         }
+        // The same map read twice in one line: each read converts the whole map again.
+        QHash<QString, int> perLine;
+        for (const Read &read : file.reads) {
+            const QString key = QStringLiteral("%1|%2").arg(lineOf(code, read.at)).arg(read.text);
+            if (!read.list && ++perLine[key] == 2)
+                report(QStringLiteral("%1: the map %2 read twice in one expression").arg(where(file, read.at), read.text));
+        }
         // A call, inside a loop, of a function that reads a list or a map.
         for (const Function &f : reading) {
             for (const QString &form : namedForms(f.name, f.holder, f.file == file.path, QStringLiteral("\\s*\\("))) {
