@@ -36,6 +36,11 @@ Item {
     readonly property real drawnBottom: drawnTop + 3 * optScroll.height + 200
 
     readonly property ListModel taskModel: ListModel {}
+    // The rows a rebuild has still to add to taskModel (see _addPendingRows), and whether the
+    // rows are being rebuilt, which is no change of the user's to save.
+    property var _pendingRows: []
+    property bool _rebuilding: false
+    readonly property bool rowsPending: _pendingRows.length > 0
     // The catalogue as the models were last built from it.
     property list<var> _catalogueCategories
     property list<var> _catalogueTweaks
@@ -97,6 +102,11 @@ Item {
             if (_checkedAt(i))
                 ids.push(taskModel.get(i).tweakId)
         }
+        // The rows of a rebuild still to be added keep their checks too.
+        for (const row of _pendingRows) {
+            if (row.checked === true)
+                ids.push(row.tweakId)
+        }
         return ids
     }
 
@@ -125,12 +135,44 @@ Item {
         }
         _catalogueCategories = backend.playbookCategories
         _catalogueTweaks = backend.playbookTweaks
-        taskModel.clear()
-        categoryModel.clear()
-        for (const chip of Rules.categoryRows(_catalogueCategories))
+        rowFill.stop()
+        _filteredCache = []
+        _rebuilding = true
+        for (const chip of _keptRows(categoryModel, Rules.categoryRows(_catalogueCategories)))
             categoryModel.append(chip)
-        for (const row of Rules.taskRows(_catalogueTweaks, saved))
-            taskModel.append(row)
+        _pendingRows = _keptRows(taskModel, Rules.taskRows(_catalogueTweaks, saved))
+        _rebuilding = false
+        _addPendingRows()
+    }
+
+    // Brings the model's first rows in line with rows, in place, so that their cards stay (a card
+    // made or destroyed costs far more than one whose fields change), drops the rows past them,
+    // and returns the rows still to be added.
+    function _keptRows(model, rows) {
+        const kept = Math.min(model.count, rows.length)
+        for (let i = 0; i < kept; ++i)
+            model.set(i, rows[i])
+        if (model.count > rows.length)
+            model.remove(rows.length, model.count - rows.length)
+        return rows.slice(kept)
+    }
+
+    // Adds the rebuild's rows, each of which makes a card: a first few at once, then as many as
+    // fit in a few milliseconds per pass of the event loop, so that a catalogue of 170 tweaks is
+    // not 170 cards made in one frame. The view and the counts follow once all are in.
+    function _addPendingRows() {
+        const started = Date.now()
+        const rows = _pendingRows
+        let added = 0
+        while (added < rows.length && (added < 8 || Date.now() - started < 6)) {
+            taskModel.append(rows[added])
+            ++added
+        }
+        _pendingRows = rows.slice(added)
+        if (_pendingRows.length > 0) {
+            rowFill.start()
+            return
+        }
         _filteredCache = filteredIndices()
         recountSelection()
     }
@@ -153,7 +195,8 @@ Item {
         function onPlaybookChanged() {
             const tweaks = backend.playbookTweaks
             const count = tweaks ? tweaks.length : 0
-            if (taskModel.count === 0 || taskModel.count !== count)
+            const rows = taskModel.count + optRoot._pendingRows.length
+            if (rows === 0 || rows !== count)
                 optRoot.rebuildFromPlaybook()
         }
     }
@@ -163,9 +206,17 @@ Item {
     Connections {
         target: taskModel
         function onDataChanged() {
+            if (optRoot._rebuilding)
+                return
             optimizationSelectionSaveTimer.restart()
             Qt.callLater(optRoot.recountSelection)
         }
+    }
+
+    Timer {
+        id: rowFill
+        interval: 0
+        onTriggered: optRoot._addPendingRows()
     }
 
     Timer {
@@ -236,6 +287,7 @@ Item {
         }
 
         Repeater {
+            objectName: "taskCards"
             model: optRoot.taskModel
             delegate: TaskCard {}
         }
