@@ -12,6 +12,7 @@
 
 #include "bench/LongestBlock.h"
 #include "bench/NextFrame.h"
+#include "bench/PageSlot.h"
 #include "features/core/Backend.h"
 #include "tests/support/ProgramDriver.h"
 
@@ -29,7 +30,8 @@ namespace {
 constexpr int kCleaningPage = 3;
 // The shell builds its pages ahead after start-up, in order, up to the repair page.
 constexpr int kLastWarmedPage = 8;
-constexpr int kLoaderReady = 1; // Loader.Ready
+using benchpage::kLoaderReady;
+using benchpage::waitUntil;
 
 int rounds = 7;
 
@@ -40,14 +42,12 @@ struct Drive
 
 QObject *slot(Drive &d)
 {
-    return d.driver.part(QStringLiteral("pageSlot%1").arg(kCleaningPage));
+    return benchpage::slot(d.driver, kCleaningPage);
 }
 
-// The page the slot holds now (an emptied slot's old page may linger until it is deleted).
 QQuickItem *page(Drive &d)
 {
-    QObject *loader = slot(d);
-    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    return benchpage::page(d.driver, kCleaningPage);
 }
 
 // The page is built and shown with a card for every catalogue row.
@@ -61,41 +61,14 @@ bool cardsShown(Drive &d)
         && cards->property("count").toInt() == count;
 }
 
-// From choosing the page to the first frame drawn once it is built with its cards. The shell
-// has built it ahead, so its slot is emptied first: the choice then builds it, as a choice does
-// that comes before the warm-up reached the page (the choice also activates the slot, as the
-// shell's own rule does for the chosen page).
+// From choosing the page to the first frame drawn once it is built with its cards, the shell not
+// having built it yet.
 double builtOnChoice(Drive &d)
 {
-    QQuickWindow *window = d.driver.window();
-    QObject *loader = slot(d);
     // The size scan that an earlier build started is left to end first, so that no round is
     // timed against a scan in the background.
-    QElapsedTimer settle;
-    settle.start();
-    while (d.driver.backend()->cleaningScanning() && settle.elapsed() < kPatienceMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    toNextFrame(window, [window] { window->setProperty("selectedPage", 0); });
-    loader->setProperty("active", false);
-    toNextFrame(window, [] {});
-    QElapsedTimer clock;
-    clock.start();
-    loader->setProperty("active", true);
-    window->setProperty("selectedPage", kCleaningPage);
-    while (!cardsShown(d) && clock.elapsed() < kPatienceMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    toNextFrame(window, [] {});
-    return clock.nsecsElapsed() / 1e6;
-}
-
-// Waits, handling events, until done holds (at most the driver's patience); false on a time-out.
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < kPatienceMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
+    waitUntil([&d] { return !d.driver.backend()->cleaningScanning(); });
+    return benchpage::builtOnChoice(d.driver, kCleaningPage, [&d] { return cardsShown(d); });
 }
 
 bool diskCleanupIdle(Drive &d)

@@ -12,6 +12,7 @@
 
 #include "bench/LongestBlock.h"
 #include "bench/NextFrame.h"
+#include "bench/PageSlot.h"
 #include "features/core/Backend.h"
 #include "tests/support/ProgramDriver.h"
 
@@ -26,7 +27,8 @@
 namespace {
 
 constexpr int kOptimizationPage = 1;
-constexpr int kLoaderReady = 1; // Loader.Ready
+using benchpage::kLoaderReady;
+using benchpage::waitUntil;
 
 int rounds = 7;
 
@@ -39,13 +41,12 @@ struct Drive
 
 QObject *slot(Drive &d)
 {
-    return d.driver.part(QStringLiteral("pageSlot%1").arg(kOptimizationPage));
+    return benchpage::slot(d.driver, kOptimizationPage);
 }
 
 QQuickItem *page(Drive &d)
 {
-    QObject *loader = slot(d);
-    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    return benchpage::page(d.driver, kOptimizationPage);
 }
 
 // The page is built with a card for every tweak of the catalogue.
@@ -58,31 +59,11 @@ bool cardsBuilt(Drive &d)
         && cards->property("count").toInt() == tweaks;
 }
 
-bool waitUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < kPatienceMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-// From choosing the page, whose slot is emptied first, to the first frame once it is built with
-// its cards.
+// From choosing the page, which the shell has not built yet, to the first frame once it is built
+// with its cards.
 double builtOnChoice(Drive &d)
 {
-    QQuickWindow *window = d.driver.window();
-    QObject *loader = slot(d);
-    toNextFrame(window, [window] { window->setProperty("selectedPage", 0); });
-    loader->setProperty("active", false);
-    toNextFrame(window, [] {});
-    QElapsedTimer clock;
-    clock.start();
-    loader->setProperty("active", true);
-    window->setProperty("selectedPage", kOptimizationPage);
-    waitUntil([&d] { return cardsBuilt(d) && page(d)->isVisible(); });
-    toNextFrame(window, [] {});
-    return clock.nsecsElapsed() / 1e6;
+    return benchpage::builtOnChoice(d.driver, kOptimizationPage, [&d] { return cardsBuilt(d) && page(d)->isVisible(); });
 }
 
 // From choosing the page, built ahead again while another page is shown (as the shell's warm-up
