@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "cleaning.js" as Rules
 import "../palette.js" as Palette
+import "../pageHelpers.js" as PageHelpers
 import "../components"
 
 // Page 3: the cleaning catalogue as cards with sizes, categories and search, the user's selection
@@ -31,6 +32,8 @@ Item {
     property list<var> _runNotes
     readonly property bool elevated: backend.isAdmin()
     readonly property var catalogue: backend.cleanCatalogue
+    // The text keys of the rows' names (Rules.nameKeys): the rows' names never change.
+    readonly property var nameKeys: Rules.nameKeys(PageHelpers.cleanRows)
     // The measured sizes, read once per change for every card.
     readonly property var cleanSizes: backend.cleanSizes
     property bool _initialScanDone: false
@@ -41,6 +44,12 @@ Item {
 
     property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
     property real pulseValue: 0
+    // The stretch of the list whose cards draw their content (PageHelpers.drawnStretch): a
+    // select-all or a filter then changes what the cards in sight show, and only the frames of
+    // the others.
+    readonly property var _drawn: PageHelpers.drawnStretch(scrollRoot.contentItem.contentY, scrollRoot.height)
+    readonly property real drawnTop: _drawn.top
+    readonly property real drawnBottom: _drawn.bottom
 
     // Windows Disk Cleanup: the user's choices per handler, the rest group, the page's notice.
     property var wclChecked: ({})
@@ -117,7 +126,7 @@ Item {
     }
 
     function displayName(name) {
-        return Rules.displayName(rows(), name, window.tr)
+        return Rules.displayName(nameKeys, name, window.tr)
     }
 
     function noteText(kind, count) {

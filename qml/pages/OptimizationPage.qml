@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "optimization.js" as Rules
 import "../palette.js" as Palette
+import "../pageHelpers.js" as PageHelpers
 import "../components"
 
 // Page 1: the tweak catalogue by category with the user's selection, the run controls of a
@@ -27,13 +28,10 @@ Item {
 
     property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
     property real pulseValue: 0
-    // The stretch of the list whose cards draw their content: the view with a screen's height
-    // above and below it, moved in steps of 200 px so that scrolling re-evaluates the cards
-    // only every few wheel turns. A card off it keeps its place and height, so nothing moves;
-    // its content stays out of the scene graph, which otherwise walks and repaints all of the
-    // catalogue's cards with every frame of the page.
-    readonly property real drawnTop: Math.floor(optScroll.contentItem.contentY / 200) * 200 - optScroll.height
-    readonly property real drawnBottom: drawnTop + 3 * optScroll.height + 200
+    // The stretch of the list whose cards draw their content (PageHelpers.drawnStretch).
+    readonly property var _drawn: PageHelpers.drawnStretch(optScroll.contentItem.contentY, optScroll.height)
+    readonly property real drawnTop: _drawn.top
+    readonly property real drawnBottom: _drawn.bottom
 
     readonly property ListModel taskModel: ListModel {}
     // The rows a rebuild has still to add to taskModel (see _addPendingRows), and whether the

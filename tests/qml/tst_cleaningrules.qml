@@ -141,9 +141,11 @@ TestCase {
         compare(Clean.noteText("links", 3, tr), "links skipped: 3")
         compare(Clean.noteText("admin", 2, tr), "needs administrator rights", "no %1: no count")
         compare(Clean.noteText("mystery", 1, tr), "clean.note.mystery")
-        compare(Clean.noteLine({ name: "Cache Steam", kind: "links", count: 2 }, rows, tr),
+        const keys = Clean.nameKeys(rows)
+        compare(Clean.noteLine({ name: "Cache Steam", kind: "links", count: 2 }, keys, tr),
                 "\u2022 Steam cache \u2014 links skipped: 2")
-        compare(Clean.displayName(rows, "<i>unknown</i>", tr), "<i>unknown</i>")
+        compare(Clean.displayName(keys, "<i>unknown</i>", tr), "<i>unknown</i>")
+        compare(Clean.displayName(keys, "toString", tr), "toString", "only the rows' own names")
     }
 
     function test_run_end() {
