@@ -155,14 +155,14 @@ Item {
         return rows.slice(kept)
     }
 
-    // Adds the rebuild's rows, each of which makes a card: a first few at once, then as many as
-    // fit in a few milliseconds per pass of the event loop, so that a catalogue of 170 tweaks is
-    // not 170 cards made in one frame. The view and the counts follow once all are in.
+    // Adds the rebuild's rows, each of which makes a card: as many as fit in a few milliseconds
+    // per pass of the event loop (one at least), so that a catalogue of 170 tweaks is not 170
+    // cards made in one frame. The view and the counts follow once all are in.
     function _addPendingRows() {
         const started = Date.now()
         const rows = _pendingRows
         let added = 0
-        while (added < rows.length && (added < 8 || Date.now() - started < 6)) {
+        while (added < rows.length && (added === 0 || Date.now() - started < 4)) {
             taskModel.append(rows[added])
             ++added
         }
