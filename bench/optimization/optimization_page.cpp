@@ -49,14 +49,14 @@ QQuickItem *page(Drive &d)
     return benchpage::page(d.driver, kOptimizationPage);
 }
 
-// The page is built with a card for every tweak of the catalogue.
+// The page is built with a card for every tweak of the catalogue (the cards follow the rows of
+// its task model, which holds them all once no row is still to be added).
 bool cardsBuilt(Drive &d)
 {
     QQuickItem *root = page(d);
-    QQuickItem *cards = root ? ProgramDriver::findItem(root, QStringLiteral("taskCards")) : nullptr;
     const int tweaks = d.driver.backend() ? d.driver.backend()->playbookCount() : 0;
-    return cards && ProgramDriver::built(cards) && tweaks > 0 && !root->property("rowsPending").toBool()
-        && cards->property("count").toInt() == tweaks;
+    return root && ProgramDriver::built(root) && tweaks > 0 && root->property("tweakCount").toInt() == tweaks
+        && !root->property("rowsPending").toBool();
 }
 
 // From choosing the page, which the shell has not built yet, to the first frame once it is built

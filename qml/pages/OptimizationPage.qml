@@ -285,7 +285,6 @@ Item {
         }
 
         Repeater {
-            objectName: "taskCards"
             model: optRoot.taskModel
             delegate: TaskCard {}
         }
