@@ -1,7 +1,8 @@
-// The window's scripts never read a service's list or map property over and over: no loop or
-// iteration callback reads one, no list is walked where it lives or handed to a script function,
-// and no function that reads one is called at each step of a loop. The rule is checked over the
-// files built into the program, and the checker itself over small files that show each way.
+// The window's scripts never read a service's list or map property over and over: no loop,
+// iteration callback or delegate of a view reads one, no list is walked where it lives or handed
+// to a script function, no map is read twice in one expression, and no function that reads one is
+// called at each step of a loop or by each delegate. The rule is checked over the files built into
+// the program, and the checker itself over small files that show each way.
 
 #include "tests/support/LiveListReads.h"
 

@@ -28,9 +28,11 @@ QList<Service> windowServices();
 // The window's QML and JS files as built into the program: path → text.
 QHash<QString, QString> windowFiles();
 
-// "file:line: what is read, and how" for every read of a list or map property inside a loop or
-// an iteration callback, every walk of a list (a loop's subject, an Array method, a spread), every
-// list handed to a script function, and every call, inside a loop, of a function that reads one.
+// "file:line: what is read, and how" for every read of a list or map property inside a loop, an
+// iteration callback or a delegate of a view (its signal handlers aside), every walk of a list (a
+// loop's subject, an Array method, a spread), every list handed to a script function, every map
+// read twice in one expression, and every call, inside a loop or by a delegate, of a function
+// that reads one.
 QStringList findings(const QHash<QString, QString> &files, const QList<Service> &services);
 
 } // namespace LiveListReads
