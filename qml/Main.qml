@@ -225,7 +225,7 @@ ApplicationWindow {
         if (_offers(backend, "trackScreenView"))
             backend.trackScreenView(selectedPage)
         uiAnimationsEnabled = Mirror.settingOn(backend.settingsMap, "uiAnimations")
-        _syncOptimizationLog(backend.optimizationLog)
+        _syncOptimizationLog(_optimizationLog)
         if (_offers(backend, "checkForUpdates"))
             backend.checkForUpdates()
         splashTimer.start()
@@ -275,6 +275,9 @@ ApplicationWindow {
 
     // ---- Backend state mirror --------------------------------------------------------------------
 
+    // A service's list is copied into a `list<var>`: a `var` would hold a reference that reads the
+    // service's property again at every index a page takes of it (Qt 6.4). A map arrives as a
+    // script object, a copy already.
     property real systemHealth: backend.systemHealth
     property bool gpuTempAvailable: backend.gpuTempAvailable
     property string scheduleInterval: backend.scheduleInterval
@@ -289,12 +292,12 @@ ApplicationWindow {
     property var lastPerformanceReport: backend.lastPerformanceReport
     property bool restoreWorking: backend.restoreWorking
     property bool restoreDone: backend.restoreDone
-    property var restorePoints: backend.restorePoints
+    property list<var> restorePoints: backend.restorePoints
     property bool cleanWorking: backend.cleanWorking
     property real cleanedMb: backend.cleanedMb
     property string boostMode: backend.boostMode
-    property var gameProfiles: backend.gameProfiles
-    property var scannedGames: backend.scannedGames
+    property list<var> gameProfiles: backend.gameProfiles
+    property list<var> scannedGames: backend.scannedGames
     property bool gameModeActive: backend.gameModeActive
     property string detectedGame: backend.detectedGame
     property bool fpsMeasuring: backend.fpsMeasuring
@@ -306,12 +309,12 @@ ApplicationWindow {
     property bool fpsUnsupported: backend.fpsUnsupported
     property bool benchmarkRunning: backend.benchmarkRunning
     property var benchmarkResults: backend.benchmarkResults
-    property var runningProcessesForKill: backend.runningProcessesForKill
-    property var diskHealthData: backend.diskHealthData
-    property var diskDriveLetters: backend.diskDriveLetters
+    property list<var> runningProcessesForKill: backend.runningProcessesForKill
+    property list<var> diskHealthData: backend.diskHealthData
+    property list<var> diskDriveLetters: backend.diskDriveLetters
     property bool scanningDisks: backend.scanningDisks
-    property var systemInfoDetailed: backend.systemInfoDetailed
-    property var netDiagResults: backend.netDiagResults
+    property list<var> systemInfoDetailed: backend.systemInfoDetailed
+    property list<var> netDiagResults: backend.netDiagResults
     property bool netDiagRunning: backend.netDiagRunning
 
     property bool restorePointsLoaded: false
@@ -319,12 +322,15 @@ ApplicationWindow {
 
     readonly property bool latencyAvailable: backend.latencyAvailable === true
     readonly property string footprintText: Mirror.footprintText(backend.selfCpuPercent, backend.selfMemoryMb)
-    readonly property var _playbookIdSet: Mirror.idSet(backend.playbookTweaks)
+    readonly property list<var> _playbookTweaks: backend.playbookTweaks
+    readonly property var _playbookIdSet: Mirror.idSet(_playbookTweaks)
     readonly property int playbookDoneCount: Mirror.playbookDoneCount(taskStatus, _playbookIdSet, backend.playbookCount)
     readonly property int advancedDoneCount: Mirror.doneCount(advancedTaskStatus, null)
 
-    // The optimization log as the dashboard and the optimization page list it.
+    // The optimization log as the dashboard and the optimization page list it, and the copy of
+    // the service's log it is brought in line with.
     readonly property ListModel optLogModel: ListModel {}
+    property list<var> _optimizationLog: backend.optimizationLog
 
     function _logRow(entry) {
         return Mirror.logRow(entry)
@@ -380,7 +386,10 @@ ApplicationWindow {
         function onSystemInfoDetailedChanged() { window.systemInfoDetailed = backend.systemInfoDetailed }
         function onNetDiagResultsChanged() { window.netDiagResults = backend.netDiagResults }
         function onNetDiagRunningChanged() { window.netDiagRunning = backend.netDiagRunning }
-        function onOptimizationLogChanged() { window._syncOptimizationLog(backend.optimizationLog) }
+        function onOptimizationLogChanged() {
+            window._optimizationLog = backend.optimizationLog
+            window._syncOptimizationLog(window._optimizationLog)
+        }
         function onSettingsChanged() {
             window.uiAnimationsEnabled = Mirror.settingOn(backend.settingsMap, "uiAnimations")
             window._notificationsEnabled = Mirror.settingOn(backend.settingsMap, "notifications")
@@ -663,13 +672,12 @@ ApplicationWindow {
     // ---- Shared page models and helpers ---------------------------------------------------------
 
     // The advanced optimization steps, copied once: the list is constant.
+    property list<var> _advancedSteps
     readonly property ListModel advTaskModel: ListModel {
         Component.onCompleted: {
-            const steps = backend.advancedSteps
-            if (Mirror.falseLike(steps))
-                return
-            for (let i = 0; i < steps.length; ++i)
-                append(steps[i])
+            window._advancedSteps = backend.advancedSteps
+            for (const step of window._advancedSteps)
+                append(step)
         }
     }
 

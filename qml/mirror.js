@@ -78,8 +78,9 @@ function footprintText(cpuPercent, memoryMb) {
 function idSet(tweaks) {
     const set = {}
     const list = falseLike(tweaks) ? [] : tweaks
-    for (let i = 0; i < list.length; ++i) {
-        const id = falseLike(list[i]) ? "" : textOr(list[i].id, "")
+    // Each element once: a list from a service converts its element again at every index.
+    for (const tweak of list) {
+        const id = falseLike(tweak) ? "" : textOr(tweak.id, "")
         if (id !== "")
             set[id] = true
     }

@@ -11,6 +11,17 @@ function fmtSize(mb) {
     return Math.round(mb).toFixed(0) + " MB"
 }
 
+// The stretch of a page's scrolled content whose list cards draw their content: the view with a
+// screen's height above and below it, moved in steps of 200 px so that scrolling re-evaluates the
+// cards only every few wheel turns. A card off it keeps its place and height, so nothing moves;
+// its content stays out of the scene graph, which otherwise walks and repaints every card of a
+// long list with every frame of the page, and every card's whole content when a filter shows or
+// hides it.
+function drawnStretch(contentY, viewHeight) {
+    const top = Math.floor(contentY / 200) * 200 - viewHeight
+    return { top: top, bottom: top + 3 * viewHeight + 200 }
+}
+
 // The scroll target of one wheel event: { pass } when the event carries no movement, else
 // { target, immediate }. One notch (120) scrolls 100 px; a fast series of notches adds up from
 // the running animation's target.

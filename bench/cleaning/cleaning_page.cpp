@@ -1,29 +1,37 @@
 // The cleaning page in the real window with its 53 item cards: the time from choosing the page to
 // the first frame that shows it built, with its cards, when the shell has not built it yet (the
-// first round and the best of several), the time of a switch back to the page once built, and
-// the longest frame while select-all ticks and clears every row, against the time from choosing
-// the dashboard to its first frame in the same run (the floor: a page switch that rebuilds
-// nothing). Any QML warning the run logs fails it (ProgramDriver's verdict).
+// first round and the best of several), the longest the GUI thread could not draw while the first
+// opening builds the page and runs its size scan and its Disk Cleanup scan, the time of a switch
+// back to the page once built, the longest frame while select-all ticks and clears every row,
+// and the longest the GUI thread could not draw while the Disk Cleanup card scans again and while
+// a clean run of every item runs, against the time from choosing the dashboard to its first frame
+// in the same run (the floor: a page switch that rebuilds nothing). Any QML warning the run logs
+// fails it (ProgramDriver's verdict).
 //
 //   bench_cleaning_page [rounds]
 
+#include "bench/LongestBlock.h"
 #include "bench/NextFrame.h"
+#include "bench/PageSlot.h"
 #include "features/core/Backend.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QElapsedTimer>
+#include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
 constexpr int kCleaningPage = 3;
 // The shell builds its pages ahead after start-up, in order, up to the repair page.
 constexpr int kLastWarmedPage = 8;
-constexpr int kLoaderReady = 1; // Loader.Ready
+using benchpage::kLoaderReady;
+using benchpage::waitUntil;
 
 int rounds = 7;
 
@@ -34,14 +42,12 @@ struct Drive
 
 QObject *slot(Drive &d)
 {
-    return d.driver.part(QStringLiteral("pageSlot%1").arg(kCleaningPage));
+    return benchpage::slot(d.driver, kCleaningPage);
 }
 
-// The page the slot holds now (an emptied slot's old page may linger until it is deleted).
 QQuickItem *page(Drive &d)
 {
-    QObject *loader = slot(d);
-    return loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    return benchpage::page(d.driver, kCleaningPage);
 }
 
 // The page is built and shown with a card for every catalogue row.
@@ -55,31 +61,30 @@ bool cardsShown(Drive &d)
         && cards->property("count").toInt() == count;
 }
 
-// From choosing the page to the first frame drawn once it is built with its cards. The shell
-// has built it ahead, so its slot is emptied first: the choice then builds it, as a choice does
-// that comes before the warm-up reached the page (the choice also activates the slot, as the
-// shell's own rule does for the chosen page).
+// From choosing the page to the first frame drawn once it is built with its cards, the shell not
+// having built it yet.
 double builtOnChoice(Drive &d)
 {
-    QQuickWindow *window = d.driver.window();
-    QObject *loader = slot(d);
     // The size scan that an earlier build started is left to end first, so that no round is
     // timed against a scan in the background.
-    QElapsedTimer settle;
-    settle.start();
-    while (d.driver.backend()->cleaningScanning() && settle.elapsed() < kPatienceMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    toNextFrame(window, [window] { window->setProperty("selectedPage", 0); });
-    loader->setProperty("active", false);
-    toNextFrame(window, [] {});
-    QElapsedTimer clock;
-    clock.start();
-    loader->setProperty("active", true);
-    window->setProperty("selectedPage", kCleaningPage);
-    while (!cardsShown(d) && clock.elapsed() < kPatienceMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    toNextFrame(window, [] {});
-    return clock.nsecsElapsed() / 1e6;
+    waitUntil([&d] { return !d.driver.backend()->cleaningScanning(); });
+    return benchpage::builtOnChoice(d.driver, kCleaningPage, [&d] { return cardsShown(d); });
+}
+
+bool diskCleanupIdle(Drive &d)
+{
+    QObject *handlers = d.driver.contextObject("windowsCleanup");
+    return handlers && handlers->property("scanned").toBool() && !handlers->property("busy").toBool();
+}
+
+// The first opening of the page as a user makes it: from the choice (the page built on it) until
+// its size scan and its Disk Cleanup scan have ended, the longest the GUI thread could not draw.
+void firstOpening(Drive &d, LongestBlock &block)
+{
+    block.start();
+    builtOnChoice(d);
+    waitUntil([&d] { return diskCleanupIdle(d) && !d.driver.backend()->cleaningScanning(); });
+    block.stop();
 }
 
 // Ticks every row in view, or clears them, as the select-all button does without its warning.
@@ -103,9 +108,11 @@ void addSteps(Drive &d)
     });
     d.driver.addStep(QStringLiteral("measured"), [&d] {
         QQuickWindow *window = d.driver.window();
+        LongestBlock opening;
+        firstOpening(d, opening);
+        if (!cardsShown(d) || !diskCleanupIdle(d))
+            return d.driver.waitingFor(QStringLiteral("the page built on the choice shows its 53 cards and its scans end"));
         const double first = builtOnChoice(d);
-        if (!cardsShown(d))
-            return d.driver.waitingFor(QStringLiteral("the page built on the choice shows its 53 cards"));
         double built = first;
         for (int r = 1; r < rounds; ++r)
             built = std::min(built, builtOnChoice(d));
@@ -130,13 +137,48 @@ void addSteps(Drive &d)
             dashboardCpu = std::min(dashboardCpu, toNextFrameCost(window, [window] { window->setProperty("selectedPage", 0); }).cpuMs);
             toNextFrame(window, [window] { window->setProperty("selectedPage", kCleaningPage); });
         }
+        // The Disk Cleanup card's "Scan again", then a clean run of every item but the Downloads
+        // folder, which asks first.
+        QObject *handlers = d.driver.contextObject("windowsCleanup");
+        LongestBlock scanAgain;
+        scanAgain.start();
+        QMetaObject::invokeMethod(handlers, "scan");
+        waitUntil([&d] { return diskCleanupIdle(d); });
+        scanAgain.stop();
+        Backend *backend = d.driver.backend();
+        QObject *model = window->property("cleanModel").value<QObject *>();
+        QVariantList names;
+        QVariantList checks;
+        for (int i = 0; i < model->property("count").toInt(); ++i) {
+            QJSValue row;
+            QMetaObject::invokeMethod(model, "get", Q_RETURN_ARG(QJSValue, row), Q_ARG(int, i));
+            const QString name = row.property(QStringLiteral("name")).toString();
+            names.append(name);
+            checks.append(name != QLatin1String("Folder Pobrane"));
+        }
+        bool ran = false;
+        const auto running = QObject::connect(backend, &Backend::cleanWorkingChanged, [&ran, backend] { ran = ran || backend->cleanWorking(); });
+        LongestBlock cleanRun;
+        cleanRun.start();
+        backend->cleanSystemChecked(names, checks);
+        const bool cleaned = waitUntil([&ran, backend] { return ran && !backend->cleanWorking(); });
+        cleanRun.stop();
+        QObject::disconnect(running);
+        if (!cleaned)
+            d.driver.fail(QStringLiteral("the clean run did not end"));
         std::printf("page switch to the dashboard (floor):        %8.2f ms\n", dashboard);
         std::printf("cleaning page built on the choice, first:    %8.2f ms  (%.2fx the floor)\n", first, first / dashboard);
         std::printf("cleaning page built on the choice, best:     %8.2f ms  (%.2fx the floor)\n", built, built / dashboard);
+        std::printf("first opening, longest the GUI thread held:  %8.2f ms  (%.2fx the floor; CPU %.2f ms)\n", opening.wallMs(),
+                    opening.wallMs() / dashboard, opening.cpuMs());
         std::printf("cleaning page already built, best switch:    %8.2f ms  (%.2fx the floor)\n", cleaning, cleaning / dashboard);
         std::printf("longest frame while select-all toggles 53:   %8.2f ms  (%.2fx the floor)\n", longest, longest / dashboard);
         std::printf("the same in CPU time:                        %8.2f ms  (%.2fx the floor's, %.2f ms)\n", longestCpu,
                     longestCpu / dashboardCpu, dashboardCpu);
+        std::printf("Disk Cleanup scan again, longest held:       %8.2f ms  (%.2fx the floor; CPU %.2f ms)\n", scanAgain.wallMs(),
+                    scanAgain.wallMs() / dashboard, scanAgain.cpuMs());
+        std::printf("clean run of 52 items, longest held:         %8.2f ms  (%.2fx the floor; CPU %.2f ms)\n", cleanRun.wallMs(),
+                    cleanRun.wallMs() / dashboard, cleanRun.cpuMs());
         std::fflush(stdout);
         return true;
     });

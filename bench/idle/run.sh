@@ -2,8 +2,9 @@
 # The window's cost while the user does nothing, on the dashboard and on every page: frames a
 # second, CPU and CPU per frame over a period, with the window focused (the ambient pulse runs),
 # behind another window, and focused with the animations switched off in the settings; beside a
-# bare Qt Quick window of the same size, static and with an 8 px dot stepped every 40 ms (the
-# least a frame can draw), run alternately in the same session. Under a real X server (Xvfb, with
+# bare Qt Quick window of the same size, static, with an 8 px dot stepped every 40 ms (the least a
+# frame can draw) and with the five spots the dashboard moves stepped every 40 ms (what its focused
+# frame must draw), run alternately in the same session. Under a real X server (Xvfb, with
 # whatever OpenGL the host has) and offscreen. Each line ends with the resident memory and the
 # heap once the page has been shown, the items in the window (and how many are shown) and what
 # the software scene graph keeps for rounded rectangles.
@@ -47,12 +48,15 @@ run() { # program mode [page or dot]
     fi
 }
 
-line() { # label figures [floor ms per frame]
-    l_label=$1 l_fig=$2 l_floor=${3:-}
+line() { # label figures [dot's ms per frame] [five spots' ms per frame]
+    l_label=$1 l_fig=$2 l_floor=${3:-} l_spots=${4:-}
     l_per=$(echo "$l_fig" | field cpu_ms_per_frame)
     l_ratio=""
     if [ -n "$l_floor" ]; then
         l_ratio=$(echo "$l_per $l_floor" | awk '{printf "  %.2fx the dot'"'"'s frame", ($2 > 0) ? $1/$2 : 0}')
+    fi
+    if [ -n "$l_spots" ]; then
+        l_ratio="$l_ratio$(echo "$l_per $l_spots" | awk '{printf ", %.2fx the five spots'"'"'", ($2 > 0) ? $1/$2 : 0}')"
     fi
     printf '%-34s %7s fps %6.1f %% of a core %7s ms/frame%s | loops=%s %s rss=%s kB heap=%s kB items=%s shown=%s rounded=%s kB\n' \
         "$l_label" "$(echo "$l_fig" | field fps)" "$(echo "$(echo "$l_fig" | field idle_cpu_ms) $seconds" | awk '{print $1 / ($2 * 10)}')" \
@@ -78,13 +82,16 @@ for page in $pages; do
             fi
             bare_static=$(run bare idle 0)
             bare_dot=$(run bare idle 1)
+            bare_spots=$(run bare idle 5)
             unset QT_QUICK_BACKEND
             floor=$(echo "$bare_dot" | field cpu_ms_per_frame)
+            spots=$(echo "$bare_spots" | field cpu_ms_per_frame)
             line "bare window, focused" "$bare_static"
             line "bare window, 8 px dot every 40 ms" "$bare_dot"
+            line "bare window, dashboard's 5 spots" "$bare_spots" "$floor"
         fi
         if [ "$mode" = idle ]; then
-            line "page $page, $shown" "$figures" "$floor"
+            line "page $page, $shown" "$figures" "$floor" "$spots"
         else
             line "page $page, $shown" "$figures"
         fi

@@ -5,7 +5,8 @@ import "ambient.js" as Ambient
 // than on every frame: every decoration on screen changes in the same few frames a second, so the
 // window draws no more often than that while they run. The curve is chosen by kind: "breath"
 // (from to and back, in-out sine, durationMs each way), "blink" (from to and back, linear,
-// durationMs each way) or "ripple" (from to in durationMs with out-quad easing, then again).
+// durationMs each way), "ripple" (from to in durationMs with out-quad easing, then again) or
+// "sweep" (from to in durationMs, linear, then again).
 // While running is false the value keeps its last step; running again starts the loop from its
 // beginning.
 QtObject {
@@ -23,7 +24,8 @@ QtObject {
     function _valueAt(elapsedMs) {
         if (kind === "blink")
             return Ambient.blink(elapsedMs, durationMs, from, to)
-        const f = kind === "ripple" ? Ambient.ripple(elapsedMs, durationMs) : Ambient.breath(elapsedMs, durationMs)
+        const f = kind === "ripple" ? Ambient.ripple(elapsedMs, durationMs)
+                : kind === "sweep" ? Ambient.sweep(elapsedMs, durationMs) : Ambient.breath(elapsedMs, durationMs)
         return from + (to - from) * f
     }
 

@@ -17,8 +17,8 @@ ColumnLayout {
 
     property bool compact: false
 
-    readonly property var plan: backend.quickOptimizationPlan ? backend.quickOptimizationPlan : ({})
-    readonly property var run: backend.quickOptimization ? backend.quickOptimization : ({})
+    readonly property var plan: backend.quickOptimizationPlan || ({})
+    readonly property var run: backend.quickOptimization || ({})
     readonly property var result: Rules.resultOf(run)
     readonly property bool running: backend.quickOptimizing === true
     readonly property bool busy: Rules.anyBusy([window.isOptimizing, backend.optimizationPreflight, backend.undoWorking,

@@ -19,8 +19,8 @@ ModalDialog {
     property string mode: "confirm"
     property Item opener: null
 
-    readonly property var plan: backend.quickOptimizationPlan ? backend.quickOptimizationPlan : ({})
-    readonly property var run: backend.quickOptimization ? backend.quickOptimization : ({})
+    readonly property var plan: backend.quickOptimizationPlan || ({})
+    readonly property var run: backend.quickOptimization || ({})
     readonly property var result: Rules.resultOf(run)
     readonly property var _state: Rules.dialogState(mode, plan, run, backend.quickOptimizing, backend.canUndoQuick,
                                                     backend.systemProtectionState)

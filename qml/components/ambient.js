@@ -27,6 +27,11 @@ function blink(elapsedMs, halfMs, from, to) {
     return from + (to - from) * f
 }
 
+// 0 to 1 in durationMs, linear, then again from 0.
+function sweep(elapsedMs, durationMs) {
+    return _phase(elapsedMs, durationMs)
+}
+
 // 0 to 1 in durationMs with out-quad easing, then again from 0.
 function ripple(elapsedMs, durationMs) {
     const t = _phase(elapsedMs, durationMs)

@@ -9,7 +9,7 @@ Rectangle {
     id: gpuList
     objectName: "gpuPreferenceList"
 
-    readonly property var entries: Rules.asList(backend.gpuPreferenceEntries)
+    readonly property list<var> entries: backend.gpuPreferenceEntries
 
     visible: entries.length > 0
     implicitHeight: gpuColumn.implicitHeight + 28

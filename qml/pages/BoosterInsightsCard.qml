@@ -10,7 +10,7 @@ Rectangle {
     id: insights
     objectName: "sessionInsightsCard"
 
-    readonly property var history: Rules.asList(backend.sessionHistory)
+    readonly property list<var> history: backend.sessionHistory
     readonly property var report: Rules.asMap(backend.gameSessionReport)
 
     component InsightEntry: ColumnLayout {

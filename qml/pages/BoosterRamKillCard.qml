@@ -11,7 +11,7 @@ Rectangle {
     id: ramKill
     objectName: "ramKillCard"
 
-    readonly property var killList: Rules.asList(backend.killList)
+    readonly property list<string> killList: backend.killList
     readonly property var pill: Rules.ramPill(backend.ramUsage)
 
     implicitHeight: cardColumn.implicitHeight + 10

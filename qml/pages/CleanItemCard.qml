@@ -20,6 +20,11 @@ Rectangle {
     readonly property string adminKey: Rules.adminBadge(info, cleanRoot.elevated)
     readonly property bool isShader: info.shader === true
     readonly property color accent: isDanger ? window.danger : window.neonCyan
+    // Whether the card lies on the stretch of the list that draws its content (the page's
+    // drawnTop to drawnBottom, in the coordinates of the scrolled content, which holds the
+    // cards' column).
+    readonly property real contentTop: y + (parent ? parent.y : 0)
+    readonly property bool nearView: contentTop + height >= cleanRoot.drawnTop && contentTop <= cleanRoot.drawnBottom
 
     function tryCheck(desired) {
         if (isChecked !== desired)
@@ -54,12 +59,14 @@ Rectangle {
     transform: Translate { y: (1 - cleanRoot.pageEntryProgress) * 12 }
     scale: itemMa.pressed ? 0.99 : 1
     Behavior on scale { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
+    // A card out of sight takes its new look at once: no one sees it fade, and a select-all
+    // starts no animations for the cards that are not drawn.
     Behavior on color {
-        enabled: !window.themeSwitching
+        enabled: !window.themeSwitching && cleanCard.nearView
         ColorAnimation { duration: 200 }
     }
     Behavior on border.color {
-        enabled: !window.themeSwitching
+        enabled: !window.themeSwitching && cleanCard.nearView
         ColorAnimation { duration: 200 }
     }
 
@@ -75,12 +82,16 @@ Rectangle {
 
     RowLayout {
         id: cleanRow
+        visible: cleanCard.nearView
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 16
         spacing: 14
         opacity: cleanCard.isChecked ? 1 : 0.55
-        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on opacity {
+            enabled: cleanCard.nearView
+            NumberAnimation { duration: 200 }
+        }
 
         Rectangle {
             id: cleanCheckBox
@@ -93,7 +104,7 @@ Rectangle {
             border.color: window.borderActive
             scale: checkMa.pressed ? 0.85 : 1
             Behavior on color {
-                enabled: !window.themeSwitching
+                enabled: !window.themeSwitching && cleanCard.nearView
                 ColorAnimation { duration: 120 }
             }
             Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutBack } }
@@ -120,7 +131,7 @@ Rectangle {
             radius: 11
             color: cleanCard.isChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : window.bgElevated
             Behavior on color {
-                enabled: !window.themeSwitching
+                enabled: !window.themeSwitching && cleanCard.nearView
                 ColorAnimation { duration: 200 }
             }
             VectorIcon {
@@ -215,14 +226,14 @@ Rectangle {
             radius: 9
             color: cleanCard.isChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : cleanRoot.alpha(window.textMuted, 0.08)
             Behavior on color {
-                enabled: !window.themeSwitching
+                enabled: !window.themeSwitching && cleanCard.nearView
                 ColorAnimation { duration: 200 }
             }
             Text {
                 id: sizeTxt
                 objectName: "cleanSize-" + cleanCard.name
                 anchors.centerIn: parent
-                text: Rules.sizeText(backend.cleanSizes, cleanCard.name)
+                text: Rules.sizeText(cleanRoot.cleanSizes, cleanCard.name)
                 color: window.textTone(cleanCard.isChecked ? cleanCard.accent : window.textMuted)
                 font.pixelSize: 12
                 font.bold: true

@@ -82,7 +82,7 @@ ColumnLayout {
                 delegate: Text {
                     required property var modelData
                     Layout.fillWidth: true
-                    text: Rules.noteLine(modelData, cleanRoot.rows(), window.tr)
+                    text: Rules.noteLine(modelData, cleanRoot.nameKeys, window.tr)
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     color: window.textSecondary

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "cleaning.js" as Rules
 import "../palette.js" as Palette
+import "../pageHelpers.js" as PageHelpers
 import "../components"
 
 // Page 3: the cleaning catalogue as cards with sizes, categories and search, the user's selection
@@ -27,8 +28,14 @@ Item {
     property real _trashMb: 0
     property real _totalMb: 0
     property var _oneShotShader: []
+    // The notes of the run that ended last, as the run's end judged them.
+    property list<var> _runNotes
     readonly property bool elevated: backend.isAdmin()
     readonly property var catalogue: backend.cleanCatalogue
+    // The text keys of the rows' names (Rules.nameKeys): the rows' names never change.
+    readonly property var nameKeys: Rules.nameKeys(PageHelpers.cleanRows)
+    // The measured sizes, read once per change for every card.
+    readonly property var cleanSizes: backend.cleanSizes
     property bool _initialScanDone: false
     property bool showReclaimedMessage: false
     property bool showNotes: false
@@ -37,15 +44,23 @@ Item {
 
     property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
     property real pulseValue: 0
+    // The stretch of the list whose cards draw their content (PageHelpers.drawnStretch): a
+    // select-all or a filter then changes what the cards in sight show, and only the frames of
+    // the others.
+    readonly property var _drawn: PageHelpers.drawnStretch(scrollRoot.contentItem.contentY, scrollRoot.height)
+    readonly property real drawnTop: _drawn.top
+    readonly property real drawnBottom: _drawn.bottom
 
     // Windows Disk Cleanup: the user's choices per handler, the rest group, the page's notice.
     property var wclChecked: ({})
     property bool wclShowRest: false
     property string wclNotice: ""
     property bool wclResultHidden: false
-    readonly property var wclItems: windowsCleanup.items
-    readonly property int wclCount: wclItems ? wclItems.length : 0
-    readonly property var wclSelection: Rules.wclSelection(windowsCleanup.purging, windowsCleanup.runIds, wclItems,
+    readonly property list<var> wclItems: windowsCleanup.items
+    readonly property list<string> wclRunIds: windowsCleanup.runIds
+    readonly property var wclById: Rules.wclIndex(wclItems)
+    readonly property int wclCount: wclItems.length
+    readonly property var wclSelection: Rules.wclSelection(windowsCleanup.purging, wclRunIds, wclItems,
                                                             windowsCleanup.elevated, wclChecked)
     readonly property bool wclSelectionHasDanger: wclHasRisk(wclSelection, "danger")
     readonly property int wclRestCount: Rules.wclRestCount(wclItems)
@@ -111,7 +126,7 @@ Item {
     }
 
     function displayName(name) {
-        return Rules.displayName(rows(), name, window.tr)
+        return Rules.displayName(nameKeys, name, window.tr)
     }
 
     function noteText(kind, count) {
@@ -162,7 +177,7 @@ Item {
     }
 
     function wclItem(id) {
-        return Rules.wclItem(windowsCleanup.items, id)
+        return Rules.wclItem(wclById, id)
     }
 
     function wclIsChecked(id, byDefault) {
@@ -178,11 +193,11 @@ Item {
     }
 
     function wclHasRisk(ids, risk) {
-        return Rules.wclHasRisk(windowsCleanup.items, ids, risk)
+        return Rules.wclHasRisk(wclById, ids, risk)
     }
 
     function wclUnknownCount(ids) {
-        return Rules.wclUnknownCount(windowsCleanup.items, ids)
+        return Rules.wclUnknownCount(wclById, ids)
     }
 
     function wclFormatBytes(bytes) {
@@ -227,7 +242,8 @@ Item {
     }
 
     Component.onCompleted: {
-        const saved = backend.settingsMap ? backend.settingsMap.cleaningSelections : undefined
+        const settings = backend.settingsMap
+        const saved = settings ? settings.cleaningSelections : undefined
         const checks = Rules.restoredChecks(saved, rows().map(function (row) { return row.name }))
         if (checks !== null) {
             for (let i = 0; i < checks.length; ++i) {
@@ -258,7 +274,8 @@ Item {
                 cleanRoot.showNotes = false
                 return
             }
-            const end = Rules.runEnd(backend.cleanNotes, window.cleanedMb, backend.cleanTrashedMb)
+            cleanRoot._runNotes = backend.cleanNotes
+            const end = Rules.runEnd(cleanRoot._runNotes, window.cleanedMb, backend.cleanTrashedMb)
             cleanRoot.showNotes = end.showNotes
             if (end.reclaimed) {
                 cleanRoot.showReclaimedMessage = true

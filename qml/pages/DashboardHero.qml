@@ -369,6 +369,7 @@ Rectangle {
                         }
 
                         ShimmerOverlay {
+                            objectName: "dashFullBoostShimmer"
                             anchors.fill: parent
                             active: bigBtnMa.containsMouse
                         }
@@ -411,7 +412,7 @@ Rectangle {
                         id: quickDashBtn
                         objectName: "qoptDashRun"
 
-                        readonly property var plan: backend.quickOptimizationPlan ? backend.quickOptimizationPlan : ({})
+                        readonly property var plan: backend.quickOptimizationPlan || ({})
                         readonly property bool busy: Rules.anyTrue([window.isOptimizing, backend.optimizationPreflight,
                                                                     backend.undoWorking, window.advancedOptimizing,
                                                                     backend.advancedPreflight, backend.systemChangeRunning])

@@ -28,8 +28,11 @@ Item {
     readonly property Item gpuDialog: gpuConfirm
     readonly property Item planDialog: planConfirm
 
+    // The games' graphics preferences, read once per change for every tile that asks.
+    readonly property var gpuStates: backend.gpuPreferenceStates
+
     function gpuState(exePath) {
-        return Rules.gpuState(backend.gpuPreferenceStates, exePath)
+        return Rules.gpuState(gpuStates, exePath)
     }
 
     function gpuTip(state) {

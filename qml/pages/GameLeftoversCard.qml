@@ -14,7 +14,7 @@ Rectangle {
     // The Disk Cleanup service when the program has one; tests put their own object here.
     property var cleanupService: typeof windowsCleanup === "undefined" ? null : windowsCleanup
 
-    readonly property var groups: Rules.asList(gameLeftovers.groups)
+    readonly property list<var> groups: gameLeftovers.groups
     readonly property var summary: Rules.asMap(gameLeftovers.summary)
     readonly property var result: Rules.asMap(gameLeftovers.lastResult)
     readonly property string phase: String(gameLeftovers.state)

@@ -13,7 +13,8 @@ ModalDialog {
     property string exePath: ""
     readonly property Item cancelButton: gpuCancel
     readonly property Item okButton: gpuOk
-    readonly property var bullets: Rules.gpuConfirmBullets(window.tr, exePath, backend.hardwareGpus)
+    readonly property list<string> hardwareGpus: backend.hardwareGpus
+    readonly property var bullets: Rules.gpuConfirmBullets(window.tr, exePath, hardwareGpus)
 
     anchors.fill: parent
     z: 200

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "optimization.js" as Rules
 import "../palette.js" as Palette
+import "../pageHelpers.js" as PageHelpers
 import "../components"
 
 // Page 1: the tweak catalogue by category with the user's selection, the run controls of a
@@ -27,15 +28,20 @@ Item {
 
     property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
     property real pulseValue: 0
-    // The stretch of the list whose cards draw their content: the view with a screen's height
-    // above and below it, moved in steps of 200 px so that scrolling re-evaluates the cards
-    // only every few wheel turns. A card off it keeps its place and height, so nothing moves;
-    // its content stays out of the scene graph, which otherwise walks and repaints all of the
-    // catalogue's cards with every frame of the page.
-    readonly property real drawnTop: Math.floor(optScroll.contentItem.contentY / 200) * 200 - optScroll.height
-    readonly property real drawnBottom: drawnTop + 3 * optScroll.height + 200
+    // The stretch of the list whose cards draw their content (PageHelpers.drawnStretch).
+    readonly property var _drawn: PageHelpers.drawnStretch(optScroll.contentItem.contentY, optScroll.height)
+    readonly property real drawnTop: _drawn.top
+    readonly property real drawnBottom: _drawn.bottom
 
     readonly property ListModel taskModel: ListModel {}
+    // The rows a rebuild has still to add to taskModel (see _addPendingRows), and whether the
+    // rows are being rebuilt, which is no change of the user's to save.
+    property var _pendingRows: []
+    property bool _rebuilding: false
+    readonly property bool rowsPending: _pendingRows.length > 0
+    // The catalogue as the models were last built from it.
+    property list<var> _catalogueCategories
+    property list<var> _catalogueTweaks
     readonly property ListModel categoryModel: ListModel {}
     // The number of tweaks as the page counts them: the rows of the task model.
     readonly property int tweakCount: taskModel.count
@@ -94,6 +100,11 @@ Item {
             if (_checkedAt(i))
                 ids.push(taskModel.get(i).tweakId)
         }
+        // The rows of a rebuild still to be added keep their checks too.
+        for (const row of _pendingRows) {
+            if (row.checked === true)
+                ids.push(row.tweakId)
+        }
         return ids
     }
 
@@ -120,12 +131,46 @@ Item {
         } else {
             saved = Rules.savedList(backend.settingsMap)
         }
-        taskModel.clear()
-        categoryModel.clear()
-        for (const chip of Rules.categoryRows(backend.playbookCategories))
+        _catalogueCategories = backend.playbookCategories
+        _catalogueTweaks = backend.playbookTweaks
+        rowFill.stop()
+        _filteredCache = []
+        _rebuilding = true
+        for (const chip of _keptRows(categoryModel, Rules.categoryRows(_catalogueCategories)))
             categoryModel.append(chip)
-        for (const row of Rules.taskRows(backend.playbookTweaks, saved))
-            taskModel.append(row)
+        _pendingRows = _keptRows(taskModel, Rules.taskRows(_catalogueTweaks, saved))
+        _rebuilding = false
+        _addPendingRows()
+    }
+
+    // Brings the model's first rows in line with rows, in place, so that their cards stay (a card
+    // made or destroyed costs far more than one whose fields change), drops the rows past them,
+    // and returns the rows still to be added.
+    function _keptRows(model, rows) {
+        const kept = Math.min(model.count, rows.length)
+        for (let i = 0; i < kept; ++i)
+            model.set(i, rows[i])
+        if (model.count > rows.length)
+            model.remove(rows.length, model.count - rows.length)
+        return rows.slice(kept)
+    }
+
+    // Adds the rebuild's rows, each of which makes a card: as many as fit in a few milliseconds
+    // per pass of the event loop (one at least), so that a catalogue of 170 tweaks is not 170
+    // cards made in one frame. The view and the counts follow once all are in.
+    function _addPendingRows() {
+        const started = Date.now()
+        const rows = _pendingRows
+        let added = 0
+        while (added < rows.length && (added === 0 || Date.now() - started < 4)) {
+            taskModel.append(rows[added])
+            ++added
+        }
+        _pendingRows = rows.slice(added)
+        if (_pendingRows.length > 0) {
+            rowFill.start()
+            return
+        }
         _filteredCache = filteredIndices()
         recountSelection()
     }
@@ -148,7 +193,8 @@ Item {
         function onPlaybookChanged() {
             const tweaks = backend.playbookTweaks
             const count = tweaks ? tweaks.length : 0
-            if (taskModel.count === 0 || taskModel.count !== count)
+            const rows = taskModel.count + optRoot._pendingRows.length
+            if (rows === 0 || rows !== count)
                 optRoot.rebuildFromPlaybook()
         }
     }
@@ -158,9 +204,17 @@ Item {
     Connections {
         target: taskModel
         function onDataChanged() {
+            if (optRoot._rebuilding)
+                return
             optimizationSelectionSaveTimer.restart()
             Qt.callLater(optRoot.recountSelection)
         }
+    }
+
+    Timer {
+        id: rowFill
+        interval: 0
+        onTriggered: optRoot._addPendingRows()
     }
 
     Timer {

@@ -108,7 +108,7 @@ ColumnLayout {
         id: proReportCard
         objectName: "proReportCard"
 
-        readonly property var report: backend.proReport ? backend.proReport : ({})
+        readonly property var report: backend.proReport || ({})
         readonly property bool hasReport: Rules.hasReport(report)
 
         function na(v) {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import "recovery.js" as Rules
+import "../pageHelpers.js" as PageHelpers
 import "../components"
 
 // Page 5: whether Windows System Protection is on, the program's settings snapshots and the
@@ -25,6 +26,11 @@ Item {
     // made once per list and only shown or hidden by a chip.
     readonly property var _shownPositions: Rules.shownPositions(_kinds, activeCategory)
     readonly property int _shownCount: Rules.shownCount(_shownPositions)
+    // The stretch of the list whose cards draw their content (PageHelpers.drawnStretch): a chip
+    // that shows or hides 180 cards then changes 180 cards' frames, not all that is in them.
+    readonly property var _drawn: PageHelpers.drawnStretch(recScroll.contentItem.contentY, recScroll.height)
+    readonly property real drawnTop: _drawn.top
+    readonly property real drawnBottom: _drawn.bottom
 
     function _maybeInitialScan() {
         if (!visible || _initialScanDone)
@@ -86,6 +92,7 @@ Item {
     }
 
     PageScroll {
+        id: recScroll
         objectName: "recScroll"
 
         RecoveryHero {

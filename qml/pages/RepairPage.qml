@@ -439,8 +439,7 @@ Item {
         Repeater {
             id: resultRepeater
             objectName: "resultRepeater"
-            model: Array.isArray(backend.repairResults) || (backend.repairResults && backend.repairResults.length !== undefined)
-                   ? backend.repairResults : []
+            model: backend.repairResults
             Rectangle {
                 id: resultRow
                 objectName: "resultRow"

@@ -25,6 +25,11 @@ Rectangle {
     readonly property color accent: window[info.accent]
     readonly property string pointKey: info.pointKey
     readonly property string noteText: Rules.noteText(point, isHard, window.tr("rec.hardNote"), window.tr("rec.softNote"))
+    // Whether the card lies on the stretch of the list that draws its content (the page's
+    // drawnTop to drawnBottom, in the coordinates of the scrolled content, which holds the
+    // cards' column).
+    readonly property real contentTop: y + (parent ? parent.y : 0)
+    readonly property bool nearView: contentTop + height >= recRoot.drawnTop && contentTop <= recRoot.drawnBottom
 
     objectName: "pointCard"
     visible: shownIndex >= 0
@@ -59,6 +64,7 @@ Rectangle {
     }
 
     RowLayout {
+        visible: pointCard.nearView
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14

@@ -15,15 +15,18 @@ Item {
     objectName: "setRoot"
 
     property real pulseValue: 0
+    // The settings as the switches show them, read once per change for all of them.
+    readonly property var settings: backend.settingsMap
     property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
 
     // Game readiness.
     property bool gameHealthScanned: false
-    readonly property bool gameHealthReady: Rules.asList(backend.gameReadiness).length > 0
-    readonly property string gameHealthWorst: Rules.worstSeverity(backend.gameReadiness)
+    readonly property list<var> gameReadiness: backend.gameReadiness
+    readonly property bool gameHealthReady: gameReadiness.length > 0
+    readonly property string gameHealthWorst: Rules.worstSeverity(gameReadiness)
 
     // Startup items.
-    readonly property var startupList: Rules.asList(backend.startupItems)
+    readonly property list<var> startupList: backend.startupItems
     readonly property int startupEnabledCount: Rules.enabledCount(startupList)
     property bool startupScanned: false
     property var pendingStartupItem: null
@@ -37,7 +40,7 @@ Item {
     }
 
     function gameHealthFindings() {
-        return Rules.findings(window.tr, backend.gameReadiness)
+        return Rules.findings(window.tr, gameReadiness)
     }
 
     function findingActionLabel(action) {

@@ -175,12 +175,14 @@ ColumnLayout {
             Layout.bottomMargin: 10
             spacing: 8
             Repeater {
+                id: chipRepeater
                 objectName: "chipRepeater"
+                readonly property list<string> chosen: backend.scheduleCleanItems
                 model: Rules.cleanItemLabels(window.lang)
                 Rectangle {
                     id: chip
                     objectName: "chip-" + modelData.name
-                    readonly property bool selected: Rules.chipSelected(backend.scheduleCleanItems, modelData.name)
+                    readonly property bool selected: Rules.chipSelected(chipRepeater.chosen, modelData.name)
                     width: chipRow.implicitWidth + 32
                     height: 30
                     radius: 8

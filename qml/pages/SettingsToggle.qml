@@ -16,7 +16,7 @@ Rectangle {
     property string iconName: "gear"
     property bool defaultVal: false
     property bool showSep: false
-    property bool toggled: Rules.toggleState(backend.settingsMap, settingKey, defaultVal)
+    property bool toggled: Rules.toggleState(setRoot.settings, settingKey, defaultVal)
 
     function toggle() {
         const next = !toggled
@@ -24,7 +24,7 @@ Rectangle {
         if (settingKey !== "")
             backend.setSetting(settingKey, next)
         // The service answers synchronously; the binding is restored on the stored value.
-        toggled = Qt.binding(function () { return Rules.toggleState(backend.settingsMap, settingKey, defaultVal) })
+        toggled = Qt.binding(function () { return Rules.toggleState(setRoot.settings, settingKey, defaultVal) })
     }
 
     objectName: "toggle-" + settingKey

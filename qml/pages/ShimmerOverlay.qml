@@ -1,13 +1,18 @@
 import QtQuick
+import "../components"
 
 // The white highlight that sweeps over a call-to-action button from left to right every 2.5 s
-// while active; when it stops, the highlight stays where it is, and the next sweep starts again
-// from the left.
+// while active. It steps on the window's ambient clock, as the other looping decorations do, so a
+// pointer resting on the button does not make the window draw at the display's rate; and like
+// them it rests while the window is hidden, minimised or in the background, or animations are
+// off. When it stops, the highlight stays where it is, and the next sweep starts again from the
+// left.
 Rectangle {
     id: shimmer
 
     property bool active: false
-    property real pos: -0.2
+    readonly property real pos: sweep.value
+    readonly property bool sweeping: sweep.running
 
     opacity: 0.3
     gradient: Gradient {
@@ -17,11 +22,12 @@ Rectangle {
         GradientStop { position: Math.max(0, Math.min(1, shimmer.pos + 0.1)); color: "transparent" }
     }
 
-    NumberAnimation on pos {
+    AmbientLoop {
+        id: sweep
+        running: shimmer.active && window.ambientAnimations
+        kind: "sweep"
+        durationMs: 2500
         from: -0.2
         to: 1.2
-        duration: 2500
-        loops: Animation.Infinite
-        running: shimmer.active && window.renderActive
     }
 }

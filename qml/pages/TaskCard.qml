@@ -67,18 +67,21 @@ Rectangle {
     transform: Translate { y: (1 - optRoot.pageEntryProgress) * 12 }
     scale: taskMa.pressed ? 0.99 : 1
 
+    // A card out of sight takes its new look at once: no one sees it fade, and a select-all
+    // starts no animations for the cards that are not drawn.
     Behavior on color {
-        enabled: !window.themeSwitching
+        enabled: !window.themeSwitching && taskCard.nearView
         ColorAnimation { duration: 200 }
     }
     Behavior on border.color {
-        enabled: !window.themeSwitching
+        enabled: !window.themeSwitching && taskCard.nearView
         ColorAnimation { duration: 200 }
     }
     Behavior on scale {
         NumberAnimation { duration: 80; easing.type: Easing.OutQuad }
     }
     Behavior on checkedOpacity {
+        enabled: taskCard.nearView
         NumberAnimation { duration: 200 }
     }
 
@@ -147,7 +150,7 @@ Rectangle {
             border.color: taskCard.isChecked ? window.neonGreen : window.borderActive
             scale: checkMa.pressed ? 0.85 : 1
             Behavior on color {
-                enabled: !window.themeSwitching
+                enabled: !window.themeSwitching && taskCard.nearView
                 ColorAnimation { duration: 120 }
             }
             Behavior on scale {
@@ -177,7 +180,7 @@ Rectangle {
             radius: 11
             color: optRoot.tone(Rules.tileFill(taskCard.status))
             Behavior on color {
-                enabled: !window.themeSwitching
+                enabled: !window.themeSwitching && taskCard.nearView
                 ColorAnimation { duration: 200 }
             }
 
@@ -292,7 +295,7 @@ Rectangle {
             border.width: taskCard.badgeLook.bordered ? 1 : 0
             border.color: window.borderSubtle
             Behavior on color {
-                enabled: !window.themeSwitching
+                enabled: !window.themeSwitching && taskCard.nearView
                 ColorAnimation { duration: 200 }
             }
 

@@ -7,6 +7,7 @@ import "winToolsRules.js" as Rules
 // action is one of `actions`. An undo adds one line per setting it touched.
 Rectangle {
     id: banner
+    readonly property list<var> statusItems: windowsTools.statusItems
 
     property var actions: []
     readonly property string kind: windowsTools.statusKind
@@ -51,7 +52,7 @@ Rectangle {
         }
 
         Repeater {
-            model: banner.visible ? Rules.itemLines(window.lang, windowsTools.statusItems, windowsTools.statusKind) : []
+            model: banner.visible ? Rules.itemLines(window.lang, banner.statusItems, windowsTools.statusKind) : []
 
             Text {
                 objectName: "bannerItem"

@@ -10,6 +10,7 @@ ColumnLayout {
 
     required property Item page
     readonly property var gaming: page.gaming
+    readonly property list<var> displays: windowsTools.displays
 
     function t(pl, en) {
         return window.lang === "pl" ? pl : en
@@ -192,7 +193,7 @@ ColumnLayout {
 
         Repeater {
             objectName: "displayRows"
-            model: Rules.list(windowsTools.displays)
+            model: gamingTab.displays
 
             RowLayout {
                 id: displayRow
@@ -263,7 +264,7 @@ ColumnLayout {
 
         Paragraph {
             objectName: "noDisplays"
-            visible: Rules.list(windowsTools.displays).length === 0
+            visible: gamingTab.displays.length === 0
             text: gamingTab.t("Nie odczytano ekranów.", "No displays were read.")
         }
 

@@ -116,12 +116,20 @@ function runEnd(notes, cleanedMb, trashedMb) {
              reclaimed: cleanedMb > 0 || trashedMb > 0 }
 }
 
-function displayName(rows, name, tr) {
+// The text keys of the rows' names by name ({ name, nameKey } rows): the catalogue's rows and
+// their names do not change, so the page looks them up once rather than in its model, where a
+// binding would depend on every row and run again at every tick of a box.
+function nameKeys(rows) {
+    const keys = {}
     for (const row of rows) {
-        if (row.name === name)
-            return tr(row.nameKey)
+        if (row && typeof row.name === "string" && !Object.prototype.hasOwnProperty.call(keys, row.name))
+            keys[row.name] = row.nameKey
     }
-    return name
+    return keys
+}
+
+function displayName(keys, name, tr) {
+    return keys && Object.prototype.hasOwnProperty.call(keys, name) ? tr(keys[name]) : name
 }
 
 // A note's text: the count goes into the first "%1" when the text has one.
@@ -130,8 +138,8 @@ function noteText(kind, count, tr) {
     return text.indexOf("%1") >= 0 ? text.replace("%1", String(Math.round(count))) : text
 }
 
-function noteLine(note, rows, tr) {
-    return "\u2022 " + displayName(rows, note.name, tr) + " \u2014 " + noteText(note.kind, note.count, tr)
+function noteLine(note, keys, tr) {
+    return "\u2022 " + displayName(keys, note.name, tr) + " \u2014 " + noteText(note.kind, note.count, tr)
 }
 
 // ---- summary card ----
@@ -228,12 +236,20 @@ function wclIsRest(info) {
     return false
 }
 
-function wclItem(items, id) {
+// The handlers by id, each looked up at once rather than searched for: a row, the selection and
+// the confirmation look up every id they show.
+function wclIndex(items) {
+    const index = {}
     for (const item of (items || [])) {
-        if (item && item.id === id)
-            return item
+        if (item && typeof item.id === "string" && index[item.id] === undefined)
+            index[item.id] = item
     }
-    return {}
+    return index
+}
+
+function wclItem(index, id) {
+    const item = index ? index[id] : undefined
+    return item && Object.prototype.hasOwnProperty.call(index, id) ? item : {}
 }
 
 function wclIsChecked(checkedMap, id, byDefault) {
@@ -282,18 +298,18 @@ function wclRestCount(items) {
     return count
 }
 
-function wclHasRisk(items, ids, risk) {
+function wclHasRisk(index, ids, risk) {
     for (const id of ids) {
-        if (wclItem(items, id).risk === risk)
+        if (wclItem(index, id).risk === risk)
             return true
     }
     return false
 }
 
-function wclUnknownCount(items, ids) {
+function wclUnknownCount(index, ids) {
     let count = 0
     for (const id of ids) {
-        const bytes = wclItem(items, id).bytes
+        const bytes = wclItem(index, id).bytes
         if (bytes === undefined || bytes === null || bytes < 0)
             ++count
     }

@@ -141,8 +141,10 @@ function sortKey(tweak) {
 function sortedTweaks(tweaks) {
     const list = Mirror.falseLike(tweaks) ? [] : tweaks
     const keyed = []
-    for (let i = 0; i < list.length; ++i)
-        keyed.push({ key: sortKey(list[i]), position: i, tweak: list[i] })
+    for (let i = 0; i < list.length; ++i) {
+        const tweak = list[i]
+        keyed.push({ key: sortKey(tweak), position: i, tweak: tweak })
+    }
     keyed.sort(function (a, b) {
         if (a.key < b.key)
             return -1

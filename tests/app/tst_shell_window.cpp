@@ -3,7 +3,8 @@
 // keyboard shortcut (or the page property where a page has none), opens and closes the sidebar's
 // status popup, lets the service post a notification and checks that it shows as a toast below
 // the title bar, closes the window where no tray icon shows (it minimises), opens the shortcut
-// help, then quits as the desktop session does. Any QML warning fails it, except
+// help, rests the pointer on the dashboard's full optimization button, then quits as the desktop
+// session does. Any QML warning fails it, except
 // those that a member the services do not offer yet explains (listed on the output). With
 // PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -146,6 +148,50 @@ void startDriver()
         driver->shoot(QStringLiteral("shortcut-help"));
         QTest::keyClick(driver->window(), Qt::Key_Slash, Qt::ControlModifier);
         return !overlay->property("visible").toBool();
+    });
+    // A pointer resting on the dashboard's full optimization button: its highlight steps on the
+    // window's ambient clock, so the window draws about as often as the clock ticks rather than
+    // at the display's rate, and it rests while another window is active.
+    const auto frames = std::make_shared<std::unique_ptr<QSignalSpy>>();
+    const auto ticks = std::make_shared<std::unique_ptr<QSignalSpy>>();
+    driver->addStep(QStringLiteral("a pointer resting on the full optimization button draws on the ambient clock"), [driver, frames, ticks] {
+        QQuickItem *button = driver->item(QStringLiteral("dashFullBoost"));
+        QObject *shimmer = driver->part(QStringLiteral("dashFullBoostShimmer"));
+        if (!button || !shimmer || !driver->steady(button))
+            return driver->waitingFor(QStringLiteral("the full optimization button in its place"));
+        if (driver->firstPoll())
+            QTest::mouseMove(driver->window(), ProgramDriver::centre(button));
+        // Counted once the hover's own grow has ended: from then on only the looping motion draws.
+        if (!shimmer->property("sweeping").toBool() || !qFuzzyCompare(button->scale(), 1.015))
+            return driver->waitingFor(QStringLiteral("the sweep running under the pointer"));
+        if (!*ticks) {
+            *frames = std::make_unique<QSignalSpy>(driver->window(), &QQuickWindow::frameSwapped);
+            *ticks = std::make_unique<QSignalSpy>(driver->window(), SIGNAL(ambientMsChanged()));
+            return false;
+        }
+        if ((*ticks)->count() < 50)
+            return driver->waitingFor(QStringLiteral("50 ticks of the ambient clock"));
+        // The statistics' glides and the clock draw a few frames of their own.
+        if ((*frames)->count() > (*ticks)->count() * 5 / 4 + 5)
+            driver->fail(QStringLiteral("%1 frames for %2 ticks of the ambient clock").arg((*frames)->count()).arg((*ticks)->count()));
+        frames->reset();
+        ticks->reset();
+        return true;
+    });
+    driver->addStep(QStringLiteral("with another window active the highlight rests"), [driver] {
+        static QWindow *other = nullptr;
+        QObject *shimmer = driver->part(QStringLiteral("dashFullBoostShimmer"));
+        if (driver->firstPoll()) {
+            other = new QWindow;
+            other->setGeometry(40, 40, 320, 200);
+            other->show();
+            other->requestActivate();
+        }
+        if (driver->window()->isActive() || !shimmer || shimmer->property("sweeping").toBool())
+            return driver->waitingFor(QStringLiteral("the sweep at rest behind another window"));
+        delete other;
+        other = nullptr;
+        return true;
     });
 }
 

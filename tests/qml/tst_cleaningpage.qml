@@ -126,6 +126,7 @@ TestCase {
         page._refilter()
         page.wclNotice = ""
         page.wclChecked = {}
+        part("cleanScroll").contentItem.contentY = 0
         window.selectedPage = 3
         tryCompare(page, "visible", true, testCase.patience)
         wait(0)
@@ -248,7 +249,7 @@ TestCase {
         compare(checked("Shader Cache DirectX"), true)
         compare(checked("Shader Cache NVIDIA/AMD"), true)
         compare(page._oneShotShader, ["Shader Cache DirectX", "Shader Cache NVIDIA/AMD"])
-        verify(inPageVisible("shaderWarnLbl", card("Shader Cache DirectX")))
+        verify(inPageVisible("shaderWarnLbl", inSight(card("Shader Cache DirectX"))))
         tryCompare(page, "_checkedMb", 810, testCase.patience)
         tryVerify(function () {
             return JSON.stringify(backend.lastArguments("setSelections")) === JSON.stringify(["cleaning", ["Kosz"]])
@@ -294,6 +295,14 @@ TestCase {
     function inPageVisible(name, parentItem) {
         const found = findChild(parentItem, name)
         return found !== null && found.visible
+    }
+
+    // Scrolls the page so that the card is in sight: a card far from the view draws only its
+    // frame, and shows what it holds once the user scrolls to it.
+    function inSight(cardItem) {
+        verify(waitForItemPolished(cardItem.parent, testCase.patience))
+        part("cleanScroll").contentItem.contentY = Math.max(0, cardItem.y + cardItem.parent.y - 100)
+        return cardItem
     }
 
     function test_cleanConfirmationSendsEveryRow() {
@@ -619,7 +628,7 @@ TestCase {
         compare(adminSpy.count, 1)
         compare(adminSpy.signalArguments[0][0], "components")
         verify(!part("dismConfirm").visible, "no dialog without elevation")
-        verify(inPageVisible("adminLbl", card("Windows Update")))
+        verify(inPageVisible("adminLbl", inSight(card("Windows Update"))))
         verify(part("cleanSubtitle").text.indexOf(window.tr("clean.adminExcluded")) > 0)
         // The dialog itself: cancel starts nothing, run hides first and asks the tools.
         part("dismConfirm").show()

@@ -141,9 +141,11 @@ TestCase {
         compare(Clean.noteText("links", 3, tr), "links skipped: 3")
         compare(Clean.noteText("admin", 2, tr), "needs administrator rights", "no %1: no count")
         compare(Clean.noteText("mystery", 1, tr), "clean.note.mystery")
-        compare(Clean.noteLine({ name: "Cache Steam", kind: "links", count: 2 }, rows, tr),
+        const keys = Clean.nameKeys(rows)
+        compare(Clean.noteLine({ name: "Cache Steam", kind: "links", count: 2 }, keys, tr),
                 "\u2022 Steam cache \u2014 links skipped: 2")
-        compare(Clean.displayName(rows, "<i>unknown</i>", tr), "<i>unknown</i>")
+        compare(Clean.displayName(keys, "<i>unknown</i>", tr), "<i>unknown</i>")
+        compare(Clean.displayName(keys, "toString", tr), "toString", "only the rows' own names")
     }
 
     function test_run_end() {
@@ -231,9 +233,12 @@ TestCase {
         compare(Clean.wclSelectedIds(items, true, choices), ["upgradeDiscarded"])
         compare(Clean.wclToggled(choices, "tempSetup", true).tempSetup, true, "toggled again: an explicit true")
         compare(Clean.wclSelection(true, ["memoryDump"], items, true, choices), ["memoryDump"], "a running purge's ids")
-        verify(Clean.wclHasRisk(items, ["tempSetup", "previousInstallations"], "danger"))
-        verify(!Clean.wclHasRisk(items, ["upgradeDiscarded", "nope"], "danger"))
-        compare(Clean.wclUnknownCount(items, ["tempSetup", "upgradeDiscarded", "nope"]), 2)
+        const index = Clean.wclIndex(items)
+        verify(Clean.wclHasRisk(index, ["tempSetup", "previousInstallations"], "danger"))
+        verify(!Clean.wclHasRisk(index, ["upgradeDiscarded", "nope", "toString"], "danger"))
+        compare(Clean.wclUnknownCount(index, ["tempSetup", "upgradeDiscarded", "nope"]), 2)
+        compare(Clean.wclItem(index, "tempSetup").id, "tempSetup")
+        compare(Clean.wclItem(index, "constructor"), {}, "only the handlers' own ids")
         compare(Clean.wclFoundIds(items), ["previousInstallations", "tempSetup", "upgradeDiscarded"])
         compare(Clean.wclRestCount(items), 1)
     }

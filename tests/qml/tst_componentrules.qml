@@ -58,6 +58,8 @@ TestCase {
             { tag: "ripple at its start", value: Ambient.ripple(0, 1100), expected: 0 },
             { tag: "ripple half way", value: Ambient.ripple(550, 1100), expected: 0.75 },
             { tag: "ripple starts again", value: Ambient.ripple(1100 + 550, 1100), expected: 0.75 },
+            { tag: "sweep a fifth of the way", value: Ambient.sweep(500, 2500), expected: 0.2 },
+            { tag: "sweep starts again", value: Ambient.sweep(2500 + 1250, 2500), expected: 0.5 },
             { tag: "no duration", value: Ambient.breath(500, 0), expected: 0 },
         ]
     }

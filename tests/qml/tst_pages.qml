@@ -38,6 +38,16 @@ TestCase {
     }
 
     SignalSpy {
+        id: shimmerSteps
+        signalName: "posChanged"
+    }
+
+    SignalSpy {
+        id: ambientTickSpy
+        signalName: "ambientMsChanged"
+    }
+
+    SignalSpy {
         id: undoSpy
         target: backend
         signalName: "confirmUndoRequested"
@@ -628,5 +638,33 @@ TestCase {
         part("quickOptimizeDialog").visible = false
         click(inPage(dash, "dashFullBoost"))
         compare(window.selectedPage, 1)
+    }
+
+    // A pointer resting on the full optimization button sweeps its highlight on the window's
+    // ambient clock: it moves at the clock's ticks and at no frame between them, and it rests
+    // where the ambient motion rests.
+    function test_heroShimmerStepsOnTheAmbientClock() {
+        showDashboard()
+        window.uiAnimationsEnabled = true
+        window.requestActivate()
+        tryCompare(window, "ambientAnimations", true, testCase.patience)
+        const button = inPage(dash, "dashFullBoost")
+        const shimmer = inPage(dash, "dashFullBoostShimmer")
+        mouseMove(button, button.width / 2, button.height / 2)
+        tryCompare(shimmer, "sweeping", true, testCase.patience)
+        shimmerSteps.target = shimmer
+        ambientTickSpy.target = window
+        shimmerSteps.clear()
+        ambientTickSpy.clear()
+        tryVerify(function () { return ambientTickSpy.count >= 25 }, testCase.patience)
+        verify(shimmerSteps.count > 0, "the highlight sweeps")
+        verify(shimmerSteps.count <= ambientTickSpy.count + 1, shimmerSteps.count + " steps for " + ambientTickSpy.count + " ticks")
+        window.uiAnimationsEnabled = false
+        verify(!shimmer.sweeping, "animations off stop the sweep")
+        window.uiAnimationsEnabled = true
+        verify(shimmer.sweeping)
+        compare(shimmer.pos, -0.2, "a new sweep starts from the left")
+        mouseMove(dash, 5, 5)
+        tryCompare(shimmer, "sweeping", false, testCase.patience)
     }
 }

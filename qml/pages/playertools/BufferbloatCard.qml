@@ -399,6 +399,21 @@ ToolCard {
             readonly property var rest: Net.asMap(card.bb.idleStats)
             readonly property var downStats: Net.asMap(card.down.stats)
             readonly property var upStats: Net.asMap(card.up.stats)
+            // Six rows whose values follow each new map: the rows stay, their texts change.
+            readonly property var rows: [
+                { label: card.panel.t("Mediana pingu", "Median ping"),
+                  cells: [Net.ms(bloatTable.rest.medianMs), Net.ms(bloatTable.downStats.medianMs), Net.ms(bloatTable.upStats.medianMs)] },
+                { label: card.panel.t("95. percentyl", "95th percentile"),
+                  cells: [Net.ms(bloatTable.rest.p95Ms), Net.ms(bloatTable.downStats.p95Ms), Net.ms(bloatTable.upStats.p95Ms)] },
+                { label: card.panel.t("Wzrost opóźnienia", "Latency increase"),
+                  cells: [Net.dash, Bloat.plusMs(card.down.increaseMs), Bloat.plusMs(card.up.increaseMs)] },
+                { label: card.panel.t("Utracone pingi", "Lost pings"),
+                  cells: [Net.percent(bloatTable.rest.lossPercent), Net.percent(bloatTable.downStats.lossPercent), Net.percent(bloatTable.upStats.lossPercent)] },
+                { label: card.panel.t("Przepustowość (przybliżona)", "Throughput (approximate)"),
+                  cells: [Net.dash, Bloat.mbps(card.down.mbps), Bloat.mbps(card.up.mbps)] },
+                { label: card.panel.t("Przesłane dane", "Data moved"),
+                  cells: [Net.dash, Bloat.mb(card.down.bytes), Bloat.mb(card.up.bytes)] }
+            ]
 
             TableRow {
                 header: true
@@ -411,24 +426,12 @@ ToolCard {
                 color: window.borderSubtle
             }
             Repeater {
-                model: [
-                    { label: card.panel.t("Mediana pingu", "Median ping"),
-                      cells: [Net.ms(bloatTable.rest.medianMs), Net.ms(bloatTable.downStats.medianMs), Net.ms(bloatTable.upStats.medianMs)] },
-                    { label: card.panel.t("95. percentyl", "95th percentile"),
-                      cells: [Net.ms(bloatTable.rest.p95Ms), Net.ms(bloatTable.downStats.p95Ms), Net.ms(bloatTable.upStats.p95Ms)] },
-                    { label: card.panel.t("Wzrost opóźnienia", "Latency increase"),
-                      cells: [Net.dash, Bloat.plusMs(card.down.increaseMs), Bloat.plusMs(card.up.increaseMs)] },
-                    { label: card.panel.t("Utracone pingi", "Lost pings"),
-                      cells: [Net.percent(bloatTable.rest.lossPercent), Net.percent(bloatTable.downStats.lossPercent), Net.percent(bloatTable.upStats.lossPercent)] },
-                    { label: card.panel.t("Przepustowość (przybliżona)", "Throughput (approximate)"),
-                      cells: [Net.dash, Bloat.mbps(card.down.mbps), Bloat.mbps(card.up.mbps)] },
-                    { label: card.panel.t("Przesłane dane", "Data moved"),
-                      cells: [Net.dash, Bloat.mb(card.down.bytes), Bloat.mb(card.up.bytes)] }
-                ]
+                model: bloatTable.rows.length
                 TableRow {
+                    required property int index
                     cellWidth: 92
-                    label: modelData.label
-                    cells: modelData.cells
+                    label: bloatTable.rows[index].label
+                    cells: bloatTable.rows[index].cells
                 }
             }
         }
@@ -448,6 +451,6 @@ ToolCard {
     Paragraph {
         objectName: "bloatScale"
         font.pixelSize: 11
-        text: Bloat.closingText(window.lang, card.bb, netTools.pingHosts)
+        text: Bloat.closingText(window.lang, card.bb, card.panel.pingHosts)
     }
 }

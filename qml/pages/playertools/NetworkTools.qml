@@ -17,6 +17,7 @@ Item {
     readonly property var st: netTools.stability
     readonly property var dns: netTools.dns
     readonly property var bb: netTools.bufferbloat
+    readonly property list<string> pingHosts: netTools.pingHosts
     readonly property bool stabilityRunning: Net.asMap(st).state === "running"
     readonly property bool dnsRunning: Net.asMap(dns).state === "running"
     readonly property bool bloatRunning: Net.asMap(bb).state === "running"

@@ -17,7 +17,7 @@ ToolCard {
 
     icon: "speed"
     title: panel.t("Test stabilności połączenia", "Connection stability test")
-    desc: Net.stabilityDescription(window.lang, netTools.pingHosts)
+    desc: Net.stabilityDescription(window.lang, panel.pingHosts)
 
     Flow {
         Layout.fillWidth: true

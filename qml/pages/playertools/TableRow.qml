@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Layouts
 
 // A row of a small results table: a caption that takes the free width, then right-aligned value
-// cells of a fixed width; a heading row is neither bold nor in the primary colour.
+// cells of a fixed width; a heading row is neither bold nor in the primary colour. New values
+// change the cells' texts: the cells are made again only when their number changes.
 RowLayout {
     id: tableRow
 
@@ -23,11 +24,12 @@ RowLayout {
         font.pixelSize: 12
     }
     Repeater {
-        model: tableRow.cells
+        model: tableRow.cells.length
         Text {
+            required property int index
             Layout.preferredWidth: tableRow.cellWidth
             horizontalAlignment: Text.AlignRight
-            text: modelData
+            text: tableRow.cells[index] ?? ""
             textFormat: Text.PlainText
             color: tableRow.header ? window.textSecondary : window.textPrimary
             font.bold: !tableRow.header
