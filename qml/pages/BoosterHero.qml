@@ -21,8 +21,10 @@ Rectangle {
     opacity: gbRoot.pageEntryProgress
     transform: Translate { y: (1 - gbRoot.pageEntryProgress) * 20 }
 
-    CardGlow {
-        size: 380
+    Rectangle {
+        width: 380
+        height: 380
+        radius: 190
         color: window.neonGreen
         opacity: window.isDark ? 0.06 : 0.03
         // In whole pixels: a step of the pulse that moves the glow by less than a pixel
@@ -30,8 +32,10 @@ Rectangle {
         x: Math.round(hero.width - 150 + 8 * Math.sin(2 * Math.PI * hero.p))
         y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * hero.p))
     }
-    CardGlow {
-        size: 300
+    Rectangle {
+        width: 300
+        height: 300
+        radius: 150
         color: window.neonCyan
         opacity: window.isDark ? 0.05 : 0.025
         x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * hero.p))

@@ -23,8 +23,10 @@ ColumnLayout {
         opacity: cleanRoot.pageEntryProgress
         transform: Translate { y: (1 - cleanRoot.pageEntryProgress) * 20 }
 
-        CardGlow {
-            size: 380
+        Rectangle {
+            width: 380
+            height: 380
+            radius: 190
             color: window.neonCyan
             opacity: window.isDark ? 0.06 : 0.03
             // In whole pixels: a step of the pulse that moves the glow by less than a pixel
@@ -32,8 +34,10 @@ ColumnLayout {
             x: Math.round(card.width - 150 + 8 * Math.sin(2 * Math.PI * cleanRoot.pulseValue))
             y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * cleanRoot.pulseValue))
         }
-        CardGlow {
-            size: 300
+        Rectangle {
+            width: 300
+            height: 300
+            radius: 150
             color: window.neonGreen
             opacity: window.isDark ? 0.05 : 0.025
             x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * cleanRoot.pulseValue))

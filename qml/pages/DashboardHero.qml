@@ -35,19 +35,23 @@ Rectangle {
     opacity: dashRoot.pageEntryProgress
     transform: Translate { y: (1 - dashRoot.pageEntryProgress) * 20 }
 
-    CardGlow {
+    Rectangle {
         // In whole pixels: a step of the pulse that moves the glow by less than a pixel
         // repaints nothing, as the glow would be drawn in the same place.
         x: Math.round(-140 + 8 * Math.sin(hero.drift))
         y: Math.round(-140 + 5 * Math.cos(hero.drift))
-        size: 380
+        width: 380
+        height: 380
+        radius: 190
         color: window.neonGreen
         opacity: window.isDark ? 0.06 : 0.03
     }
-    CardGlow {
+    Rectangle {
         x: Math.round(hero.width - 160 + 6 * Math.cos(hero.drift))
         y: Math.round(hero.height - 160 + 4 * Math.sin(hero.drift))
-        size: 350
+        width: 350
+        height: 350
+        radius: 175
         color: window.neonCyan
         opacity: window.isDark ? 0.05 : 0.025
     }
@@ -56,13 +60,11 @@ Rectangle {
         anchors.fill: parent
         opacity: window.isDark ? 0.04 : 0.02
 
-        // The lines between twelve columns: the card's edge is its border, and a line drawn
-        // there would run on straight past the rounded corners.
         Repeater {
-            model: 11
+            model: 12
             delegate: Rectangle {
                 required property int index
-                x: (index + 1) * gridLayer.width / 12
+                x: index * gridLayer.width / 12
                 width: 1
                 height: gridLayer.height
                 color: window.textPrimary

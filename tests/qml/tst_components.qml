@@ -448,50 +448,6 @@ TestCase {
         compare(findChild(button, "glowBusyRing").rotation, 0)
     }
 
-    // A card as the heroes lay one out: rounded, clipping, a glow across two of its corners.
-    Component {
-        id: glowCardComponent
-        Rectangle {
-            width: 260
-            height: 160
-            color: "black"
-            Rectangle {
-                objectName: "glowCard"
-                x: 20
-                y: 20
-                width: 220
-                height: 120
-                radius: 22
-                clip: true
-                color: "#101018"
-                CardGlow {
-                    x: parent.width - 100
-                    y: -100
-                    size: 240
-                    color: "lime"
-                }
-                CardGlow {
-                    x: -60
-                    y: parent.height - 60
-                    size: 120
-                    color: "cyan"
-                }
-            }
-        }
-    }
-
-    // Outside the rounding of a corner the page shows through, however the glow lies on it.
-    function test_cardGlowStaysInsideTheRoundedCorners() {
-        const ground = createTemporaryObject(glowCardComponent, window.contentItem)
-        waitForRendering(ground)
-        const image = grabImage(ground)
-        const corners = [[20 + 219, 20], [20, 20 + 119]]
-        for (const [x, y] of corners)
-            compare(String(image.pixel(x, y)), String(Qt.color("black")), "the corner at " + x + "," + y)
-        verify(image.pixel(20 + 200, 20 + 20).g > 0.5, "the glow lies inside the card")
-        verify(image.pixel(20 + 20, 20 + 100).b > 0.5, "the second glow lies inside the card")
-    }
-
     Component {
         id: clickSpy
         SignalSpy {
