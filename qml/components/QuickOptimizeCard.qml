@@ -119,7 +119,6 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: cardCol.implicitHeight + 40
         radius: 18
-        clip: true
         color: window.bgCard
         border.width: 1
         border.color: qoptRoot.goldTint(0.35)

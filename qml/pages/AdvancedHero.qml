@@ -25,29 +25,30 @@ Rectangle {
     color: window.bgCard
     border.width: 1
     border.color: window.borderSubtle
-    clip: true
     opacity: advRoot.pageEntryProgress
     transform: Translate { y: (1 - advRoot.pageEntryProgress) * 20 }
 
-    Rectangle {
-        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-        // repaints nothing, as the glow would be drawn in the same place.
-        x: Math.round(hero.width - 150 + 8 * Math.sin(hero.phase))
-        y: Math.round(-120 + 5 * Math.cos(hero.phase))
-        width: 380
-        height: 380
-        radius: 190
-        color: window.neonCyan
-        opacity: window.isDark ? 0.06 : 0.03
-    }
-    Rectangle {
-        x: Math.round(-100 + 6 * Math.cos(hero.phase))
-        y: Math.round(hero.height - 150 + 4 * Math.sin(hero.phase))
-        width: 300
-        height: 300
-        radius: 150
-        color: window.warning
-        opacity: window.isDark ? 0.04 : 0.02
+    CardGlows {
+        Rectangle {
+            // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+            // repaints nothing, as the glow would be drawn in the same place.
+            x: Math.round(hero.width - 150 + 8 * Math.sin(hero.phase))
+            y: Math.round(-120 + 5 * Math.cos(hero.phase))
+            width: 380
+            height: 380
+            radius: 190
+            color: window.neonCyan
+            opacity: window.isDark ? 0.06 : 0.03
+        }
+        Rectangle {
+            x: Math.round(-100 + 6 * Math.cos(hero.phase))
+            y: Math.round(hero.height - 150 + 4 * Math.sin(hero.phase))
+            width: 300
+            height: 300
+            radius: 150
+            color: window.warning
+            opacity: window.isDark ? 0.04 : 0.02
+        }
     }
 
     Rectangle {

@@ -14,32 +14,33 @@ Rectangle {
     implicitHeight: Math.max(200, heroColumn.implicitHeight + 44)
     Layout.preferredHeight: implicitHeight
     radius: 22
-    clip: true
     color: window.bgCard
     border.width: 1
     border.color: window.borderSubtle
     opacity: gbRoot.pageEntryProgress
     transform: Translate { y: (1 - gbRoot.pageEntryProgress) * 20 }
 
-    Rectangle {
-        width: 380
-        height: 380
-        radius: 190
-        color: window.neonGreen
-        opacity: window.isDark ? 0.06 : 0.03
-        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-        // repaints nothing, as the glow would be drawn in the same place.
-        x: Math.round(hero.width - 150 + 8 * Math.sin(2 * Math.PI * hero.p))
-        y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * hero.p))
-    }
-    Rectangle {
-        width: 300
-        height: 300
-        radius: 150
-        color: window.neonCyan
-        opacity: window.isDark ? 0.05 : 0.025
-        x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * hero.p))
-        y: Math.round(hero.height - 150 + 4 * Math.sin(2 * Math.PI * hero.p))
+    CardGlows {
+        Rectangle {
+            width: 380
+            height: 380
+            radius: 190
+            color: window.neonGreen
+            opacity: window.isDark ? 0.06 : 0.03
+            // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+            // repaints nothing, as the glow would be drawn in the same place.
+            x: Math.round(hero.width - 150 + 8 * Math.sin(2 * Math.PI * hero.p))
+            y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * hero.p))
+        }
+        Rectangle {
+            width: 300
+            height: 300
+            radius: 150
+            color: window.neonCyan
+            opacity: window.isDark ? 0.05 : 0.025
+            x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * hero.p))
+            y: Math.round(hero.height - 150 + 4 * Math.sin(2 * Math.PI * hero.p))
+        }
     }
 
     ColumnLayout {

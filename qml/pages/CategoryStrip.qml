@@ -32,7 +32,6 @@ Item {
         color: window.bgCardAlt
         border.width: 1
         border.color: window.borderSubtle
-        clip: true
 
         Flickable {
             id: catFlickable

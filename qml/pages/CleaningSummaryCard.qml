@@ -16,32 +16,33 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.preferredHeight: (window.cleanWorking ? 214 : 180) + figureRow.stackedExtra
         radius: 22
-        clip: true
         color: window.bgCard
         border.width: 1
         border.color: window.borderSubtle
         opacity: cleanRoot.pageEntryProgress
         transform: Translate { y: (1 - cleanRoot.pageEntryProgress) * 20 }
 
-        Rectangle {
-            width: 380
-            height: 380
-            radius: 190
-            color: window.neonCyan
-            opacity: window.isDark ? 0.06 : 0.03
-            // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-            // repaints nothing, as the glow would be drawn in the same place.
-            x: Math.round(card.width - 150 + 8 * Math.sin(2 * Math.PI * cleanRoot.pulseValue))
-            y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * cleanRoot.pulseValue))
-        }
-        Rectangle {
-            width: 300
-            height: 300
-            radius: 150
-            color: window.neonGreen
-            opacity: window.isDark ? 0.05 : 0.025
-            x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * cleanRoot.pulseValue))
-            y: Math.round(card.height - 150 + 4 * Math.sin(2 * Math.PI * cleanRoot.pulseValue))
+        CardGlows {
+            Rectangle {
+                width: 380
+                height: 380
+                radius: 190
+                color: window.neonCyan
+                opacity: window.isDark ? 0.06 : 0.03
+                // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+                // repaints nothing, as the glow would be drawn in the same place.
+                x: Math.round(card.width - 150 + 8 * Math.sin(2 * Math.PI * cleanRoot.pulseValue))
+                y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * cleanRoot.pulseValue))
+            }
+            Rectangle {
+                width: 300
+                height: 300
+                radius: 150
+                color: window.neonGreen
+                opacity: window.isDark ? 0.05 : 0.025
+                x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * cleanRoot.pulseValue))
+                y: Math.round(card.height - 150 + 4 * Math.sin(2 * Math.PI * cleanRoot.pulseValue))
+            }
         }
 
         // Held at the top: the card's fixed height leaves room below the rows, and a column that

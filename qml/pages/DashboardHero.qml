@@ -31,29 +31,30 @@ Rectangle {
     color: window.bgCard
     border.width: 1
     border.color: window.borderSubtle
-    clip: true
     opacity: dashRoot.pageEntryProgress
     transform: Translate { y: (1 - dashRoot.pageEntryProgress) * 20 }
 
-    Rectangle {
-        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-        // repaints nothing, as the glow would be drawn in the same place.
-        x: Math.round(-140 + 8 * Math.sin(hero.drift))
-        y: Math.round(-140 + 5 * Math.cos(hero.drift))
-        width: 380
-        height: 380
-        radius: 190
-        color: window.neonGreen
-        opacity: window.isDark ? 0.06 : 0.03
-    }
-    Rectangle {
-        x: Math.round(hero.width - 160 + 6 * Math.cos(hero.drift))
-        y: Math.round(hero.height - 160 + 4 * Math.sin(hero.drift))
-        width: 350
-        height: 350
-        radius: 175
-        color: window.neonCyan
-        opacity: window.isDark ? 0.05 : 0.025
+    CardGlows {
+        Rectangle {
+            // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+            // repaints nothing, as the glow would be drawn in the same place.
+            x: Math.round(-140 + 8 * Math.sin(hero.drift))
+            y: Math.round(-140 + 5 * Math.cos(hero.drift))
+            width: 380
+            height: 380
+            radius: 190
+            color: window.neonGreen
+            opacity: window.isDark ? 0.06 : 0.03
+        }
+        Rectangle {
+            x: Math.round(hero.width - 160 + 6 * Math.cos(hero.drift))
+            y: Math.round(hero.height - 160 + 4 * Math.sin(hero.drift))
+            width: 350
+            height: 350
+            radius: 175
+            color: window.neonCyan
+            opacity: window.isDark ? 0.05 : 0.025
+        }
     }
     Item {
         id: gridLayer

@@ -68,7 +68,6 @@ ColumnLayout {
         radius: 14
         border.width: 1
         border.color: window.borderSubtle
-        clip: true
 
         Column {
             objectName: "dashLogEmpty"

@@ -178,7 +178,6 @@ Rectangle {
     color: window.bgCard
     border.width: 1
     border.color: window.borderSubtle
-    clip: true
 
     Column {
         id: content

@@ -29,29 +29,30 @@ Rectangle {
     color: window.bgCard
     border.width: 1
     border.color: window.borderSubtle
-    clip: true
     opacity: optRoot.pageEntryProgress
     transform: Translate { y: (1 - optRoot.pageEntryProgress) * 20 }
 
-    Rectangle {
-        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-        // repaints nothing, as the glow would be drawn in the same place.
-        x: Math.round(hero.width - 150 + 8 * Math.sin(2 * Math.PI * optRoot.pulseValue))
-        y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * optRoot.pulseValue))
-        width: 380
-        height: 380
-        radius: 190
-        color: window.neonGreen
-        opacity: window.isDark ? 0.06 : 0.03
-    }
-    Rectangle {
-        x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * optRoot.pulseValue))
-        y: Math.round(hero.height - 150 + 4 * Math.sin(2 * Math.PI * optRoot.pulseValue))
-        width: 300
-        height: 300
-        radius: 150
-        color: window.neonCyan
-        opacity: window.isDark ? 0.05 : 0.025
+    CardGlows {
+        Rectangle {
+            // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+            // repaints nothing, as the glow would be drawn in the same place.
+            x: Math.round(hero.width - 150 + 8 * Math.sin(2 * Math.PI * optRoot.pulseValue))
+            y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * optRoot.pulseValue))
+            width: 380
+            height: 380
+            radius: 190
+            color: window.neonGreen
+            opacity: window.isDark ? 0.06 : 0.03
+        }
+        Rectangle {
+            x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * optRoot.pulseValue))
+            y: Math.round(hero.height - 150 + 4 * Math.sin(2 * Math.PI * optRoot.pulseValue))
+            width: 300
+            height: 300
+            radius: 150
+            color: window.neonCyan
+            opacity: window.isDark ? 0.05 : 0.025
+        }
     }
 
     // ---- Undo of the last optimization ----

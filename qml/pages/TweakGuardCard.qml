@@ -30,7 +30,6 @@ Rectangle {
 
     visible: guardState !== "none"
     radius: 16
-    clip: true
     color: window.bgCard
     border.width: 1
     border.color: drift ? Palette.withAlpha(window.warning, 0.45) : window.borderSubtle

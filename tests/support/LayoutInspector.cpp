@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QRegularExpression>
+#include <QSGRendererInterface>
 #include <QTextLayout>
 #include <QTextOption>
 
@@ -44,6 +45,11 @@ constexpr qreal kSlack = 1.0;
 constexpr double kLabelContrast = 3.0;
 // Below this any text is as good as invisible: faint captions stay well above it.
 constexpr double kTextContrast = 1.5;
+// A pixel counts as drawn differently when a channel differs by more than this (a fraction of a
+// pixel's move shifts an edge's blend by less), and a control as drawn where its clips hide it
+// when more pixels than this differ there.
+constexpr int kRedrawTolerance = 40;
+constexpr int kStrayPixels = 16;
 
 // What is known of each visible item, in the order Qt Quick paints them.
 struct Node
@@ -303,17 +309,21 @@ std::optional<LayoutFinding> focusFinding(QQuickWindow *window, const QImage &fr
 class Inspection
 {
 public:
-    Inspection(QQuickWindow *window, const QImage &frame)
+    Inspection(QQuickWindow *window, const QImage &frame, const QImage &afresh)
         : m_window(window)
         , m_frame(frame.convertToFormat(QImage::Format_RGB32))
+        , m_afresh(afresh.size() == frame.size() ? afresh.convertToFormat(QImage::Format_RGB32) : QImage())
         , m_windowRect(0, 0, window->width(), window->height())
         , m_usableRect(usableArea(window))
     {
         // The frame may be rendered at a device pixel ratio above 1; the items' geometry is in
         // logical pixels.
         const qreal ratio = frame.width() > 0 ? qreal(frame.width()) / window->width() : 1;
-        if (!qFuzzyCompare(ratio, 1.0))
+        if (!qFuzzyCompare(ratio, 1.0)) {
             m_frame = m_frame.scaled(window->width(), window->height());
+            if (!m_afresh.isNull())
+                m_afresh = m_afresh.scaled(window->width(), window->height());
+        }
         walk(window->contentItem(), -1, 1, m_windowRect, m_windowRect, -1);
         for (int i = 0; i < m_nodes.size(); ++i)
             m_index.insert(m_nodes.at(i).item, i);
@@ -346,6 +356,7 @@ public:
         checkLayoutGaps();
         checkDialogs();
         checkFocusRing();
+        checkStrayDrawing();
         return m_findings;
     }
 
@@ -802,6 +813,48 @@ private:
         if (!behind.isValid())
             return 1;
         return contrast(blend(ink, ink.alphaF() * n.opacity, behind), behind);
+    }
+
+    // A control drawn where its clips hide it (over a page's header, scrolled out of its view):
+    // the frame differs from the one drawn afresh in the part of the control its clips cut
+    // away. The deepest such control is reported, not the ones around it.
+    void checkStrayDrawing()
+    {
+        if (m_afresh.isNull())
+            return;
+        QList<int> reported;
+        for (int i = int(m_nodes.size()) - 1; i >= 0; --i) {
+            const Node &n = node(i);
+            if (!isControl(n) || std::any_of(reported.cbegin(), reported.cend(), [&](int r) { return isAncestor(i, r); }))
+                continue;
+            const QRect area = pixels(n.rect).intersected(m_frame.rect());
+            if (!exceeds(n.rect, n.view, 0))
+                continue;
+            int stray = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    if (n.view.contains(QPointF(x + 0.5, y + 0.5)))
+                        continue;
+                    const QRgb a = m_frame.pixel(x, y);
+                    const QRgb b = m_afresh.pixel(x, y);
+                    if (qAbs(qRed(a) - qRed(b)) > kRedrawTolerance || qAbs(qGreen(a) - qGreen(b)) > kRedrawTolerance
+                        || qAbs(qBlue(a) - qBlue(b)) > kRedrawTolerance)
+                        ++stray;
+                }
+            }
+            if (stray <= kStrayPixels)
+                continue;
+            reported << i;
+            const int visual = visualOf(i);
+            QStringList labels;
+            for (const Text &text : std::as_const(m_texts)) {
+                if (text.node == visual || isAncestor(visual, text.node))
+                    labels << textOf(node(text.node).item);
+            }
+            add(QStringLiteral("beyondClip"), n.item, labels.join(QStringLiteral(" · ")),
+                QStringLiteral("%1 px of it drawn where its clips hide it (they show %2), which a frame drawn afresh leaves out")
+                    .arg(stray).arg(n.view.isEmpty() ? QStringLiteral("none of it") : describeRect(n.view)));
+        }
     }
 
     void checkControls()
@@ -1261,6 +1314,9 @@ private:
 
     QQuickWindow *m_window;
     QImage m_frame;
+    // The same scene drawn with every item's clip worked out afresh; null where the renderer
+    // keeps no clips from earlier frames.
+    QImage m_afresh;
     QRectF m_windowRect;
     QRectF m_usableRect;
     QList<Node> m_nodes;
@@ -1357,11 +1413,36 @@ QList<LayoutFinding> inspectFocus(QQuickWindow *window)
     return finding ? QList<LayoutFinding>{*finding} : QList<LayoutFinding>{};
 }
 
+namespace {
+
+// Qt Quick's software renderer keeps each item's clip as worked out when the item last changed,
+// and works out afresh only what changed since: an item whose clip it got wrong (see
+// qml/components/CardGlows.qml) is drawn where its clips hide it until the scene is worked out
+// again from its root. Moving the root item by a fraction of a pixel has it do that; the frame
+// then drawn is what the items ask for. The root is put back at once, drawn so once more: left
+// for the window's next frame, that move would work the scene out afresh there too, and mend
+// what the inspector is there to see. Empty for the other renderers, which keep no clips.
+QImage drawnAfresh(QQuickWindow *window)
+{
+    QSGRendererInterface *renderer = window->rendererInterface();
+    if (!renderer || renderer->graphicsApi() != QSGRendererInterface::Software)
+        return {};
+    QQuickItem *root = window->contentItem();
+    const qreal x = root->x();
+    root->setX(x + 1e-4);
+    QImage frame = window->grabWindow();
+    root->setX(x);
+    window->grabWindow();
+    return frame;
+}
+
+} // namespace
+
 QList<LayoutFinding> inspect(QQuickWindow *window, const QImage &frame)
 {
     if (!window || !window->contentItem())
         return {};
-    return Inspection(window, frame).run();
+    return Inspection(window, frame, drawnAfresh(window)).run();
 }
 
 QString pathOf(const QQuickItem *item)

@@ -10,6 +10,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QPainter>
 #include <QTest>
 
 #include <memory>
@@ -22,6 +23,7 @@ private slots:
     void findings_data();
     void findings();
     void hoverUnderDialog();
+    void strayDrawing();
     void sweepJudgesHoverAtAFrame();
     void finishTransitions();
     void allowList();
@@ -313,6 +315,40 @@ void TestLayoutInspector::findings()
 
 // A dialog whose backdrop lets the pointer's hover through leaves the control under the pointer
 // hovered, and with it its tooltip; a backdrop that takes the hover leaves nothing hovered.
+// A frame that shows a control where its clips hide it (as Qt Quick's software renderer drew the
+// buttons of a card scrolled above its page's view over the header, after a switch of language)
+// is judged against the same scene drawn afresh: the control drawn astray is a finding, though its
+// item lies where it should; the frame the window draws afresh has none.
+void TestLayoutInspector::strayDrawing()
+{
+    auto window = show(R"(
+        Text { x: 10; y: 10; text: "Restore points" }
+        ScrollView { y: 100; width: parent.width; height: 200; clip: true; contentWidth: availableWidth; contentHeight: 800
+            Component.onCompleted: contentItem.contentY = 100
+            Item { width: 400; height: 800
+                Rectangle { x: 10; y: 10; width: 380; height: 80; color: "#d0d4d8"
+                    Row { x: 10; y: 20; spacing: 10
+                        Rectangle { objectName: "soft"; width: 120; height: 34; color: "#30c0d0"
+                            Text { anchors.centerIn: parent; text: "Soft restore" }
+                            MouseArea { id: softPress; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } }
+                        Rectangle { width: 120; height: 34; color: "#f0d060"
+                            Text { anchors.centerIn: parent; text: "Hard restore" }
+                            MouseArea { id: hardPress; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } } } }
+                Rectangle { x: 20; y: 120; width: 300; height: 50; color: "#e09040" } } })");
+    QVERIFY(window);
+    auto strays = [&window](const QImage &frame) {
+        return kindsAndNames(LayoutInspector::inspect(window.get(), frame)).filter(QStringLiteral("beyondClip"));
+    };
+    const QImage frame = window->grabWindow();
+    QCOMPARE(strays(frame), QStringList());
+    // The soft button drawn where it lies, above the view, over the header.
+    auto *soft = window->findChild<QQuickItem *>(QStringLiteral("soft"));
+    QVERIFY(soft);
+    QImage astray = frame;
+    QPainter(&astray).fillRect(soft->mapRectToScene(QRectF(0, 0, soft->width(), soft->height())), QColor(0x30c0d0));
+    QCOMPARE(strays(astray), QStringList{QStringLiteral("beyondClip softPress:MouseArea")});
+}
+
 void TestLayoutInspector::hoverUnderDialog()
 {
     for (const bool backdropHovers : {false, true}) {
