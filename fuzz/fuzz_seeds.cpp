@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <cstdio>
 
@@ -37,6 +38,11 @@ public:
     void add(const QString &target, const QByteArray &bytes)
     {
         const QString folder = m_root + QLatin1Char('/') + target;
+        // Seeds of an earlier run that this one no longer writes go.
+        if (!m_written.contains(target)) {
+            m_written.insert(target);
+            QDir(folder).removeRecursively();
+        }
         QFile file(folder + QStringLiteral("/seed-%1").arg(++m_count));
         if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
@@ -48,6 +54,7 @@ public:
 
 private:
     QString m_root;
+    QSet<QString> m_written;
     int m_count = 0;
     bool m_ok = true;
 };
@@ -126,13 +133,14 @@ void snapshotStoreSeeds(Corpus &corpus)
     corpus.add(QStringLiteral("snapshotstore"), 0, json(store));
     corpus.add(QStringLiteral("snapshotstore"), 1, protectedStore);
     corpus.add(QStringLiteral("snapshotstore"), 2, lines);
-    QByteArray protectedLines;
-    for (const QByteArray &line : lines.split('\n')) {
-        QByteArray text;
-        SnapshotStoreFile::protectText(line, &text);
-        protectedLines += text + '\n';
-    }
-    corpus.add(QStringLiteral("snapshotstore"), 3, protectedLines);
+    // A journal of the current form: numbered records, a removal among them, and a last one cut
+    // short.
+    bool ok = false;
+    QByteArray records = SnapshotStoreFile::journalRecordLine(1, QStringLiteral("reg|HKLM\\SOFTWARE\\Test|A"), &value, &ok)
+        + SnapshotStoreFile::journalRecordLine(2, QStringLiteral("power|sub|setting"), nullptr, &ok);
+    const QByteArray last = SnapshotStoreFile::journalRecordLine(3, QStringLiteral("power|sub|setting"), &power, &ok);
+    records += last.left(last.size() / 2);
+    corpus.add(QStringLiteral("snapshotstore"), 3, records);
 }
 
 void stateFileSeeds(Corpus &corpus)
