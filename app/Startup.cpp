@@ -6,6 +6,7 @@
 #include "platform/TerminationSignalWatcher.h"
 #include "app/TrayIcon.h"
 #include "app/WindowActivation.h"
+#include "app/WindowScreenKeeper.h"
 #include "features/booster/ExecutableIconProvider.h"
 #include "features/cleaning/WindowsCleanup.h"
 #include "features/core/Backend.h"
@@ -288,6 +289,7 @@ int qMain(int argc, char **argv)
     QQuickWindow *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window) {
         new PressHoverRefresh(window);
+        new WindowScreenKeeper(window);
         guard.armActivation(window, [window] { bringWindowForward(window); });
         if (splash)
             QObject::connect(window, &QQuickWindow::frameSwapped, splash, &QWidget::close, Qt::SingleShotConnection);

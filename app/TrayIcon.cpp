@@ -101,9 +101,12 @@ TrayIcon::~TrayIcon()
 void TrayIcon::show()
 {
     // A desktop without a notification area (or the offscreen platform) shows no icon; the
-    // window and its own quit still work.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    // window and its own quit still work, and the window's close minimises it rather than hiding it
+    // where nothing would bring it back.
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (available)
         m_icon->show();
+    m_backend.setTrayAvailable(available);
 }
 
 QList<QAction *> TrayIcon::entries() const

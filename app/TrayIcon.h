@@ -24,7 +24,8 @@ public:
     TrayIcon(const TrayIcon &) = delete;
     TrayIcon &operator=(const TrayIcon &) = delete;
 
-    // Made visible only once the interface is ready, just before the event loop runs.
+    // Made visible only once the interface is ready, just before the event loop runs; tells the
+    // service whether the desktop shows it.
     void show();
 
     QSystemTrayIcon *icon() const { return m_icon.get(); }

@@ -15,8 +15,8 @@ namespace fuzz {
 inline QJsonObject supportBundleOf(const QVariantList &optimizationLog, const QVariantMap &lastPerformanceReport)
 {
     SupportBundleInputs in;
-    in.userName = QStringLiteral("Player");
-    in.homeFolders = {QStringLiteral("C:\\Users\\Player"), QStringLiteral("/home/sim/C/Users/Player")};
+    in.identity.userName = QStringLiteral("Player");
+    in.identity.homeFolders = {QStringLiteral("C:\\Users\\Player"), QStringLiteral("/home/sim/C/Users/Player")};
     in.optimizationLog = optimizationLog;
     in.lastPerformanceReport = lastPerformanceReport;
     return buildSupportBundle(in);

@@ -27,4 +27,15 @@ public:
     QDateTime currentDateTime() { return QDateTime::fromMSecsSinceEpoch(currentMSecsSinceEpoch()); }
 };
 
+// Whether the machine has started again since a moment at which its tick count read tickThen and
+// its wall clock wallThen: the tick count went back, or the moment the machine started lies later
+// now than it did then, by more than setting the wall clock explains.
+inline bool restartedSince(Clock &clock, qint64 tickThen, qint64 wallThen)
+{
+    constexpr qint64 kSlackMs = 120000;
+    const qint64 tick = qint64(clock.tickCount());
+    const qint64 now = clock.currentMSecsSinceEpoch();
+    return tick < tickThen || (now - tick) - (wallThen - tickThen) > kSlackMs;
+}
+
 } // namespace platform

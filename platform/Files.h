@@ -92,6 +92,15 @@ public:
     // RemoveDirectoryW: removes an empty folder. 0, or win32::DirNotEmpty for a folder that
     // still holds something, win32::FileNotFound / win32::PathNotFound, win32::AccessDenied…
     virtual long removeDirectory(const QString &path) = 0;
+    // GetSecurityInfo(OWNER_SECURITY_INFORMATION) of the item itself, a link not followed: its
+    // owner's SID in string form ("S-1-5-32-544" for Administrators). 0, or
+    // win32::FileNotFound, win32::PathNotFound, win32::AccessDenied…
+    virtual long ownerSid(const QString &path, QString *sid) = 0;
 };
+
+// A folder of the administrators' own: a real folder, not a link or junction in its place (which
+// would lead writes anywhere), owned by Administrators or SYSTEM, which no one else can make it.
+// What an elevated program writes there a standard user cannot have planted.
+bool isAdministratorsFolder(Files &files, const QString &path);
 
 } // namespace platform

@@ -113,12 +113,11 @@ bool startsWith(const QString &path, const QString &folder)
     return p[f.size()] == QLatin1Char('\\');
 }
 
-std::wstring toLongPath(const QString &path)
+QString fullPath(const QString &path)
 {
-    const QString longPrefix = QStringLiteral("\\\\?\\");
     QString p = withBackslashes(path);
-    if (p.startsWith(longPrefix))
-        return p.toStdWString();
+    if (p.startsWith(QLatin1String("\\\\?\\")))
+        return p;
     QString prefix;
     if (p.startsWith(QLatin1String("\\\\"))) {
         prefix = QStringLiteral("\\\\");
@@ -141,8 +140,16 @@ std::wstring toLongPath(const QString &path)
         }
         parts.append(part);
     }
-    const QString clean = prefix + (rooted && !prefix.startsWith(QLatin1String("\\\\")) ? QStringLiteral("\\") : QString())
-                          + parts.join(QLatin1Char('\\'));
+    return prefix + (rooted && !prefix.startsWith(QLatin1String("\\\\")) ? QStringLiteral("\\") : QString())
+           + parts.join(QLatin1Char('\\'));
+}
+
+std::wstring toLongPath(const QString &path)
+{
+    const QString longPrefix = QStringLiteral("\\\\?\\");
+    if (withBackslashes(path).startsWith(longPrefix))
+        return withBackslashes(path).toStdWString();
+    const QString clean = fullPath(path);
     if (clean.size() < 248)
         return clean.toStdWString();
     if (clean.startsWith(QLatin1String("\\\\")))
@@ -211,6 +218,12 @@ QString toWindows(const QString &localPath)
             return QString(QLatin1Char(letter)) + QStringLiteral(":\\") + withBackslashes(clean.mid(cleanRoot.size() + 1));
     }
     return {};
+}
+
+QString shown(const QString &localPath)
+{
+    const QString windows = toWindows(localPath);
+    return windows.isEmpty() ? QDir::toNativeSeparators(localPath) : windows;
 }
 
 } // namespace platform::WinPath

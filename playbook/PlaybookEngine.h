@@ -79,15 +79,20 @@ public:
     bool settleSnapshots();
     // Whether settleSnapshots() has something to write.
     bool snapshotsNeedSettling() const;
+    // Whether the store's disk has room for the records of a change made step by step (an
+    // undo's removals and the write that settles them); false with *failure saying why.
+    bool storeHasRoom(StateFileWriter::Outcome *failure) const;
     bool hasSnapshot(const QString &key) const;
     // A copy of the record under the key, or a default-made one with *found false.
     PlaybookSnapshot snapshotFor(const QString &key, bool *found) const;
     // Stores the record under the key (inserting or replacing) and puts the change on disk.
-    // False, with the store as it was, when the change could not be put on disk.
-    bool recordSnapshot(const QString &key, const PlaybookSnapshot &snapshot);
+    // False, with the store as it was, when the change could not be put on disk; *failure (when
+    // given) then says why.
+    bool recordSnapshot(const QString &key, const PlaybookSnapshot &snapshot, StateFileWriter::Outcome *failure = nullptr);
     // Removes the record under the key and, when there was one, puts the removal on disk. False
-    // when the removal could not be put on disk (the record is gone from memory all the same).
-    bool removeSnapshot(const QString &key);
+    // when the removal could not be put on disk (the record is gone from memory all the same);
+    // *failure (when given) then says why.
+    bool removeSnapshot(const QString &key, StateFileWriter::Outcome *failure = nullptr);
     // Every stored key, in no particular order.
     QStringList snapshotKeys() const;
     // The stored keys of the tweak's actions, in action order, each once.
@@ -125,6 +130,13 @@ public:
     // Reverts the given keys as orphans, each as the action its key names; tweakId "orphans".
     // A key that does not read back as an action is reported as Failed and stays stored.
     PlaybookResult orphanActions(const QStringList &keys);
+    // After a restore put targets back: ends the record of every change whose target holds its
+    // recorded previous state again, as an undo would (the empty keys the change created go
+    // too), so that nothing offers to take back what is no longer there. A change still in place
+    // (its action's state is also the previous one) and a command keep their records. The
+    // actions of `others` (tweaks beside the catalogue) count as known as the catalogue's do.
+    // Reads the machine: for a worker. The keys whose records ended.
+    QStringList forgetRestoredChanges(const QList<PlaybookTweak> &others = {});
 
     // --- Soft restore files ---
 
@@ -143,13 +155,17 @@ public:
 
 private:
     QString findCatalogueRoot() const;
+    // The action's own change is in place on its target, which also holds the snapshot's state
+    // (the change wrote what was there); unreadable counts as in place.
+    bool changeInPlace(const PlaybookAction &action, const PlaybookSnapshot &snapshot) const;
     int probeRegistryValue(const PlaybookAction &action) const;
     int probePowerSetting(const PlaybookAction &action) const;
     // Puts one change of the store on disk as a journal record; false when a full write is due
     // instead (the store then holds `sizeAfter` records) or the record could not be written.
     // Called with the write lock held, as is writeStore.
     bool appendChange(const QString &key, const PlaybookSnapshot *snapshot, qsizetype sizeAfter);
-    bool writeStore(const QHash<QString, PlaybookSnapshot> &snapshots, const SnapshotStoreFile::Change *change = nullptr);
+    bool writeStore(const QHash<QString, PlaybookSnapshot> &snapshots, const SnapshotStoreFile::Change *change = nullptr,
+                    StateFileWriter::Outcome *failure = nullptr);
     void refilePlanFreePowerKeys();
 
     QString m_catalogueRoot;

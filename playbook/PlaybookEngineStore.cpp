@@ -6,9 +6,14 @@
 #include "playbook/PowerSettings.h"
 #include "playbook/SnapshotKeys.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
+
+// Room for a change's journal records beside the store it settles into.
+constexpr qint64 kStoreRoomSlack = 64 * 1024;
 
 // An invalid time counts as earlier than every valid one.
 bool capturedLater(const QDateTime &a, const QDateTime &b)
@@ -87,17 +92,36 @@ bool PlaybookEngine::settleSnapshots()
     return !m_storeFile.needsSettling() || writeStore(m_snapshots);
 }
 
+bool PlaybookEngine::storeHasRoom(StateFileWriter::Outcome *failure) const
+{
+    const QString path = snapshotsPath();
+    if (path.isEmpty())
+        return true;
+    // The store written whole twice over (its previous generation is kept beside it) and its
+    // journals' records: what settling the change needs, with room to spare.
+    const qint64 room = 3 * QFileInfo(path).size() + kStoreRoomSlack;
+    const StateFileWriter::Outcome outcome = StateFileWriter::instance()
+                                                 .run(path, [&](StateFileWriter::Outcome *probed) {
+                                                     return StateFileWriter::roomFor(QFileInfo(path).path(), room, probed);
+                                                 })
+                                                 .wait();
+    if (!outcome.ok && failure)
+        *failure = outcome;
+    return outcome.ok;
+}
+
 bool PlaybookEngine::snapshotsNeedSettling() const
 {
     QMutexLocker writer(&m_storeWriteMutex);
     return m_storeFile.needsSettling();
 }
 
-bool PlaybookEngine::writeStore(const QHash<QString, PlaybookSnapshot> &snapshots, const SnapshotStoreFile::Change *change)
+bool PlaybookEngine::writeStore(const QHash<QString, PlaybookSnapshot> &snapshots, const SnapshotStoreFile::Change *change,
+                                StateFileWriter::Outcome *failure)
 {
     if (m_storeFile.path().isEmpty())
         return true;
-    const bool saved = m_storeFile.writeAll(snapshots, change);
+    const bool saved = m_storeFile.writeAll(snapshots, change, failure);
     if (!saved)
         qWarning("PlaybookEngine: cannot write the snapshot store %s", qPrintable(m_storeFile.path()));
     return saved;
@@ -123,7 +147,7 @@ PlaybookSnapshot PlaybookEngine::snapshotFor(const QString &key, bool *found) co
     return it != m_snapshots.cend() ? *it : PlaybookSnapshot();
 }
 
-bool PlaybookEngine::recordSnapshot(const QString &key, const PlaybookSnapshot &snapshot)
+bool PlaybookEngine::recordSnapshot(const QString &key, const PlaybookSnapshot &snapshot, StateFileWriter::Outcome *failure)
 {
     QMutexLocker writer(&m_storeWriteMutex);
     // A record that is not on disk would promise an undo that a restart could not keep: it is
@@ -134,7 +158,7 @@ bool PlaybookEngine::recordSnapshot(const QString &key, const PlaybookSnapshot &
         QHash<QString, PlaybookSnapshot> after = m_snapshots;
         after.insert(key, snapshot);
         const SnapshotStoreFile::Change change{key, &snapshot};
-        if (!writeStore(after, &change))
+        if (!writeStore(after, &change, failure))
             return false;
     }
     QMutexLocker locker(&m_snapshotsMutex);
@@ -142,7 +166,7 @@ bool PlaybookEngine::recordSnapshot(const QString &key, const PlaybookSnapshot &
     return true;
 }
 
-bool PlaybookEngine::removeSnapshot(const QString &key)
+bool PlaybookEngine::removeSnapshot(const QString &key, StateFileWriter::Outcome *failure)
 {
     QMutexLocker writer(&m_storeWriteMutex);
     {
@@ -153,7 +177,7 @@ bool PlaybookEngine::removeSnapshot(const QString &key)
     // The target is back in its previous state already: a removal that does not reach the disk
     // only means a later undo puts that same state back once more.
     const SnapshotStoreFile::Change change{key, nullptr};
-    return appendChange(key, nullptr, m_snapshots.size()) || writeStore(m_snapshots, &change);
+    return appendChange(key, nullptr, m_snapshots.size()) || writeStore(m_snapshots, &change, failure);
 }
 
 QStringList PlaybookEngine::snapshotKeys() const

@@ -7,6 +7,7 @@
 #include "playbook/SnapshotRestore.h"
 #include "platform/statefile/StateFileWriter.h"
 
+#include <QHash>
 #include <QPair>
 
 #include <algorithm>
@@ -26,10 +27,19 @@ void PlaybookEngine::revertAction(const PlaybookAction &action, const QString &k
             result.errors.append({key, target, QStringLiteral("No snapshot found; cannot revert"), ActionOutcomeStatus::NoSnapshot});
             return;
         }
-        const bool changed = restoreActionFromSnapshot(action, snapshot);
-        removeSnapshot(key);
+        const RestoreEffect effect = restoreActionFromSnapshot(action, snapshot);
+        // A target that no longer exists will never take its state back: its record ends here.
+        StateFileWriter::Outcome failure;
+        if (!removeSnapshot(key, &failure)) {
+            result.recordNotSaved = true;
+            result.diskFull = result.diskFull || failure.diskFull;
+        }
+        if (effect == RestoreEffect::TargetGone) {
+            ++result.goneCount;
+            return;
+        }
         ++result.okCount;
-        if (changed)
+        if (effect == RestoreEffect::Changed)
             ++result.changedCount;
     } catch (...) {
         const EngineFailure failure = caughtEngineFailure();
@@ -110,6 +120,9 @@ PlaybookResult PlaybookEngine::orphanActions(const QStringList &keys)
     PlaybookResult result;
     result.tweakId = QStringLiteral("orphans");
     for (const QString &key : keys) {
+        // A removal that did not reach the disk ends the undo here.
+        if (result.recordNotSaved)
+            break;
         PlaybookAction action;
         if (parseSnapshotKey(key, &action)) {
             revertAction(action, key, result);
@@ -127,4 +140,55 @@ PlaybookResult PlaybookEngine::orphanActions(const QStringList &keys)
                               ActionOutcomeStatus::Failed});
     }
     return result;
+}
+
+QStringList PlaybookEngine::forgetRestoredChanges(const QList<PlaybookTweak> &others)
+{
+    // The known actions know what they write, and so whether a target back in its previous state
+    // holds their change all the same; a key of no known action is read back from itself.
+    QHash<QString, PlaybookAction> catalogueActions;
+    for (const PlaybookTweak &tweak : others + m_tweaks) {
+        for (const PlaybookAction &action : tweak.actions)
+            catalogueActions.insert(actionSnapshotKey(action), action);
+    }
+    QList<QPair<QString, PlaybookSnapshot>> records;
+    {
+        QMutexLocker locker(&m_snapshotsMutex);
+        for (auto it = m_snapshots.cbegin(); it != m_snapshots.cend(); ++it)
+            records.append({it.key(), it.value()});
+    }
+    QStringList forgotten;
+    for (const auto &[key, snapshot] : std::as_const(records)) {
+        PlaybookAction action;
+        const auto known = catalogueActions.constFind(planFreeSnapshotKey(key));
+        if (known != catalogueActions.cend())
+            action = *known;
+        else if (!parseSnapshotKey(key, &action))
+            continue;
+        if (!targetHoldsSnapshot(action, snapshot) || (known != catalogueActions.cend() && changeInPlace(action, snapshot)))
+            continue;
+        try {
+            removeCreatedKeys(action, snapshot);
+        } catch (...) {
+            // A key that cannot be deleted stays; the change itself is back.
+        }
+        removeSnapshot(key);
+        forgotten.append(key);
+    }
+    if (!forgotten.isEmpty())
+        settleSnapshots();
+    return forgotten;
+}
+
+bool PlaybookEngine::changeInPlace(const PlaybookAction &action, const PlaybookSnapshot &snapshot) const
+{
+    // A power setting's value is read in the plan its record names, which need not be active.
+    if (action.kind == PlaybookActionKind::PowerSetting)
+        return snapshot.originalValue.section(QLatin1Char('|'), 1) == QString::number(quint32(action.powerAcValue));
+    try {
+        return probeAction(action) == TweakStatus::Applied;
+    } catch (...) {
+        // Not known: the record stays.
+        return true;
+    }
 }

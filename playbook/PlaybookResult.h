@@ -24,8 +24,18 @@ struct PlaybookResult
     // Reverting: how many of the actions put back actually changed their target; the others
     // found it holding the recorded state already. Unused elsewhere.
     qint32 changedCount = 0;
+    // Reverting: actions whose service or scheduled task no longer exists, so that nothing was
+    // left to put back; their records are gone and they are not in okCount. Unused elsewhere.
+    qint32 goneCount = 0;
     // One record per failure, in the order they happened.
     QList<ActionOutcome> errors;
+    // A record of the snapshot store could not be put on disk (diskFull: for want of room):
+    // applying stopped before the change it was to protect, reverting after the change it took
+    // back (whose record stays on disk, so that a later undo puts the same value back again).
+    // Whatever comes after such a step in a run would change what no undo could take back, or
+    // leave the store behind the machine, so a run stops here.
+    bool recordNotSaved = false;
+    bool diskFull = false;
 
     bool isClean() const { return errors.isEmpty(); }
 };

@@ -27,6 +27,11 @@ struct PlaybookSnapshot
     bool hasOriginalData = false;
     quint32 originalType = 0;
     QByteArray originalData;
+    // A registry value or key whose key did not exist: the outermost key on its path that did
+    // not exist either (the hive's name as the action writes it, then the subkey), which the
+    // change creates with every key below it. Undo deletes those of them still empty. Empty when
+    // the change creates no key, and in records made before this was kept: their keys stay.
+    QString createdKey;
     // UTC.
     QDateTime capturedAt;
 };

@@ -41,6 +41,26 @@ void setOriginal(PlaybookSnapshot &snapshot, const QString &value, const QString
     snapshot.hasOriginalValue = true;
 }
 
+// The outermost key on the path of a key that does not exist, which creating that key creates
+// along with every key below it: the hive's name as the path writes it and the subkey. Empty when
+// the key exists. A key that cannot be opened for another reason than its absence exists.
+QString outermostMissingKey(const QString &path)
+{
+    platform::RegHive hive = platform::RegHive::LocalMachine;
+    QString subKey;
+    if (!parseRegistryPath(path, &hive, &subKey, nullptr))
+        return {};
+    const QString normalised = QString(path).replace(QLatin1Char('/'), QLatin1Char('\\'));
+    const QString hiveText = normalised.left(normalised.indexOf(QLatin1Char('\\')));
+    const QStringList parts = subKey.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    for (qsizetype depth = 1; depth <= parts.size(); ++depth) {
+        const QString prefix = parts.mid(0, depth).join(QLatin1Char('\\'));
+        if (platform::registry().openKey(hive, prefix, platform::RegAccess::Read) == win32::FileNotFound)
+            return hiveText + QLatin1Char('\\') + prefix;
+    }
+    return {};
+}
+
 // Only a target that is not there counts as having no previous state. Any other failure to read
 // it fails the action before it changes anything: recording "absent" for a value that merely
 // could not be read would make the undo delete it.
@@ -52,8 +72,11 @@ void captureRegistryValue(const PlaybookAction &action, PlaybookSnapshot &snapsh
         return;
     platform::RegValue value;
     const long error = readRegistryValue(hive, subKey, action.valueName, &value);
-    if (error == win32::FileNotFound)
+    if (error == win32::FileNotFound) {
+        if (!action.deleteValue)
+            snapshot.createdKey = outermostMissingKey(action.path);
         return;
+    }
     if (error != win32::Success) {
         throw QStringLiteral("Cannot read the previous value of %1 (error %2); nothing was changed")
             .arg(actionTargetText(action), QString::number(error));
@@ -82,6 +105,8 @@ void captureRegistryKey(const PlaybookAction &action, PlaybookSnapshot &snapshot
             .arg(action.path, QString::number(error));
     }
     setOriginal(snapshot, error == win32::Success ? QStringLiteral("1") : QStringLiteral("0"));
+    if (error == win32::FileNotFound && !action.deleteValue)
+        snapshot.createdKey = outermostMissingKey(action.path);
 }
 
 void captureService(const PlaybookAction &action, PlaybookSnapshot &snapshot)

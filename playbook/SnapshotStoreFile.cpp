@@ -198,6 +198,8 @@ QJsonObject SnapshotStoreFile::snapshotToJson(const PlaybookSnapshot &snapshot)
         object.insert(QStringLiteral("OriginalType"), qint64(snapshot.originalType));
         object.insert(QStringLiteral("OriginalData"), QString::fromLatin1(snapshot.originalData.toBase64()));
     }
+    if (!snapshot.createdKey.isEmpty())
+        object.insert(QStringLiteral("CreatedKey"), snapshot.createdKey);
     return object;
 }
 
@@ -212,6 +214,8 @@ PlaybookSnapshot SnapshotStoreFile::snapshotFromJson(const QJsonObject &object)
         snapshot.originalValue = original.toString();
     snapshot.originalKind = object.value(QStringLiteral("OriginalKind")).toString();
     snapshot.capturedAt = QDateTime::fromString(object.value(QStringLiteral("CapturedAt")).toString(), Qt::ISODate);
+    // Absent in older records, which then delete no key.
+    snapshot.createdKey = object.value(QStringLiteral("CreatedKey")).toString();
     const QJsonValue type = object.value(QStringLiteral("OriginalType"));
     const QJsonValue data = object.value(QStringLiteral("OriginalData"));
     // Only a whole pair counts; a record without it (an older one) restores from its text.
@@ -537,7 +541,7 @@ bool SnapshotStoreFile::needsFullWrite(qsizetype recordCount) const
     return !m_written || !m_journal || m_journalRecords >= kJournalSlack + recordCount;
 }
 
-bool SnapshotStoreFile::keepPreviousGeneration(QString *error)
+bool SnapshotStoreFile::keepPreviousGeneration(StateFileWriter::Outcome *outcome)
 {
     // The store file about to be replaced is kept, with the journal that continues it, until the
     // next full write: should the new file ever fail to read, they and the new journal still
@@ -545,14 +549,14 @@ bool SnapshotStoreFile::keepPreviousGeneration(QString *error)
     // generation before stays when it did not.
     if (!m_storeOnDiskIntact || !m_storeOnDiskWhole)
         return true;
-    if (!StateFileWriter::replaceNow(m_previousPath, m_storeOnDisk, error))
+    if (!StateFileWriter::replaceNow(m_previousPath, m_storeOnDisk, outcome))
         return false;
-    if (!m_journalContinuesStore || !StateFileWriter::replaceNow(m_previousJournalPath, m_journalText, nullptr))
+    if (!m_journalContinuesStore || !StateFileWriter::replaceNow(m_previousJournalPath, m_journalText))
         QFile::remove(m_previousJournalPath);
     return true;
 }
 
-bool SnapshotStoreFile::writeAll(const Records &records, const Change *change)
+bool SnapshotStoreFile::writeAll(const Records &records, const Change *change, StateFileWriter::Outcome *failure)
 {
     if (m_path.isEmpty())
         return false;
@@ -561,18 +565,22 @@ bool SnapshotStoreFile::writeAll(const Records &records, const Change *change)
         object.insert(it.key(), snapshotToJson(it.value()));
     QByteArray text;
     if (!protectText(QJsonDocument(object).toJson(QJsonDocument::Compact), &text)) {
-        m_storeFile.saveFailedByOwner(QStringLiteral("the store could not be protected for this user"));
+        const StateFileWriter::Outcome outcome{false, QStringLiteral("the store could not be protected for this user")};
+        m_storeFile.saveFailedByOwner(outcome);
+        if (failure)
+            *failure = outcome;
         return false;
     }
     // The caller waits: the engine goes on only once the store is on disk.
     const StateFileWriter::Outcome outcome = StateFileWriter::instance()
                                                  .run(m_path,
-                                                      [&](QString *error) {
-                                                          if (!keepPreviousGeneration(error)) {
-                                                              *error = QStringLiteral("its previous generation could not be kept (%1)").arg(*error);
+                                                      [&](StateFileWriter::Outcome *written) {
+                                                          if (!keepPreviousGeneration(written)) {
+                                                              written->error = QStringLiteral("its previous generation could not be kept (%1)")
+                                                                                   .arg(written->error);
                                                               return false;
                                                           }
-                                                          if (!StateFileWriter::replaceNow(m_path, text, error))
+                                                          if (!StateFileWriter::replaceNow(m_path, text, written))
                                                               return false;
                                                           m_storeOnDisk = text;
                                                           m_storeOnDiskIntact = true;
@@ -589,14 +597,16 @@ bool SnapshotStoreFile::writeAll(const Records &records, const Change *change)
                                                       })
                                                  .wait();
     if (!outcome.ok) {
-        m_storeFile.saveFailedByOwner(outcome.error);
+        m_storeFile.saveFailedByOwner(outcome);
+        if (failure)
+            *failure = outcome;
         return false;
     }
     m_storeFile.savedByOwner();
     return true;
 }
 
-bool SnapshotStoreFile::startJournals(const QByteArray &storeBytes, const Change *change, QString *error)
+bool SnapshotStoreFile::startJournals(const QByteArray &storeBytes, const Change *change, StateFileWriter::Outcome *outcome)
 {
     m_journal.reset();
     m_mirror.reset();
@@ -612,7 +622,7 @@ bool SnapshotStoreFile::startJournals(const QByteArray &storeBytes, const Change
         if (lineOk)
             content += line;
     }
-    if (!StateFileWriter::replaceNow(m_journalPath, content, error))
+    if (!StateFileWriter::replaceNow(m_journalPath, content, outcome))
         return false;
     m_journalContinuesStore = true;
     m_journalText = content;
@@ -620,23 +630,24 @@ bool SnapshotStoreFile::startJournals(const QByteArray &storeBytes, const Change
         m_journalRecords = 1;
         m_nextNumber = 2;
     }
+    // Appended to without a buffer, so that what a failed append wrote can be cut back at once.
     // A mirror that cannot be started costs only the second copy of the records to come.
-    if (StateFileWriter::replaceNow(m_mirrorPath, content, nullptr)) {
+    if (StateFileWriter::replaceNow(m_mirrorPath, content)) {
         auto mirror = std::make_unique<QFile>(m_mirrorPath);
-        if (mirror->open(QIODevice::WriteOnly | QIODevice::Append))
+        if (mirror->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
             m_mirror = std::move(mirror);
     }
     auto journal = std::make_unique<QFile>(m_journalPath);
-    if (!journal->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        if (error)
-            *error = journal->errorString();
+    if (!journal->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        if (outcome)
+            *outcome = {false, journal->errorString()};
         return false;
     }
     m_journal = std::move(journal);
     return true;
 }
 
-bool SnapshotStoreFile::append(const QString &key, const PlaybookSnapshot *snapshot)
+bool SnapshotStoreFile::append(const QString &key, const PlaybookSnapshot *snapshot, StateFileWriter::Outcome *failure)
 {
     if (!m_journal)
         return false;
@@ -644,28 +655,34 @@ bool SnapshotStoreFile::append(const QString &key, const PlaybookSnapshot *snaps
     const QByteArray line = journalRecordLine(m_nextNumber, key, snapshot, &ok);
     if (!ok)
         return false;
-    const StateFileWriter::Outcome outcome = StateFileWriter::instance()
-                                                 .run(m_journalPath,
-                                                      [&](QString *) {
-                                                          const qint64 before = m_journal->size();
-                                                          if (m_journal->write(line) == line.size() && StateFileWriter::syncFile(*m_journal)) {
-                                                              // The mirror is written before the change
-                                                              // too; the system syncs it on its own.
-                                                              if (m_mirror && (m_mirror->write(line) != line.size() || !m_mirror->flush()))
-                                                                  m_mirror.reset();
-                                                              return true;
-                                                          }
-                                                          // Nothing half-written may stay in front of the
-                                                          // next record; when the journal cannot be cut
-                                                          // back, the next change is saved by a full
-                                                          // write, which starts a new one.
-                                                          if (!m_journal->resize(before))
-                                                              m_journal.reset();
-                                                          return false;
-                                                      })
-                                                 .wait();
-    if (!outcome.ok)
+    const StateFileWriter::Outcome outcome
+        = StateFileWriter::instance()
+              .run(m_journalPath,
+                   [&](StateFileWriter::Outcome *written) {
+                       if (!StateFileWriter::appendNow(*m_journal, line, written)) {
+                           // When the journal cannot be cut back, the next change is saved by a
+                           // full write, which starts a new one.
+                           if (m_journal->size() != qint64(m_journalText.size()))
+                               m_journal.reset();
+                           return false;
+                       }
+                       // The mirror is written before the change too; the system syncs it on its
+                       // own. A mirror that falls behind is no longer written to.
+                       if (m_mirror) {
+                           const qint64 before = m_mirror->size();
+                           if (m_mirror->write(line) != line.size()) {
+                               m_mirror->resize(before);
+                               m_mirror.reset();
+                           }
+                       }
+                       return true;
+                   })
+              .wait();
+    if (!outcome.ok) {
+        if (failure)
+            *failure = outcome;
         return false;
+    }
     ++m_journalRecords;
     ++m_journalAhead;
     ++m_nextNumber;

@@ -84,12 +84,13 @@ public:
         const PlaybookSnapshot *snapshot = nullptr;
     };
     // Writes the whole store and starts journals that begin with change, when one is given.
-    // False when the store file could not be written: the files on disk are then as before.
-    bool writeAll(const Records &records, const Change *change = nullptr);
+    // False when the store file could not be written: the files on disk are then as before, and
+    // *outcome (when given) says why.
+    bool writeAll(const Records &records, const Change *change = nullptr, StateFileWriter::Outcome *outcome = nullptr);
     // Appends one change to the journal and syncs it to disk, then to the mirror: the record stored
     // under key, or, with a null snapshot, its removal. False when it is not on disk; the journal
-    // is then as before.
-    bool append(const QString &key, const PlaybookSnapshot *snapshot);
+    // is then as before, and *outcome (when given) says why.
+    bool append(const QString &key, const PlaybookSnapshot *snapshot, StateFileWriter::Outcome *outcome = nullptr);
 
     // The JSON form of one record in the store file.
     static QJsonObject snapshotToJson(const PlaybookSnapshot &snapshot);
@@ -136,8 +137,8 @@ private:
     // journal. Files of it that cannot be read are kept aside and reported; *whole is set when
     // every record of it was read.
     Records previousGeneration(bool *whole, QByteArray *storeBytes);
-    bool keepPreviousGeneration(QString *error);
-    bool startJournals(const QByteArray &storeBytes, const Change *change, QString *error);
+    bool keepPreviousGeneration(StateFileWriter::Outcome *outcome);
+    bool startJournals(const QByteArray &storeBytes, const Change *change, StateFileWriter::Outcome *outcome);
     void reportCollected();
 
     QString m_path;

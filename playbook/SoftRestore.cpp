@@ -88,8 +88,9 @@ PlaybookResult applySoftRestoreActions(const PlaybookTweak &tweak, const QList<S
             recorded.hasOriginalValue = row->exists;
             recorded.originalKind = row->valueKind;
             recorded.capturedAt = platform::clock().currentDateTimeUtc();
-            restoreActionFromSnapshot(action, recorded);
-            ++result.okCount;
+            // A service or task that is gone has no state left to write back: nothing to count.
+            if (restoreActionFromSnapshot(action, recorded) != RestoreEffect::TargetGone)
+                ++result.okCount;
         } catch (const QString &message) {
             result.errors.append(recordActionOutcome(action, message, ActionOutcomeStatus::Failed));
         } catch (...) {

@@ -119,13 +119,16 @@ ApplicationWindow {
     }
 
     // The window never closes itself: it hides to the tray, or asks the application to quit,
-    // which the service refuses while a system change runs.
+    // which the service refuses while a system change runs. Where the desktop shows no tray icon
+    // a hidden window could not be brought back: it is minimised instead.
     onClosing: function (close) {
         close.accepted = false
-        if (backend.minimizeToTray)
-            window.visible = false
-        else
+        if (!backend.minimizeToTray)
             backend.requestQuit()
+        else if (backend.trayAvailable === false)
+            window.showMinimized()
+        else
+            window.visible = false
     }
 
     // ---- UI text lookup ------------------------------------------------------------------------
@@ -210,12 +213,8 @@ ApplicationWindow {
         return tr(Navigation.subtitleKey(selectedPage))
     }
 
+    // The start-up code places the window: only it knows the area each screen lets windows use.
     Component.onCompleted: {
-        const screen = Qt.application.screens[0]
-        if (screen) {
-            x = screen.virtualX + (screen.width - width) / 2
-            y = screen.virtualY + (screen.height - height) / 2
-        }
         // Start-up must reach the splash hand-off whatever the services offer, so the calls below
         // are made only where the service has them.
         if (_offers(backend, "takeReturnPage"))
@@ -948,6 +947,7 @@ ApplicationWindow {
         id: toastContainer
         objectName: "toastContainer"
         z: 99998
+        topInset: customTitleBar.height
         onHoveredChanged: window._armToastTimer()
     }
 

@@ -105,6 +105,7 @@ Rectangle {
 
                 MouseArea {
                     id: titleMinMa
+                    objectName: "titleMinMa"
                     anchors.fill: parent
                     hoverEnabled: true
                     onClicked: window.showMinimized()
@@ -137,6 +138,7 @@ Rectangle {
 
                 MouseArea {
                     id: titleCloseMa
+                    objectName: "titleCloseMa"
                     anchors.fill: parent
                     hoverEnabled: true
                     onClicked: window.close()

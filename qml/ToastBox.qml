@@ -4,8 +4,9 @@ import "components"
 import "palette.js" as Palette
 import "textLookup.js" as TextLookup
 
-// The toast on screen: it slides down from above the window's top edge while window.toastVisible
-// is true and back up when it ends. The message may quote outside text, so it is plain text.
+// The toast on screen: it slides down from above the window's top edge to below the title bar
+// while window.toastVisible is true and back up when it ends. The message may quote outside
+// text, so it is plain text.
 Rectangle {
     id: box
 
@@ -14,10 +15,14 @@ Rectangle {
                                   : window.toastType === "warning" ? window.warning
                                   : window.toastType === "success" ? window.neonGreen : window.neonCyan
 
+    // What the window draws along its top edge that a toast must leave free: the title bar, whose
+    // minimise and close buttons sit at the same corner.
+    property real topInset: 0
+
     anchors.right: parent.right
     anchors.rightMargin: 14
     anchors.top: parent.top
-    anchors.topMargin: window.toastVisible ? 16 : -(height + 16)
+    anchors.topMargin: window.toastVisible ? topInset + 16 : -(height + 16)
     Behavior on anchors.topMargin {
         enabled: window.renderActive
         NumberAnimation { duration: 350; easing.type: Easing.OutBack }
@@ -105,9 +110,10 @@ Rectangle {
             radius: 5
             color: toastCloseMa.containsMouse ? window.bgCardHover : "transparent"
 
-            Text {
+            SymbolGlyph {
                 anchors.centerIn: parent
-                text: "\u00d7"
+                symbol: "\u00d7"
+                fallbackKind: "close"
                 font.pixelSize: 14
                 color: window.textSecondary
             }

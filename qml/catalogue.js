@@ -61,7 +61,7 @@ var rows = [
     ["notif.restoreOk", "Punkt przywracania utworzony", "Restore point created"],
     ["notif.restoreFail", "Nie udało się utworzyć punktu", "Failed to create restore point"],
     ["notif.error", "Wystąpił błąd", "An error occurred"],
-    ["notif.proDone", "Kontrola PRO zakończona – raport znajdziesz w Ustawieniach.", "PRO check complete – the report is in Settings."],
+    ["notif.proDone", "Kontrola PRO zakończona – raport znajdziesz na stronie Naprawa systemu.", "PRO check complete – the report is on the System Repair page."],
     ["notif.proCancelled", "Kontrola PRO anulowana", "PRO check cancelled"],
     ["notif.game_optimized", "Optymalizacja gry zakończona! Priorytet procesu podniesiony.", "Game optimization complete! Process priority raised."],
     ["notif.game_not_found", "Nie znaleziono procesu gry. Uruchom grę i spróbuj ponownie.", "Game process not found. Launch the game and try again."],
@@ -910,6 +910,7 @@ var rows = [
     ["gleft.fail.noRecycleBin", "Kosz na tym dysku jest wyłączony – folder został", "the Recycle Bin is off on this drive – the folder stays"],
     ["gleft.fail.notRecycled", "Windows nie przeniósłby go do Kosza – folder został", "Windows would not move it to the Recycle Bin – the folder stays"],
     ["gleft.fail.recycleFailed", "przeniesienie do Kosza nie powiodło się – folder został", "moving to the Recycle Bin failed – the folder stays"],
+    ["gleft.fail.deletedForGood", "usunięty na stałe – Windows nie przeniósł go do Kosza", "deleted for good – Windows did not move it to the Recycle Bin"],
 
     // ==== Game booster page ====
     // Page heading, automatic mode switch and the running game
@@ -1111,6 +1112,8 @@ var rows = [
     ["set.autoOptD", "Co 24 godziny stosuje zapisany wybór optymalizacji (nie w trakcie gry)", "Every 24 hours applies your saved optimization selection (not while you play)"],
     ["set.minimizeTray", "Minimalizuj do zasobnika", "Minimize to tray"],
     ["set.minimizeTrayD", "Minimalizuje zamiast zamykać okno", "Minimize instead of closing window"],
+    ["set.minimizeTrayNoTrayD", "Ten pulpit nie ma zasobnika systemowego, więc zamknięcie okna minimalizuje je na pasek zadań zamiast je ukrywać",
+        "This desktop has no system tray, so closing the window minimizes it to the taskbar instead of hiding it"],
     ["set.animations", "Animacje interfejsu", "UI animations"],
     ["set.animationsD", "Płynne przejścia i efekty wizualne", "Smooth transitions and visual effects"],
     ["set.restoreBefore", "Punkt przywracania przed zmianami", "Restore point before changes"],

@@ -11,6 +11,13 @@ export XDG_STATE_HOME="$base/home/.local/state"
 export XDG_RUNTIME_DIR="$base/runtime"
 export TMPDIR="$base/tmp"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+# The offscreen platform's one screen is 1280 x 800, as the virtual X display of the window
+# tests, rather than its own 800 x 600: the window opens inside its screen, at its designed size
+# where that fits.
+if [ "$QT_QPA_PLATFORM" = offscreen ]; then
+    printf '{"screens": [{"name": "offscreen", "x": 0, "y": 0, "width": 1280, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}\n' >"$base/offscreen.json"
+    export QT_QPA_PLATFORM="offscreen:configfile=$base/offscreen.json"
+fi
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$TMPDIR"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 # Leaks inside Qt that the sanitizer build must not count against us (ignored by other builds).

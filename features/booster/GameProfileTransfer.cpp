@@ -3,6 +3,7 @@
 #include "features/core/AppPaths.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
+#include "platform/statefile/StateFileWriter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -148,8 +148,7 @@ QString writeGameProfilesExport(const QString &folder, const QDateTime &localTim
         return {};
     const QString path = QDir(folder).filePath(
         QStringLiteral("Pacefire_GameProfiles_%1.json").arg(localTime.toString(QStringLiteral("yyyyMMdd_HHmmss"))));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+    if (!StateFileWriter::replaceNow(path, json))
         return {};
     return path;
 }

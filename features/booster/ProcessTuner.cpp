@@ -387,8 +387,18 @@ TunerStatus ProcessTuner::status(quint32 gamePid) const
 
 bool ProcessTuner::saveJournal()
 {
-    if (!m_journal.write(serialiseTuningJournal(m_table)))
+    StateFileWriter::Outcome outcome;
+    if (!m_journal.write(serialiseTuningJournal(m_table), &outcome)) {
+        // Told once until a save succeeds again: the passes retry every few seconds.
+        if (!m_saveFailureTold) {
+            m_saveFailureTold = true;
+            StateFileProblem problem{StateFileProblem::SaveFailed, m_journal.path(), QString(), outcome.error};
+            problem.diskFull = outcome.diskFull;
+            StateFile::report(m_reporter, problem);
+        }
         return false;
+    }
+    m_saveFailureTold = false;
     if (m_journalSaved)
         m_journalSaved();
     return true;

@@ -85,8 +85,8 @@ struct TuningSuspects
 // (or one a tuned parent handed down to its child), records every claim in its journal before
 // the process is changed, gives the found value back only while the value it set is still in
 // effect, and at construction gives back what a previous run left behind. One thread at a time
-// (the booster keeps it on a thread of its own, BoostTuning); it reports only a journal it could
-// not read, through the reporter it is given.
+// (the booster keeps it on a thread of its own, BoostTuning); it reports a journal it could not
+// read, and one it could not save (no process is then changed), through the reporter it is given.
 class ProcessTuner
 {
 public:
@@ -108,7 +108,7 @@ public:
     // used, and a suspect process that still carries exactly what the tuner sets is given back
     // too, as no record may say so any more.
     void recoverJournal(const TuningSuspects &suspects = {});
-    // Who is told of a journal that could not be read; until set, nobody.
+    // Who is told of a journal that could not be read or saved; until set, nobody.
     void setStateFileReporter(StateFileReporter reporter) { m_reporter = std::move(reporter); }
     // Writes the journal from the table; true when the file was replaced.
     bool saveJournal();
@@ -184,5 +184,7 @@ private:
     int m_journalRecordsSkipped = 0;
     int m_processesFoundTuned = 0;
     StateFileReporter m_reporter;
+    // A failed save of the journal was reported, and no save has succeeded since.
+    bool m_saveFailureTold = false;
     std::function<void()> m_journalSaved;
 };

@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cctype>
 
@@ -211,15 +210,7 @@ ProcessTuningJournal::ReadStatus ProcessTuningJournal::read(QByteArray *text) co
     return ReadStatus::Read;
 }
 
-bool ProcessTuningJournal::write(const QByteArray &text) const
+bool ProcessTuningJournal::write(const QByteArray &text, StateFileWriter::Outcome *outcome) const
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return StateFileWriter::replaceNow(m_path, text, outcome);
 }

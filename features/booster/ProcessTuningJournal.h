@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/booster/TunedProcess.h"
+#include "platform/statefile/StateFileWriter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -57,8 +58,8 @@ public:
     // The whole file.
     ReadStatus read(QByteArray *text) const;
     // Replaces the file atomically, creating its folder first; false, with the old file left as
-    // it was, when it cannot be written.
-    bool write(const QByteArray &text) const;
+    // it was, when it cannot be written (*outcome, when given, says why).
+    bool write(const QByteArray &text, StateFileWriter::Outcome *outcome = nullptr) const;
 
 private:
     QString m_path;

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 SessionHistory::SessionHistory(const QString &path)
     : m_path(path)
@@ -70,16 +69,7 @@ bool SessionHistory::add(const QVariantMap &report)
 bool SessionHistory::save() const
 {
     const QJsonObject content{{QStringLiteral("version"), 1}, {QStringLiteral("sessions"), QJsonArray::fromVariantList(m_entries)}};
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray text = QJsonDocument(content).toJson(QJsonDocument::Indented);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return StateFileWriter::replaceNow(m_path, QJsonDocument(content).toJson(QJsonDocument::Indented));
 }
 
 bool SessionHistory::clear()

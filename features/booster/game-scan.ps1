@@ -64,17 +64,11 @@ function SteamLibrary([string]$library) {
     }
 }
 
-# Steam: its own library, then every library its list names.
-$steam = [string](Get-ItemProperty -LiteralPath 'HKCU:\Software\Valve\Steam').SteamPath
-if (-not $steam) { $steam = [string](Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\WOW6432Node\Valve\Steam').InstallPath }
-if (-not $steam) { $steam = [string](Get-ItemProperty -LiteralPath 'HKLM:\SOFTWARE\Valve\Steam').InstallPath }
-if ($steam) {
-    SteamLibrary $steam
-    $vdf = "$steam\steamapps\libraryfolders.vdf"
-    if (Test-Path -LiteralPath $vdf -PathType Leaf) {
-        $text = Get-Content -LiteralPath $vdf -Raw -Encoding UTF8
-        foreach ($m in [regex]::Matches($text, '"path"\s+"([^"]*)"')) { SteamLibrary $m.Groups[1].Value }
-    }
+# Steam: its own library, then every library its library files name. The program reads those
+# files (KeyValues text, where "\\" is one backslash, as the game leftovers read them) and sets
+# $steamLibraries before this script.
+foreach ($library in @($steamLibraries)) {
+    if ($library) { SteamLibrary $library }
 }
 
 # Epic Games.

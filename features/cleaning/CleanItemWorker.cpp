@@ -12,6 +12,7 @@
 #include "features/cleaning/RunHistory.h"
 #include "features/core/ProcessProbes.h"
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -200,7 +201,7 @@ CleanItemResult cleanDeliveryOptimization(const QString &name, const CleanRunCon
             ++result.denied;
         } else if (!run.output.contains(QLatin1String("PACEFIRE:ok"))) {
             result.failed = true;
-            result.detail = (run.output + QLatin1Char(' ') + run.errorOutput).left(300);
+            result.detail = scriptTextHead(run.output + QLatin1Char(' ') + run.errorOutput, 300);
         }
     }
     const qint64 after = measureLocations(locations);

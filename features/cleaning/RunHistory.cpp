@@ -59,9 +59,7 @@ CleanItemResult cleanRunHistory()
     const QString name = QStringLiteral("runmru-%1.reg")
                              .arg(platform::clock().currentDateTimeUtc().toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     const QString backup = folder + QLatin1Char('/') + name;
-    QString target = platform::WinPath::toWindows(backup);
-    if (target.isEmpty())
-        target = QDir::toNativeSeparators(backup);
+    const QString target = platform::WinPath::shown(backup);
     const ProcessResult exported = runProcessBlocking(
         systemToolPath("reg.exe"),
         {QStringLiteral("export"), QStringLiteral("HKCU\\") + kRunMru, target, QStringLiteral("/y")}, kExportTimeoutMs, nullptr);

@@ -82,6 +82,7 @@ class Backend : public QObject
     // Application core interface (features/core/BackendInterface.cpp)
     Q_PROPERTY(QString lastError READ lastError NOTIFY lastErrorChanged)
     Q_PROPERTY(QString currentVersion READ currentVersion CONSTANT)
+    Q_PROPERTY(bool trayAvailable READ trayAvailable NOTIFY trayAvailableChanged)
 
     // Live statistics (features/core/BackendStats.cpp)
     Q_PROPERTY(double systemHealth READ systemHealth NOTIFY systemHealthChanged)
@@ -239,7 +240,7 @@ public:
     // Which changes an undo takes back: the normal undo of the optimization page, the advanced
     // steps, or the last one-click optimization.
     enum class UndoScope { Normal = 0, Advanced = 1, Quick = 2 };
-    // What an undo did, by item name: each item lands in exactly one list.
+    // What an undo did, by item name: each item lands in exactly one of the first five lists.
     struct UndoOutcome
     {
         // Taken back: at least one value changed back (or nothing was left to take back).
@@ -251,6 +252,20 @@ public:
         QStringList failed;
         // A change cannot be rolled back automatically; only a Windows restore point can.
         QStringList restorePointOnly;
+        // Every change it recorded was of a service or scheduled task that no longer exists:
+        // its records ended with nothing left to put back. Not counted as reverted.
+        QStringList gone;
+        // Beside the lists above, not instead of them: the items of any list of which some
+        // change found its service or scheduled task gone.
+        QStringList targetsGone;
+        // The record that a change was taken back could not be put on disk (diskFull: for want
+        // of room): refused, nothing was taken back; stopped, the undo went no further than the
+        // item that met it (whose records stay on disk, so that a later undo puts the same
+        // values back again) and the items after it keep their records.
+        bool refused = false;
+        bool stopped = false;
+        bool diskFull = false;
+        qsizetype notReached = 0;
     };
 
     explicit Backend(QObject *parent = nullptr);
@@ -282,8 +297,15 @@ public:
     Q_INVOKABLE void requestAdminElevation();
     // Quits unless the system is being changed; returns whether the program is quitting.
     Q_INVOKABLE bool requestQuit();
+    // Whether the program's icon shows in the desktop's notification area, told by the tray once
+    // it is put up; false until then. Without it a hidden window could not be brought back.
+    bool trayAvailable() const { return m_trayAvailable; }
+    void setTrayAvailable(bool available);
     Q_INVOKABLE QString formatSize(double mb) const;
     Q_INVOKABLE void copyTextToClipboard(const QString &text);
+    // Whether an installed font draws every character of the text in the interface's font: a
+    // symbol none draws falls back to the icon font's glyph of the same meaning.
+    Q_INVOKABLE bool glyphDrawable(const QString &text) const;
     Q_INVOKABLE void trackScreenView(int page);
 
     // --- Notifications and busy state ---
@@ -621,6 +643,7 @@ signals:
     void systemHealthChanged();
     void statsUpdated();
     void uiActiveChanged();
+    void trayAvailableChanged();
     void trayTooltipUpdated(const QString &tip);
     void trayMessageRequested(const QString &title, const QString &message);
     // The window shell shows, raises and activates the window.
@@ -843,14 +866,16 @@ private:
     // Probes every tweak's status on the thread pool; a request while one runs makes one more.
     void refreshPlaybookStatuses();
     void onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
-    // Counts the journal's tweaks without snapshots that the probe found in place as applied.
-    void settleCompletedFromProbe(const QHash<QString, QString> &statuses);
+    // Brings the applied tweaks (their count, finished cards, "fully optimized" and the journal)
+    // to what the machine and the records hold, from a fresh status probe; not while a change runs.
+    void settleAppliedFromMachine(const QHash<QString, QString> &statuses);
     // Writes the status words into the published catalogue; playbookChanged when one changed.
     void publishTweakStatuses(const QHash<QString, QString> &statuses);
 
     // Journal and interrupted-run recovery (features/optimization/BackendOptimizationJournal.cpp)
     void recoverOptimizationJournal();
-    void writeOptimizationJournal(const QString &state);
+    // Asks for the journal to be written; the ticket tells when it is on disk, or that it failed.
+    StateFileWriter::Ticket writeOptimizationJournal(const QString &state);
 
     // Performance report and log (features/optimization/BackendPerformanceReport.cpp)
     // The six statistics of the moment a run starts or ends.
@@ -871,6 +896,21 @@ private:
     void onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher, const QString &id, const QString &title, int index,
                                     int total);
     void finishOptimizationRun();
+    // What a run stopped before its end had applied, and how many of its tweaks it did not run.
+    struct OptimizationStop
+    {
+        int applied = 0;
+        int skipped = 0;
+    };
+    // Stops the run's steps: those from firstNotRun on are marked cancelled, and the run ends.
+    OptimizationStop stopOptimizationSteps(int firstNotRun);
+    // What follows a stop once the user is told: the log, the journal, the statuses, and the
+    // one-click stage it belonged to (stepInFlight: a step still runs to its end).
+    void settleStoppedOptimization(const OptimizationStop &stop, bool stepInFlight);
+    // Ends the run before its next step because a record that must be on disk first was not
+    // (diskFull: for want of room in folder; journal: the run's journal, else the record of
+    // previous values); the step that met it changed nothing.
+    void stopOptimizationUnrecorded(const QString &folder, bool diskFull, bool journal);
 
     // Advanced steps and their run (features/optimization/BackendAdvancedRun.cpp)
     void refreshAdvancedTaskStatus();
@@ -882,6 +922,9 @@ private:
     void runNextAdvancedStep();
     void onAdvancedStepFinished(int index);
     void finishAdvancedOptimization(bool cancelled);
+    // Ends the advanced run before its next step: the record of a step's previous values could
+    // not be put on disk.
+    void stopAdvancedUnrecorded(bool diskFull);
 
     // PRO check (features/optimization/BackendProCheck.cpp)
     void onProOptStep();
@@ -901,6 +944,9 @@ private:
     bool systemProtectionProbing() const;
     bool restorePointsRefreshing() const;
     bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
+    // The folder on a full disk that the last job making a point could not write its first
+    // record to (it told the user so); empty when that is not why it failed.
+    QString restoreJobFullFolder() const;
     void finishHardRestorePoint(const QString &description);
     // Starts a soft restore file; true when the job was started. No busy gates of its own.
     bool beginSoftRestorePoint(const QString &name, const QString &notes);
@@ -908,6 +954,11 @@ private:
     // The entry of restorePoints with this key, and its index; empty and -1 when none has it.
     QVariantMap findRestorePoint(const QString &key, int *index) const;
     void finishSoftRestore(const QString &path);
+    // After a restore ended the records of what came back: the figures built on them follow.
+    void settleRestoredRecords();
+    // At the first start after the restart that performed a Windows restore: ends the records of
+    // the changes it took back (a restore job, on a worker).
+    void settleAfterSystemRestore();
     void finishSystemRestore(int sequence);
     // Starts a restore job of any kind on the thread pool: restoreWorking (and, for a job that
     // makes a point, restoreDone false) is announced first; m_restoreJobWatcher watches the job
@@ -923,6 +974,9 @@ private:
     void startUndo(const QList<PlaybookTweak> &tweaks, UndoScope scope, const QStringList &orphanKeys,
                    const QList<std::pair<QString, QStringList>> &keyGroups);
     void finishUndo(UndoScope scope);
+    // The account of an undo the user reads: what was reverted, what failed, what only a restore
+    // point can take back, and where nothing was left to put back.
+    void notifyUndoOutcome(const UndoOutcome &outcome, bool advanced);
     // The short list of change names in undo messages: the first three, then "…".
     QString undoChangeNames(const QStringList &ids, bool advancedScope) const;
     // The snapshot keys the normal undo would revert, without the advanced steps' own keys.
@@ -957,9 +1011,9 @@ private:
     void loadQuickState();
     // Asks the ordered writer to write the record whole, stamped; saved, when given, is told on
     // this thread whether it reached the disk.
-    void saveQuickState(std::function<void(bool saved)> saved = {});
+    void saveQuickState(std::function<void(const StateFileWriter::Outcome &saved)> saved = {});
     // The record of a run that is starting reached the disk, or did not.
-    void quickRecordSaved(bool saved, const QJsonObject &previous, QuickStep first, const QString &started);
+    void quickRecordSaved(const StateFileWriter::Outcome &saved, const QJsonObject &previous, QuickStep first, const QString &started);
     // Completes the ledger of a settled run (once the catalogue is loaded) and saves.
     void updateQuickOwnership();
     // Drops from the ledger the keys whose snapshots are gone; saves when something went.
@@ -1044,6 +1098,7 @@ private:
     QString m_appTheme;
     QString m_lastNotification;
     QString m_lastError;
+    bool m_trayAvailable = false;
     bool m_systemChangeRunning = false;
 
     // Audit log

@@ -2,6 +2,7 @@
 // restart as administrator, quitting, and a few small helpers of the pages.
 
 #include "features/core/Backend.h"
+#include "features/core/GlyphCoverage.h"
 
 #include "platform/Machine.h"
 #include "platform/Shell.h"
@@ -118,11 +119,24 @@ bool Backend::requestQuit()
     return true;
 }
 
+void Backend::setTrayAvailable(bool available)
+{
+    if (m_trayAvailable == available)
+        return;
+    m_trayAvailable = available;
+    emit trayAvailableChanged();
+}
+
 QString Backend::formatSize(double mb) const
 {
     if (mb >= 1024)
         return QString::number(mb / 1024, 'f', 1) + QStringLiteral(" GB");
     return QString::number(mb, 'f', 0) + QStringLiteral(" MB");
+}
+
+bool Backend::glyphDrawable(const QString &text) const
+{
+    return installedFontsDraw(text, QGuiApplication::font());
 }
 
 void Backend::copyTextToClipboard(const QString &text)

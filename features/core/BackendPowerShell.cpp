@@ -3,6 +3,7 @@
 #include "features/core/Backend.h"
 
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -33,8 +34,8 @@ void completePowerShellRun(Backend &backend, PowerShellRun &run, const QString &
         return;
     run.completed = true;
     run.timeout->stop();
-    const QString output = QString::fromUtf8(run.process->readAllStandardOutput()).trimmed();
-    QString errorText = QString::fromUtf8(run.process->readAllStandardError()).trimmed();
+    const QString output = QString::fromUtf8(readScriptOutput(*run.process, QProcess::StandardOutput)).trimmed();
+    QString errorText = QString::fromUtf8(readScriptOutput(*run.process, QProcess::StandardError)).trimmed();
     if (!signalError.isEmpty())
         errorText = signalError;
     if (run.audit) {

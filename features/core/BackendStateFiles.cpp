@@ -56,6 +56,8 @@ FileLabel labelOf(const QString &path)
          QStringLiteral("so Pacefire put back the processes that still had the booster's settings")},
         {"games-cache.json", QStringLiteral("lista znalezionych gier"), QStringLiteral("list of found games")},
         {"PacefireWinSat.xml", QStringLiteral("raport testu wydajności"), QStringLiteral("benchmark report")},
+        {"restore_frequency_journal.json", QStringLiteral("zapis odstępu między punktami przywracania"),
+         QStringLiteral("restore-point interval record")},
     };
     const QFileInfo info(path);
     const QString name = info.fileName();
@@ -84,11 +86,15 @@ bool isSnapshotStore(const QString &path)
     return QFileInfo(path).fileName().startsWith(QLatin1String("playbook_snapshots."));
 }
 
-// A path as the user knows it: the Windows path of a file on the machine's drives.
-QString shownPath(const QString &path)
+// A record written before the change it protects: while it cannot be saved, that change is not
+// made.
+bool isWriteAhead(const QString &path)
 {
-    const QString windows = platform::WinPath::toWindows(path);
-    return windows.isEmpty() ? QDir::toNativeSeparators(path) : windows;
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    return name == QLatin1String("optimization_journal.json") || name == QLatin1String("quick_optimization.json")
+        || name == QLatin1String("restore_frequency_journal.json") || name == QLatin1String("game-priorities.json")
+        || name.startsWith(QLatin1String("display-journal")) || info.dir().dirName() == QLatin1String("WindowsTools");
 }
 
 struct Texts
@@ -100,7 +106,7 @@ struct Texts
 // Where the damaged file went, as a clause of the messages below.
 Texts keptClause(const StateFileProblem &problem)
 {
-    const QString kept = shownPath(problem.keptAs);
+    const QString kept = platform::WinPath::shown(problem.keptAs);
     if (problem.stillInPlace) {
         if (problem.keptAs.isEmpty())
             return {QStringLiteral("plik pozostał na miejscu"), QStringLiteral("the file stays where it is")};
@@ -124,6 +130,32 @@ Texts problemTexts(const StateFileProblem &problem)
     const QString file = QFileInfo(problem.path).fileName();
     const FileLabel label = labelOf(problem.path);
     const bool store = isSnapshotStore(problem.path);
+    if (problem.kind == StateFileProblem::SaveFailed && problem.diskFull) {
+        // Nothing is damaged: freeing space mends it.
+        const QString folder = platform::WinPath::shown(QFileInfo(problem.path).path());
+        if (store) {
+            return {QStringLiteral("Nie udało się zachować zapisu poprzednich wartości (%1): dysk z folderem %2 jest pełny, więc Pacefire nie "
+                                   "wprowadzi zmian, których nie mógłby cofnąć. Zwolnij miejsce na dysku.")
+                        .arg(file, folder),
+                    QStringLiteral("The record of previous values (%1) could not be saved: the disk holding %2 is full, so Pacefire makes "
+                                   "no change it could not undo. Free some space on the disk.")
+                        .arg(file, folder)};
+        }
+        if (isWriteAhead(problem.path)) {
+            return {QStringLiteral("Nie udało się zapisać pliku %1 (%2): dysk z folderem %3 jest pełny, więc Pacefire nie wprowadzi zmian, "
+                                   "których ten zapis musi strzec. Zwolnij miejsce na dysku.")
+                        .arg(file, label.polish, folder),
+                    QStringLiteral("The file %1 (%2) could not be saved: the disk holding %3 is full, so Pacefire makes no change this "
+                                   "record must protect. Free some space on the disk.")
+                        .arg(file, label.english, folder)};
+        }
+        return {QStringLiteral("Nie udało się zapisać pliku %1 (%2): dysk z folderem %3 jest pełny. Zwolnij miejsce na dysku, bo zmiany w "
+                               "tej części mogą przepaść po zamknięciu Pacefire.")
+                    .arg(file, label.polish, folder),
+                QStringLiteral("The file %1 (%2) could not be saved: the disk holding %3 is full. Free some space on the disk, or changes "
+                               "to that part may be lost when Pacefire closes.")
+                    .arg(file, label.english, folder)};
+    }
     if (problem.kind == StateFileProblem::SaveFailed) {
         if (store) {
             return {QStringLiteral("Nie udało się zachować zapisu poprzednich wartości (%1), więc Pacefire nie wprowadzi zmian, "
@@ -233,7 +265,7 @@ void Backend::tellStateFileProblem(const StateFileProblem &problem)
     m_stateFileProblemsTold.insert(told);
 
     const Texts texts = problemTexts(problem);
-    appendStateFileRecord(QStringLiteral("%1 | %2 | %3 (%4)").arg(texts.polish, texts.english, problem.detail, shownPath(problem.path)));
+    appendStateFileRecord(QStringLiteral("%1 | %2 | %3 (%4)").arg(texts.polish, texts.english, problem.detail, platform::WinPath::shown(problem.path)));
     // Posted, so that a problem met at start reaches the window once it shows.
     const QString type = problem.kind == StateFileProblem::SaveFailed ? QStringLiteral("error") : QStringLiteral("warning");
     QMetaObject::invokeMethod(this, [this, texts, type] { notifyUser(texts.polish, texts.english, type); }, Qt::QueuedConnection);

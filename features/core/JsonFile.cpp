@@ -1,15 +1,12 @@
 #include "features/core/JsonFile.h"
 
-#include <QJsonArray>
-#include <QSaveFile>
+#include "platform/statefile/StateFileWriter.h"
 
-bool writeJsonFile(const QString &path, const QJsonDocument &document, QJsonDocument::JsonFormat format)
+#include <QJsonArray>
+
+bool writeJsonFile(const QString &path, const QJsonDocument &document, QJsonDocument::JsonFormat format, StateFileWriter::Outcome *outcome)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(document.toJson(format));
-    return file.commit();
+    return StateFileWriter::replaceNow(path, document.toJson(format), outcome);
 }
 
 QStringList jsonStringList(const QJsonValue &value)

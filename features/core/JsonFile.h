@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statefile/StateFileWriter.h"
+
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QString>
@@ -9,8 +11,10 @@
 // file that replaces the old one only when everything was written, so a reader sees the old file
 // or the new one, never a torn one. The program's own state files go through StateFile.
 
-// False when the file could not be written or put in place; the previous file is then intact.
-bool writeJsonFile(const QString &path, const QJsonDocument &document, QJsonDocument::JsonFormat format = QJsonDocument::Indented);
+// False when the file could not be written or put in place; the previous file is then intact,
+// and *outcome (when given) says why.
+bool writeJsonFile(const QString &path, const QJsonDocument &document, QJsonDocument::JsonFormat format = QJsonDocument::Indented,
+                   StateFileWriter::Outcome *outcome = nullptr);
 
 // The elements of a JSON array as strings; an element that is not a string reads as an empty
 // string, and anything but an array as an empty list.

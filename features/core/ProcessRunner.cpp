@@ -1,5 +1,6 @@
 #include "features/core/ProcessRunner.h"
 
+#include "features/core/ScriptText.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"
@@ -51,8 +52,8 @@ ProcessResult runProcessBlocking(const QString &program, const QStringList &argu
     ProcessResult result;
     result.normalExit = process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
-    result.output = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    result.errorOutput = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    result.output = QString::fromUtf8(readScriptOutput(process, QProcess::StandardOutput)).trimmed();
+    result.errorOutput = QString::fromUtf8(readScriptOutput(process, QProcess::StandardError)).trimmed();
     return result;
 }
 

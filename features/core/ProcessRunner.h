@@ -15,8 +15,10 @@ struct ProcessResult
 {
     bool normalExit = false;
     int exitCode = -1;
-    QString output; // standard output, decoded as UTF-8, trimmed
-    QString errorOutput; // standard error, decoded as UTF-8, trimmed
+    // Standard output and error as far as they are read (readScriptOutput), decoded as UTF-8,
+    // trimmed.
+    QString output;
+    QString errorOutput;
 };
 
 using PowerShellResult = ProcessResult;

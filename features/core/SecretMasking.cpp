@@ -17,10 +17,16 @@ QString maskSecrets(QString text)
     static const QRegularExpression queryParameter(QStringLiteral(
         "(?i)([?&](?:(?:[\\w.-]*[-_.])?(?:key|sig|signature|credential|secret|password|token)|apikey|code|auth|awsaccesskeyid|policy)=)"
         "[^&#\\s\"'<>]+"));
+    // Five groups of five letters and digits: a Windows (or Office) product key.
+    static const QRegularExpression productKey(QStringLiteral("(?i)(?<![\\w-])[a-z0-9]{5}(?:-[a-z0-9]{5}){4}(?![\\w-])"));
+    static const QRegularExpression mailAddress(QStringLiteral(
+        "(?<![\\w.%+-])[\\w.%+-]+@[\\w-]+(?:\\.[\\w-]+)*\\.\\p{L}{2,}(?![\\w-])"), QRegularExpression::UseUnicodePropertiesOption);
     text.replace(userInfo, QStringLiteral("\\1[REDACTED]@"));
     text.replace(bearer, QStringLiteral("\\1[REDACTED]"));
     text.replace(authorization, QStringLiteral("\\1[REDACTED]"));
     text.replace(secretPair, QStringLiteral("\\1=[REDACTED]"));
     text.replace(queryParameter, QStringLiteral("\\1[REDACTED]"));
+    text.replace(productKey, QStringLiteral("[REDACTED]"));
+    text.replace(mailAddress, QStringLiteral("[EMAIL]"));
     return text;
 }

@@ -167,8 +167,10 @@ QVariantMap runClean(const QList<Entry> &entries, const CleanConfig &config, con
                 outcome.recycled += entry.bytes;
                 ++outcome.cleaned;
             } else if (answer == Recycle::DeletedNotRecycled) {
+                // Gone, but not where the user was told it would go: the report names it.
                 outcome.freed += entry.bytes;
                 ++outcome.cleaned;
+                outcome.fail(entry, QStringLiteral("deletedForGood"), 1);
             } else {
                 outcome.fail(entry, QString::fromLatin1(recycleFailure(answer)), 1);
             }

@@ -28,7 +28,9 @@ constexpr int emptiedFolderLimit = 200000;
 // still a library, its path still classified and on disk as scanned, its game not installed
 // again. Install folders go only to the Recycle Bin; everything else is deleted for good through
 // the safe-delete walk. Returns the outcome map ("state", "code", "freedBytes", "recycledBytes",
-// "cleaned", "failures").
+// "cleaned", "failures"). An install folder the shell deleted instead of recycling counts as
+// cleaned and freed, and is named among the failures ("deletedForGood"): it did not go where the
+// user was told it would.
 QVariantMap runClean(const QList<Entry> &entries, const CleanConfig &config, const std::atomic<bool> *cancel,
                      const std::function<void(double)> &progress, const Tools &tools);
 

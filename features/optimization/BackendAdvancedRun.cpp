@@ -3,7 +3,9 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppPaths.h"
 #include "features/core/BusyRegistry.h"
+#include "features/core/UnsavedRecordText.h"
 #include "features/optimization/OptimizationController.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/optimization/TweakStatusProbe.h"
@@ -183,7 +185,33 @@ void Backend::onAdvancedStepFinished(int index)
     ++m_optimization->advancedStepIndex;
     emit advancedOptStep(index, status);
     emit advancedTaskStatusChanged();
+    if (result.recordNotSaved && m_optimization->advancedOptimizing) {
+        stopAdvancedUnrecorded(result.diskFull);
+        return;
+    }
     runNextAdvancedStep();
+}
+
+void Backend::stopAdvancedUnrecorded(bool diskFull)
+{
+    // The steps that ran keep their records; no further step changes what could not be undone.
+    const bool anyApplied = !m_optimization->advancedAppliedSteps.isEmpty();
+    const bool quickStage = quickAdvancedStageRunning();
+    // A one-click run's own notice names its undo.
+    const UnsavedRecordText::Words undo = quickStage
+        ? UnsavedRecordText::Words{}
+        : UnsavedRecordText::Words{QStringLiteral("„Cofnij zaawansowane”"), QStringLiteral("“Undo advanced”")};
+    const UnsavedRecordText::Words record{QStringLiteral("zapisu poprzednich wartości"), QStringLiteral("record of previous values")};
+    const UnsavedRecordText text = anyApplied ? UnsavedRecordText::stopped(appDataDir(), record, diskFull, undo)
+                                              : UnsavedRecordText::refused(appDataDir(), record, diskFull);
+    m_optimization->advancedOptimizing = false;
+    m_optimization->advancedCancelRequested = false;
+    refreshAdvancedTaskStatus();
+    emit advancedOptimizingChanged();
+    refreshUndoState();
+    notifyUser(text.polish, text.english, QStringLiteral("error"));
+    if (quickStage)
+        quickAdvancedDone(true);
 }
 
 void Backend::finishAdvancedOptimization(bool cancelled)

@@ -110,7 +110,7 @@ void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *
     if (generation == m_optimization->playbookStatusGeneration) {
         m_optimization->playbookStatuses = statuses;
         publishTweakStatuses(statuses);
-        settleCompletedFromProbe(statuses);
+        settleAppliedFromMachine(statuses);
         if (!m_optimization->playbookStatusRefreshPending)
             evaluateTweakGuard();
     }

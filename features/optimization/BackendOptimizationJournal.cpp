@@ -4,6 +4,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "platform/Clock.h"
+#include "features/optimization/AppliedTweaks.h"
 #include "features/optimization/OptimizationController.h"
 #include "features/optimization/OptimizationJournal.h"
 #include "platform/Machine.h"
@@ -13,11 +14,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-void Backend::writeOptimizationJournal(const QString &state)
+StateFileWriter::Ticket Backend::writeOptimizationJournal(const QString &state)
 {
     // A late "running" write of a run that has ended having applied nothing says nothing new.
     if (!m_optimization->optimizationRunActive && m_optimization->lastAppliedTweakIds.isEmpty() && state == QLatin1String("running"))
-        return;
+        return StateFileWriter::finished({});
     const QJsonObject journal{
         {QStringLiteral("state"), state},
         {QStringLiteral("updatedAt"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
@@ -26,10 +27,11 @@ void Backend::writeOptimizationJournal(const QString &state)
         {QStringLiteral("lastAppliedTweakIds"), QJsonArray::fromStringList(m_optimization->lastAppliedTweakIds)},
         {QStringLiteral("completedTweakIds"), QJsonArray::fromStringList(m_optimization->completedTweakIds)},
     };
-    // A failed write leaves the previous journal whole; the run goes on without it, and the user
-    // is told.
+    // A failed write leaves the previous journal whole, and the user is told. A run's next step
+    // waits for it: without the journal on disk a crash would leave the run's changes unsettled.
     m_optimization->journalWrittenByThisProcess = true;
-    m_optimization->optimizationJournalFile.saveJson(QJsonDocument(journal));
+    m_optimization->journalState = state;
+    return m_optimization->optimizationJournalFile.saveJson(QJsonDocument(journal));
 }
 
 void Backend::recoverOptimizationJournal()
@@ -82,6 +84,7 @@ void Backend::recoverOptimizationJournal()
     m_optimization->optimizationBaseline = journal.value(QStringLiteral("baseline")).toObject().toVariantMap();
 
     const QString state = journal.value(QStringLiteral("state")).toString();
+    m_optimization->journalState = state;
     m_optimization->optimizationDone = state == QLatin1String("completed") && !m_optimization->completedTweakIds.isEmpty();
     emit optimizationDoneChanged();
     emit taskStatusChanged();
@@ -101,28 +104,52 @@ void Backend::recoverOptimizationJournal()
     }
 }
 
-void Backend::settleCompletedFromProbe(const QHash<QString, QString> &statuses)
+void Backend::settleAppliedFromMachine(const QHash<QString, QString> &statuses)
 {
-    if (m_optimization->completedAwaitingProbe.isEmpty())
+    // While a change runs its own bookkeeping stands; its end asks the machine again.
+    if (changeTaskRunning() || quickOptimizing())
         return;
-    bool added = false;
+    QStringList listed = m_optimization->completedTweakIds;
     for (const QString &id : std::as_const(m_optimization->completedAwaitingProbe)) {
-        if (statuses.value(id) != QLatin1String("applied") || m_optimization->completedTweakIds.contains(id))
-            continue;
-        m_optimization->completedTweakIds.append(id);
-        // A run going on meanwhile keeps the status it gave.
-        if (!m_optimization->taskStatus.contains(id))
-            m_optimization->taskStatus.insert(id, QStringLiteral("done"));
-        added = true;
+        if (!listed.contains(id))
+            listed.append(id);
     }
+    QList<AppliedTweakFacts> facts;
+    for (const PlaybookTweak &tweak : engine().tweaks())
+        facts.append({tweak.id, statuses.value(tweak.id, QStringLiteral("unknown")), engine().isFullySnapshotted(tweak), listed.contains(tweak.id)});
+    const QStringList applied = appliedTweakIds(m_optimization->completedTweakIds, facts);
     m_optimization->completedAwaitingProbe.clear();
-    if (!added)
+    if (applied == m_optimization->completedTweakIds)
         return;
+
+    bool statusChanged = false;
+    for (const QString &id : std::as_const(m_optimization->completedTweakIds)) {
+        // A finished card goes with its change; a run's own word for a tweak (an error) stays.
+        if (!applied.contains(id) && m_optimization->taskStatus.value(id).toString() == QLatin1String("done")) {
+            m_optimization->taskStatus.remove(id);
+            statusChanged = true;
+        }
+    }
+    for (const QString &id : applied) {
+        if (!m_optimization->taskStatus.contains(id)) {
+            m_optimization->taskStatus.insert(id, QStringLiteral("done"));
+            statusChanged = true;
+        }
+    }
+    m_optimization->completedTweakIds = applied;
     if (m_optimization->completedTweakIds.size() != m_optimization->appliedChangesAnnounced) {
         m_optimization->appliedChangesAnnounced = int(m_optimization->completedTweakIds.size());
         emit appliedChangesCountChanged();
     }
-    emit taskStatusChanged();
+    const bool wasDone = m_optimization->optimizationDone;
+    m_optimization->optimizationDone = wasDone && !applied.isEmpty();
+    // The journal says what the next start restores: it follows, in the state it is in.
+    if (!m_optimization->journalState.isEmpty())
+        writeOptimizationJournal(m_optimization->journalState);
+    if (m_optimization->optimizationDone != wasDone)
+        emit optimizationDoneChanged();
+    if (statusChanged)
+        emit taskStatusChanged();
 }
 
 void Backend::settleUndoneTweaks(const QStringList &names, bool normalScope, bool nothingFailed)
@@ -149,9 +176,10 @@ void Backend::settleUndoneTweaks(const QStringList &names, bool normalScope, boo
         m_optimization->lastOptimizationTime.clear();
     }
     // Nothing left applied and nothing failed: the journal has nothing more to say.
-    if (m_optimization->completedTweakIds.isEmpty() && nothingFailed)
+    if (m_optimization->completedTweakIds.isEmpty() && nothingFailed) {
         QFile::remove(optimizationJournalPath());
-    else
+        m_optimization->journalState.clear();
+    } else
         writeOptimizationJournal(QStringLiteral("completed"));
     if (!normalScope)
         refreshAdvancedTaskStatus();

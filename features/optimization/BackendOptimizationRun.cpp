@@ -5,6 +5,8 @@
 
 #include "features/optimization/OptimizationController.h"
 #include "features/core/AppContext.h"
+#include "features/core/AppPaths.h"
+#include "features/core/UnsavedRecordText.h"
 #include "features/core/BusyRegistry.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
@@ -12,6 +14,7 @@
 #include "playbook/PlaybookEngine.h"
 #include "features/core/SlowProbe.h"
 
+#include <QFileInfo>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -166,6 +169,9 @@ void Backend::onOptimizationPreflightFinished(bool success, const QStringList &t
 
 void Backend::notifyProtectionFailed(bool hardPoint)
 {
+    // The restore job has told of the full disk, which is why, and no System Protection setting.
+    if (!restoreJobFullFolder().isEmpty())
+        return;
     if (hardPoint) {
         notifyUser(QStringLiteral("Nic nie zmieniono: Windows nie utworzył punktu przywracania. Włącz Ochronę systemu dla dysku "
                                   "systemowego i spróbuj ponownie."),
@@ -197,7 +203,7 @@ void Backend::startOptimizationSteps(const QStringList &tweakIds, bool automatic
     m_optimization->optimizationRunIds = tweakIds;
     m_optimization->lastAppliedTweakIds.clear();
     m_optimization->optimizationBaseline = performanceSnapshot();
-    writeOptimizationJournal(QStringLiteral("running"));
+    m_optimization->optimizationJournalTicket = writeOptimizationJournal(QStringLiteral("running"));
     emit isOptimizingChanged();
     emit optimizationDoneChanged();
     emit taskStatusChanged();
@@ -248,7 +254,23 @@ void Backend::onOptimizationStep()
     connect(watcher, &QFutureWatcherBase::finished, this,
             [this, watcher, id, title = tweak.title, index, total] { onOptimizationStepFinished(watcher, id, title, index, total); });
     PlaybookEngine *engine = &this->engine();
-    watcher->setFuture(QtConcurrent::run([engine, tweak] { return engine->applyTweak(tweak); }));
+    const StateFileWriter::Ticket journal = m_optimization->optimizationJournalTicket;
+    watcher->setFuture(QtConcurrent::run([engine, tweak, journal] {
+        // The run's journal is on disk before the step changes anything: without it a crash would
+        // leave the step's change unsettled at the next start.
+        const StateFileWriter::Outcome written = journal.isValid() ? journal.wait() : StateFileWriter::Outcome{};
+        if (!written.ok) {
+            PlaybookResult refused;
+            refused.tweakId = tweak.id;
+            refused.recordNotSaved = true;
+            refused.diskFull = written.diskFull;
+            refused.errors.append({QString(), tweak.title,
+                                   QStringLiteral("The optimization journal could not be saved (%1); nothing was changed").arg(written.error),
+                                   ActionOutcomeStatus::Failed});
+            return refused;
+        }
+        return engine->applyTweak(tweak);
+    }));
 }
 
 void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher, const QString &id, const QString &title, int index,
@@ -260,6 +282,12 @@ void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher
         m_optimization->optimizationStepInFlight = false;
     }
     watcher->deleteLater();
+    const StateFileWriter::Ticket journal = m_optimization->optimizationJournalTicket;
+    const bool journalUnsaved = journal.isDone() && !journal.wait().ok;
+    // A record that could not be put on disk ends the run here: what would follow it could not be
+    // undone, or not settled after a crash.
+    const bool stop = result.recordNotSaved && m_optimization->isOptimizing && m_optimization->optimizationRunActive
+        && m_optimization->optimizationStepIndex == index;
 
     const bool failed = !result.errors.isEmpty();
     const QString status = failed ? QStringLiteral("error") : QStringLiteral("done");
@@ -277,7 +305,9 @@ void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher
         m_optimization->lastAppliedTweakIds.append(id);
         trackEvent(QStringLiteral("tweak_applied"), id);
     }
-    writeOptimizationJournal(m_optimization->isOptimizing ? QStringLiteral("running") : QStringLiteral("cancelled"));
+    if (!stop)
+        m_optimization->optimizationJournalTicket = writeOptimizationJournal(m_optimization->isOptimizing ? QStringLiteral("running")
+                                                                                                        : QStringLiteral("cancelled"));
     if (failed)
         setLastError(result.errors.first().message);
     appendAuditLog(QStringLiteral("playbook:%1").arg(id),
@@ -287,6 +317,11 @@ void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher
     emit taskStatusChanged();
     appendOptimizationLogEntry(id, index, total, title, status);
 
+    if (stop) {
+        ++m_optimization->optimizationStepIndex;
+        stopOptimizationUnrecorded(QFileInfo(optimizationJournalPath()).path(), result.diskFull, journalUnsaved);
+        return;
+    }
     if (m_optimization->isOptimizing && m_optimization->optimizationRunActive && m_optimization->optimizationStepIndex == index) {
         ++m_optimization->optimizationStepIndex;
         m_optimization->stepTimer->start(kNextStepMs);
@@ -342,6 +377,53 @@ void Backend::finishOptimizationRun()
         quickCatalogueDone(false);
 }
 
+Backend::OptimizationStop Backend::stopOptimizationSteps(int firstNotRun)
+{
+    m_optimization->stepTimer->stop();
+    const int total = int(m_optimization->optimizationRunIds.size());
+    for (int position = firstNotRun; position < total; ++position)
+        m_optimization->taskStatus.insert(m_optimization->optimizationRunIds.at(position), QStringLiteral("cancelled"));
+    const OptimizationStop stop{int(m_optimization->lastAppliedTweakIds.size()), qMax(0, total - firstNotRun)};
+    m_optimization->isOptimizing = false;
+    m_optimization->optimizationDone = false;
+    m_optimization->optimizationRunActive = false;
+    m_optimization->optimizationRunIds.clear();
+    m_optimization->optimizationStepIndex = 0;
+    releaseSlowProbePacing();
+    emit isOptimizingChanged();
+    emit optimizationDoneChanged();
+    emit taskStatusChanged();
+    return stop;
+}
+
+void Backend::settleStoppedOptimization(const OptimizationStop &stop, bool stepInFlight)
+{
+    appendOptimizationCancelEntry(stop.applied, stop.skipped);
+    writeOptimizationJournal(QStringLiteral("cancelled"));
+    saveOptimizationLog();
+    refreshPlaybookStatuses();
+    refreshUndoState();
+    if (quickCatalogueStageRunning())
+        quickCatalogueCancelled(stepInFlight);
+}
+
+void Backend::stopOptimizationUnrecorded(const QString &folder, bool diskFull, bool journal)
+{
+    const OptimizationStop stop = stopOptimizationSteps(m_optimization->optimizationStepIndex);
+    // Told in a one-click run too: the disk is what the user has to see to. That run's own notice
+    // names its undo.
+    const UnsavedRecordText::Words record = journal
+        ? UnsavedRecordText::Words{QStringLiteral("zapisu przebiegu optymalizacji"), QStringLiteral("optimization journal")}
+        : UnsavedRecordText::Words{QStringLiteral("zapisu poprzednich wartości"), QStringLiteral("record of previous values")};
+    const UnsavedRecordText::Words undo = quickOptimizing()
+        ? UnsavedRecordText::Words{}
+        : UnsavedRecordText::Words{QStringLiteral("„Cofnij zmiany Pacefire”"), QStringLiteral("“Undo Pacefire changes”")};
+    const UnsavedRecordText text = stop.applied == 0 ? UnsavedRecordText::refused(folder, record, diskFull)
+                                                     : UnsavedRecordText::stopped(folder, record, diskFull, undo);
+    notifyUser(text.polish, text.english, QStringLiteral("error"));
+    settleStoppedOptimization(stop, false);
+}
+
 void Backend::cancelOptimization()
 {
     if (m_optimization->optimizationPreflight) {
@@ -353,24 +435,11 @@ void Backend::cancelOptimization()
     }
     if (!m_optimization->isOptimizing)
         return;
-    m_optimization->stepTimer->stop();
     // The change in flight finishes; its result is still recorded when it comes.
     const bool busy = m_optimization->optimizationStepWatcher != nullptr;
-    const int first = busy ? m_optimization->optimizationStepIndex + 1 : m_optimization->optimizationStepIndex;
-    const int total = int(m_optimization->optimizationRunIds.size());
-    for (int position = first; position < total; ++position)
-        m_optimization->taskStatus.insert(m_optimization->optimizationRunIds.at(position), QStringLiteral("cancelled"));
-    const int skipped = qMax(0, total - first);
-    m_optimization->isOptimizing = false;
-    m_optimization->optimizationDone = false;
-    m_optimization->optimizationRunActive = false;
-    const int applied = int(m_optimization->lastAppliedTweakIds.size());
-    m_optimization->optimizationRunIds.clear();
-    m_optimization->optimizationStepIndex = 0;
-    releaseSlowProbePacing();
-    emit isOptimizingChanged();
-    emit optimizationDoneChanged();
-    emit taskStatusChanged();
+    const OptimizationStop stop = stopOptimizationSteps(busy ? m_optimization->optimizationStepIndex + 1 : m_optimization->optimizationStepIndex);
+    const int applied = stop.applied;
+    const int skipped = stop.skipped;
     if (!quickOptimizing()) {
         trackEvent(QStringLiteral("optimization_cancelled"), QString());
         const QString warning = QStringLiteral("warning");
@@ -391,11 +460,5 @@ void Backend::cancelOptimization()
                        warning);
         }
     }
-    appendOptimizationCancelEntry(applied, skipped);
-    writeOptimizationJournal(QStringLiteral("cancelled"));
-    saveOptimizationLog();
-    refreshPlaybookStatuses();
-    refreshUndoState();
-    if (quickCatalogueStageRunning())
-        quickCatalogueCancelled(busy);
+    settleStoppedOptimization(stop, busy);
 }

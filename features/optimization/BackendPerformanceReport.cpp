@@ -13,7 +13,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QTextStream>
 
 #include <cmath>
@@ -171,23 +171,16 @@ void Backend::exportOptimizationLog()
     const auto failed = [this] {
         notifyUser(QStringLiteral("Nie udało się zapisać dziennika."), QStringLiteral("Failed to save the log."), QStringLiteral("error"));
     };
-    QSaveFile file(desktopExportPath(QStringLiteral("Pacefire_Log_%1.txt")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        failed();
-        return;
-    }
-    QTextStream out(&file);
+    // Made in memory as a text file is (line ends as the system writes them), then written whole.
+    QBuffer text;
+    text.open(QIODevice::WriteOnly | QIODevice::Text);
+    QTextStream out(&text);
     out << "Pacefire Optimization Log\n";
     out << "Exported: " << platform::clock().currentDateTime().toString(Qt::ISODate) << "\n\n";
     for (const QVariant &entry : std::as_const(m_optimization->optimizationLog))
         out << logLine(entry.toMap()) << '\n';
     out.flush();
-    if (out.status() != QTextStream::Ok) {
-        file.cancelWriting();
-        failed();
-        return;
-    }
-    if (!file.commit()) {
+    if (out.status() != QTextStream::Ok || !StateFileWriter::replaceNow(desktopExportPath(QStringLiteral("Pacefire_Log_%1.txt")), text.data())) {
         failed();
         return;
     }

@@ -48,6 +48,9 @@ public:
     // Set once a run of this process has written the journal: from then on the journal on disk
     // tells only what this process holds already, and the start-up recovery leaves it alone.
     bool journalWrittenByThisProcess = false;
+    // The state word of the journal on disk as this process last read or wrote it; empty when
+    // there is none.
+    QString journalState;
     StateFile performanceReportFile;
     // The optimization log changed since it was read: its save at exit is the user's change.
     bool optimizationLogChanged = false;
@@ -70,6 +73,8 @@ public:
     QFutureWatcher<PlaybookResult> *optimizationStepWatcher = nullptr;
     // Set and cleared with isOptimizing; the journal writer reads it.
     bool optimizationRunActive = false;
+    // The journal's last write of the run: the next step changes nothing until it is on disk.
+    StateFileWriter::Ticket optimizationJournalTicket;
     bool optimizationAutomatic = false;
     QStringList optimizationRunIds;
     int optimizationStepIndex = 0;

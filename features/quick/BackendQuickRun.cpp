@@ -3,6 +3,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/UnsavedRecordText.h"
 #include "features/core/WindowProbes.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/quick/ElevatedAsOtherUser.h"
@@ -10,6 +11,7 @@
 #include "platform/Machine.h"
 #include "features/quick/QuickController.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace {
@@ -161,15 +163,22 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
     m_quick->stopPending = false;
     const QString started = QStringLiteral("start point=%1 run=[%2]")
                                 .arg(quickRestorePointName(narrowed.restorePoint), run.planned.join(QLatin1Char(',')));
-    saveQuickState([this, previous, first, started](bool saved) { quickRecordSaved(saved, previous, first, started); });
+    saveQuickState([this, previous, first, started](const StateFileWriter::Outcome &saved) { quickRecordSaved(saved, previous, first, started); });
 }
 
-void Backend::quickRecordSaved(bool saved, const QJsonObject &previous, QuickStep first, const QString &started)
+void Backend::quickRecordSaved(const StateFileWriter::Outcome &saved, const QJsonObject &previous, QuickStep first, const QString &started)
 {
     // Until here the run showed nowhere; it only held the gates of other changes.
-    if (!saved) {
+    if (!saved.ok) {
         m_quick->state = previous;
         m_quick->run = QuickRunState();
+        if (saved.diskFull) {
+            const UnsavedRecordText text = UnsavedRecordText::refused(
+                QFileInfo(QuickController::statePath()).path(),
+                {QStringLiteral("stanu optymalizacji jednym kliknięciem"), QStringLiteral("one-click optimization state")}, true);
+            notifyUser(text.polish, text.english, QStringLiteral("error"));
+            return;
+        }
         notifyUser(QStringLiteral("Optymalizacja jednym kliknięciem nie wystartowała: nie udało się zapisać jej pliku stanu. Nic nie "
                                   "zmieniono."),
                    QStringLiteral("The one-click optimization did not start: its state file could not be saved. Nothing was changed."),

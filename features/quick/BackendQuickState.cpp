@@ -66,7 +66,7 @@ bool Backend::quickRecordRunning() const
     return m_quick->state.value(QStringLiteral("state")).toString() == QLatin1String("running");
 }
 
-void Backend::saveQuickState(std::function<void(bool saved)> saved)
+void Backend::saveQuickState(std::function<void(const StateFileWriter::Outcome &saved)> saved)
 {
     m_quick->state.insert(QStringLiteral("updatedAt"), quickLocalTimeText());
     const std::function<void()> onDisk = m_quick->stateSaved;
@@ -75,7 +75,7 @@ void Backend::saveQuickState(std::function<void(bool saved)> saved)
                                     if (outcome.ok && onDisk)
                                         onDisk();
                                     if (saved)
-                                        QMetaObject::invokeMethod(this, [saved, ok = outcome.ok] { saved(ok); }, Qt::QueuedConnection);
+                                        QMetaObject::invokeMethod(this, [saved, outcome] { saved(outcome); }, Qt::QueuedConnection);
                                 });
 }
 

@@ -4,11 +4,22 @@
 #include "features/core/Backend.h"
 
 #include "features/core/ProcessRunner.h"
+#include "features/core/UnsavedRecordText.h"
 #include "features/restore/HardRestorePointJob.h"
 #include "features/restore/RestoreJobResult.h"
 #include "features/restore/RestoreController.h"
 
 #include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+UnsavedRecordText::Words restoreIntervalRecord()
+{
+    return {QStringLiteral("zapisu odstępu między punktami przywracania, który obniża na czas tworzenia punktu"),
+            QStringLiteral("record of the restore-point interval it lowers while the point is made")};
+}
+
+} // namespace
 
 void Backend::startRestoreJob(bool makesPoint, const std::function<RestoreJobResult()> &job, const std::function<void()> &finished)
 {
@@ -41,6 +52,11 @@ void Backend::announceRestoreJob(bool ok, const QString &code)
     emit restorePointFinished(ok);
     m_lastNotification = code;
     emit notificationReady(code, ok ? QStringLiteral("success") : QStringLiteral("error"));
+}
+
+QString Backend::restoreJobFullFolder() const
+{
+    return m_restore->lastJobFullFolder;
 }
 
 void Backend::createHardRestorePoint(const QString &description)
@@ -76,7 +92,7 @@ bool Backend::beginHardRestorePoint(const QString &description, bool requireFres
         true,
         [escaped, requireFreshPoint] {
             RestoreJobResult result;
-            result.ok = runHardRestorePointJob(escaped, requireFreshPoint);
+            result.ok = runHardRestorePointJob(escaped, requireFreshPoint, &result.fullFolder);
             return result;
         },
         [this, name] { finishHardRestorePoint(name); });
@@ -92,6 +108,14 @@ void Backend::finishHardRestorePoint(const QString &description)
         code = QStringLiteral("hard_restore_created");
         trackEvent(QStringLiteral("restore_point_created"), QStringLiteral("hard"));
         appendAuditLog(category, description);
+    } else if (!result.fullFolder.isEmpty()) {
+        // Windows was not asked at all: the interval it keeps could not be recorded before it
+        // was lowered.
+        code = QStringLiteral("restore_failed");
+        const UnsavedRecordText text = UnsavedRecordText::refused(result.fullFolder, restoreIntervalRecord(), true);
+        setLastError(localizedText(text.polish, text.english));
+        appendAuditLog(category, m_lastError);
+        notifyUser(text.polish, text.english, QStringLiteral("error"));
     } else {
         code = QStringLiteral("restore_failed");
         setLastError(localizedText(QStringLiteral("Nie udało się utworzyć punktu przywracania Windows. Włącz Ochronę systemu dla dysku "
@@ -100,6 +124,7 @@ void Backend::finishHardRestorePoint(const QString &description)
                                                   "system drive.")));
         appendAuditLog(category, m_lastError);
     }
+    m_restore->lastJobFullFolder = result.fullFolder;
     m_lastNotification = code;
     emit restoreWorkingChanged();
     emit restoreDoneChanged();

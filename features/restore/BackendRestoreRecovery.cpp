@@ -16,6 +16,9 @@ void Backend::recoverRestoreFrequency()
     // later elevated start.
     if (!QFile::exists(restoreFrequencyJournalPath()) || !isAdmin())
         return;
+    // Recorded for a Windows restore still to be performed: the restart brings the lowered value.
+    if (restoreFrequencyAwaitsRestore())
+        return;
     const bool restored = revertRestoreFrequencyJournal(QString());
     appendAuditLog(QStringLiteral("restore-frequency-recovery"), restored ? QStringLiteral("restored") : QStringLiteral("failed"));
 }

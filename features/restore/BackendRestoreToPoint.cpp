@@ -3,6 +3,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/optimization/AdvancedSteps.h"
 #include "features/restore/RestoreJobResult.h"
 #include "features/restore/RestoreToPointJobs.h"
 #include "features/restore/RestoreController.h"
@@ -47,8 +48,10 @@ void Backend::restoreToPointByKey(const QString &key)
             emit adminRequired(QStringLiteral("restoreToPoint"));
             return;
         }
-        const PlaybookEngine *engine = &this->engine();
-        startRestoreJob(false, [engine, path] { return runSoftRestoreJob(*engine, path); }, [this, path] { finishSoftRestore(path); });
+        PlaybookEngine *engine = &this->engine();
+        const QList<PlaybookTweak> steps = advancedStepTweaks();
+        startRestoreJob(false, [engine, path, steps] { return runSoftRestoreJob(*engine, path, steps); },
+                        [this, path] { finishSoftRestore(path); });
         return;
     }
 
@@ -66,7 +69,9 @@ void Backend::restoreToPointByKey(const QString &key)
             return;
         }
         appendAuditLog(QStringLiteral("hard-restore-apply"), QStringLiteral("seq=%1 requested").arg(sequence));
-        startRestoreJob(false, [sequence] { return runSystemRestoreJob(sequence); }, [this, sequence] { finishSystemRestore(sequence); });
+        const bool ownPoint = isOwnRestorePointDescription(entry.value(QStringLiteral("name")).toString());
+        startRestoreJob(false, [sequence, ownPoint] { return runSystemRestoreJob(sequence, ownPoint); },
+                        [this, sequence] { finishSystemRestore(sequence); });
         return;
     }
 
@@ -90,9 +95,7 @@ void Backend::finishSoftRestore(const QString &path)
         setLastError(result.message.isEmpty() ? QStringLiteral("soft_restore_failed") : result.message);
     emit restoreWorkingChanged();
     emit restoreDoneChanged();
-    refreshUndoState();
-    refreshPlaybookStatuses();
-    refreshAdvancedTaskStatus();
+    settleRestoredRecords();
 
     if (result.ok) {
         announceRestoreJob(true, QStringLiteral("soft_restore_applied"));
@@ -128,4 +131,46 @@ void Backend::finishSystemRestore(int sequence)
     emit restoreDoneChanged();
     refreshUndoState();
     announceRestoreJob(result.ok, code);
+}
+
+void Backend::settleRestoredRecords()
+{
+    // The job ended the records of what is back in its previous state: every figure that counts
+    // changes (applied tweaks, the one-click changes, what undo and the guard see) follows.
+    pruneQuickKeys();
+    refreshUndoState();
+    refreshPlaybookStatuses();
+    refreshAdvancedTaskStatus();
+    rebuildQuickResult();
+    emit quickOptimizationChanged();
+}
+
+void Backend::settleAfterSystemRestore()
+{
+    // A Windows restore takes the machine back at the restart after the request; the first start
+    // after it ends the records of what came back, as the soft restore does at once.
+    const QString tickKey = QStringLiteral("tweakGuard/restoreTickMs");
+    const QString wallKey = QStringLiteral("tweakGuard/restoreWallMs");
+    if (!settings().contains(tickKey) || !settings().contains(wallKey)
+        || !platform::restartedSince(platform::clock(), settings().value(tickKey).toLongLong(), settings().value(wallKey).toLongLong())) {
+        return;
+    }
+    PlaybookEngine *engine = &this->engine();
+    const QList<PlaybookTweak> steps = advancedStepTweaks();
+    startRestoreJob(
+        false,
+        [engine, steps] {
+            engine->forgetRestoredChanges(steps);
+            RestoreJobResult result;
+            result.ok = true;
+            return result;
+        },
+        [this] {
+            // Settling is no restore of the user's: the outcome the page shows stays the last one's.
+            const bool done = m_restore->restoreDone;
+            takeRestoreJobResult();
+            m_restore->restoreDone = done;
+            emit restoreWorkingChanged();
+            settleRestoredRecords();
+        });
 }

@@ -1,6 +1,7 @@
 // Soft restore points: the program's own settings snapshots in the folder "Restores".
 
 #include "features/core/Backend.h"
+#include "features/core/UnsavedRecordText.h"
 
 #include "features/restore/RestoreJobResult.h"
 #include "features/restore/SoftRestorePointJob.h"
@@ -56,6 +57,12 @@ void Backend::finishSoftRestorePoint()
         trackEvent(QStringLiteral("restore_point_created"), QStringLiteral("soft"));
     else
         setLastError(result.message.isEmpty() ? QStringLiteral("soft_restore_failed") : result.message);
+    m_restore->lastJobFullFolder = result.fullFolder;
+    if (!result.fullFolder.isEmpty()) {
+        const UnsavedRecordText text = UnsavedRecordText::refused(
+            result.fullFolder, {QStringLiteral("punktu przywracania ustawień"), QStringLiteral("settings restore point")}, true);
+        notifyUser(text.polish, text.english, QStringLiteral("error"));
+    }
     emit restoreWorkingChanged();
     emit restoreDoneChanged();
     refreshUndoState();

@@ -4,6 +4,9 @@
 #include "features/core/Backend.h"
 
 #include "features/core/BusyRegistry.h"
+#include "features/core/AppPaths.h"
+#include "features/core/SentenceText.h"
+#include "features/core/UnsavedRecordText.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/UndoJob.h"
 #include "playbook/PlaybookEngine.h"
@@ -96,16 +99,27 @@ void Backend::finishUndo(UndoScope scope)
     m_restore->undoWatcher->deleteLater();
     m_restore->undoWatcher = nullptr;
     m_restore->undoWorking = false;
-    const QString unchangedCount =
-        outcome.unchanged.isEmpty() ? QString() : QStringLiteral(" unchanged=%1").arg(outcome.unchanged.size());
+    const UnsavedRecordText::Words record{QStringLiteral("zapisu poprzednich wartości"), QStringLiteral("record of previous values")};
+    if (outcome.refused) {
+        appendAuditLog(auditCategory(scope), QStringLiteral("refused: the record of previous values cannot be saved"));
+        refreshUndoState();
+        const UnsavedRecordText text = UnsavedRecordText::refused(appDataDir(), record, outcome.diskFull);
+        notifyUser(text.polish, text.english, QStringLiteral("error"));
+        return;
+    }
+    QString extraCounts;
+    if (!outcome.unchanged.isEmpty())
+        extraCounts += QStringLiteral(" unchanged=%1").arg(outcome.unchanged.size());
+    if (!outcome.targetsGone.isEmpty())
+        extraCounts += QStringLiteral(" gone=%1").arg(outcome.targetsGone.size());
     appendAuditLog(auditCategory(scope), QStringLiteral("reverted=%1 failed=%2 restorePointOnly=%3%4 [%5]")
                                              .arg(QString::number(outcome.reverted.size()), QString::number(outcome.failed.size()),
-                                                  QString::number(outcome.restorePointOnly.size()), unchangedCount,
+                                                  QString::number(outcome.restorePointOnly.size()), extraCounts,
                                                   outcome.failed.join(QLatin1Char(','))));
 
-    // A change whose values were all in place already is settled like a reverted one: its
-    // records are gone.
-    const QStringList undone = outcome.reverted + outcome.unchanged + outcome.restorePointOnly;
+    // A change whose values were all in place already, or whose target is gone, is settled like
+    // a reverted one: its records are gone.
+    const QStringList undone = outcome.reverted + outcome.unchanged + outcome.restorePointOnly + outcome.gone;
     if (scope == UndoScope::Advanced) {
         // The run has been taken back: its failures no longer describe the machine.
         advancedRunUndone();
@@ -130,51 +144,101 @@ void Backend::finishUndo(UndoScope scope)
     rebuildQuickResult();
     emit quickOptimizationChanged();
 
+    notifyUndoOutcome(outcome, scope == UndoScope::Advanced);
+}
+
+void Backend::notifyUndoOutcome(const UndoOutcome &outcome, bool advanced)
+{
     // Only values that actually changed back count as reverted.
     const qsizetype reverted = outcome.reverted.size();
     const qsizetype unchanged = outcome.unchanged.size();
     const qsizetype failed = outcome.failed.size();
     const qsizetype pointOnly = outcome.restorePointOnly.size();
-    const bool advanced = scope == UndoScope::Advanced;
-    if (failed == 0 && pointOnly == 0 && reverted == 0 && unchanged > 0) {
-        notifyUser(QStringLiteral("Niczego nie cofnięto: zapisane zmiany (%1) miały już swoje poprzednie wartości, więc żadna wartość "
-                                  "się nie zmieniła.")
-                       .arg(unchanged),
-                   QStringLiteral("Nothing was changed back: the recorded changes (%1) already had their previous values, so no "
-                                  "value changed.")
-                       .arg(unchanged),
-                   QStringLiteral("notice"));
+    const qsizetype gone = outcome.gone.size();
+    QString polish;
+    QString english;
+    QString type = QStringLiteral("result");
+    if (outcome.stopped) {
+        // Not a success: the changes not reached, and the one that met the disk, keep their
+        // records for an undo once there is room again.
+        const QString folder = UnsavedRecordText::shownFolder(appDataDir());
+        const QString left = QString::number(failed + outcome.notReached);
+        const QString done = QString::number(reverted + unchanged + pointOnly);
+        if (outcome.diskFull) {
+            polish = QStringLiteral("Cofanie zatrzymano: dysk z folderem %1 jest pełny, więc Pacefire nie mógł zapisać zapisu poprzednich "
+                                    "wartości. Cofnięto %2; pozostałe zmiany (%3) zachowują swój zapis i cofniesz je, gdy zwolnisz miejsce "
+                                    "na dysku.")
+                         .arg(folder, done, left);
+            english = QStringLiteral("Undo stopped: the disk holding %1 is full, so Pacefire could not save the record of previous "
+                                     "values. %2 taken back; the other changes (%3) keep their record and can be undone once you free "
+                                     "some space.")
+                          .arg(folder, done, left);
+        } else {
+            polish = QStringLiteral("Cofanie zatrzymano: Pacefire nie mógł zapisać zapisu poprzednich wartości w folderze %1. Cofnięto %2; "
+                                    "pozostałe zmiany (%3) zachowują swój zapis i można spróbować ponownie.")
+                         .arg(folder, done, left);
+            english = QStringLiteral("Undo stopped: Pacefire could not save the record of previous values in %1. %2 taken back; the "
+                                     "other changes (%3) keep their record, so you can try again.")
+                          .arg(folder, done, left);
+        }
+        type = QStringLiteral("error");
+    } else if (failed == 0 && pointOnly == 0 && reverted == 0 && unchanged == 0 && gone > 0) {
+        // Said below, and nothing else happened.
+        type = QStringLiteral("notice");
+    } else if (failed == 0 && pointOnly == 0 && reverted == 0 && unchanged > 0) {
+        polish = QStringLiteral("Niczego nie cofnięto: zapisane zmiany (%1) miały już swoje poprzednie wartości, więc żadna wartość "
+                                "się nie zmieniła.")
+                     .arg(unchanged);
+        english = QStringLiteral("Nothing was changed back: the recorded changes (%1) already had their previous values, so no "
+                                 "value changed.")
+                      .arg(unchanged);
+        type = QStringLiteral("notice");
     } else if (failed == 0 && pointOnly == 0 && unchanged > 0) {
-        notifyUser(QStringLiteral("Cofnięto zmiany Pacefire (%1). Kolejne (%2) miały już swoje poprzednie wartości, więc niczego w "
-                                  "nich nie zmieniono.")
-                       .arg(reverted)
-                       .arg(unchanged),
-                   QStringLiteral("Pacefire changes reverted (%1). %2 more already had their previous values, so nothing was changed "
-                                  "there.")
-                       .arg(reverted)
-                       .arg(unchanged),
-                   QStringLiteral("result"));
+        polish = QStringLiteral("Cofnięto zmiany Pacefire (%1). Kolejne (%2) miały już swoje poprzednie wartości, więc niczego w "
+                                "nich nie zmieniono.")
+                     .arg(reverted)
+                     .arg(unchanged);
+        english = QStringLiteral("Pacefire changes reverted (%1). %2 more already had their previous values, so nothing was changed "
+                                 "there.")
+                      .arg(reverted)
+                      .arg(unchanged);
     } else if (failed == 0 && pointOnly == 0) {
-        notifyUser(QStringLiteral("Cofnięto zmiany Pacefire (%1).").arg(reverted), QStringLiteral("Pacefire changes reverted (%1).").arg(reverted),
-                   QStringLiteral("result"));
+        polish = QStringLiteral("Cofnięto zmiany Pacefire (%1).").arg(reverted);
+        english = QStringLiteral("Pacefire changes reverted (%1).").arg(reverted);
     } else if (failed == 0) {
-        const QString names = undoChangeNames(outcome.restorePointOnly, advanced);
-        notifyUser(QStringLiteral("Cofnięto %1. Tych zmian nie da się cofnąć automatycznie: %2. Użyj punktu przywracania Windows "
-                                  "utworzonego przed nimi.")
-                       .arg(QString::number(reverted), names),
-                   QStringLiteral("Reverted %1. These changes cannot be undone automatically: %2. Use the Windows restore point made "
-                                  "before them.")
-                       .arg(QString::number(reverted), names),
-                   QStringLiteral("warning"));
+        // A list cut short ends in "…", which closes the sentence by itself.
+        const QString names = withFullStop(undoChangeNames(outcome.restorePointOnly, advanced));
+        polish = QStringLiteral("Cofnięto %1. Tych zmian nie da się cofnąć automatycznie: %2 Użyj punktu przywracania Windows "
+                                "utworzonego przed nimi.")
+                     .arg(QString::number(reverted), names);
+        english = QStringLiteral("Reverted %1. These changes cannot be undone automatically: %2 Use the Windows restore point made "
+                                 "before them.")
+                      .arg(QString::number(reverted), names);
+        type = QStringLiteral("warning");
     } else {
-        const QString names = undoChangeNames(outcome.failed, advanced);
-        const QString total = QString::number(reverted + unchanged + failed + pointOnly);
-        notifyUser(QStringLiteral("Cofnięto %1 z %2. Nie udało się: %3. Te zmiany nadal mają zapis i można spróbować ponownie.")
-                       .arg(QString::number(reverted), total, names),
-                   QStringLiteral("Reverted %1 of %2. Failed: %3. These changes keep their record, so you can try again.")
-                       .arg(QString::number(reverted), total, names),
-                   QStringLiteral("warning"));
+        const QString names = withFullStop(undoChangeNames(outcome.failed, advanced));
+        const QString total = QString::number(reverted + unchanged + failed + pointOnly + gone);
+        polish = QStringLiteral("Cofnięto %1 z %2. Nie udało się: %3 Te zmiany nadal mają zapis i można spróbować ponownie.")
+                     .arg(QString::number(reverted), total, names);
+        english = QStringLiteral("Reverted %1 of %2. Failed: %3 These changes keep their record, so you can try again.")
+                      .arg(QString::number(reverted), total, names);
+        type = QStringLiteral("warning");
     }
+    if (!outcome.targetsGone.isEmpty()) {
+        // No retry could put these back, so the records ended; the user hears why nothing was
+        // written there.
+        const QString names = undoChangeNames(outcome.targetsGone, advanced);
+        const auto join = [](const QString &first, const QString &second) {
+            return first.isEmpty() ? second : first + QLatin1Char(' ') + second;
+        };
+        polish = join(polish, QStringLiteral("Dla %1 nie było już czego przywracać: zmieniona usługa lub zadanie zaplanowane "
+                                             "już nie istnieje.")
+                                  .arg(names));
+        english = join(english, QStringLiteral("Nothing was left to put back for %1: the service or scheduled task it changed no "
+                                               "longer exists.")
+                                    .arg(names));
+    }
+    notifyUser(polish, english, type);
 }
 
 QString Backend::undoChangeNames(const QStringList &ids, bool advancedScope) const

@@ -88,5 +88,6 @@ void Backend::attachRestore()
     m_context->addRecoveryStep([this] {
         recoverRestoreFrequency();
         noticeWithdrawnChanges();
+        settleAfterSystemRestore();
     });
 }

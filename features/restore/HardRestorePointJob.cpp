@@ -3,6 +3,7 @@
 #include "features/core/ProcessRunner.h"
 #include "features/restore/RestoreFrequencyJournal.h"
 
+#include <QFileInfo>
 #include <QUuid>
 
 namespace {
@@ -33,11 +34,15 @@ const QString kCreationCommands[] = {
 
 } // namespace
 
-bool runHardRestorePointJob(const QString &escapedDescription, bool requireFreshPoint)
+bool runHardRestorePointJob(const QString &escapedDescription, bool requireFreshPoint, QString *fullFolder)
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (requireFreshPoint && !overrideRestoreFrequency(token))
+    StateFileWriter::Outcome journal;
+    if (requireFreshPoint && !overrideRestoreFrequency(token, &journal)) {
+        if (journal.diskFull && fullFolder)
+            *fullFolder = QFileInfo(restoreFrequencyJournalPath()).path();
         return false;
+    }
 
     bool verified = false;
     for (const QString &command : kCreationCommands) {

@@ -32,6 +32,9 @@ public:
     bool canUndoQuick = false;
     // The running restore job, of any kind.
     QFutureWatcherBase *restoreJobWatcher = nullptr;
+    // The folder on a full disk where the last job that makes a point could not write what it
+    // writes first; empty when it could.
+    QString lastJobFullFolder;
     // The System Protection probe and the restore point query; the PRO check waits for them.
     QFutureWatcherBase *systemProtectionWatcher = nullptr;
     bool restorePointsRefreshing = false;

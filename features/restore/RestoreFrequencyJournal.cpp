@@ -53,36 +53,83 @@ QJsonObject readRestoreFrequencyJournal(bool *opened)
     return QJsonDocument::fromJson(file.readAll()).object();
 }
 
-bool overrideRestoreFrequency(const QString &token)
+namespace {
+
+const QString kRestoreRequest = QStringLiteral("restoreRequest");
+
+// The journal with the value as it was before any override: an earlier record is kept, else the
+// value is read now. False when it cannot be read for another reason than its absence.
+bool journalWithUserValue(QJsonObject *journal)
 {
     bool opened = false;
-    QJsonObject journal = readRestoreFrequencyJournal(&opened);
-    if (!opened || !journal.contains(QStringLiteral("existed"))) {
-        platform::RegValue value;
-        const long error = platform::registry().queryValue(platform::RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue, &value);
-        bool existed = false;
-        quint32 minutes = 0;
-        if (error == platform::win32::Success && value.type == platform::RegType::Dword) {
-            existed = true;
-            minutes = value.toDword();
-        } else if (error != platform::win32::FileNotFound) {
-            // Unreadable, or not a DWORD: nothing is changed.
-            return false;
-        }
-        journal = QJsonObject{
-            {QStringLiteral("existed"), existed},
-            {QStringLiteral("value"), qint64(minutes)},
-            {QStringLiteral("savedAtUtc"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
-        };
+    *journal = readRestoreFrequencyJournal(&opened);
+    if (opened && journal->contains(QStringLiteral("existed")))
+        return true;
+    platform::RegValue value;
+    const long error = platform::registry().queryValue(platform::RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue, &value);
+    bool existed = false;
+    quint32 minutes = 0;
+    if (error == platform::win32::Success && value.type == platform::RegType::Dword) {
+        existed = true;
+        minutes = value.toDword();
+    } else if (error != platform::win32::FileNotFound) {
+        // Unreadable, or not a DWORD: nothing is changed.
+        return false;
     }
+    *journal = QJsonObject{
+        {QStringLiteral("existed"), existed},
+        {QStringLiteral("value"), qint64(minutes)},
+        {QStringLiteral("savedAtUtc"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
+    };
+    return true;
+}
+
+bool writeJournal(QJsonObject journal, const QString &token, StateFileWriter::Outcome *failure = nullptr)
+{
     journal.insert(QStringLiteral("pid"), qint64(platform::HostProcesses::currentProcessId()));
     journal.insert(QStringLiteral("token"), token);
-    if (!writeJsonFile(restoreFrequencyJournalPath(), QJsonDocument(journal), QJsonDocument::Compact))
+    return writeJsonFile(restoreFrequencyJournalPath(), QJsonDocument(journal), QJsonDocument::Compact, failure);
+}
+
+// A restore was requested and the machine has not restarted since: the value Windows will put
+// back is still to come.
+bool restoreStillPending(const QJsonObject &journal)
+{
+    const QJsonObject request = journal.value(kRestoreRequest).toObject();
+    if (request.isEmpty())
+        return false;
+    return !platform::restartedSince(platform::clock(), request.value(QStringLiteral("tickMs")).toInteger(),
+                                     request.value(QStringLiteral("wallMs")).toInteger());
+}
+
+} // namespace
+
+bool overrideRestoreFrequency(const QString &token, StateFileWriter::Outcome *journalFailure)
+{
+    QJsonObject journal;
+    if (!journalWithUserValue(&journal) || !writeJournal(journal, token, journalFailure))
         return false;
     // The journal is on disk before the value changes, so a crash from here on is undone by
     // the next start. A failed write only leaves Windows' interval in force.
     writeFrequency(0);
     return true;
+}
+
+bool recordRestoreFrequencyForRestore(const QString &token)
+{
+    QJsonObject journal;
+    if (!journalWithUserValue(&journal))
+        return false;
+    platform::Clock &clock = platform::clock();
+    journal.insert(kRestoreRequest, QJsonObject{{QStringLiteral("tickMs"), qint64(clock.tickCount())},
+                                                {QStringLiteral("wallMs"), clock.currentMSecsSinceEpoch()}});
+    return writeJournal(journal, token);
+}
+
+bool restoreFrequencyAwaitsRestore()
+{
+    bool opened = false;
+    return restoreStillPending(readRestoreFrequencyJournal(&opened));
 }
 
 bool revertRestoreFrequencyJournal(const QString &expectedToken)
@@ -97,7 +144,7 @@ bool revertRestoreFrequencyJournal(const QString &expectedToken)
     if (!expectedToken.isEmpty()) {
         if (journal.value(QStringLiteral("token")).toString() != expectedToken)
             return true;
-    } else if (writerStillRuns(journal)) {
+    } else if (writerStillRuns(journal) || restoreStillPending(journal)) {
         return true;
     }
     if (journal.contains(QStringLiteral("existed"))) {

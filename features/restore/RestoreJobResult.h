@@ -12,6 +12,9 @@ struct RestoreJobResult
     QString path;
     // Why the job failed; empty on success.
     QString message;
+    // The folder of a record the job had to write first and could not, for want of room on its
+    // disk; empty otherwise.
+    QString fullFolder;
     // Actions a soft restore applied and failed to apply; 0 for the other jobs.
     qint32 applied = 0;
     qint32 failed = 0;

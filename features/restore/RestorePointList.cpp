@@ -1,5 +1,7 @@
 #include "features/restore/RestorePointList.h"
 
+#include "features/core/ScriptText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -84,12 +86,13 @@ QVariantList buildRestorePointList(const QString &windowsOutput, const QString &
     RestorePointRows rows;
     const QString output = windowsOutput.trimmed();
     if (!output.isEmpty() && output != QLatin1String("[]")) {
-        const QJsonDocument document = QJsonDocument::fromJson(output.toUtf8());
+        // A description is the text of whoever made the point, kept as a page can show it.
+        const QJsonValue document = parseScriptJson(output.toUtf8());
         if (document.isArray()) {
-            for (const QJsonValue &point : document.array())
+            for (const QJsonValue &point : document.toArray())
                 appendWindowsRestorePoint(rows, point.toObject());
         } else if (document.isObject()) {
-            appendWindowsRestorePoint(rows, document.object());
+            appendWindowsRestorePoint(rows, document.toObject());
         }
     }
 

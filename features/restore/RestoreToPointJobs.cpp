@@ -1,6 +1,8 @@
 #include "features/restore/RestoreToPointJobs.h"
 
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
+#include "features/restore/RestoreFrequencyJournal.h"
 #include "playbook/PlaybookEngine.h"
 #include "playbook/SoftRestore.h"
 #include "playbook/SoftRestoreAction.h"
@@ -9,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 #include <exception>
 
@@ -19,7 +22,7 @@ constexpr int kErrorOutputKept = 300;
 
 } // namespace
 
-RestoreJobResult runSoftRestoreJob(const PlaybookEngine &engine, const QString &path)
+RestoreJobResult runSoftRestoreJob(PlaybookEngine &engine, const QString &path, const QList<PlaybookTweak> &advancedSteps)
 {
     RestoreJobResult result;
     try {
@@ -52,6 +55,8 @@ RestoreJobResult runSoftRestoreJob(const PlaybookEngine &engine, const QString &
         result.message = failures.value(0);
         result.applied = applied;
         result.failed = qint32(failures.size());
+        // What is back where it was before the changes has nothing left to undo.
+        engine.forgetRestoredChanges(advancedSteps);
     } catch (const QString &message) {
         result = RestoreJobResult();
         result.message = message;
@@ -65,18 +70,30 @@ RestoreJobResult runSoftRestoreJob(const PlaybookEngine &engine, const QString &
     return result;
 }
 
-RestoreJobResult runSystemRestoreJob(int sequence)
+bool isOwnRestorePointDescription(const QString &description)
+{
+    return description.startsWith(QLatin1String("Pacefire "));
+}
+
+RestoreJobResult runSystemRestoreJob(int sequence, bool ownPoint)
 {
     RestoreJobResult result;
+    // The point was made with no interval between points; Windows takes that back with it. The
+    // user's value goes on record before the request: on Windows the restart follows at once.
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const bool recorded = ownPoint && recordRestoreFrequencyForRestore(token);
     const PowerShellResult run = runPowerShellBlocking(
         QStringLiteral("Restore-Computer -RestorePoint %1 -Confirm:$false -ErrorAction Stop; Write-Output 'OK'").arg(sequence),
         kSystemRestoreTimeoutMs, nullptr);
     result.ok = run.normalExit && run.output.contains(QLatin1String("OK"));
     if (!result.ok) {
         if (!run.errorOutput.isEmpty())
-            result.message = run.errorOutput.left(kErrorOutputKept);
+            result.message = scriptTextHead(run.errorOutput, kErrorOutputKept);
         else
             result.message = run.normalExit ? QStringLiteral("no confirmation") : QStringLiteral("timed out");
+        // No restore is coming: the record goes, and the value is as the user keeps it.
+        if (recorded)
+            revertRestoreFrequencyJournal(token);
     }
     return result;
 }

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
@@ -18,15 +18,13 @@ RestoreJobResult runSoftRestorePointJob(const PlaybookEngine &engine, const QStr
         // The content comes first, so a failure to build it writes nothing.
         const QByteArray content = QJsonDocument(engine.softRestoreJson(name, notes)).toJson(QJsonDocument::Indented);
         const QString path = softRestoreFilePath(name);
-        // A half-written file never carries the final name: the save file takes it on commit.
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            result.message = QStringLiteral("Cannot write soft restore file");
-        } else {
-            file.write(content);
-            result.ok = file.commit();
-            if (!result.ok)
-                result.message = QStringLiteral("Failed to commit soft restore file");
+        // A half-written file never carries the final name, and none is left beside it.
+        StateFileWriter::Outcome written;
+        result.ok = StateFileWriter::replaceNow(path, content, &written);
+        if (!result.ok) {
+            result.message = written.begun ? QStringLiteral("Failed to commit soft restore file") : QStringLiteral("Cannot write soft restore file");
+            if (written.diskFull)
+                result.fullFolder = QFileInfo(path).path();
         }
         result.path = path;
         if (result.ok && name == QLatin1String(kAutomaticSoftRestoreName))

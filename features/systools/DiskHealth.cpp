@@ -15,10 +15,9 @@ const QString kUnknown = QStringLiteral("Unknown");
 const QString kDrivePrefix = QStringLiteral("DRIVELETTER:");
 constexpr double kBytesToGiB = 9.313225746154785e-10;
 
-// A field as the script printed it, kept as a page can show it.
 QString field(const QStringList &fields, qsizetype index, const QString &missing)
 {
-    return index < fields.size() ? scriptTextHead(fields[index].trimmed()) : missing;
+    return index < fields.size() ? fields[index] : missing;
 }
 
 QString sizeGbText(const QString &bytesText)
@@ -62,12 +61,12 @@ QVariantMap driveEntry(const QStringList &fields)
 {
     bool totalOk = false;
     bool usedOk = false;
-    const double total = gigabytes(fields[1].trimmed(), &totalOk);
-    const double used = gigabytes(fields[2].trimmed(), &usedOk);
+    const double total = gigabytes(fields[1], &totalOk);
+    const double used = gigabytes(fields[2], &usedOk);
     QString usedPct = kNotAvailable;
     if (totalOk && usedOk)
         usedPct = total <= 0 ? QStringLiteral("0") : QString::number(used / total * 100.0, 'f', 0);
-    return {{QStringLiteral("letter"), field(fields, 0, QString()) + QLatin1Char(':')},
+    return {{QStringLiteral("letter"), scriptTextHead(field(fields, 0, QString()) + QLatin1Char(':'))},
             {QStringLiteral("totalGb"), field(fields, 1, QString())},
             {QStringLiteral("usedGb"), field(fields, 2, QString())},
             {QStringLiteral("freeGb"), field(fields, 3, QString())},
@@ -86,12 +85,13 @@ DiskHealthResult parseDiskHealthOutput(const QString &output, bool elevated)
     DiskHealthResult result;
     for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (line.startsWith(kDrivePrefix)) {
-            const QStringList fields = line.mid(kDrivePrefix.size()).split(QLatin1Char('|'));
+            const QStringList fields = scriptLineFields(QStringView(line).mid(kDrivePrefix.size()));
             if (fields.size() >= 4)
                 result.drives.append(driveEntry(fields));
             continue;
         }
-        const QStringList fields = line.split(QLatin1Char('|'));
+        // Each field as the script printed it, kept as a page can show it.
+        const QStringList fields = scriptLineFields(line);
         if (fields.size() >= 5)
             result.disks.append(diskEntry(fields, elevated));
     }

@@ -3,6 +3,7 @@
 #include "features/core/ProcessRunner.h"
 #include "features/core/ScriptText.h"
 #include "features/systools/SystemToolsScript.h"
+#include "platform/WinPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,9 +63,10 @@ QString createRepairBackupFolder(const QString &appData, const QDateTime &localN
     QDir().mkpath(QFileInfo(base).path());
     for (int n = 1; n <= kMaxBackupNames; ++n) {
         const QString candidate = n == 1 ? base : QStringLiteral("%1-%2").arg(base).arg(n);
-        // mkdir fails on a folder that exists: the first name it creates is ours alone.
+        // mkdir fails on a folder that exists: the first name it creates is ours alone. The
+        // script and the result row take it as Windows names it.
         if (QDir().mkdir(candidate))
-            return QDir::toNativeSeparators(candidate);
+            return platform::WinPath::shown(candidate);
     }
     return {};
 }

@@ -3,6 +3,7 @@
 #include "features/core/SecretMasking.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "platform/WinPath.h"
 
 #include <QDir>
@@ -10,12 +11,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace {
 
 const QString kPrivacy = QStringLiteral(
-    "Keys, tokens, device identifiers, network addresses, user names and home folder paths are intentionally left out of this bundle.");
+    "Keys, tokens, device identifiers, network addresses, e-mail addresses, user names, account identifiers, the computer's name "
+    "and home folder paths are intentionally left out of this bundle.");
 
 // The keys each copied entry is documented with; anything else stays out.
 const QStringList kLogKeys = {QStringLiteral("name"), QStringLiteral("id"), QStringLiteral("time"), QStringLiteral("at"),
@@ -82,20 +83,32 @@ QString homeFolderPattern(const QString &home)
     return parts.join(QStringLiteral("[\\\\/]+")) + kNameEnd;
 }
 
+// A name as a whole word of free text, in any letter case.
+QRegularExpression wordPattern(const QString &name)
+{
+    return QRegularExpression(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(name)),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
 // The user's identity in free text: the home folder in every form the program may meet it
-// (local and Windows paths, either separator, its 8.3 name), then the user name as a word.
+// (local and Windows paths, either separator, its 8.3 name), the user name and the computer's
+// name as words, and the user's account identifier with every other account's of a machine or
+// domain (S-1-5-21-…), which name an account as surely as its name does.
 class IdentityMask
 {
 public:
-    IdentityMask(const QString &userName, const QStringList &homeFolders)
+    explicit IdentityMask(const SupportIdentity &identity)
     {
-        for (const QString &home : homeFolders) {
+        for (const QString &home : identity.homeFolders) {
             if (!home.isEmpty())
                 m_homes << QRegularExpression(homeFolderPattern(home), QRegularExpression::CaseInsensitiveOption);
         }
-        if (!userName.isEmpty())
-            m_name = QRegularExpression(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(userName)),
-                                        QRegularExpression::CaseInsensitiveOption);
+        if (!identity.userSid.isEmpty())
+            m_sid = wordPattern(identity.userSid);
+        if (!identity.userName.isEmpty())
+            m_name = wordPattern(identity.userName);
+        if (!identity.hostName.isEmpty())
+            m_host = wordPattern(identity.hostName);
     }
 
     QString apply(QString text) const
@@ -104,6 +117,13 @@ public:
         // The home folder first, so that the user name inside it goes with it.
         for (const QRegularExpression &home : m_homes)
             text.replace(home, QStringLiteral("%USERPROFILE%"));
+        static const QRegularExpression accountSid(QStringLiteral("(?i)(?<![\\w-])S-1-5-21(?:-\\d+)+(?![\\w-])"));
+        if (!m_sid.pattern().isEmpty())
+            text.replace(m_sid, QStringLiteral("<SID>"));
+        text.replace(accountSid, QStringLiteral("<SID>"));
+        // The computer's name before the user's, which it may hold ("PLAYER-PC").
+        if (!m_host.pattern().isEmpty())
+            text.replace(m_host, QStringLiteral("<computer>"));
         if (!m_name.pattern().isEmpty())
             text.replace(m_name, QStringLiteral("<user>"));
         static const QRegularExpression mac(QStringLiteral("\\b(?:[0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}\\b"));
@@ -113,7 +133,9 @@ public:
 
 private:
     QList<QRegularExpression> m_homes;
+    QRegularExpression m_sid;
     QRegularExpression m_name;
+    QRegularExpression m_host;
 };
 
 struct Redaction
@@ -221,24 +243,26 @@ void readSupportBundleMachineFacts(SupportBundleInputs *inputs)
     inputs->os = QStringLiteral("%1 %2").arg(version.productName, version.displayVersion).trimmed();
     inputs->kernel = QStringLiteral("%1.%2.%3.%4").arg(version.major).arg(version.minor).arg(version.build).arg(version.ubr);
     inputs->architecture = system.processorArchitecture();
-    inputs->userName = system.userName();
+    inputs->identity.userName = system.userName();
+    inputs->identity.hostName = system.hostName();
+    inputs->identity.userSid = system.userSid();
     const QString home = system.knownFolder(platform::KnownFolder::UserProfile);
     if (!home.isEmpty()) {
-        inputs->homeFolders << QDir::cleanPath(home);
+        inputs->identity.homeFolders << QDir::cleanPath(home);
         const QString windows = platform::WinPath::toWindows(home);
         if (!windows.isEmpty())
-            inputs->homeFolders << windows;
+            inputs->identity.homeFolders << windows;
     }
 }
 
-QString redactSupportText(const QString &text, const QString &userName, const QStringList &homeFolders)
+QString redactSupportText(const QString &text, const SupportIdentity &identity)
 {
-    return IdentityMask(userName, homeFolders).apply(text);
+    return IdentityMask(identity).apply(text);
 }
 
 QJsonObject buildSupportBundle(const SupportBundleInputs &in)
 {
-    const IdentityMask identity(in.userName, in.homeFolders);
+    const IdentityMask identity(in.identity);
     const Redaction text{identity, true};
     // The diagnostics' targets are the program's own fixed public addresses.
     const Redaction diagnostics{identity, false};
@@ -275,11 +299,6 @@ bool writeSupportBundle(const QString &folder, const QDateTime &localNow, const 
 {
     if (folder.isEmpty() || !QDir(folder).exists())
         return false;
-    QSaveFile file(QDir(folder).filePath(supportBundleFileName(localNow)));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = QJsonDocument(bundle).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    return StateFileWriter::replaceNow(QDir(folder).filePath(supportBundleFileName(localNow)),
+                                       QJsonDocument(bundle).toJson(QJsonDocument::Indented));
 }

@@ -12,9 +12,19 @@
 // The support bundle: one JSON file on the Desktop with what the program already holds (version,
 // system, live figures, the tweak catalogue's state, the optimization log, the last disk health
 // scan and network diagnostics, the last performance report and the last error). It is
-// privacy-safe: only the documented keys of every copied entry, free text with secrets masked
-// and the user's home folder, user name, MAC and IP addresses replaced; no settings, identities or
-// detailed system information.
+// privacy-safe: only the documented keys of every copied entry, free text with secrets, product
+// keys and e-mail addresses masked and the user's home folder, user name, account identifier, the
+// computer's name, MAC and IP addresses replaced; no settings, identities or detailed system
+// information.
+
+// What identifies the user and the machine in free text.
+struct SupportIdentity
+{
+    QString userName;
+    QStringList homeFolders; // each as the program may meet it (local and Windows forms)
+    QString hostName;
+    QString userSid;
+};
 
 struct SupportBundleInputs
 {
@@ -38,15 +48,14 @@ struct SupportBundleInputs
     QVariantList networkDiagnostics;
     QVariantMap lastPerformanceReport;
     QString lastError;
-    // What identifies the user in free text.
-    QString userName;
-    QStringList homeFolders; // each as the program may meet it (local and Windows forms)
+    SupportIdentity identity;
 };
 
-// The inputs' system facts and redaction context from the machine (user name, home folder).
+// The inputs' system facts and identity from the machine (user name, home folder, computer name,
+// account identifier).
 void readSupportBundleMachineFacts(SupportBundleInputs *inputs);
 // Free text as the bundle may hold it.
-QString redactSupportText(const QString &text, const QString &userName, const QStringList &homeFolders);
+QString redactSupportText(const QString &text, const SupportIdentity &identity);
 QJsonObject buildSupportBundle(const SupportBundleInputs &inputs);
 // "Pacefire_Support_yyyyMMdd_HHmmss.json" of the local time.
 QString supportBundleFileName(const QDateTime &localNow);

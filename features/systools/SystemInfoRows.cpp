@@ -98,10 +98,8 @@ QVariantList parseSystemInfoOutput(const QString &output)
         if (bar <= 0)
             continue;
         // Every part the script printed is shown, so each is kept as a page can show it.
-        const QString tag = scriptTextHead(line.left(bar).trimmed());
-        QStringList fields = line.mid(bar + 1).split(QLatin1Char('|'));
-        for (QString &field : fields)
-            field = scriptTextHead(field.trimmed());
+        QStringList fields = scriptLineFields(line);
+        const QString tag = fields.takeFirst();
         if (tag == QLatin1String("RAM"))
             rows.append(memoryRow(fields));
         else if (tag == QLatin1String("DISK"))

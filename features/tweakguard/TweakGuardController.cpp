@@ -35,7 +35,6 @@ const QString kRestoreTickMs = QStringLiteral("tweakGuard/restoreTickMs");
 const QString kRestoreWallMs = QStringLiteral("tweakGuard/restoreWallMs");
 
 constexpr qint64 kCheckAfterMs = 10800000; // three hours
-constexpr qint64 kRestartSlackMs = 120000;
 constexpr int kCheckAfterResumeMs = 90000;
 
 // Registry values and keys, services and scheduled tasks can be read back reliably; a command or
@@ -205,10 +204,9 @@ void TweakGuardController::evaluate()
     bool restart = false;
     bool restoreSeen = m_context.settings().contains(kRestoreWallMs);
     if (restoreSeen) {
-        const qint64 tick = qint64(clock.tickCount());
         const qint64 wall = m_context.settings().value(kRestoreWallMs).toLongLong();
         const qint64 restoreTick = m_context.settings().value(kRestoreTickMs).toLongLong();
-        if (tick < restoreTick || (now - tick) - (wall - restoreTick) > kRestartSlackMs) {
+        if (platform::restartedSince(clock, restoreTick, wall)) {
             rebaselineAll = true;
             restart = true;
         } else {

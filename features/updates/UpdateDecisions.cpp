@@ -16,7 +16,8 @@ ManifestTakeOver decideManifestTakeOver(const ManifestTakeOverInputs &in)
         out.reportAvailable = in.lastReportedUpdate != in.version;
         // A discarded package clears the pending flag, so a new download may be scheduled.
         const bool pending = in.actionPending && !out.discardPackage;
-        out.scheduleAutomaticDownload = in.autoUpdate && !pending && !in.downloading && in.version != in.failedVersion;
+        const bool waitsForUser = in.version == in.failedVersion || in.version == in.declinedVersion;
+        out.scheduleAutomaticDownload = in.autoUpdate && !pending && !in.downloading && !waitsForUser;
     }
     return out;
 }

@@ -39,6 +39,9 @@ struct ManifestTakeOverInputs
     // The version whose installation failed and was rolled back: not installed again unasked,
     // or the program would quit for the same failing installer at every start.
     QString failedVersion;
+    // The version whose elevation prompt the user declined: that answer is the user's, so the
+    // version waits for the user's own request as a failed one does.
+    QString declinedVersion;
 };
 struct ManifestTakeOver
 {

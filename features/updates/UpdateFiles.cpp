@@ -1,5 +1,6 @@
 #include "features/updates/UpdateFiles.h"
 
+#include "platform/Files.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"
@@ -93,8 +94,11 @@ FailedInstall parseUpdateErrorLog(const QByteArray &content)
 
 std::optional<FailedInstall> readUpdateErrorLog(const QString &path)
 {
+    // The installer writes its log only into a folder of the administrators' own; a log in any
+    // other folder of that name is not the installer's, and holds no version back.
     QFile file(path);
-    if (path.isEmpty() || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty() || !platform::isAdministratorsFolder(platform::files(), QFileInfo(path).absolutePath())
+        || !QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return parseUpdateErrorLog(file.read(kErrorLogReadLimit));
 }

@@ -32,5 +32,6 @@ struct FailedInstall
     QString attempt;
 };
 FailedInstall parseUpdateErrorLog(const QByteArray &content);
-// The log at path, read up to its first 64 KiB; nothing when there is none.
+// The log at path, read up to its first 64 KiB; nothing when there is none, or when its folder is
+// not the administrators' own (isAdministratorsFolder), where the installer alone writes it.
 std::optional<FailedInstall> readUpdateErrorLog(const QString &path);

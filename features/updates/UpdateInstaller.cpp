@@ -27,10 +27,11 @@ UpdateInstallStart startUpdateInstaller(const UpdateInstallInputs &inputs)
         QFile::remove(inputs.packagePath);
         return UpdateInstallStart::ScriptFailed;
     }
-    if (platform::shell().runElevated(powerShell, arguments) == platform::win32::Success)
+    const long started = platform::shell().runElevated(powerShell, arguments);
+    if (started == platform::win32::Success)
         return UpdateInstallStart::Started;
     QFile::remove(inputs.packagePath);
-    return UpdateInstallStart::Cancelled;
+    return started == platform::win32::Cancelled ? UpdateInstallStart::Declined : UpdateInstallStart::Cancelled;
 }
 
 UpdateNotice updateInstallNotice(UpdateInstallStart outcome)
@@ -39,6 +40,7 @@ UpdateNotice updateInstallNotice(UpdateInstallStart outcome)
     case UpdateInstallStart::Started:
         return {QString(), QStringLiteral("success"), QStringLiteral("Aktualizacja gotowa. Ponowne uruchamianie…"),
                 QStringLiteral("The update is ready. Restarting…")};
+    case UpdateInstallStart::Declined:
     case UpdateInstallStart::Cancelled:
         return {QStringLiteral("elevation_cancelled"), QStringLiteral("warning"), QStringLiteral("Aktualizacja została anulowana."),
                 QStringLiteral("The update was cancelled.")};

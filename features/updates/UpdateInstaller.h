@@ -17,7 +17,8 @@ struct UpdateInstallInputs
 
 enum class UpdateInstallStart {
     Started, // the elevated script runs and waits for this process to end
-    Cancelled, // the user declined the prompt, or the shell could not start the script
+    Declined, // the user declined the elevation prompt
+    Cancelled, // the shell could not start the script
     ScriptFailed, // no script could be made for these paths
 };
 

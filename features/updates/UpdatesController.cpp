@@ -32,6 +32,7 @@ const QString kAutoUpdateKey = QStringLiteral("autoUpdate");
 const QString kLastReportedKey = QStringLiteral("lastReportedUpdate");
 const QString kLastRunKey = QStringLiteral("lastRunVersion");
 const QString kLastReportedFailureKey = QStringLiteral("lastReportedUpdateFailure");
+const QString kDeclinedKey = QStringLiteral("declinedUpdateVersion");
 
 QTimer *singleShotTimer(QObject *parent, int intervalMs)
 {
@@ -198,6 +199,7 @@ void UpdatesController::handleCheckResult(const UpdateCheckResult &result)
     in.actionPending = m_updateActionPending;
     in.downloading = updateDownloading();
     in.failedVersion = m_failedUpdateVersion;
+    in.declinedVersion = m_context.settings().value(kDeclinedKey).toString();
     const ManifestTakeOver out = decideManifestTakeOver(in);
 
     if (out.discardPackage)
@@ -380,6 +382,9 @@ void UpdatesController::installUpdate(const QString &requestedPath)
         // The ordinary shutdown; the installer waits for this process to end.
         QTimer::singleShot(kInstallQuitDelayMs, QCoreApplication::instance(), &QCoreApplication::quit);
         return;
+    case UpdateInstallStart::Declined:
+        m_context.settings().setValue(kDeclinedKey, package.version);
+        [[fallthrough]];
     case UpdateInstallStart::Cancelled:
         trackEvent(QStringLiteral("update_failed"), notice.reason);
         m_updateUserRequested = false;

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -129,23 +128,25 @@ QString journalDevice(const QString &path)
     return journalFileName(device) == name ? device : QString();
 }
 
-bool writeJournal(const QString &path, const DisplayJournal &record)
+bool writeJournal(const QString &path, const DisplayJournal &record, StateFileWriter::Outcome *outcome)
 {
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        if (outcome)
+            *outcome = {false, QStringLiteral("no journal file for the display")};
         return false;
+    }
     const QJsonObject o{{QStringLiteral("device"), record.device}, {QStringLiteral("monitor"), record.monitor},
                         {QStringLiteral("w"), record.w},           {QStringLiteral("h"), record.h},
                         {QStringLiteral("bpp"), record.bpp},       {QStringLiteral("oldHz"), record.oldHz},
                         {QStringLiteral("newHz"), record.newHz},   {QStringLiteral("pending"), record.pending}};
     const QByteArray text = QJsonDocument(o).toJson(QJsonDocument::Compact);
     // A journal that the next start could not read back would leave a trial nobody undoes.
-    if (text.size() > kJournalReadLimit)
+    if (text.size() > kJournalReadLimit) {
+        if (outcome)
+            *outcome = {false, QStringLiteral("the record is longer than a journal is read")};
         return false;
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-        return false;
-    return file.commit();
+    }
+    return StateFileWriter::replaceNow(path, text, outcome);
 }
 
 bool matchesTrialMode(const DisplayJournal &record, const DisplayInfo &display)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/windowstools/DisplayInventory.h"
+#include "platform/statefile/StateFileWriter.h"
 
 #include <QByteArray>
 #include <QString>
@@ -40,9 +41,10 @@ bool readDisplayJournal(const QString &path, DisplayJournal *record, QString *pr
 // The device a journal file's name belongs to ("display-journal-DISPLAY2.json" gives
 // "\\.\DISPLAY2"); empty for any other name.
 QString journalDevice(const QString &path);
-// Writes the record atomically; the old file stays as it was when that fails, and when the record's
-// text would be longer than readJournal reads (an absurdly long monitor name).
-bool writeJournal(const QString &path, const DisplayJournal &record);
+// Writes the record atomically; the old file stays as it was when that fails (*outcome, when
+// given, says why), and when the record's text would be longer than readJournal reads (an
+// absurdly long monitor name).
+bool writeJournal(const QString &path, const DisplayJournal &record, StateFileWriter::Outcome *outcome = nullptr);
 
 // The record still describes the display: same device, resolution and depth, the display runs
 // the record's new rate, and the same monitor when both name one.

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 
 const QStringList &toolActions()
 {
@@ -57,26 +56,20 @@ QJsonObject findScriptAnswer(const QByteArray &output)
         const QByteArray line = it->trimmed();
         if (!line.startsWith('{'))
             continue;
-        return QJsonDocument::fromJson(line).object();
+        return parseScriptJson(line, {QStringLiteral("nvidiaAppPath")}).toObject();
     }
     return {};
 }
 
 namespace {
 
-// The rows of an undo answer, each text of them cut as the answer's own detail is.
+// The rows of an undo answer, each a map.
 QVariantList answerRows(const QJsonArray &results)
 {
     QVariantList rows;
     rows.reserve(results.size());
-    for (const QJsonValue &result : results) {
-        QVariantMap row = result.toObject().toVariantMap();
-        for (auto it = row.begin(); it != row.end(); ++it) {
-            if (it->typeId() == QMetaType::QString)
-                *it = scriptTextHead(it->toString());
-        }
-        rows.append(row);
-    }
+    for (const QJsonValue &result : results)
+        rows.append(result.toObject().toVariantMap());
     return rows;
 }
 
@@ -102,14 +95,22 @@ ScriptOutcome interpretScriptRun(const ScriptRun &run, const QVariantMap &invent
     outcome.inventory = inventory;
     const QJsonObject answer = run.startFailed ? QJsonObject() : findScriptAnswer(run.output);
     if (!answer.contains(QLatin1String("code"))) {
-        outcome.code = run.startFailed ? QStringLiteral("startFailed") : run.timedOut ? QStringLiteral("timeout") : QStringLiteral("failed");
-        outcome.detail = run.startFailed ? run.startError : scriptOutputTail(run.output, run.errorOutput);
+        if (run.startFailed) {
+            outcome.code = QStringLiteral("startFailed");
+            outcome.detail = run.startError;
+        } else if (run.outputCut && !run.timedOut) {
+            // The tail of an answer too large to read is a piece of it, and says nothing.
+            outcome.code = QStringLiteral("answerTooLarge");
+        } else {
+            outcome.code = run.timedOut ? QStringLiteral("timeout") : QStringLiteral("failed");
+            outcome.detail = scriptOutputTail(run.output, run.errorOutput);
+        }
         outcome.kind = QStringLiteral("error");
         return outcome;
     }
     const bool ok = answer.value(QLatin1String("ok")).toBool(false);
     outcome.code = answer.value(QLatin1String("code")).toVariant().toString();
-    outcome.detail = scriptTextHead(answer.value(QLatin1String("detail")).toVariant().toString());
+    outcome.detail = answer.value(QLatin1String("detail")).toVariant().toString();
     outcome.kind = !ok ? QStringLiteral("error")
                        : answer.value(QLatin1String("changed")).toBool(true) ? QStringLiteral("ok") : QStringLiteral("info");
     outcome.items = answerRows(answer.value(QLatin1String("results")).toArray());

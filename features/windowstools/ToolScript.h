@@ -25,9 +25,9 @@ QString toolScriptBootstrap(const QString &action);
 QByteArray toolScriptBytes(bool *ok);
 
 // The answer: walking standard output from its last line up, the first line that starts with
-// "{" once trimmed, parsed as JSON; an empty object when there is none or it does not parse.
-// Lines after it and everything before it (progress, serialised CLIXML blocks, warnings) are
-// noise.
+// "{" once trimmed, parsed as JSON with every text in it cut (ScriptText.h); an empty object when
+// there is none or it does not parse. Lines after it and everything before it (progress,
+// serialised CLIXML blocks, warnings) are noise.
 QJsonObject findScriptAnswer(const QByteArray &output);
 
 // What the process left when it ended.
@@ -39,6 +39,7 @@ struct ScriptRun
     bool startFailed = false;
     QString startError; // the process library's text when the start failed
     bool timedOut = false; // the watchdog killed it
+    bool outputCut = false; // standard output was longer than the program reads
 };
 
 // The status a finished run leaves, and the inventory after it (without the backup list, which
@@ -52,8 +53,10 @@ struct ScriptOutcome
     QVariantMap inventory;
 };
 
-// The answer's detail, and each text of its rows, are kept to their first 600 characters: the
-// script reports exception messages there, which may be of any length.
+// Every text of the answer is kept to its first 600 characters (the script reports exception
+// messages in its detail, which may be of any length, and the scan copies the machine's names).
+// A run whose output was too long to read, without an answer in what was read, is
+// "answerTooLarge".
 ScriptOutcome interpretScriptRun(const ScriptRun &run, const QVariantMap &inventory);
 
 // The detail of a run without an answer: the end of standard error, or of standard output when

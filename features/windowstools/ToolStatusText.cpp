@@ -37,7 +37,20 @@ const QHash<QString, Texts> &statusTable()
         {QStringLiteral("timeout"),
          {"Przekroczono czas oczekiwania. Spróbuj ponownie później.", "Timed out. Try again later."}},
         {QStringLiteral("startFailed"), {"Nie można uruchomić PowerShell.", "Could not start PowerShell."}},
+        {QStringLiteral("answerTooLarge"),
+         {"Odpowiedź skryptu jest zbyt duża, by ją odczytać.", "The script's answer is too large to read."}},
         {QStringLiteral("loadFailed"), {"Nie można wczytać narzędzi Windows.", "Could not load the Windows tools."}},
+        // The detail is the folder whose disk is full.
+        {QStringLiteral("diskFull"),
+         {"Nic nie zmieniono: dysk z folderem %1 jest pełny, więc Pacefire nie mógł zapisać kopii ustawienia. Zwolnij miejsce na "
+          "dysku i spróbuj ponownie.",
+          "Nothing was changed: the disk holding %1 is full, so Pacefire could not save the backup of the setting. Free some space "
+          "on the disk and try again."}},
+        {QStringLiteral("display.diskFull"),
+         {"Nic nie zmieniono: dysk z folderem %1 jest pełny, więc Pacefire nie mógł zapisać kopii ustawienia ekranu. Zwolnij miejsce "
+          "na dysku i spróbuj ponownie.",
+          "Nothing was changed: the disk holding %1 is full, so Pacefire could not save the display backup. Free some space on the "
+          "disk and try again."}},
     };
     return table;
 }
@@ -54,9 +67,11 @@ QString toolStatusText(const QString &code, const QString &kind, const QString &
     const QString key = code == QLatin1String("running") && action == QLatin1String("components") ? QStringLiteral("components.running") : code;
     const bool error = kind == QLatin1String("error");
     QString text;
-    if (const auto row = statusTable().constFind(key); row != statusTable().cend())
+    if (const auto row = statusTable().constFind(key); row != statusTable().cend()) {
         text = pick(*row);
-    else if (kind == QLatin1String("progress"))
+        if (text.contains(QLatin1String("%1")))
+            return text.replace(QLatin1String("%1"), detail);
+    } else if (kind == QLatin1String("progress"))
         text = pick(statusTable().value(QStringLiteral("running")));
     else
         text = pick(error ? Texts{"Nie ukończono zadania.", "The task did not finish."} : Texts{"Gotowe.", "Done."});

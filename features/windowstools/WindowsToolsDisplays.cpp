@@ -6,6 +6,7 @@
 
 #include "features/windowstools/WindowsTools.h"
 
+#include "features/core/UnsavedRecordText.h"
 #include "features/quick/ElevatedAsOtherUser.h"
 #include "features/windowstools/WindowsToolsFiles.h"
 
@@ -109,11 +110,12 @@ WindowsTools::JournalState WindowsTools::loadJournal(const QString &path, Displa
 
 bool WindowsTools::saveJournal(const QString &path, const DisplayJournal &record)
 {
-    if (writeJournal(path, record))
+    StateFileWriter::Outcome outcome;
+    if (writeJournal(path, record, &outcome))
         return true;
     StateFile file(path);
     file.setReporter(m_stateFileReporter);
-    file.saveFailedByOwner(QStringLiteral("the display journal could not be written"));
+    file.saveFailedByOwner(QStringLiteral("the display journal could not be written (%1)").arg(outcome.error), outcome.diskFull);
     return false;
 }
 
@@ -214,8 +216,12 @@ void WindowsTools::applyBestRefresh(const QString &device, bool confirmed)
 
     DisplayJournal trial{device, target->name, mode.width, mode.height, mode.bitsPerPixel, mode.hz, bestHz, true};
     // No change is ever made without a pending journal on disk.
-    if (!writeJournal(path, trial)) {
-        setDisplayError(QStringLiteral("display.journalFailed"), QString());
+    StateFileWriter::Outcome written;
+    if (!writeJournal(path, trial, &written)) {
+        if (written.diskFull)
+            setDisplayError(QStringLiteral("display.diskFull"), UnsavedRecordText::shownFolder(QFileInfo(path).path()));
+        else
+            setDisplayError(QStringLiteral("display.journalFailed"), QString());
         return;
     }
     m_trial = trial;

@@ -4,6 +4,7 @@
 #include "features/windowstools/WindowsTools.h"
 
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
 #include "features/quick/ElevatedAsOtherUser.h"
 #include "features/windowstools/ToolScript.h"
 #include "features/windowstools/WindowsToolsFiles.h"
@@ -108,8 +109,8 @@ void WindowsTools::onScriptFinished(QProcess *process, const QString &action, bo
         return;
     ScriptRun run;
     run.action = action;
-    run.output = process->readAllStandardOutput();
-    run.errorOutput = process->readAllStandardError();
+    run.output = readScriptOutput(*process, QProcess::StandardOutput, &run.outputCut);
+    run.errorOutput = readScriptOutput(*process, QProcess::StandardError);
     run.startFailed = startFailed;
     run.startError = startFailed ? process->errorString() : QString();
     run.timedOut = m_timedOut;

@@ -171,10 +171,24 @@ function Set-RegValue([string]$Path, [string]$Name, $Data, [string]$Kind) {
     try { $key.SetValue($Name, (ConvertTo-Kind $Data $Kind), [Microsoft.Win32.RegistryValueKind]$Kind) } finally { $key.Close() }
 }
 
+# The HRESULTs of a disk without room: ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL and
+# ERROR_DISK_QUOTA_EXCEEDED.
+$DiskFullResults = @(-2147024784, -2147024857, -2147023601)
+
 function Save-JsonAtomic([string]$Path, $Data) {
     $json = $Data | ConvertTo-Json -Depth 8
     $temp = $Path + '.tmp'
-    [IO.File]::WriteAllText($temp, $json, (New-Object System.Text.UTF8Encoding $false))
+    try {
+        [IO.File]::WriteAllText($temp, $json, (New-Object System.Text.UTF8Encoding $false))
+    } catch {
+        # Nothing half-written stays, and no change follows a backup that is not on disk. A full
+        # disk is answered as such, with the folder the backup belongs in.
+        Remove-Item -LiteralPath $temp -Force -ErrorAction SilentlyContinue
+        for ($e = $_.Exception; $e; $e = $e.InnerException) {
+            if ($DiskFullResults -contains $e.HResult) { Stop-Tool 'diskFull' (Split-Path -Parent $Path) }
+        }
+        throw
+    }
     Move-Item -LiteralPath $temp -Destination $Path -Force
 }
 

@@ -15,7 +15,7 @@ namespace platform::sim {
 // A fault with a `gate` (a local file) holds its answer back while that file exists, so a test
 // can act at the moment the call is made and then let it go on; `hangMs` then bounds the wait
 // (60 s when 0). Facility "file" (the file functions of the safe delete) has the ops
-// "attributes", "list", "open" and "delete", with the item's local path as target: error 5
+// "attributes", "list", "open", "delete" and "owner", with the item's local path as target: error 5
 // answers "access denied", 32 "in use" (files are never really locked here, and tests run as
 // root, where permissions deny nothing).
 struct Fault

@@ -3,10 +3,13 @@
 #include "platform/Win32Error.h"
 #include "platform/sim/HostFileNames.h"
 #include "platform/sim/SimFaults.h"
+#include "platform/sim/SimSystemInfo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <cerrno>
 #include <climits>
@@ -286,8 +289,10 @@ QString realPathOf(const QString &path)
 
 } // namespace
 
-SimFiles::SimFiles(SimFaults &faults, const QStringList &driveRoots)
+SimFiles::SimFiles(SimFaults &faults, SimSystemInfo &system, const QString &ownersFile, const QStringList &driveRoots)
     : m_faults(faults)
+    , m_system(system)
+    , m_owners(ownersFile)
 {
     for (const QString &root : driveRoots) {
         const QString clean = cleanAbsolute(root);
@@ -424,6 +429,63 @@ long SimFiles::removeDirectory(const QString &path)
     default:
         return win32Error(errno);
     }
+}
+
+namespace {
+
+const QString kOwners = QStringLiteral("owners");
+
+// The item itself (a link not followed): its inode, or 0 with errno set.
+quint64 inodeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(encodeHostName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+} // namespace
+
+long SimFiles::ownerSid(const QString &path, QString *sid)
+{
+    const QString clean = cleanAbsolute(path);
+    if (const auto fault = m_faults.take(kFile, QStringLiteral("owner"), clean); fault && fault->error != 0)
+        return fault->error;
+    const quint64 inode = inodeOf(clean);
+    if (inode == 0) {
+        const int error = errno;
+        struct stat parent {};
+        if (error == ENOENT && ::stat(encodeHostName(QFileInfo(clean).absolutePath()).constData(), &parent) != 0)
+            return win32::PathNotFound;
+        return win32Error(error);
+    }
+    bool readable = true;
+    const QJsonArray owners = m_owners.read(&readable).value(kOwners).toArray();
+    if (!readable)
+        return win32::AccessDenied;
+    *sid = m_system.userSid();
+    for (const QJsonValue &v : owners) {
+        const QJsonObject entry = v.toObject();
+        if (entry.value(QStringLiteral("path")).toString() == clean && quint64(entry.value(QStringLiteral("inode")).toDouble()) == inode)
+            *sid = entry.value(QStringLiteral("sid")).toString();
+    }
+    return win32::Success;
+}
+
+bool SimFiles::setOwner(const QString &path, const QString &sid)
+{
+    const QString clean = cleanAbsolute(path);
+    const quint64 inode = inodeOf(clean);
+    if (inode == 0)
+        return false;
+    return m_owners.update([&](QJsonObject &content) {
+        QJsonArray kept;
+        for (const QJsonValue &v : content.value(kOwners).toArray()) {
+            if (v.toObject().value(QStringLiteral("path")).toString() != clean)
+                kept.append(v);
+        }
+        kept.append(QJsonObject{{QStringLiteral("path"), clean}, {QStringLiteral("inode"), double(inode)}, {QStringLiteral("sid"), sid}});
+        content.insert(kOwners, kept);
+        return true;
+    });
 }
 
 } // namespace platform::sim

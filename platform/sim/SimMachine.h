@@ -101,6 +101,7 @@ public:
     SimRegistry &simRegistry() { return m_registry; }
     SimShell &simShell() { return m_shell; }
     SimSystemInfo &simSystem() { return m_system; }
+    SimFiles &simFiles() { return m_files; }
     SimClock &simClock() { return m_clock; }
     SimFaults &faults() { return m_faults; }
     SimCommands &commands() { return m_commands; }

@@ -37,6 +37,14 @@ void SimScheduledTasks::add(const QList<Task> &added)
     });
 }
 
+void SimScheduledTasks::remove(const QString &path)
+{
+    m_file.updateObject(kTasks, [&](QJsonObject &tasks) {
+        tasks.remove(keyOf(path));
+        return true;
+    });
+}
+
 std::optional<SimScheduledTasks::Task> SimScheduledTasks::task(const QString &path)
 {
     const QJsonValue entry = m_file.read().value(kTasks).toObject().value(keyOf(path));

@@ -27,6 +27,8 @@ public:
     // Registers tasks, or replaces those with the same paths.
     void add(const QList<Task> &tasks);
     void add(const QString &path, bool enabled, bool needsElevation = true) { add({{path, enabled, needsElevation}}); }
+    // Deletes a task (tests: a task removed after a change).
+    void remove(const QString &path);
     std::optional<Task> task(const QString &path);
     // False when the machine has no such task.
     bool setEnabled(const QString &path, bool enabled);

@@ -118,6 +118,14 @@ void SimServices::add(const QList<Service> &added)
     });
 }
 
+void SimServices::remove(const QString &name)
+{
+    m_file.updateObject(kServices, [&](QJsonObject &services) {
+        services.remove(keyOf(name));
+        return true;
+    });
+}
+
 std::optional<quint32> SimServices::startType(const QString &name)
 {
     const QJsonValue entry = m_file.read().value(kServices).toObject().value(keyOf(name));

@@ -34,6 +34,8 @@ public:
     // Installs services, or replaces those of the same names (set-up of the machine and tests).
     void add(const QList<Service> &services);
     void add(const QString &name, const QString &displayName, quint32 startType) { add({{name, displayName, startType}}); }
+    // Uninstalls a service (tests: a program removed after a change).
+    void remove(const QString &name);
     // The configured start type; nothing for a service the machine does not have.
     std::optional<quint32> startType(const QString &name);
 

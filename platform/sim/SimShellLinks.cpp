@@ -1,13 +1,13 @@
 #include "platform/sim/SimShellLinks.h"
 
 #include "platform/sim/SimFaults.h"
+#include "platform/statefile/StateFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace platform::sim {
 
@@ -16,6 +16,7 @@ namespace {
 constexpr long kFileNotFound = -2147024894; // HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)
 constexpr long kAccessDenied = -2147024891; // E_ACCESSDENIED
 constexpr long kFail = -2147467259; // E_FAIL
+constexpr long kDiskFull = -2147024784; // HRESULT_FROM_WIN32(ERROR_DISK_FULL)
 
 long load(const QString &path, bool forWriting, QJsonObject *link)
 {
@@ -34,11 +35,9 @@ long load(const QString &path, bool forWriting, QJsonObject *link)
 
 long save(const QString &path, const QJsonObject &link)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    const QByteArray bytes = QJsonDocument(link).toJson(QJsonDocument::Indented);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return kAccessDenied;
+    StateFileWriter::Outcome outcome;
+    if (!StateFileWriter::replaceNow(path, QJsonDocument(link).toJson(QJsonDocument::Indented), &outcome))
+        return outcome.diskFull ? kDiskFull : kAccessDenied;
     return 0;
 }
 

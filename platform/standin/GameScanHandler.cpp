@@ -1,7 +1,8 @@
 // powershell.exe running the game booster's game scan: the stand-in answers only for the program's
-// own script, which it holds too, and reads the machine's launcher data as that script does: the
-// Steam, GOG and EA registry values, the launchers' files on the drive (paths taken literally),
-// the app packages, the running processes and the Start-menu shortcuts.
+// own script, which it holds too, with the Steam libraries the program puts before it, and reads
+// the machine's launcher data as that script does: those libraries, the GOG and EA registry
+// values, the launchers' files on the drive (paths taken literally), the app packages, the
+// running processes and the Start-menu shortcuts.
 
 #include "Invocation.h"
 #include "PowerShellScript.h"
@@ -79,8 +80,9 @@ bool isFile(const QString &windowsPath)
     return !windowsPath.isEmpty() && QFileInfo(toLocal(windowsPath)).isFile();
 }
 
-// The entries of a folder (a Windows path, taken literally), as Windows paths spelled as the
-// folder was given.
+// The entries of a folder (a Windows path, taken literally), by their full names as a listing
+// gives them: spelled as the folder was given, with its runs of separators read as one, as
+// Windows reads them.
 QStringList entries(const QString &windowsFolder, const QStringList &nameFilters, QDir::Filters filters)
 {
     QStringList found;
@@ -88,7 +90,7 @@ QStringList entries(const QString &windowsFolder, const QStringList &nameFilters
         return found;
     const QDir dir(toLocal(windowsFolder));
     for (const QString &name : dir.entryList(nameFilters, filters | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
-        found.append(windowsFolder + QLatin1Char('\\') + name);
+        found.append(platform::WinPath::fullPath(windowsFolder + QLatin1Char('\\') + name));
     return found;
 }
 
@@ -107,8 +109,9 @@ QString registryText(platform::Registry &registry, RegHive hive, const QString &
 class Scan
 {
 public:
-    explicit Scan(platform::sim::SimMachine &machine)
+    Scan(platform::sim::SimMachine &machine, const QStringList &steamLibraries)
         : m_machine(machine)
+        , m_steamLibraries(steamLibraries)
     {
     }
 
@@ -206,24 +209,13 @@ private:
         }
     }
 
+    // The libraries the program read from Steam's files and handed the script.
     void steam()
     {
-        platform::Registry &registry = m_machine.registry();
-        QString steam = registryText(registry, RegHive::CurrentUser, QStringLiteral("Software\\Valve\\Steam"), QStringLiteral("SteamPath"));
-        if (steam.isEmpty())
-            steam = registryText(registry, RegHive::LocalMachine, QStringLiteral("SOFTWARE\\WOW6432Node\\Valve\\Steam"), QStringLiteral("InstallPath"));
-        if (steam.isEmpty())
-            steam = registryText(registry, RegHive::LocalMachine, QStringLiteral("SOFTWARE\\Valve\\Steam"), QStringLiteral("InstallPath"));
-        if (steam.isEmpty())
-            return;
-        steamLibrary(steam);
-        const QString vdf = steam + QStringLiteral("\\steamapps\\libraryfolders.vdf");
-        if (!isFile(vdf))
-            return;
-        static const QRegularExpression pathKey(QStringLiteral("\"path\"\\s+\"([^\"]*)\""));
-        auto it = pathKey.globalMatch(readText(vdf));
-        while (it.hasNext())
-            steamLibrary(it.next().captured(1));
+        for (const QString &library : std::as_const(m_steamLibraries)) {
+            if (!library.isEmpty())
+                steamLibrary(library);
+        }
     }
 
     QString knownFolder(platform::KnownFolder folder)
@@ -422,6 +414,7 @@ private:
     }
 
     platform::sim::SimMachine &m_machine;
+    QStringList m_steamLibraries;
     QList<Game> m_games;
 };
 
@@ -429,6 +422,29 @@ QString shippedScript()
 {
     QFile file(QStringLiteral(":/booster/game-scan.ps1"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The program's command: "$steamLibraries = @('…', …)" and the shipped script right after it.
+// False for any other text.
+bool readCommand(QStringView command, const QString &shipped, QStringList *libraries)
+{
+    const QString text = command.toString();
+    static const QString head = QStringLiteral("$steamLibraries = @(");
+    if (!text.startsWith(head))
+        return false;
+    qsizetype pos = head.size();
+    while (pos < text.size() && text.at(pos) != QLatin1Char(')')) {
+        if (!libraries->isEmpty()) {
+            if (QStringView(text).mid(pos, 2) != QLatin1String(", "))
+                return false;
+            pos += 2;
+        }
+        QString library;
+        if (!PowerShellScript::readSingleQuoted(text, &pos, &library))
+            return false;
+        libraries->append(library);
+    }
+    return pos < text.size() && QStringView(text).mid(pos + 1) == shipped;
 }
 
 } // namespace
@@ -439,9 +455,11 @@ bool gameScanHandler(const Invocation &invocation, Reply &reply)
         "try { $ProgressPreference = 'SilentlyContinue'; [Console]::OutputEncoding = [Text.UTF8Encoding]::new($false); "
         "$OutputEncoding = [Console]::OutputEncoding } catch {}; ");
     const QString shipped = shippedScript();
-    if (shipped.isEmpty() || invocation.commandText != preamble + shipped)
+    QStringList steamLibraries;
+    if (shipped.isEmpty() || !invocation.commandText.startsWith(preamble)
+        || !readCommand(QStringView(invocation.commandText).mid(preamble.size()), shipped, &steamLibraries))
         return false;
-    reply.output = Scan(*invocation.machine).run() + "\r\n";
+    reply.output = Scan(*invocation.machine, steamLibraries).run() + "\r\n";
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "platform/ScriptFields.h"
 #include "platform/sim/SimMachine.h"
 
 #include <QJsonArray>
@@ -29,6 +30,7 @@ constexpr double kGiB = 1073741824.0;
 const QStringList &systemInfoStatements()
 {
     static const QStringList statements = {
+        QStringLiteral(R"ps(function Out-Field($value) { [regex]::Replace([string]$value, '[%|\x00-\x1F\x7F]', [Text.RegularExpressions.MatchEvaluator]{ param($m) '%{0:X2}' -f [int][char]$m.Value }) })ps"),
         QStringLiteral(R"ps($os = Get-CimInstance Win32_OperatingSystem -ErrorAction SilentlyContinue | Select-Object -First 1)ps"),
         QStringLiteral(R"ps($cpu = Get-CimInstance Win32_Processor -ErrorAction SilentlyContinue | Select-Object -First 1)ps"),
         QStringLiteral(R"ps($bios = Get-CimInstance Win32_BIOS -ErrorAction SilentlyContinue | Select-Object -First 1)ps"),
@@ -52,12 +54,12 @@ const QStringList &systemInfoStatements()
         QStringLiteral(R"ps($ip = if ($net -and $net.IPAddress) { @($net.IPAddress)[0] } else { 'N/A' })ps"),
         QStringLiteral(R"ps($mac = if ($net -and $net.MACAddress) { $net.MACAddress } else { 'N/A' })ps"),
         QStringLiteral(R"ps($osName = ([string]$os.Caption -replace '\s+', ' ').Trim())ps"),
-        QStringLiteral(R"ps(Write-Output "OS|${osName} (Build $($os.BuildNumber))|$($os.OSArchitecture)")ps"),
-        QStringLiteral(R"ps(Write-Output "CPU|${cpuName}|$($cpu.NumberOfCores)C/$($cpu.NumberOfLogicalProcessors)T @ ${cpuSpeed} GHz (${cpuArchStr})")ps"),
+        QStringLiteral(R"ps(Write-Output "OS|$(Out-Field $osName) (Build $(Out-Field $os.BuildNumber))|$(Out-Field $os.OSArchitecture)")ps"),
+        QStringLiteral(R"ps(Write-Output "CPU|$(Out-Field $cpuName)|$(Out-Field $cpu.NumberOfCores)C/$(Out-Field $cpu.NumberOfLogicalProcessors)T @ ${cpuSpeed} GHz (${cpuArchStr})")ps"),
         QStringLiteral(R"ps(Write-Output "RAM|${ramTotal}|${ramType}|${ramConfigured}|${ramRated}|$($memory.Count)")ps"),
-        QStringLiteral(R"ps(Write-Output "BIOS|$($bios.SMBIOSBIOSVersion)|$($bios.ReleaseDate)")ps"),
-        QStringLiteral(R"ps(Write-Output "SOUND|${soundName}")ps"),
-        QStringLiteral(R"ps(Write-Output "NETWORK|${ip}|${mac}")ps"),
+        QStringLiteral(R"ps(Write-Output "BIOS|$(Out-Field $bios.SMBIOSBIOSVersion)|$(Out-Field $bios.ReleaseDate)")ps"),
+        QStringLiteral(R"ps(Write-Output "SOUND|$(Out-Field $soundName)")ps"),
+        QStringLiteral(R"ps(Write-Output "NETWORK|$(Out-Field $ip)|$(Out-Field $mac)")ps"),
         QStringLiteral(R"ps(if ($uptime) { Write-Output "UPTIME|$($uptime.Days)d $($uptime.Hours)h $($uptime.Minutes)m" } else { Write-Output 'UPTIME|N/A' })ps"),
         QStringLiteral(R"ps(Write-Output "INSTALL|${installDate}|Windows install/reset estimate")ps"),
         QStringLiteral(R"ps(Write-Output "DISK|$([math]::Round($diskTotalAll - $diskFreeAll, 1))GB / ${diskTotalAll}GB|$($disks.Count)")ps")
@@ -68,6 +70,7 @@ const QStringList &systemInfoStatements()
 const QStringList &diskHealthStatements()
 {
     static const QStringList statements = {
+        QStringLiteral(R"ps(function Out-Field($value) { [regex]::Replace([string]$value, '[%|\x00-\x1F\x7F]', [Text.RegularExpressions.MatchEvaluator]{ param($m) '%{0:X2}' -f [int][char]$m.Value }) })ps"),
         QStringLiteral(R"ps($physical = @(Get-PhysicalDisk -ErrorAction SilentlyContinue))ps"),
         QStringLiteral(R"ps(foreach ($d in $physical) { $health = [string]$d.HealthStatus; $media = [string]$d.MediaType; )ps"
             R"ps(if (-not $media -or $media -eq 'Unspecified') { $media = 'Unknown' }; $bus = [string]$d.BusType; )ps"
@@ -78,10 +81,10 @@ const QStringList &diskHealthStatements()
             R"ps(if ($null -ne $c.WriteErrorsUncorrected) { $writeErrors = $c.WriteErrorsUncorrected }; if ($null -ne $c.PowerOnHours) { $hours = $c.PowerOnHours }; )ps"
             R"ps(if ($smart -eq 'Good' -and ($c.ReadErrorsUncorrected -gt 0 -or $c.WriteErrorsUncorrected -gt 0)) { $smart = 'Warning' } } } catch {}; )ps"
             R"ps($letters = ''; try { $letters = @(Get-Partition -DiskNumber $d.DeviceId -ErrorAction Stop | Where-Object { [string]$_.DriveLetter -match '^[A-Za-z]$' } | ForEach-Object { [string]$_.DriveLetter }) -join ',' } catch {}; )ps"
-            R"ps(Write-Output ('{0}|{1}|{2}|{3}|{4}|{5}|{6}|{7}|{8}|{9}|{10}|{11}|{12}' -f $d.FriendlyName, $d.Size, $health, $temp, $smart, $media, $bus, $wear, $letters, $readErrors, $writeErrors, $hours, $state) })ps"),
+            R"ps(Write-Output ('{0}|{1}|{2}|{3}|{4}|{5}|{6}|{7}|{8}|{9}|{10}|{11}|{12}' -f (Out-Field $d.FriendlyName), (Out-Field $d.Size), (Out-Field $health), (Out-Field $temp), $smart, (Out-Field $media), (Out-Field $bus), (Out-Field $wear), $letters, (Out-Field $readErrors), (Out-Field $writeErrors), (Out-Field $hours), $state) })ps"),
         QStringLiteral(R"ps($fileSystems = @(Get-PSDrive -PSProvider FileSystem -ErrorAction SilentlyContinue | Where-Object { $_.Name -match '^[A-Za-z]$' }))ps"),
         QStringLiteral(R"ps(if ($physical.Count -eq 0) { $drives = @(Get-CimInstance Win32_DiskDrive -ErrorAction SilentlyContinue); )ps"
-            R"ps(foreach ($dd in $drives) { Write-Output ('{0}|{1}|Unknown|N/A|Unknown|{2}|{3}|N/A||N/A|N/A|N/A|none' -f $dd.Model, $dd.Size, $dd.MediaType, $dd.InterfaceType) }; )ps"
+            R"ps(foreach ($dd in $drives) { Write-Output ('{0}|{1}|Unknown|N/A|Unknown|{2}|{3}|N/A||N/A|N/A|N/A|none' -f (Out-Field $dd.Model), (Out-Field $dd.Size), (Out-Field $dd.MediaType), (Out-Field $dd.InterfaceType)) }; )ps"
             R"ps(if ($drives.Count -eq 0) { foreach ($p in $fileSystems) { Write-Output ('{0}:|{1}|Unknown|N/A|Unknown|Unknown|FileSystem|N/A|{0}|N/A|N/A|N/A|none' -f $p.Name, ($p.Used + $p.Free)) } } })ps"),
         QStringLiteral(R"ps($inv = [Globalization.CultureInfo]::InvariantCulture)ps"),
         QStringLiteral(R"ps(foreach ($p in $fileSystems) { $used = $p.Used / 1GB; $free = $p.Free / 1GB; Write-Output ('DRIVELETTER:' + $p.Name + '|' + ($used + $free).ToString('F1', $inv) + '|' + $used.ToString('F1', $inv) + '|' + $free.ToString('F1', $inv)) })ps")
@@ -126,6 +129,12 @@ std::optional<QDateTime> dateOf(const QJsonValue &value)
 {
     const QDateTime date = QDateTime::fromString(value.toString(), Qt::ISODate);
     return date.isValid() ? std::optional<QDateTime>(date) : std::nullopt;
+}
+
+// A value as the script's Out-Field writes it into a line.
+QString field(const QString &value)
+{
+    return platform::ScriptFields::escape(value);
 }
 
 QString collapsed(const QJsonValue &value)
@@ -233,17 +242,17 @@ QString systemInfoOutput(SimMachine &machine)
     const QString biosDate = releaseDate ? releaseDate->toLocalTime().toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")) : printed(release);
 
     QStringList lines;
-    lines << QStringLiteral("OS|%1 (Build %2)|%3").arg(collapsed(os[QStringLiteral("Caption")]), printed(os[QStringLiteral("BuildNumber")]),
-                                                       printed(os[QStringLiteral("OSArchitecture")]))
+    lines << QStringLiteral("OS|%1 (Build %2)|%3").arg(field(collapsed(os[QStringLiteral("Caption")])), field(printed(os[QStringLiteral("BuildNumber")])),
+                                                       field(printed(os[QStringLiteral("OSArchitecture")])))
           << QStringLiteral("CPU|%1|%2C/%3T @ %4 GHz (%5)")
-                 .arg(collapsed(cpu[QStringLiteral("Name")]), printed(cpu[QStringLiteral("NumberOfCores")]),
-                      printed(cpu[QStringLiteral("NumberOfLogicalProcessors")]), cpuSpeed, archText)
+                 .arg(field(collapsed(cpu[QStringLiteral("Name")])), field(printed(cpu[QStringLiteral("NumberOfCores")])),
+                      field(printed(cpu[QStringLiteral("NumberOfLogicalProcessors")])), cpuSpeed, archText)
           << QStringLiteral("RAM|%1|%2|%3|%4|%5")
                  .arg(ramTotal, ramType, asInt(module[QStringLiteral("ConfiguredClockSpeed")]), asInt(module[QStringLiteral("Speed")]))
                  .arg(memory.size())
-          << QStringLiteral("BIOS|%1|%2").arg(printed(bios[QStringLiteral("SMBIOSBIOSVersion")]), biosDate)
-          << QStringLiteral("SOUND|%1").arg(soundName)
-          << QStringLiteral("NETWORK|%1|%2").arg(ip, mac)
+          << QStringLiteral("BIOS|%1|%2").arg(field(printed(bios[QStringLiteral("SMBIOSBIOSVersion")])), field(biosDate))
+          << QStringLiteral("SOUND|%1").arg(field(soundName))
+          << QStringLiteral("NETWORK|%1|%2").arg(field(ip), field(mac))
           << QStringLiteral("UPTIME|%1").arg(uptime)
           << QStringLiteral("INSTALL|%1|Windows install/reset estimate")
                  .arg(installed ? installed->toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) : QStringLiteral("N/A"))
@@ -314,8 +323,9 @@ QString physicalDiskLine(SimMachine &machine, const QJsonObject &disk, bool elev
                 letters << l;
         }
     }
-    return QStringList{printed(disk[QStringLiteral("FriendlyName")]), printed(disk[QStringLiteral("Size")]), health, temp, smart, media, bus,
-                       wear, letters.join(QLatin1Char(',')), readErrors, writeErrors, hours, state}
+    return QStringList{field(printed(disk[QStringLiteral("FriendlyName")])), field(printed(disk[QStringLiteral("Size")])), field(health),
+                       field(temp), smart, field(media), field(bus), field(wear), letters.join(QLatin1Char(',')), field(readErrors),
+                       field(writeErrors), field(hours), state}
         .join(QLatin1Char('|'));
 }
 
@@ -336,8 +346,8 @@ QString diskHealthOutput(SimMachine &machine, bool elevated)
         const QJsonArray drives = hardware.cimInstances(QStringLiteral("Win32_DiskDrive"));
         for (const QJsonValue &d : drives) {
             lines << QStringLiteral("%1|%2|Unknown|N/A|Unknown|%3|%4|N/A||N/A|N/A|N/A|none")
-                         .arg(printed(d[QStringLiteral("Model")]), printed(d[QStringLiteral("Size")]), printed(d[QStringLiteral("MediaType")]),
-                              printed(d[QStringLiteral("InterfaceType")]));
+                         .arg(field(printed(d[QStringLiteral("Model")])), field(printed(d[QStringLiteral("Size")])),
+                              field(printed(d[QStringLiteral("MediaType")])), field(printed(d[QStringLiteral("InterfaceType")])));
         }
         if (drives.isEmpty()) {
             for (const QJsonValue &p : std::as_const(fileSystems)) {

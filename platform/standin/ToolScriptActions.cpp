@@ -10,12 +10,12 @@
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"
+#include "platform/sim/SimHardware.h"
 #include "platform/sim/SimMachine.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QStorageInfo>
 
 #include <cmath>
 
@@ -26,6 +26,13 @@ namespace {
 [[noreturn]] void stop(const QString &code, const QString &detail = QString())
 {
     throw ToolStop{code, detail};
+}
+
+// A CIM property PowerShell reads as a number: a JSON number or a numeric text; 0 otherwise, as
+// $null divides.
+double cimNumber(const QJsonValue &value)
+{
+    return value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
 }
 
 QString vendorOf(const platform::VideoControllerInfo &controller)
@@ -183,11 +190,15 @@ QJsonObject ToolScriptRun::scan()
                 adapters.append(QJsonObject{{QStringLiteral("name"), adapter.name}, {QStringLiteral("link"), adapter.linkSpeed}});
         }
     }
+    // The local disks as CIM lists them, from the machine's hardware (where its disk health and
+    // inventory answers come from too), never the host's file system that holds the machine.
     QJsonArray disks;
-    const QStorageInfo drive(m_machine.driveRoot(QLatin1Char('C')));
-    if (drive.isValid()) {
-        const double gib = double(drive.bytesFree()) / double(1ULL << 30);
-        disks.append(QJsonObject{{QStringLiteral("drive"), QStringLiteral("C:")}, {QStringLiteral("freeGB"), std::nearbyint(gib * 10) / 10}});
+    for (const QJsonValue &disk : m_machine.hardware().cimInstances(QStringLiteral("Win32_LogicalDisk"))) {
+        if (cimNumber(disk[QStringLiteral("DriveType")]) != 3)
+            continue;
+        const double gib = cimNumber(disk[QStringLiteral("FreeSpace")]) / double(1ULL << 30);
+        disks.append(QJsonObject{{QStringLiteral("drive"), disk[QStringLiteral("DeviceID")].toString()},
+                                 {QStringLiteral("freeGB"), std::nearbyint(gib * 10) / 10}});
     }
     return {{QStringLiteral("code"), QStringLiteral("scan.done")},
             {QStringLiteral("gpus"), gpus},

@@ -5,6 +5,7 @@
 
 #include "platform/Machine.h"
 #include "platform/Registry.h"
+#include "platform/WinPath.h"
 #include "platform/sim/SimMachine.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace standin {
@@ -374,8 +376,16 @@ void ToolScriptRun::saveBackup(const QString &file, const QList<QPair<QString, Q
     QDir().mkpath(backupFolder());
     const QString temp = file + QStringLiteral(".tmp");
     QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(orderedJson(fields)) < 0 || !out.flush())
+    const QByteArray text = orderedJson(fields);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) || out.write(text) != text.size()) {
+        // As the script does: nothing half-written stays, and a full disk is said as such.
+        const bool full = out.error() == QFileDevice::ResourceError || errno == ENOSPC || errno == EDQUOT;
+        out.close();
+        QFile::remove(temp);
+        if (full)
+            stop(QStringLiteral("diskFull"), platform::WinPath::toWindows(QFileInfo(file).path()));
         stop(QStringLiteral("error"), QStringLiteral("Access to the path '%1' is denied.").arg(temp));
+    }
     out.close();
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0)
         stop(QStringLiteral("error"), QStringLiteral("Cannot create a file when that file already exists."));

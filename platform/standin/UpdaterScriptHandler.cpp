@@ -7,8 +7,8 @@
 // administrators' folder ProgramData\Pacefire (never through a link in its place), clean up
 // its own folder and start the program again (as a process of the machine). The package, in the
 // user's folder, stays. A folder of the administrators' own is one the elevated script made,
-// readable by others where the script lets them, and not a link; who owns a folder is not
-// simulated.
+// readable by others where the script lets them, not a link, and owned by Administrators (the
+// machine's record of owners, SimFiles.h).
 // Faults: facility "powershell", op "Wait-Process" with the process id as target ends the wait
 // at once, as if its 90 seconds had passed; op "Copy-Item" with a destination's Windows path as
 // target makes that copy fail.
@@ -17,6 +17,7 @@
 #include "PowerShellScript.h"
 #include "ZipArchive.h"
 
+#include "platform/Files.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
@@ -133,23 +134,29 @@ bool hostProcessRuns(qint64 pid)
     return pid > 0 && pid <= 0xffffffffLL && platform::HostProcesses::isRunning(quint32(pid));
 }
 
-// Test-AdminFolder: a real folder, not a link in its place.
+// Test-AdminFolder.
 bool isAdminFolder(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink();
+    return platform::isAdministratorsFolder(platform::files(), path);
 }
 
-// New-AdminFolder: only an elevated script gets that far on Windows. Here the owner stands for
-// Administrators and SYSTEM; readers, for the users the script lets read.
-bool makeAdminFolder(const QString &path, bool readers)
+// New-AdminFolder: only an elevated script gets that far on Windows. A folder that exists keeps
+// its owner, as CreateDirectory with an access list leaves an existing folder as it is, so one
+// the user made fails the check that follows. Readers stand for the users the script lets read.
+bool makeAdminFolder(platform::sim::SimMachine &machine, const QString &path, bool readers)
 {
-    if (!platform::systemInfo().isElevated() || QFileInfo(path).isSymLink() || !QDir().mkpath(path) || !isAdminFolder(path))
+    if (!platform::systemInfo().isElevated() || QFileInfo(path).isSymLink())
         return false;
-    QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    if (readers)
-        permissions |= QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-    return QFile::setPermissions(path, permissions);
+    if (!QFileInfo(path).exists()) {
+        if (!QDir().mkpath(path) || !machine.simFiles().setOwner(path, QStringLiteral("S-1-5-32-544")))
+            return false;
+        QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        if (readers)
+            permissions |= QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        if (!QFile::setPermissions(path, permissions))
+            return false;
+    }
+    return isAdminFolder(path);
 }
 
 QString programDataFolder()
@@ -267,7 +274,7 @@ struct UpdateRun
         package = QDir(work).filePath(QStringLiteral("package.zip"));
         staging = QDir(work).filePath(QStringLiteral("staging"));
         backup = QDir(work).filePath(QStringLiteral("backup"));
-        if (!makeAdminFolder(work, false))
+        if (!makeAdminFolder(machine, work, false))
             throw ScriptError{QStringLiteral("Access to the path '%1' is denied.").arg(windowsOf(work))};
         const QString zip = toLocal(zipWindows);
         if (!QFileInfo(zip).isFile())
@@ -345,7 +352,7 @@ bool updaterScriptHandler(const Invocation &invocation, Reply &)
             QFile::remove(log);
     } catch (const ScriptError &error) {
         QFile file(log);
-        if (makeAdminFolder(logFolder, true) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (makeAdminFolder(run.machine, logFolder, true) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             file.write("\xEF\xBB\xBF" + QStringLiteral("version: %1\r\nattempt: %2\r\n%3\r\n").arg(run.version, run.attempt, error.text).toUtf8());
         }
         if (run.copyStarted)

@@ -1,5 +1,6 @@
 #include "platform/statefile/SettingsFile.h"
 
+#include "platform/statefile/IniText.h"
 #include "platform/statefile/StateFile.h"
 #include "platform/statefile/StateFileWriter.h"
 
@@ -9,6 +10,7 @@
 #include <QHash>
 #include <QMap>
 #include <QSettings>
+#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QTemporaryFile>
 
@@ -23,6 +25,8 @@ namespace {
 const QByteArray kHeaderStart = QByteArrayLiteral("; Pacefire settings sha256=");
 // Far above any settings file the program writes.
 constexpr qint64 kMaxSettingsBytes = 8 * 1024 * 1024;
+// Room the INI writer needs beside the text it writes (its temporary file's blocks).
+constexpr qint64 kSerialiseRoomBytes = 64 * 1024;
 
 using Values = QMap<QString, QVariant>;
 // A change since the last write began: the value set, or none for a removal (of the key and
@@ -96,49 +100,49 @@ bool looksLikeText(const QByteArray &bytes)
     });
 }
 
-// The INI text is read and written by the toolkit's own INI format, which reads and writes only
-// files: a temporary file beside the settings holds the text meanwhile.
-bool parseIni(const QByteArray &text, const QString &folder, Values *values, bool *formatError)
+// The INI text is read in memory, as the toolkit reads it: a read writes nothing, so that a full
+// disk never makes intact settings look damaged. *formatError is set for text the toolkit would
+// report as malformed.
+void parseIni(const QByteArray &text, Values *values, bool *formatError)
 {
-    values->clear();
-    *formatError = false;
-    QDir().mkpath(folder);
-    QTemporaryFile scratch(folder + QStringLiteral("/.settings-XXXXXX.ini"));
-    if (!scratch.open() || scratch.write(text) != text.size() || !scratch.flush())
-        return false;
-    scratch.close();
-    const QSettings reader(scratch.fileName(), QSettings::IniFormat);
-    *formatError = reader.status() == QSettings::FormatError;
-    for (const QString &key : reader.allKeys())
-        values->insert(key, reader.value(key));
-    return true;
+    *formatError = !IniText::parse(text, values);
 }
 
-bool serialiseIni(const Values &values, const QString &folder, QByteArray *text, QString *error)
+// The text is made by the toolkit's own INI writer, which writes only files: a temporary file
+// beside the settings holds it meanwhile. That writer does not notice a write that fails at its
+// close (a full disk leaves the file empty or cut), so the text is read back and must hold every
+// key before it may replace the settings.
+bool serialiseIni(const Values &values, const QString &folder, QByteArray *text, StateFileWriter::Outcome *outcome)
 {
+    // The writer's own failures (its lock file, its temporary file) say nothing of why: a disk
+    // without room for what it writes is told as such.
+    const auto failed = [&](const QString &error, qint64 needed) {
+        const qint64 room = QStorageInfo(folder).bytesAvailable();
+        *outcome = {false, error, room >= 0 && room < needed + kSerialiseRoomBytes};
+        return false;
+    };
     QDir().mkpath(folder);
     QTemporaryFile scratch(folder + QStringLiteral("/.settings-XXXXXX.ini"));
-    if (!scratch.open()) {
-        *error = scratch.errorString();
-        return false;
-    }
+    if (!scratch.open())
+        return failed(scratch.errorString(), 0);
     scratch.close();
     {
         QSettings writer(scratch.fileName(), QSettings::IniFormat);
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             writer.setValue(it.key(), it.value());
         writer.sync();
-        if (writer.status() != QSettings::NoError) {
-            *error = QStringLiteral("the INI text could not be made");
-            return false;
-        }
+        if (writer.status() != QSettings::NoError)
+            return failed(QStringLiteral("the INI text could not be made"), 0);
     }
     QFile written(scratch.fileName());
-    if (!written.open(QIODevice::ReadOnly)) {
-        *error = written.errorString();
-        return false;
-    }
+    if (!written.open(QIODevice::ReadOnly))
+        return failed(written.errorString(), 0);
     const QByteArray body = written.readAll();
+    Values readBack;
+    IniText::parse(body, &readBack);
+    if (readBack.keys() != values.keys())
+        return failed(QStringLiteral("the INI text was cut short while it was made (%1 of %2 keys)").arg(readBack.size()).arg(values.size()),
+                      body.size());
     *text = kHeaderStart + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body;
     return true;
 }
@@ -163,7 +167,7 @@ struct Reading
     QByteArray bytes;
 };
 
-Reading readSettings(StateFile &file, const QString &folder, bool goodCopyBeside)
+Reading readSettings(StateFile &file, bool goodCopyBeside)
 {
     Reading reading;
     const StateFile::ReadStatus status = file.read(&reading.bytes);
@@ -184,7 +188,8 @@ Reading readSettings(StateFile &file, const QString &folder, bool goodCopyBeside
             reading.detail = QStringLiteral("its content does not match the digest it was written with (cut short or changed)");
             return reading;
         }
-        if (!parseIni(body, folder, &reading.values, &reading.formatError) || reading.formatError) {
+        parseIni(body, &reading.values, &reading.formatError);
+        if (reading.formatError) {
             reading.detail = QStringLiteral("it does not read as settings");
             return reading;
         }
@@ -199,10 +204,7 @@ Reading readSettings(StateFile &file, const QString &folder, bool goodCopyBeside
         reading.detail = QStringLiteral("it is not text");
         return reading;
     }
-    if (!parseIni(bytes, folder, &reading.values, &reading.formatError)) {
-        reading.detail = QStringLiteral("it cannot be read");
-        return reading;
-    }
+    parseIni(bytes, &reading.values, &reading.formatError);
     // Empty, or of another shape (JSON, say): nothing of it reads as settings. Without a last
     // good copy that is simply no settings yet.
     if (reading.values.isEmpty() && goodCopyBeside) {
@@ -276,11 +278,11 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
     {
         *recovered = false;
         *partly = false;
-        Reading main = readSettings(file, folder, QFileInfo::exists(goodPath));
+        Reading main = readSettings(file, QFileInfo::exists(goodPath));
         if (main.verdict == Reading::Damaged) {
             if (!main.keptAside)
                 file.setDamaged(main.detail);
-            const Reading good = readSettings(goodFile, folder, false);
+            const Reading good = readSettings(goodFile, false);
             if (good.verdict == Reading::Ours) {
                 *read = good.values;
                 *recovered = true;
@@ -303,7 +305,7 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
             const StateFile::ReadStatus status = goodFile.read(&goodBytes);
             if (status == StateFile::ReadStatus::Read && goodBytes != main.bytes) {
                 // Only a copy this program wrote whole is a good copy.
-                const Reading good = readSettings(goodFile, folder, false);
+                const Reading good = readSettings(goodFile, false);
                 if (good.verdict != Reading::Ours && good.verdict != Reading::Absent && !good.keptAside)
                     goodFile.setDamaged(good.detail.isEmpty() ? QStringLiteral("it was not written whole by Pacefire") : good.detail);
             }
@@ -368,11 +370,11 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
         if (writeQueued)
             return;
         writeQueued = true;
-        StateFileWriter::instance().run(path, [self = shared_from_this()](QString *error) { return self->write(error); });
+        StateFileWriter::instance().run(path, [self = shared_from_this()](StateFileWriter::Outcome *outcome) { return self->write(outcome); });
     }
 
     // On the writer's thread.
-    bool write(QString *error)
+    bool write(StateFileWriter::Outcome *outcome)
     {
         Values snapshot;
         Changes written;
@@ -386,10 +388,10 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
             ++writesInFlight;
         }
         QByteArray text;
-        const bool ok = serialiseIni(snapshot, folder, &text, error) && StateFileWriter::replaceNow(path, text, error);
+        const bool ok = serialiseIni(snapshot, folder, &text, outcome) && StateFileWriter::replaceNow(path, text, outcome);
         // The last good copy is a second copy only: the file itself is on disk already.
         if (ok)
-            StateFileWriter::replaceNow(goodPath, text, nullptr);
+            StateFileWriter::replaceNow(goodPath, text);
         {
             std::lock_guard lock(mutex);
             --writesInFlight;
@@ -404,7 +406,7 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
                     if (!changes.contains(it.key()))
                         changes.insert(it.key(), it.value());
                 }
-                file.saveFailedByOwner(*error);
+                file.saveFailedByOwner(*outcome);
                 report(false);
             }
         }

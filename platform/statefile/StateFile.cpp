@@ -245,8 +245,11 @@ StateFileWriter::Ticket StateFile::save(const QByteArray &bytes, Save kind, Stat
     const QString path = m_path;
     return StateFileWriter::instance().replace(m_path, bytes, [shared, path, done](const StateFileWriter::Outcome &outcome) {
         if (!outcome.ok) {
-            if (!shared->saveFailureReported.exchange(true))
-                report(shared->reporter, {StateFileProblem::SaveFailed, path, QString(), outcome.error});
+            if (!shared->saveFailureReported.exchange(true)) {
+                StateFileProblem problem{StateFileProblem::SaveFailed, path, QString(), outcome.error};
+                problem.diskFull = outcome.diskFull;
+                report(shared->reporter, problem);
+            }
         } else {
             shared->saveFailureReported.store(false);
         }
@@ -261,11 +264,13 @@ StateFileWriter::Ticket StateFile::saveJson(const QJsonDocument &document, Save 
     return save(document.toJson(format), kind, std::move(done));
 }
 
-void StateFile::saveFailedByOwner(const QString &detail)
+void StateFile::saveFailedByOwner(const QString &detail, bool diskFull)
 {
     if (m_shared->saveFailureReported.exchange(true))
         return;
-    report({StateFileProblem::SaveFailed, m_path, QString(), detail});
+    StateFileProblem problem{StateFileProblem::SaveFailed, m_path, QString(), detail};
+    problem.diskFull = diskFull;
+    report(problem);
 }
 
 void StateFile::savedByOwner()

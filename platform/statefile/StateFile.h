@@ -38,6 +38,9 @@ struct StateFileProblem
     // The file stays where it is (a file of the simulated machine, which other programs share):
     // keptAs is a copy, and what depends on the file fails until it is mended.
     bool stillInPlace = false;
+    // A save failed for want of room on the disk that holds the file: nothing is damaged, and
+    // freeing space mends it.
+    bool diskFull = false;
 };
 
 // Told of each problem on the thread that met it (the snapshot store's changes run on workers).
@@ -120,7 +123,8 @@ public:
                                      StateFileWriter::Done done = {});
     // Reports a failed save made by the owner itself (a file it writes its own way); once, until
     // savedByOwner() tells that a save succeeded again.
-    void saveFailedByOwner(const QString &detail);
+    void saveFailedByOwner(const QString &detail, bool diskFull = false);
+    void saveFailedByOwner(const StateFileWriter::Outcome &outcome) { saveFailedByOwner(outcome.error, outcome.diskFull); }
     void savedByOwner();
 
     // A damaged file is copied aside and stays in place, for a file that others (the simulated

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <atomic>
 #include <condition_variable>
@@ -16,7 +17,10 @@
 
 #if defined(Q_OS_WIN)
 #include <io.h>
+#include <windows.h>
 #else
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -44,6 +48,68 @@ void registerFlushAtAppEnd()
         qAddPostRoutine(flushAtAppEnd);
 }
 
+#if defined(Q_OS_WIN)
+constexpr int kDiskFullError = ERROR_DISK_FULL;
+#else
+constexpr int kDiskFullError = ENOSPC;
+#endif
+
+// The code of the system call that just failed.
+int lastSystemError()
+{
+#if defined(Q_OS_WIN)
+    return int(::GetLastError());
+#else
+    return errno;
+#endif
+}
+
+QString systemErrorText(int systemError)
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("system error %1").arg(systemError);
+#else
+    return QString::fromLocal8Bit(std::strerror(systemError));
+#endif
+}
+
+bool failed(StateFileWriter::Outcome *outcome, const QString &what, int systemError)
+{
+    if (outcome) {
+        outcome->ok = false;
+        outcome->error = what;
+        outcome->diskFull = StateFileWriter::isDiskFullError(systemError);
+    }
+    return false;
+}
+
+// Writes all of bytes through the file's handle, with no buffer between them and the disk, going
+// on after a short write until the system says why it cannot take more.
+bool writeAll(QFileDevice &file, const QByteArray &bytes, StateFileWriter::Outcome *outcome)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+#if defined(Q_OS_WIN)
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+#else
+        const qint64 written = ::write(file.handle(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+#endif
+        if (written <= 0) {
+            const int error = written == 0 ? 0 : lastSystemError();
+            return failed(outcome,
+                          QStringLiteral("only %1 of its %2 bytes could be written (%3)")
+                              .arg(done)
+                              .arg(bytes.size())
+                              .arg(written == 0 ? QStringLiteral("the system took no more") : systemErrorText(error)),
+                          error);
+        }
+        done += written;
+    }
+    return true;
+}
+
 } // namespace
 
 struct StateFileWriter::Private
@@ -56,7 +122,7 @@ struct StateFileWriter::Private
         // A replacement (bytes) or a job of the caller's own (work).
         bool replacement = false;
         QByteArray bytes;
-        std::function<bool(QString *)> work;
+        std::function<bool(Outcome *)> work;
         std::vector<std::promise<Outcome>> promises;
         std::vector<Done> dones;
     };
@@ -114,9 +180,11 @@ struct StateFileWriter::Private
             }
             Outcome outcome;
             if (job->replacement)
-                outcome.ok = replaceNow(job->path, job->bytes, &outcome.error);
+                outcome.ok = replaceNow(job->path, job->bytes, &outcome);
             else
-                outcome.ok = job->work(&outcome.error);
+                outcome.ok = job->work(&outcome);
+            if (!outcome.ok && outcome.error.isEmpty())
+                outcome.error = QStringLiteral("it could not be written");
             for (const Done &done : job->dones)
                 done(outcome);
             for (auto &promise : job->promises)
@@ -199,6 +267,12 @@ StateFileWriter::Ticket StateFileWriter::replace(const QString &path, const QByt
 
 StateFileWriter::Ticket StateFileWriter::run(const QString &path, std::function<bool(QString *error)> work, Done done)
 {
+    return run(
+        path, [work = std::move(work)](Outcome *outcome) { return work(&outcome->error); }, std::move(done));
+}
+
+StateFileWriter::Ticket StateFileWriter::run(const QString &path, std::function<bool(Outcome *outcome)> work, Done done)
+{
     auto job = std::make_unique<Private::Job>();
     job->key = keyOf(path);
     job->path = path;
@@ -227,29 +301,90 @@ void StateFileWriter::flush(const QString &path)
         d->waitUntil(last);
 }
 
-bool StateFileWriter::replaceNow(const QString &path, const QByteArray &bytes, QString *error)
+bool StateFileWriter::replaceNow(const QString &path, const QByteArray &bytes, Outcome *outcome)
 {
     const QString folder = QFileInfo(path).path();
     QDir().mkpath(folder);
-    // QSaveFile writes beside the file and syncs it before renaming it over the file.
+    // QSaveFile writes beside the file and renames it over the file. It is opened without a
+    // buffer and each step is checked here: Qt 6.4's QSaveFile holds a small write in its buffer
+    // and commits even when writing that buffer out at the close fails, which on a full disk put
+    // an empty file over the good one. Left uncommitted, it removes what it wrote.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = lastSystemError();
+        return failed(outcome, QStringLiteral("its new content could not be begun (%1)").arg(file.errorString()), error);
+    }
+    if (outcome)
+        outcome->begun = true;
+    if (!writeAll(file, bytes, outcome) || !syncFile(file, outcome)) {
+        file.cancelWriting();
         return false;
+    }
+    if (!file.commit()) {
+        const int error = lastSystemError();
+        return failed(outcome, QStringLiteral("its new content could not be put in place (%1)").arg(file.errorString()), error);
     }
     syncFolder(folder);
     return true;
 }
 
-bool StateFileWriter::syncFile(QFileDevice &file)
+bool StateFileWriter::replaceNow(const QString &path, const QByteArray &bytes, QString *error)
 {
-    if (!file.flush())
-        return false;
+    Outcome outcome;
+    const bool ok = replaceNow(path, bytes, &outcome);
+    if (!ok && error)
+        *error = outcome.error;
+    return ok;
+}
+
+bool StateFileWriter::roomFor(const QString &folder, qint64 bytes, Outcome *outcome)
+{
+    QDir().mkpath(folder);
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".room-XXXXXX")));
+    if (!probe.open()) {
+        const int error = lastSystemError();
+        return failed(outcome, QStringLiteral("no file can be made there (%1)").arg(probe.errorString()), error);
+    }
+    // Written, not merely sized: a file extended without data takes no room on most disks. The
+    // temporary file goes when it is closed.
+    return writeAll(probe, QByteArray(bytes, '\0'), outcome) && syncFile(probe, outcome);
+}
+
+bool StateFileWriter::appendNow(QFileDevice &file, const QByteArray &bytes, Outcome *outcome)
+{
+    const qint64 before = file.size();
+    if (writeAll(file, bytes, outcome) && syncFile(file, outcome))
+        return true;
+    // What did reach the file would stand in front of the next append, half a record.
+    if (!file.resize(before) && outcome)
+        outcome->error += QStringLiteral("; it could not be cut back (%1)").arg(file.errorString());
+    return false;
+}
+
+bool StateFileWriter::syncFile(QFileDevice &file, Outcome *outcome)
+{
+    if (!file.flush()) {
+        const int error = file.error() == QFileDevice::ResourceError ? kDiskFullError : lastSystemError();
+        return failed(outcome, QStringLiteral("it could not be written out (%1)").arg(file.errorString()), error);
+    }
 #if defined(Q_OS_WIN)
-    return ::_commit(file.handle()) == 0;
+    if (::_commit(file.handle()) != 0)
+        return failed(outcome, QStringLiteral("it could not be synced to the disk"), int(::GetLastError()));
 #else
-    return ::fdatasync(file.handle()) == 0;
+    if (::fdatasync(file.handle()) != 0) {
+        const int error = errno;
+        return failed(outcome, QStringLiteral("it could not be synced to the disk (%1)").arg(systemErrorText(error)), error);
+    }
+#endif
+    return true;
+}
+
+bool StateFileWriter::isDiskFullError(int systemError)
+{
+#if defined(Q_OS_WIN)
+    return systemError == ERROR_DISK_FULL || systemError == ERROR_HANDLE_DISK_FULL || systemError == ERROR_DISK_QUOTA_EXCEEDED;
+#else
+    return systemError == ENOSPC || systemError == EDQUOT;
 #endif
 }
 

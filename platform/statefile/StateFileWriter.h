@@ -29,6 +29,12 @@ public:
         bool ok = true;
         // Why it failed, in English, for the log.
         QString error;
+        // It failed for want of room: the disk, or the user's quota on it, is full. Freeing space
+        // mends it, which the user is told.
+        bool diskFull = false;
+        // A replacement failed after its new content was begun beside the file: in writing it
+        // or in putting it in place, not in making room for it.
+        bool begun = false;
     };
     // Called on the writer's thread when the write is on disk, or failed.
     using Done = std::function<void(const Outcome &outcome)>;
@@ -60,18 +66,34 @@ public:
     // A job of the caller's own, in order with the writes (files that change together, an append
     // that must be synced). It returns false with *error set when it failed.
     Ticket run(const QString &path, std::function<bool(QString *error)> job, Done done = {});
+    // The same, for a job that tells a full disk from other failures.
+    Ticket run(const QString &path, std::function<bool(Outcome *outcome)> job, Done done = {});
     // Blocks until every write asked for so far is done.
     void flush();
     // Blocks until every write of the file asked for so far is done (a read of the file in this
     // process then sees the newest content asked for).
     void flush(const QString &path);
 
-    // The atomic replacement itself, on the calling thread (for jobs).
+    // The atomic replacement itself, on the calling thread (for jobs and for files written
+    // whole on a worker: exports, journals of their own). Every step is checked: the bytes all
+    // written, flushed, synced and renamed into place, or the file stays as it was and nothing
+    // of the attempt is left beside it.
+    static bool replaceNow(const QString &path, const QByteArray &bytes, Outcome *outcome = nullptr);
     static bool replaceNow(const QString &path, const QByteArray &bytes, QString *error);
+    // Appends bytes to a file opened for appending without a buffer (QIODevice::Unbuffered) and
+    // syncs them; when they are not all on disk, the file is cut back to where it was, so that
+    // nothing half-written stays in front of the next append. False when it is not on disk.
+    static bool appendNow(QFileDevice &file, const QByteArray &bytes, Outcome *outcome);
+    // Whether the folder's disk has room for bytes more: a file of that size is written there,
+    // synced and removed again. For a change whose records are written as it goes (an undo), so
+    // that one that cannot record its first step does not begin.
+    static bool roomFor(const QString &folder, qint64 bytes, Outcome *outcome);
     // Makes a rename in the folder durable.
     static void syncFolder(const QString &folder);
     // Puts what was written to the open file on disk.
-    static bool syncFile(QFileDevice &file);
+    static bool syncFile(QFileDevice &file, Outcome *outcome = nullptr);
+    // Whether a system error code says the disk, or the user's quota on it, is full.
+    static bool isDiskFullError(int systemError);
 
     StateFileWriter(const StateFileWriter &) = delete;
     StateFileWriter &operator=(const StateFileWriter &) = delete;

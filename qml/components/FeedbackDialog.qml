@@ -327,10 +327,11 @@ FocusScope {
                     border.width: 1
                     border.color: Qt.rgba(1.0, 0.85, 0.4, 0.3)
 
-                    Text {
+                    SymbolGlyph {
                         anchors.centerIn: parent
                         visible: !dlg.sent
-                        text: "★"
+                        symbol: "★"
+                        fallbackKind: "star"
                         font.pixelSize: 20
                         color: window.textTone(dlg.gold)
                     }
@@ -477,14 +478,15 @@ FocusScope {
                             Repeater {
                                 model: 5
 
-                                delegate: Text {
+                                delegate: SymbolGlyph {
                                     id: star
 
                                     required property int index
                                     readonly property int value: index + 1
 
                                     objectName: "feedbackStar_" + value
-                                    text: "★"
+                                    symbol: "★"
+                                    fallbackKind: "star"
                                     font.pixelSize: 30
                                     color: value <= dlg.shownRating ? window.textTone(dlg.gold) : window.textSecondary
                                     scale: starMa.containsMouse ? 1.12 : 1

@@ -20,30 +20,37 @@ Rectangle {
         anchors.rightMargin: 44
         spacing: 20
 
+        // The title and subtitle take what the pill leaves; where a narrow window leaves less
+        // than they need at their size, they draw smaller rather than run under the pill.
         ColumnLayout {
             Layout.alignment: Qt.AlignVCenter
+            Layout.fillWidth: true
             spacing: 3
 
             Text {
                 objectName: "headerTitle"
+                Layout.fillWidth: true
                 text: window.getPageTitle()
                 textFormat: Text.PlainText
                 color: window.textPrimary
                 font.pixelSize: 24
                 font.weight: Font.Bold
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 15
+                elide: Text.ElideRight
             }
             Text {
                 objectName: "headerSubtitle"
+                Layout.fillWidth: true
                 text: window.getPageSubtitle()
                 textFormat: Text.PlainText
                 color: window.textPrimary
                 font.pixelSize: 12
                 font.weight: Font.Medium
+                fontSizeMode: Text.HorizontalFit
+                minimumPixelSize: 10
+                elide: Text.ElideRight
             }
-        }
-
-        Item {
-            Layout.fillWidth: true
         }
 
         Rectangle {

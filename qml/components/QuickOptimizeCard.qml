@@ -165,7 +165,8 @@ ColumnLayout {
                         color: window.textPrimary
                         font.pixelSize: 15
                         font.bold: true
-                        elide: Text.ElideRight
+                        // Beside the run button a narrow window leaves the longer title two lines.
+                        wrapMode: Text.WordWrap
                     }
                     Text {
                         Layout.fillWidth: true

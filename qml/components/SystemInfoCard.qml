@@ -280,10 +280,11 @@ Rectangle {
                         radius: 5
                         hovered: eyeMa.containsMouse
 
-                        Text {
+                        SymbolGlyph {
+                            objectName: "eyeGlyph"
                             anchors.centerIn: parent
-                            text: sysCard.ipRevealed ? "\uD83D\uDE48" : "\uD83D\uDC41"
-                            textFormat: Text.PlainText
+                            symbol: sysCard.ipRevealed ? "\uD83D\uDE48" : "\uD83D\uDC41"
+                            fallbackKind: sysCard.ipRevealed ? "eyeOff" : "eye"
                             // (the glyph's colour where no colour emoji font draws it)
                             color: window.textSecondary
                             font.pixelSize: sysCard.sz(10, 12)

@@ -28,6 +28,7 @@ var ligatures = Object.freeze({
     service: "dns",
     telemetry: "insights",
     eye: "visibility",
+    eyeOff: "visibility_off",
     search: "search",
     download: "download",
     image: "image",

@@ -20,6 +20,7 @@ Rectangle {
     readonly property real fraction: Rules.progress(done, applicable)
     readonly property real phase: 2 * Math.PI * advRoot.pulseValue
 
+    implicitHeight: 180 + statsRow.stackedExtra
     radius: 22
     color: window.bgCard
     border.width: 1
@@ -164,125 +165,137 @@ Rectangle {
             }
         }
 
-        RowLayout {
+        // The buttons beside the figures, or under them where the width leaves no room.
+        AdaptiveRow {
+            id: statsRow
             Layout.fillWidth: true
-            spacing: 18
+            columnSpacing: 18
+            rowSpacing: 14
 
-            Stat {
-                numberName: "advDoneCount"
-                value: Rules.doneText(hero.done, hero.applicable)
-                label: window.tr("lbl.completed")
-                ink: window.neonCyan
-            }
-            Divider {}
-            Stat {
-                numberName: "advSafeCount"
-                value: advRoot.safeTasksCount()
-                label: window.tr("lbl.safe")
-                ink: window.neonGreen
-            }
-            Divider {}
-            Stat {
-                numberName: "advRiskyCount"
-                value: advRoot.riskyTasksCount()
-                label: window.tr("lbl.risky")
-                ink: window.warning
-            }
-            Item {
+            RowLayout {
                 Layout.fillWidth: true
+                spacing: 18
+
+                Stat {
+                    numberName: "advDoneCount"
+                    value: Rules.doneText(hero.done, hero.applicable)
+                    label: window.tr("lbl.completed")
+                    ink: window.neonCyan
+                }
+                Divider {}
+                Stat {
+                    numberName: "advSafeCount"
+                    value: advRoot.safeTasksCount()
+                    label: window.tr("lbl.safe")
+                    ink: window.neonGreen
+                }
+                Divider {}
+                Stat {
+                    numberName: "advRiskyCount"
+                    value: advRoot.riskyTasksCount()
+                    label: window.tr("lbl.risky")
+                    ink: window.warning
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
             }
 
-            Rectangle {
-                objectName: "advStartButton"
-                // 220 px, or wider when a label needs more ("PUNKT PRZYWRACANIA…" with its icon).
-                Layout.preferredWidth: Math.max(220, Math.ceil(advStartRow.implicitWidth) + 32)
-                Layout.preferredHeight: 48
-                radius: 14
-                clip: true
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: window.neonCyan }
-                    GradientStop { position: 1; color: window.neonGreen }
-                }
-                opacity: hero.start.opacity
-                scale: startBtnMa.pressed ? 0.97 : (startBtnMa.containsMouse ? 1.015 : 1)
-                Behavior on opacity { NumberAnimation { duration: 200 } }
-                Behavior on scale { NumberAnimation { duration: 120 } }
+            RowLayout {
+                spacing: 18
 
-                ShimmerOverlay {
-                    anchors.fill: parent
-                    active: startBtnMa.containsMouse && !hero.running
-                }
+                Rectangle {
+                    objectName: "advStartButton"
+                    // 220 px, or wider when a label needs more ("PUNKT PRZYWRACANIA…" with its icon).
+                    Layout.preferredWidth: Math.max(220, Math.ceil(advStartRow.implicitWidth) + 32)
+                    Layout.preferredHeight: 48
+                    radius: 14
+                    clip: true
+                    gradient: Gradient {
+                        orientation: Gradient.Horizontal
+                        GradientStop { position: 0; color: window.neonCyan }
+                        GradientStop { position: 1; color: window.neonGreen }
+                    }
+                    opacity: hero.start.opacity
+                    scale: startBtnMa.pressed ? 0.97 : (startBtnMa.containsMouse ? 1.015 : 1)
+                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    Behavior on scale { NumberAnimation { duration: 120 } }
 
-                RowLayout {
-                    id: advStartRow
-                    anchors.centerIn: parent
-                    spacing: 10
+                    ShimmerOverlay {
+                        anchors.fill: parent
+                        active: startBtnMa.containsMouse && !hero.running
+                    }
 
-                    VectorIcon {
-                        id: advStartIcon
-                        Layout.preferredWidth: 18
-                        Layout.preferredHeight: 18
-                        kind: hero.start.icon
-                        tint: "#06140d"
+                    RowLayout {
+                        id: advStartRow
+                        anchors.centerIn: parent
+                        spacing: 10
 
-                        RotationAnimation on rotation {
-                            from: 0
-                            to: 360
-                            duration: 1500
-                            loops: Animation.Infinite
-                            running: hero.start.spins && advRoot.visible && window.renderActive
-                            onRunningChanged: {
-                                if (!running)
-                                    advStartIcon.rotation = 0
+                        VectorIcon {
+                            id: advStartIcon
+                            Layout.preferredWidth: 18
+                            Layout.preferredHeight: 18
+                            kind: hero.start.icon
+                            tint: "#06140d"
+
+                            RotationAnimation on rotation {
+                                from: 0
+                                to: 360
+                                duration: 1500
+                                loops: Animation.Infinite
+                                running: hero.start.spins && advRoot.visible && window.renderActive
+                                onRunningChanged: {
+                                    if (!running)
+                                        advStartIcon.rotation = 0
+                                }
                             }
                         }
+                        Text {
+                            objectName: "advStartLabel"
+                            text: window.tr(hero.start.labelKey)
+                            color: "#06140d"
+                            font.pixelSize: 13
+                            font.weight: Font.Bold
+                            font.letterSpacing: 1.2
+                        }
                     }
+                    MouseArea {
+                        id: startBtnMa
+                        objectName: "startBtnMa"
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        enabled: Rules.startEnabled(hero.running, hero.preflight, backend.undoWorking, backend.quickOptimizing)
+                        onClicked: advConfirm.openFor("apply")
+                    }
+                }
+
+                Rectangle {
+                    objectName: "advStopButton"
+                    visible: hero.running || hero.preflight
+                    Layout.preferredHeight: 36
+                    Layout.preferredWidth: advStopLbl.implicitWidth + 24
+                    radius: 10
+                    border.width: 1
+                    color: advStopMa.containsMouse ? Palette.withAlpha(window.danger, 0.15) : "transparent"
+                    border.color: advStopMa.containsMouse ? window.danger : window.borderSubtle
+
                     Text {
-                        objectName: "advStartLabel"
-                        text: window.tr(hero.start.labelKey)
-                        color: "#06140d"
-                        font.pixelSize: 13
-                        font.weight: Font.Bold
-                        font.letterSpacing: 1.2
+                        id: advStopLbl
+                        anchors.centerIn: parent
+                        text: window.tr("adv.stop")
+                        color: window.dangerText
+                        font.pixelSize: 11
+                        font.weight: Font.DemiBold
                     }
-                }
-                MouseArea {
-                    id: startBtnMa
-                    objectName: "startBtnMa"
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    enabled: Rules.startEnabled(hero.running, hero.preflight, backend.undoWorking, backend.quickOptimizing)
-                    onClicked: advConfirm.openFor("apply")
-                }
-            }
-
-            Rectangle {
-                objectName: "advStopButton"
-                visible: hero.running || hero.preflight
-                Layout.preferredHeight: 36
-                Layout.preferredWidth: advStopLbl.implicitWidth + 24
-                radius: 10
-                border.width: 1
-                color: advStopMa.containsMouse ? Palette.withAlpha(window.danger, 0.15) : "transparent"
-                border.color: advStopMa.containsMouse ? window.danger : window.borderSubtle
-
-                Text {
-                    id: advStopLbl
-                    anchors.centerIn: parent
-                    text: window.tr("adv.stop")
-                    color: window.dangerText
-                    font.pixelSize: 11
-                    font.weight: Font.DemiBold
-                }
-                MouseArea {
-                    id: advStopMa
-                    objectName: "advStopMa"
-                    anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: backend.cancelAdvancedOptimization()
+                    MouseArea {
+                        id: advStopMa
+                        objectName: "advStopMa"
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: backend.cancelAdvancedOptimization()
+                    }
                 }
             }
         }

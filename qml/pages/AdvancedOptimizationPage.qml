@@ -71,7 +71,7 @@ Item {
 
         AdvancedHero {
             Layout.fillWidth: true
-            Layout.preferredHeight: 180
+            Layout.preferredHeight: implicitHeight
         }
 
         Rectangle {

@@ -309,12 +309,15 @@ Item {
                     objectName: "seg_" + modelData.value
                     Layout.fillWidth: true
                     Layout.fillHeight: true
-                    Layout.preferredWidth: 1
+                    // As wide as its label asks, the room left shared out: a narrow window keeps
+                    // the longer labels clear of their frames.
+                    Layout.preferredWidth: optLabel.implicitWidth + 20
                     radius: 8
                     color: active ? Palette.withAlpha(window.neonCyan, 0.16) : optArea.containsMouse ? window.bgCardHover : "transparent"
                     border.width: 1
                     border.color: active ? Palette.withAlpha(window.neonCyan, 0.5) : "transparent"
                     Text {
+                        id: optLabel
                         anchors.centerIn: parent
                         text: opt.modelData.label
                         textFormat: Text.PlainText
@@ -818,8 +821,8 @@ Item {
                     Paragraph {
                         font.pixelSize: 11
                         color: window.textMuted
-                        text: root.t("Jak długo przycisk jest wciśnięty. 10–20 ms działa w większości gier; 0 to najszybciej.",
-                                     "How long the button stays down. 10–20 ms works in most games; 0 is fastest.")
+                        text: root.t("Jak długo przycisk jest wciśnięty. 10–20\u00a0ms działa w większości gier; 0 to najszybciej.",
+                                     "How long the button stays down. 10–20\u00a0ms works in most games; 0 is fastest.")
                     }
                 }
                 Paragraph {

@@ -331,7 +331,7 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.preferredHeight: 84
+            Layout.preferredHeight: Math.max(84, implicitHeight)
             spacing: 14
             Rectangle {
                 Layout.preferredWidth: 40
@@ -357,7 +357,8 @@ Rectangle {
                     color: window.textMuted
                     font.pixelSize: 11
                     wrapMode: Text.WordWrap
-                    maximumLineCount: 2
+                    // Two lines beside the button in a roomy window, more in a narrow one.
+                    maximumLineCount: 4
                     elide: Text.ElideRight
                 }
             }

@@ -272,8 +272,9 @@ Rectangle {
                             font.pixelSize: 10
                             font.weight: Font.DemiBold
                         }
-                        Text {
-                            text: chip.hovered ? "\u2715" : ""
+                        SymbolGlyph {
+                            symbol: chip.hovered ? "\u2715" : ""
+                            fallbackKind: "close"
                             color: window.dangerText
                             font.pixelSize: 10
                             font.weight: Font.Bold
@@ -381,10 +382,11 @@ Rectangle {
                                 font.pixelSize: 10
                                 font.family: window.fontData
                             }
-                            Text {
+                            SymbolGlyph {
                                 objectName: "killMarker"
                                 Layout.preferredWidth: 16
-                                text: procRow.inList ? "\u2713" : "+"
+                                symbol: procRow.inList ? "\u2713" : "+"
+                                fallbackKind: "check"
                                 color: procRow.inList ? window.warningText : window.neonGreenText
                                 font.pixelSize: 14
                                 font.weight: Font.Bold

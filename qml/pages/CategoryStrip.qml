@@ -221,11 +221,13 @@ Item {
             }
         }
 
-        Text {
+        SymbolGlyph {
             anchors.centerIn: parent
             anchors.verticalCenterOffset: -2
-            text: arrow.glyph
-            font.family: "Arial"
+            symbol: arrow.glyph
+            fallbackKind: "chevron"
+            fallbackRotation: arrow.fadeOnRight ? 180 : 0
+            textFamily: "Arial"
             font.pixelSize: 22
             font.bold: true
             color: arrowMa.containsMouse ? window.textTone(strip.accentFor("")) : window.textSecondary

@@ -28,7 +28,20 @@ Rectangle {
 
     objectName: "cleanCard-" + name
     Layout.fillWidth: true
-    Layout.preferredHeight: 72
+    // The badges follow the name where the card's width leaves them room beside it (what the
+    // margins, the check box, the icon tile, the size pill and the gaps between them leave), and
+    // stand on a line of their own under it where a narrow window does not: the card grows by
+    // that line. Measured from the card's own width and the texts' widths, never from what the
+    // card's layout has just arranged, which would lay the card out again while it arranges it.
+    readonly property real titleRoom: width - 14 - 16 - 24 - 40 - sizePill.Layout.preferredWidth - 3 * 14
+    readonly property real badgesWidth: (dangerSlot.visible ? dangerSlot.Layout.preferredWidth + 8 : 0)
+                                        + (browserSlot.visible ? browserSlot.Layout.preferredWidth + 8 : 0)
+                                        + (shaderSlot.visible ? shaderSlot.Layout.preferredWidth + 8 : 0)
+                                        + (adminSlot.visible ? adminSlot.Layout.preferredWidth + 8 : 0)
+    // (The badges' line ends in a filler, one gap more.)
+    readonly property bool badgesUnder: badgesWidth > 0 && nameText.implicitWidth + badgesWidth + 8 > titleRoom
+
+    Layout.preferredHeight: badgesUnder ? 72 + 18 + 3 : 72
     visible: cleanRoot.matches(model.category, name, window.tr(nameKey))
     radius: 14
     border.width: 1
@@ -118,10 +131,14 @@ Rectangle {
             Layout.fillWidth: true
             spacing: 3
 
-            RowLayout {
+            GridLayout {
                 Layout.fillWidth: true
-                spacing: 8
+                columns: cleanCard.badgesUnder ? 1 : 2
+                columnSpacing: 8
+                rowSpacing: 3
                 Text {
+                    id: nameText
+                    objectName: "cleanName"
                     Layout.maximumWidth: Math.ceil(implicitWidth)
                     Layout.fillWidth: true
                     text: window.tr(cleanCard.nameKey)
@@ -131,40 +148,51 @@ Rectangle {
                     font.pixelSize: 13
                     font.bold: true
                 }
-                BadgeSlot {
-                    badgeName: "dangerLbl"
-                    active: cleanCard.isDanger
-                    glyph: "warning"
-                    tint: window.danger
-                    fillAlpha: 0.15
-                    label: window.tr("lbl.dangerZone")
-                }
-                BadgeSlot {
-                    badgeName: "browserWarnLbl"
-                    active: cleanCard.hasBrowserWarn
-                    glyph: "warning"
-                    tint: window.warning
-                    label: window.tr("clean.browserWarn")
-                }
-                BadgeSlot {
-                    badgeName: "shaderWarnLbl"
-                    active: cleanCard.isShader
-                    glyph: "gamepad"
-                    tint: window.warning
-                    label: window.tr("clean.shaderWarn")
-                }
-                BadgeSlot {
-                    badgeName: "adminLbl"
-                    active: cleanCard.adminKey !== ""
-                    glyph: "shield"
-                    tint: window.warning
-                    label: cleanCard.adminKey !== "" ? window.tr(cleanCard.adminKey) : ""
-                }
-                Item {
+                RowLayout {
+                    visible: cleanCard.isDanger || cleanCard.hasBrowserWarn || cleanCard.isShader || cleanCard.adminKey !== ""
                     Layout.fillWidth: true
+                    spacing: 8
+
+                    BadgeSlot {
+                        id: dangerSlot
+                        badgeName: "dangerLbl"
+                        active: cleanCard.isDanger
+                        glyph: "warning"
+                        tint: window.danger
+                        fillAlpha: 0.15
+                        label: window.tr("lbl.dangerZone")
+                    }
+                    BadgeSlot {
+                        id: browserSlot
+                        badgeName: "browserWarnLbl"
+                        active: cleanCard.hasBrowserWarn
+                        glyph: "warning"
+                        tint: window.warning
+                        label: window.tr("clean.browserWarn")
+                    }
+                    BadgeSlot {
+                        id: shaderSlot
+                        badgeName: "shaderWarnLbl"
+                        active: cleanCard.isShader
+                        glyph: "gamepad"
+                        tint: window.warning
+                        label: window.tr("clean.shaderWarn")
+                    }
+                    BadgeSlot {
+                        id: adminSlot
+                        badgeName: "adminLbl"
+                        active: cleanCard.adminKey !== ""
+                        glyph: "shield"
+                        tint: window.warning
+                        label: cleanCard.adminKey !== "" ? window.tr(cleanCard.adminKey) : ""
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
                 }
             }
             Text {
+                objectName: "cleanDesc"
                 Layout.fillWidth: true
                 text: window.tr(cleanCard.model.descKey)
                 textFormat: Text.PlainText
@@ -176,6 +204,7 @@ Rectangle {
         }
 
         Rectangle {
+            id: sizePill
             Layout.preferredHeight: 32
             Layout.preferredWidth: Math.min(sizeTxt.implicitWidth + 22, 120)
             radius: 9

@@ -14,7 +14,7 @@ ColumnLayout {
         id: card
         objectName: "cleanSummaryCard"
         Layout.fillWidth: true
-        Layout.preferredHeight: window.cleanWorking ? 214 : 180
+        Layout.preferredHeight: (window.cleanWorking ? 214 : 180) + figureRow.stackedExtra
         radius: 22
         clip: true
         color: window.bgCard
@@ -90,37 +90,46 @@ ColumnLayout {
                 }
             }
 
-            RowLayout {
+            // The clean button beside the figures, or under them where the width leaves no room.
+            AdaptiveRow {
+                id: figureRow
                 Layout.fillWidth: true
-                spacing: 18
+                columnSpacing: 18
+                rowSpacing: 14
 
-                Figure {
-                    figureName: "cleanToReclaim"
-                    value: cleanRoot.formatSize(cleanRoot._checkedMb)
-                    tint: window.neonCyan
-                    caption: window.tr("lbl.toReclaim")
-                    extra: cleanRoot._trashMb > 0
-                           ? Rules.fill(window.tr("clean.toRecycleBinShort"), [cleanRoot.formatSize(cleanRoot._trashMb)]) : ""
-                }
-                Divider {}
-                Figure {
-                    figureName: "cleanSelectedCount"
-                    value: cleanRoot._effectiveCount + "/" + cleanModel.count
-                    tint: window.neonGreen
-                    caption: window.tr("lbl.selected")
-                }
-                Divider {
-                    visible: window.cleanedMb > 0
-                }
-                Figure {
-                    figureName: "cleanReclaimedFigure"
-                    visible: window.cleanedMb > 0
-                    value: cleanRoot.formatSize(window.cleanedMb)
-                    tint: window.textPrimary
-                    caption: window.tr("lbl.reclaimed")
-                }
-                Item {
+                RowLayout {
+                    id: figures
                     Layout.fillWidth: true
+                    spacing: 18
+
+                    Figure {
+                        figureName: "cleanToReclaim"
+                        value: cleanRoot.formatSize(cleanRoot._checkedMb)
+                        tint: window.neonCyan
+                        caption: window.tr("lbl.toReclaim")
+                        extra: cleanRoot._trashMb > 0
+                               ? Rules.fill(window.tr("clean.toRecycleBinShort"), [cleanRoot.formatSize(cleanRoot._trashMb)]) : ""
+                    }
+                    Divider {}
+                    Figure {
+                        figureName: "cleanSelectedCount"
+                        value: cleanRoot._effectiveCount + "/" + cleanModel.count
+                        tint: window.neonGreen
+                        caption: window.tr("lbl.selected")
+                    }
+                    Divider {
+                        visible: window.cleanedMb > 0
+                    }
+                    Figure {
+                        figureName: "cleanReclaimedFigure"
+                        visible: window.cleanedMb > 0
+                        value: cleanRoot.formatSize(window.cleanedMb)
+                        tint: window.textPrimary
+                        caption: window.tr("lbl.reclaimed")
+                    }
+                    Item {
+                        Layout.fillWidth: true
+                    }
                 }
 
                 Rectangle {

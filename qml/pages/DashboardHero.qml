@@ -15,6 +15,17 @@ Rectangle {
 
     readonly property real drift: 2 * Math.PI * dashRoot.pulseValue
     readonly property color statusTone: window.optimizationDone ? window.neonGreen : window.warning
+    // Beside the gauge, the figures in one row and the two buttons side by side need more room
+    // than a narrow window (a small or scaled screen) leaves the card, in the longer language
+    // especially: there the figures stand two by two and the buttons one above the other.
+    readonly property real besideGauge: width - 2 * 20 - 130 - 22
+    // The four figures, their three rules and the gaps between the row's eight cells.
+    readonly property real figuresNeed: appliedFigure.implicitWidth + tasksFigure.implicitWidth + reclaimedFigure.implicitWidth
+                                        + pointsFigure.implicitWidth + 3 * 1 + 7 * 14
+    readonly property real buttonsNeed: fullBoostRow.implicitWidth + 2 * 16 + 10 + Math.max(200, quickRow.implicitWidth + 2 * 16)
+    readonly property bool compact: besideGauge < Math.max(figuresNeed, buttonsNeed)
+
+    implicitHeight: Math.max(230, heroColumn.implicitHeight + 2 * 20)
 
     radius: 22
     color: window.bgCard
@@ -62,6 +73,7 @@ Rectangle {
     }
 
     ColumnLayout {
+        id: heroColumn
         anchors.fill: parent
         anchors.margins: 20
         spacing: 10
@@ -266,11 +278,14 @@ Rectangle {
                     lineHeight: 1.15
                 }
 
-                RowLayout {
+                GridLayout {
                     Layout.fillWidth: true
-                    spacing: 14
+                    columns: hero.compact ? 2 : 8
+                    columnSpacing: 14
+                    rowSpacing: 8
 
                     Figure {
+                        id: appliedFigure
                         objectName: "dashAppliedFigure"
                         value: dashRoot.appliedKnown ? String(dashRoot.appliedChanges) : Rules.dash
                         ink: window.neonGreen
@@ -278,6 +293,7 @@ Rectangle {
                     }
                     Rule {}
                     Figure {
+                        id: tasksFigure
                         objectName: "dashTasksFigure"
                         value: window.playbookDoneCount + "/" + backend.playbookCount
                         ink: window.neonCyan
@@ -285,6 +301,7 @@ Rectangle {
                     }
                     Rule {}
                     Figure {
+                        id: reclaimedFigure
                         objectName: "dashReclaimedFigure"
                         value: Rules.reclaimedText(window.cleanedMb)
                         ink: window.textPrimary
@@ -292,12 +309,14 @@ Rectangle {
                     }
                     Rule {}
                     Figure {
+                        id: pointsFigure
                         objectName: "dashPointsFigure"
                         value: Rules.pointsText(window.restorePointsLoaded, window.restorePoints, backend.isAdmin())
                         ink: window.textPrimary
                         caption: window.tr("lbl.points2")
                     }
                     Item {
+                        visible: !hero.compact
                         Layout.fillWidth: true
                     }
                 }
@@ -306,16 +325,18 @@ Rectangle {
                     Layout.fillHeight: true
                 }
 
-                RowLayout {
+                GridLayout {
                     Layout.fillWidth: true
-                    spacing: 10
+                    columns: hero.compact ? 1 : 2
+                    columnSpacing: 10
+                    rowSpacing: 10
 
                     // ---- Full optimization: opens the optimization page ----
 
                     Rectangle {
                         objectName: "dashFullBoost"
                         Layout.fillWidth: true
-                        Layout.minimumWidth: 220
+                        Layout.minimumWidth: hero.compact ? 0 : 220
                         Layout.preferredHeight: 42
                         radius: 12
                         clip: true
@@ -334,6 +355,7 @@ Rectangle {
                             active: bigBtnMa.containsMouse
                         }
                         Row {
+                            id: fullBoostRow
                             anchors.centerIn: parent
                             spacing: 9
 
@@ -379,6 +401,7 @@ Rectangle {
                                                                          plan: plan, busyFlags: [busy] })
                         readonly property bool canClick: Rules.quickClickable(mode)
 
+                        Layout.fillWidth: hero.compact
                         Layout.preferredWidth: 200
                         Layout.preferredHeight: 42
                         radius: 12
@@ -395,6 +418,7 @@ Rectangle {
                         }
 
                         Row {
+                            id: quickRow
                             anchors.centerIn: parent
                             spacing: 8
 
@@ -457,6 +481,7 @@ Rectangle {
     }
 
     component Rule: Rectangle {
+        visible: !hero.compact
         Layout.preferredWidth: 1
         Layout.preferredHeight: 26
         color: window.borderSubtle

@@ -91,17 +91,19 @@ Item {
         onTriggered: dashRoot.currentDateTime = Rules.clockText(new Date())
     }
 
-    // Asks for the system information once the page is seen while it has none; stays bound, so
-    // it asks again after each return to the page while the list is still empty.
+    // Asks for the system information and the disks once the page is seen while it has none;
+    // stays bound, so it asks again after each return to the page while a list is still empty.
     Timer {
         id: firstShowTimer
         objectName: "dashFirstShowTimer"
         interval: 650
         running: dashRoot.visible && window.renderActive
         onTriggered: {
-            const rows = window.systemInfoDetailed
-            if (!rows || rows.length === 0)
+            const scans = Rules.firstShowScans(window.systemInfoDetailed, window.diskHealthData, window.scanningDisks)
+            if (scans.info)
                 backend.scanDetailedSystemInfo()
+            if (scans.disks)
+                backend.scanDiskHealth()
         }
     }
 
@@ -124,7 +126,7 @@ Item {
 
         DashboardHero {
             Layout.fillWidth: true
-            Layout.preferredHeight: 230
+            Layout.preferredHeight: implicitHeight
         }
 
         TweakGuardCard {

@@ -190,7 +190,8 @@ Rectangle {
         // ---- Header ----
         Item {
             width: parent.width
-            height: 44
+            // Taller where a narrow window wraps the title.
+            height: Math.max(44, headerTexts.implicitHeight)
 
             Rectangle {
                 id: headerTile
@@ -210,6 +211,7 @@ Rectangle {
             }
 
             Column {
+                id: headerTexts
                 anchors.left: headerTile.right
                 anchors.leftMargin: 12
                 anchors.right: rescanBtn.left
@@ -218,12 +220,12 @@ Rectangle {
                 spacing: 3
 
                 Text {
-                    width: Math.min(implicitWidth, parent.width)
+                    width: parent.width
                     text: card.tr("gleft.title")
                     font.pixelSize: 16
                     font.bold: true
                     color: window.textPrimary
-                    elide: Text.ElideRight
+                    wrapMode: Text.WordWrap
                 }
                 Text {
                     id: summaryText

@@ -65,13 +65,18 @@ ColumnLayout {
         }
     }
 
+    // Four tiles in a row where each has room for its caption, two by two where a narrow window
+    // would cut them.
     GridLayout {
+        id: tileGrid
+        readonly property real tileNeed: Math.max(cpuTile.neededWidth, ramTile.neededWidth, gpuTile.neededWidth, netTile.neededWidth)
         Layout.fillWidth: true
-        columns: 4
+        columns: width >= 4 * tileNeed + 3 * columnSpacing ? 4 : 2
         rowSpacing: 10
         columnSpacing: 10
 
         LiveStatCard {
+            id: cpuTile
             objectName: "dashCpuTile"
             delegateIndex: 0
             labelText: window.tr("dash.cpu")
@@ -79,6 +84,7 @@ ColumnLayout {
             tile: section.tiles[0]
         }
         LiveStatCard {
+            id: ramTile
             objectName: "dashRamTile"
             delegateIndex: 1
             labelText: window.tr("dash.ram")
@@ -86,6 +92,7 @@ ColumnLayout {
             tile: section.tiles[1]
         }
         LiveStatCard {
+            id: gpuTile
             objectName: "dashGpuTile"
             delegateIndex: 2
             labelText: window.tr("dash.gpu")
@@ -93,6 +100,7 @@ ColumnLayout {
             tile: section.tiles[2]
         }
         LiveStatCard {
+            id: netTile
             objectName: "dashNetTile"
             delegateIndex: 3
             labelText: window.tr("dash.net")
@@ -115,6 +123,8 @@ ColumnLayout {
         readonly property real progressValue: tile.progress
         readonly property string subText: tile.subText
         readonly property real entry: Rules.stagger(dashRoot.pageEntryProgress, delegateIndex)
+        // The width that shows its caption whole: margins, icon tile and gap around it.
+        readonly property real neededWidth: 2 * 14 + 28 + 8 + caption.implicitWidth
 
         Layout.fillWidth: true
         Layout.preferredWidth: 1
@@ -166,6 +176,7 @@ ColumnLayout {
                     }
                 }
                 Text {
+                    id: caption
                     Layout.fillWidth: true
                     text: card.labelText
                     color: window.textSecondary

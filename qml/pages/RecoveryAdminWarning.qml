@@ -8,7 +8,7 @@ import "../components"
 Rectangle {
     objectName: "recAdminWarning"
 
-    Layout.preferredHeight: 56
+    Layout.preferredHeight: Math.max(56, warningRow.implicitHeight + 24)
     radius: 14
     color: Palette.withAlpha(window.warning, 0.08)
     border.width: 1
@@ -18,6 +18,7 @@ Rectangle {
     readonly property bool elevated: backend.isAdmin()
 
     RowLayout {
+        id: warningRow
         anchors.fill: parent
         anchors.leftMargin: 18
         anchors.rightMargin: 18
@@ -44,6 +45,8 @@ Rectangle {
             font.pixelSize: 12
             font.weight: Font.Bold
             font.letterSpacing: 0.5
+            // Two lines where a narrow window leaves no room for one.
+            wrapMode: Text.WordWrap
         }
     }
 }

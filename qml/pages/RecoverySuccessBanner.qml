@@ -116,9 +116,10 @@ Rectangle {
                 ColorAnimation { duration: 120 }
             }
 
-            Text {
+            SymbolGlyph {
                 anchors.centerIn: parent
-                text: "×"
+                symbol: "×"
+                fallbackKind: "close"
                 color: window.neonGreenText
                 font.pixelSize: 16
                 font.weight: Font.Bold

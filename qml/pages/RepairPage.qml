@@ -302,7 +302,7 @@ Item {
                             Layout.preferredHeight: 38
                             radius: 11
                             color: Palette.withAlpha(toolCard.accent, 0.14)
-                            VectorIcon { anchors.centerIn: parent; width: 18; height: 18; kind: modelData.icon; tint: toolCard.accent }
+                            VectorIcon { anchors.centerIn: parent; width: 18; height: 18; kind: modelData.icon; tint: window.textTone(toolCard.accent) }
                         }
                         ColumnLayout {
                             id: toolText

@@ -172,7 +172,7 @@ Item {
                 SettingsToggle {
                     settingKey: modelData.settingKey
                     labelKey: modelData.labelKey
-                    descKey: modelData.descKey
+                    descKey: Rules.toggleDescKey(modelData, backend.trayAvailable)
                     iconName: modelData.icon
                     defaultVal: modelData.fallback
                     showSep: index > 0

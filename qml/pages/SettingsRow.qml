@@ -16,7 +16,7 @@ Item {
     default property alias control: controlSlot.data
 
     Layout.fillWidth: true
-    implicitHeight: 70
+    implicitHeight: Math.max(70, texts.implicitHeight + 24)
 
     RowLayout {
         anchors.fill: parent
@@ -38,6 +38,7 @@ Item {
             }
         }
         ColumnLayout {
+            id: texts
             Layout.fillWidth: true
             spacing: 2
             Text {
@@ -54,6 +55,10 @@ Item {
                 Layout.fillWidth: true
                 text: row.description
                 textFormat: Text.PlainText
+                // Up to three lines where the row's control leaves it little room, as a switch's
+                // description does.
+                wrapMode: Text.WordWrap
+                maximumLineCount: 3
                 elide: row.descriptionElide === Text.ElideNone ? Text.ElideRight : row.descriptionElide
                 color: window.textMuted
                 font.pixelSize: 11

@@ -99,6 +99,7 @@ Rectangle {
                 font.bold: true
             }
             Text {
+                objectName: "stDesc"
                 width: parent.width
                 height: Math.ceil(implicitHeight)
                 text: window.tr(stRow.descKey)

@@ -45,10 +45,20 @@ Rectangle {
         backend.setSelection("optimization", tweakId, desired)
     }
 
+    // The chips take one line where the card's width leaves them room (what the margins, the check
+    // box, the icon tile, the status pill and the gaps between them leave), and wrap to a second
+    // where a narrow window does not: the card grows by that line. Measured from the chips' own
+    // widths, so that a card far from the view, which lays nothing out, has its height all the same.
+    readonly property real chipRoom: width - 14 - 16 - 24 - 42 - 3 * 14 - statusPill.Layout.preferredWidth
+    readonly property real chipsWidth: riskBadge.implicitWidth + 6 + impactBadge.implicitWidth
+                                       + (needsRestart === true ? 6 + restartBadge.implicitWidth : 0)
+                                       + (reversible === false ? 6 + noUndoBadge.implicitWidth : 0)
+    readonly property bool chipsWrap: chipsWidth > chipRoom
+
     objectName: "taskCard_" + tweakId
     visible: optRoot.activeCategory === "all" || optRoot.activeCategory === category
     Layout.fillWidth: true
-    Layout.preferredHeight: 86
+    Layout.preferredHeight: chipsWrap ? 86 + impactBadge.implicitHeight + 6 : 86
     radius: 14
     border.width: 1
     color: optRoot.tone(Rules.cardFill(isChecked, status, hovered))
@@ -213,7 +223,8 @@ Rectangle {
                 font.pixelSize: 11
                 elide: Text.ElideRight
             }
-            RowLayout {
+            Flow {
+                Layout.fillWidth: true
                 spacing: 6
 
                 Badge {
@@ -231,6 +242,7 @@ Rectangle {
                     }
                 }
                 Badge {
+                    id: impactBadge
                     objectName: "impactChip"
                     padding: 12
                     fill: optRoot.tone(taskCard.impactLook.fill)
@@ -238,6 +250,7 @@ Rectangle {
                     text: window.tr("opt.impact") + ": " + window.tr(taskCard.impactLook.textKey)
                 }
                 Badge {
+                    id: restartBadge
                     objectName: "restartChip"
                     visible: taskCard.needsRestart === true
                     padding: 18
@@ -252,6 +265,7 @@ Rectangle {
                     }
                 }
                 Badge {
+                    id: noUndoBadge
                     objectName: "noUndoChip"
                     visible: taskCard.reversible === false
                     padding: 12
@@ -269,13 +283,11 @@ Rectangle {
                     ToolTip.visible: noUndoMa.containsMouse && !window.dialogOpen
                     ToolTip.text: window.tr("opt.noAutoUndoTip")
                 }
-                Item {
-                    Layout.fillWidth: true
-                }
             }
         }
 
         Rectangle {
+            id: statusPill
             objectName: "taskBadge"
             // Wide enough for the longest status text in either language.
             Layout.preferredWidth: Math.max(90, badgeText.implicitWidth + 16)
@@ -314,8 +326,8 @@ Rectangle {
         // A dot or an icon before the text; none when null.
         property Item mark: null
 
-        Layout.preferredWidth: badgeLbl.implicitWidth + padding
-        Layout.preferredHeight: 18
+        implicitWidth: badgeLbl.implicitWidth + padding
+        implicitHeight: 18
         radius: 5
         color: fill
 

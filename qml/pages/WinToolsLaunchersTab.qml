@@ -44,6 +44,7 @@ ColumnLayout {
 
             WinToolsParagraph {
                 required property var modelData
+                objectName: "diskLine"
                 color: Rules.diskLow(modelData) ? window.warningText : window.textPrimary
                 text: Rules.diskLine(window.lang, modelData)
             }

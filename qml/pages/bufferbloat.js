@@ -463,9 +463,10 @@ function gradeScale(lang, limits) {
         return ""
     var grades = ["A+", "A", "B", "C", "D"]
     var parts = []
+    // A number keeps its unit on its line (a no-break space between them).
     for (var i = 0; i < 5; ++i)
-        parts.push(grades[i] + " < " + L[i] + " ms")
-    return parts.join(", ") + ", F " + pick(lang, "od ", "from ") + L[4] + " ms"
+        parts.push(grades[i] + " < " + L[i] + "\u00a0ms")
+    return parts.join(", ") + ", F " + pick(lang, "od ", "from ") + L[4] + "\u00a0ms"
 }
 
 function closingText(lang, bb, hosts) {

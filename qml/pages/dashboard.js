@@ -162,6 +162,17 @@ function stagger(p, k) {
     return Math.min(1, Math.max(0, (p - 0.05 * k) * 3))
 }
 
+// ---- the page's scans ----
+
+// What the page asks for once it is seen (and again on each return while a list is still
+// empty): the system information and the disks together, so that neither the card's disk list
+// nor the disk health section waits empty for the periodic refresh. A disk scan under way is left
+// to finish.
+function firstShowScans(infoRows, disks, scanningDisks) {
+    const empty = function (list) { return Mirror.falseLike(list) || !(list.length > 0) }
+    return { info: empty(infoRows), disks: empty(disks) && scanningDisks !== true }
+}
+
 // ---- disk health ----
 
 // A value of the scan as text; a missing or empty one reads "N/A" like one the scan did not get.

@@ -100,6 +100,18 @@ function chartCeiling(peak) {
     return ceiling
 }
 
+// A value on a chart's axis: milliseconds up to 9,999, then seconds (one decimal below 100 s),
+// so no label is wider than "9999 ms" in the charts' left margin.
+function axisLabel(v) {
+    if (!isNumber(v) || v < 0)
+        return ""
+    if (v < 10000)
+        return Math.round(v) + " ms"
+    if (v < 100000)
+        return String(Math.round(v / 100) / 10) + " s"
+    return Math.round(v / 1000) + " s"
+}
+
 // The highest value of the series, at least `floor`; lost points (−1) never raise it.
 function seriesPeak(seriesList, floor) {
     var peak = isNumber(floor) && floor > 0 ? floor : 0

@@ -51,6 +51,14 @@ var cleanItems = [
     { name: "Cache Discord", pl: "Discord", en: "Discord" }
 ]
 
+// The text under a switch: the tray switch says why closing minimises the window where the
+// desktop shows no tray icon.
+function toggleDescKey(toggle, trayAvailable) {
+    if (toggle.settingKey === "minimizeToTray" && trayAvailable === false)
+        return "set.minimizeTrayNoTrayD"
+    return toggle.descKey
+}
+
 function pick(lang, pl, en) {
     return lang === "pl" ? pl : en
 }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a window test on a virtual X display of its own, keeping its screenshots in the given
-# folder. A missing virtual display fails the test with the Debian package to install.
+# folder. A missing virtual display fails the test with the Debian package to install. The
+# display is 1280 x 800 unless PACEFIRE_XVFB_SCREEN gives another size ("1366x768").
 set -u
 program=$1
 shots=$2
@@ -15,7 +16,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # window tests start at once under ctest -j, and a number picked by a script before its server
 # takes it (xvfb-run -a) can be taken by another server in between.
 ready=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$ready" 2>"$ready.log" &
+Xvfb -displayfd 3 -screen 0 "${PACEFIRE_XVFB_SCREEN:-1280x800}x24" -nolisten tcp 3>"$ready" 2>"$ready.log" &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$ready" "$ready.log"' EXIT
 trap 'exit 143' TERM INT HUP

@@ -24,6 +24,7 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 
 namespace {
 
@@ -140,7 +141,11 @@ void addSteps(Drive &d)
             return false;
         if (d.driver.firstPoll()) {
             d.driver.backend()->setAppLanguage(QStringLiteral("en"));
-            d.driver.window()->setHeight(800);
+            // As tall as the screen lets it be, its top at the screen's: the card and its list show
+            // without scrolling, and nothing of the window lies off the screen.
+            QQuickWindow *window = d.driver.window();
+            const QRect area = window->screen()->availableGeometry();
+            window->setGeometry(window->x(), area.top(), window->width(), qMin(800, area.height()));
             seedSteam();
             QObject::connect(gl, &GameLeftovers::changed, gl, [&d, gl] {
                 const QString state = gl->state();

@@ -1,8 +1,9 @@
 // Runs the program's own start-up in this process on a fresh simulated machine and drives the
 // real window as a user would: it waits for the splash to leave, visits every page through its
 // keyboard shortcut (or the page property where a page has none), opens and closes the sidebar's
-// status popup, lets the service post a notification and checks that it shows as a toast, opens
-// the shortcut help, then quits as the desktop session does. Any QML warning fails it, except
+// status popup, lets the service post a notification and checks that it shows as a toast below
+// the title bar, closes the window where no tray icon shows (it minimises), opens the shortcut
+// help, then quits as the desktop session does. Any QML warning fails it, except
 // those that a member the services do not offer yet explains (listed on the output). With
 // PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
@@ -27,6 +28,13 @@ bool pageShown(ProgramDriver &driver, int page)
     return driver.window()->property("selectedPage").toInt() == page && slot
         && slot->property("status").toInt() == 1 /* Loader.Ready */ && stack
         && qFuzzyCompare(stack->property("opacity").toReal(), 1.0);
+}
+
+// A toast that has slid into place: 16 px below the title bar, whose buttons it leaves free.
+bool toastInPlace(ProgramDriver &driver, QObject *toast)
+{
+    const QQuickItem *bar = driver.item(QStringLiteral("customTitleBar"));
+    return bar && qFuzzyCompare(toast->property("y").toReal(), bar->mapToScene(QPointF(0, bar->height())).y() + 16);
 }
 
 void startDriver()
@@ -86,7 +94,7 @@ void startDriver()
         }
         QObject *toast = driver->part(QStringLiteral("toastContainer"));
         if (!driver->window()->property("toastVisible").toBool() || !toast
-            || driver->window()->property("toastMessage").toString() != *expectedToast || toast->property("y").toReal() != 16)
+            || driver->window()->property("toastMessage").toString() != *expectedToast || !toastInPlace(*driver, toast))
             return false;
         driver->shoot(QStringLiteral("toast"));
         return true;
@@ -103,9 +111,30 @@ void startDriver()
         }
         QObject *toast = driver->part(QStringLiteral("toastContainer"));
         if (!driver->window()->property("toastVisible").toBool() || !toast
-            || !driver->window()->property("toastMessage").toString().contains(kept) || toast->property("y").toReal() != 16)
+            || !driver->window()->property("toastMessage").toString().contains(kept) || !toastInPlace(*driver, toast))
             return false;
         driver->shoot(QStringLiteral("toast-long-path"));
+        return true;
+    });
+    // No notification area here (offscreen, or a bare X server): a window hidden to the tray
+    // could never be brought back, so the title bar's close minimises it.
+    driver->addStep(QStringLiteral("closing without a tray minimises the window and leaves it reachable"), [driver] {
+        QQuickItem *close = driver->item(QStringLiteral("titleCloseMa"));
+        if (!close)
+            return false;
+        if (driver->firstPoll()) {
+            if (driver->backend()->trayAvailable() || !driver->backend()->minimizeToTray())
+                driver->fail(QStringLiteral("the drive expects no tray and the setting to minimise to it"));
+            driver->click(close);
+        }
+        QQuickWindow *window = driver->window();
+        if (!window->isVisible()) {
+            driver->fail(QStringLiteral("the window was hidden with no tray icon to bring it back"));
+            return true;
+        }
+        if (window->visibility() != QWindow::Minimized)
+            return false;
+        window->showNormal();
         return true;
     });
     driver->addStep(QStringLiteral("Ctrl+/ opens the shortcut help"), [driver] {

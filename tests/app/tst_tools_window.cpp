@@ -432,6 +432,18 @@ void polishFirstScan(Drive &d)
         d.driver.shoot(QStringLiteral("tools-07-polish-first-scan"));
         return true;
     });
+    // The machine's disk as the dashboard shows it (570 GB free), not the host's.
+    d.driver.addStep(QStringLiteral("the Steam / Epic tab tells the simulated disk's free space"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.window()->setProperty("windowsToolsTab", 2);
+        const QList<QQuickItem *> lines = ProgramDriver::findItems(d.page.root(), QStringLiteral("diskLine"));
+        if (lines.size() != 1 || !ProgramDriver::shown(lines.first()))
+            return d.driver.waitingFor(QStringLiteral("%1 disk lines shown").arg(lines.size()));
+        if (ProgramDriver::textOf(lines.first()) != QStringLiteral("C: — 570 GB wolnego miejsca"))
+            d.driver.fail(QStringLiteral("the disk line says \"%1\"").arg(ProgramDriver::textOf(lines.first())));
+        d.driver.shoot(QStringLiteral("tools-08-polish-steam-epic"));
+        return true;
+    });
 }
 
 const Start kStarts[] = {
@@ -440,7 +452,8 @@ const Start kStarts[] = {
     {"windowsToolsChangeAndUndo", windowsToolsChangeAndUndo,
      "PASS: the first scan ran once, Game Bar was removed through its confirmation while the other actions waited, and the "
      "capture change was undone"},
-    {"polishFirstScan", polishFirstScan, "PASS: in Polish the first scan's banner took its place on the page"},
+    {"polishFirstScan", polishFirstScan,
+     "PASS: in Polish the first scan's banner took its place on the page and the Steam / Epic tab told the machine's disk"},
     {"gamingRefreshTrial", gamingRefreshTrial,
      "PASS: the refresh trial counted down on the page, was kept, restored and reverted, and the links reached the desktop"},
 };

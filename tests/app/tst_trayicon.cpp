@@ -25,6 +25,7 @@ private slots:
     void showHideAndIconClicks();
     void balloonClickOpensTheDashboard();
     void exitPassesTheBusyGate();
+    void showTellsWhetherTheDesktopShowsIt();
     void withoutWindowOnlyExitAndTexts();
 
 private:
@@ -129,6 +130,21 @@ void TestTrayIcon::showHideAndIconClicks()
     emit m_backend->showWindowRequested();
     QVERIFY(m_window->visibility() != QWindow::Minimized);
     QVERIFY(m_window->isVisible());
+}
+
+// The window's close asks the service whether a tray icon would bring a hidden window back; the
+// offscreen platform, as a desktop without a notification area, has none.
+void TestTrayIcon::showTellsWhetherTheDesktopShowsIt()
+{
+    QVERIFY(!m_backend->trayAvailable());
+    TrayIcon tray(*m_backend, m_window.get());
+    QSignalSpy changed(m_backend.get(), &Backend::trayAvailableChanged);
+    m_backend->setTrayAvailable(true);
+    tray.show();
+    QCOMPARE(m_backend->trayAvailable(), QSystemTrayIcon::isSystemTrayAvailable());
+    QVERIFY(!m_backend->trayAvailable());
+    QVERIFY(!tray.icon()->isVisible());
+    QCOMPARE(changed.count(), 2);
 }
 
 void TestTrayIcon::balloonClickOpensTheDashboard()

@@ -19,6 +19,7 @@
 #include "features/updates/UpdatesController.h"
 #include "tests/support/BackendTestAccess.h"
 #include "platform/sim/SimMachine.h"
+#include "tests/support/TestMachine.h"
 #include "platform/standin/ZipArchive.h"
 #include "platform/statefile/SettingsFile.h"
 #include "tests/support/ProgramDriver.h"
@@ -165,6 +166,11 @@ void startServer(Drive &d)
         // What the installer of 1.2.0 left in the administrators' folder.
         const QString log = s_machineRoot + QStringLiteral("/C/ProgramData/Pacefire/Pacefire-update-error.log");
         QDir().mkpath(QFileInfo(log).path());
+        // The program has not opened the machine yet: its folder, as the elevated installer made it.
+        QString error;
+        const auto machine = platform::sim::SimMachine::open(s_machineRoot, TestMachine::standinPath(), {}, &error);
+        if (!machine || !machine->simFiles().setOwner(QFileInfo(log).path(), QStringLiteral("S-1-5-32-544")))
+            d.driver.fail(QStringLiteral("cannot give the installer's folder to the administrators: %1").arg(error));
         QFile file(log);
         if (!file.open(QIODevice::WriteOnly)
             || file.write("\xEF\xBB\xBFversion: 1.2.0\r\nattempt: 6f1c2d3e-4a5b-4c6d-8e9f-0a1b2c3d4e5f\r\n"

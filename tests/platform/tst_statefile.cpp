@@ -1,5 +1,6 @@
 #include "platform/statefile/StateFile.h"
 #include "platform/statefile/StateFileWriter.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/Patience.h"
 #include "tests/support/UnprivilegedRun.h"
 
@@ -31,6 +32,8 @@ private slots:
     void writerKeepsOrder();
     void passingFailuresAreTriedAgain_data();
     void passingFailuresAreTriedAgain();
+    void writesOnAFullDisk_data();
+    void writesOnAFullDisk();
 };
 
 namespace {
@@ -241,6 +244,85 @@ void TestStateFile::passingFailuresAreTriedAgain()
              0);
     QVERIFY2(output.contains(expected), qPrintable(output));
     QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/state.json.bad")), mode == QLatin1String("stays"));
+}
+
+// On a disk that is really full (a small tmpfs, filled), nothing written replaces a good file or
+// is left beside it, whether the write fails at once, after part of it (a short write), or only
+// when the bytes held back are written out; the failure is told as a full disk to the caller and
+// to the keeper's reporter; an append is cut back to where it was; and once space is freed every
+// write goes through again.
+void TestStateFile::writesOnAFullDisk_data()
+{
+    QTest::addColumn<qint64>("leftFree");
+    QTest::addColumn<int>("size");
+    QTest::newRow("small write, no room") << qint64(0) << 100;
+    QTest::newRow("short write") << qint64(8 * 1024) << 64 * 1024;
+    QTest::newRow("large write, no room") << qint64(0) << 300 * 1024;
+}
+
+void TestStateFile::writesOnAFullDisk()
+{
+    QFETCH(qint64, leftFree);
+    QFETCH(int, size);
+    if (!FullDisk::isolated()) {
+        if (const QString why = FullDisk::unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        QString output;
+        const int status = FullDisk::runTestFunction(QStringLiteral("writesOnAFullDisk:%1").arg(QString::fromLatin1(QTest::currentDataTag())), &output,
+                                                     4 * kPatienceMs);
+        QVERIFY2(status == 0 && output.contains(QLatin1String("PASS   : TestStateFile::writesOnAFullDisk(")), qPrintable(output));
+        return;
+    }
+    QTemporaryDir dir;
+    FullDisk disk(dir.filePath(QStringLiteral("disk")), 512 * 1024);
+    QVERIFY(disk.isValid());
+    const QString path = disk.folder() + QStringLiteral("/state.json");
+    const QString journalPath = disk.folder() + QStringLiteral("/state.journal");
+    QVERIFY(StateFileWriter::replaceNow(path, "good"));
+    QVERIFY(StateFileWriter::replaceNow(journalPath, "head\n"));
+    QFile journal(journalPath);
+    QVERIFY(journal.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered));
+    const QStringList before = QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(disk.fill(leftFree));
+    const QStringList filled = QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden);
+    const QByteArray bytes(size, 'x');
+
+    StateFileWriter::Outcome outcome;
+    QVERIFY(!StateFileWriter::replaceNow(path, bytes, &outcome));
+    QVERIFY2(outcome.diskFull, qPrintable(outcome.error));
+    QCOMPARE(bytesOf(path), QByteArray("good"));
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), filled);
+
+    // Through the ordered writer and a keeper: the caller's ticket and the reporter both say so.
+    QList<StateFileProblem> reports;
+    StateFile keeper(path);
+    keeper.setReporter([&reports](const StateFileProblem &problem) { reports.append(problem); });
+    const StateFileWriter::Outcome saved = keeper.save(bytes).wait();
+    QVERIFY(!saved.ok);
+    QVERIFY(saved.diskFull);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first().kind, StateFileProblem::SaveFailed);
+    QVERIFY(reports.first().diskFull);
+    QCOMPARE(bytesOf(path), QByteArray("good"));
+
+    // An append that does not reach the disk leaves nothing of itself in front of the next one.
+    // (One larger than a block: a small one may still fit in the room the file's last block has.)
+    outcome = {};
+    QVERIFY(!StateFileWriter::appendNow(journal, QByteArray(64 * 1024, 'r'), &outcome));
+    QVERIFY(outcome.diskFull);
+    QCOMPARE(bytesOf(journalPath), QByteArray("head\n"));
+    outcome = {};
+    QVERIFY(!StateFileWriter::roomFor(disk.folder(), 64 * 1024, &outcome));
+    QVERIFY(outcome.diskFull);
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), filled);
+
+    disk.free();
+    QVERIFY(StateFileWriter::replaceNow(path, bytes));
+    QCOMPARE(bytesOf(path), bytes);
+    QVERIFY(StateFileWriter::appendNow(journal, "next\n", nullptr));
+    QCOMPARE(bytesOf(journalPath), QByteArray("head\nnext\n"));
+    QVERIFY(StateFileWriter::roomFor(disk.folder(), 64 * 1024, nullptr));
+    QCOMPARE(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 int main(int argc, char **argv)

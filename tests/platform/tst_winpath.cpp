@@ -58,6 +58,7 @@ void TestWinPath::toLocalMatchesExistingFoldersWithoutCase()
     QCOMPARE(WinPath::toLocal(QStringLiteral("C:\\program files\\NewGame\\Game.exe")),
              c + QStringLiteral("/Program Files/NewGame/Game.exe"));
     QCOMPARE(WinPath::toLocal(QStringLiteral("C:\\Windows\\..\\ProgramData")), c + QStringLiteral("/ProgramData"));
+    QCOMPARE(WinPath::toLocal(QStringLiteral("c:\\\\windows\\\\\\system32\\")), c + QStringLiteral("/Windows/System32"));
     QCOMPARE(WinPath::toLocal(QStringLiteral("D:\\Games")), QString());
     QCOMPARE(WinPath::toLocal(QStringLiteral("relative\\path")), QStringLiteral("relative\\path"));
     QVERIFY(WinPath::equals(QStringLiteral("c:/users/PLAYER"), QStringLiteral("C:\\Users\\Player\\")));
@@ -91,6 +92,9 @@ void TestWinPath::longPaths_data()
     QTest::newRow("dots resolved before counting") << QStringLiteral("C:/steam/../steam/./steamapps//common")
                                                    << QStringLiteral("C:\\steam\\steamapps\\common");
     QTest::newRow("drive root") << QStringLiteral("c:/") << QStringLiteral("c:\\");
+    // Windows reads a run of separators as one, whatever the case of the path.
+    QTest::newRow("runs of separators") << QStringLiteral("c:\\\\steamlibrary\\\\\\steamapps//Common\\") << QStringLiteral("c:\\steamlibrary\\steamapps\\Common");
+    QTest::newRow("runs after a network path's start") << QStringLiteral("\\\\nas\\\\games\\x") << QStringLiteral("\\\\nas\\games\\x");
 }
 
 void TestWinPath::longPaths()
@@ -98,6 +102,8 @@ void TestWinPath::longPaths()
     QFETCH(QString, path);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdWString(WinPath::toLongPath(path)), expected);
+    if (!expected.startsWith(QLatin1String("\\\\?\\")))
+        QCOMPARE(WinPath::fullPath(path), expected);
 }
 
 QTEST_GUILESS_MAIN(TestWinPath)

@@ -31,6 +31,9 @@ private slots:
     void exactValuesComeBack_data();
     void exactValuesComeBack();
     void valuesAlreadyInPlaceAreNotChanged();
+    void createdKeysGoWithTheUndo_data();
+    void createdKeysGoWithTheUndo();
+    void restoredChangesAreForgotten();
     void restoreKeysServicesAndTasks();
     void restoreCommands();
     void restorePower_data();
@@ -241,6 +244,121 @@ void TestPlaybookUndo::exactValuesComeBack()
     QCOMPARE(after.data.toHex(), before.data.toHex());
 }
 
+void TestPlaybookUndo::createdKeysGoWithTheUndo_data()
+{
+    QTest::addColumn<bool>("createsKey"); // the change creates the key itself, not a value in it
+    QTest::addColumn<QStringList>("before"); // keys below kKey that exist before the change
+    QTest::addColumn<QString>("writtenMeanwhile"); // "value" or "subkey" written below a key, after the change
+    QTest::addColumn<bool>("olderRecord"); // a record made before created keys were kept
+    QTest::addColumn<QStringList>("after"); // keys of Made and Made\Deep left after the undo
+    const QStringList both{QStringLiteral("Made"), QStringLiteral("Made\\Deep")};
+    QTest::newRow("every key the change made goes") << false << QStringList() << QString() << false << QStringList();
+    QTest::newRow("a key that was there stays") << false << QStringList{QStringLiteral("Made")} << QString() << false
+                                                << QStringList{QStringLiteral("Made")};
+    QTest::newRow("a key that holds a value now stays, and so do those above it")
+        << false << QStringList() << QStringLiteral("Made=value") << false << QStringList{QStringLiteral("Made")};
+    QTest::newRow("a key with a subkey now stays") << false << QStringList() << QStringLiteral("Made\\Deep=subkey") << false << both;
+    QTest::newRow("a record of an older version deletes no key") << false << QStringList() << QString() << true << both;
+    QTest::newRow("a key the action created goes with the keys above it") << true << QStringList() << QString() << false
+                                                                          << QStringList();
+}
+
+// An undo after a restart deletes the empty keys the change created on the way, and nothing else.
+void TestPlaybookUndo::createdKeysGoWithTheUndo()
+{
+    QFETCH(bool, createsKey);
+    QFETCH(QStringList, before);
+    QFETCH(QString, writtenMeanwhile);
+    QFETCH(bool, olderRecord);
+    QFETCH(QStringList, after);
+    const QString made = kKey + QStringLiteral("\\Made");
+    const QString deep = made + QStringLiteral("\\Deep");
+    for (const QString &key : before)
+        QCOMPARE(registry().createKey(RegHive::LocalMachine, kKey + QLatin1Char('\\') + key, RegAccess::Write), win32::Success);
+    PlaybookAction action = createsKey ? keyAction(false, deep) : valueAction();
+    if (!createsKey) {
+        action.path = QStringLiteral("HKLM\\") + deep;
+        action.data = RegValue::fromDword(1).data;
+    }
+    PlaybookTweak tweak;
+    tweak.id = QStringLiteral("test.created");
+    tweak.actions = {action};
+    const QString store = QDir(m_machine->root()).filePath(QStringLiteral("store.json"));
+    {
+        PlaybookEngine engine;
+        engine.setSnapshotsPath(store);
+        QVERIFY(engine.applyTweak(tweak).isClean());
+    }
+    QVERIFY(keyExists(deep));
+    if (!writtenMeanwhile.isEmpty()) {
+        const QString where = kKey + QLatin1Char('\\') + writtenMeanwhile.section(QLatin1Char('='), 0, 0);
+        if (writtenMeanwhile.endsWith(QLatin1String("=value")))
+            QCOMPARE(registry().setValue(RegHive::LocalMachine, where, QStringLiteral("Other"), RegValue::fromDword(2)), win32::Success);
+        else
+            QCOMPARE(registry().createKey(RegHive::LocalMachine, where + QStringLiteral("\\Child"), RegAccess::Write), win32::Success);
+    }
+
+    PlaybookEngine restarted;
+    restarted.setSnapshotsPath(store);
+    restarted.loadSnapshots();
+    const QString key = actionSnapshotKey(action);
+    if (olderRecord) {
+        bool found = false;
+        PlaybookSnapshot snapshot = restarted.snapshotFor(key, &found);
+        QVERIFY(found && !snapshot.createdKey.isEmpty());
+        snapshot.createdKey.clear();
+        QVERIFY(restarted.recordSnapshot(key, snapshot));
+    }
+    PlaybookResult result;
+    restarted.revertAction(action, key, result);
+    QVERIFY(result.isClean());
+    QCOMPARE(result.changedCount, 1);
+    QStringList left;
+    for (const QString &name : {QStringLiteral("Made"), QStringLiteral("Made\\Deep")}) {
+        if (keyExists(kKey + QLatin1Char('\\') + name))
+            left.append(name);
+    }
+    QCOMPARE(left, after);
+    // The key above the change's keys was there before and stays, whatever happened below it.
+    QVERIFY(keyExists(kKey));
+    QCOMPARE(valueNow(), QStringLiteral("4:09000000"));
+}
+
+// After a restore put targets back: the records of what is back in its previous state end, with
+// the empty keys the change made; a change whose value was there before keeps its record.
+void TestPlaybookUndo::restoredChangesAreForgotten()
+{
+    QCOMPARE(registry().setValue(RegHive::LocalMachine, kKey, QStringLiteral("Same"), RegValue::fromDword(5)), win32::Success);
+    PlaybookAction changed = valueAction();
+    changed.data = RegValue::fromDword(1).data;
+    PlaybookAction alreadyThere = valueAction();
+    alreadyThere.valueName = QStringLiteral("Same");
+    alreadyThere.data = RegValue::fromDword(5).data;
+    PlaybookAction deep = valueAction();
+    deep.path = QStringLiteral("HKLM\\") + kKey + QStringLiteral("\\Made\\Deep");
+    deep.data = RegValue::fromDword(1).data;
+    PlaybookAction stillChanged = valueAction();
+    stillChanged.valueName = QStringLiteral("Kept");
+    stillChanged.data = RegValue::fromDword(1).data;
+    PlaybookTweak tweak;
+    tweak.id = QStringLiteral("test.restored");
+    tweak.actions = {changed, alreadyThere, deep, stillChanged};
+    PlaybookEngine engine;
+    QVERIFY(engine.applyTweak(tweak).isClean());
+
+    // The restore wrote the first value back and removed the deep one; the last stays changed.
+    QCOMPARE(registry().setValue(RegHive::LocalMachine, kKey, QStringLiteral("V"), RegValue::fromDword(9)), win32::Success);
+    QCOMPARE(registry().deleteValue(RegHive::LocalMachine, kKey + QStringLiteral("\\Made\\Deep"), QStringLiteral("V")), win32::Success);
+    QStringList forgotten = engine.forgetRestoredChanges({tweak});
+    forgotten.sort();
+    QStringList expected{actionSnapshotKey(changed), actionSnapshotKey(deep)};
+    expected.sort();
+    QCOMPARE(forgotten, expected);
+    QVERIFY(engine.hasSnapshot(actionSnapshotKey(alreadyThere)));
+    QVERIFY(engine.hasSnapshot(actionSnapshotKey(stillChanged)));
+    QVERIFY(!keyExists(kKey + QStringLiteral("\\Made")));
+}
+
 // A restore that finds the recorded state in place writes nothing and does not count as a change.
 void TestPlaybookUndo::valuesAlreadyInPlaceAreNotChanged()
 {
@@ -256,9 +374,10 @@ void TestPlaybookUndo::valuesAlreadyInPlaceAreNotChanged()
     QVERIFY(!engine.hasSnapshot(actionSnapshotKey(action)));
     QCOMPARE(valueNow(), QStringLiteral("4:09000000"));
     // Nor does deleting a value that is not there, or a service already of its start type.
-    QVERIFY(restoreActionFromSnapshot(valueAction(), kNoOriginal));
-    QVERIFY(!restoreActionFromSnapshot(valueAction(), kNoOriginal));
-    QVERIFY(!restoreActionFromSnapshot(serviceAction(), recorded(QString::number(*m_machine->sim().simServices().startType(QStringLiteral("SysMain"))))));
+    QVERIFY(restoreActionFromSnapshot(valueAction(), kNoOriginal) == RestoreEffect::Changed);
+    QVERIFY(restoreActionFromSnapshot(valueAction(), kNoOriginal) == RestoreEffect::Unchanged);
+    QVERIFY(restoreActionFromSnapshot(serviceAction(), recorded(QString::number(*m_machine->sim().simServices().startType(QStringLiteral("SysMain")))))
+            == RestoreEffect::Unchanged);
 }
 
 void TestPlaybookUndo::restoreKeysServicesAndTasks()

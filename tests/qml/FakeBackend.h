@@ -15,11 +15,12 @@ class FakeBackend : public FakeService
     Q_OBJECT
     // The properties that only steer the fake's answers (what a method returns); Backend has none
     // of them, and tst_fakebackend checks every other property against Backend's.
-    Q_CLASSINFO("controls", "quitResult elevated storedReturnPage elevationOutcome refusedSetting trashSizes nowMs")
+    Q_CLASSINFO("controls", "quitResult undrawableGlyphs elevated storedReturnPage elevationOutcome refusedSetting trashSizes nowMs")
 
     // Settings, theme, language
     Q_PROPERTY(QVariantMap settingsMap MEMBER m_settingsMap NOTIFY settingsChanged)
     Q_PROPERTY(bool minimizeToTray MEMBER m_minimizeToTray NOTIFY settingsChanged)
+    Q_PROPERTY(bool trayAvailable MEMBER m_trayAvailable NOTIFY trayAvailableChanged)
     Q_PROPERTY(QString appLanguage MEMBER m_appLanguage NOTIFY appLanguageChanged)
     Q_PROPERTY(QString appTheme MEMBER m_appTheme NOTIFY appThemeChanged)
 
@@ -172,6 +173,8 @@ class FakeBackend : public FakeService
     // what isAdmin answers, and a setting key whose change setSetting refuses (as the service
     // refuses "autostart" when the start-with-Windows entry cannot be written).
     Q_PROPERTY(bool quitResult MEMBER m_quitResult)
+    // The symbols glyphDrawable() says no installed font draws.
+    Q_PROPERTY(QStringList undrawableGlyphs MEMBER m_undrawableGlyphs)
     Q_PROPERTY(bool elevated MEMBER m_elevated)
     Q_PROPERTY(int storedReturnPage MEMBER m_storedReturnPage)
     Q_PROPERTY(QString elevationOutcome MEMBER m_elevationOutcome)
@@ -214,6 +217,7 @@ public:
     Q_INVOKABLE void feedbackPromptAnswered(const QString &action);
     Q_INVOKABLE void openTrustpilotReview();
     Q_INVOKABLE void copyTextToClipboard(const QString &text);
+    Q_INVOKABLE bool glyphDrawable(const QString &text) const { return !m_undrawableGlyphs.contains(text); }
     Q_INVOKABLE void scanDetailedSystemInfo();
     Q_INVOKABLE void scanDiskHealth();
     Q_INVOKABLE bool isAdmin() const;
@@ -284,6 +288,7 @@ public:
 
 signals:
     void settingsChanged();
+    void trayAvailableChanged();
     void appLanguageChanged();
     void appThemeChanged();
     void notificationReady(const QString &message, const QString &type);
@@ -375,6 +380,7 @@ private:
 
     QVariantMap m_settingsMap;
     bool m_minimizeToTray = true;
+    bool m_trayAvailable = true;
     QString m_appLanguage = QStringLiteral("en");
     QString m_appTheme = QStringLiteral("dark");
     QString m_lastNotification;
@@ -508,6 +514,7 @@ private:
     QString m_updateNotesPl;
     QString m_updateNotesEn;
     bool m_quitResult = true;
+    QStringList m_undrawableGlyphs;
     bool m_elevated = true;
     int m_storedReturnPage = -1;
     QString m_elevationOutcome;

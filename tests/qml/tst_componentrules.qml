@@ -87,8 +87,11 @@ TestCase {
         compare(IconTable.glyph(data.kind), data.glyph)
     }
 
-    function test_iconTableHasFiftyKinds() {
-        compare(Object.keys(IconTable.ligatures).length, 50)
+    // The fifty kinds of the interface, and the crossed-out eye that stands in for the network
+    // row's hide glyph where no font draws it.
+    function test_iconTableHasFiftyOneKinds() {
+        compare(Object.keys(IconTable.ligatures).length, 51)
+        compare(IconTable.glyph("eyeOff"), "visibility_off")
     }
 
     // ---- sidebar status card and popup ----

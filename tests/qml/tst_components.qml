@@ -354,6 +354,29 @@ TestCase {
         compare(findChild(card, "drivesHeading").text, "DISKS:")
     }
 
+    // The network row's show and hide glyphs are emoji: where no installed font draws them they
+    // come from the icon font instead of showing as an empty box.
+    function test_infoCardEyeGlyphFallsBackToTheIconFont_data() {
+        return [
+            { tag: "an emoji font installed", undrawable: [], shown: "\uD83D\uDC41", revealed: "\uD83D\uDE48", icon: false },
+            { tag: "no emoji font", undrawable: ["\uD83D\uDC41", "\uD83D\uDE48"], shown: "visibility", revealed: "visibility_off",
+              icon: true },
+        ]
+    }
+
+    function test_infoCardEyeGlyphFallsBackToTheIconFont(data) {
+        backend.undrawableGlyphs = data.undrawable
+        backend.systemInfoDetailed = scanRows
+        const card = createTemporaryObject(infoCardComponent, window.contentItem)
+        const glyph = findChild(findChild(card, "infoRow1"), "eyeGlyph")
+        verify(glyph !== null)
+        compare(glyph.text, data.shown)
+        compare(glyph.font.family === "Material Icons Outlined", data.icon)
+        mouseClick(findChild(findChild(card, "infoRow1"), "eyeMa"))
+        compare(glyph.text, data.revealed)
+        compare(glyph.font.family === "Material Icons Outlined", data.icon)
+    }
+
     function test_infoCardBuiltInBackground_data() {
         return [
             { tag: "the first scan starts", before: false, after: true, rowsShown: false },

@@ -312,6 +312,8 @@ TestCase {
             { tag: "bin only", r: { state: "done", recycledBytes: 350 * mib }, text: "Moved to the Recycle Bin: 350 MB", warn: false, retry: false },
             { tag: "partial", r: { state: "done", freedBytes: 1.5 * gib, failures: [f("locked"), f("denied")] },
               text: "Reclaimed 1.5 GB", warn: false, retry: false },
+            { tag: "a folder deleted for good", r: { state: "done", freedBytes: 7.2 * mib, recycledBytes: 857 * kib, failures: [f("deletedForGood")] },
+              text: "Reclaimed 7.2 MB  \u2022  857 KB moved to the Recycle Bin", warn: false, retry: false },
             { tag: "nothing, one failure", r: { state: "done", failures: [f("locked")] }, text: "Nothing was removed", warn: true, retry: false },
             { tag: "cancelled", r: { state: "cancelled" }, text: "Stopped  \u2022  Nothing was removed", warn: false, retry: false },
             { tag: "stopped", r: { state: "stopped", code: "steamRunning", freedBytes: 500 * mib },
@@ -342,6 +344,10 @@ TestCase {
                 "Steam AppID 570 (Game folder): strange")
         compare(Rules.failureText(en, { path: "C:\\x", kind: "workshop", reason: "locked", count: "many" }),
                 "C:\\x (Workshop): files in use: 0")
+        // A game folder the shell deleted instead of recycling is named in both languages.
+        const deleted = { name: "Old Game", appid: 0, kind: "folder", reason: "deletedForGood", count: 1 }
+        compare(Rules.failureText(en, deleted), "Old Game (Game folder): deleted for good – Windows did not move it to the Recycle Bin")
+        compare(Rules.failureText(pl, deleted), "Old Game (" + pl("gleft.kind.folder") + "): usunięty na stałe – Windows nie przeniósł go do Kosza")
         const six = []
         for (let i = 0; i < 6; ++i)
             six.push({ name: "G" + i, kind: "shader", reason: "locked", count: i })

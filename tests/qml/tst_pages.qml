@@ -523,6 +523,26 @@ TestCase {
         compare(window.selectedPage, 0)
     }
 
+    // The first sight of the dashboard scans the disks with the system information, unless the
+    // disks are known or a disk scan runs.
+    function test_firstShowScansTheDisks_data() {
+        const disk = { name: "Fast", smart: "Good" }
+        return [
+            { tag: "first start", disks: [], scanning: false, diskScans: 1 },
+            { tag: "disks known", disks: [disk], scanning: false, diskScans: 0 },
+            { tag: "disk scan under way", disks: [], scanning: true, diskScans: 0 },
+        ]
+    }
+
+    function test_firstShowScansTheDisks(data) {
+        backend.diskHealthData = data.disks
+        backend.scanningDisks = data.scanning
+        backend.clearCalls()
+        showDashboard()
+        tryVerify(function () { return backend.callCount("scanDetailedSystemInfo") > 0 }, testCase.patience)
+        compare(backend.callCount("scanDiskHealth"), data.diskScans)
+    }
+
     function test_diskCards() {
         showDashboard()
         verify(!inPage(dash, "diskGrid").visible)

@@ -347,7 +347,7 @@ TestCase {
         verify(shows(up, "no grade"))
         verify(shows(part("bloatTable"), "+120 ms"))
         verify(shows(part("bloatTable"), "\u2248 95 Mb/s"))
-        verify(shows(part("bufferbloatCard"), "A+ < 5 ms, A < 30 ms, B < 60 ms, C < 200 ms, D < 400 ms, F from 400 ms"))
+        verify(shows(part("bufferbloatCard"), "A+ < 5\u00a0ms, A < 30\u00a0ms, B < 60\u00a0ms, C < 200\u00a0ms, D < 400\u00a0ms, F from 400\u00a0ms"))
         // Hover over the chart: the point under the pointer and its phase.
         const chart = part("bloatChart")
         reveal(chart)

@@ -119,6 +119,30 @@ TestCase {
         compare(Net.chartCeiling(data.peak), data.ceiling)
     }
 
+    // Every label of the axes fits the charts' left margin: a 70,000 ms reading took the axis to
+    // 81,920 ms, whose label was cut to "1920 ms".
+    function test_axisLabel_data() {
+        return [
+            { tag: "zero", v: 0, label: "0 ms" }, { tag: "half of 20", v: 10, label: "10 ms" },
+            { tag: "largest in ms", v: 5120, label: "5120 ms" }, { tag: "9,999", v: 9999, label: "9999 ms" },
+            { tag: "10,240 in seconds", v: 10240, label: "10.2 s" }, { tag: "40,960", v: 40960, label: "41 s" },
+            { tag: "81,920", v: 81920, label: "81.9 s" }, { tag: "1,310,720", v: 1310720, label: "1311 s" },
+            { tag: "missing", v: undefined, label: "" }
+        ]
+    }
+
+    function test_axisLabel(data) {
+        compare(Net.axisLabel(data.v), data.label)
+    }
+
+    function test_axisLabelsOfEveryCeilingFitTheMargin() {
+        for (let peak = 1; peak < 1e7; peak *= 1.7) {
+            const ceiling = Net.chartCeiling(peak)
+            for (const v of [0, ceiling / 2, ceiling])
+                verify(Net.axisLabel(v).length <= "9999 ms".length, Net.axisLabel(v))
+        }
+    }
+
     function test_peaks_and_capacity() {
         compare(Net.seriesPeak([[-1, -1], [3, -1, 7]], 0), 7)
         compare(Net.seriesPeak([[-1]], 0), 0)
@@ -278,8 +302,8 @@ TestCase {
                 "Windows did not say whether this connection is metered (with a data limit). The test uses up to about 330 MB of data. Run it anyway?")
         compare(Bloat.meteredText("en", { meteredReason: "metered" }),
                 "Windows marks this connection as metered (with a data limit). The test uses up to about 0.0 MB of data. Run it anyway?")
-        compare(Bloat.gradeScale("en", plan.gradeLimitsMs), "A+ < 5 ms, A < 30 ms, B < 60 ms, C < 200 ms, D < 400 ms, F from 400 ms")
-        compare(Bloat.gradeScale("pl", plan.gradeLimitsMs), "A+ < 5 ms, A < 30 ms, B < 60 ms, C < 200 ms, D < 400 ms, F od 400 ms")
+        compare(Bloat.gradeScale("en", plan.gradeLimitsMs), "A+ < 5\u00a0ms, A < 30\u00a0ms, B < 60\u00a0ms, C < 200\u00a0ms, D < 400\u00a0ms, F from 400\u00a0ms")
+        compare(Bloat.gradeScale("pl", plan.gradeLimitsMs), "A+ < 5\u00a0ms, A < 30\u00a0ms, B < 60\u00a0ms, C < 200\u00a0ms, D < 400\u00a0ms, F od 400\u00a0ms")
         compare(Bloat.gradeScale("en", [5, 30, 60, 200]), "")
         verify(Bloat.closingText("en", { gradeLimitsMs: [1] }).indexOf("(the worse of the two directions): , following") > 0)
         verify(Bloat.closingText("en", {}, ["192.0.2.1", "198.51.100.2"]).indexOf("Pings go to 192.0.2.1 (198.51.100.2 as a fallback)") > 0)

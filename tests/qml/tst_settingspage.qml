@@ -158,6 +158,21 @@ TestCase {
         window.uiAnimationsEnabled = false
     }
 
+    // Without a tray icon the tray switch says why closing minimises the window, in both languages.
+    function test_traySwitchSaysWhyWithoutTray() {
+        const desc = findChild(part("toggle-minimizeToTray"), "stDesc")
+        const texts = { pl: "Ten pulpit nie ma zasobnika systemowego, więc zamknięcie okna minimalizuje je na pasek zadań zamiast je ukrywać",
+                        en: "This desktop has no system tray, so closing the window minimizes it to the taskbar instead of hiding it" }
+        for (const lang of ["pl", "en"]) {
+            window.lang = lang
+            backend.trayAvailable = true
+            compare(desc.text, window.tr("set.minimizeTrayD"))
+            backend.trayAvailable = false
+            compare(desc.text, texts[lang])
+        }
+        window.lang = backend.appLanguage
+    }
+
     // A refused change (the start-with-Windows entry could not be written) shows the old value
     // again before the click returns.
     function test_refusedSwitchFlipsBack() {

@@ -49,9 +49,15 @@ TestCase {
         return found
     }
 
+    // Where a toast stands once it has slid into place: 16 px below the title bar.
+    function toastTop() {
+        const bar = part("customTitleBar")
+        return bar.mapToItem(null, 0, bar.height).y + 16
+    }
+
     // Clicks on the toast once it has slid into place.
     function clickToast(name) {
-        tryCompare(part("toastContainer"), "y", 16, testCase.patience)
+        tryCompare(part("toastContainer"), "y", toastTop(), testCase.patience)
         mouseClick(part(name))
     }
 
@@ -111,6 +117,21 @@ TestCase {
         compare(backend.callCount("requestQuit"), 1)
     }
 
+    // Where the desktop shows no tray icon nothing would bring a hidden window back.
+    function test_closeWithoutTrayMinimises() {
+        openShell()
+        backend.trayAvailable = false
+        win.close()
+        verify(win.visible, "the window stays reachable")
+        compare(win.visibility, Window.Minimized)
+        compare(backend.callCount("requestQuit"), 0)
+        win.showNormal()
+        backend.minimizeToTray = false
+        backend.quitResult = true
+        win.close()
+        compare(backend.callCount("requestQuit"), 1)
+    }
+
     function test_applyThemeSwitchesOnlyForAValidCode() {
         openShell()
         win.applyTheme("Light")
@@ -124,6 +145,22 @@ TestCase {
     }
 
     // ---- toasts ----
+
+    // A toast leaves the title bar free: its minimise and close buttons stay in sight and take
+    // clicks while it shows.
+    function test_toastStandsBelowTheTitleBar() {
+        openShell()
+        win.showToast(new Array(60).join("a long notice "), "warning")
+        const toast = part("toastContainer")
+        tryCompare(toast, "y", toastTop(), testCase.patience)
+        const bar = part("customTitleBar")
+        verify(toast.y >= bar.mapToItem(null, 0, bar.height).y, "the toast starts at " + toast.y)
+        mouseClick(part("titleMinMa"))
+        compare(win.visibility, Window.Minimized)
+        win.showNormal()
+        mouseClick(part("titleCloseMa"))
+        verify(!win.visible, "the close button hid the window to the tray")
+    }
 
     function test_toastQueueKeepsOrderAndTimes() {
         openShell()

@@ -9,7 +9,7 @@ import "qrc:/qt/qml/Pacefire/catalogue.js" as Catalogue
 TestCase {
     name: "TextCatalogue"
 
-    readonly property int expectedKeyCount: 1148
+    readonly property int expectedKeyCount: 1150
 
     Translations {
         id: translations
@@ -164,7 +164,7 @@ TestCase {
             { tag: "leftover kinds", prefix: "gleft.kind.", codes: ["shader", "workshop", "download", "folder"] },
             { tag: "leftover failures", prefix: "gleft.fail.",
               codes: ["locked", "denied", "links", "reinstalled", "changed", "unsafe", "steamRunning",
-                      "tooBigForBin", "noRecycleBin", "notRecycled", "recycleFailed"] },
+                      "tooBigForBin", "noRecycleBin", "notRecycled", "recycleFailed", "deletedForGood"] },
             { tag: "leftover refusals", prefix: "gleft.refused.",
               codes: ["steamRunning", "gameRunning", "busy", "changed", "generic"] },
             { tag: "leftover scan notes", prefix: "gleft.note.",
@@ -277,6 +277,7 @@ TestCase {
             { tag: "power plan confirmation", quoting: "booster.planConfirmUndo", label: "booster.powerRestore", pl: plQuotes, en: straight },
             { tag: "Windows tools link", quoting: "booster.tool.windowsTabDesc", label: "nav.windowsTools", pl: ["zakładce ", "."], en: ["the ", " tab"] },
             { tag: "PRO check time limit", quoting: "prem.rTimeout", label: "prem.na", pl: plQuotes, en: [" ", "."] },
+            { tag: "PRO check finished: the page that shows its report", quoting: "notif.proDone", label: "nav.repair", pl: ["stronie ", "."], en: ["the ", " page"] },
         ]
     }
 

@@ -29,6 +29,7 @@ TestCase {
             { tag: "loadFailed", code: "loadFailed", detail: "", pl: "Nie można wczytać narzędzi Windows.", en: "Could not load the Windows tools." },
             { tag: "startFailed", code: "startFailed", detail: "", pl: "Nie można uruchomić PowerShell.", en: "Could not start PowerShell." },
             { tag: "timeout", code: "timeout", detail: "", pl: "Przekroczono czas oczekiwania. Spróbuj ponownie później.", en: "Timed out. Try again later." },
+            { tag: "answerTooLarge", code: "answerTooLarge", detail: "", pl: "Odpowiedź skryptu jest zbyt duża, by ją odczytać.", en: "The script's answer is too large to read." },
             { tag: "openFailed", code: "openFailed", detail: "", pl: "Nie można otworzyć wybranej aplikacji lub strony. Sprawdź, czy jest zainstalowana.", en: "Could not open the selected app or page. Check that it is installed." },
             { tag: "scan.done", code: "scan.done", detail: "", pl: "Sprawdzono komputer.", en: "PC checked." },
             { tag: "driver.wuOffers", code: "driver.wuOffers", detail: "", pl: "Windows Update oferuje aktualizację sterownika NVIDIA. Najnowszy Game Ready / Studio sprawdź w NVIDIA App.", en: "Windows Update offers an NVIDIA driver update. Check NVIDIA App for the newest Game Ready / Studio driver." },
@@ -86,6 +87,8 @@ TestCase {
             { tag: "display.notFound", code: "display.notFound", detail: "", pl: "Nie znaleziono tego ekranu lub kopii ustawienia. Odśwież listę.", en: "Display or saved setting not found. Refresh the list." },
             { tag: "display.pending", code: "display.pending", detail: "", pl: "Najpierw zachowaj lub cofnij poprzednią zmianę.", en: "Keep or undo the previous change first." },
             { tag: "display.journalFailed", code: "display.journalFailed", detail: "", pl: "Nie można zapisać kopii ustawienia ekranu. Nic nie zmieniono.", en: "Could not save the display backup. Nothing changed." },
+            { tag: "diskFull", code: "diskFull", detail: "C:\\Users\\Ola\\AppData\\Roaming\\Pacefire\\WindowsTools", pl: "Nic nie zmieniono: dysk z folderem C:\\Users\\Ola\\AppData\\Roaming\\Pacefire\\WindowsTools jest pełny, więc Pacefire nie mógł zapisać kopii ustawienia. Zwolnij miejsce na dysku i spróbuj ponownie.", en: "Nothing was changed: the disk holding C:\\Users\\Ola\\AppData\\Roaming\\Pacefire\\WindowsTools is full, so Pacefire could not save the backup of the setting. Free some space on the disk and try again." },
+            { tag: "display.diskFull", code: "display.diskFull", detail: "C:\\Users\\Ola\\AppData\\Roaming\\Pacefire", pl: "Nic nie zmieniono: dysk z folderem C:\\Users\\Ola\\AppData\\Roaming\\Pacefire jest pełny, więc Pacefire nie mógł zapisać kopii ustawienia ekranu. Zwolnij miejsce na dysku i spróbuj ponownie.", en: "Nothing was changed: the disk holding C:\\Users\\Ola\\AppData\\Roaming\\Pacefire is full, so Pacefire could not save the display backup. Free some space on the disk and try again." },
             { tag: "display.revertFailed", code: "display.revertFailed", detail: "144", pl: "Nie udało się przywrócić 144 Hz. Zmień je w Ustawieniach → Ekran → Zaawansowane.", en: "Could not restore 144 Hz. Change it in Settings → Display → Advanced display." },
             { tag: "pin.asking", code: "pin.asking", detail: "", pl: "Windows pyta o potwierdzenie przypięcia. Odpowiedz w oknie systemu.", en: "Windows is asking you to confirm the pin. Answer in the system window." },
             { tag: "pin.done", code: "pin.done", detail: "", pl: "Pacefire jest przypięty do paska zadań.", en: "Pacefire is pinned to the taskbar." },
@@ -104,7 +107,7 @@ TestCase {
 
     function test_codeTableIsComplete() {
         const codes = Rules.knownCodes()
-        compare(codes.length, 75)
+        compare(codes.length, 78)
         const rows = test_codeText_data()
         codes.forEach(function (code) {
             verify(rows.some(function (row) { return row.code === code }), "no row for " + code)

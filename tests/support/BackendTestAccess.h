@@ -107,6 +107,10 @@ public:
         return b.undoChangeNames(ids, advancedScope);
     }
     static void refreshUndoState(Backend &b) { b.refreshUndoState(); }
+    static void notifyUndoOutcome(Backend &b, const Backend::UndoOutcome &outcome, bool advanced)
+    {
+        b.notifyUndoOutcome(outcome, advanced);
+    }
 
     // The queued usage events as "event:item".
     static QStringList queuedUsageEvents(Backend &b)

@@ -12,6 +12,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <QTextOption>
@@ -250,6 +251,7 @@ public:
         : m_window(window)
         , m_frame(frame.convertToFormat(QImage::Format_RGB32))
         , m_windowRect(0, 0, window->width(), window->height())
+        , m_usableRect(usableArea(window))
     {
         // The frame may be rendered at a device pixel ratio above 1; the items' geometry is in
         // logical pixels.
@@ -817,6 +819,14 @@ private:
                 add(QStringLiteral("outside"), n.item, shown,
                     QStringLiteral("at %1, its clips and the window show %2").arg(describeRect(look.rect), describeRect(look.hard)));
             }
+            // What the window shows of it must lie where the screen shows the window: a window
+            // larger than the screen, or placed beyond its edge or under a taskbar, leaves the
+            // control out of the user's reach.
+            const QRectF seen = look.rect.intersected(look.hard).intersected(m_windowRect);
+            if (!m_usableRect.isEmpty() && !seen.isEmpty() && exceeds(seen, m_usableRect, 2)) {
+                add(QStringLiteral("offScreen"), n.item, shown,
+                    QStringLiteral("at %1 of the window, the screen lets it use %2").arg(describeRect(seen), describeRect(m_usableRect)));
+            }
         }
     }
 
@@ -1178,9 +1188,18 @@ private:
         }
     }
 
+    // The part of the screen the window may use (without the taskbar and panels), in the
+    // window's coordinates; empty without a screen.
+    static QRectF usableArea(const QQuickWindow *window)
+    {
+        const QScreen *screen = window->screen();
+        return screen ? QRectF(screen->availableGeometry()).translated(-QPointF(window->position())) : QRectF();
+    }
+
     QQuickWindow *m_window;
     QImage m_frame;
     QRectF m_windowRect;
+    QRectF m_usableRect;
     QList<Node> m_nodes;
     QHash<const QQuickItem *, int> m_index;
     QList<Popup> m_popups;

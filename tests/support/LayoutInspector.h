@@ -17,7 +17,9 @@ struct LayoutFinding
     // or a control that takes clicks but whose label or fill cannot be seen; "cramped": a framed
     // button whose label leaves it no room at a side; "gap": a row or column layout that pushes
     // its items apart with room none of them takes; "outside":
-    // a control beyond the window or its clip; "noScrollCue": a scroll area that hides content
+    // a control beyond the window or its clip; "offScreen": a control the window shows beyond the
+    // part of the screen the window may use (off the screen's edge or under its taskbar);
+    // "noScrollCue": a scroll area that hides content
     // past its edge with nothing to show that it scrolls; "overDialog": a tooltip or popup over
     // an open dialog; "hoverUnderDialog": an item under an open dialog that still takes the
     // pointer's hover, so its tooltip and hover look stay over the dialog.

@@ -55,3 +55,16 @@ ProcessGroup::Run ProcessGroup::runToEnd(const QString &helper, const QStringLis
     run.groupGone = QTest::qWaitFor([&] { return !isAlive(group); }, kPatienceMs);
     return run;
 }
+
+int ProcessGroup::exitCodeOf(QProcess &process, QString *output, int timeoutMs)
+{
+    const bool finished = process.waitForFinished(timeoutMs);
+    if (output)
+        *output = QString::fromLocal8Bit(process.readAll());
+    if (!finished) {
+        process.kill();
+        process.waitForFinished(5000);
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}

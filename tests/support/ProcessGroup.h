@@ -32,4 +32,8 @@ public:
     // Starts a helper as start() does, waits for its end and for the end of every program it
     // started.
     static Run runToEnd(const QString &helper, const QStringList &arguments, const QProcessEnvironment &environment);
+
+    // Waits for a started program (its channels merged) to end: its exit code, or -1 when it did
+    // not end normally within timeoutMs (it is killed then), and what it wrote.
+    static int exitCodeOf(QProcess &process, QString *output, int timeoutMs);
 };

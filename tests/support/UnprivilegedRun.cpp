@@ -1,5 +1,7 @@
 #include "tests/support/UnprivilegedRun.h"
 
+#include "tests/support/ProcessGroup.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -112,15 +114,7 @@ int run(const QString &program, const QStringList &arguments, const QProcessEnvi
         });
     }
     process.start(program, arguments);
-    const bool finished = process.waitForFinished(timeoutMs);
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAll());
-    if (!finished) {
-        process.kill();
-        process.waitForFinished(5000);
-        return -1;
-    }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return ProcessGroup::exitCodeOf(process, output, timeoutMs);
 }
 
 } // namespace UnprivilegedRun

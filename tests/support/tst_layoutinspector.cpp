@@ -240,6 +240,16 @@ void TestLayoutInspector::findings_data()
                            Text { id: label; anchors.centerIn: parent; text: "Sprawdź"; font.bold: true }
                            MouseArea { id: check; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })")
         << QStringList{QStringLiteral("cramped check:MouseArea")};
+    // The window stands 200 px beyond the screen's left edge: the button under it is out of reach,
+    // the one further right is not.
+    QTest::newRow("a button beyond the screen's edge")
+        << QByteArray(R"(x: -200
+                          Rectangle { anchors.fill: parent; color: "#101418" }
+                          Repeater { model: [20, 260]
+                              Rectangle { required property int modelData; x: modelData; y: 20; width: 120; height: 34; radius: 9; color: "#30d080"
+                                  Text { anchors.centerIn: parent; text: "Restore"; color: "#101418"; font.pixelSize: 12; font.bold: true }
+                                  MouseArea { objectName: "restore" + parent.modelData; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } } })")
+        << QStringList{QStringLiteral("offScreen restore20:MouseArea")};
     QTest::newRow("a close glyph in its round frame")
         << QByteArray(R"(Rectangle { x: 20; y: 20; width: 18; height: 18; radius: 9; color: "#3030d080"; border.width: 1; border.color: "#30d080"
                            Text { anchors.centerIn: parent; text: "×"; font.pixelSize: 16 }

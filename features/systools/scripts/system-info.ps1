@@ -1,6 +1,9 @@
 # The machine's inventory for the system information card: one line per topic, tag first, fields
 # separated by "|", printed only once every query has run. A value that cannot be read prints as
-# N/A (or empty where the line has no room for it).
+# N/A (or empty where the line has no room for it). What the machine names goes through Out-Field:
+# "%", "|" and control characters as "%" and two hex digits, so that a "|" in a name does not shift
+# the line's fields.
+function Out-Field($value) { [regex]::Replace([string]$value, '[%|\x00-\x1F\x7F]', [Text.RegularExpressions.MatchEvaluator]{ param($m) '%{0:X2}' -f [int][char]$m.Value }) }
 $os = Get-CimInstance Win32_OperatingSystem -ErrorAction SilentlyContinue | Select-Object -First 1
 $cpu = Get-CimInstance Win32_Processor -ErrorAction SilentlyContinue | Select-Object -First 1
 $bios = Get-CimInstance Win32_BIOS -ErrorAction SilentlyContinue | Select-Object -First 1
@@ -24,12 +27,12 @@ $soundName = if ($sound) { ([string]$sound.Name -replace '\s+', ' ').Trim() } el
 $ip = if ($net -and $net.IPAddress) { @($net.IPAddress)[0] } else { 'N/A' }
 $mac = if ($net -and $net.MACAddress) { $net.MACAddress } else { 'N/A' }
 $osName = ([string]$os.Caption -replace '\s+', ' ').Trim()
-Write-Output "OS|${osName} (Build $($os.BuildNumber))|$($os.OSArchitecture)"
-Write-Output "CPU|${cpuName}|$($cpu.NumberOfCores)C/$($cpu.NumberOfLogicalProcessors)T @ ${cpuSpeed} GHz (${cpuArchStr})"
+Write-Output "OS|$(Out-Field $osName) (Build $(Out-Field $os.BuildNumber))|$(Out-Field $os.OSArchitecture)"
+Write-Output "CPU|$(Out-Field $cpuName)|$(Out-Field $cpu.NumberOfCores)C/$(Out-Field $cpu.NumberOfLogicalProcessors)T @ ${cpuSpeed} GHz (${cpuArchStr})"
 Write-Output "RAM|${ramTotal}|${ramType}|${ramConfigured}|${ramRated}|$($memory.Count)"
-Write-Output "BIOS|$($bios.SMBIOSBIOSVersion)|$($bios.ReleaseDate)"
-Write-Output "SOUND|${soundName}"
-Write-Output "NETWORK|${ip}|${mac}"
+Write-Output "BIOS|$(Out-Field $bios.SMBIOSBIOSVersion)|$(Out-Field $bios.ReleaseDate)"
+Write-Output "SOUND|$(Out-Field $soundName)"
+Write-Output "NETWORK|$(Out-Field $ip)|$(Out-Field $mac)"
 if ($uptime) { Write-Output "UPTIME|$($uptime.Days)d $($uptime.Hours)h $($uptime.Minutes)m" } else { Write-Output 'UPTIME|N/A' }
 Write-Output "INSTALL|${installDate}|Windows install/reset estimate"
 Write-Output "DISK|$([math]::Round($diskTotalAll - $diskFreeAll, 1))GB / ${diskTotalAll}GB|$($disks.Count)"

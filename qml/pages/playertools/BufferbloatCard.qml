@@ -216,7 +216,7 @@ ToolCard {
                     ctx.lineTo(width - right, y)
                     ctx.stroke()
                     ctx.fillStyle = window.textSecondary
-                    ctx.fillText(v + " ms", left - 6, y)
+                    ctx.fillText(Net.axisLabel(v), left - 6, y)
                 }
                 if (Net.isNumber(idle) && idle >= 0) {
                     const y = Math.round(yAt(idle)) + 0.5

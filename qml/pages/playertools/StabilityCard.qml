@@ -119,7 +119,7 @@ ToolCard {
                     ctx.lineTo(width - 6, yy)
                     ctx.stroke()
                     ctx.fillStyle = window.textSecondary
-                    ctx.fillText(v + " ms", 40, yy)
+                    ctx.fillText(Net.axisLabel(v), 40, yy)
                 }
                 const line = (list, tint, dashed) => {
                     ctx.strokeStyle = tint

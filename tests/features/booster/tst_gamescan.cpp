@@ -126,8 +126,13 @@ void TestGameScan::scanFindsTheMachinesGames()
     writeFile(steam + "\\common\\Counter-Strike Global Offensive\\game\\bin\\win64\\cs2.exe", QByteArray(4096, 'x'));
     writeFile(steam + "\\common\\Counter-Strike Global Offensive\\game\\bin\\win64\\crashhandler64.exe");
     writeFile(steam + "\\appmanifest_228980.acf", manifest("Steamworks Common Redistributables", "Steamworks Shared"));
+    // Steam writes every library but its own folder as KeyValues text, with its backslashes
+    // doubled, and at times with a separator at the end.
     writeFile(steam + "\\libraryfolders.vdf", "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Program Files (x86)\\\\Steam\"\n\t}\n"
-                                               "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Games [SSD]\"\n\t}\n}\n");
+                                               "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Games [SSD]\"\n\t}\n"
+                                               "\t\"2\"\n\t{\n\t\t\"path\"\t\t\"c:\\\\steamlibrary\\\\\"\n\t}\n}\n");
+    writeFile("C:\\SteamLibrary\\steamapps\\appmanifest_367520.acf", manifest("Hollow Knight", "Hollow Knight"));
+    writeFile("C:\\SteamLibrary\\steamapps\\common\\Hollow Knight\\hollow_knight.exe");
     writeFile("C:\\Games [SSD]\\steamapps\\appmanifest_1245620.acf", manifest("ELDEN RING", "ELDEN RING"));
     writeFile("C:\\Games [SSD]\\steamapps\\common\\ELDEN RING\\eldenring.exe");
     writeFile("C:\\Games [SSD]\\steamapps\\common\\ELDEN RING\\EasyAntiCheat_EOS_Setup.exe");
@@ -144,7 +149,8 @@ void TestGameScan::scanFindsTheMachinesGames()
     setText(RegHive::LocalMachine, "SOFTWARE\\WOW6432Node\\GOG.com\\Games\\1207664643", "path", "C:\\GOG Games\\The Witcher 3");
     writeFile("C:\\GOG Games\\The Witcher 3\\bin\\x64\\witcher3.exe");
     setText(RegHive::LocalMachine, "SOFTWARE\\GOG.com\\Games\\1", "GAME", "Uninstall Something");
-    setText(RegHive::LocalMachine, "SOFTWARE\\WOW6432Node\\EA Games\\Battlefield 2042", "InstallDir", "C:\\EA\\Battlefield 2042");
+    // A folder written with a doubled separator and one at its end, which Windows reads as one.
+    setText(RegHive::LocalMachine, "SOFTWARE\\WOW6432Node\\EA Games\\Battlefield 2042", "InstallDir", "C:\\EA\\\\Battlefield 2042\\");
     writeFile("C:\\EA\\Battlefield 2042\\BF2042.exe");
     machine.setElevated(false);
     // Riot Games and Battle.net.
@@ -171,18 +177,22 @@ void TestGameScan::scanFindsTheMachinesGames()
     const std::optional<QVariantList> games = parseGameScanOutput(output, neverGame);
     QVERIFY2(games, qPrintable(output));
 
-    // The library's path is used as the list writes it (with its escaped separator doubled).
+    // A library's path is read as KeyValues text: one backslash where the list writes two.
     QCOMPARE(byName(*games, "ELDEN RING"),
-             game("ELDEN RING", "Steam", "#1b2838", "eldenring.exe", "C:\\\\Games [SSD]\\steamapps\\common\\ELDEN RING\\eldenring.exe",
-                  "C:\\\\Games [SSD]\\steamapps\\common\\ELDEN RING"));
-    // Its library is read twice (the Steam folder is also in libraryfolders.vdf): one entry.
+             game("ELDEN RING", "Steam", "#1b2838", "eldenring.exe", "C:\\Games [SSD]\\steamapps\\common\\ELDEN RING\\eldenring.exe",
+                  "C:\\Games [SSD]\\steamapps\\common\\ELDEN RING"));
+    QCOMPARE(byName(*games, "Hollow Knight"),
+             game("Hollow Knight", "Steam", "#1b2838", "hollow_knight.exe", "c:\\steamlibrary\\steamapps\\common\\Hollow Knight\\hollow_knight.exe",
+                  "c:\\steamlibrary\\steamapps\\common\\Hollow Knight"));
+    // The Steam folder is also in libraryfolders.vdf: read once, one entry.
     const QVariantMap cs2 = byName(*games, "Counter-Strike 2");
     QCOMPARE(cs2.value("exe").toString(), QStringLiteral("cs2.exe"));
     QCOMPARE(cs2.value("platform").toString(), QStringLiteral("Steam"));
     QCOMPARE(byName(*games, "Fortnite").value("exe").toString(), QStringLiteral("FortniteClient-Win64-Shipping.exe"));
     QCOMPARE(byName(*games, "Hades").value("platform").toString(), QStringLiteral("Epic Games"));
     QCOMPARE(byName(*games, "The Witcher 3: Wild Hunt").value("exePath").toString(), QStringLiteral("C:\\GOG Games\\The Witcher 3\\bin\\x64\\witcher3.exe"));
-    QCOMPARE(byName(*games, "Battlefield 2042").value("exe").toString(), QStringLiteral("BF2042.exe")); // the only candidate
+    QCOMPARE(byName(*games, "Battlefield 2042"), game("Battlefield 2042", "EA app", "#ff4747", "BF2042.exe", "C:\\EA\\Battlefield 2042\\BF2042.exe",
+                                                     "C:\\EA\\\\Battlefield 2042\\")); // the only candidate
     QCOMPARE(byName(*games, "VALORANT").value("platform").toString(), QStringLiteral("Riot Games"));
     QCOMPARE(byName(*games, "Overwatch").value("platform").toString(), QStringLiteral("Battle.net"));
     QCOMPARE(byName(*games, "Rocket League"), game("Rocket League", "Running", "#39e991", "RocketLeague.exe", "RocketLeague.exe", ""));
@@ -191,7 +201,7 @@ void TestGameScan::scanFindsTheMachinesGames()
     QCOMPARE(byName(*games, "Portal 2"), game("Portal 2", "Shortcut", "#596275", "", "", ""));
     for (const char *absent : {"Steam", "Notepad", "Uninstall Something", "Steamworks Common Redistributables", "Microsoft.XboxGamingOverlay", "Metadata"})
         QVERIFY2(byName(*games, absent).isEmpty(), absent);
-    QCOMPARE(games->size(), 12);
+    QCOMPARE(games->size(), 13);
 }
 
 void TestGameScan::scanThatCannotStart()

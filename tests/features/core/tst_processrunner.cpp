@@ -1,6 +1,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/ChildProcesses.h"
 #include "tests/support/TestMachine.h"
@@ -33,6 +34,7 @@ private slots:
     void asyncRun();
     void asyncRunKilledAtTimeoutCallsBackOnce();
     void asyncRunThatCannotStart();
+    void outputIsReadUpToItsLimit();
 };
 
 namespace {
@@ -207,6 +209,28 @@ void TestProcessRunner::asyncRunThatCannotStart()
     QCOMPARE(lines.size(), 2);
     for (const QString &line : lines)
         QVERIFY2(line.contains(QStringLiteral(" ms, exit killed/failed | ERR: ")), qPrintable(line));
+}
+
+// Both runners read a script's output up to the program's limit, and only whole lines of it: a
+// line that would pass the limit is left out with everything after it.
+void TestProcessRunner::outputIsReadUpToItsLimit()
+{
+    TestMachine machine;
+    QString output;
+    for (int i = 0; i < 1000; ++i)
+        output += QString(999, QLatin1Char(char('a' + i % 26))) + QLatin1Char('\n');
+    const QString kept = output.trimmed();
+    QVERIFY(output.size() < kScriptOutputLimit);
+    output += QString(100000, QLatin1Char('z')) + QStringLiteral("\nlast\n");
+    cannedPowerShell(machine, QStringLiteral("Get-Flood$"), output, output);
+    const PowerShellResult blocking = runPowerShellBlocking(QStringLiteral("Get-Flood"), 60000, nullptr);
+    QVERIFY(blocking.output == kept);
+    QVERIFY(blocking.errorOutput == kept);
+    Backend backend;
+    const Completion done = runAsync(backend, QStringLiteral("Get-Flood"), 60000);
+    QCOMPARE(done.calls, 1);
+    QVERIFY(done.output == kept);
+    QVERIFY(done.errorText == kept);
 }
 
 QTEST_GUILESS_MAIN(TestProcessRunner)

@@ -365,7 +365,8 @@ void TestLeftoverCleanRun::noUsableRecycleBin()
 
 // A shell that deletes the folder instead of recycling it, answering success without a place in
 // the bin or an error: the folder is gone, so it counts as cleaned and its space as reclaimed
-// (deleted, not moved to the bin), never as a folder that stays.
+// (deleted, not moved to the bin), never as a folder that stays; the report names it as deleted
+// for good, since the user was told it would go to the bin.
 void TestLeftoverCleanRun::folderDeletedInsteadOfRecycled()
 {
     const QList<SteamLeftovers::Entry> entries = scan();
@@ -378,7 +379,7 @@ void TestLeftoverCleanRun::folderDeletedInsteadOfRecycled()
         fault.times = 1;
         m_machine->sim().faults().add(fault);
         const QVariantMap outcome = clean({entry(entries, "Old Game")});
-        QCOMPARE(failures(outcome), QStringList());
+        QCOMPARE(failures(outcome), QStringList{"Old Game deletedForGood 1"});
         QCOMPARE(outcome.value("cleaned").toInt(), 1);
         QCOMPARE(outcome.value("freedBytes").toDouble(), 1000.0);
         QCOMPARE(outcome.value("recycledBytes").toDouble(), 0.0);

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -41,6 +42,7 @@ private slots:
     void unreadableJournal();
     void performanceReportIsReadBack();
     void killedRunIsFoundAtTheNextStart();
+    void stepThatFinishedAfterTheEventLoopCounts();
 
 private:
     // A Backend with the catalogue loaded and a snapshot stored for each of the given tweaks.
@@ -330,6 +332,42 @@ void TestOptimizationJournal::killedRunIsFoundAtTheNextStart()
     BackendTestAccess::runStartupRecovery(*backend);
     QVERIFY(!messages(postedAgain).contains(QStringLiteral("optimization_recovery_available")));
     QCOMPARE(backend->appliedChangesCount(), 2);
+}
+
+// The program asked to quit (SIGTERM) mid-tweak: the event loop ends, and the tweak in flight
+// finishes on its thread while the backend waits for it, so its result never reaches the run's
+// bookkeeping or the journal. The next start counts it from the machine and the records.
+void TestOptimizationJournal::stepThatFinishedAfterTheEventLoopCounts()
+{
+    const QStringList tweaks{QStringLiteral("qol.best-wallpaper-quality"), QStringLiteral("qol.explorer.open-to-this-pc")};
+    QTemporaryDir gates;
+    const QString gate = gates.filePath(QStringLiteral("second-tweak"));
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    platform::sim::Fault held;
+    held.facility = QStringLiteral("registry");
+    held.op = QStringLiteral("setValue");
+    held.target = QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced\\LaunchTo");
+    held.times = 1;
+    held.gate = gate;
+    m_machine->sim().faults().add(held);
+    auto backend = std::make_unique<Backend>();
+    backend->reloadPlaybook();
+    QSignalSpy steps(backend.get(), &Backend::optimizationStep);
+    BackendTestAccess::beginOptimization(*backend, tweaks, true, false);
+    QTRY_VERIFY_WITH_TIMEOUT(steps.contains(QVariantList({1, QStringLiteral("working")})), kPatienceMs);
+    // The loop ends here: the held change goes on, and the backend's end waits for it.
+    QVERIFY(QFile::remove(gate));
+    backend.reset();
+    StateFileWriter::instance().flush();
+    QCOMPARE(readJournal().value("completedTweakIds").toArray(), QJsonArray({tweaks[0]}));
+
+    backend = std::make_unique<Backend>();
+    BackendTestAccess::runStartupRecovery(*backend);
+    QTRY_COMPARE_WITH_TIMEOUT(backend->appliedChangesCount(), 2, kPatienceMs);
+    QCOMPARE(backend->taskStatus(), (QVariantMap{{tweaks[0], "done"}, {tweaks[1], "done"}}));
+    QVERIFY(!backend->optimizationDone());
+    QCOMPARE(readJournal().value("completedTweakIds").toArray(), QJsonArray({tweaks[0], tweaks[1]}));
+    QCOMPARE(readJournal().value("state").toString(), QStringLiteral("interrupted"));
 }
 
 QTEST_GUILESS_MAIN(TestOptimizationJournal)

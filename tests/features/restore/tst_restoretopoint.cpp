@@ -1,7 +1,12 @@
+#include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
+#include "features/restore/RestoreFrequencyJournal.h"
+#include "platform/Machine.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "playbook/SoftRestore.h"
 #include "platform/Win32Error.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/RestoreTestAccess.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
@@ -36,8 +41,15 @@ private slots:
     void systemRestore();
     void systemRestoreFailures_data();
     void systemRestoreFailures();
+    void softRestoreTakesTheRunBack();
+    void systemRestoreToAPointBeforeARun_data();
+    void systemRestoreToAPointBeforeARun();
 
 private:
+    // Runs a selective optimization of the three test tweaks (no protection step) to its end.
+    void optimizeAll();
+    // The state of a restart: a new backend with the test catalogue after its start-up settling.
+    void restartProgram();
     // Writes a soft restore file of the machine's state now, with a first tweak the catalogue
     // does not have, and lists it; its key.
     QString softPoint();
@@ -300,6 +312,139 @@ void TestRestoreToPoint::systemRestoreFailures()
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("restore_failed"), QStringLiteral("error")}));
     QVERIFY(!m_fixture.backend->settings().contains(QStringLiteral("tweakGuard/restoreTickMs")));
     QVERIFY(!m_fixture.machine->sim().restorePoints().pendingRestore());
+}
+
+void TestRestoreToPoint::optimizeAll()
+{
+    BackendTestAccess::beginOptimization(*m_fixture.backend,
+                                         {QStringLiteral("qol.user-values"), QStringLiteral("performance.machine-value"),
+                                          QStringLiteral("performance.machine-pair")},
+                                         true, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->isOptimizing() && !m_fixture.backend->systemChangeRunning(), kPatienceMs);
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 3);
+    QVERIFY(m_fixture.backend->canUndo());
+    QVERIFY(m_fixture.backend->optimizationDone());
+}
+
+void TestRestoreToPoint::restartProgram()
+{
+    m_fixture.backend.reset();
+    m_fixture.backend = std::make_unique<Backend>();
+    BackendTestAccess::setLanguage(*m_fixture.backend, QStringLiteral("en"));
+    m_fixture.backend->setSetting(QStringLiteral("auditLog"), true);
+    m_fixture.backend->engine().setCatalogueFolderForTesting(m_fixture.catalogue->path());
+    BackendTestAccess::runStartupRecovery(*m_fixture.backend);
+}
+
+namespace {
+
+QJsonObject optimizationJournal()
+{
+    StateFileWriter::instance().flush();
+    QFile file(optimizationJournalPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+// A point saved before a run, then the run, then the point: the run's figures go with its
+// changes, now and after a restart.
+void TestRestoreToPoint::softRestoreTakesTheRunBack()
+{
+    const QString key = softPoint();
+    QVERIFY(!key.isEmpty());
+    optimizeAll();
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    m_fixture.backend->restoreToPointByKey(key);
+    QVERIFY(finished.wait(kPatienceMs));
+    QVERIFY(finished.first().first().toBool());
+    QCOMPARE(dword(RegHive::LocalMachine, kMachineKey, QStringLiteral("m")), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.backend->appliedChangesCount(), 0, kPatienceMs);
+    QVERIFY(m_fixture.backend->taskStatus().isEmpty());
+    QVERIFY(!m_fixture.backend->optimizationDone());
+    // Nothing is left to take back, so nothing offers to.
+    QVERIFY(!m_fixture.backend->canUndo());
+    QVERIFY(m_fixture.backend->engine().snapshotKeys().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(optimizationJournal().value(QStringLiteral("completedTweakIds")).toArray().isEmpty(), kPatienceMs);
+
+    restartProgram();
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(*m_fixture.backend), kPatienceMs);
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 0);
+    QVERIFY(!m_fixture.backend->optimizationDone());
+    QVERIFY(!m_fixture.backend->canUndo());
+}
+
+void TestRestoreToPoint::systemRestoreToAPointBeforeARun_data()
+{
+    QTest::addColumn<qint64>("userValue"); // the user's restore-point creation frequency; -1: none
+    QTest::addColumn<bool>("ownPoint"); // the point was made by the program, with the frequency lowered
+    QTest::addColumn<qint64>("frequencyAfter");
+    QTest::newRow("the program's point: the user's value comes back") << qint64(720) << true << qint64(720);
+    QTest::newRow("the program's point: so does its absence") << qint64(-1) << true << qint64(-1);
+    QTest::newRow("another program's point: Windows' value stands") << qint64(720) << false << qint64(0);
+}
+
+// A Windows point made before a run, then the run, then the point: once the restart has taken
+// the machine back, the next start's figures and undo follow it, and the point's lowered
+// restore-point interval does not outlive it when the program made the point.
+void TestRestoreToPoint::systemRestoreToAPointBeforeARun()
+{
+    QFETCH(qint64, userValue);
+    QFETCH(bool, ownPoint);
+    QFETCH(qint64, frequencyAfter);
+    sim::SimMachine &sim = m_fixture.machine->sim();
+    const auto setFrequency = [](qint64 value) {
+        if (value >= 0)
+            QCOMPARE(setDword(RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue, quint32(value)), win32::Success);
+        else
+            registry().deleteValue(RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue);
+    };
+    const auto frequency = [] { return dword(RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue); };
+    setFrequency(userValue);
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    int sequence = 0;
+    if (ownPoint) {
+        m_fixture.backend->createHardRestorePoint(QStringLiteral("Pacefire Hard Restore"));
+        QVERIFY(finished.wait(kPatienceMs));
+        QVERIFY(finished.first().first().toBool());
+        sequence = sim.restorePoints().points().constLast().sequence;
+    } else {
+        // Made by another program while the interval was off.
+        setFrequency(0);
+        sequence = sim.restorePoints().addPoint(QStringLiteral("Installed a driver"), QDateTime::currentDateTimeUtc().addSecs(-60));
+        setFrequency(userValue);
+    }
+    QCOMPARE(frequency(), userValue);
+    optimizeAll();
+    refreshList();
+    finished.clear();
+    m_fixture.backend->restoreToPointByKey(QStringLiteral("hard:%1").arg(sequence));
+    QVERIFY(finished.wait(kPatienceMs));
+    QVERIFY(finished.first().first().toBool());
+
+    // The program starts again before the machine does: nothing has been restored yet.
+    restartProgram();
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(*m_fixture.backend), kPatienceMs);
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 3);
+    QVERIFY(m_fixture.backend->canUndo());
+    QCOMPARE(frequency(), userValue);
+
+    // The machine restarts (its tick count starts over) and takes the point's state back.
+    QCOMPARE(sim.restart(), sequence);
+    sim.simClock().setManual(QDateTime::currentMSecsSinceEpoch(), 60000);
+    QCOMPARE(dword(RegHive::LocalMachine, kMachineKey, QStringLiteral("m")), 0);
+    QCOMPARE(frequency(), qint64(0));
+    restartProgram();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->restoreWorking(), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.backend->appliedChangesCount(), 0, kPatienceMs);
+    QVERIFY(!m_fixture.backend->optimizationDone());
+    QVERIFY(!m_fixture.backend->canUndo());
+    QVERIFY(m_fixture.backend->engine().snapshotKeys().isEmpty());
+    QCOMPARE(frequency(), frequencyAfter);
+    QVERIFY(!QFile::exists(restoreFrequencyJournalPath()));
 }
 
 QTEST_GUILESS_MAIN(TestRestoreToPoint)

@@ -39,6 +39,9 @@ private slots:
     void damagedStoreIsAnnouncedAndUndoSaysWhatChanged();
     void changeNames_data();
     void changeNames();
+    void targetsGoneSinceTheRun();
+    void outcomeMessages_data();
+    void outcomeMessages();
 
 private:
     // Runs a selective optimization of ids (no protection step) to its end.
@@ -55,6 +58,13 @@ const QString kUserTweak = QStringLiteral("qol.user-values");
 const QString kMachineTweak = QStringLiteral("performance.machine-value");
 const QString kPairTweak = QStringLiteral("performance.machine-pair");
 const QString kOneWayTweak = QStringLiteral("scripts.one-way");
+// A value and a service, a value and a scheduled task, and a scheduled task alone.
+const QString kServiceTweak = QStringLiteral("qol.service-tweak");
+const QString kTaskTweak = QStringLiteral("qol.task-tweak");
+const QString kTaskOnlyTweak = QStringLiteral("qol.task-only");
+const QString kService = QStringLiteral("PacefireTestSvc");
+const QString kTask = QStringLiteral("\\Pacefire\\Test task");
+const QString kOtherTask = QStringLiteral("\\Pacefire\\Other task");
 
 qint64 machineValue(const QString &name)
 {
@@ -72,11 +82,26 @@ void TestUndo::init()
 {
     QVERIFY(m_fixture.setUp([](RestoreTestSupport::Fixture &f) {
         PlaybookTestSupport::addCanned(f.machine->sim(), QStringLiteral("cmd.exe"), QStringLiteral("tweak on"), 0);
+        f.machine->sim().simServices().add(kService, QStringLiteral("Pacefire test service"), 3);
+        f.machine->sim().tasks().add(kTask, true, false);
+        f.machine->sim().tasks().add(kOtherTask, true, false);
+        const auto value = [](const char *name) {
+            return "  - !registryValue: {path: 'HKCU\\" + kUserKey.toUtf8() + "', value: '" + name + "', data: '1'}\n";
+        };
         return PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("scripts/one-way.yml"),
-                                              "title: One way\nactions:\n  - !cmd: {command: 'tweak on'}\n");
+                                              "title: One way\nactions:\n  - !cmd: {command: 'tweak on'}\n")
+            && PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("qol/service-tweak.yml"),
+                                              "title: Service tweak\nactions:\n" + value("svc") + "  - !service: {name: '" + kService.toUtf8()
+                                                  + "', startup: 4}\n")
+            && PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("qol/task-tweak.yml"),
+                                              "title: Task tweak\nactions:\n" + value("task") + "  - !scheduledTask: {path: '" + kTask.toUtf8()
+                                                  + "', operation: disable}\n")
+            && PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("qol/task-only.yml"),
+                                              "title: Task only\nactions:\n  - !scheduledTask: {path: '" + kOtherTask.toUtf8()
+                                                  + "', operation: disable}\n");
     }));
     m_fixture.machine->setElevated(true);
-    QCOMPARE(m_fixture.backend->playbookCount(), 4);
+    QCOMPARE(m_fixture.backend->playbookCount(), 7);
 }
 
 void TestUndo::cleanup()
@@ -124,8 +149,10 @@ void TestUndo::failedChangeKeepsItsRecordForTheNextUndo()
     QVERIFY(m_fixture.backend->engine().hasSnapshot(valueKey("HKLM", kMachineKey, QStringLiteral("p"))));
     QCOMPARE(machineValue(QStringLiteral("m")), 0);
     QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
-    QCOMPARE(m_fixture.backend->appliedChangesCount(), 1);
-    QCOMPARE(m_fixture.backend->taskStatus().keys(), QStringList({kPairTweak}));
+    // Half of the pair is back: once the machine is read it no longer counts as applied, while
+    // its record stays for the next undo.
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.backend->appliedChangesCount(), 0, kPatienceMs);
+    QVERIFY(m_fixture.backend->taskStatus().isEmpty());
     QVERIFY(m_fixture.backend->optimizationLog().isEmpty());
     QCOMPARE(m_fixture.backend->lastOptimizationTime(), QString());
     QVERIFY(m_fixture.backend->canUndo());
@@ -249,11 +276,12 @@ void TestUndo::oneClickChanges()
     QCOMPARE(machineValue(QStringLiteral("p")), 0);
     QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("a")), 0);
     QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("b")), 1);
-    // The user's values still have a record, so that tweak stays applied; the others are gone.
-    QCOMPARE(OptimizationTestAccess::completedTweakIds(*m_fixture.backend), QStringList({kUserTweak}));
+    // The user's values keep one record, so that tweak stays in the run's report; but with one of
+    // its values back it is applied no more, which the figures say once the machine is read.
     QCOMPARE(OptimizationTestAccess::lastAppliedTweakIds(*m_fixture.backend), QStringList({kUserTweak}));
-    QCOMPARE(m_fixture.backend->taskStatus().keys(), QStringList({kUserTweak}));
-    QCOMPARE(m_fixture.backend->appliedChangesCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.backend->appliedChangesCount(), 0, kPatienceMs);
+    QVERIFY(m_fixture.backend->taskStatus().isEmpty());
+    QVERIFY(m_fixture.backend->canUndo());
     // The one-click undo leaves the log of the last optimization alone.
     QVERIFY(!m_fixture.backend->optimizationLog().isEmpty());
     QVERIFY(QFile::exists(optimizationJournalPath()));
@@ -355,6 +383,104 @@ void TestUndo::changeNames()
     QFETCH(bool, advanced);
     QFETCH(QString, names);
     QCOMPARE(BackendTestAccess::undoChangeNames(*m_fixture.backend, ids, advanced), names);
+}
+
+void TestUndo::targetsGoneSinceTheRun()
+{
+    optimize({kServiceTweak, kTaskTweak, kTaskOnlyTweak});
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 3);
+    QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("svc")), 1);
+    QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("task")), 1);
+    // The service and both tasks are uninstalled after the run.
+    m_fixture.machine->sim().simServices().remove(kService);
+    m_fixture.machine->sim().tasks().remove(kTask);
+    m_fixture.machine->sim().tasks().remove(kOtherTask);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+
+    m_fixture.backend->undoLastOptimization();
+    const QVariantList told = finishUndo(posted);
+    // Two tweaks put their value back; the third had nothing but its task. Nothing is left to
+    // retry, so each record ends.
+    const QString text = told.value(0).toString();
+    QVERIFY2(text.startsWith(QLatin1String("Pacefire changes reverted (2). Nothing was left to put back for ")), qPrintable(text));
+    QVERIFY2(text.endsWith(QLatin1String(": the service or scheduled task it changed no longer exists.")), qPrintable(text));
+    for (const char *name : {"Service tweak", "Task tweak", "Task only"})
+        QVERIFY2(text.contains(QLatin1String(name)), qPrintable(text));
+    QCOMPARE(told.value(1).toString(), QStringLiteral("result"));
+    QVERIFY(auditHas(QStringLiteral("undo"), QStringLiteral("reverted=2 failed=0 restorePointOnly=0 gone=3 []")));
+    QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("svc")), -1);
+    QCOMPARE(dword(RegHive::CurrentUser, kUserKey, QStringLiteral("task")), -1);
+    QVERIFY(m_fixture.backend->engine().snapshotKeys().isEmpty());
+    QVERIFY(!m_fixture.backend->canUndo());
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 0);
+    QVERIFY(!QFile::exists(optimizationJournalPath()));
+
+    m_fixture.backend->undoLastOptimization();
+    QCOMPARE(posted.last(), QVariantList({QStringLiteral("There are no Pacefire changes to undo."), QStringLiteral("notice")}));
+}
+
+void TestUndo::outcomeMessages_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("reverted");
+    QTest::addColumn<QStringList>("failed");
+    QTest::addColumn<QStringList>("restorePointOnly");
+    QTest::addColumn<QStringList>("gone");
+    QTest::addColumn<QStringList>("targetsGone");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("type");
+    const QStringList four{kUserTweak, kPairTweak, kMachineTweak, kOneWayTweak};
+    QTest::newRow("a list cut short ends the sentence with its ellipsis")
+        << "en" << QStringList{kTaskTweak} << QStringList() << four << QStringList() << QStringList()
+        << "Reverted 1. These changes cannot be undone automatically: User values, Machine pair, Machine value\u2026 Use the Windows "
+           "restore point made before them."
+        << "warning";
+    QTest::newRow("the same in Polish")
+        << "pl" << QStringList{kTaskTweak} << QStringList() << four << QStringList() << QStringList()
+        << "Cofnięto 1. Tych zmian nie da się cofnąć automatycznie: User values, Machine pair, Machine value\u2026 Użyj punktu "
+           "przywracania Windows utworzonego przed nimi."
+        << "warning";
+    QTest::newRow("a whole list gets its full stop")
+        << "en" << QStringList() << QStringList() << QStringList{kOneWayTweak} << QStringList() << QStringList()
+        << "Reverted 0. These changes cannot be undone automatically: One way. Use the Windows restore point made before them."
+        << "warning";
+    QTest::newRow("failures cut short")
+        << "en" << QStringList() << four << QStringList() << QStringList() << QStringList()
+        << "Reverted 0 of 4. Failed: User values, Machine pair, Machine value\u2026 These changes keep their record, so you can try "
+           "again."
+        << "warning";
+    QTest::newRow("only targets that are gone")
+        << "en" << QStringList() << QStringList() << QStringList() << QStringList{kTaskOnlyTweak} << QStringList{kTaskOnlyTweak}
+        << "Nothing was left to put back for Task only: the service or scheduled task it changed no longer exists."
+        << "notice";
+    QTest::newRow("a failure beside a gone target")
+        << "pl" << QStringList{kTaskTweak} << QStringList{kPairTweak} << QStringList() << QStringList() << QStringList{kTaskTweak}
+        << "Cofnięto 1 z 2. Nie udało się: Machine pair. Te zmiany nadal mają zapis i można spróbować ponownie. Dla Task tweak nie "
+           "było już czego przywracać: zmieniona usługa lub zadanie zaplanowane już nie istnieje."
+        << "warning";
+}
+
+void TestUndo::outcomeMessages()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, reverted);
+    QFETCH(QStringList, failed);
+    QFETCH(QStringList, restorePointOnly);
+    QFETCH(QStringList, gone);
+    QFETCH(QStringList, targetsGone);
+    QFETCH(QString, message);
+    QFETCH(QString, type);
+    BackendTestAccess::setLanguage(*m_fixture.backend, language);
+    Backend::UndoOutcome outcome;
+    outcome.reverted = reverted;
+    outcome.failed = failed;
+    outcome.restorePointOnly = restorePointOnly;
+    outcome.gone = gone;
+    outcome.targetsGone = targetsGone;
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    BackendTestAccess::notifyUndoOutcome(*m_fixture.backend, outcome, false);
+    QCOMPARE(posted.size(), 1);
+    QCOMPARE(posted.first(), QVariantList({message, type}));
 }
 
 QTEST_GUILESS_MAIN(TestUndo)

@@ -23,6 +23,7 @@ private slots:
     void scanOnMachine();
     void fallbacks();
     void brokenStorageAnswers();
+    void namesReadBackExactly();
 };
 
 namespace {
@@ -202,6 +203,30 @@ void TestDiskHealth::brokenStorageAnswers()
     // The unreadable drive is left out; a drive without used space counts it as 0.
     QCOMPARE(result.drives.size(), 1);
     QCOMPARE(driveText(result.drives.first().toMap()), QStringLiteral("D:|1.0|0.0|1.0|0"));
+}
+
+// A disk's name holds whatever its maker or owner gave it: a "|" shifts no field and a line break
+// makes up no disk, in the script's lines and back.
+void TestDiskHealth::namesReadBackExactly()
+{
+    TestMachine machine;
+    QVERIFY(machine.isValid());
+    machine.setSessionElevated(true);
+    QJsonArray disks = machine.sim().hardware().physicalDisks();
+    QJsonObject first = disks.first().toObject();
+    first.insert(QStringLiteral("FriendlyName"), QStringLiteral("Data | Backup 100%"));
+    first.insert(QStringLiteral("BusType"), QStringLiteral("USB|Hub"));
+    QJsonObject second = first;
+    second.insert(QStringLiteral("FriendlyName"), QStringLiteral("Line one\r\nSamsung|2|Healthy"));
+    second.insert(QStringLiteral("DeviceId"), QStringLiteral("1"));
+    second.insert(QStringLiteral("partitions"), QJsonArray());
+    machine.sim().hardware().setPhysicalDisks(QJsonArray{first, second});
+    const DiskHealthResult result = scan();
+    QCOMPARE(result.disks.size(), 2);
+    QCOMPARE(diskText(result.disks.at(0).toMap()), QStringLiteral("Data | Backup 100%|932|Healthy|41|Good|SSD|USB|Hub|2|C|0|0|1873|false"));
+    QCOMPARE(result.disks.at(1).toMap().value(QStringLiteral("name")).toString(), QStringLiteral("Line one\r\nSamsung|2|Healthy"));
+    QCOMPARE(result.disks.at(1).toMap().value(QStringLiteral("busType")).toString(), QStringLiteral("USB|Hub"));
+    QCOMPARE(result.drives.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDiskHealth)

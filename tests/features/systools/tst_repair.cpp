@@ -313,7 +313,10 @@ void TestRepair::registryPoliciesWithApostrophePath()
     session.finishRepairAction(result.errorOutput);
     const QVariantMap row = session.results().first().toMap();
     QCOMPARE(row.value(QStringLiteral("status")).toString(), QStringLiteral("ok"));
-    const QString backup = QDir::fromNativeSeparators(row.value(QStringLiteral("backup")).toString());
+    // The row names the backup as Windows does, never by the folder that stands for it here.
+    const QString shown = row.value(QStringLiteral("backup")).toString();
+    QVERIFY2(shown.startsWith(QStringLiteral("C:\\Users\\Player\\AppData\\Roaming\\O'Brien’s Pacefire\\repair-backup\\")), qPrintable(shown));
+    const QString backup = machine.local(shown);
     QVERIFY2(backup.startsWith(appData + QStringLiteral("/repair-backup/")), qPrintable(backup));
     // Only the key that exists is exported; the lock-out value is gone, others stay.
     QVERIFY(QFile::exists(backup + QStringLiteral("/System.reg")));

@@ -8,8 +8,9 @@
 #include <QTest>
 
 // The support bundle: its shape, its figures, what it never holds (seeded secrets, the home
-// folder, the user name, MAC and IP addresses, undocumented keys), a table of free text that
-// must never leave the machine and of text that must stay readable, and its one-step write.
+// folder, the user name, the computer's name, MAC and IP addresses, undocumented keys), a table
+// of free text that must never leave the machine and of text that must stay readable, and its
+// one-step write.
 class TestSupportBundle : public QObject
 {
     Q_OBJECT
@@ -158,18 +159,28 @@ void TestSupportBundle::redactsFreeText_data()
     QTest::newRow("windows home path") << "C:\\Users\\Player\\Desktop\\a.txt" << "%USERPROFILE%\\Desktop\\a.txt";
     QTest::newRow("user name as a word only") << "Player2 and player" << "Player2 and <user>";
     QTest::newRow("plain text untouched") << "Disk C: 93% full" << "Disk C: 93% full";
+    // An account of a cloud directory has an identifier of another form, told by the machine.
+    QTest::newRow("the user's identifier of another form") << "profile of S-1-12-1-1234567890-987654321-1122334455-6677889900 loaded"
+                                                          << "profile of <SID> loaded";
+    QTest::newRow("the computer's name in any case") << "desktop-7q2x9 went to sleep" << "<computer> went to sleep";
 }
 
 void TestSupportBundle::redactsFreeText()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(redactSupportText(text, QStringLiteral("Player"), {QStringLiteral("C:\\Users\\Player")}), expected);
+    SupportIdentity identity;
+    identity.userName = QStringLiteral("Player");
+    identity.homeFolders = {QStringLiteral("C:\\Users\\Player")};
+    identity.hostName = QStringLiteral("DESKTOP-7Q2X9");
+    identity.userSid = QStringLiteral("S-1-12-1-1234567890-987654321-1122334455-6677889900");
+    QCOMPARE(redactSupportText(text, identity), expected);
 }
 
 void TestSupportBundle::freeTextInTheBundle_data()
 {
-    // What the bundle's free text holds for the machine's user Player (home C:\Users\Player).
+    // What the bundle's free text holds for the machine's user Player (home C:\Users\Player) on
+    // the computer GAMING-PC.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
@@ -196,6 +207,15 @@ void TestSupportBundle::freeTextInTheBundle_data()
     QTest::newRow("a hashed short name") << "C:\\Users\\PL4F2A~1\\x.tmp" << "%USERPROFILE%\\x.tmp";
     QTest::newRow("the home folder, other case and separators") << "c:/users/PLAYER//Desktop" << "%USERPROFILE%//Desktop";
     QTest::newRow("the home folder ends a sentence") << "Saved to C:\\Users\\Player." << "Saved to %USERPROFILE%.";
+    QTest::newRow("an e-mail address") << "Licensed to jan.kowalski+gry@poczta.example.pl." << "Licensed to [EMAIL].";
+    QTest::newRow("an e-mail address beyond ASCII") << "kontakt: żaneta@przykład.pl" << "kontakt: [EMAIL]";
+    QTest::newRow("a product key") << "slmgr /ipk W269N-WFGWX-YVC9B-4J6C9-T83GX failed" << "slmgr /ipk [REDACTED] failed";
+    QTest::newRow("a product key in lower case") << "key w269n-wfgwx-yvc9b-4j6c9-t83gx" << "key [REDACTED]";
+    QTest::newRow("the computer's name") << "\\\\GAMING-PC\\share unreachable; gaming-pc.local did not answer"
+                                         << "\\\\<computer>\\share unreachable; <computer>.local did not answer";
+    QTest::newRow("the user's account identifier") << "HKEY_USERS\\S-1-5-21-3623811015-3361044348-30300820-1001\\Software"
+                                                   << "HKEY_USERS\\<SID>\\Software";
+    QTest::newRow("another account of the machine") << "owner S-1-5-21-3623811015-3361044348-30300820-1002" << "owner <SID>";
 
     // Stays readable.
     QTest::newRow("another folder under Users") << "C:\\Users\\Public\\Documents\\x.txt" << "C:\\Users\\Public\\Documents\\x.txt";
@@ -204,6 +224,10 @@ void TestSupportBundle::freeTextInTheBundle_data()
     QTest::newRow("the word basic") << "Microsoft Basic Display Adapter" << "Microsoft Basic Display Adapter";
     QTest::newRow("authorization as a word") << "authorization failed for the service" << "authorization failed for the service";
     QTest::newRow("versions and times") << "driver 32.0.15.6094 at 10:00:00, 93% full" << "driver 32.0.15.6094 at 10:00:00, 93% full";
+    QTest::newRow("a class identifier") << "key {86ca1aa0-34aa-4e8b-a509-50c905bae2a2} written" << "key {86ca1aa0-34aa-4e8b-a509-50c905bae2a2} written";
+    QTest::newRow("built-in accounts") << "runs as S-1-5-18 for S-1-5-32-544" << "runs as S-1-5-18 for S-1-5-32-544";
+    QTest::newRow("an at sign that is no address") << "Wi-Fi @ 5 GHz, user@ and @home" << "Wi-Fi @ 5 GHz, user@ and @home";
+    QTest::newRow("a name that only holds the computer's") << "GAMING-PC2 and PREGAMING-PC" << "GAMING-PC2 and PREGAMING-PC";
 }
 
 void TestSupportBundle::freeTextInTheBundle()

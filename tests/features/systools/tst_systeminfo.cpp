@@ -37,6 +37,7 @@ private slots:
     void inventoryScriptOnMachine();
     void newMachineHasTheHostsMemoryAndProcessor();
     void inventoryWithBrokenAnswers();
+    void namesReadBackExactly();
 };
 
 namespace {
@@ -363,6 +364,26 @@ void TestSystemInfo::inventoryWithBrokenAnswers()
     QCOMPARE(text(rows[5].toMap()), QStringLiteral("NETWORK | N/A | N/A | N/A"));
     QCOMPARE(text(rows[6].toMap()), QStringLiteral("UPTIME | N/A |  | "));
     QCOMPARE(rows[7].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("N/A"));
+}
+
+// What the machine names may hold a "|" or a line break: the fields of its line stay in place.
+void TestSystemInfo::namesReadBackExactly()
+{
+    TestMachine machine;
+    QVERIFY(machine.isValid());
+    auto &hardware = machine.sim().hardware();
+    hardware.setCimInstances(QStringLiteral("Win32_BIOS"),
+                             QJsonArray{QJsonObject{{QStringLiteral("SMBIOSBIOSVersion"), QStringLiteral("F8|beta\n2")},
+                                                    {QStringLiteral("ReleaseDate"), QStringLiteral("100% new")}}});
+    hardware.setCimInstances(QStringLiteral("Win32_SoundDevice"),
+                             QJsonArray{QJsonObject{{QStringLiteral("Name"), QStringLiteral("Speakers | Headset")}}});
+    const PowerShellResult result = runPowerShellBlocking(systemInfoScript(), 60000, nullptr);
+    QVERIFY2(result.normalExit && result.exitCode == 0, qPrintable(result.errorOutput));
+    const QVariantList rows = parseSystemInfoOutput(result.output);
+    QCOMPARE(categories(rows), (QStringList{"OS", "CPU", "RAM", "BIOS", "SOUND", "NETWORK", "UPTIME", "INSTALL", "DISK"}));
+    QCOMPARE(rows[3].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("F8|beta\n2"));
+    QCOMPARE(rows[3].toMap().value(QStringLiteral("detailEn")).toString(), QStringLiteral("100% new"));
+    QCOMPARE(text(rows[4].toMap()), QStringLiteral("SOUND | Speakers | Headset |  | "));
 }
 
 QTEST_GUILESS_MAIN(TestSystemInfo)

@@ -304,7 +304,10 @@ void TestSystemToolsController::repairsAskForRightsAndRunOneAtATime()
     QCOMPARE(column(rows, QStringLiteral("name")),
              (QStringList{"Podstawowe zasady rejestru", "Sieć i DNS", "Obraz Windows (DISM)", "Pliki systemowe (SFC)", "System plików (CHKDSK)"}));
     QCOMPARE(column(rows, QStringLiteral("status")).mid(0, 2), (QStringList{"ok", "ok"}));
-    const QString backup = QDir::fromNativeSeparators(rows[0].toMap().value(QStringLiteral("backup")).toString());
+    // The row names the backup as Windows does.
+    const QString shown = rows[0].toMap().value(QStringLiteral("backup")).toString();
+    QVERIFY2(shown.startsWith(QStringLiteral("C:\\Users\\Player\\AppData\\Roaming\\Pacefire\\repair-backup\\")), qPrintable(shown));
+    const QString backup = platform::WinPath::toLocal(shown);
     QVERIFY2(backup.startsWith(QDir(appDataDir()).filePath(QStringLiteral("repair-backup/"))), qPrintable(backup));
     QVERIFY(QDir(backup).exists());
 

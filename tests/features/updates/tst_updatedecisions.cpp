@@ -30,7 +30,8 @@ void TestUpdateDecisions::manifestTakeOver_data()
 {
     // Inputs: n newer, r required, p package recorded, v recorded package valid, a autoUpdate,
     // w action pending, d downloading; "seen" when lastReportedUpdate is the version, "failed"
-    // when its installation failed, "older failed" when an earlier version's did.
+    // when its installation failed, "older failed" when an earlier version's did, "declined" and
+    // "older declined" the same for the elevation prompt the user declined.
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out"); // A available, R required, X discard, E report, S schedule
     QTest::newRow("newer, first seen") << "nra" << "AR ES";
@@ -43,6 +44,8 @@ void TestUpdateDecisions::manifestTakeOver_data()
     QTest::newRow("newer, valid package kept") << "napvw" << "A E";
     QTest::newRow("newer, its installation failed") << "na failed" << "A E";
     QTest::newRow("newer, an older one's installation failed") << "na older failed" << "A ES";
+    QTest::newRow("newer, the user declined its installation") << "na declined" << "A E";
+    QTest::newRow("newer, the user declined an older one's") << "na older declined" << "A ES";
     QTest::newRow("same version, required") << "ra" << "";
     QTest::newRow("same version, stale package") << "pa" << "X";
 }
@@ -64,6 +67,8 @@ void TestUpdateDecisions::manifestTakeOver()
     inputs.lastReportedUpdate = in.contains("seen") ? "1.2.0" : "1.1.5";
     if (in.contains("failed"))
         inputs.failedVersion = in.contains("older") ? "1.1.5" : "1.2.0";
+    if (in.contains("declined"))
+        inputs.declinedVersion = in.contains("older") ? "1.1.5" : "1.2.0";
     const ManifestTakeOver d = decideManifestTakeOver(inputs);
     QString got;
     got += d.updateAvailable ? "A" : "";

@@ -147,7 +147,8 @@ void TestUpdateInstall::scriptSteps_data()
 {
     QTest::addColumn<QString>("layout"); // "root", "nested", "noProgram", "escape", "notZip"
     // "", "swapped", "running", "copy", "notElevated", "logFolderLink" (a link the user made in
-    // the log folder's place, to a folder of the user's)
+    // the log folder's place, to a folder of the user's), "userLogFolder" (a folder the user made
+    // in its place)
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("logged"); // the error log's text; empty when there is no log
     QTest::addColumn<QByteArray>("program"); // Pacefire.exe afterwards
@@ -170,6 +171,8 @@ void TestUpdateInstall::scriptSteps_data()
                                                                                  << QByteArray("new program") << true;
     QTest::newRow("a link in the log folder's place: nothing written through it") << "root" << "swapped logFolderLink" << ""
                                                                                  << QByteArray("old program") << true;
+    QTest::newRow("a folder the user made in the log folder's place: nothing written into it")
+        << "root" << "swapped userLogFolder" << "" << QByteArray("old program") << true;
 }
 
 void TestUpdateInstall::scriptSteps()
@@ -204,10 +207,14 @@ void TestUpdateInstall::scriptSteps()
     const QString planted = m_machine->local("C:\\Users\\Player\\Documents\\planted");
     QVERIFY(QDir().mkpath(planted));
     const bool linked = fault.contains("logFolderLink");
-    if (linked)
+    const bool usersFolder = fault.contains("userLogFolder");
+    if (linked) {
         QVERIFY(QFile::link(planted, QFileInfo(m_log).path()));
-    else
+    } else {
         QVERIFY(QDir().mkpath(QFileInfo(m_log).path()));
+        if (!usersFolder)
+            QVERIFY(m_machine->sim().simFiles().setOwner(QFileInfo(m_log).path(), "S-1-5-32-544"));
+    }
     {
         QFile earlier(m_log);
         QVERIFY(earlier.open(QIODevice::WriteOnly));
@@ -278,6 +285,8 @@ void TestUpdateInstall::scriptSteps()
     } else if (!installed && !linked) {
         QCOMPARE(contentOf(m_log), QByteArray("from an earlier attempt"));
     }
+    // The program reads the log only where the installer alone can have written it.
+    QCOMPARE(readUpdateErrorLog(m_log).has_value(), !linked && !usersFolder && log.exists());
     // Through a link the user planted the script neither writes nor deletes.
     QCOMPARE(contentOf(planted + "/Pacefire-update-error.log"), QByteArray(linked ? "from an earlier attempt" : "<missing>"));
     QCOMPARE(contentOf(guarded), QByteArray("guarded"));
@@ -293,7 +302,7 @@ void TestUpdateInstall::elevationPrompt_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<int>("outcome");
     QTest::newRow("accepted") << "accept" << int(UpdateInstallStart::Started);
-    QTest::newRow("declined") << "decline" << int(UpdateInstallStart::Cancelled);
+    QTest::newRow("declined") << "decline" << int(UpdateInstallStart::Declined);
     QTest::newRow("failed") << "fail" << int(UpdateInstallStart::Cancelled);
 }
 

@@ -46,6 +46,9 @@ private:
     void preset(const QVariantMap &values);
     void serveUpdate(const QByteArray &package, const QString &version = QStringLiteral("1.2.0"));
     void refuseAnalytics();
+    // The installer's error log, in a folder the elevated installer made (Administrators own it),
+    // or in one the user made.
+    void leaveErrorLog(const QByteArray &content, bool installersFolder);
     UpdatesController &updates() { return BackendTestAccess::updates(*m_backend); }
 
     std::unique_ptr<TestMachine> m_machine;
@@ -118,6 +121,17 @@ void TestUpdatesController::refuseAnalytics()
     m_server->route("/api/v1/analytics/events", [](const VendorTestServer::Request &) { return VendorTestServer::Response{503, "{}", {}}; });
 }
 
+void TestUpdatesController::leaveErrorLog(const QByteArray &content, bool installersFolder)
+{
+    const QString folder = QFileInfo(updateErrorLogPath()).path();
+    QVERIFY(QDir().mkpath(folder));
+    if (installersFolder)
+        QVERIFY(m_machine->sim().simFiles().setOwner(folder, QStringLiteral("S-1-5-32-544")));
+    QFile log(updateErrorLogPath());
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    QCOMPARE(log.write(content), content.size());
+}
+
 void TestUpdatesController::sessionSendsStoredEvents()
 {
     // An earlier run left an event unsent; the start sends it with the new session about 1.5 s later.
@@ -142,13 +156,17 @@ void TestUpdatesController::previousUpdate_data()
     QTest::addColumn<QByteArray>("errorLog"); // empty for none
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<bool>("warned");
+    QTest::addColumn<bool>("installersFolder"); // the log lies where only the installer writes
     const QByteArray failed = "\xEF\xBB\xBFversion: 1.2.0\r\nattempt: 6f1c2d3e-4a5b-4c6d-8e9f-0a1b2c3d4e5f\r\nUpdate package hash mismatch\r\n";
-    QTest::newRow("first start ever") << QString() << QByteArray() << QStringList() << false;
-    QTest::newRow("same version again") << "1.1.0" << QByteArray() << QStringList() << false;
-    QTest::newRow("after 1.0.5") << "1.0.5" << QByteArray() << QStringList{"app_updated:1.0.5"} << false;
-    QTest::newRow("rolled back") << "1.1.0" << failed << QStringList{"update_failed:install"} << true;
+    QTest::newRow("first start ever") << QString() << QByteArray() << QStringList() << false << true;
+    QTest::newRow("same version again") << "1.1.0" << QByteArray() << QStringList() << false << true;
+    QTest::newRow("after 1.0.5") << "1.0.5" << QByteArray() << QStringList{"app_updated:1.0.5"} << false << true;
+    QTest::newRow("rolled back") << "1.1.0" << failed << QStringList{"update_failed:install"} << true << true;
     QTest::newRow("a log of another form") << "1.1.0" << QByteArray("Update package hash mismatch") << QStringList{"update_failed:install"}
-                                           << true;
+                                           << true << true;
+    // A log that anyone else left, in a folder of the same name made by the user: no install was
+    // tried, so nothing is told and no version is held back.
+    QTest::newRow("a log in the user's own folder") << "1.1.0" << failed << QStringList() << false << false;
 }
 
 void TestUpdatesController::previousUpdate()
@@ -157,16 +175,13 @@ void TestUpdatesController::previousUpdate()
     QFETCH(QByteArray, errorLog);
     QFETCH(QStringList, events);
     QFETCH(bool, warned);
+    QFETCH(bool, installersFolder);
     // No service: the events stay queued, for the second start to be looked at.
     preset({{QStringLiteral("vendorBaseUrl"), QStringLiteral("https://127.0.0.1:1")}});
     if (!lastRun.isEmpty())
         preset({{QStringLiteral("lastRunVersion"), lastRun}});
-    if (!errorLog.isEmpty()) {
-        QVERIFY(QDir().mkpath(QFileInfo(updateErrorLogPath()).path()));
-        QFile log(updateErrorLogPath());
-        QVERIFY(log.open(QIODevice::WriteOnly));
-        log.write(errorLog);
-    }
+    if (!errorLog.isEmpty())
+        leaveErrorLog(errorLog, installersFolder);
     // The package the installer was given last.
     const QString leftover = updatePackagePath(updatePackageFolder(), QStringLiteral("1.2.0"));
     QFile package(leftover);
@@ -204,11 +219,7 @@ void TestUpdatesController::failedVersionWaitsForTheUser()
     m_machine->setMachineValue("session", "elevationPrompt", "decline");
     serveUpdate("package");
     refuseAnalytics();
-    QVERIFY(QDir().mkpath(QFileInfo(updateErrorLogPath()).path()));
-    QFile log(updateErrorLogPath());
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write("version: 1.2.0\r\nattempt: 6f1c2d3e-4a5b-4c6d-8e9f-0a1b2c3d4e5f\r\nAccess to the path is denied.\r\n");
-    log.close();
+    leaveErrorLog("version: 1.2.0\r\nattempt: 6f1c2d3e-4a5b-4c6d-8e9f-0a1b2c3d4e5f\r\nAccess to the path is denied.\r\n", true);
     m_backend = std::make_unique<Backend>();
     QSignalSpy finished(m_backend.get(), &Backend::updateCheckFinished);
     QSignalSpy notices(m_backend.get(), &Backend::notificationReady);
@@ -284,6 +295,18 @@ void TestUpdatesController::automaticDownload()
     QTRY_VERIFY_WITH_TIMEOUT(!updates().analytics().batchInFlight(), kPatienceMs);
     const QStringList tracked = BackendTestAccess::queuedUsageEvents(*m_backend) + eventsOf(m_server->requestsTo("/api/v1/analytics/events"));
     QCOMPARE(tracked.count("update_available:1.2.0"), 1);
+
+    // The declined prompt was the user's answer: the next start finds the version again and
+    // neither downloads it nor asks again by itself.
+    m_backend.reset();
+    m_backend = std::make_unique<Backend>();
+    QSignalSpy restarted(m_backend.get(), &Backend::updateCheckFinished);
+    m_backend->checkForUpdates();
+    QTRY_COMPARE_WITH_TIMEOUT(restarted.size(), 1, kPatienceMs);
+    QVERIFY(m_backend->updateAvailable());
+    QVERIFY(!updates().automaticDownloadTimer()->isActive());
+    QVERIFY(!updates().updateActionPending());
+    QCOMPARE(m_server->requestsTo("/Pacefire-1.2.0.zip").size(), 1);
 }
 
 void TestUpdatesController::userInstallWaitsForSystemChange()

@@ -149,7 +149,7 @@ void TestToolScript::longTextsAreCut()
 {
     ScriptRun run;
     run.action = QStringLiteral("undoAll");
-    const QByteArray huge(1350000, 'x');
+    const QByteArray huge(300000, 'x');
     run.output = "{\"ok\":false,\"code\":\"undo.partial\",\"detail\":\"" + huge + "\",\"results\":[{\"id\":\"a\",\"code\":"
                  "\"error\",\"detail\":\"" + huge + "\"},{\"id\":\"b\",\"code\":\"undo.done\"}]}";
     const ScriptOutcome outcome = interpretScriptRun(run, {});

@@ -9,12 +9,15 @@
 #include "features/windowstools/ToolScript.h"
 #include "features/windowstools/WindowsTools.h"
 #include "platform/WindowsProgram.h"
+#include "platform/sim/SimHardware.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/WinPath.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -33,6 +36,7 @@ private slots:
     void refusals_data();
     void refusals();
     void scanReadsTheMachine();
+    void scanTellsTheMachinesDiskSpace();
     void oneRunAtATime();
     void answers_data();
     void answers();
@@ -149,6 +153,29 @@ void TestWindowsToolsRunner::scanReadsTheMachine()
     QVERIFY(inventory.value(QStringLiteral("backups")).toList().isEmpty());
 }
 
+// The free space the scan reports is the simulated disk's, as the dashboard shows it, never the
+// host's file system that holds the machine.
+void TestWindowsToolsRunner::scanTellsTheMachinesDiskSpace()
+{
+    WindowsTools tools([] { return false; });
+    const auto freeGb = [&] {
+        tools.scan();
+        [&] { QVERIFY(waitIdle(tools)); }();
+        const QVariantList disks = tools.inventory().value(QStringLiteral("disks")).toList();
+        return disks.size() == 1 ? disks.first().toMap().value(QStringLiteral("freeGB")).toDouble() : -1.0;
+    };
+    QCOMPARE(freeGb(), 570.0);
+    QJsonArray logical = m_machine->sim().hardware().cimInstances(QStringLiteral("Win32_LogicalDisk"));
+    QJsonObject c = logical.first().toObject();
+    c.insert(QStringLiteral("FreeSpace"), 123456789012LL);
+    logical.replace(0, c);
+    // A drive that is no local disk is left out.
+    logical.append(QJsonObject{{QStringLiteral("DeviceID"), QStringLiteral("E:")}, {QStringLiteral("DriveType"), 2},
+                               {QStringLiteral("FreeSpace"), 1073741824}});
+    m_machine->sim().hardware().setCimInstances(QStringLiteral("Win32_LogicalDisk"), logical);
+    QCOMPARE(freeGb(), 115.0);
+}
+
 void TestWindowsToolsRunner::oneRunAtATime()
 {
     m_machine->sim().commands().add(cannedAnswer(QStringLiteral("extensions"), QStringLiteral("{\"ok\":true,\"code\":\"extensions.done\"}"),
@@ -191,6 +218,12 @@ void TestWindowsToolsRunner::answers_data()
     QTest::newRow("long standard error, no answer") << "" << (QString(9400, QLatin1Char('e')) + QString(600, QLatin1Char('z'))) << "failed"
                                                     << QString(600, QLatin1Char('z'));
     QTest::newRow("serialised progress on standard error") << "half an answer" << "#< CLIXML\r\n<Objs/>" << "failed" << "half an answer";
+    // Three machine names of 1.35 MB: more than the program reads, so nothing of it is parsed.
+    const QString name(1350000, QLatin1Char('n'));
+    QTest::newRow("an answer too large to read")
+        << QStringLiteral("{\"ok\":true,\"code\":\"extensions.done\",\"gpus\":[{\"name\":\"%1\",\"driver\":\"%1\"}],\"adapters\":[{\"name\":\"%1\"}]}\r\n")
+               .arg(name)
+        << "" << "answerTooLarge" << "";
 }
 
 void TestWindowsToolsRunner::answers()

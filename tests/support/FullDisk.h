@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// A disk that really fills up: a tmpfs of a given size mounted over a folder (the program's
+// application-data folder, say), in a user and mount namespace of the test's own (unshare -Urm),
+// so that nothing of the host changes and the mount goes with the process. The test runs a child
+// of itself in such a namespace (runIsolated); the child mounts the disk, fills it, frees it, and
+// its own children (the stand-in for Windows programs) see the same disk. Where user namespaces
+// are not allowed, unavailable() says why, and the test skips.
+class FullDisk
+{
+public:
+    // Why a full disk cannot be made on this machine; empty when it can.
+    static QString unavailable();
+    // Runs program with arguments in a user and mount namespace of its own, in environment, and
+    // gives its exit code (-1 when it did not finish within timeoutMs) and what it wrote.
+    static int runIsolated(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment, QString *output,
+                           int timeoutMs);
+    // Runs one function of this test program ("function" or "function:tag", as QTest takes it)
+    // in an isolated child with this process's environment: its exit code, what it wrote.
+    static int runTestFunction(const QString &function, QString *output, int timeoutMs);
+    // Whether this process runs in such a namespace, started by runIsolated.
+    static bool isolated();
+
+    // In an isolated process: a tmpfs of sizeBytes over folder (made when missing), whose earlier
+    // content is out of sight while it is mounted. Unmounted when the object goes.
+    FullDisk(const QString &folder, qint64 sizeBytes);
+    ~FullDisk();
+    FullDisk(const FullDisk &) = delete;
+    FullDisk &operator=(const FullDisk &) = delete;
+
+    bool isValid() const { return m_mounted; }
+    QString folder() const { return m_folder; }
+    // Bytes still free on the disk.
+    qint64 available() const;
+    // Fills the disk with a file of its own, leaving about leaveBytes free (rounded to the disk's
+    // blocks); false when it could not.
+    bool fill(qint64 leaveBytes = 0);
+    // Gives back what fill() took.
+    void free();
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+    int m_fillers = 0;
+};
