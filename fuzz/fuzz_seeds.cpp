@@ -355,6 +355,18 @@ void standinSeeds(Corpus &corpus)
     corpus.add(QStringLiteral("standin_commandline"), utf16.toBase64());
 }
 
+void settingsSeeds(Corpus &corpus)
+{
+    // As the program writes its settings, and as a user edits them.
+    corpus.add(QStringLiteral("settingsini"),
+               "[General]\nappLanguage=pl\nautostart=false\noptimizationSelections=__initialized__, \"a, b\", c\n"
+               "vendorKey=@ByteArray(\\0\\xff\\\"x)\nwindow=@Rect(1 2 3 4)\n\n[gameProfiles]\n1\\name=Portal 2\nsize=1\n");
+    corpus.add(QStringLiteral("settingsini"),
+               "\xEF\xBB\xBF; a note\r\n[General]\r\nvendorBaseUrl = https://vendor.example \r\nuiAnimations=false ; off\r\n"
+               "a=\"  spaced ; kept \"\nb=first \\\n  second\njust words\nw%U0105ski%20klucz=1\n[GENERAL]\nc=@Point(3 4)\n");
+    corpus.add(QStringLiteral("settingsini"), "[General\na=\"unfinished\nb=\\x41\\101\\q caf\xe9\n[%General]\n\xff\xfe=@Invalid()");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -376,5 +388,6 @@ int main(int argc, char **argv)
     answerSeeds(corpus);
     clickerSeeds(corpus);
     standinSeeds(corpus);
+    settingsSeeds(corpus);
     return corpus.ok() ? 0 : 1;
 }

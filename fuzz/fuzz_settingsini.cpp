@@ -1,0 +1,40 @@
+// libFuzzer target: settings.ini as a user may have edited it by hand. The program reads it in
+// memory, and what it reads must be what the toolkit's own INI reader reads from the same bytes:
+// the same format error, the same keys and the same values, of the same types.
+
+#include "fuzz/FuzzInput.h"
+#include "platform/statefile/IniText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray text = fuzz::bytes(data, size);
+    QMap<QString, QVariant> values;
+    const bool ok = IniText::parse(text, &values);
+
+    // The toolkit keeps what it read of a file by its path, so each input has a path of its own.
+    static QTemporaryDir scratch;
+    static quint64 count = 0;
+    const QString path = QDir(scratch.path()).filePath(QStringLiteral("settings-%1.ini").arg(++count));
+    {
+        QFile file(path);
+        fuzz::require(scratch.isValid() && file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    }
+    {
+        const QSettings settings(path, QSettings::IniFormat);
+        fuzz::require(ok == (settings.status() != QSettings::FormatError));
+        const QStringList keys = settings.allKeys();
+        fuzz::require(QStringList(values.keys()) == keys);
+        for (const QString &key : keys) {
+            const QVariant theirs = settings.value(key);
+            const QVariant &mine = values[key];
+            fuzz::require(mine.metaType() == theirs.metaType() && mine == theirs);
+        }
+    }
+    QFile::remove(path);
+    return 0;
+}
