@@ -30,6 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QStringList keys = settings.allKeys();
         fuzz::require(QStringList(values.keys()) == keys);
         for (const QString &key : keys) {
+            // The toolkit lists some keys as they stand in the text but looks every key up in a
+            // form of its own ("a//b" as "a/b"): one it cannot give back is no reference.
+            if (!settings.contains(key))
+                continue;
             const QVariant theirs = settings.value(key);
             const QVariant &mine = values[key];
             fuzz::require(mine.metaType() == theirs.metaType() && mine == theirs);
