@@ -31,8 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::require(QStringList(values.keys()) == keys);
         for (const QString &key : keys) {
             // The toolkit lists some keys as they stand in the text but looks every key up in a
-            // form of its own ("a//b" as "a/b"): one it cannot give back is no reference.
-            if (!settings.contains(key))
+            // form of its own ("a//b" as "a/b"), and refuses the empty one: a key it cannot give
+            // back is no reference.
+            if (key.isEmpty() || !settings.contains(key))
                 continue;
             const QVariant theirs = settings.value(key);
             const QVariant &mine = values[key];
