@@ -30,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QStringList keys = settings.allKeys();
         fuzz::require(QStringList(values.keys()) == keys);
         for (const QString &key : keys) {
-            // The toolkit lists some keys as they stand in the text but looks every key up in a
-            // form of its own ("a//b" as "a/b"), and refuses the empty one: a key it cannot give
-            // back is no reference.
-            if (key.isEmpty() || !settings.contains(key))
+            // The toolkit lists keys as they stand in the text but looks each one up in a form of
+            // its own, without empty parts ("a//b" as "a/b", which may be another key), and
+            // refuses the empty key: for such a key it is no reference.
+            if (key.isEmpty() || key.startsWith(QLatin1Char('/')) || key.endsWith(QLatin1Char('/'))
+                || key.contains(QLatin1String("//")))
                 continue;
             const QVariant theirs = settings.value(key);
             const QVariant &mine = values[key];
