@@ -93,7 +93,9 @@ void appendUnescapedKey(QByteArrayView key, QString &result, bool section = fals
 {
     // A byte order mark at the start of a key is a character of it, as the toolkit reads it; at
     // the start of a section's name, as at the start of the file, it is not.
-    QStringDecoder utf8(QStringDecoder::Utf8, section ? QStringDecoder::Flag::Default : QStringDecoder::Flag::ConvertInitialBom);
+    // Stateless: a sequence cut short at the end of the name is a character it could not read.
+    QStringDecoder utf8(QStringDecoder::Utf8, section ? QStringDecoder::Flag::Stateless
+                                                      : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString decoded = utf8.decode(key);
     const qsizetype size = decoded.size();
     qsizetype i = 0;
