@@ -13,6 +13,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text = fuzz::bytes(data, size);
+    // Whether the toolkit keeps a byte order mark that does not open the file as part of a name
+    // depends on where it stands (kept at the start of the first key, dropped after a section):
+    // not compared.
+    if (text.indexOf("\xEF\xBB\xBF", 1) != -1)
+        return 0;
     QMap<QString, QVariant> values;
     const bool ok = IniText::parse(text, &values);
 

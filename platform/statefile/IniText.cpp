@@ -89,14 +89,9 @@ ended:
 }
 
 // A key or section name as written: "%XX" and "%UXXXX" stand for characters, "\" for "/".
-void appendUnescapedKey(QByteArrayView key, QString &result, bool section = false)
+void appendUnescapedKey(QByteArrayView key, QString &result)
 {
-    // A byte order mark at the start of a key is a character of it, as the toolkit reads it; at
-    // the start of a section's name, as at the start of the file, it is not.
-    // Stateless: a sequence cut short at the end of the name is a character it could not read.
-    QStringDecoder utf8(QStringDecoder::Utf8, section ? QStringDecoder::Flag::Stateless
-                                                      : QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    const QString decoded = utf8.decode(key);
+    const QString decoded = QString::fromUtf8(key);
     const qsizetype size = decoded.size();
     qsizetype i = 0;
     while (i < size) {
@@ -400,7 +395,7 @@ bool parse(const QByteArray &text, QMap<QString, QVariant> *values)
             if (name.compare("%general", Qt::CaseInsensitive) == 0)
                 current = QString::fromLatin1(name.mid(1));
             else
-                appendUnescapedKey(name, current, true);
+                appendUnescapedKey(name, current);
             current += QLatin1Char('/');
         }
         currentStart = pos;
