@@ -188,6 +188,7 @@ bool SingleInstanceGuard::becomeFirstInstance(const QString &serverPath)
                 received->append(socket->readAll());
                 if (received->contains(kActivateMessage)) {
                     received->clear();
+                    ++m_activationRequests;
                     onActivationRequested();
                 }
             };

@@ -56,6 +56,8 @@ public:
     // activation, and a later start that finds it closing waits a moment for it to end, then
     // becomes the first instance or reports StillClosing.
     void markClosing();
+    // How many requests of later starts this first instance has read, before arming or after.
+    int activationRequests() const { return m_activationRequests; }
 
     // The user's runtime folder (XDG_RUNTIME_DIR), else a folder of this user below /tmp. Never
     // the temporary folder of the environment: the simulated machine points TMPDIR into its own
@@ -83,4 +85,5 @@ private:
     std::function<void()> m_action;
     bool m_armed = false;
     bool m_pendingActivation = false;
+    int m_activationRequests = 0;
 };

@@ -22,12 +22,36 @@ inline QJsonObject supportBundleOf(const QVariantList &optimizationLog, const QV
     return buildSupportBundle(in);
 }
 
+// Whether the text names the home folder: C:\Users\Player with either separator (or several),
+// in any case, ending where a folder's name ends: at the end of the text, a separator, a blank
+// (of ASCII: a no-break space may be part of a name), a mark that ends a path in running text,
+// or a full stop that ends the text or a word. "C:\Users\Playervx" or "C:\Users\Player.old" is another folder.
+inline bool namesHomeFolder(const QString &text)
+{
+    QString path;
+    for (const QChar c : text) {
+        const QChar normal = c == QLatin1Char('/') ? QLatin1Char('\\') : c;
+        if (normal != QLatin1Char('\\') || !path.endsWith(QLatin1Char('\\')))
+            path += normal;
+    }
+    static const QString home = QStringLiteral("C:\\Users\\Player");
+    for (qsizetype at = path.indexOf(home, 0, Qt::CaseInsensitive); at >= 0; at = path.indexOf(home, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype end = at + home.size();
+        if (end == path.size())
+            return true;
+        const QChar next = path.at(end);
+        if (QStringLiteral(" \t\n\v\f\r\\:*?\"<>|,;'()[]{}").contains(next))
+            return true;
+        if (next == QLatin1Char('.') && (end + 1 == path.size() || QStringLiteral(" \t\n\v\f\r").contains(path.at(end + 1))))
+            return true;
+    }
+    return false;
+}
+
 inline void requireNoHomeFolder(const QJsonValue &value)
 {
     if (value.isString()) {
-        const QString text = value.toString();
-        require(!text.contains(QLatin1String("C:\\Users\\Player"), Qt::CaseInsensitive)
-                && !text.contains(QLatin1String("C:/Users/Player"), Qt::CaseInsensitive));
+        require(!namesHomeFolder(value.toString()));
     } else if (value.isArray()) {
         for (const QJsonValue &item : value.toArray())
             requireNoHomeFolder(item);

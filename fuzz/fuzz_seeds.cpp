@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <cstdio>
 
@@ -37,6 +38,11 @@ public:
     void add(const QString &target, const QByteArray &bytes)
     {
         const QString folder = m_root + QLatin1Char('/') + target;
+        // Seeds of an earlier run that this one no longer writes go.
+        if (!m_written.contains(target)) {
+            m_written.insert(target);
+            QDir(folder).removeRecursively();
+        }
         QFile file(folder + QStringLiteral("/seed-%1").arg(++m_count));
         if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
@@ -48,6 +54,7 @@ public:
 
 private:
     QString m_root;
+    QSet<QString> m_written;
     int m_count = 0;
     bool m_ok = true;
 };
@@ -126,13 +133,14 @@ void snapshotStoreSeeds(Corpus &corpus)
     corpus.add(QStringLiteral("snapshotstore"), 0, json(store));
     corpus.add(QStringLiteral("snapshotstore"), 1, protectedStore);
     corpus.add(QStringLiteral("snapshotstore"), 2, lines);
-    QByteArray protectedLines;
-    for (const QByteArray &line : lines.split('\n')) {
-        QByteArray text;
-        SnapshotStoreFile::protectText(line, &text);
-        protectedLines += text + '\n';
-    }
-    corpus.add(QStringLiteral("snapshotstore"), 3, protectedLines);
+    // A journal of the current form: numbered records, a removal among them, and a last one cut
+    // short.
+    bool ok = false;
+    QByteArray records = SnapshotStoreFile::journalRecordLine(1, QStringLiteral("reg|HKLM\\SOFTWARE\\Test|A"), &value, &ok)
+        + SnapshotStoreFile::journalRecordLine(2, QStringLiteral("power|sub|setting"), nullptr, &ok);
+    const QByteArray last = SnapshotStoreFile::journalRecordLine(3, QStringLiteral("power|sub|setting"), &power, &ok);
+    records += last.left(last.size() / 2);
+    corpus.add(QStringLiteral("snapshotstore"), 3, records);
 }
 
 void stateFileSeeds(Corpus &corpus)
@@ -347,6 +355,18 @@ void standinSeeds(Corpus &corpus)
     corpus.add(QStringLiteral("standin_commandline"), utf16.toBase64());
 }
 
+void settingsSeeds(Corpus &corpus)
+{
+    // As the program writes its settings, and as a user edits them.
+    corpus.add(QStringLiteral("settingsini"),
+               "[General]\nappLanguage=pl\nautostart=false\noptimizationSelections=__initialized__, \"a, b\", c\n"
+               "vendorKey=@ByteArray(\\0\\xff\\\"x)\nwindow=@Rect(1 2 3 4)\n\n[gameProfiles]\n1\\name=Portal 2\nsize=1\n");
+    corpus.add(QStringLiteral("settingsini"),
+               "\xEF\xBB\xBF; a note\r\n[General]\r\nvendorBaseUrl = https://vendor.example \r\nuiAnimations=false ; off\r\n"
+               "a=\"  spaced ; kept \"\nb=first \\\n  second\njust words\nw%U0105ski%20klucz=1\n[GENERAL]\nc=@Point(3 4)\n");
+    corpus.add(QStringLiteral("settingsini"), "[General\na=\"unfinished\nb=\\x41\\101\\q caf\xe9\n[%General]\n\xff\xfe=@Invalid()");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -368,5 +388,6 @@ int main(int argc, char **argv)
     answerSeeds(corpus);
     clickerSeeds(corpus);
     standinSeeds(corpus);
+    settingsSeeds(corpus);
     return corpus.ok() ? 0 : 1;
 }

@@ -2,9 +2,9 @@
 # Runs every libFuzzer target of a fuzz build for a fixed time, at most three at a time, and prints
 # each target's executions per second. Usage: fuzz/run.sh <fuzz build folder> <seconds per target>
 # [target…]. The build is configured with -DPACEFIRE_FUZZ=ON and clang (README). Each target starts
-# from its seeds (written by the fuzz_corpus target) and keeps what it learns in
-# <build>/fuzz/work/<name>; a finding is saved in <build>/fuzz/findings/<name>/ and makes the
-# script fail.
+# from its seeds (written by the fuzz_corpus target) and the findings kept in fuzz/findings/<name>/,
+# and keeps what it learns in <build>/fuzz/work/<name>; a finding is saved in
+# <build>/fuzz/findings/<name>/ and makes the script fail.
 set -eu
 if [ $# -lt 2 ]; then
     echo "usage: $0 <fuzz build folder> <seconds per target> [target...]" >&2
@@ -33,8 +33,10 @@ runOne() {
     findings="$build/fuzz/findings/$name"
     mkdir -p "$work" "$findings" "$build/fuzz/corpus/$name"
     status=0
+    kept=()
+    [ -d "$here/findings/$name" ] && kept=("$here/findings/$name")
     "$build/bin/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-        -artifact_prefix="$findings/" "$work" "$build/fuzz/corpus/$name" >"$build/fuzz/$name.log" 2>&1 || status=$?
+        -artifact_prefix="$findings/" "$work" "$build/fuzz/corpus/$name" "${kept[@]}" >"$build/fuzz/$name.log" 2>&1 || status=$?
     echo "$status" >"$build/fuzz/$name.status"
 }
 

@@ -2,6 +2,8 @@
 
 #include "features/booster/ProcessList.h"
 
+#include <latch>
+
 BoostTuning::BoostTuning(const QString &journalPath, QObject *parent)
     : QObject(parent)
     , m_worker(new QObject)
@@ -10,6 +12,8 @@ BoostTuning::BoostTuning(const QString &journalPath, QObject *parent)
     m_shieldStatus = m_tuner->shieldStatus();
     m_thread.setObjectName(QStringLiteral("Process tuner"));
     m_worker->moveToThread(&m_thread);
+    connect(this, &BoostTuning::workQueued, m_worker, [this] { runQueuedWork(); }, Qt::QueuedConnection);
+    connect(this, &BoostTuning::answerQueued, this, [this] { runQueuedAnswers(); }, Qt::QueuedConnection);
     m_thread.start();
 }
 
@@ -25,29 +29,61 @@ BoostTuning::~BoostTuning()
 {
     // The tuner goes where it worked, after everything asked of it: its destructor gives back
     // what it still holds and closes its handles.
-    ProcessTuner *tuner = m_tuner.release();
-    auto last = [this, tuner] {
-        takeOver();
+    queueWork([tuner = m_tuner.release()] {
         delete tuner;
-        handOver();
         QThread::currentThread()->quit();
-    };
-    handOver();
-    QMetaObject::invokeMethod(m_worker, std::move(last), Qt::QueuedConnection);
+    });
     m_thread.wait();
-    // After everything the thread did, answers it queued that are dropped unrun included.
-    takeOver();
     delete m_worker;
+    // Answers the thread queued that are dropped unrun go here, after everything it did.
+    const std::lock_guard lock(m_queues);
+    m_answers.clear();
 }
 
 void BoostTuning::post(std::function<void(ProcessTuner &)> work)
 {
-    auto job = [this, tuner = m_tuner.get(), work = std::move(work)] {
-        takeOver();
-        work(*tuner);
-    };
-    handOver();
-    QMetaObject::invokeMethod(m_worker, std::move(job), Qt::QueuedConnection);
+    queueWork([tuner = m_tuner.get(), work = std::move(work)] { work(*tuner); });
+}
+
+void BoostTuning::queueWork(std::function<void()> job)
+{
+    {
+        const std::lock_guard lock(m_queues);
+        m_work.push_back(std::move(job));
+    }
+    emit workQueued();
+}
+
+void BoostTuning::answer(std::function<void()> answer)
+{
+    {
+        const std::lock_guard lock(m_queues);
+        m_answers.push_back(std::move(answer));
+    }
+    emit answerQueued();
+}
+
+std::function<void()> BoostTuning::takeFirst(std::deque<std::function<void()>> &queue)
+{
+    const std::lock_guard lock(m_queues);
+    if (queue.empty())
+        return {};
+    std::function<void()> first = std::move(queue.front());
+    queue.pop_front();
+    return first;
+}
+
+// One job or answer for each signal, as each was queued: an answer may end this object.
+void BoostTuning::runQueuedWork()
+{
+    if (const std::function<void()> job = takeFirst(m_work))
+        job();
+}
+
+void BoostTuning::runQueuedAnswers()
+{
+    if (const std::function<void()> answer = takeFirst(m_answers))
+        answer();
 }
 
 void BoostTuning::pass(quint32 sessionPid, std::optional<QList<ProcessEntry>> processes, BoostTickSettings settings,
@@ -57,12 +93,7 @@ void BoostTuning::pass(quint32 sessionPid, std::optional<QList<ProcessEntry>> pr
         const std::optional<TunerStatus> status =
             BoostSession::runPolicyPass(tuner, sessionPid, processes ? *processes : listProcesses(), settings);
         // This object waits for the thread before it goes, so it is there to take the answer.
-        auto answer = [this, done, status] {
-            takeOver();
-            done(status);
-        };
-        handOver();
-        QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
+        answer([done, status] { done(status); });
     });
 }
 
@@ -73,6 +104,7 @@ void BoostTuning::restoreAll()
 
 void BoostTuning::waitForIdle()
 {
-    QMetaObject::invokeMethod(m_worker, [this] { handOver(); }, Qt::BlockingQueuedConnection);
-    takeOver();
+    std::latch idle(1);
+    post([&idle](ProcessTuner &) { idle.count_down(); });
+    idle.wait();
 }

@@ -6,9 +6,10 @@
 #include <QObject>
 #include <QThread>
 
-#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The process tuner on a thread of its own, which also takes the detection tick's process
@@ -47,30 +48,36 @@ public:
     void run(std::function<Result()> work, std::function<void(Result)> done)
     {
         post([this, work = std::move(work), done = std::move(done)](ProcessTuner &) {
-            auto answer = [this, done, result = work()] {
-                takeOver();
-                done(result);
-            };
-            handOver();
-            QMetaObject::invokeMethod(this, std::move(answer), Qt::QueuedConnection);
+            answer([done, result = work()] { done(result); });
         });
     }
     // Waits until everything asked so far has run (its answers are then queued to the GUI thread).
     void waitForIdle();
 
+signals:
+    // Work, or an answer, waits in its queue: the tuner's thread, or the GUI thread, takes one.
+    void workQueued();
+    void answerQueued();
+
 private:
     // Runs work on the tuner's thread, after what was asked before.
     void post(std::function<void(ProcessTuner &)> work);
-    // Work or an answer queued to the other thread is made (its captures too) before handOver(),
-    // and runs after takeOver(). Qt's event queue already orders the two, but under locks inside
-    // Qt that ThreadSanitizer cannot see; this pair orders them where it can, for one atomic
-    // operation on each side.
-    void handOver() { m_handOver.fetch_add(1, std::memory_order_release); }
-    void takeOver() const { static_cast<void>(m_handOver.load(std::memory_order_acquire)); }
+    void queueWork(std::function<void()> job);
+    // Runs an answer on the GUI thread, after the answers given before; from the tuner's thread.
+    void answer(std::function<void()> answer);
+    std::function<void()> takeFirst(std::deque<std::function<void()>> &queue);
+    void runQueuedWork();
+    void runQueuedAnswers();
 
+    // Work and answers cross between the threads in these queues, under a standard mutex, and the
+    // signals only wake the other side: Qt's event queue orders what it carries under locks inside
+    // Qt that ThreadSanitizer cannot see, so nothing of ours travels in it (the connections are
+    // made before the thread starts).
+    std::mutex m_queues;
+    std::deque<std::function<void()>> m_work;
+    std::deque<std::function<void()>> m_answers;
     QThread m_thread;
     QObject *m_worker = nullptr;
     std::unique_ptr<ProcessTuner> m_tuner;
     QString m_shieldStatus;
-    std::atomic<quint64> m_handOver{0};
 };

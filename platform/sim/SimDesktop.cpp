@@ -350,7 +350,14 @@ bool SimDesktop::keyDown(int virtualKey)
     if (foregroundElevatedAboveUs())
         return false;
     std::lock_guard lock(m_live);
+    ++m_keyStateReads[virtualKey];
     return m_keysDown.contains(virtualKey) || m_syntheticDown.contains(virtualKey);
+}
+
+quint64 SimDesktop::keyStateReads(int virtualKey)
+{
+    std::lock_guard lock(m_live);
+    return m_keyStateReads.value(virtualKey);
 }
 
 bool SimDesktop::mouseButtonsSwapped()

@@ -99,6 +99,9 @@ public:
     void moveCursor(ScreenPoint point);
     // The user holds a key or a mouse button down, or lets it go.
     void setKeyDown(int virtualKey, bool down);
+    // How often a program has read the key's state (keyDown) so far: a read counted after
+    // setKeyDown returned saw the new state.
+    quint64 keyStateReads(int virtualKey);
     // The user presses a key with the modifier bits held: a hotkey of this process registered for
     // the combination receives WM_HOTKEY. Returns whether one did. The key stays down until
     // releaseKey.
@@ -206,6 +209,7 @@ private:
     std::mutex m_live;
     std::optional<ScreenPoint> m_cursor;
     QSet<int> m_keysDown;
+    QHash<int, quint64> m_keyStateReads;
     QSet<int> m_syntheticDown;
     QList<HotkeyRegistration> m_hotkeys;
     QHash<WindowHandle, SimMessageWindow *> m_messageWindows;

@@ -20,6 +20,7 @@
 #include "platform/WinPath.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimMachine.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 
@@ -383,24 +384,6 @@ void frameRate(Drive &d)
     });
 }
 
-// The assessment tool's stand-in this process started, found by its command line.
-qint64 assessmentProcess()
-{
-    const QString self = QString::number(QCoreApplication::applicationPid());
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
-        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
-            continue;
-        // pid (comm) state ppid …: the parent follows the command's closing parenthesis.
-        const QByteArray fields = stat.readAll();
-        const QList<QByteArray> rest = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
-        if (rest.size() > 1 && rest.at(1) == self.toLatin1() && cmdline.readAll().toLower().contains("winsat"))
-            return entry.toLongLong();
-    }
-    return 0;
-}
-
 void benchmark(Drive &d)
 {
     ProgramDriver &driver = d.driver;
@@ -424,7 +407,7 @@ void benchmark(Drive &d)
     });
     driver.addStep(QStringLiteral("an assessment that dies shows the failure"), [&d] {
         if (d.driver.firstPoll()) {
-            const qint64 pid = assessmentProcess();
+            const qint64 pid = ChildProcesses::find("winsat");
             if (pid == 0)
                 d.driver.fail(QStringLiteral("the assessment's process was not found"));
             else

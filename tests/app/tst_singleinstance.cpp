@@ -79,13 +79,15 @@ void TestSingleInstance::activationBeforeArmingIsDelivered()
     SingleInstanceGuard second(QStringLiteral("Pacefire"), m_session);
     SingleInstanceGuard third(QStringLiteral("Pacefire"), m_session);
     QCOMPARE(third.state(), SingleInstanceGuard::AlreadyRunning);
-    QTest::qWait(100); // both requests reach the first instance before its window exists
+    // Both requests reach the first instance before its window exists.
+    QTRY_COMPARE_WITH_TIMEOUT(first.activationRequests(), 2, kPatienceMs);
     int activations = 0;
     first.armActivation(nullptr, [&activations] { ++activations; });
-    // Like an auto-reset event, the early requests fold into one.
+    // Like an auto-reset event, the early requests fold into one, and nothing else is pending.
     QTRY_COMPARE_WITH_TIMEOUT(activations, 1, kPatienceMs);
-    QTest::qWait(100);
+    QCoreApplication::processEvents();
     QCOMPARE(activations, 1);
+    QCOMPARE(first.activationRequests(), 2);
 }
 
 // A first instance whose event loop has ended may wait minutes for a script before it lets go: a

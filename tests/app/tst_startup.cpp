@@ -1,3 +1,6 @@
+#include "platform/Registry.h"
+#include "platform/Win32Error.h"
+#include "platform/sim/SimMachine.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/ShellInterfaceAudit.h"
 #include "tests/support/Patience.h"
@@ -35,6 +38,25 @@ bool waitForFile(const QString &path, int timeoutMs)
     while (!QFile::exists(path) && timer.elapsed() < timeoutMs)
         QTest::qWait(50);
     return QFile::exists(path);
+}
+
+// The machine in root as a second process sees it, once the program has made it; null until then.
+std::shared_ptr<platform::sim::SimMachine> machineOnceMade(const QString &root)
+{
+    if (!waitForFile(root + QStringLiteral("/machine.json"), kPatienceMs))
+        return nullptr;
+    QString error;
+    return platform::sim::SimMachine::open(root, TestMachine::standinPath(), {}, &error);
+}
+
+// Whether the program has done the timed work of its start-up, up to the last of it that leaves a
+// mark on the machine: its sync of the start-with-Windows entry (the current user's Run value).
+bool startUpWorkDone(platform::sim::SimMachine &machine)
+{
+    platform::RegValue entry;
+    return machine.registry().queryValue(platform::RegHive::CurrentUser, QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                                         QStringLiteral("Pacefire"), &entry)
+        == platform::win32::Success;
 }
 
 // Whether the process catches SIGTERM: the program installs its handler right before its event
@@ -93,8 +115,9 @@ void TestStartup::startsAndQuitsCleanly()
     program.start(QStringLiteral(PACEFIRE_PROGRAM), {QStringLiteral("--machine-root=") + root.path()});
     QVERIFY(program.waitForStarted());
     const QString settings = root.path() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini");
-    QVERIFY(waitForFile(root.path() + QStringLiteral("/machine.json"), kPatienceMs));
-    QTest::qWait(1500); // past the start-up single-shots
+    const auto machine = machineOnceMade(root.path());
+    QVERIFY(machine);
+    QTRY_VERIFY_WITH_TIMEOUT(startUpWorkDone(*machine), kPatienceMs);
     quitAndCheck(program);
     // Settings are saved at exit, inside the simulated user's profile.
     QVERIFY(QFile::exists(settings));
@@ -108,8 +131,9 @@ void TestStartup::defaultMachineStaysInsideTheDataFolder()
     QVERIFY(program.waitForStarted());
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME", home + QStringLiteral("/.local/share"));
     const QString root = dataHome + QStringLiteral("/Pacefire/SimulatedWindows");
-    QVERIFY(waitForFile(root + QStringLiteral("/machine.json"), kPatienceMs));
-    QTest::qWait(1000);
+    const auto machine = machineOnceMade(root);
+    QVERIFY(machine);
+    QTRY_VERIFY_WITH_TIMEOUT(startUpWorkDone(*machine), kPatienceMs);
     quitAndCheck(program);
     // Everything the program wrote below the home lies in the machine's folder.
     QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);

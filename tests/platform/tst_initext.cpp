@@ -137,6 +137,7 @@ void TestIniText::handWritten_data()
     QTest::newRow("comments") << QByteArray("; a note\n[General]\n; another\nuiAnimations=false ; switched off\n");
     QTest::newRow("windows line ends") << QByteArray("[General]\r\na=1\r\nb=two words\r\n");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[General]\na=1\n");
+    QTest::newRow("names cut mid-character") << QByteArray("[caf\xc3]\nk\xc3=1\n");
     QTest::newRow("quoted value") << QByteArray("[General]\na=\"  spaced ; kept , whole \"\nb=\"x\"y, \"z\"\n");
     QTest::newRow("escapes") << QByteArray("[General]\na=\\x41\\101\\n\\q\\\nb=c\n");
     QTest::newRow("line carried on") << QByteArray("[General]\na=first \\\n  second\nb=3\n");

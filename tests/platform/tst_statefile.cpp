@@ -18,8 +18,8 @@
 #include <sys/stat.h>
 
 // The state-file rule itself: names kept aside, routine saves held back, reports made once, the
-// process's reporter, reads that fail for a reason that may pass tried again (as a user for whom
-// permissions bite), and the ordered writer's promises: saves off the caller's thread, in order,
+// process's reporter, reads that fail for a reason that may pass tried again (in a process for
+// which permissions bite), and the ordered writer's promises: saves off the caller's thread, in order,
 // a read never overtaking a save, only the newest content of a file written.
 class TestStateFile : public QObject
 {
@@ -51,7 +51,7 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The child run as an unprivileged user: reads "<folder>/state.json" (mode 000, its own file)
+// The child run where permissions bite: reads "<folder>/state.json" (mode 000, its own file)
 // and prints what became of it. "passes": the file is made readable again before the first new
 // try, as when an antivirus lets go of it.
 int readAsChild(const QString &folder, const QString &mode)
@@ -230,6 +230,9 @@ void TestStateFile::passingFailuresAreTriedAgain()
 {
     QFETCH(QString, mode);
     QFETCH(QString, expected);
+    const QString unavailable = UnprivilegedRun::unavailableReason();
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     const QString folder = UnprivilegedRun::makeFolder(QStringLiteral("unreadable-") + mode);
     QVERIFY(!folder.isEmpty());
     QString output;

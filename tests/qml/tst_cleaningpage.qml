@@ -70,6 +70,11 @@ TestCase {
             window.cleanModel.setProperty(i, "checked", value)
     }
 
+    // Whether one of the page's first scans is on its way.
+    function scanPending() {
+        return findChild(page, "initialSizeScan").running || findChild(page, "wclInitialScan").running
+    }
+
     function setSearch(text) {
         part("cleaningSearch").text = text
     }
@@ -93,7 +98,8 @@ TestCase {
         page = findChild(window, "cleanRoot")
         verify(page !== null)
         verify(!page.visible)
-        wait(300)
+        // A hidden page scans nothing, nor has a scan on its way.
+        verify(!scanPending(), "a hidden page starts no scan")
         compare(backend.callCount("refreshCleanSizes"), 0, "a hidden page scans nothing")
         compare(windowsCleanup.callCount("scan"), 0)
         window.selectedPage = 3
@@ -103,8 +109,9 @@ TestCase {
         window.selectedPage = 0
         window.selectedPage = 3
         tryCompare(page, "visible", true, testCase.patience)
-        wait(800)
+        verify(!scanPending(), "showing the page again starts no scan")
         compare(backend.callCount("refreshCleanSizes"), 1, "showing the page again starts no scan")
+        compare(windowsCleanup.callCount("scan"), 1)
     }
 
     function cleanupTestCase() {
@@ -229,7 +236,7 @@ TestCase {
         tryVerify(function () { return backend.callCount("setSelections") === 1 }, testCase.patience)
         compare(backend.lastArguments("setSelections"),
                 ["cleaning", ["Pliki tymczasowe", "Kosz", "Cache Steam", "Cache Discord", "Cache Spotify"]])
-        wait(250)
+        verify(!findChild(page, "cleaningSelectionSaveTimer").running, "one save per burst: none on its way")
         compare(backend.callCount("setSelections"), 1, "one save per burst")
         // A click on the card and one on its box each toggle once.
         click(card("Cache Steam"), 300, 20)

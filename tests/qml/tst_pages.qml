@@ -198,7 +198,7 @@ TestCase {
         compare(inPage(opt, "selectAllLabel").text, "Deselect all")
         compare(backend.lastArguments("setSelections")[1].length, 4)
         compare(backend.callCount("setSelection"), 0, "the rows are saved as a whole")
-        wait(200)
+        verify(!findChild(opt, "optimizationSelectionSaveTimer").running, "one save: none on its way")
         compare(backend.callCount("setSelections"), 1)
     }
 

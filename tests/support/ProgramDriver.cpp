@@ -24,6 +24,9 @@
 #include <cstdio>
 #include <vector>
 
+#include <dlfcn.h>
+#include <link.h>
+
 namespace {
 
 QStringList s_warnings;
@@ -365,6 +368,30 @@ void ProgramDriver::poll()
     }
 }
 
+namespace {
+
+// The leak check of the address sanitizer runs at exit, after the toolkit has unloaded libraries
+// it loaded itself (the GL driver goes when the display closes): what such a library still held
+// from its own globals then reads as leaked. In that build every library loaded now stays loaded
+// to the end, so those globals stay roots and the check still sees every leak of the program.
+void keepLibrariesLoadedForTheLeakCheck()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<QByteArray> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<QByteArray> *>(data)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    for (const QByteArray &name : names)
+        ::dlopen(name.constData(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
+} // namespace
+
 void ProgramDriver::finish()
 {
     m_poll.stop();
@@ -377,6 +404,7 @@ void ProgramDriver::finish()
         QTimer::singleShot(20, this, &ProgramDriver::finish);
         return;
     }
+    keepLibrariesLoadedForTheLeakCheck();
     std::raise(SIGTERM);
 }
 

@@ -3,6 +3,7 @@
 #include "features/core/ProcessRunner.h"
 #include "features/core/ScriptText.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/ChildProcesses.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
@@ -108,7 +109,8 @@ void TestProcessRunner::blockingRunStopsSoonAfterCancel()
     QFuture<PowerShellResult> run = QtConcurrent::run([&cancel] {
         return runPowerShellBlocking(QStringLiteral("Wait-Forever"), 600000, &cancel);
     });
-    QTest::qWait(500); // let the program start; the outcome does not depend on it
+    // The cancel comes while the program runs.
+    QTRY_VERIFY_WITH_TIMEOUT(ChildProcesses::find("wait-forever") != 0, kPatienceMs);
     QElapsedTimer sinceCancel;
     sinceCancel.start();
     cancel = true;

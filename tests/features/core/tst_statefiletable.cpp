@@ -525,9 +525,12 @@ void TestStateFileTable::damagedStateFiles()
 {
     QFETCH(QString, file);
     QFETCH(QString, kind);
-    if (kind == QLatin1String("unreadable") && UnprivilegedRun::asRoot()) {
-        // Root reads a file of mode 000 all the same: this row runs as a user for whom
-        // permissions bite.
+    if (kind == QLatin1String("unreadable") && !UnprivilegedRun::permissionsBite()) {
+        // This process reads a file of mode 000 all the same: the row runs again in a process
+        // for which permissions bite.
+        const QString unavailable = UnprivilegedRun::unavailableReason();
+        if (!unavailable.isEmpty())
+            QSKIP(qPrintable(unavailable));
         const QString folder = UnprivilegedRun::makeFolder(QStringLiteral("unreadable"));
         QVERIFY(!folder.isEmpty());
         QString output;
@@ -635,7 +638,7 @@ void TestStateFileTable::damagedStateFiles()
 
 int main(int argc, char **argv)
 {
-    // Over two hundred rows, some of them a program run as another user: more than the default
+    // Over two hundred rows, some of them run again in a process of their own: more than the default
     // five minutes of a test function on a loaded machine; the suite's own limit still holds.
     if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT", "1800000");

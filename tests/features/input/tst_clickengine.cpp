@@ -219,11 +219,15 @@ void TestClickEngine::mouseButtonHotkey()
     QVERIFY(desktop().registeredHotkeys().isEmpty()); // polled, so the game keeps the button
     desktop().setKeyDown(5, true);
     QTRY_COMPARE_WITH_TIMEOUT(state(), QStringLiteral("running"), kWait);
-    QTest::qWait(300); // holding it does not repeat
+    // Holding it does not repeat: the engine reads it held a few times more.
+    const quint64 held = desktop().keyStateReads(5);
+    QTRY_VERIFY_WITH_TIMEOUT(desktop().keyStateReads(5) >= held + 3, kWait);
     QCOMPARE(state(), QStringLiteral("running"));
-    // The user lets the button go and clicks it again, as quickly as a hand does.
+    // The user lets the button go and clicks it again once the engine has seen it up, as quickly
+    // as a hand does.
     desktop().setKeyDown(5, false);
-    QTest::qWait(300);
+    const quint64 released = desktop().keyStateReads(5);
+    QTRY_VERIFY_WITH_TIMEOUT(desktop().keyStateReads(5) > released, kWait);
     desktop().setKeyDown(5, true);
     QTRY_COMPARE_WITH_TIMEOUT(stopReason(), QStringLiteral("user"), kWait);
     desktop().setKeyDown(5, false);
