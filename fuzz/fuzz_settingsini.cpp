@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // not compared.
     if (text.indexOf("\xEF\xBB\xBF", 1) != -1)
         return 0;
+    // Nor is the first key right after the mark that opens the file, when a vertical tab or a
+    // form feed begins it: the toolkit keeps that character in the key there, and drops it at the
+    // start of every other line.
+    if (text.startsWith("\xEF\xBB\xBF") && text.size() > 3 && (text.at(3) == '\v' || text.at(3) == '\f'))
+        return 0;
     QMap<QString, QVariant> values;
     const bool ok = IniText::parse(text, &values);
 
