@@ -111,7 +111,9 @@ void press(Drive &d, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
 }
 
 // Whether anything answers a click on the mouse area: a handler of the document that declares
-// it. (A card that only follows the pointer shows the pointing hand too.)
+// it. (A card that only follows the pointer shows the pointing hand too.) QObject asks only its
+// own kind whether a signal is connected; a pointer to that member, named through a class of
+// that kind, asks any object without taking it for one.
 class ClickListener : public QObject
 {
 public:
@@ -119,7 +121,8 @@ public:
     {
         const QMetaObject *meta = area->metaObject();
         const int index = meta->indexOfSignal("clicked(QQuickMouseEvent*)");
-        return index >= 0 && static_cast<const ClickListener *>(area)->isSignalConnected(meta->method(index));
+        constexpr auto isConnected = &ClickListener::isSignalConnected;
+        return index >= 0 && (area->*isConnected)(meta->method(index));
     }
 };
 
