@@ -750,17 +750,23 @@ ApplicationWindow {
         active: Navigation.slotActive(pageIndex, window.selectedPage, window.preloadThrough, created)
         // A page stays once it has begun to build: dropping one half built (the user moved on
         // before it was ready) would throw the work away and leave the engine a creation it
-        // never finishes.
-        // (Marked after the change that started it, as `active` is still being set then.)
+        // never finishes. The choice of the page marks it at once, so that a second choice in
+        // the same pass of the event loop (two shortcuts queued together) cannot take it back;
+        // the warm-up only ever moves forward, so what it started stays active on its own.
+        Component.onCompleted: {
+            if (window.selectedPage === pageIndex)
+                created = true
+        }
+        Connections {
+            target: window
+            function onSelectedPageChanged() {
+                if (window.selectedPage === slot.pageIndex)
+                    slot.created = true
+            }
+        }
         onStatusChanged: {
             if (status === Loader.Ready)
                 created = true
-            else if (status === Loader.Loading)
-                Qt.callLater(slot.keep)
-        }
-
-        function keep() {
-            created = true
         }
 
         // Made only while the page builds: most slots never show it.

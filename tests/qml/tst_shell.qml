@@ -104,6 +104,21 @@ TestCase {
         compare(win.getPageTitle(), "Player tools")
     }
 
+    // A page chosen and left again before it is built, in one pass of the event loop as two
+    // queued shortcuts do, goes on building: dropping its creation half done leaves the engine a
+    // creation it never finishes (and the page is built again from nothing at the next visit).
+    function test_pageLeftWhileBuildingStays() {
+        openShell(false)
+        tryCompare(part("splashScreen"), "visible", false, testCase.patience)
+        const slot = part("pageSlot11")
+        compare(slot.status, Loader.Null)
+        win.selectedPage = 11
+        win.selectedPage = 0
+        verify(slot.active, "the page's creation was dropped")
+        compare(slot.status, Loader.Loading)
+        tryCompare(slot, "status", Loader.Ready, testCase.patience)
+    }
+
     function test_closeHidesToTrayOrAsksToQuit() {
         openShell()
         backend.minimizeToTray = false
