@@ -740,34 +740,13 @@ ApplicationWindow {
     // One page slot: created asynchronously the first time it is needed, then kept. A slot names
     // its page's document rather than holding it inline, so that the page's types load with the
     // page, off the GUI thread, and not with the window.
-    component PageSlot: Loader {
+    component PageSlot: KeptLoader {
         id: slot
         required property int pageIndex
-        property bool created: false
 
         objectName: "pageSlot" + pageIndex
         asynchronous: true
-        active: Navigation.slotActive(pageIndex, window.selectedPage, window.preloadThrough, created)
-        // A page stays once it has begun to build: dropping one half built (the user moved on
-        // before it was ready) would throw the work away and leave the engine a creation it
-        // never finishes. The choice of the page marks it at once, so that a second choice in
-        // the same pass of the event loop (two shortcuts queued together) cannot take it back;
-        // the warm-up only ever moves forward, so what it started stays active on its own.
-        Component.onCompleted: {
-            if (window.selectedPage === pageIndex)
-                created = true
-        }
-        Connections {
-            target: window
-            function onSelectedPageChanged() {
-                if (window.selectedPage === slot.pageIndex)
-                    slot.created = true
-            }
-        }
-        onStatusChanged: {
-            if (status === Loader.Ready)
-                created = true
-        }
+        wanted: Navigation.slotActive(pageIndex, window.selectedPage, window.preloadThrough)
 
         // Made only while the page builds: most slots never show it.
         Loader {

@@ -58,10 +58,10 @@ function subtitleKey(index) {
     return isPage(index) ? subtitleKeys[index] : ""
 }
 
-// Pages 0 to 8 are warmed up in the background; 9 to 11 are created on their first visit only.
-// A page once created stays.
-function slotActive(index, selectedPage, preloadThrough, ready) {
-    if (ready || selectedPage === index)
+// Whether a page's slot is asked for: pages 0 to 8 are warmed up in the background; 9 to 11 are
+// created on their first visit only. (The slot keeps a page once asked for.)
+function slotActive(index, selectedPage, preloadThrough) {
+    if (selectedPage === index)
         return true
     return index <= lastWarmupPage && preloadThrough >= index
 }

@@ -21,29 +21,11 @@ Item {
         { label: t("Mysz i refleks", "Mouse & reflexes"), icon: "gamepad" }
     ]
 
-    // One panel's slot. A panel that has begun to build stays as well: while the page itself is
-    // still being built the panel builds in the background, and dropping it half built when the
-    // user moves on would throw the work away. A panel that failed to load is tried again on the
-    // next visit of its tab.
-    component PanelSlot: Loader {
-        id: slot
+    // One panel's slot: while the page itself is still being built the panel builds in the
+    // background, and like the page it stays once its tab has been chosen.
+    component PanelSlot: KeptLoader {
         required property int tabIndex
-        property bool kept: false
-        active: root.tab === tabIndex || kept
-        // (Marked after the change that started it, as `active` is still being set then.)
-        onStatusChanged: {
-            if (status === Loader.Ready)
-                kept = true
-            else if (status === Loader.Loading)
-                Qt.callLater(slot.keep)
-            else if (status === Loader.Error)
-                kept = false
-        }
-
-        function keep() {
-            if (status !== Loader.Error)
-                kept = true
-        }
+        wanted: root.tab === tabIndex
     }
 
     ColumnLayout {

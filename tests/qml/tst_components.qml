@@ -449,6 +449,36 @@ TestCase {
     }
 
     Component {
+        id: keptLoaderComponent
+        KeptLoader {
+            asynchronous: true
+        }
+    }
+
+    // Asked for and let go in one pass of the event loop, the loader goes on building; a load
+    // that failed is not kept, and the next request tries again.
+    function test_keptLoader() {
+        const loader = createTemporaryObject(keptLoaderComponent, window.contentItem,
+                                             { source: "qrc:/qt/qml/Pacefire/components/Divider.qml" })
+        compare(loader.status, Loader.Null)
+        loader.wanted = true
+        loader.wanted = false
+        verify(loader.active)
+        tryCompare(loader, "status", Loader.Ready, testCase.patience)
+
+        const failing = createTemporaryObject(keptLoaderComponent, window.contentItem,
+                                              { source: "qrc:/qt/qml/Pacefire/components/NoSuchPart.qml" })
+        ignoreWarning(/NoSuchPart/)
+        failing.wanted = true
+        tryCompare(failing, "status", Loader.Error, testCase.patience)
+        failing.wanted = false
+        verify(!failing.active)
+        failing.source = "qrc:/qt/qml/Pacefire/components/Divider.qml"
+        failing.wanted = true
+        tryCompare(failing, "status", Loader.Ready, testCase.patience)
+    }
+
+    Component {
         id: clickSpy
         SignalSpy {
             signalName: "clicked"

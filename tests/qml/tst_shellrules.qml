@@ -34,14 +34,13 @@ TestCase {
     }
 
     function test_slotActivation() {
-        // Warm-up pages follow preloadThrough; tools pages only a visit; a created page stays.
-        verify(Navigation.slotActive(0, 3, 0, false))
-        verify(!Navigation.slotActive(4, 0, 3, false))
-        verify(Navigation.slotActive(4, 0, 4, false))
-        verify(Navigation.slotActive(8, 0, 8, false))
-        verify(!Navigation.slotActive(9, 0, 8, false))
-        verify(Navigation.slotActive(9, 9, 0, false))
-        verify(Navigation.slotActive(10, 0, 0, true))
+        // Warm-up pages follow preloadThrough; tools pages only a visit.
+        verify(Navigation.slotActive(0, 3, 0))
+        verify(!Navigation.slotActive(4, 0, 3))
+        verify(Navigation.slotActive(4, 0, 4))
+        verify(Navigation.slotActive(8, 0, 8))
+        verify(!Navigation.slotActive(9, 0, 8))
+        verify(Navigation.slotActive(9, 9, 0))
     }
 
     function test_warmupWaitsForEachPageAndStopsAfterRepair() {
