@@ -171,8 +171,10 @@ void startDriver()
         }
         if ((*ticks)->count() < 50)
             return driver->waitingFor(QStringLiteral("50 ticks of the ambient clock"));
-        // The statistics' glides and the clock draw a few frames of their own.
-        if ((*frames)->count() > (*ticks)->count() * 5 / 4 + 5)
+        // The statistics' glides draw frames of their own, at the display's rate, and on a loaded
+        // machine the clock's ticks come late while a glide does not wait: up to half as many
+        // again. A sweep at the display's rate draws about 2.4 frames a tick.
+        if ((*frames)->count() > (*ticks)->count() * 3 / 2 + 5)
             driver->fail(QStringLiteral("%1 frames for %2 ticks of the ambient clock").arg((*frames)->count()).arg((*ticks)->count()));
         frames->reset();
         ticks->reset();

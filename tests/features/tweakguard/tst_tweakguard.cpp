@@ -490,6 +490,9 @@ void TestTweakGuard::timerTick()
     const auto b = QuickTestSupport::readyBackend();
     QVERIFY(b);
     QTRY_VERIFY_WITH_TIMEOUT(b->settings().contains("tweakGuard/lastCheckMs"), kPatienceMs);
+    // A check asked for while the statuses are probed waits for them (a slow start is still
+    // probing here); this one must run at once.
+    QTRY_VERIFY_WITH_TIMEOUT(!TweakGuardTestAccess::tweakGuardCheckPending(*b) && !BackendTestAccess::tweakStatusProbeRunning(*b), kPatienceMs);
     const qint64 now = QDateTime(QDate(2025, 6, 7), QTime(12, 0)).toMSecsSinceEpoch();
     machine.sim().simClock().setManual(now, 500000);
     b->settings().setValue("tweakGuard/lastBuild", lastBuild);
