@@ -3,6 +3,8 @@
 #include "platform/WinPath.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QStandardPaths>
+#include <QUuid>
 
 namespace platform::sim {
 
@@ -172,10 +175,18 @@ bool SimMachine::linkPrograms(QString *error)
         if (info.isSymLink() && info.symLinkTarget() == target)
             continue;
         QDir().mkpath(info.path());
-        QFile::remove(link);
-        if (!QFile::link(target, link)) {
+        // The new link is made beside the old one and renamed over it, which replaces it at once:
+        // another process opening the same machine (the program and a test looking at it, two
+        // starts at once) never finds the link missing, nor fails because one was made first.
+        const QString fresh = QStringLiteral("%1.%2.%3").arg(link, QUuid::createUuid().toString(QUuid::Id128), QStringLiteral("new"));
+        std::error_code failure;
+        std::filesystem::create_symlink(QFile::encodeName(target).toStdString(), QFile::encodeName(fresh).toStdString(), failure);
+        if (!failure)
+            std::filesystem::rename(QFile::encodeName(fresh).toStdString(), QFile::encodeName(link).toStdString(), failure);
+        if (failure) {
+            QFile::remove(fresh);
             if (error)
-                *error = QStringLiteral("cannot link %1 to the stand-in %2").arg(link, target);
+                *error = QStringLiteral("cannot link %1 to the stand-in %2: %3").arg(link, target, QString::fromStdString(failure.message()));
             return false;
         }
     }
