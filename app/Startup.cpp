@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/IdleGarbageCollector.h"
 #include "app/NativeSplash.h"
 #include "app/PressHoverRefresh.h"
 #include "app/SingleInstanceGuard.h"
@@ -289,6 +290,10 @@ int qMain(int argc, char **argv)
     QQuickWindow *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window) {
         new PressHoverRefresh(window);
+        auto *collector = new IdleGarbageCollector(window, [&engine] { engine.collectGarbage(); }, std::chrono::milliseconds(1500));
+        // Start-up and the pages built after it fill the heap before the user's first action.
+        QObject::connect(window, SIGNAL(preloadThroughChanged()), collector, SLOT(noteActivity()));
+        collector->noteActivity();
         new WindowScreenKeeper(window);
         guard.armActivation(window, [window] { bringWindowForward(window); });
         if (splash)

@@ -1,10 +1,12 @@
 // The recovery page with 200 restore points (20 Windows points and 180 settings snapshots) in the
 // real window: the time from choosing the page to its first frame, and the longest frame when a
 // filter chip rebuilds the cards, each against the time from choosing the dashboard to its first
-// frame in the same run (the floor: a page switch that rebuilds nothing). Best of several rounds.
+// frame in the same run (the floor: a page switch that rebuilds nothing). Best of several rounds,
+// each after a pause as a user's; and what the collection the window makes in such a pause costs.
 //
 //   bench_restore_list [rounds]
 
+#include "app/IdleGarbageCollector.h"
 #include "bench/NextFrame.h"
 #include "features/core/Backend.h"
 #include "platform/sim/SimMachine.h"
@@ -14,8 +16,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonObject>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -83,7 +87,19 @@ void addSteps(Drive &d)
         double chipBest = 1e300;
         double chipCpu = 0;
         double dashboardCpu = 1e300;
+        // The rounds come as a user's do: each after a pause in which the window had no input, so
+        // that the collection the window makes in such a pause comes between them.
+        auto *collector = window->findChild<IdleGarbageCollector *>();
+        if (!collector)
+            d.driver.fail(QStringLiteral("the window makes no collection at rest"));
+        const auto pause = [collector] {
+            QElapsedTimer waited;
+            waited.start();
+            while (collector->pending() && waited.elapsed() < 30000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        };
         for (int r = 0; r < rounds; ++r) {
+            pause();
             const FrameCost toDashboard = toNextFrameCost(window, [window] { window->setProperty("selectedPage", 0); });
             dashboard = std::min(dashboard, toDashboard.wallMs);
             dashboardCpu = std::min(dashboardCpu, toDashboard.cpuMs);
@@ -98,7 +114,15 @@ void addSteps(Drive &d)
             }
             chipBest = std::min(chipBest, longest);
             chip = std::max(chip, longest);
+            // The round's choices, as the clicks that make them would.
+            collector->noteActivity();
         }
+        pause();
+        // The pause the collection at rest keeps out of the user's actions.
+        QElapsedTimer collection;
+        collection.start();
+        qmlEngine(page)->collectGarbage();
+        const double collectionMs = collection.nsecsElapsed() / 1e6;
         if (shownCards(d) != kWindowsPoints + kSnapshots)
             d.driver.fail(QStringLiteral("the cards did not come back"));
         std::printf("page switch to the dashboard (floor):    %8.2f ms\n", dashboard);
@@ -107,6 +131,8 @@ void addSteps(Drive &d)
         std::printf("longest frame of a chip's rebuild, worst: %8.2f ms  (%.2fx the floor)\n", chip, chip / dashboard);
         std::printf("a chip's longest frame in CPU time:       %8.2f ms  (%.2fx the floor's, %.2f ms)\n", chipCpu,
                     chipCpu / dashboardCpu, dashboardCpu);
+        std::printf("a full collection of the QML heap:         %8.2f ms  (%.2fx the floor)\n", collectionMs,
+                    collectionMs / dashboard);
         std::fflush(stdout);
         return true;
     });

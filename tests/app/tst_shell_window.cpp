@@ -3,11 +3,12 @@
 // keyboard shortcut (or the page property where a page has none), opens and closes the sidebar's
 // status popup, lets the service post a notification and checks that it shows as a toast below
 // the title bar, closes the window where no tray icon shows (it minimises), opens the shortcut
-// help, rests the pointer on the dashboard's full optimization button, then quits as the desktop
-// session does. Any QML warning fails it, except
-// those that a member the services do not offer yet explains (listed on the output). With
-// PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
+// help, waits for the script heap's collection in the pause after it, rests the pointer on the
+// dashboard's full optimization button, then quits as the desktop session does. Any QML warning
+// fails it, except those that a member the services do not offer yet explains (listed on the
+// output). With PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
+#include "app/IdleGarbageCollector.h"
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "platform/WinPath.h"
@@ -148,6 +149,21 @@ void startDriver()
         driver->shoot(QStringLiteral("shortcut-help"));
         QTest::keyClick(driver->window(), Qt::Key_Slash, Qt::ControlModifier);
         return !overlay->property("visible").toBool();
+    });
+    // The script heap is collected in the pause after the user's input, not in the middle of the
+    // next action.
+    driver->addStep(QStringLiteral("a pause after input collects the script heap"), [driver] {
+        static int before = 0;
+        auto *collector = driver->window()->findChild<IdleGarbageCollector *>();
+        if (!collector)
+            driver->fail(QStringLiteral("the window makes no collection at rest"));
+        if (driver->firstPoll()) {
+            before = collector->collections();
+            QTest::keyClick(driver->window(), Qt::Key_Shift);
+        }
+        if (collector->collections() == before)
+            return driver->waitingFor(QStringLiteral("a collection after the input"));
+        return !collector->pending();
     });
     // A pointer resting on the dashboard's full optimization button: its highlight steps on the
     // window's ambient clock, so the window draws about as often as the clock ticks rather than

@@ -1,0 +1,71 @@
+#include "app/IdleGarbageCollector.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QQuickWindow>
+
+namespace {
+
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+IdleGarbageCollector::IdleGarbageCollector(QQuickWindow *window, std::function<void()> collect,
+                                           std::chrono::milliseconds quiet)
+    : QObject(window)
+    , m_window(window)
+    , m_collect(std::move(collect))
+{
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(quiet);
+    connect(&m_quiet, &QTimer::timeout, this, &IdleGarbageCollector::onQuiet);
+    window->installEventFilter(this);
+}
+
+void IdleGarbageCollector::noteActivity()
+{
+    m_pending = true;
+    m_quiet.start();
+}
+
+bool IdleGarbageCollector::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && isInput(event->type()))
+        noteActivity();
+    return false;
+}
+
+void IdleGarbageCollector::onQuiet()
+{
+    if (!m_pending)
+        return;
+    // A button still held is a drag or a press the user has not finished: not a pause.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        m_quiet.start();
+        return;
+    }
+    m_pending = false;
+    m_collect();
+    ++m_collections;
+    emit collected();
+}
