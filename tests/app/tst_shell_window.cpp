@@ -21,6 +21,8 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -168,9 +170,23 @@ void startDriver()
     // A pointer resting on the dashboard's full optimization button: its highlight steps on the
     // window's ambient clock, so the window draws about as often as the clock ticks rather than
     // at the display's rate, and it rests while another window is active.
-    const auto frames = std::make_shared<std::unique_ptr<QSignalSpy>>();
-    const auto ticks = std::make_shared<std::unique_ptr<QSignalSpy>>();
-    driver->addStep(QStringLiteral("a pointer resting on the full optimization button draws on the ambient clock"), [driver, frames, ticks] {
+    struct Counts
+    {
+        std::unique_ptr<QSignalSpy> frames;
+        std::unique_ptr<QSignalSpy> ticks;
+        // One for each of the window's pixel glides (the statistics' bars, the score ring): each
+        // step of one may draw a frame of its own.
+        std::vector<std::unique_ptr<QSignalSpy>> glideSteps;
+        int steps() const
+        {
+            int sum = 0;
+            for (const auto &spy : glideSteps)
+                sum += int(spy->count());
+            return sum;
+        }
+    };
+    const auto counts = std::make_shared<std::optional<Counts>>();
+    driver->addStep(QStringLiteral("a pointer resting on the full optimization button draws on the ambient clock"), [driver, counts] {
         QQuickItem *button = driver->item(QStringLiteral("dashFullBoost"));
         QObject *shimmer = driver->part(QStringLiteral("dashFullBoostShimmer"));
         if (!button || !shimmer || !driver->steady(button))
@@ -180,20 +196,31 @@ void startDriver()
         // Counted once the hover's own grow has ended: from then on only the looping motion draws.
         if (!shimmer->property("sweeping").toBool() || !qFuzzyCompare(button->scale(), 1.015))
             return driver->waitingFor(QStringLiteral("the sweep running under the pointer"));
-        if (!*ticks) {
-            *frames = std::make_unique<QSignalSpy>(driver->window(), &QQuickWindow::frameSwapped);
-            *ticks = std::make_unique<QSignalSpy>(driver->window(), SIGNAL(ambientMsChanged()));
+        if (!*counts) {
+            Counts &c = counts->emplace();
+            c.frames = std::make_unique<QSignalSpy>(driver->window(), &QQuickWindow::frameSwapped);
+            c.ticks = std::make_unique<QSignalSpy>(driver->window(), SIGNAL(ambientMsChanged()));
+            for (QObject *object : driver->window()->findChildren<QObject *>()) {
+                if (QByteArray(object->metaObject()->className()).startsWith("PixelGlide"))
+                    c.glideSteps.push_back(std::make_unique<QSignalSpy>(object, SIGNAL(shownChanged())));
+            }
+            if (c.glideSteps.empty())
+                driver->fail(QStringLiteral("the window shows no pixel glide to count"));
             return false;
         }
-        if ((*ticks)->count() < 50)
+        const Counts &c = **counts;
+        if (c.ticks->count() < 50)
             return driver->waitingFor(QStringLiteral("50 ticks of the ambient clock"));
-        // The statistics' glides draw frames of their own, at the display's rate, and on a loaded
-        // machine the clock's ticks come late while a glide does not wait: up to half as many
-        // again. A sweep at the display's rate draws about 2.4 frames a tick.
-        if ((*frames)->count() > (*ticks)->count() * 3 / 2 + 5)
-            driver->fail(QStringLiteral("%1 frames for %2 ticks of the ambient clock").arg((*frames)->count()).arg((*ticks)->count()));
-        frames->reset();
-        ticks->reset();
+        // A frame for each tick and for each glide's step, with a quarter more for the ticks a
+        // loaded machine delivers late while a frame is already on its way. A sweep at the
+        // display's rate draws about 2.4 frames a tick, a second frame per tick 2.
+        const int bound = int(c.ticks->count()) * 5 / 4 + c.steps() + 5;
+        if (c.frames->count() > bound)
+            driver->fail(QStringLiteral("%1 frames for %2 ticks of the ambient clock and %3 steps of the glides")
+                             .arg(c.frames->count())
+                             .arg(c.ticks->count())
+                             .arg(c.steps()));
+        counts->reset();
         return true;
     });
     driver->addStep(QStringLiteral("with another window active the highlight rests"), [driver] {
