@@ -867,6 +867,10 @@ private:
     // Catalogue view and status probe (features/optimization/BackendCatalogue.cpp)
     // Probes every tweak's status on the thread pool; a request while one runs makes one more.
     void refreshPlaybookStatuses();
+    // The same once the program itself has changed the machine (a run or an undo has ended): a
+    // probe that read the machine before or during the change answers for what is no longer
+    // there, so its answer is dropped for the one asked here.
+    void refreshPlaybookStatusesAfterChange();
     void onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation);
     // Brings the applied tweaks (their count, finished cards, "fully optimized" and the journal)
     // to what the machine and the records hold, from a fresh status probe; not while a change runs.

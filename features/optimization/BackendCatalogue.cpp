@@ -100,6 +100,12 @@ void Backend::refreshPlaybookStatuses()
     watcher->setFuture(QtConcurrent::run(probeTweakStatuses, std::cref(engine()), engine().tweaks()));
 }
 
+void Backend::refreshPlaybookStatusesAfterChange()
+{
+    markTweakStatusesStale();
+    refreshPlaybookStatuses();
+}
+
 void Backend::onPlaybookStatusesProbed(QFutureWatcher<QHash<QString, QString>> *watcher, int generation)
 {
     const QHash<QString, QString> statuses = watcher->result();

@@ -328,7 +328,7 @@ void Backend::onOptimizationStepFinished(QFutureWatcher<PlaybookResult> *watcher
         return;
     }
     // The result of the step that was in flight when the run was cancelled.
-    refreshPlaybookStatuses();
+    refreshPlaybookStatusesAfterChange();
     refreshUndoState();
     quickCatalogueStepSettled();
 }
@@ -367,7 +367,7 @@ void Backend::finishOptimizationRun()
         }
     }
     saveOptimizationLog();
-    refreshPlaybookStatuses();
+    refreshPlaybookStatusesAfterChange();
     refreshUndoState();
     emit isOptimizingChanged();
     emit optimizationDoneChanged();
@@ -401,7 +401,7 @@ void Backend::settleStoppedOptimization(const OptimizationStop &stop, bool stepI
     appendOptimizationCancelEntry(stop.applied, stop.skipped);
     writeOptimizationJournal(QStringLiteral("cancelled"));
     saveOptimizationLog();
-    refreshPlaybookStatuses();
+    refreshPlaybookStatusesAfterChange();
     refreshUndoState();
     if (quickCatalogueStageRunning())
         quickCatalogueCancelled(stepInFlight);

@@ -139,7 +139,7 @@ void Backend::finishUndo(UndoScope scope)
     pruneQuickKeys();
     rescoreSystemHealth();
     emit systemHealthChanged();
-    refreshPlaybookStatuses();
+    refreshPlaybookStatusesAfterChange();
     refreshUndoState();
     rebuildQuickResult();
     emit quickOptimizationChanged();

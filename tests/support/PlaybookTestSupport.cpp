@@ -90,6 +90,13 @@ platform::sim::Fault fault(const QString &facility, const QString &op, long erro
     return f;
 }
 
+platform::sim::Fault heldCall(const QString &facility, const QString &op, const QString &target, const QString &gate)
+{
+    platform::sim::Fault f = fault(facility, op, 0, target, 1);
+    f.gate = gate;
+    return f;
+}
+
 void addCanned(platform::sim::SimMachine &machine, const QString &program, const QString &exactCommand, int exitCode,
                const QString &errorOutput, bool oem)
 {

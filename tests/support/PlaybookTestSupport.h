@@ -40,6 +40,9 @@ PlaybookAction sleepAction(quint32 seconds);
 // A fault of the simulated machine: every call (times -1) or the next times calls of facility
 // and op on targets that start with target answer error.
 platform::sim::Fault fault(const QString &facility, const QString &op, long error, const QString &target = QString(), int times = -1);
+// The next call of facility and op on target waits, then goes on as usual, once the file gate
+// no longer exists.
+platform::sim::Fault heldCall(const QString &facility, const QString &op, const QString &target, const QString &gate);
 // A canned answer of a Windows program to exactly this command text.
 void addCanned(platform::sim::SimMachine &machine, const QString &program, const QString &exactCommand, int exitCode,
                const QString &errorOutput = QString(), bool oem = false);

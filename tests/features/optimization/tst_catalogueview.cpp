@@ -29,6 +29,7 @@ private slots:
     void publishesCategoriesAndStatuses();
     void requestsDuringAProbeMakeOneMore();
     void staleAnswerIsDropped();
+    void answerReadBeforeARunIsDropped();
     void reloadKeepsKnownStatuses();
     void statusCommandThatDoesNotFinish();
 
@@ -203,6 +204,41 @@ void TestCatalogueView::staleAnswerIsDropped()
     // Only the reload published; the stale "default" never showed.
     QCOMPARE(seen, QStringList{"applied"});
     QCOMPARE(backend.playbookTweakStatus(QStringLiteral("networking.b")).value("status").toString(), QStringLiteral("applied"));
+}
+
+// A probe that read the machine before a run changed it answers after the run has ended: its
+// answer is dropped, and the run's own count of applied changes stands until the machine is read
+// again.
+void TestCatalogueView::answerReadBeforeARunIsDropped()
+{
+    m_machine->setElevated(true);
+    const auto settled = settledBackend();
+    Backend &backend = *settled;
+    QCOMPARE(status(backend, QStringLiteral("privacy.a")), QStringLiteral("default"));
+    // The next probe reads A and B, then waits on C1 until the test lets it go on.
+    QTemporaryDir gates;
+    const QString gate = gates.filePath(QStringLiteral("probe"));
+    QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
+    m_machine->sim().faults().add(PlaybookTestSupport::heldCall(QStringLiteral("registry"), QStringLiteral("queryValue"),
+                                                                QStringLiteral("HKCU\\Software\\Pacefire\\Test\\C1"), gate));
+    BackendTestAccess::refreshPlaybookStatuses(backend);
+    QTRY_VERIFY_WITH_TIMEOUT(faultUsedUp(m_machine->root()), kPatienceMs);
+
+    BackendTestAccess::beginOptimization(backend, {QStringLiteral("privacy.a"), QStringLiteral("networking.b")}, true, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.isOptimizing() && !backend.systemChangeRunning(), kPatienceMs);
+    QCOMPARE(backend.appliedChangesCount(), 2);
+    QList<int> counts;
+    connect(&backend, &Backend::appliedChangesCountChanged, this, [&] { counts.append(backend.appliedChangesCount()); });
+    QStringList seen;
+    connect(&backend, &Backend::playbookChanged, this, [&] { seen.append(status(backend, QStringLiteral("privacy.a"))); });
+
+    QVERIFY(QFile::remove(gate));
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(backend), kPatienceMs);
+    QCOMPARE(counts, QList<int>());
+    QVERIFY2(!seen.contains(QStringLiteral("default")), qPrintable(seen.join(QLatin1Char(','))));
+    QCOMPARE(status(backend, QStringLiteral("privacy.a")), QStringLiteral("applied"));
+    QCOMPARE(status(backend, QStringLiteral("networking.b")), QStringLiteral("applied"));
+    QCOMPARE(backend.appliedChangesCount(), 2);
 }
 
 void TestCatalogueView::reloadKeepsKnownStatuses()

@@ -5,6 +5,7 @@
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
+#include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
@@ -343,13 +344,9 @@ void TestOptimizationJournal::stepThatFinishedAfterTheEventLoopCounts()
     QTemporaryDir gates;
     const QString gate = gates.filePath(QStringLiteral("second-tweak"));
     QVERIFY(QFile(gate).open(QIODevice::WriteOnly));
-    platform::sim::Fault held;
-    held.facility = QStringLiteral("registry");
-    held.op = QStringLiteral("setValue");
-    held.target = QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced\\LaunchTo");
-    held.times = 1;
-    held.gate = gate;
-    m_machine->sim().faults().add(held);
+    m_machine->sim().faults().add(PlaybookTestSupport::heldCall(
+        QStringLiteral("registry"), QStringLiteral("setValue"),
+        QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced\\LaunchTo"), gate));
     auto backend = std::make_unique<Backend>();
     backend->reloadPlaybook();
     QSignalSpy steps(backend.get(), &Backend::optimizationStep);
