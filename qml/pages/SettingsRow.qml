@@ -37,12 +37,18 @@ Item {
                 tint: window.textTone(row.accent)
             }
         }
-        ColumnLayout {
+        // A positioner rather than a nested layout, for the reason given in SettingsToggle.qml:
+        // a nested layout holding a wrapping text is measured again while the row arranges it,
+        // and a row whose width settles while its page is built can then need more passes than Qt
+        // Quick Layouts allow ("Polish loop detected"), which leaves the row unarranged.
+        Column {
             id: texts
             Layout.fillWidth: true
+            Layout.preferredWidth: 1
             spacing: 2
             Text {
-                Layout.fillWidth: true
+                width: parent.width
+                height: Math.ceil(implicitHeight)
                 text: row.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -52,7 +58,8 @@ Item {
             }
             Text {
                 objectName: "rowDescription"
-                Layout.fillWidth: true
+                width: parent.width
+                height: Math.ceil(implicitHeight)
                 text: row.description
                 textFormat: Text.PlainText
                 // Up to three lines where the row's control leaves it little room, as a switch's

@@ -255,6 +255,18 @@ TestCase {
                     descKey: "set.autostartD"
                 }
             }
+            Repeater {
+                model: growingCard.rows
+                SettingsRow {
+                    objectName: "row-autostart"
+                    title: window.tr("set.autostart")
+                    description: window.tr("set.autostartD")
+                    Rectangle {
+                        width: 44
+                        height: 24
+                    }
+                }
+            }
         }
     }
     Component {
@@ -276,7 +288,7 @@ TestCase {
             waitForRendering(testCase)
         }
         for (let i = 0; i < card.children.length; ++i) {
-            if (card.children[i].objectName === "toggle-autostart")
+            if (card.children[i].objectName === "toggle-autostart" || card.children[i].objectName === "row-autostart")
                 compare(card.children[i].width, 700)
         }
 
