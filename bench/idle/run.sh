@@ -3,8 +3,9 @@
 # second, CPU and CPU per frame over a period, with the window focused (the ambient pulse runs),
 # behind another window, and focused with the animations switched off in the settings; beside a
 # bare Qt Quick window of the same size, static, with an 8 px dot stepped every 40 ms (the least a
-# frame can draw) and with the five spots the dashboard moves stepped every 40 ms (what its focused
-# frame must draw), run alternately in the same session. Under a real X server (Xvfb, with
+# frame can draw), with the five spots the dashboard moves stepped every 40 ms (what its focused
+# frame must draw) and with the five spots beside 10,000 items hidden as the window hides the
+# pages it built ahead (what such a page costs each frame while not shown), run alternately in the same session. Under a real X server (Xvfb, with
 # whatever OpenGL the host has) and offscreen. Each line ends with the resident memory and the
 # heap once the page has been shown, the items in the window (and how many are shown) and what
 # the software scene graph keeps for rounded rectangles.
@@ -83,12 +84,14 @@ for page in $pages; do
             bare_static=$(run bare idle 0)
             bare_dot=$(run bare idle 1)
             bare_spots=$(run bare idle 5)
+            bare_hidden=$(run bare idle 6)
             unset QT_QUICK_BACKEND
             floor=$(echo "$bare_dot" | field cpu_ms_per_frame)
             spots=$(echo "$bare_spots" | field cpu_ms_per_frame)
             line "bare window, focused" "$bare_static"
             line "bare window, 8 px dot every 40 ms" "$bare_dot"
             line "bare window, dashboard's 5 spots" "$bare_spots" "$floor"
+            line "bare window, spots, 10,000 hidden" "$bare_hidden" "$floor" "$spots"
         fi
         if [ "$mode" = idle ]; then
             line "page $page, $shown" "$figures" "$floor" "$spots"

@@ -8,9 +8,13 @@
 // the time from choosing the dashboard to its first frame in the same run (the floor: a page
 // switch that rebuilds nothing).
 //
-//   bench_optimization_page [rounds]
+//   bench_optimization_page [rounds] [rested]
+//
+// With "rested" the first choice waits for the window's pause after start-up, as a user who looks
+// at the window before choosing: the window has then made its collection at rest.
 
 #include "bench/LongestBlock.h"
+#include "bench/AtRest.h"
 #include "bench/NextFrame.h"
 #include "bench/PageSlot.h"
 #include "features/core/Backend.h"
@@ -31,6 +35,9 @@ using benchpage::kLoaderReady;
 using benchpage::waitUntil;
 
 int rounds = 7;
+// With "rested", the first choice comes as a user's after a pause once the window is up (the
+// window's collection at rest made), rather than the moment start-up allows.
+bool rested = false;
 
 struct Drive
 {
@@ -93,6 +100,8 @@ void addSteps(Drive &d)
     d.driver.addStep(QStringLiteral("the page chosen the first time"), [&d] {
         QQuickWindow *window = d.driver.window();
         d.preloaded = page(d) != nullptr;
+        if (rested && !benchrest::waitForRest(window))
+            d.driver.fail(QStringLiteral("the window did not come to rest"));
         d.firstChoice = toNextFrame(window, [window] { window->setProperty("selectedPage", kOptimizationPage); });
         return true;
     });
@@ -123,8 +132,9 @@ void addSteps(Drive &d)
             d.driver.fail(QStringLiteral("the rows were not built again"));
         const int tweaks = d.driver.backend()->playbookCount();
         std::printf("page switch to the dashboard (floor):             %8.2f ms\n", dashboard);
-        std::printf("optimization page, first choice after start-up:   %8.2f ms  (%.2fx the floor; %s)\n", d.firstChoice,
-                    d.firstChoice / dashboard, d.preloaded ? "built ahead by the shell" : "built on the choice");
+        std::printf("optimization page, first choice after start-up:   %8.2f ms  (%.2fx the floor; %s, %s)\n", d.firstChoice,
+                    d.firstChoice / dashboard, d.preloaded ? "built ahead by the shell" : "built on the choice",
+                    rested ? "after the window's pause" : "at once");
         std::printf("first showing of the page built ahead, best:      %8.2f ms  (%.2fx the floor)\n", showing, showing / dashboard);
         std::printf("optimization page built ahead, best switch:       %8.2f ms  (%.2fx the floor)\n", shown, shown / dashboard);
         std::printf("page built on the choice with %3d cards, first:   %8.2f ms  (%.2fx the floor)\n", tweaks, first, first / dashboard);
@@ -142,5 +152,6 @@ int main(int argc, char **argv)
 {
     if (argc > 1)
         rounds = std::max(1, QByteArray(argv[1]).toInt());
+    rested = argc > 2 && QByteArray(argv[2]) == "rested";
     return ProgramDriver::drive<Drive>(argv[0], addSteps, "benchmark done");
 }

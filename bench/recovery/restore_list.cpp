@@ -6,7 +6,7 @@
 //
 //   bench_restore_list [rounds]
 
-#include "app/IdleGarbageCollector.h"
+#include "bench/AtRest.h"
 #include "bench/NextFrame.h"
 #include "features/core/Backend.h"
 #include "platform/sim/SimMachine.h"
@@ -89,15 +89,10 @@ void addSteps(Drive &d)
         double dashboardCpu = 1e300;
         // The rounds come as a user's do: each after a pause in which the window had no input, so
         // that the collection the window makes in such a pause comes between them.
-        auto *collector = window->findChild<IdleGarbageCollector *>();
+        IdleGarbageCollector *collector = benchrest::collector(window);
         if (!collector)
             d.driver.fail(QStringLiteral("the window makes no collection at rest"));
-        const auto pause = [collector] {
-            QElapsedTimer waited;
-            waited.start();
-            while (collector->pending() && waited.elapsed() < 30000)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        };
+        const auto pause = [window] { benchrest::waitForRest(window); };
         for (int r = 0; r < rounds; ++r) {
             pause();
             const FrameCost toDashboard = toNextFrameCost(window, [window] { window->setProperty("selectedPage", 0); });

@@ -4,7 +4,11 @@
 // draw. With PACEFIRE_BENCH_DOT=5 the five spots the dashboard moves step every 40 ms instead, on
 // the same pulse (2000 ms each way, in-out sine) and in the same places: the hero card's two
 // glows drifting inside its clipped rounded rectangle, and its two and the live figures' one 5 px
-// dot breathing: what the focused dashboard's frame must draw.
+// dot breathing: what the focused dashboard's frame must draw. With PACEFIRE_BENCH_DOT=6 the same
+// five spots, and beside them 10,000 items held as the main window holds the pages it builds
+// ahead: in a stack layout, under a child that is not the current one (cards with text and an
+// area that follows the pointer). The difference to the five spots alone is what a page built
+// ahead costs each frame while it is not shown.
 
 #include "StartupProbe.h"
 
@@ -19,10 +23,12 @@ int main(int argc, char **argv)
     QQmlApplicationEngine engine;
     const int dot = qEnvironmentVariableIntValue("PACEFIRE_BENCH_DOT");
     engine.rootContext()->setContextProperty(QStringLiteral("stepDot"), dot == 1);
-    engine.rootContext()->setContextProperty(QStringLiteral("fiveSpots"), dot == 5);
+    engine.rootContext()->setContextProperty(QStringLiteral("fiveSpots"), dot == 5 || dot == 6);
+    engine.rootContext()->setContextProperty(QStringLiteral("hiddenPage"), dot == 6);
     engine.loadData(R"(
         import QtQuick
         import QtQuick.Controls
+        import QtQuick.Layouts
         ApplicationWindow {
             id: win
             width: 1100; height: 680; visible: true; title: "Bare"
@@ -68,6 +74,23 @@ int main(int argc, char **argv)
                     Rectangle {
                         x: 40 + index * 600; y: 30; width: 5; height: 5; radius: 2.5; color: "#39ff88"
                         opacity: 0.5 + 0.5 * win.pulse
+                    }
+                }
+            }
+            StackLayout {
+                anchors.fill: parent
+                currentIndex: 0
+                Item {}
+                Flow {
+                    Repeater {
+                        model: hiddenPage ? 2500 : 0
+                        Rectangle {
+                            required property int index
+                            width: 20; height: 8; radius: 3; color: "#223344"
+                            Text { text: parent.index; font.pixelSize: 6; color: "white" }
+                            Rectangle { width: 4; height: 4; color: "#ff4466" }
+                            MouseArea { width: 2; height: 2; hoverEnabled: true }
+                        }
                     }
                 }
             }
