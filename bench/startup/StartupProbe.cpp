@@ -11,6 +11,7 @@
 #include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSGRendererInterface>
 #include <QSet>
 #include <QTimer>
@@ -186,6 +187,18 @@ void whenBuilt(QQuickWindow *window, std::function<void()> then)
     poll->start(50);
 }
 
+// Empties every page slot but the chosen page's, so that the window holds only what it shows:
+// beside the window with its pages built ahead, what those pages cost while not shown.
+void dropPagesBuiltAhead(QQuickWindow *window)
+{
+    const int shown = window->property("selectedPage").toInt();
+    const QList<QObject *> pageSlots = window->findChildren<QObject *>(QRegularExpression(QStringLiteral("^pageSlot\\d+$")));
+    for (QObject *slot : pageSlots) {
+        if (slot->objectName() != QStringLiteral("pageSlot%1").arg(shown))
+            slot->setProperty("active", false);
+    }
+}
+
 // The program's own switch of the looping animations, as the settings page sets it.
 void switchAnimationsOff(QQuickWindow *window)
 {
@@ -208,7 +221,7 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
             switchAnimationsOff(window);
         // Focused as a user's window is; without a window manager (Xvfb) nothing else gives it
         // the focus.
-        if (mode == "idle" || mode == "idle-noanim")
+        if (mode == "idle" || mode == "idle-noanim" || mode == "idle-alone")
             window->requestActivate();
         if (mode == "idle-minimised")
             window->showMinimized();
@@ -222,7 +235,13 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
         const int idleS = qEnvironmentVariableIntValue("PACEFIRE_BENCH_IDLE_S") > 0 ? qEnvironmentVariableIntValue("PACEFIRE_BENCH_IDLE_S") : 60;
         // Let start-up work settle (and a page that is chosen build) before the idle period starts.
         const int settleMs = qEnvironmentVariableIntValue("PACEFIRE_BENCH_SETTLE_MS") > 0 ? qEnvironmentVariableIntValue("PACEFIRE_BENCH_SETTLE_MS") : 5000;
-        QTimer::singleShot(settleMs, window, [idleS, window] { whenBuilt(window, [idleS, window] {
+        const bool alone = mode == "idle-alone";
+        QTimer::singleShot(settleMs, window, [idleS, window, alone] { whenBuilt(window, [idleS, window, alone] {
+            if (alone) {
+                dropPagesBuiltAhead(window);
+                // The dropped pages' items are deleted later, in the event loop.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
             const double start = cpuMs();
             // Frames drawn while idle: what the animations still cost.
             auto *frames = new int(0);

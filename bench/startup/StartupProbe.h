@@ -9,7 +9,8 @@
 namespace StartupProbe {
 
 // Reads from the environment, and arms the probe once the application object exists:
-// PACEFIRE_BENCH_MODE ("frame", "idle", "idle-inactive", "idle-noanim", "idle-minimised"),
+// PACEFIRE_BENCH_MODE ("frame", "idle", "idle-inactive", "idle-noanim", "idle-minimised", or
+// "idle-alone": focused, with every page but the one shown dropped before the period),
 // PACEFIRE_BENCH_IDLE_S (the period, 60 s by default), PACEFIRE_BENCH_SETTLE_MS (the wait before
 // it, 5000 ms by default), PACEFIRE_BENCH_PAGE (the page the window shows meanwhile),
 // PACEFIRE_BENCH_TRACE=1 (also print which animations and timers ran, sampled every 50 ms: it
