@@ -3,11 +3,12 @@ import QtQuick.Layouts
 import "../palette.js" as Palette
 import "../components"
 
-// The inline confirmation over a restore point card: a near-black cover of the whole card with
-// a badge, the question and its details, Cancel and the confirming button. It takes every press
-// on the card while shown; only its two buttons close it. Confirming closes it first and then
-// signals, so whatever the service answers finds it closed. The cover is near-black in both
-// themes, so what is written on it takes the dark theme's inks: the light theme's would not show.
+// The inline confirmation over a restore point card: a near-black cover of the whole card (it
+// fills its parent; the card gives it its corners) with a badge, the question and its details,
+// Cancel and the confirming button. It takes every press on the card while shown; only its two
+// buttons close it. Confirming closes it first and then signals, so whatever the service answers
+// finds it closed. The cover is near-black in both themes, so what is written on it takes the
+// dark theme's inks: the light theme's would not show.
 ModalDialog {
     id: overlay
 
@@ -35,7 +36,6 @@ ModalDialog {
     signal confirmed()
 
     anchors.fill: parent
-    radius: parent.radius
     color: Qt.rgba(0, 0, 0, 0.92)
     z: 100
     fadeMs: 150

@@ -36,9 +36,22 @@ Rectangle {
     // A confirmation is the card's own: it does not wait, open, behind a chip that hid its card.
     onShownIndexChanged: {
         if (shownIndex < 0) {
-            confirmRestoreDialog.close()
-            confirmDeleteDialog.close()
+            if (restoreConfirmation.item)
+                restoreConfirmation.item.close()
+            if (deleteConfirmation.item)
+                deleteConfirmation.item.close()
         }
+    }
+
+    // The card's confirmations, made the first time each is asked for and kept from then on.
+    function openRestoreConfirmation() {
+        restoreConfirmation.active = true
+        restoreConfirmation.item.open()
+    }
+
+    function openDeleteConfirmation() {
+        deleteConfirmation.active = true
+        deleteConfirmation.item.open()
     }
     Layout.fillWidth: true
     Layout.preferredHeight: 80
@@ -208,7 +221,7 @@ Rectangle {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: confirmRestoreDialog.open()
+                    onClicked: pointCard.openRestoreConfirmation()
                 }
             }
 
@@ -246,37 +259,53 @@ Rectangle {
                     anchors.fill: parent
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
-                    onClicked: confirmDeleteDialog.open()
+                    onClicked: pointCard.openDeleteConfirmation()
                 }
             }
         }
     }
 
-    PointConfirmOverlay {
-        id: confirmRestoreDialog
-        objectName: "confirmRestoreDialog"
-        title: window.tr(Rules.restoreTitleKey(pointCard.isHard))
-        detail: pointCard.isHard ? window.tr("rec.restartWarning") : pointCard.info.date
-        detailInk: pointCard.isHard ? window.warning : confirmRestoreDialog.mutedInk
-        detailBold: pointCard.isHard
-        detailFamily: pointCard.isHard ? window.fontDisplay : window.fontData
-        confirmText: window.tr("rec.restore")
-        onConfirmed: backend.restoreToPointByKey(pointCard.pointKey)
+    // Made with the card, its two confirmations would be half of its items, and a list of 200
+    // points holds 400 of them for the one or two a user opens: every card a chip moves walks
+    // its items, and the page builds them all. So each is made when first asked for.
+    Loader {
+        id: restoreConfirmation
+        anchors.fill: parent
+        z: 100
+        active: false
+        sourceComponent: PointConfirmOverlay {
+            id: confirmRestoreDialog
+            objectName: "confirmRestoreDialog"
+            radius: pointCard.radius
+            title: window.tr(Rules.restoreTitleKey(pointCard.isHard))
+            detail: pointCard.isHard ? window.tr("rec.restartWarning") : pointCard.info.date
+            detailInk: pointCard.isHard ? window.warning : confirmRestoreDialog.mutedInk
+            detailBold: pointCard.isHard
+            detailFamily: pointCard.isHard ? window.fontDisplay : window.fontData
+            confirmText: window.tr("rec.restore")
+            onConfirmed: backend.restoreToPointByKey(pointCard.pointKey)
+        }
     }
 
-    PointConfirmOverlay {
-        id: confirmDeleteDialog
-        objectName: "confirmDeleteDialog"
-        badgeKind: "trash"
-        badgeTint: window.danger
-        title: window.tr("rec.confirmDelete")
-        detail: pointCard.info.name
-        note: Rules.deleteNote(window.lang)
-        confirmText: window.tr("rec.delete")
-        confirmIcon: "trash"
-        confirmWidth: 100
-        danger: true
-        confirmEnabled: Rules.deleteEnabled(window.restoreWorking)
-        onConfirmed: backend.deleteRestorePointByKey(pointCard.pointKey)
+    Loader {
+        id: deleteConfirmation
+        anchors.fill: parent
+        z: 100
+        active: false
+        sourceComponent: PointConfirmOverlay {
+            objectName: "confirmDeleteDialog"
+            radius: pointCard.radius
+            badgeKind: "trash"
+            badgeTint: window.danger
+            title: window.tr("rec.confirmDelete")
+            detail: pointCard.info.name
+            note: Rules.deleteNote(window.lang)
+            confirmText: window.tr("rec.delete")
+            confirmIcon: "trash"
+            confirmWidth: 100
+            danger: true
+            confirmEnabled: Rules.deleteEnabled(window.restoreWorking)
+            onConfirmed: backend.deleteRestorePointByKey(pointCard.pointKey)
+        }
     }
 }

@@ -263,9 +263,9 @@ void addSteps(Drive &d)
     });
     driver.addStep(QStringLiteral("a Windows point's confirmation warns of the restart and starts System Restore"), [&d] {
         QQuickItem *card = cardOf(d, QStringLiteral("hard:%1").arg(d.seededSequence));
-        QQuickItem *dialog = card ? ProgramDriver::findItem(card, QStringLiteral("confirmRestoreDialog")) : nullptr;
-        if (!dialog)
+        if (!card)
             return false;
+        QQuickItem *dialog = ProgramDriver::findItem(card, QStringLiteral("confirmRestoreDialog"));
         if (!ProgramDriver::shown(dialog)) {
             clickInCard(d, card, QStringLiteral("pointRestore"));
             return false;

@@ -138,9 +138,11 @@ TestCase {
               cancelled: function () { return !inPage(3, "gameLeftoversCard").confirmVisible && gameLeftovers.callCount("clean") === 0 } },
             { tag: "advanced steps", page: 4, name: "advConfirm", open: function (d) { d.openFor("apply") },
               cancelled: function () { return backend.callCount("startAdvancedOptimization") === 0 } },
-            { tag: "restore a point", page: 5, name: "confirmRestoreDialog", points: true, open: function (d) { d.open() },
+            { tag: "restore a point", page: 5, name: "confirmRestoreDialog", points: true,
+              open: function () { inPage(5, "pointCard").openRestoreConfirmation() },
               cancelled: function () { return backend.callCount("restoreToPointByKey") === 0 } },
-            { tag: "delete a point", page: 5, name: "confirmDeleteDialog", points: true, open: function (d) { d.open() },
+            { tag: "delete a point", page: 5, name: "confirmDeleteDialog", points: true,
+              open: function () { inPage(5, "pointCard").openDeleteConfirmation() },
               cancelled: function () { return backend.callCount("deleteRestorePointByKey") === 0 } },
             { tag: "settings reset", page: 7, name: "resetDialog", open: function (d) { d.show() },
               cancelled: function () { return backend.callCount("resetAllSettings") === 0 } },
@@ -154,16 +156,19 @@ TestCase {
     }
 
     function test_dialogHoldsTheKeyboard(data) {
-        // The recovery page's questions belong to a point's card.
+        // The recovery page's questions belong to a point's card, which makes each when it is
+        // first asked for.
         if (data.points)
             backend.restorePoints = [{ key: "soft:/r/a.json", type: "soft", name: "Mine", date: "2026-12-01 10:00", seq: -1, deletable: true }]
-        const dialog = data.page < 0 ? part(data.name) : inPage(data.page, data.name)
+        let dialog = data.points ? null : data.page < 0 ? part(data.name) : inPage(data.page, data.name)
         backend.clearCalls()
         windowsTools.clearCalls()
         // A key opens it: the user works with the keys, the focus on the sidebar's status card.
         const opener = part("statusMa")
         opener.forceActiveFocus(Qt.TabFocusReason)
         data.open(dialog)
+        if (data.points)
+            dialog = inPage(data.page, data.name)
         tryCompare(dialog, "opened", true, testCase.patience)
         verify(holds(dialog, window.activeFocusItem), "it takes the focus")
         for (let i = 0; i < 12; ++i) {

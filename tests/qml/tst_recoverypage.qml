@@ -234,6 +234,31 @@ TestCase {
         verify(!findChild(snapshot, "confirmDeleteDialog").visible)
     }
 
+    // A card makes each of its confirmations the first time it is asked for and keeps it: the
+    // list carries none until then, and asking for one makes that one alone, over the whole card.
+    function test_confirmationsAreMadeWhenAsked() {
+        backend.restorePoints = points
+        for (const card of cards()) {
+            compare(findChild(card, "confirmRestoreDialog"), null)
+            compare(findChild(card, "confirmDeleteDialog"), null)
+        }
+        const snapshot = cardOf("soft:/r/a.json")
+        click(findChild(snapshot, "pointDelete"))
+        const dialog = findChild(snapshot, "confirmDeleteDialog")
+        verify(dialog && dialog.visible)
+        compare(findChild(snapshot, "confirmRestoreDialog"), null)
+        compare(dialog.width, snapshot.width)
+        compare(dialog.height, snapshot.height)
+        compare(dialog.radius, snapshot.radius)
+        click(findChild(dialog, "confirmCancel"))
+        verify(!dialog.visible)
+        click(findChild(snapshot, "pointDelete"))
+        verify(findChild(snapshot, "confirmDeleteDialog") === dialog, "the confirmation made first is kept")
+        verify(dialog.visible)
+        click(findChild(dialog, "confirmCancel"))
+        compare(backend.callCount("deleteRestorePointByKey"), 0)
+    }
+
     function test_cardsShowAndOffer() {
         backend.restorePoints = points
         const snapshot = cardOf("soft:/r/a.json")
@@ -264,8 +289,8 @@ TestCase {
     function test_restoreConfirms() {
         backend.restorePoints = points
         const snapshot = cardOf("soft:/r/a.json")
-        const dialog = findChild(snapshot, "confirmRestoreDialog")
         click(findChild(snapshot, "pointRestore"))
+        const dialog = findChild(snapshot, "confirmRestoreDialog")
         verify(dialog.visible)
         compare(findChild(dialog, "confirmDetail").text, "2026-12-01 10:00")
         click(findChild(dialog, "confirmCancel"))
@@ -273,8 +298,8 @@ TestCase {
         compare(backend.callCount("restoreToPointByKey"), 0)
 
         const windowsPoint = cardOf("hard:7")
-        const hardDialog = findChild(windowsPoint, "confirmRestoreDialog")
         click(findChild(windowsPoint, "pointRestore"))
+        const hardDialog = findChild(windowsPoint, "confirmRestoreDialog")
         compare(findChild(hardDialog, "confirmDetail").text, "Your PC will restart immediately. Save your work first.")
         click(findChild(hardDialog, "confirmYes"))
         verify(!hardDialog.visible)
@@ -284,8 +309,8 @@ TestCase {
     function test_deleteConfirmsAndWaitsForAJob() {
         backend.restorePoints = points
         const snapshot = cardOf("soft:/r/a.json")
-        const dialog = findChild(snapshot, "confirmDeleteDialog")
         click(findChild(snapshot, "pointDelete"))
+        const dialog = findChild(snapshot, "confirmDeleteDialog")
         verify(dialog.visible)
         compare(findChild(dialog, "confirmDetail").text, "<b>Mine</b>")
         compare(findChild(dialog, "confirmDetail").textFormat, Text.PlainText)
