@@ -45,14 +45,15 @@ Rectangle {
 
     // The card's confirmations, made the first time each is asked for and kept from then on.
     function openRestoreConfirmation() {
-        restoreConfirmation.active = true
+        restoreConfirmation.wanted = true
         restoreConfirmation.item.open()
     }
 
     function openDeleteConfirmation() {
-        deleteConfirmation.active = true
+        deleteConfirmation.wanted = true
         deleteConfirmation.item.open()
     }
+
     Layout.fillWidth: true
     Layout.preferredHeight: 80
     radius: 14
@@ -268,11 +269,10 @@ Rectangle {
     // Made with the card, its two confirmations would be half of its items, and a list of 200
     // points holds 400 of them for the one or two a user opens: every card a chip moves walks
     // its items, and the page builds them all. So each is made when first asked for.
-    Loader {
+    KeptLoader {
         id: restoreConfirmation
         anchors.fill: parent
         z: 100
-        active: false
         sourceComponent: PointConfirmOverlay {
             id: confirmRestoreDialog
             objectName: "confirmRestoreDialog"
@@ -287,11 +287,10 @@ Rectangle {
         }
     }
 
-    Loader {
+    KeptLoader {
         id: deleteConfirmation
         anchors.fill: parent
         z: 100
-        active: false
         sourceComponent: PointConfirmOverlay {
             objectName: "confirmDeleteDialog"
             radius: pointCard.radius

@@ -259,6 +259,34 @@ TestCase {
         compare(backend.callCount("deleteRestorePointByKey"), 0)
     }
 
+    // From the keyboard: Tab reaches a card's restore button, Space makes its confirmation and
+    // opens it with the focus inside; Escape closes it and the focus goes back to the button.
+    function test_confirmationFromTheKeyboard() {
+        backend.restorePoints = points
+        const snapshot = cardOf("soft:/r/a.json")
+        const restore = findChild(snapshot, "pointRestore")
+        const inRestore = function () {
+            for (let up = window.activeFocusItem; up; up = up.parent) {
+                if (up === restore)
+                    return true
+            }
+            return false
+        }
+        part("recChip_all").forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < 40 && !inRestore(); ++i)
+            keyClick(Qt.Key_Tab)
+        verify(inRestore(), "Tab reaches the card's restore button")
+        const button = window.activeFocusItem
+        keyClick(Qt.Key_Space)
+        const dialog = findChild(snapshot, "confirmRestoreDialog")
+        verify(dialog !== null && dialog.visible)
+        verify(dialog.holdsFocus(), "the confirmation takes the focus")
+        keyClick(Qt.Key_Escape)
+        verify(!dialog.visible)
+        verify(button.activeFocus, "the focus goes back to the restore button")
+        compare(backend.callCount("restoreToPointByKey"), 0)
+    }
+
     function test_cardsShowAndOffer() {
         backend.restorePoints = points
         const snapshot = cardOf("soft:/r/a.json")
