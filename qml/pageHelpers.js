@@ -22,6 +22,14 @@ function drawnStretch(contentY, viewHeight) {
     return { top: top, bottom: top + 3 * viewHeight + 200 }
 }
 
+// The longest piece, in the window's units, of a translucent fill that a frame may repaint often:
+// Qt's raster engine shares out a translucent fill of 96 device rows or more to its thread pool,
+// whose waking costs far more than the fill; 90 rows leave room for a partly covered row at each
+// end at any scale.
+function translucentPiece(devicePixelRatio) {
+    return Math.max(1, Math.floor(90 / Math.max(1, devicePixelRatio)))
+}
+
 // The scroll target of one wheel event: { pass } when the event carries no movement, else
 // { target, immediate }. One notch (120) scrolls 100 px; a fast series of notches adds up from
 // the running animation's target.

@@ -1,7 +1,9 @@
 #!/bin/sh
 # The window's cost while the user does nothing, on the dashboard and on every page: frames a
-# second, CPU and CPU per frame over a period, with the window focused (the ambient pulse runs),
-# focused with every page but the one shown dropped (what the pages built ahead cost it), behind
+# second, CPU and CPU per frame over a period, with the window focused (the ambient pulse runs)
+# and the pointer off it, on the dashboard also with the pointer resting on its full optimization
+# button (whose highlight then sweeps), focused with every page but the one shown dropped (what
+# the pages built ahead cost it), behind
 # another window, and focused with the animations switched off in the settings; beside a bare Qt
 # Quick window of the same size, static, with an 8 px dot stepped every 40 ms (the least a frame
 # can draw), with the five spots the dashboard moves stepped every 40 ms (what its focused frame
@@ -9,7 +11,9 @@
 # builds ahead (what such a page costs each frame while not shown), run alternately in the same
 # session. Under a real X server (Xvfb, with whatever OpenGL the host has) and offscreen. Each
 # line ends with the resident memory and the heap once the page has been shown, the items in the
-# window (and how many are shown) and what the software scene graph keeps for rounded rectangles.
+# window (and how many are shown), what the software scene graph keeps for rounded rectangles, and
+# the CPU time and wake-ups of the process's pooled threads over the period (Qt's raster engine
+# hands large translucent fills to a pool of its own, which costs more than it saves).
 #   bench/idle/run.sh <build folder> [seconds per measurement] [pages] [platforms]
 # pages: a space-separated list of page numbers (default: every page); platforms: "xvfb offscreen".
 set -eu
@@ -60,19 +64,24 @@ line() { # label figures [dot's ms per frame] [five spots' ms per frame]
     if [ -n "$l_spots" ]; then
         l_ratio="$l_ratio$(echo "$l_per $l_spots" | awk '{printf ", %.2fx the five spots'"'"'", ($2 > 0) ? $1/$2 : 0}')"
     fi
-    printf '%-38s %7s fps %6.1f %% of a core %7s ms/frame%s | loops=%s %s rss=%s kB heap=%s kB items=%s shown=%s rounded=%s kB\n' \
+    printf '%-38s %7s fps %6.1f %% of a core %7s ms/frame%s | loops=%s %s rss=%s kB heap=%s kB items=%s shown=%s rounded=%s kB pooled=%s ms, %s wake-ups\n' \
         "$l_label" "$(echo "$l_fig" | field fps)" "$(echo "$(echo "$l_fig" | field idle_cpu_ms) $seconds" | awk '{print $1 / ($2 * 10)}')" \
         "$l_per" "$l_ratio" "$(echo "$l_fig" | field loops)" "$(echo "$l_fig" | field renderer)" "$(echo "$l_fig" | field rss_kb)" \
         "$(echo "$l_fig" | field heap_kb)" "$(echo "$l_fig" | field items)" "$(echo "$l_fig" | field shown_items)" \
-        "$(echo "$l_fig" | field rounded_kb)"
+        "$(echo "$l_fig" | field rounded_kb)" "$(echo "$l_fig" | field pooled_cpu_ms)" "$(echo "$l_fig" | field pooled_wakeups)"
 }
 
 echo "== $PACEFIRE_IDLE_PLATFORM, ${seconds} s each; load average $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 floor=""
 for page in $pages; do
-    for mode in idle idle-alone idle-inactive idle-noanim; do
+    modes="idle idle-alone idle-inactive idle-noanim"
+    if [ "$page" = 0 ]; then
+        modes="idle idle-hover idle-alone idle-inactive idle-noanim"
+    fi
+    for mode in $modes; do
         case $mode in
             idle) shown="focused" ;;
+            idle-hover) shown="focused, pointer on a button" ;;
             idle-alone) shown="focused, no page built ahead" ;;
             idle-inactive) shown="another window active" ;;
             *) shown="animations off" ;;
@@ -95,7 +104,7 @@ for page in $pages; do
             line "bare window, dashboard's 5 spots" "$bare_spots" "$floor"
             line "bare window, spots, 10,000 hidden" "$bare_hidden" "$floor" "$spots"
         fi
-        if [ "$mode" = idle ] || [ "$mode" = idle-alone ]; then
+        if [ "$mode" = idle ] || [ "$mode" = idle-alone ] || [ "$mode" = idle-hover ]; then
             line "page $page, $shown" "$figures" "$floor" "$spots"
         else
             line "page $page, $shown" "$figures"

@@ -1,6 +1,9 @@
 #include "StartupProbe.h"
 
+#include "tests/support/PooledThreads.h"
+
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -12,6 +15,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSGRendererInterface>
 #include <QSet>
 #include <QTimer>
@@ -160,6 +164,28 @@ struct AnimationTrace
     }
 };
 
+// Puts the pointer on the item named dashFullBoost, or off the window (and any window of its
+// size centred on the screen) where there is none or onHover is false.
+void placePointer(QQuickWindow *window, bool onHover)
+{
+    std::function<QQuickItem *(QQuickItem *)> find = [&find](QQuickItem *item) -> QQuickItem * {
+        if (item->objectName() == QLatin1String("dashFullBoost") && item->isVisible())
+            return item;
+        for (QQuickItem *child : item->childItems()) {
+            if (QQuickItem *found = find(child))
+                return found;
+        }
+        return nullptr;
+    };
+    QQuickItem *button = onHover ? find(window->contentItem()) : nullptr;
+    if (button) {
+        QCursor::setPos(window->screen(), button->mapToGlobal(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+        return;
+    }
+    const QRect screen = window->screen()->geometry();
+    QCursor::setPos(window->screen(), screen.bottomRight());
+}
+
 void (*s_quit)() = nullptr;
 
 // Runs `then` once the window has built everything it builds in the background (the pages the
@@ -221,7 +247,7 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
             switchAnimationsOff(window);
         // Focused as a user's window is; without a window manager (Xvfb) nothing else gives it
         // the focus.
-        if (mode == "idle" || mode == "idle-noanim" || mode == "idle-alone")
+        if (mode == "idle" || mode == "idle-noanim" || mode == "idle-alone" || mode == "idle-hover")
             window->requestActivate();
         if (mode == "idle-minimised")
             window->showMinimized();
@@ -242,6 +268,11 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
                 // The dropped pages' items are deleted later, in the event loop.
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             }
+            // The pointer rests where the mode says rather than wherever the display put it
+            // (Xvfb's is in the middle of the screen, which the window's place decides): on the
+            // dashboard's full optimization button, whose highlight then sweeps, or off the window.
+            placePointer(window, qgetenv("PACEFIRE_BENCH_MODE") == "idle-hover");
+            const PooledThreads pooledBefore = PooledThreads::now();
             const double start = cpuMs();
             // Frames drawn while idle: what the animations still cost.
             auto *frames = new int(0);
@@ -252,19 +283,21 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
                 QObject::connect(sampler, &QTimer::timeout, window, [trace, window] { trace->sample(window); });
                 sampler->start(50);
             }
-            QTimer::singleShot(idleS * 1000, window, [start, idleS, frames, window, trace] {
+            QTimer::singleShot(idleS * 1000, window, [start, pooledBefore, idleS, frames, window, trace] {
                 trace->print();
                 const double used = cpuMs() - start;
+                const PooledThreads pooledAfter = PooledThreads::now();
                 // What the period ended on, to look at: the same frame on either scene graph.
                 if (qEnvironmentVariableIsSet("PACEFIRE_BENCH_SHOT"))
                     window->grabWindow().save(qEnvironmentVariable("PACEFIRE_BENCH_SHOT"));
                 ItemCensus census;
                 count(window->contentItem(), true, census);
                 std::printf("idle_cpu_ms=%.1f idle_s=%d frames=%d fps=%.2f cpu_ms_per_frame=%.2f active=%d loops=%d renderer=%s "
-                            "rss_kb=%ld heap_kb=%ld items=%d shown_items=%d rounded_kb=%.0f\n",
+                            "rss_kb=%ld heap_kb=%ld items=%d shown_items=%d rounded_kb=%.0f pooled_cpu_ms=%.0f pooled_wakeups=%lld\n",
                             used, idleS, *frames, *frames / double(idleS), *frames > 0 ? used / *frames : 0.0, int(window->isActive()),
                             loopsRunning(window), rendererName(window), residentKb(), heapKb(), census.items, census.shown,
-                            census.roundedKb);
+                            census.roundedKb, pooledAfter.cpuMs - pooledBefore.cpuMs,
+                            static_cast<long long>(pooledAfter.wakeUps - pooledBefore.wakeUps));
                 std::fflush(stdout);
                 s_quit();
             });

@@ -180,12 +180,9 @@ Rectangle {
                         required property var modelData
                         required property int index
                         spacing: 18
-                        Rectangle {
+                        Divider {
                             visible: index > 0
-                            width: 1
-                            height: 36
                             anchors.verticalCenter: parent.verticalCenter
-                            color: window.borderSubtle
                         }
                         Column {
                             Text {

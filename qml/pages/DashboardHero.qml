@@ -5,6 +5,7 @@ import "dashboard.js" as Rules
 import "../palette.js" as Palette
 import "../components"
 import "../navigation.js" as Navigation
+import "../pageHelpers.js" as PageHelpers
 
 // The dashboard's first card: whether the system is optimized, the clock, the health score with
 // the applied share of the catalogue as a two-ring gauge, four figures, and the two ways to
@@ -56,18 +57,24 @@ Rectangle {
             opacity: window.isDark ? 0.05 : 0.025
         }
     }
+    // Faint vertical rules over the glows, each drawn in pieces shorter than a translucent fill
+    // Qt's raster engine shares out to its thread pool: every step of a glow repaints the rules
+    // beneath it, and waking that pool for them cost more than the rest of the step.
     Item {
         id: gridLayer
         anchors.fill: parent
         opacity: window.isDark ? 0.04 : 0.02
+        readonly property real piece: PageHelpers.translucentPiece(Screen.devicePixelRatio)
+        readonly property int pieces: Math.ceil(height / piece)
 
         Repeater {
-            model: 12
+            model: 12 * gridLayer.pieces
             delegate: Rectangle {
                 required property int index
-                x: index * gridLayer.width / 12
+                x: (index % 12) * gridLayer.width / 12
+                y: Math.floor(index / 12) * gridLayer.piece
                 width: 1
-                height: gridLayer.height
+                height: Math.min(gridLayer.piece, gridLayer.height - y)
                 color: window.textPrimary
             }
         }

@@ -165,11 +165,7 @@ Rectangle {
                 ink: window.neonGreen
                 caption: window.tr("lbl.completed")
             }
-            Rectangle {
-                Layout.preferredWidth: 1
-                Layout.preferredHeight: 36
-                color: window.borderSubtle
-            }
+            Divider {}
             HeroStat {
                 objectName: "optSelectedFigure"
                 value: optRoot.checkedTotal + "/" + optRoot.tweakCount

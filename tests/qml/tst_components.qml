@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Layouts
 import "qrc:/qt/qml/Pacefire/components"
 
 // The shared components inside a real shell window on the fake services: the sidebar with its
@@ -446,6 +447,29 @@ TestCase {
         tryCompare(window, "renderActive", false, testCase.patience)
         compare(sheen.x, -sheen.width, "the sweep waits out of sight while minimised")
         compare(findChild(button, "glowBusyRing").rotation, 0)
+    }
+
+    Component {
+        id: dividerRows
+        Column {
+            property alias inRow: inRow
+            property alias inLayout: inLayout
+            Row { Divider { id: inRow } }
+            RowLayout { Divider { id: inLayout } }
+        }
+    }
+
+    // A divider keeps its size in a row and in a layout, and is never taken for opaque: the
+    // software scene graph leaves an opaque item out of what it repaints beneath, which splits a
+    // glow drifting under it into pieces drawn through the raster engine's thread pool.
+    function test_dividerIsNeverOpaque() {
+        const rows = createTemporaryObject(dividerRows, window.contentItem)
+        for (const divider of [rows.inRow, rows.inLayout]) {
+            compare(divider.width, 1)
+            compare(divider.height, 36)
+            verify(divider.color.a < 1, "alpha " + divider.color.a)
+            verify(divider.color.a > 0.99, "alpha " + divider.color.a)
+        }
     }
 
     Component {

@@ -18,6 +18,18 @@ TestCase {
 
     // ---- navigation ----
 
+    // A translucent fill in pieces of this length stays under the 96 device rows from which Qt's
+    // raster engine wakes its thread pool, at every scale a screen may have.
+    function test_translucentPiece() {
+        for (const ratio of [0.5, 1, 1.25, 1.5, 1.75, 2, 2.5, 3, 4]) {
+            const piece = PageHelpers.translucentPiece(ratio)
+            verify(piece >= 1, "a piece at " + ratio)
+            // A piece starting part-way into a device row covers one more.
+            verify(Math.ceil(piece * ratio) + 1 < 96, piece + " px at " + ratio)
+        }
+        compare(PageHelpers.translucentPiece(1), 90)
+    }
+
     function test_returnPage_data() {
         return [
             { tag: "nothing remembered", stored: -1, expected: 0 },
