@@ -11,6 +11,7 @@
 #include "features/core/Backend.h"
 #include "platform/sim/SimMachine.h"
 #include "playbook/SoftRestore.h"
+#include "tests/support/PooledThreads.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QCoreApplication>
@@ -87,6 +88,7 @@ void addSteps(Drive &d)
         double chipBest = 1e300;
         double chipCpu = 0;
         double dashboardCpu = 1e300;
+        qint64 chipWakeUps = 0;
         // The rounds come as a user's do: each after a pause in which the window had no input, so
         // that the collection the window makes in such a pause comes between them.
         IdleGarbageCollector *collector = benchrest::collector(window);
@@ -103,7 +105,9 @@ void addSteps(Drive &d)
             // back to every point.
             double longest = 0;
             for (const char *category : {"soft", "hard", "all"}) {
+                const PooledThreads before = PooledThreads::now();
                 const FrameCost cost = toNextFrameCost(window, [page, category] { page->setProperty("activeCategory", QString::fromLatin1(category)); });
+                chipWakeUps += PooledThreads::now().wakeUps - before.wakeUps;
                 longest = std::max(longest, cost.wallMs);
                 chipCpu = std::max(chipCpu, cost.cpuMs);
             }
@@ -126,6 +130,9 @@ void addSteps(Drive &d)
         std::printf("longest frame of a chip's rebuild, worst: %8.2f ms  (%.2fx the floor)\n", chip, chip / dashboard);
         std::printf("a chip's longest frame in CPU time:       %8.2f ms  (%.2fx the floor's, %.2f ms)\n", chipCpu,
                     chipCpu / dashboardCpu, dashboardCpu);
+        // Qt's raster engine hands a large drawing through a clip of several rectangles to a thread
+        // pool of its own; how often it was woken shows how much of a chip's frame went that way.
+        std::printf("pooled threads woken per chip frame:      %8.1f\n", chipWakeUps / (3.0 * rounds));
         std::printf("a full collection of the QML heap:         %8.2f ms  (%.2fx the floor)\n", collectionMs,
                     collectionMs / dashboard);
         std::fflush(stdout);
