@@ -39,12 +39,29 @@ struct Drive
     ProgramDriver driver;
 };
 
+// The cards the chip leaves, whether or not they lie near enough to the view to be drawn.
 int shownCards(Drive &d)
 {
     int count = 0;
     for (QQuickItem *card : ProgramDriver::findItems(d.driver.item(QStringLiteral("recRoot")), QStringLiteral("pointCard")))
-        count += card->isVisible() ? 1 : 0;
+        count += card->property("shownIndex").toInt() >= 0 ? 1 : 0;
     return count;
+}
+
+// Handles events until the page has come in: the window's fade from the last page and the
+// page's own entry are done (at most 5 s).
+void settle(Drive &d, QObject *page)
+{
+    QObject *stack = d.driver.part(QStringLiteral("mainStack"));
+    const auto comingIn = [stack, page] {
+        return (stack && stack->property("opacity").toDouble() < 1) || page->property("pageEntryProgress").toDouble() < 1;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (comingIn() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    if (comingIn())
+        d.driver.fail(QStringLiteral("the recovery page did not come in"));
 }
 
 void addSteps(Drive &d)
@@ -101,6 +118,9 @@ void addSteps(Drive &d)
             dashboard = std::min(dashboard, toDashboard.wallMs);
             dashboardCpu = std::min(dashboardCpu, toDashboard.cpuMs);
             recovery = std::min(recovery, toNextFrame(window, [window] { window->setProperty("selectedPage", 5); }));
+            // The chips are chosen on the page as the user sees it, once it has come in: a chip
+            // chosen while the page still fades in shares its frames with the fade.
+            settle(d, page);
             // The longest of the rebuilds in this round: to the snapshots, to the Windows points and
             // back to every point.
             double longest = 0;

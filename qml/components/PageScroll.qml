@@ -9,6 +9,8 @@ ScrollView {
     id: scrollRoot
 
     default property alias sections: column.data
+    // The space between two sections, for a section that stacks items of its own in the same step.
+    readonly property alias sectionSpacing: column.spacing
     // The item to bring into view once it has its place, and where it was at the last frame.
     property Item _revealItem: null
     property string _revealPlace: ""

@@ -113,10 +113,25 @@ Item {
             Layout.fillWidth: true
         }
 
-        Repeater {
-            objectName: "pointRepeater"
-            model: window.restorePoints || []
-            delegate: RestorePointCard {}
+        // The cards, each at its place among the points the chip leaves, in the page's spacing.
+        // They are placed by this column rather than by the page's layout, and a card off the
+        // stretch the page draws is not shown at all: a chip that shows or hides 180 points then
+        // moves the few cards near the view, not 180 cards through the page's layout and the
+        // scene graph.
+        Item {
+            id: pointColumn
+            objectName: "pointColumn"
+            readonly property int cardHeight: 80
+            readonly property real cardSpacing: recScroll.sectionSpacing
+            Layout.fillWidth: true
+            Layout.preferredHeight: Rules.cardsHeight(recRoot._shownCount, cardHeight, cardSpacing)
+            visible: recRoot._shownCount > 0
+
+            Repeater {
+                objectName: "pointRepeater"
+                model: window.restorePoints || []
+                delegate: RestorePointCard {}
+            }
         }
 
         RecoveryEmptyState {

@@ -25,14 +25,23 @@ Rectangle {
     readonly property color accent: window[info.accent]
     readonly property string pointKey: info.pointKey
     readonly property string noteText: Rules.noteText(point, isHard, window.tr("rec.hardNote"), window.tr("rec.softNote"))
-    // Whether the card lies on the stretch of the list that draws its content (the page's
-    // drawnTop to drawnBottom, in the coordinates of the scrolled content, which holds the
-    // cards' column).
-    readonly property real contentTop: y + (parent ? parent.y : 0)
-    readonly property bool nearView: contentTop + height >= recRoot.drawnTop && contentTop <= recRoot.drawnBottom
+    // Whether the card lies on the stretch of the list the page draws (its drawnTop to
+    // drawnBottom, in the coordinates of the scrolled content, which holds the cards' column).
+    // Worked out from the card's place rather than read from its y, which a chip moves in the
+    // same pass: a card shown again would otherwise count as near at its old place for a moment,
+    // and a chip that shows 180 cards would show and hide each of them.
+    readonly property bool nearView: Rules.onStretch((parent ? parent.y : 0) + Rules.cardTop(shownIndex, pointColumn.cardHeight, pointColumn.cardSpacing),
+                                                     pointColumn.cardHeight, recRoot.drawnTop, recRoot.drawnBottom)
+    // An open confirmation keeps its card shown wherever the list is scrolled.
+    readonly property bool confirming: (restoreConfirmation.item !== null && restoreConfirmation.item.visible)
+                                       || (deleteConfirmation.item !== null && deleteConfirmation.item.visible)
 
     objectName: "pointCard"
-    visible: shownIndex >= 0
+    x: 0
+    y: Rules.cardTop(shownIndex, pointColumn.cardHeight, pointColumn.cardSpacing)
+    width: parent ? parent.width : 0
+    height: pointColumn.cardHeight
+    visible: shownIndex >= 0 && (nearView || confirming)
     // A confirmation is the card's own: it does not wait, open, behind a chip that hid its card.
     onShownIndexChanged: {
         if (shownIndex < 0) {
@@ -54,8 +63,6 @@ Rectangle {
         deleteConfirmation.item.open()
     }
 
-    Layout.fillWidth: true
-    Layout.preferredHeight: 80
     radius: 14
     color: cardMa.containsMouse ? window.bgCardHover : window.bgCard
     border.width: 1
@@ -78,7 +85,6 @@ Rectangle {
     }
 
     RowLayout {
-        visible: pointCard.nearView
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14

@@ -105,6 +105,22 @@ function shownPositions(entryKinds, category) {
     return result
 }
 
+// The cards stand one under another, each of one height, in the page's spacing: the top of the
+// card at a place among the shown ones, and the height of the column that holds a number of them.
+function cardTop(place, cardHeight, spacing) {
+    return Math.max(0, place) * (cardHeight + spacing)
+}
+
+function cardsHeight(count, cardHeight, spacing) {
+    return count > 0 ? count * cardHeight + (count - 1) * spacing : 0
+}
+
+// Whether a card at top (in the scrolled content's coordinates) lies on the stretch the page
+// draws (PageHelpers.drawnStretch).
+function onStretch(top, height, drawnTop, drawnBottom) {
+    return top + height >= drawnTop && top <= drawnBottom
+}
+
 // How many entries the chip leaves.
 function shownCount(positions) {
     let n = 0

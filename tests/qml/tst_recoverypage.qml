@@ -51,6 +51,18 @@ TestCase {
         return list
     }
 
+    // A list of n points, every fourth a Windows point, the rest settings snapshots.
+    function manyPoints(n) {
+        const list = []
+        for (let i = 0; i < n; ++i) {
+            const hard = i % 4 === 0
+            list.push({ key: hard ? "hard:" + i : "soft:/r/" + i + ".json", type: hard ? "hard" : "soft",
+                        name: "Point " + i, date: "2026-11-01 10:00", seq: hard ? i : -1, notes: "",
+                        deletable: !hard })
+        }
+        return list
+    }
+
     function cardOf(key) {
         for (const card of cards()) {
             if (card.pointKey === key)
@@ -232,6 +244,109 @@ TestCase {
             verify(repeater.itemAt(i) === made[i], "card " + i + " is the one made first")
         compare(cards().length, 5)
         verify(!findChild(snapshot, "confirmDeleteDialog").visible)
+    }
+
+    // A long list: every card stands at its place among the shown ones, only the cards near the
+    // view are shown at all, and scrolling brings the others in; a chip that shows far cards
+    // again never shows one of them for a moment on its way (the work of a chip on a long list
+    // would be every card's, not the few near the view).
+    function test_farCardsAreNotShown() {
+        const count = 80
+        backend.restorePoints = manyPoints(count)
+        const repeater = findChild(rec, "pointRepeater")
+        compare(repeater.count, count)
+        const column = part("pointColumn")
+        tryCompare(column, "height", count * 80 + (count - 1) * 16)
+        const scroll = part("recScroll").contentItem
+        const nearCards = function () {
+            let n = 0
+            for (let i = 0; i < count; ++i) {
+                const card = repeater.itemAt(i)
+                compare(card.y, card.shownIndex * 96, "card " + i + " at its place")
+                const top = column.y + card.y
+                compare(card.visible, top + card.height >= rec.drawnTop && top <= rec.drawnBottom, "card " + i)
+                n += card.visible ? 1 : 0
+            }
+            return n
+        }
+        const shownAtTop = nearCards()
+        verify(shownAtTop > 0 && shownAtTop < count / 2, shownAtTop + " cards shown")
+        verify(repeater.itemAt(0).visible)
+        verify(!repeater.itemAt(count - 1).visible)
+
+        scroll.contentY = scroll.contentHeight - scroll.height
+        verify(repeater.itemAt(count - 1).visible, "scrolled to the end, the last card shows")
+        verify(!repeater.itemAt(0).visible)
+        verify(nearCards() < count / 2)
+        scroll.contentY = 0
+
+        // A card with its confirmation open stays shown, open, wherever the list goes.
+        const asking = repeater.itemAt(1)
+        asking.openDeleteConfirmation()
+        const dialog = findChild(asking, "confirmDeleteDialog")
+        verify(dialog.visible)
+        scroll.contentY = scroll.contentHeight - scroll.height
+        verify(asking.visible && dialog.visible)
+        dialog.close()
+        verify(!dialog.visible)
+        verify(!asking.visible, "closed, the card far from the view is not shown")
+        scroll.contentY = 0
+
+        click(part("recChip_hard"))
+        compare(cards().length, count / 4)
+        const flashed = []
+        const watchers = []
+        for (let i = 0; i < count; ++i) {
+            const card = repeater.itemAt(i)
+            const watch = function () {
+                if (card.visible)
+                    flashed.push(i)
+            }
+            card.visibleChanged.connect(watch)
+            watchers.push(watch)
+        }
+        click(part("recChip_all"))
+        for (let i = 0; i < count; ++i)
+            repeater.itemAt(i).visibleChanged.disconnect(watchers[i])
+        compare(nearCards(), shownAtTop)
+        for (const i of flashed)
+            verify(repeater.itemAt(i).visible, "card " + i + " was shown on the chip's way and hidden again")
+    }
+
+    // Tab walks on past the cards first shown: the page follows the focus, and the cards after it
+    // come in as it does.
+    function test_tabReachesFarCards() {
+        const count = 80
+        backend.restorePoints = manyPoints(count)
+        const repeater = findChild(rec, "pointRepeater")
+        tryCompare(part("pointColumn"), "height", count * 80 + (count - 1) * 16)
+        let firstHidden = -1
+        for (let i = 0; i < count && firstHidden < 0; ++i) {
+            if (!repeater.itemAt(i).visible)
+                firstHidden = i
+        }
+        verify(firstHidden > 0)
+        const target = repeater.itemAt(firstHidden + 2)
+        const inTarget = function () {
+            for (let up = window.activeFocusItem; up; up = up.parent) {
+                if (up === target)
+                    return true
+            }
+            return false
+        }
+        part("recChip_all").forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < 400 && !inTarget(); ++i)
+            keyClick(Qt.Key_Tab)
+        verify(inTarget(), "Tab reaches card " + (firstHidden + 2))
+        verify(target.visible)
+        const scroll = part("recScroll").contentItem
+        const inView = function () {
+            const at = window.activeFocusItem.mapToItem(scroll.contentItem, 0, 0).y
+            return at >= scroll.contentY && at + window.activeFocusItem.height <= scroll.contentY + scroll.height
+        }
+        tryVerify(inView, testCase.patience, "the focused button is in view")
+        part("recChip_all").forceActiveFocus(Qt.TabFocusReason)
+        scroll.contentY = 0
     }
 
     // A card makes each of its confirmations the first time it is asked for and keeps it: the

@@ -84,6 +84,27 @@ TestCase {
         compare(Rec.shownPositions(Rec.kinds([points[0]]), "hard"), [-1])
     }
 
+    // The cards' column: each card one height, the page's spacing between two, none after the
+    // last; a place of -1 (a hidden card) stands at the top; the stretch takes a card that only
+    // touches it.
+    function test_cardPlaces_data() {
+        return [
+            { tag: "first", place: 0, count: 1, top: 0, height: 80 },
+            { tag: "third", place: 2, count: 3, top: 192, height: 272 },
+            { tag: "hidden", place: -1, count: 0, top: 0, height: 0 }
+        ]
+    }
+
+    function test_cardPlaces(data) {
+        compare(Rec.cardTop(data.place, 80, 16), data.top)
+        compare(Rec.cardsHeight(data.count, 80, 16), data.height)
+        verify(Rec.onStretch(data.top, 80, data.top - 10, data.top + 10))
+        verify(Rec.onStretch(100, 80, 180, 400), "its bottom edge on the stretch")
+        verify(Rec.onStretch(400, 80, 0, 400), "its top edge on the stretch")
+        verify(!Rec.onStretch(401, 80, 0, 400))
+        verify(!Rec.onStretch(0, 80, 81, 400))
+    }
+
     function test_texts() {
         compare(Rec.heroSubtitle([], en("rec.none"), en("rec.available")), "No points - create first")
         compare(Rec.heroSubtitle(undefined, en("rec.none"), en("rec.available")), "No points - create first")
