@@ -5,11 +5,15 @@
 // back to the page once built, the longest frame while select-all ticks and clears every row,
 // and the longest the GUI thread could not draw while the Disk Cleanup card scans again and while
 // a clean run of every item runs, against the time from choosing the dashboard to its first frame
-// in the same run (the floor: a page switch that rebuilds nothing). Any QML warning the run logs
-// fails it (ProgramDriver's verdict).
+// in the same run (the floor: a page switch that rebuilds nothing). Select-all, the scan and the
+// clean run each come after a pause as a user's, in which the window collects the script heap
+// (the rounds of building the page before them leave it full, and a collection that falls inside
+// an action costs that action tens of milliseconds). Any QML warning the run logs fails it
+// (ProgramDriver's verdict).
 //
 //   bench_cleaning_page [rounds]
 
+#include "bench/AtRest.h"
 #include "bench/LongestBlock.h"
 #include "bench/NextFrame.h"
 #include "bench/PageSlot.h"
@@ -122,12 +126,21 @@ void addSteps(Drive &d)
             dashboard = std::min(dashboard, toNextFrame(window, [window] { window->setProperty("selectedPage", 0); }));
             cleaning = std::min(cleaning, toNextFrame(window, [window] { window->setProperty("selectedPage", kCleaningPage); }));
         }
+        IdleGarbageCollector *collector = benchrest::collector(window);
+        if (!collector)
+            d.driver.fail(QStringLiteral("the window makes no collection at rest"));
+        // The bench's own actions are no input: each tells the window, as a click would.
+        const auto pause = [window, collector] {
+            collector->noteActivity();
+            benchrest::waitForRest(window);
+        };
         // Select-all over every row: the action's frame and the recount's frame after it.
         double longest = 0;
         double longestCpu = 0;
         double dashboardCpu = 1e300;
         QQuickItem *root = page(d);
         for (int r = 0; r < 2 * rounds; ++r) {
+            pause();
             for (const FrameCost cost : {toNextFrameCost(window, [root] { toggleAll(root); }), toNextFrameCost(window, [] {})}) {
                 longest = std::max(longest, cost.wallMs);
                 longestCpu = std::max(longestCpu, cost.cpuMs);
@@ -141,6 +154,7 @@ void addSteps(Drive &d)
         // folder, which asks first.
         QObject *handlers = d.driver.contextObject("windowsCleanup");
         LongestBlock scanAgain;
+        pause();
         scanAgain.start();
         QMetaObject::invokeMethod(handlers, "scan");
         waitUntil([&d] { return diskCleanupIdle(d); });
@@ -159,6 +173,7 @@ void addSteps(Drive &d)
         bool ran = false;
         const auto running = QObject::connect(backend, &Backend::cleanWorkingChanged, [&ran, backend] { ran = ran || backend->cleanWorking(); });
         LongestBlock cleanRun;
+        pause();
         cleanRun.start();
         backend->cleanSystemChecked(names, checks);
         const bool cleaned = waitUntil([&ran, backend] { return ran && !backend->cleanWorking(); });
