@@ -6,7 +6,7 @@ import "../components"
 // One catalogue item: its check box, icon, name with its warnings, description and size. A click
 // anywhere on the card, or on its box, flips the row's selection once. The card shows only while
 // its row passes the page's category and search.
-Rectangle {
+Item {
     id: cleanCard
 
     required property var model
@@ -25,6 +25,28 @@ Rectangle {
     // cards' column).
     readonly property real contentTop: y + (parent ? parent.y : 0)
     readonly property bool nearView: contentTop + height >= cleanRoot.drawnTop && contentTop <= cleanRoot.drawnBottom
+    // The tick the card shows. It follows the row's tick only while the card is near the view, so
+    // that a select-all repaints the few cards there and leaves the rest, which draw nothing, as
+    // they are. A card takes the row's tick at once when it is made and when it comes near; only
+    // a change while it is near fades, as the hover's does.
+    property bool looksChecked: false
+    property bool fades: true
+
+    function showTickAtOnce() {
+        fades = false
+        looksChecked = isChecked
+        fades = true
+    }
+
+    Component.onCompleted: showTickAtOnce()
+    onNearViewChanged: {
+        if (nearView)
+            showTickAtOnce()
+    }
+    onIsCheckedChanged: {
+        if (nearView)
+            looksChecked = isChecked
+    }
 
     function tryCheck(desired) {
         if (isChecked !== desired)
@@ -48,26 +70,33 @@ Rectangle {
 
     Layout.preferredHeight: badgesUnder ? 72 + 18 + 3 : 72
     visible: cleanRoot.matches(model.category, name, window.tr(nameKey))
-    radius: 14
-    border.width: 1
-    color: !isChecked ? cleanRoot.alpha(window.textMuted, itemMa.containsMouse ? 0.06 : 0.03)
-                      : (isDanger ? cleanRoot.alpha(window.danger, itemMa.containsMouse ? 0.08 : 0.04)
-                                  : (itemMa.containsMouse ? window.bgCardHover : cleanRoot.alpha(window.neonCyan, 0.05)))
-    border.color: !isChecked ? (itemMa.containsMouse ? cleanRoot.alpha(window.neonCyan, 0.3) : window.borderSubtle)
-                             : (itemMa.containsMouse ? accent : cleanRoot.alpha(accent, isDanger ? 0.35 : 0.3))
     opacity: cleanRoot.pageEntryProgress
     transform: Translate { y: (1 - cleanRoot.pageEntryProgress) * 12 }
     scale: itemMa.pressed ? 0.99 : 1
     Behavior on scale { NumberAnimation { duration: 80; easing.type: Easing.OutQuad } }
-    // A card out of sight takes its new look at once: no one sees it fade, and a select-all
-    // starts no animations for the cards that are not drawn.
-    Behavior on color {
-        enabled: !window.themeSwitching && cleanCard.nearView
-        ColorAnimation { duration: 200 }
-    }
-    Behavior on border.color {
-        enabled: !window.themeSwitching && cleanCard.nearView
-        ColorAnimation { duration: 200 }
+
+    // The card's face, drawn only on the stretch near the view, as its content is: of the page's
+    // many cards, each frame walks only the few there.
+    Rectangle {
+        id: cardFace
+        objectName: "cleanFace"
+        anchors.fill: parent
+        visible: cleanCard.nearView
+        radius: 14
+        border.width: 1
+        color: !cleanCard.looksChecked ? cleanRoot.alpha(window.textMuted, itemMa.containsMouse ? 0.06 : 0.03)
+                                       : (cleanCard.isDanger ? cleanRoot.alpha(window.danger, itemMa.containsMouse ? 0.08 : 0.04)
+                                                             : (itemMa.containsMouse ? window.bgCardHover : cleanRoot.alpha(window.neonCyan, 0.05)))
+        border.color: !cleanCard.looksChecked ? (itemMa.containsMouse ? cleanRoot.alpha(window.neonCyan, 0.3) : window.borderSubtle)
+                                              : (itemMa.containsMouse ? cleanCard.accent : cleanRoot.alpha(cleanCard.accent, cleanCard.isDanger ? 0.35 : 0.3))
+        Behavior on color {
+            enabled: !window.themeSwitching && cleanCard.fades
+            ColorAnimation { duration: 200 }
+        }
+        Behavior on border.color {
+            enabled: !window.themeSwitching && cleanCard.fades
+            ColorAnimation { duration: 200 }
+        }
     }
 
     // The card takes the click anywhere; the keyboard reaches it at its check box.
@@ -87,9 +116,9 @@ Rectangle {
         anchors.leftMargin: 14
         anchors.rightMargin: 16
         spacing: 14
-        opacity: cleanCard.isChecked ? 1 : 0.55
+        opacity: cleanCard.looksChecked ? 1 : 0.55
         Behavior on opacity {
-            enabled: cleanCard.nearView
+            enabled: cleanCard.fades
             NumberAnimation { duration: 200 }
         }
 
@@ -99,12 +128,12 @@ Rectangle {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
             radius: 7
-            color: cleanCard.isChecked ? cleanCard.accent : "transparent"
-            border.width: cleanCard.isChecked ? 0 : 1.5
+            color: cleanCard.looksChecked ? cleanCard.accent : "transparent"
+            border.width: cleanCard.looksChecked ? 0 : 1.5
             border.color: window.borderActive
             scale: checkMa.pressed ? 0.85 : 1
             Behavior on color {
-                enabled: !window.themeSwitching && cleanCard.nearView
+                enabled: !window.themeSwitching && cleanCard.fades
                 ColorAnimation { duration: 120 }
             }
             Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutBack } }
@@ -112,7 +141,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: 14
                 height: 14
-                visible: cleanCard.isChecked
+                visible: cleanCard.looksChecked
                 kind: "check"
                 tint: "#06140d"
             }
@@ -129,9 +158,9 @@ Rectangle {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             radius: 11
-            color: cleanCard.isChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : window.bgElevated
+            color: cleanCard.looksChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : window.bgElevated
             Behavior on color {
-                enabled: !window.themeSwitching && cleanCard.nearView
+                enabled: !window.themeSwitching && cleanCard.fades
                 ColorAnimation { duration: 200 }
             }
             VectorIcon {
@@ -139,7 +168,7 @@ Rectangle {
                 width: 18
                 height: 18
                 kind: cleanCard.model.iconKey
-                tint: window.textTone(cleanCard.isChecked ? cleanCard.accent : window.textSecondary)
+                tint: window.textTone(cleanCard.looksChecked ? cleanCard.accent : window.textSecondary)
             }
         }
 
@@ -224,9 +253,9 @@ Rectangle {
             Layout.preferredHeight: 32
             Layout.preferredWidth: Math.min(sizeTxt.implicitWidth + 22, 120)
             radius: 9
-            color: cleanCard.isChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : cleanRoot.alpha(window.textMuted, 0.08)
+            color: cleanCard.looksChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : cleanRoot.alpha(window.textMuted, 0.08)
             Behavior on color {
-                enabled: !window.themeSwitching && cleanCard.nearView
+                enabled: !window.themeSwitching && cleanCard.fades
                 ColorAnimation { duration: 200 }
             }
             Text {
@@ -234,7 +263,7 @@ Rectangle {
                 objectName: "cleanSize-" + cleanCard.name
                 anchors.centerIn: parent
                 text: Rules.sizeText(cleanRoot.cleanSizes, cleanCard.name)
-                color: window.textTone(cleanCard.isChecked ? cleanCard.accent : window.textMuted)
+                color: window.textTone(cleanCard.looksChecked ? cleanCard.accent : window.textMuted)
                 font.pixelSize: 12
                 font.bold: true
                 font.family: window.fontData

@@ -245,6 +245,37 @@ TestCase {
         compare(checked("Cache Steam"), true)
     }
 
+    // A select-all changes the look of the cards near the view only: a card far from it draws
+    // nothing and keeps the look it had, takes its tick at once when the user scrolls to it, and a
+    // tick made near the view fades.
+    function test_farCardsTakeTheirTickWhenNear() {
+        setChecks(false)
+        const last = window.cleanModel.get(window.cleanModel.count - 1).name
+        const far = card(last)
+        verify(waitForItemPolished(far.parent, testCase.patience))
+        verify(!far.nearView, "the last card lies far from the top of the page")
+        const farFace = findChild(far, "cleanFace")
+        const farBox = part("cleanCheck-" + last)
+        verify(!farFace.visible, "a far card draws no face")
+        const farLook = [String(farFace.color), String(farFace.border.color), String(farBox.color)]
+        const first = window.cleanModel.get(0).name
+        const nearBox = part("cleanCheck-" + first)
+        verify(card(first).nearView)
+        setChecks(true)
+        // Once the near cards have faded in their ticks, the far one still looks as it did.
+        tryVerify(function () { return Qt.colorEqual(nearBox.color, card(first).accent) }, testCase.patience)
+        compare([String(farFace.color), String(farFace.border.color), String(farBox.color)], farLook,
+                "a far card is not repainted for a tick")
+        part("cleanScroll").contentItem.contentY = Math.max(0, far.y + far.parent.y - 100)
+        verify(far.nearView)
+        verify(farFace.visible)
+        verify(Qt.colorEqual(farBox.color, far.accent), "the tick shows at once, without a fade: " + farBox.color)
+        // Near the view a tick fades in from the card's look before it.
+        window.cleanModel.setProperty(window.cleanModel.count - 1, "checked", false)
+        verify(Qt.colorEqual(farBox.color, far.accent), "the box fades out of its tick")
+        tryVerify(function () { return farBox.color.a === 0 }, testCase.patience)
+    }
+
     function test_oneShotShaderSelection() {
         setChecks(false)
         backend.cleanSizes = { "Shader Cache DirectX": 300, "Shader Cache NVIDIA/AMD": 500, "Kosz": 10 }
@@ -304,8 +335,8 @@ TestCase {
         return found !== null && found.visible
     }
 
-    // Scrolls the page so that the card is in sight: a card far from the view draws only its
-    // frame, and shows what it holds once the user scrolls to it.
+    // Scrolls the page so that the card is in sight: a card far from the view draws nothing, and
+    // shows what it holds once the user scrolls to it.
     function inSight(cardItem) {
         verify(waitForItemPolished(cardItem.parent, testCase.patience))
         part("cleanScroll").contentItem.contentY = Math.max(0, cardItem.y + cardItem.parent.y - 100)
