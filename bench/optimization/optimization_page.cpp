@@ -4,9 +4,10 @@
 // time from choosing it to the first frame that shows it built with a card for
 // every tweak when the shell has not built it (the first round and the best), and the longest the
 // GUI thread could not draw while the page builds its rows again from the catalogue (what a
-// catalogue of another size does, as the one the start-up loads after the page is built), against
-// the time from choosing the dashboard to its first frame in the same run (the floor: a page
-// switch that rebuilds nothing).
+// catalogue of another size does, as the one the start-up loads after the page is built), and the
+// longest frame while select-all ticks and clears every card (each after a pause as a user's),
+// against the time from choosing the dashboard to its first frame in the same run (the floor: a
+// page switch that rebuilds nothing).
 //
 //   bench_optimization_page [rounds] [rested]
 //
@@ -130,6 +131,33 @@ void addSteps(Drive &d)
         rebuild.stop();
         if (!rebuilt)
             d.driver.fail(QStringLiteral("the rows were not built again"));
+        // Select-all over every card, after a pause as a user's: the action's frame and the
+        // recount's frame after it, the page in view.
+        toNextFrame(window, [window] { window->setProperty("selectedPage", kOptimizationPage); });
+        QObject *model = page(d)->property("taskModel").value<QObject *>();
+        const int rows = model ? model->property("count").toInt() : 0;
+        if (rows == 0)
+            d.driver.fail(QStringLiteral("the page holds no task rows"));
+        IdleGarbageCollector *collector = benchrest::collector(window);
+        if (!collector)
+            d.driver.fail(QStringLiteral("the window makes no collection at rest"));
+        double selectAll = 0;
+        double selectAllCpu = 0;
+        for (int r = 0; r < 2 * rounds && collector; ++r) {
+            // The bench's own actions are no input: each tells the window, as a click would.
+            collector->noteActivity();
+            benchrest::waitForRest(window);
+            const bool value = r % 2 == 0;
+            const auto toggle = [model, rows, value] {
+                for (int i = 0; i < rows; ++i)
+                    QMetaObject::invokeMethod(model, "setProperty", Q_ARG(int, i), Q_ARG(QString, QStringLiteral("checked")),
+                                              Q_ARG(QVariant, value));
+            };
+            for (const FrameCost cost : {toNextFrameCost(window, toggle), toNextFrameCost(window, [] {})}) {
+                selectAll = std::max(selectAll, cost.wallMs);
+                selectAllCpu = std::max(selectAllCpu, cost.cpuMs);
+            }
+        }
         const int tweaks = d.driver.backend()->playbookCount();
         std::printf("page switch to the dashboard (floor):             %8.2f ms\n", dashboard);
         std::printf("optimization page, first choice after start-up:   %8.2f ms  (%.2fx the floor; %s, %s)\n", d.firstChoice,
@@ -141,6 +169,8 @@ void addSteps(Drive &d)
         std::printf("page built on the choice, best:                   %8.2f ms  (%.2fx the floor)\n", built, built / dashboard);
         std::printf("rows built again, longest the GUI thread held:    %8.2f ms  (%.2fx the floor; CPU %.2f ms)\n", rebuild.wallMs(),
                     rebuild.wallMs() / dashboard, rebuild.cpuMs());
+        std::printf("longest frame while select-all toggles %3d:      %8.2f ms  (%.2fx the floor; CPU %.2f ms)\n", rows, selectAll,
+                    selectAll / dashboard, selectAllCpu);
         std::fflush(stdout);
         return true;
     });

@@ -8,10 +8,11 @@ import "../components"
 // risk, its impact, a needed restart and a missing automatic undo, its live status in the current
 // run, and its check box. A click anywhere on the card toggles its selection, which is stored at
 // once; the page saves the whole selection and recounts after it.
-Rectangle {
+Item {
     id: taskCard
 
-    // The task model's row; the card keeps no state of its own beyond its animations.
+    // The task model's row; the card keeps no state of its own beyond the tick it shows and its
+    // animations.
     required property int index
     required property string tweakId
     required property string name
@@ -31,12 +32,34 @@ Rectangle {
     readonly property var riskLook: Rules.riskChip(risk)
     readonly property var impactLook: Rules.impactChip(impact)
     readonly property var badgeLook: Rules.badge(status)
-    property real checkedOpacity: isChecked ? 1 : 0.55
+    property real checkedOpacity: looksChecked ? 1 : 0.55
     // Whether the card lies on the stretch of the list that draws its content (the page's
     // drawnTop to drawnBottom, in the coordinates of the scrolled content, which holds the
     // cards' column).
     readonly property real contentTop: y + (parent ? parent.y : 0)
     readonly property bool nearView: contentTop + height >= optRoot.drawnTop && contentTop <= optRoot.drawnBottom
+    // The tick the card shows. It follows the row's tick only while the card is near the view, so
+    // that a select-all repaints the few cards there and leaves the rest, which draw nothing, as
+    // they are. A card takes the row's tick at once when it is made and when it comes near; only
+    // a change while it is near fades.
+    property bool looksChecked: false
+    property bool fades: true
+
+    function showTickAtOnce() {
+        fades = false
+        looksChecked = isChecked
+        fades = true
+    }
+
+    Component.onCompleted: showTickAtOnce()
+    onNearViewChanged: {
+        if (nearView)
+            showTickAtOnce()
+    }
+    onIsCheckedChanged: {
+        if (nearView)
+            looksChecked = isChecked
+    }
 
     function tryCheck(desired) {
         if (desired === isChecked)
@@ -59,36 +82,45 @@ Rectangle {
     visible: optRoot.activeCategory === "all" || optRoot.activeCategory === category
     Layout.fillWidth: true
     Layout.preferredHeight: chipsWrap ? 86 + impactBadge.implicitHeight + 6 : 86
-    radius: 14
-    border.width: 1
-    color: optRoot.tone(Rules.cardFill(isChecked, status, hovered))
-    border.color: optRoot.tone(Rules.cardBorder(status, hovered))
     opacity: optRoot.pageEntryProgress
     transform: Translate { y: (1 - optRoot.pageEntryProgress) * 12 }
     scale: taskMa.pressed ? 0.99 : 1
 
-    // A card out of sight takes its new look at once: no one sees it fade, and a select-all
-    // starts no animations for the cards that are not drawn.
-    Behavior on color {
-        enabled: !window.themeSwitching && taskCard.nearView
-        ColorAnimation { duration: 200 }
-    }
-    Behavior on border.color {
-        enabled: !window.themeSwitching && taskCard.nearView
-        ColorAnimation { duration: 200 }
-    }
+    // A card out of sight takes its new look at once: no one sees it fade, and a run starts no
+    // animations for the cards that are not drawn.
     Behavior on scale {
         NumberAnimation { duration: 80; easing.type: Easing.OutQuad }
     }
     Behavior on checkedOpacity {
-        enabled: taskCard.nearView
+        enabled: taskCard.nearView && taskCard.fades
         NumberAnimation { duration: 200 }
+    }
+
+    // The card's face, drawn only on the stretch near the view, as its content is: of the
+    // catalogue's many cards, each frame walks only the few there.
+    Rectangle {
+        id: cardFace
+        objectName: "taskFace"
+        anchors.fill: parent
+        visible: taskCard.nearView
+        radius: 14
+        border.width: 1
+        color: optRoot.tone(Rules.cardFill(taskCard.looksChecked, taskCard.status, taskCard.hovered))
+        border.color: optRoot.tone(Rules.cardBorder(taskCard.status, taskCard.hovered))
+        Behavior on color {
+            enabled: !window.themeSwitching && taskCard.nearView && taskCard.fades
+            ColorAnimation { duration: 200 }
+        }
+        Behavior on border.color {
+            enabled: !window.themeSwitching && taskCard.nearView && taskCard.fades
+            ColorAnimation { duration: 200 }
+        }
     }
 
     // The tweak being applied breathes with the page's pulse.
     Rectangle {
         anchors.fill: parent
-        radius: taskCard.radius
+        radius: cardFace.radius
         color: "transparent"
         border.width: 2
         border.color: window.neonCyan
@@ -100,7 +132,7 @@ Rectangle {
     Rectangle {
         id: doneFlash
         anchors.fill: parent
-        radius: taskCard.radius
+        radius: cardFace.radius
         color: window.neonGreen
         opacity: 0
         visible: opacity > 0
@@ -145,12 +177,12 @@ Rectangle {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
             radius: 7
-            color: taskCard.isChecked ? window.neonGreen : "transparent"
-            border.width: taskCard.isChecked ? 0 : 1.5
-            border.color: taskCard.isChecked ? window.neonGreen : window.borderActive
+            color: taskCard.looksChecked ? window.neonGreen : "transparent"
+            border.width: taskCard.looksChecked ? 0 : 1.5
+            border.color: taskCard.looksChecked ? window.neonGreen : window.borderActive
             scale: checkMa.pressed ? 0.85 : 1
             Behavior on color {
-                enabled: !window.themeSwitching && taskCard.nearView
+                enabled: !window.themeSwitching && taskCard.nearView && taskCard.fades
                 ColorAnimation { duration: 120 }
             }
             Behavior on scale {
@@ -161,7 +193,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: 14
                 height: 14
-                visible: taskCard.isChecked
+                visible: taskCard.looksChecked
                 kind: "check"
                 tint: window.accentInk
             }

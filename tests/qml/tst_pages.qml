@@ -267,7 +267,7 @@ TestCase {
 
     // A card far from the view keeps its place and height but leaves its content out of the
     // scene graph; scrolling to it draws its content before the frame that shows it.
-    function test_cardsFarFromTheViewDrawNoContent() {
+    function test_cardsFarFromTheViewDrawNothing() {
         const catalogue = []
         for (let i = 0; i < 60; ++i)
             catalogue.push({ id: "perf.t" + (100 + i), name: "t" + (100 + i), category: "performance", risk: "safe", description: "T" })
@@ -286,11 +286,34 @@ TestCase {
         tryVerify(function () { return content(first).visible && !content(last).visible }, testCase.patience)
         const lastY = last.y
         compare(last.height, 86, "a card off the drawn stretch keeps its height")
+        // A select-all changes the look of the cards near the view only: the far one draws no
+        // face and keeps the look it had.
+        const lastFace = findChild(last, "taskFace")
+        const lastBox = findChild(last, "taskCheck")
+        verify(!lastFace.visible, "a far card draws no face")
+        const look = function () { return [String(lastFace.color), String(lastFace.border.color), String(lastBox.color)] }
+        const firstBox = findChild(first, "taskCheck")
+        const tickAll = function (value) {
+            for (let i = 0; i < opt.taskModel.count; ++i)
+                opt.taskModel.setProperty(i, "checked", value)
+        }
+        tickAll(false)
+        tryVerify(function () { return firstBox.color.a === 0 }, testCase.patience)
+        const farLook = look()
+        tickAll(true)
+        tryVerify(function () { return Qt.colorEqual(firstBox.color, window.neonGreen) }, testCase.patience)
+        compare(look(), farLook, "a far card is not repainted for a tick")
         flick.contentY = flick.contentHeight - flick.height
         // Bindings, not a later frame: the content is there as soon as the view moves.
         verify(content(last).visible, "the card scrolled into view draws its content")
+        verify(lastFace.visible)
         verify(!content(first).visible, "the card scrolled out of reach draws none")
         compare(last.y, lastY, "no card moves when another's content comes or goes")
+        verify(Qt.colorEqual(lastBox.color, window.neonGreen), "the tick shows at once, without a fade: " + lastBox.color)
+        // Near the view a tick fades.
+        opt.taskModel.setProperty(opt.taskModel.count - 1, "checked", false)
+        verify(Qt.colorEqual(lastBox.color, window.neonGreen), "the box fades out of its tick")
+        tryVerify(function () { return lastBox.color.a === 0 }, testCase.patience)
         flick.contentY = 0
         verify(content(first).visible)
         loadCatalogue()
