@@ -4,7 +4,8 @@ import QtTest
 // The cleaning page inside a real shell window on the fake services: the first size scans wait
 // until the page is shown; the search and the category strip filter together; select-all asks
 // first when a risky row is in view and its warning runs the pending action once; a burst of
-// ticks costs one recount and one save; the one-shot shader selection never reaches the saved
+// ticks costs one recount and one save; a card far from the view is not repainted for a tick and
+// shows it at once when it comes near; the one-shot shader selection never reaches the saved
 // list and is released when the suggestion ends; the clean confirmation sends every row; the
 // summary card follows a run (status, cancel, notes, reclaimed line); the Disk Cleanup card's
 // rows, refusals, confirmation with its acknowledgement, and result; the component cleanup asks
