@@ -25,27 +25,11 @@ Item {
     // cards' column).
     readonly property real contentTop: y + (parent ? parent.y : 0)
     readonly property bool nearView: contentTop + height >= cleanRoot.drawnTop && contentTop <= cleanRoot.drawnBottom
-    // The tick the card shows. It follows the row's tick only while the card is near the view, so
-    // that a select-all repaints the few cards there and leaves the rest, which draw nothing, as
-    // they are. A card takes the row's tick at once when it is made and when it comes near; only
-    // a change while it is near fades, as the hover's does.
-    property bool looksChecked: false
-    property bool fades: true
-
-    function showTickAtOnce() {
-        fades = false
-        looksChecked = isChecked
-        fades = true
-    }
-
-    Component.onCompleted: showTickAtOnce()
-    onNearViewChanged: {
-        if (nearView)
-            showTickAtOnce()
-    }
-    onIsCheckedChanged: {
-        if (nearView)
-            looksChecked = isChecked
+    // The tick the card shows: the row's, once the card is near the view.
+    ShownTick {
+        id: tick
+        near: cleanCard.nearView
+        checked: cleanCard.isChecked
     }
 
     function tryCheck(desired) {
@@ -84,17 +68,17 @@ Item {
         visible: cleanCard.nearView
         radius: 14
         border.width: 1
-        color: !cleanCard.looksChecked ? cleanRoot.alpha(window.textMuted, itemMa.containsMouse ? 0.06 : 0.03)
+        color: !tick.shown ? cleanRoot.alpha(window.textMuted, itemMa.containsMouse ? 0.06 : 0.03)
                                        : (cleanCard.isDanger ? cleanRoot.alpha(window.danger, itemMa.containsMouse ? 0.08 : 0.04)
                                                              : (itemMa.containsMouse ? window.bgCardHover : cleanRoot.alpha(window.neonCyan, 0.05)))
-        border.color: !cleanCard.looksChecked ? (itemMa.containsMouse ? cleanRoot.alpha(window.neonCyan, 0.3) : window.borderSubtle)
+        border.color: !tick.shown ? (itemMa.containsMouse ? cleanRoot.alpha(window.neonCyan, 0.3) : window.borderSubtle)
                                               : (itemMa.containsMouse ? cleanCard.accent : cleanRoot.alpha(cleanCard.accent, cleanCard.isDanger ? 0.35 : 0.3))
         Behavior on color {
-            enabled: !window.themeSwitching && cleanCard.fades
+            enabled: !window.themeSwitching && tick.fades
             ColorAnimation { duration: 200 }
         }
         Behavior on border.color {
-            enabled: !window.themeSwitching && cleanCard.fades
+            enabled: !window.themeSwitching && tick.fades
             ColorAnimation { duration: 200 }
         }
     }
@@ -116,9 +100,9 @@ Item {
         anchors.leftMargin: 14
         anchors.rightMargin: 16
         spacing: 14
-        opacity: cleanCard.looksChecked ? 1 : 0.55
+        opacity: tick.shown ? 1 : 0.55
         Behavior on opacity {
-            enabled: cleanCard.fades
+            enabled: tick.fades
             NumberAnimation { duration: 200 }
         }
 
@@ -128,12 +112,12 @@ Item {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
             radius: 7
-            color: cleanCard.looksChecked ? cleanCard.accent : "transparent"
-            border.width: cleanCard.looksChecked ? 0 : 1.5
+            color: tick.shown ? cleanCard.accent : "transparent"
+            border.width: tick.shown ? 0 : 1.5
             border.color: window.borderActive
             scale: checkMa.pressed ? 0.85 : 1
             Behavior on color {
-                enabled: !window.themeSwitching && cleanCard.fades
+                enabled: !window.themeSwitching && tick.fades
                 ColorAnimation { duration: 120 }
             }
             Behavior on scale { NumberAnimation { duration: 100; easing.type: Easing.OutBack } }
@@ -141,7 +125,7 @@ Item {
                 anchors.centerIn: parent
                 width: 14
                 height: 14
-                visible: cleanCard.looksChecked
+                visible: tick.shown
                 kind: "check"
                 tint: "#06140d"
             }
@@ -158,9 +142,9 @@ Item {
             Layout.preferredWidth: 40
             Layout.preferredHeight: 40
             radius: 11
-            color: cleanCard.looksChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : window.bgElevated
+            color: tick.shown ? cleanRoot.alpha(cleanCard.accent, 0.15) : window.bgElevated
             Behavior on color {
-                enabled: !window.themeSwitching && cleanCard.fades
+                enabled: !window.themeSwitching && tick.fades
                 ColorAnimation { duration: 200 }
             }
             VectorIcon {
@@ -168,7 +152,7 @@ Item {
                 width: 18
                 height: 18
                 kind: cleanCard.model.iconKey
-                tint: window.textTone(cleanCard.looksChecked ? cleanCard.accent : window.textSecondary)
+                tint: window.textTone(tick.shown ? cleanCard.accent : window.textSecondary)
             }
         }
 
@@ -253,9 +237,9 @@ Item {
             Layout.preferredHeight: 32
             Layout.preferredWidth: Math.min(sizeTxt.implicitWidth + 22, 120)
             radius: 9
-            color: cleanCard.looksChecked ? cleanRoot.alpha(cleanCard.accent, 0.15) : cleanRoot.alpha(window.textMuted, 0.08)
+            color: tick.shown ? cleanRoot.alpha(cleanCard.accent, 0.15) : cleanRoot.alpha(window.textMuted, 0.08)
             Behavior on color {
-                enabled: !window.themeSwitching && cleanCard.fades
+                enabled: !window.themeSwitching && tick.fades
                 ColorAnimation { duration: 200 }
             }
             Text {
@@ -263,7 +247,7 @@ Item {
                 objectName: "cleanSize-" + cleanCard.name
                 anchors.centerIn: parent
                 text: Rules.sizeText(cleanRoot.cleanSizes, cleanCard.name)
-                color: window.textTone(cleanCard.looksChecked ? cleanCard.accent : window.textMuted)
+                color: window.textTone(tick.shown ? cleanCard.accent : window.textMuted)
                 font.pixelSize: 12
                 font.bold: true
                 font.family: window.fontData

@@ -32,33 +32,17 @@ Item {
     readonly property var riskLook: Rules.riskChip(risk)
     readonly property var impactLook: Rules.impactChip(impact)
     readonly property var badgeLook: Rules.badge(status)
-    property real checkedOpacity: looksChecked ? 1 : 0.55
+    property real checkedOpacity: tick.shown ? 1 : 0.55
     // Whether the card lies on the stretch of the list that draws its content (the page's
     // drawnTop to drawnBottom, in the coordinates of the scrolled content, which holds the
     // cards' column).
     readonly property real contentTop: y + (parent ? parent.y : 0)
     readonly property bool nearView: contentTop + height >= optRoot.drawnTop && contentTop <= optRoot.drawnBottom
-    // The tick the card shows. It follows the row's tick only while the card is near the view, so
-    // that a select-all repaints the few cards there and leaves the rest, which draw nothing, as
-    // they are. A card takes the row's tick at once when it is made and when it comes near; only
-    // a change while it is near fades.
-    property bool looksChecked: false
-    property bool fades: true
-
-    function showTickAtOnce() {
-        fades = false
-        looksChecked = isChecked
-        fades = true
-    }
-
-    Component.onCompleted: showTickAtOnce()
-    onNearViewChanged: {
-        if (nearView)
-            showTickAtOnce()
-    }
-    onIsCheckedChanged: {
-        if (nearView)
-            looksChecked = isChecked
+    // The tick the card shows: the row's, once the card is near the view.
+    ShownTick {
+        id: tick
+        near: taskCard.nearView
+        checked: taskCard.isChecked
     }
 
     function tryCheck(desired) {
@@ -92,7 +76,7 @@ Item {
         NumberAnimation { duration: 80; easing.type: Easing.OutQuad }
     }
     Behavior on checkedOpacity {
-        enabled: taskCard.nearView && taskCard.fades
+        enabled: taskCard.nearView && tick.fades
         NumberAnimation { duration: 200 }
     }
 
@@ -105,14 +89,14 @@ Item {
         visible: taskCard.nearView
         radius: 14
         border.width: 1
-        color: optRoot.tone(Rules.cardFill(taskCard.looksChecked, taskCard.status, taskCard.hovered))
+        color: optRoot.tone(Rules.cardFill(tick.shown, taskCard.status, taskCard.hovered))
         border.color: optRoot.tone(Rules.cardBorder(taskCard.status, taskCard.hovered))
         Behavior on color {
-            enabled: !window.themeSwitching && taskCard.nearView && taskCard.fades
+            enabled: !window.themeSwitching && taskCard.nearView && tick.fades
             ColorAnimation { duration: 200 }
         }
         Behavior on border.color {
-            enabled: !window.themeSwitching && taskCard.nearView && taskCard.fades
+            enabled: !window.themeSwitching && taskCard.nearView && tick.fades
             ColorAnimation { duration: 200 }
         }
     }
@@ -177,12 +161,12 @@ Item {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
             radius: 7
-            color: taskCard.looksChecked ? window.neonGreen : "transparent"
-            border.width: taskCard.looksChecked ? 0 : 1.5
-            border.color: taskCard.looksChecked ? window.neonGreen : window.borderActive
+            color: tick.shown ? window.neonGreen : "transparent"
+            border.width: tick.shown ? 0 : 1.5
+            border.color: tick.shown ? window.neonGreen : window.borderActive
             scale: checkMa.pressed ? 0.85 : 1
             Behavior on color {
-                enabled: !window.themeSwitching && taskCard.nearView && taskCard.fades
+                enabled: !window.themeSwitching && taskCard.nearView && tick.fades
                 ColorAnimation { duration: 120 }
             }
             Behavior on scale {
@@ -193,7 +177,7 @@ Item {
                 anchors.centerIn: parent
                 width: 14
                 height: 14
-                visible: taskCard.looksChecked
+                visible: tick.shown
                 kind: "check"
                 tint: window.accentInk
             }

@@ -11,14 +11,42 @@ import "qrc:/qt/qml/Pacefire/components/statTile.js" as StatTile
 import "qrc:/qt/qml/Pacefire/components/sidebar.js" as SidebarRules
 import "qrc:/qt/qml/Pacefire/components/ambient.js" as Ambient
 import "qrc:/qt/qml/Pacefire/components/values.js" as Values
+import "qrc:/qt/qml/Pacefire/components"
 
 // The shared components' decision rules, without a window: the icon table, the status checks of
 // the sidebar and the header, the frame-rate window's texts, the system information card's rows,
-// masking and copies, the confetti's draws, the sidebar's badge and the looping decorations'
-// curves. Texts come from the real
+// masking and copies, the confetti's draws, the sidebar's badge, the looping decorations' curves
+// and the tick a card of a long list shows. Texts come from the real
 // catalogue, so the keys are checked too.
 TestCase {
+    id: testCase
     name: "ComponentRules"
+
+    Component {
+        id: shownTickComponent
+        ShownTick {}
+    }
+
+    // A card's tick follows the row's only near the view: far away the look stays, coming near it
+    // takes the row's at once, and only a change near the view fades.
+    function test_shownTickFollowsOnlyNearTheView() {
+        const tick = createTemporaryObject(shownTickComponent, testCase, { near: true, checked: true })
+        verify(tick.shown, "made near the view: the row's tick")
+        verify(tick.fades)
+        const fadesAtChange = []
+        tick.shownChanged.connect(function () { fadesAtChange.push(tick.fades) })
+        tick.near = false
+        tick.checked = false
+        verify(tick.shown, "far from the view the look stays")
+        tick.near = true
+        compare(tick.shown, false, "coming near: the row's tick")
+        tick.checked = true
+        verify(tick.shown)
+        compare(fadesAtChange, [false, true], "only the change near the view fades")
+        const far = createTemporaryObject(shownTickComponent, testCase, { near: false, checked: true })
+        verify(far.shown, "made far from the view: the row's tick all the same")
+        verify(far.fades)
+    }
 
     readonly property var catalogue: TextLookup.buildCatalogue(Catalogue.rows)
 
