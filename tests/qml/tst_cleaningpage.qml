@@ -4,12 +4,12 @@ import QtTest
 // The cleaning page inside a real shell window on the fake services: the first size scans wait
 // until the page is shown; the search and the category strip filter together; select-all asks
 // first when a risky row is in view and its warning runs the pending action once; a burst of
-// ticks costs one recount and one save; a card far from the view is not repainted for a tick and
-// shows it at once when it comes near; the one-shot shader selection never reaches the saved
-// list and is released when the suggestion ends; the clean confirmation sends every row; the
-// summary card follows a run (status, cancel, notes, reclaimed line); the Disk Cleanup card's
-// rows, refusals, confirmation with its acknowledgement, and result; the component cleanup asks
-// for administrator rights first.
+// ticks costs one recount and one save; a card far from the view is not repainted for a tick,
+// shows it at once when it comes near, and Tab alone reaches it; the one-shot shader selection
+// never reaches the saved list and is released when the suggestion ends; the clean confirmation
+// sends every row; the summary card follows a run (status, cancel, notes, reclaimed line); the
+// Disk Cleanup card's rows, refusals, confirmation with its acknowledgement, and result; the
+// component cleanup asks for administrator rights first.
 TestCase {
     id: testCase
 
@@ -275,6 +275,27 @@ TestCase {
         window.cleanModel.setProperty(window.cleanModel.count - 1, "checked", false)
         verify(Qt.colorEqual(farBox.color, far.accent), "the box fades out of its tick")
         tryVerify(function () { return farBox.color.a === 0 }, testCase.patience)
+    }
+
+    // Tab alone reaches the box of the last card, far from the view when the page opens: the view
+    // follows the focus and the cards it comes to draw their content.
+    function test_tabReachesFarCards() {
+        const last = window.cleanModel.get(window.cleanModel.count - 1).name
+        const box = part("cleanCheck-" + last)
+        verify(waitForItemPolished(card(last).parent, testCase.patience))
+        verify(!card(last).nearView)
+        const focusInBox = function () {
+            for (let up = window.activeFocusItem; up; up = up.parent) {
+                if (up === box)
+                    return true
+            }
+            return false
+        }
+        part("cleaningSearch").forceActiveFocus(Qt.TabFocusReason)
+        for (let i = 0; i < 400 && !focusInBox(); ++i)
+            keyClick(Qt.Key_Tab)
+        verify(focusInBox(), "Tab reaches the last card's box")
+        verify(card(last).nearView)
     }
 
     function test_oneShotShaderSelection() {
