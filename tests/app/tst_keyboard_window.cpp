@@ -181,12 +181,17 @@ void addOpenByKeys(Drive &d, int page)
         QQuickItem *root = pageRoot(d, page);
         if (!root || !root->isVisible() || !ProgramDriver::built(root) || !d.driver.steady(root))
             return d.driver.waitingFor(QStringLiteral("page %1 built").arg(page));
-        // The cleaning page's sizes and its Disk Cleanup scan: a button they hold disabled would
-        // be passed over by the walk.
+        // Work that holds a page's buttons disabled: a button it holds would be passed over by
+        // the walk, and found enabled once it ends. The cleaning page's sizes and its Disk
+        // Cleanup scan; the Windows tools service's script (the tools page's first scan, which a
+        // loaded machine makes last long enough for the walk to pass its buttons).
         QObject *cleanup = d.driver.contextObject("windowsCleanup");
         if (page == 3 && (d.driver.backend()->cleaningScanning() || root->property("_effectiveCount").toInt() == 0
                           || (cleanup && cleanup->property("busy").toBool())))
             return d.driver.waitingFor(QStringLiteral("the cleaning page's scans"));
+        QObject *tools = d.driver.contextObject("windowsTools");
+        if (tools && tools->property("busy").toBool())
+            return d.driver.waitingFor(QStringLiteral("the Windows tools service's script"));
         d.walked = page;
         d.pageStops.clear();
         d.seen.clear();
