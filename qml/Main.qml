@@ -748,6 +748,25 @@ ApplicationWindow {
         asynchronous: true
         wanted: Navigation.slotActive(pageIndex, window.selectedPage, window.preloadThrough)
 
+        // The stack sizes only the page it shows. A page built ahead is given the stack's size
+        // as it starts to build, so that it is laid out once, at the size it will show at, and
+        // not again at its first showing. It does not follow the window's size while hidden:
+        // laying out every hidden page at each step of a resize costs more than it saves.
+        function fitToStack() {
+            if (parent && parent.width > 0 && parent.height > 0) {
+                width = parent.width
+                height = parent.height
+            }
+        }
+        onActiveChanged: {
+            if (active)
+                fitToStack()
+        }
+        Component.onCompleted: {
+            if (active)
+                fitToStack()
+        }
+
         // Made only while the page builds: most slots never show it.
         Loader {
             anchors.fill: parent

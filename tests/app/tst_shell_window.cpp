@@ -1,7 +1,7 @@
 // Runs the program's own start-up in this process on a fresh simulated machine and drives the
-// real window as a user would: it waits for the splash to leave, visits every page through its
-// keyboard shortcut (or the page property where a page has none), opens and closes the sidebar's
-// status popup, lets the service post a notification and checks that it shows as a toast below
+// real window as a user would: it waits for the splash to leave and for the pages built ahead,
+// which must have the size they will show at, visits every page through its keyboard shortcut
+// (or the page property where a page has none), opens and closes the sidebar's status popup, lets the service post a notification and checks that it shows as a toast below
 // the title bar, closes the window where no tray icon shows (it minimises), opens the shortcut
 // help, waits for the script heap's collection in the pause after it, rests the pointer on the
 // dashboard's full optimization button, then quits as the desktop session does. Any QML warning
@@ -51,6 +51,22 @@ void startDriver()
     driver->addStep(QStringLiteral("the pages warm up"), [driver] {
         QObject *repair = driver->part(QStringLiteral("pageSlot8"));
         return repair && repair->property("status").toInt() == 1;
+    });
+    // The stack sizes only the page it shows: a page built ahead at another size would be laid
+    // out again, all of it, on its first showing.
+    driver->addStep(QStringLiteral("the pages built ahead have the size they will show at"), [driver] {
+        const QQuickItem *stack = driver->item(QStringLiteral("mainStack"));
+        for (int page = 1; page <= 8; ++page) {
+            const QQuickItem *slot = driver->item(QStringLiteral("pageSlot%1").arg(page));
+            if (!slot || slot->property("status").toInt() != 1)
+                continue;
+            if (slot->isVisible() || slot->size() != stack->size()) {
+                driver->fail(QStringLiteral("page %1 was built ahead at %2×%3 (shown: %4) in a stack of %5×%6")
+                                 .arg(page).arg(slot->width()).arg(slot->height()).arg(slot->isVisible())
+                                 .arg(stack->width()).arg(stack->height()));
+            }
+        }
+        return true;
     });
     struct Visit { int page; Qt::Key key; const char *name; };
     const Visit visits[] = {
