@@ -5,6 +5,7 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimSystemInfo.h"
 #include "tests/support/InProcessProgram.h"
+#include "tests/support/LayoutInspector.h"
 #include "tests/support/LayoutSweep.h"
 #include "tests/support/ShellInterfaceAudit.h"
 
@@ -322,6 +323,10 @@ void ProgramDriver::shoot(const QString &name)
     if (!m_window)
         return;
     if (!m_shots.isEmpty()) {
+        // What the shot keeps is where the motion a step set going ends (a page's fade in, a
+        // width that glides), as the layout inspector judges it: a grab taken at once showed a
+        // page just chosen as an empty stack.
+        LayoutInspector::finishTransitions(m_window);
         const QImage image = m_window->grabWindow();
         if (image.isNull() || !image.save(m_shots + QLatin1Char('/') + name + QStringLiteral(".png")))
             fail(QStringLiteral("could not save the screenshot %1").arg(name));
