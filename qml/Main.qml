@@ -12,6 +12,7 @@ import "shortcuts.js" as Shortcuts
 import "pageHelpers.js" as PageHelpers
 import "refreshTrial.js" as RefreshTrialText
 import "components"
+import "components/values.js" as Values
 
 // The one application window. Pages, dialogs and components live in its context and reach the
 // shell through its id, `window`: the palette and fonts, the motion switches, the copies of the
@@ -846,7 +847,9 @@ ApplicationWindow {
                 Layout.fillHeight: true
                 currentIndex: window.selectedPage
 
-                NumberAnimation on opacity {
+                property real fade: 1
+                opacity: Values.opacity(fade)
+                NumberAnimation on fade {
                     id: fadeAnim
                     from: 0
                     to: 1
@@ -857,7 +860,7 @@ ApplicationWindow {
                 onCurrentIndexChanged: {
                     if (!window.uiAnimationsEnabled || !window.renderActive)
                         return
-                    opacity = 0
+                    fade = 0
                     fadeAnim.start()
                 }
 

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "components"
 import "palette.js" as Palette
+import "components/values.js" as Values
 
 // Blocks the window while a required update is pending: the versions, the release notes and two
 // ways out, installing or quitting. The card never grows taller than the window: long release
@@ -38,10 +39,11 @@ ModalDialog {
         border.width: 2
         border.color: window.danger
         visible: overlay.visible
-        opacity: 0
+        property real fade: 0
+        opacity: Values.opacity(fade)
         scale: 0.92
 
-        Behavior on opacity {
+        Behavior on fade {
             enabled: window.renderActive
             NumberAnimation { duration: 400; easing.type: Easing.OutCubic }
         }
@@ -51,13 +53,13 @@ ModalDialog {
         }
 
         function settle() {
-            opacity = visible ? 1 : 0
+            fade = visible ? 1 : 0
             scale = visible ? 1 : 0.92
         }
         onVisibleChanged: settle()
         Component.onCompleted: {
             if (visible) {
-                opacity = 1
+                fade = 1
                 scale = 1
             }
         }

@@ -1,5 +1,6 @@
 import QtQuick
 import "confetti.js" as Confetti
+import "values.js" as Values
 
 // The celebration layer over the whole window: 36 pieces start on a line at 40 % of the height,
 // fly sideways and fall with a bounce while they spin, shrink and fade; the layer fades in at
@@ -18,7 +19,7 @@ Rectangle {
         if (!window.renderActive)
             return
         _piecesMade = true
-        opacity = 1
+        fade = 1
         burstAnim.restart()
         for (let i = 0; i < particleGrid.children.length; ++i) {
             const piece = particleGrid.children[i]
@@ -34,16 +35,17 @@ Rectangle {
             if (typeof piece.halt === "function")
                 piece.halt()
         }
-        opacity = 0
+        fade = 0
     }
 
     anchors.fill: parent
     color: "transparent"
     z: 99999
-    opacity: 0
+    property real fade: 0
+    opacity: Values.opacity(fade)
     visible: opacity > 0
 
-    Behavior on opacity {
+    Behavior on fade {
         enabled: window.renderActive
         NumberAnimation { duration: 600 }
     }
@@ -58,7 +60,7 @@ Rectangle {
         id: burstAnim
         objectName: "confettiBurstAnim"
         PauseAnimation { duration: 2500 }
-        ScriptAction { script: confetti.opacity = 0 }
+        ScriptAction { script: confetti.fade = 0 }
     }
 
     component Particle: Item {

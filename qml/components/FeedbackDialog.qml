@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "feedbackDialog.js" as Rules
 import "../textLookup.js" as TextLookup
+import "values.js" as Values
 
 // The star-rating dialog over the whole window: one to five stars, an optional message and
 // signature, sent through the service; a sent review is thanked and the outside review site
@@ -169,9 +170,10 @@ ModalDialog {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(2 / 255, 6 / 255, 18 / 255, 0.86)
-        opacity: dlg.visible ? 1 : 0
+        property real fade: dlg.visible ? 1 : 0
+        opacity: Values.opacity(fade)
 
-        Behavior on opacity { NumberAnimation { duration: 180 } }
+        Behavior on fade { NumberAnimation { duration: 180 } }
     }
 
     Rectangle {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import "systemStatus.js" as SystemStatus
+import "values.js" as Values
 
 // The strip above the page stack: the selected page's title and subtitle on the left, and on the
 // right a pill that sums up the machine's state (an optimization in progress, the resources under
@@ -86,7 +87,7 @@ Rectangle {
                     radius: 4.5
                     color: statusPill.tone
                     // A stopped pulse never leaves the dot dimmed.
-                    opacity: pulse.running ? pulse.value : 1
+                    opacity: Values.opacity(pulse.running ? pulse.value : 1)
 
                     AmbientLoop {
                         id: pulse

@@ -1,4 +1,5 @@
 import QtQuick
+import "values.js" as Values
 
 // The one kind of dialog, confirmation and overlay of the window: a layer over what it lies on
 // (the window, or a page), hidden at start, that fades in when shown and disappears at once when
@@ -118,7 +119,8 @@ FocusScope {
     // of its children at z 100 or more.
     z: 100
     visible: false
-    opacity: visible ? 1 : 0
+    property real fade: visible ? 1 : 0
+    opacity: Values.opacity(fade)
     onVisibleChanged: {
         if (visible) {
             _shown()
@@ -129,7 +131,7 @@ FocusScope {
         }
     }
 
-    Behavior on opacity {
+    Behavior on fade {
         enabled: dialog.animated && dialog.fadeMs > 0
         NumberAnimation { duration: dialog.fadeMs }
     }

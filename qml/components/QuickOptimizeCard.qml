@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import "quickOptimize.js" as Rules
 import "../palette.js" as Palette
 import "../textLookup.js" as TextLookup
+import "values.js" as Values
 
 // The one-click optimization card: what the recommended set would change, the call to action that
 // opens the confirmation dialog, a run in progress with its stage, progress and cancel, the last
@@ -194,10 +195,11 @@ ColumnLayout {
                         GradientStop { position: 0; color: qoptRoot.gold }
                         GradientStop { position: 1; color: qoptRoot.goldDeep }
                     }
-                    opacity: enabled ? 1 : 0.42
+                    property real fade: enabled ? 1 : 0.42
+                    opacity: Values.opacity(fade)
                     scale: ctaMa.pressed ? 0.97 : (ctaMa.containsMouse ? 1.015 : 1)
 
-                    Behavior on opacity {
+                    Behavior on fade {
                         NumberAnimation { duration: 200 }
                     }
                     Behavior on scale {

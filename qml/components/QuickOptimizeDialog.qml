@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import "quickOptimize.js" as Rules
 import "../palette.js" as Palette
 import "../textLookup.js" as TextLookup
+import "values.js" as Values
 
 // The dialog of the one-click optimization, laid over the whole window: it confirms and starts a
 // run ("confirm": the plan's changes in two groups, then what stays as it is, and notes on
@@ -259,9 +260,10 @@ ModalDialog {
     Rectangle {
         anchors.fill: parent
         color: Qt.rgba(2 / 255, 6 / 255, 18 / 255, 0.86)
-        opacity: dlg.visible ? 1 : 0
+        property real fade: dlg.visible ? 1 : 0
+        opacity: Values.opacity(fade)
 
-        Behavior on opacity {
+        Behavior on fade {
             enabled: window.renderActive === true
             NumberAnimation { duration: 180; easing.type: Easing.Linear }
         }

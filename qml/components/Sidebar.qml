@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "systemStatus.js" as SystemStatus
 import "sidebar.js" as SidebarRules
 import "../palette.js" as Palette
+import "values.js" as Values
 
 // The navigation column at the window's left edge: the logo card, one item per entry of the
 // shell's navigation model (the item of the page on screen highlighted), and the system status
@@ -231,12 +232,13 @@ Rectangle {
                             width: navItem.active ? 3 : 2
                             height: navItem.active ? 22 : 18
                             radius: 2
-                            opacity: navItem.active ? 1 : 0
+                            property real fade: navItem.active ? 1 : 0
+                            opacity: Values.opacity(fade)
                             gradient: Gradient {
                                 GradientStop { position: 0; color: window.neonGreen }
                                 GradientStop { position: 1; color: window.neonCyan }
                             }
-                            Behavior on opacity {
+                            Behavior on fade {
                                 enabled: window.renderActive
                                 NumberAnimation { duration: 140 }
                             }
@@ -474,8 +476,9 @@ Rectangle {
                 color: window.bgCard
                 border.width: 1
                 border.color: window.borderActive
-                opacity: visible ? 1 : 0
-                Behavior on opacity {
+                property real fade: visible ? 1 : 0
+                opacity: Values.opacity(fade)
+                Behavior on fade {
                     enabled: window.renderActive
                     NumberAnimation { duration: 140 }
                 }

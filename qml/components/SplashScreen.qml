@@ -1,6 +1,7 @@
 import QtQuick
 import "splash.js" as Splash
 import "../textLookup.js" as TextLookup
+import "values.js" as Values
 
 // The animated start-up screen over the whole window: a lit ring around the emblem, the
 // wordmark, the version and a cycling status line. The shell decides when it leaves by setting
@@ -193,7 +194,7 @@ Item {
 
             Item {
                 anchors.fill: parent
-                opacity: splash.introStep(0, 0.7) * (1 - splash.reveal)
+                opacity: Values.opacity(splash.introStep(0, 0.7) * (1 - splash.reveal))
 
                 Glow {
                     x: splash.ringCx - 64
@@ -226,7 +227,7 @@ Item {
 
             Canvas {
                 anchors.fill: parent
-                opacity: splash.introStep(0.1, 0.6) * (1 - splash.reveal)
+                opacity: Values.opacity(splash.introStep(0.1, 0.6) * (1 - splash.reveal))
                 onWidthChanged: requestPaint()
                 onHeightChanged: requestPaint()
                 onPaint: {
@@ -337,7 +338,7 @@ Item {
                     id: innerArc
                     anchors.fill: parent
                     antialiasing: true
-                    opacity: splash.ignite
+                    opacity: Values.opacity(splash.ignite)
                     onPaint: {
                         const ctx = getContext("2d")
                         ctx.reset()
@@ -367,7 +368,7 @@ Item {
                     id: sweep
                     anchors.fill: parent
                     antialiasing: true
-                    opacity: splash.ignite
+                    opacity: Values.opacity(splash.ignite)
                     onPaint: {
                         const ctx = getContext("2d")
                         ctx.reset()
@@ -477,7 +478,7 @@ Item {
                 objectName: "splashVersion"
                 x: Math.round(splash.ringCx - width / 2 + font.letterSpacing / 2)
                 y: wordmark.y + wordmark.height + 4 + 6 * (1 - splash.introStep(0.15, 0.6))
-                opacity: splash.introStep(0.15, 0.6) * (1 - Math.min(1, 3 * splash.reveal))
+                opacity: Values.opacity(splash.introStep(0.15, 0.6) * (1 - Math.min(1, 3 * splash.reveal)))
                 text: TextLookup.fillMarker(window.tr("about.version"), 1, backend.currentVersion)
                 textFormat: Text.PlainText
                 color: "#8494ad"
@@ -506,7 +507,7 @@ Item {
                 x: Math.round(splash.ringCx - (6 + 9 + slot) / 2)
                 y: versionText.y + versionText.height + 30
                 spacing: 9
-                opacity: splash.introStep(0.3, 0.6) * (1 - Math.min(1, 3 * splash.reveal))
+                opacity: Values.opacity(splash.introStep(0.3, 0.6) * (1 - Math.min(1, 3 * splash.reveal)))
 
                 Rectangle {
                     width: 6
@@ -514,8 +515,10 @@ Item {
                     radius: 3
                     anchors.verticalCenter: parent.verticalCenter
                     color: splash.green
+                    property real fade: 1
+                    opacity: Values.opacity(fade)
 
-                    SequentialAnimation on opacity {
+                    SequentialAnimation on fade {
                         running: splash.animating
                         loops: Animation.Infinite
                         NumberAnimation { to: 0.35; duration: 520; easing.type: Easing.InOutSine }
@@ -528,6 +531,8 @@ Item {
                     objectName: "splashStatus"
 
                     property int statusIndex: 0
+                    property real fade: 1
+                    opacity: Values.opacity(fade)
                     readonly property var statusKeysPl: Splash.statusPl
                     readonly property var statusKeysEn: Splash.statusEn
                     readonly property var texts: Splash.statusTexts(window.lang)
@@ -552,11 +557,11 @@ Item {
 
             SequentialAnimation {
                 id: statusSwap
-                NumberAnimation { target: statusText; property: "opacity"; to: 0; duration: 100; easing.type: Easing.InQuad }
+                NumberAnimation { target: statusText; property: "fade"; to: 0; duration: 100; easing.type: Easing.InQuad }
                 ScriptAction {
                     script: statusText.statusIndex = Splash.nextStatusIndex(statusText.statusIndex, statusText.texts.length)
                 }
-                NumberAnimation { target: statusText; property: "opacity"; to: 1; duration: 180; easing.type: Easing.OutCubic }
+                NumberAnimation { target: statusText; property: "fade"; to: 1; duration: 180; easing.type: Easing.OutCubic }
             }
         }
     }

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "systemInfo.js" as SystemInfo
 import "../palette.js" as Palette
+import "values.js" as Values
 
 // The inventory of the machine, one labelled row per item of the system scan, then a usage bar
 // per drive letter. Each row can be copied, the whole inventory too; the network address stays
@@ -343,7 +344,7 @@ Rectangle {
                 Layout.preferredHeight: sysCard.sz(18, 24)
                 visible: sysCard.initialLoading
                 spacing: 7
-                opacity: sysCard.loadingPulse
+                opacity: Values.opacity(sysCard.loadingPulse)
 
                 Rectangle {
                     Layout.preferredWidth: 6

@@ -39,3 +39,14 @@ function glideStep(from, to, pixelsPerUnit, durationMs, elapsedMs) {
     const nextT = 1 - Math.cbrt(1 - nextPixel / span)
     return { shown: shown, nextInMs: Math.max(1, Math.ceil(nextT * durationMs - elapsedMs)) }
 }
+
+// The opacity to give an item for a value that moves (a fade, an entrance, a breath): a value
+// closer to 1 than 1/512 is 1. Qt's software scene graph takes an item's new opacity only when it
+// differs from the one it holds by more than a float's fuzz (1e-5 of it), so a fade-in whose last
+// step before its end came that close to 1 left the item, and all it holds, drawn at 0.99999 for
+// good: no one sees the difference, but the raster engine draws every glyph, image and fill of an
+// item that is not fully opaque along its slow paths, handing them line by line to its thread
+// pool. The values snapped differ from 1 by less than one step of a colour channel.
+function opacity(value) {
+    return value > 1 - 1 / 512 ? 1 : value
+}

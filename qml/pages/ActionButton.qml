@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "../palette.js" as Palette
 import "../components"
+import "../components/values.js" as Values
 
 // The cleaning page's button: plain, primary (a cyan-to-green fill) or dangerous (the danger
 // colour), with an optional icon before its label. A disabled button is dimmed and takes no
@@ -29,10 +30,11 @@ Rectangle {
     border.width: primary ? 0 : 1
     border.color: dangerous ? (actionMa.containsMouse ? window.danger : Palette.withAlpha(window.danger, 0.4))
                             : (actionMa.containsMouse ? window.borderActive : window.borderSubtle)
-    opacity: enabled ? 1 : 0.42
+    property real fade: enabled ? 1 : 0.42
+    opacity: Values.opacity(fade)
     scale: actionMa.pressed ? 0.96 : (primary && actionMa.containsMouse ? 1.02 : 1)
     Behavior on scale { NumberAnimation { duration: 80 } }
-    Behavior on opacity { NumberAnimation { duration: 150 } }
+    Behavior on fade { NumberAnimation { duration: 150 } }
     Behavior on color {
         enabled: !window.themeSwitching
         ColorAnimation { duration: 150 }

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "advanced.js" as Rules
 import "../palette.js" as Palette
 import "../components"
+import "../components/values.js" as Values
 
 // The advanced page's first card: completed over applicable steps, the safe and risky counts,
 // the start button (through the confirmation), the stop button while the run or its restore
@@ -189,9 +190,10 @@ Rectangle {
                         GradientStop { position: 0; color: window.neonCyan }
                         GradientStop { position: 1; color: window.neonGreen }
                     }
-                    opacity: hero.start.opacity
+                    property real fade: hero.start.opacity
+                    opacity: Values.opacity(fade)
                     scale: startBtnMa.pressed ? 0.97 : (startBtnMa.containsMouse ? 1.015 : 1)
-                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    Behavior on fade { NumberAnimation { duration: 200 } }
                     Behavior on scale { NumberAnimation { duration: 120 } }
 
                     ShimmerOverlay {

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "advanced.js" as Rules
 import "../palette.js" as Palette
 import "../components"
+import "../components/values.js" as Values
 
 // Page 4: the eleven advanced steps split into safe and risky ones with their live status, the
 // run's controls (start after a confirmation and a Windows restore point, stop, undo) and its
@@ -13,7 +14,10 @@ Item {
     objectName: "advRoot"
 
     property real pulseValue: 0
-    property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
+    // The entrance, 0 to 1, that the page's parts fade and slide in by (as Values.opacity shows it;
+    // the animation drives pageEntry).
+    property real pageEntry: window.uiAnimationsEnabled ? 0 : 1
+    readonly property real pageEntryProgress: Values.opacity(pageEntry)
     // The model is filled once when the window starts, so the counts are bound to its size.
     readonly property var _counts: Rules.counts(function (i) { return advTaskModel.get(i) }, advTaskModel.count)
     readonly property int applicableCount: _counts.applicable
@@ -35,20 +39,20 @@ Item {
         onValueChanged: advRoot.pulseValue = value
     }
 
-    NumberAnimation on pageEntryProgress {
+    NumberAnimation on pageEntry {
         id: advPageEntryAnim
         from: 0
         to: 1
         duration: 500
         easing.type: Easing.OutCubic
-        running: window.uiAnimationsEnabled && advRoot.pageEntryProgress < 1
+        running: window.uiAnimationsEnabled && advRoot.pageEntry < 1
     }
 
     Connections {
         target: window
         function onUiAnimationsEnabledChanged() {
             if (!window.uiAnimationsEnabled)
-                advRoot.pageEntryProgress = 1
+                advRoot.pageEntry = 1
         }
     }
 

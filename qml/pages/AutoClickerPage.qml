@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import "../components"
 import "autoClickerRules.js" as Rules
 import "../palette.js" as Palette
+import "../components/values.js" as Values
 
 // Page 11: the auto clicker. The page never clicks anything itself and keeps no copy of the
 // configuration: every control shows the service's maps and sends each change to it, which
@@ -338,8 +339,10 @@ Item {
                         implicitHeight: 12
                         radius: 6
                         color: root.statusColor
+                        property real fade: 1
+                        opacity: Values.opacity(fade)
 
-                        SequentialAnimation on opacity {
+                        SequentialAnimation on fade {
                             id: pulse
                             loops: Animation.Infinite
                             running: root.st !== undefined && root.st !== null && root.st.state === "running"
@@ -349,7 +352,7 @@ Item {
                             // A stopped pulse never leaves the dot dimmed.
                             onRunningChanged: {
                                 if (!running)
-                                    statusDot.opacity = 1
+                                    statusDot.fade = 1
                             }
                         }
                     }

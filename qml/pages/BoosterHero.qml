@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "../components"
 import "booster.js" as Rules
+import "../components/values.js" as Values
 
 // The booster page's first card: the detected game, the booster's OFF/ON switch, the counts of
 // profiles and found games with the global mode, the game scan and the profile export.
@@ -218,9 +219,10 @@ Rectangle {
                     width: 200
                     height: 48
                     radius: 14
-                    opacity: scanning ? 0.7 : 1
+                    property real fade: scanning ? 0.7 : 1
+                    opacity: Values.opacity(fade)
                     scale: scanBtnMa.pressed ? 0.97 : (scanBtnMa.containsMouse ? 1.015 : 1)
-                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    Behavior on fade { NumberAnimation { duration: 200 } }
                     Behavior on scale { NumberAnimation { duration: 120 } }
                     gradient: Gradient {
                         orientation: Gradient.Horizontal

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "../components"
 import "booster.js" as Rules
+import "../components/values.js" as Values
 
 // The game the booster detected, with a button that boosts it while it is not boosted yet, and
 // the four boost modes; the selected card is the booster's global mode.
@@ -50,7 +51,7 @@ ColumnLayout {
                         Layout.preferredHeight: 8
                         radius: 4
                         color: window.neonGreen
-                        opacity: gbRoot.animate ? 0.3 + 0.7 * gbRoot.pulseValue : 1
+                        opacity: Values.opacity(gbRoot.animate ? 0.3 + 0.7 * gbRoot.pulseValue : 1)
                     }
                     Text {
                         text: window.tr("lbl.gameDetected")
@@ -153,7 +154,7 @@ ColumnLayout {
                 Layout.preferredHeight: 118
                 radius: 14
                 clip: true
-                opacity: entry
+                opacity: Values.opacity(entry)
                 transform: Translate { y: Math.max(0, 1 - presetCard.entry) * 16 }
                 color: active ? gbRoot.alpha(accent, 0.08) : (presetMa.containsMouse ? window.bgCardHover : window.bgCard)
                 border.width: 1

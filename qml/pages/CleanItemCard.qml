@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "cleaning.js" as Rules
 import "../components"
+import "../components/values.js" as Values
 
 // One catalogue item: its check box, icon, name with its warnings, description and size. A click
 // anywhere on the card, or on its box, flips the row's selection once. The card shows only while
@@ -100,8 +101,9 @@ Item {
         anchors.leftMargin: 14
         anchors.rightMargin: 16
         spacing: 14
-        opacity: tick.shown ? 1 : 0.55
-        Behavior on opacity {
+        property real fade: tick.shown ? 1 : 0.55
+        opacity: Values.opacity(fade)
+        Behavior on fade {
             enabled: tick.fades
             NumberAnimation { duration: 200 }
         }

@@ -4,6 +4,7 @@ import "cleaning.js" as Rules
 import "../palette.js" as Palette
 import "../pageHelpers.js" as PageHelpers
 import "../components"
+import "../components/values.js" as Values
 
 // Page 3: the cleaning catalogue as cards with sizes, categories and search, the user's selection
 // (kept across restarts), the clean run with its confirmation, progress, notes and reclaimed
@@ -42,7 +43,10 @@ Item {
     // How many recounts ran: a burst of ticks must cost one.
     property int recountCount: 0
 
-    property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
+    // The entrance, 0 to 1, that the page's parts fade and slide in by (as Values.opacity shows it;
+    // the animation drives pageEntry).
+    property real pageEntry: window.uiAnimationsEnabled ? 0 : 1
+    readonly property real pageEntryProgress: Values.opacity(pageEntry)
     property real pulseValue: 0
     // The stretch of the list whose cards draw their content (PageHelpers.drawnStretch): a
     // select-all or a filter then changes what the cards in sight show, and only the frames of
@@ -287,7 +291,7 @@ Item {
         }
         function onUiAnimationsEnabledChanged() {
             if (!window.uiAnimationsEnabled)
-                cleanRoot.pageEntryProgress = 1
+                cleanRoot.pageEntry = 1
         }
     }
 
@@ -348,13 +352,13 @@ Item {
         onTriggered: cleanRoot._save()
     }
 
-    NumberAnimation on pageEntryProgress {
+    NumberAnimation on pageEntry {
         id: cleanEntryAnim
         from: 0
         to: 1
         duration: 500
         easing.type: Easing.OutCubic
-        running: window.uiAnimationsEnabled && cleanRoot.pageEntryProgress < 1
+        running: window.uiAnimationsEnabled && cleanRoot.pageEntry < 1
     }
 
     AmbientLoop {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "cleaning.js" as Rules
 import "../components"
+import "../components/values.js" as Values
 
 // The first section of the cleaning page: what the catalogue and the selection would free, how
 // many items are selected, the clean button with its progress and cancel while a run works, and
@@ -142,9 +143,10 @@ ColumnLayout {
                     Layout.preferredHeight: 48
                     radius: 14
                     enabled: active
-                    opacity: active ? 1 : 0.42
+                    property real fade: active ? 1 : 0.42
+                    opacity: Values.opacity(fade)
                     scale: cleanBtnMa.pressed ? 0.97 : (cleanBtnMa.containsMouse ? 1.015 : 1)
-                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    Behavior on fade { NumberAnimation { duration: 200 } }
                     Behavior on scale { NumberAnimation { duration: 120 } }
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
@@ -290,10 +292,12 @@ ColumnLayout {
                         GradientStop { position: 0; color: window.neonCyan }
                         GradientStop { position: 1; color: window.neonGreen }
                     }
-                    SequentialAnimation on opacity {
+                    property real fade: 1
+                    opacity: Values.opacity(fade)
+                    SequentialAnimation on fade {
                         loops: Animation.Infinite
                         running: window.cleanWorking && cleanRoot.visible && window.renderActive
-                        onRunningChanged: if (!running) cleanProgressFill.opacity = 1
+                        onRunningChanged: if (!running) cleanProgressFill.fade = 1
                         NumberAnimation { from: 1; to: 0.5; duration: 500 }
                         NumberAnimation { from: 0.5; to: 1; duration: 500 }
                     }

@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "cleaning.js" as Rules
 import "../components"
+import "../components/values.js" as Values
 
 // The row above the item cards: how many items are listed, the rescan of the sizes, the
 // select-all button with the selection counter, and the bar that sweeps while sizes are scanned.
@@ -217,11 +218,13 @@ AdaptiveRow {
             radius: 3
             clip: true
             color: window.progressTrack
+            property real fade: 1
+            opacity: Values.opacity(fade)
 
-            SequentialAnimation on opacity {
+            SequentialAnimation on fade {
                 loops: Animation.Infinite
                 running: cleanScanBar.sweeping
-                onRunningChanged: if (!running) cleanScanBar.opacity = 1
+                onRunningChanged: if (!running) cleanScanBar.fade = 1
                 NumberAnimation { from: 0.45; to: 1; duration: 650 }
                 NumberAnimation { from: 1; to: 0.45; duration: 650 }
             }

@@ -6,6 +6,7 @@ import "../palette.js" as Palette
 import "../components"
 import "../navigation.js" as Navigation
 import "../pageHelpers.js" as PageHelpers
+import "../components/values.js" as Values
 
 // The dashboard's first card: whether the system is optimized, the clock, the health score with
 // the applied share of the catalogue as a two-ring gauge, four figures, and the two ways to
@@ -112,7 +113,7 @@ Rectangle {
                         height: 5
                         radius: 2.5
                         color: hero.statusTone
-                        opacity: 0.5 + 0.5 * dashRoot.pulseValue
+                        opacity: Values.opacity(0.5 + 0.5 * dashRoot.pulseValue)
                     }
                     Text {
                         objectName: "dashStatusText"
@@ -136,7 +137,7 @@ Rectangle {
                     height: 5
                     radius: 2.5
                     color: window.neonGreen
-                    opacity: 0.4 + 0.6 * dashRoot.pulseValue
+                    opacity: Values.opacity(0.4 + 0.6 * dashRoot.pulseValue)
                 }
                 Text {
                     objectName: "dashClock"

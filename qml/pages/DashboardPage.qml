@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import "dashboard.js" as Rules
 import "tweakGuard.js" as Guard
 import "../components"
+import "../components/values.js" as Values
 
 // Page 0: the state of the system at a glance. One scrolling column of sections: the hero (status,
 // clock, health ring, figures and the two ways to optimize), the tweak guard's card, the live
@@ -20,7 +21,10 @@ Item {
     property int optLogDoneCount: 0
     property int optLogErrorCount: 0
     readonly property var guard: Guard.map(backend.tweakGuard)
-    property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
+    // The entrance, 0 to 1, that the page's parts fade and slide in by (as Values.opacity shows it;
+    // the animation drives pageEntry).
+    property real pageEntry: window.uiAnimationsEnabled ? 0 : 1
+    readonly property real pageEntryProgress: Values.opacity(pageEntry)
     property string currentDateTime: Rules.clockText(new Date())
 
     function recountOptLog() {
@@ -65,20 +69,20 @@ Item {
         onValueChanged: dashRoot.pulseValue = value
     }
 
-    NumberAnimation on pageEntryProgress {
+    NumberAnimation on pageEntry {
         id: dashPageEntryAnim
         from: 0
         to: 1
         duration: 500
         easing.type: Easing.OutCubic
-        running: window.uiAnimationsEnabled && dashRoot.pageEntryProgress < 1
+        running: window.uiAnimationsEnabled && dashRoot.pageEntry < 1
     }
 
     Connections {
         target: window
         function onUiAnimationsEnabledChanged() {
             if (!window.uiAnimationsEnabled)
-                dashRoot.pageEntryProgress = 1
+                dashRoot.pageEntry = 1
         }
     }
 

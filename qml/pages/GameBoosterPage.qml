@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "booster.js" as Rules
 import "../palette.js" as Palette
 import "../components"
+import "../components/values.js" as Values
 
 // Page 2: the game booster. The hero card with the booster's switch, the background shield and
 // power plan, the session and its insights, the GPU preferences the program set, RAM boost and
@@ -22,7 +23,10 @@ Item {
     // The machine's clock, which session start times come from, not the engine's.
     property real nowMs: backend.currentTimeMs()
     property real pulseValue: 0
-    property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
+    // The entrance, 0 to 1, that the page's parts fade and slide in by (as Values.opacity shows it;
+    // the animation drives pageEntry).
+    property real pageEntry: window.uiAnimationsEnabled ? 0 : 1
+    readonly property real pageEntryProgress: Values.opacity(pageEntry)
 
     // The confirmations, for whoever drives the page.
     readonly property Item gpuDialog: gpuConfirm
@@ -152,19 +156,19 @@ Item {
     NumberAnimation {
         id: gbPageEntryAnim
         target: gbRoot
-        property: "pageEntryProgress"
+        property: "pageEntry"
         from: 0
         to: 1
         duration: 500
         easing.type: Easing.OutCubic
-        running: window.uiAnimationsEnabled && gbRoot.pageEntryProgress < 1
+        running: window.uiAnimationsEnabled && gbRoot.pageEntry < 1
     }
 
     Connections {
         target: window
         function onUiAnimationsEnabledChanged() {
             if (!window.uiAnimationsEnabled)
-                gbRoot.pageEntryProgress = 1
+                gbRoot.pageEntry = 1
         }
     }
 

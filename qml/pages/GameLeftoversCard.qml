@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import "../components"
 import "gameLeftovers.js" as Rules
+import "../components/values.js" as Values
 
 // Leftovers of uninstalled Steam games: the card scans once shortly after it is first shown,
 // lists what the service found game by game, keeps the user's ticks and open games across scans,
@@ -1005,8 +1006,9 @@ Rectangle {
                     width: cleanBtnRow.implicitWidth + 32
                     radius: 12
                     clip: true
-                    opacity: enabled ? 1 : 0.42
-                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    property real fade: enabled ? 1 : 0.42
+                    opacity: Values.opacity(fade)
+                    Behavior on fade { NumberAnimation { duration: 200 } }
                     scale: cleanBtnMa.pressed ? 0.97 : cleanBtnMa.containsMouse ? 1.015 : 1
                     Behavior on scale { NumberAnimation { duration: 120 } }
                     gradient: Gradient {

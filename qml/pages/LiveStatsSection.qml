@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "dashboard.js" as Rules
 import "../palette.js" as Palette
 import "../components"
+import "../components/values.js" as Values
 
 // The live statistics: a header with the program's own footprint, and four tiles (processor,
 // memory, GPU temperature, network latency) that follow the service's samples, each with its
@@ -40,7 +41,7 @@ ColumnLayout {
                     height: 5
                     radius: 2.5
                     color: window.neonGreen
-                    opacity: 0.5 + 0.5 * dashRoot.pulseValue
+                    opacity: Values.opacity(0.5 + 0.5 * dashRoot.pulseValue)
                 }
                 Text {
                     id: liveLbl
@@ -133,7 +134,7 @@ ColumnLayout {
         color: cardMa.containsMouse ? window.bgCardHover : window.bgCard
         border.width: 1
         border.color: cardMa.containsMouse ? Palette.withAlpha(accent, 0.35) : window.borderSubtle
-        opacity: entry
+        opacity: Values.opacity(entry)
         transform: Translate { y: (1 - card.entry) * 14 }
 
         Behavior on color {

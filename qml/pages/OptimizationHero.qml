@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import "optimization.js" as Rules
 import "../textLookup.js" as TextLookup
 import "../components"
+import "../components/values.js" as Values
 
 // The card at the top of the optimization page: the catalogue's size, how much of it the last
 // run finished and how much is selected, and the controls of a selective run: start, cancel, and
@@ -184,14 +185,15 @@ Rectangle {
                 Layout.preferredWidth: 220
                 Layout.preferredHeight: 48
                 radius: 14
-                opacity: hero.startEnabled ? 1 : 0.42
+                property real fade: hero.startEnabled ? 1 : 0.42
+                opacity: Values.opacity(fade)
                 scale: hero.startEnabled ? (startBtnMa.pressed ? 0.97 : (startBtnMa.containsMouse ? 1.015 : 1)) : 1
                 gradient: Gradient {
                     orientation: Gradient.Horizontal
                     GradientStop { position: 0; color: window.neonGreen }
                     GradientStop { position: 1; color: window.neonCyan }
                 }
-                Behavior on opacity { NumberAnimation { duration: 200 } }
+                Behavior on fade { NumberAnimation { duration: 200 } }
                 Behavior on scale { NumberAnimation { duration: 120 } }
 
                 ShimmerOverlay {

@@ -5,6 +5,7 @@ import "optimization.js" as Rules
 import "../palette.js" as Palette
 import "../pageHelpers.js" as PageHelpers
 import "../components"
+import "../components/values.js" as Values
 
 // Page 1: the tweak catalogue by category with the user's selection, the run controls of a
 // selective optimization, the tweak-guard notice, the one-click card and the optimization log.
@@ -26,7 +27,10 @@ Item {
     // How many recounts ran: a burst of row changes (a select-all) must cost one.
     property int recountCount: 0
 
-    property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
+    // The entrance, 0 to 1, that the page's parts fade and slide in by (as Values.opacity shows it;
+    // the animation drives pageEntry).
+    property real pageEntry: window.uiAnimationsEnabled ? 0 : 1
+    readonly property real pageEntryProgress: Values.opacity(pageEntry)
     property real pulseValue: 0
     // The stretch of the list whose cards draw their content (PageHelpers.drawnStretch).
     readonly property var _drawn: PageHelpers.drawnStretch(optScroll.contentItem.contentY, optScroll.height)
@@ -224,20 +228,20 @@ Item {
         onTriggered: optRoot.saveSelection()
     }
 
-    NumberAnimation on pageEntryProgress {
+    NumberAnimation on pageEntry {
         id: pageEntryAnim
         from: 0
         to: 1
         duration: 500
         easing.type: Easing.OutCubic
-        running: window.uiAnimationsEnabled && optRoot.pageEntryProgress < 1
+        running: window.uiAnimationsEnabled && optRoot.pageEntry < 1
     }
 
     Connections {
         target: window
         function onUiAnimationsEnabledChanged() {
             if (!window.uiAnimationsEnabled)
-                optRoot.pageEntryProgress = 1
+                optRoot.pageEntry = 1
         }
     }
 

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "recovery.js" as Rules
 import "../palette.js" as Palette
 import "../components"
+import "../components/values.js" as Values
 
 // The recovery page's first card: the System Protection pill, how many points exist of each
 // kind, and the two ways to make a point: a settings snapshot and a Windows restore point. Both
@@ -117,7 +118,7 @@ Rectangle {
                         Layout.preferredHeight: 9
                         radius: 4.5
                         color: protPill.tone
-                        opacity: protBlink.running ? protBlink.value : 1
+                        opacity: Values.opacity(protBlink.running ? protBlink.value : 1)
 
                         AmbientLoop {
                             id: protBlink
@@ -191,9 +192,10 @@ Rectangle {
                         GradientStop { position: 0; color: window.neonCyan }
                         GradientStop { position: 1; color: window.neonGreen }
                     }
-                    opacity: window.restoreWorking ? 0.7 : 1
+                    property real fade: window.restoreWorking ? 0.7 : 1
+                    opacity: Values.opacity(fade)
                     scale: createBtnMa.pressed ? 0.97 : (createBtnMa.containsMouse ? 1.015 : 1)
-                    Behavior on opacity { NumberAnimation { duration: 200 } }
+                    Behavior on fade { NumberAnimation { duration: 200 } }
                     Behavior on scale { NumberAnimation { duration: 120 } }
 
                     ShimmerOverlay {

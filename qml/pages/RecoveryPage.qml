@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "recovery.js" as Rules
 import "../pageHelpers.js" as PageHelpers
 import "../components"
+import "../components/values.js" as Values
 
 // Page 5: whether Windows System Protection is on, the program's settings snapshots and the
 // Windows restore points newest first, filtered by kind, with the two ways to make a point and,
@@ -17,7 +18,10 @@ Item {
     property bool _initialScanDone: false
     readonly property string protectionState: Rules.protectionState(backend.systemProtectionState)
     property real pulseValue: 0
-    property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
+    // The entrance, 0 to 1, that the page's parts fade and slide in by (as Values.opacity shows it;
+    // the animation drives pageEntry).
+    property real pageEntry: window.uiAnimationsEnabled ? 0 : 1
+    readonly property real pageEntryProgress: Values.opacity(pageEntry)
     // "all", "soft" or "hard".
     property string activeCategory: "all"
     // Each point's kind, read once per list: a chip filters these words, not the points.
@@ -73,7 +77,7 @@ Item {
         }
         function onUiAnimationsEnabledChanged() {
             if (!window.uiAnimationsEnabled)
-                recRoot.pageEntryProgress = 1
+                recRoot.pageEntry = 1
         }
     }
 
@@ -82,13 +86,13 @@ Item {
         onValueChanged: recRoot.pulseValue = value
     }
 
-    NumberAnimation on pageEntryProgress {
+    NumberAnimation on pageEntry {
         id: recPageEntryAnim
         from: 0
         to: 1
         duration: 500
         easing.type: Easing.OutCubic
-        running: window.uiAnimationsEnabled && recRoot.pageEntryProgress < 1
+        running: window.uiAnimationsEnabled && recRoot.pageEntry < 1
     }
 
     PageScroll {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "../palette.js" as Palette
 import "../components"
+import "../components/values.js" as Values
 
 // "Point created successfully" for five seconds, with a bar counting them down, after a
 // restore point job that made a point succeeded. It follows the creation's own outcome: a
@@ -26,7 +27,8 @@ Rectangle {
 
     Layout.preferredHeight: shownHeight
     visible: showSuccess
-    opacity: showSuccess ? 1 : 0
+    property real fade: showSuccess ? 1 : 0
+    opacity: Values.opacity(fade)
     radius: 12
     clip: true
     color: Palette.withAlpha(window.neonGreen, 0.08)
@@ -34,7 +36,7 @@ Rectangle {
     border.color: Palette.withAlpha(window.neonGreen, 0.25)
 
     Behavior on shownHeight { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
-    Behavior on opacity { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
+    Behavior on fade { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
 
     onShowSuccessChanged: {
         if (showSuccess)

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "recovery.js" as Rules
 import "../palette.js" as Palette
 import "../components"
+import "../components/values.js" as Values
 
 // One restore point: its kind, name, date and note, with its restore and delete buttons. The
 // buttons only open the card's own confirmations, which make the call. Names and notes come from
@@ -67,7 +68,7 @@ Rectangle {
     color: cardMa.containsMouse ? window.bgCardHover : window.bgCard
     border.width: 1
     border.color: cardMa.containsMouse ? Palette.withAlpha(accent, 0.35) : window.borderSubtle
-    opacity: entryProgress
+    opacity: Values.opacity(entryProgress)
     transform: Translate { y: (1 - pointCard.entryProgress) * 16 }
     Behavior on color {
         enabled: !window.themeSwitching

@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "../components"
 import "settings.js" as Rules
 import "../palette.js" as Palette
+import "../components/values.js" as Values
 
 // The end of the settings page: the changelog, the feedback card, the danger zone with the reset
 // of all settings, the about row with the version badge and the footer. Release notes come from
@@ -287,7 +288,7 @@ ColumnLayout {
                     height: 5
                     radius: 2.5
                     color: window.neonGreen
-                    opacity: 0.5 + 0.5 * about.page.pulseValue
+                    opacity: Values.opacity(0.5 + 0.5 * about.page.pulseValue)
                 }
                 Text {
                     objectName: "versionText"

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 import "../components"
 import "settings.js" as Rules
 import "../palette.js" as Palette
+import "../components/values.js" as Values
 
 // Page 7: appearance, the general and automation switches, the booster mode, scheduled cleaning,
 // the diagnostics card (network diagnostics, support bundle, startup items, game readiness), the
@@ -17,7 +18,10 @@ Item {
     property real pulseValue: 0
     // The settings as the switches show them, read once per change for all of them.
     readonly property var settings: backend.settingsMap
-    property real pageEntryProgress: window.uiAnimationsEnabled ? 0 : 1
+    // The entrance, 0 to 1, that the page's parts fade and slide in by (as Values.opacity shows it;
+    // the animation drives pageEntry).
+    property real pageEntry: window.uiAnimationsEnabled ? 0 : 1
+    readonly property real pageEntryProgress: Values.opacity(pageEntry)
 
     // Game readiness.
     property bool gameHealthScanned: false
@@ -85,19 +89,19 @@ Item {
         target: window
         function onUiAnimationsEnabledChanged() {
             if (!window.uiAnimationsEnabled)
-                setRoot.pageEntryProgress = 1
+                setRoot.pageEntry = 1
         }
     }
 
     NumberAnimation {
         id: setPageEntryAnim
         target: setRoot
-        property: "pageEntryProgress"
+        property: "pageEntry"
         from: 0
         to: 1
         duration: 500
         easing.type: Easing.OutCubic
-        running: window.uiAnimationsEnabled && setRoot.pageEntryProgress < 1
+        running: window.uiAnimationsEnabled && setRoot.pageEntry < 1
     }
 
     AmbientLoop {

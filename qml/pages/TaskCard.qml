@@ -3,6 +3,7 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "optimization.js" as Rules
 import "../components"
+import "../components/values.js" as Values
 
 // One tweak of the catalogue on the optimization page: its name and description, chips for its
 // risk, its impact, a needed restart and a missing automatic undo, its live status in the current
@@ -152,7 +153,7 @@ Item {
         anchors.leftMargin: 14
         anchors.rightMargin: 16
         spacing: 14
-        opacity: taskCard.checkedOpacity
+        opacity: Values.opacity(taskCard.checkedOpacity)
         visible: taskCard.nearView
 
         Rectangle {

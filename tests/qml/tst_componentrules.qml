@@ -362,6 +362,24 @@ TestCase {
         compare(Values.pixelStep(data.shown, data.target, data.ppu), data.step)
     }
 
+    // An opacity that comes within 1/512 of 1 is 1, and one further away is itself: the scene
+    // graph then never holds a value a hair below 1 that it will not replace with the 1 a fade
+    // ends on.
+    function test_opacity_data() {
+        return [
+            { tag: "opaque", value: 1, shown: 1 },
+            { tag: "a fade's last step", value: 0.999994, shown: 1 },
+            { tag: "just inside", value: 1 - 1 / 1024, shown: 1 },
+            { tag: "just outside", value: 0.998, shown: 0.998 },
+            { tag: "half", value: 0.5, shown: 0.5 },
+            { tag: "transparent", value: 0, shown: 0 },
+        ]
+    }
+
+    function test_opacity(data) {
+        compare(Values.opacity(data.value), data.shown)
+    }
+
     // A glide in whole pixels shows the start moved by the whole pixels the out-cubic curve has
     // covered, and waits for the time the curve reaches the next one.
     function test_glideStep() {

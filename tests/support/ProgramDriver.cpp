@@ -7,6 +7,7 @@
 #include "tests/support/InProcessProgram.h"
 #include "tests/support/LayoutInspector.h"
 #include "tests/support/LayoutSweep.h"
+#include "tests/support/OpacityWatch.h"
 #include "tests/support/ShellInterfaceAudit.h"
 
 #include <QDir>
@@ -79,6 +80,8 @@ ProgramDriver::ProgramDriver()
     m_clock.start();
 }
 
+ProgramDriver::~ProgramDriver() = default;
+
 void ProgramDriver::destroyAtEndOfRun(std::function<void()> destroy)
 {
     // Post routines belong to the application object that exists when they are added.
@@ -104,8 +107,10 @@ void ProgramDriver::addWindowStep()
     addStep(QStringLiteral("the main window appears"), [this] {
         if (!m_window) {
             m_window = mainWindow();
-            if (m_window)
+            if (m_window) {
                 connect(m_window, &QQuickWindow::frameSwapped, this, [this] { ++m_frames; }, Qt::QueuedConnection);
+                m_opacityWatch = std::make_unique<OpacityWatch>(m_window, [this](const QString &finding) { fail(finding); });
+            }
         }
         return m_window && m_window->isVisible();
     });

@@ -14,8 +14,10 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class Backend;
+class OpacityWatch;
 class QQuickItem;
 class QQuickWindow;
 
@@ -33,11 +35,13 @@ class SimMachine;
 // what that step changed is laid out before the next one clicks. QML warnings are collected from
 // the start. With PACEFIRE_SCREENSHOT_DIR set, shoot() saves screenshots there; wherever a drive
 // shoots, the layout inspector looks at the window in both languages and both themes, and each
-// finding that the allow-list does not name fails the drive.
+// finding that the allow-list does not name fails the drive. Every frame, an item drawn at
+// opacity 1 straight after a frame a hair below it fails the drive too (see OpacityWatch).
 class ProgramDriver : public QObject
 {
 public:
     ProgramDriver();
+    ~ProgramDriver() override;
 
     void addStep(const QString &what, std::function<bool()> done, int timeoutMs = kPatienceMs);
     // What every drive begins with: the main window appears, the splash leaves, the window
@@ -203,4 +207,5 @@ private:
         int frames = 0;
     };
     QHash<const QQuickItem *, Place> m_places;
+    std::unique_ptr<OpacityWatch> m_opacityWatch;
 };

@@ -5,12 +5,14 @@
 #include "tests/support/LayoutAllowList.h"
 #include "tests/support/LayoutInspector.h"
 #include "tests/support/LayoutSweep.h"
+#include "tests/support/OpacityWatch.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -26,6 +28,7 @@ private slots:
     void strayDrawing();
     void sweepJudgesHoverAtAFrame();
     void finishTransitions();
+    void opacityWatch();
     void allowList();
 
 private:
@@ -432,6 +435,47 @@ void TestLayoutInspector::finishTransitions()
     QCOMPARE(LayoutInspector::finishTransitions(window.get()), 2);
     QCOMPARE(dialog->opacity(), 0.0);
     QCOMPARE(toast->y(), -56.0);
+}
+
+// An item drawn at 1 in the frame after one a hair below it is reported, once; one that comes to 1
+// from further away, or that was hidden in between, is not.
+void TestLayoutInspector::opacityWatch()
+{
+    const auto window = show(R"(
+        Rectangle { objectName: "fadedIn"; width: 100; height: 40; color: "#202830" }
+        Rectangle { objectName: "farAway"; y: 50; width: 100; height: 40; color: "#202830" }
+        Rectangle { objectName: "hidden"; y: 100; width: 100; height: 40; color: "#202830" })");
+    QVERIFY(window);
+    QStringList reports;
+    OpacityWatch watch(window.get(), [&reports](const QString &report) { reports << report; });
+    QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+    const auto nextFrame = [&] {
+        const qsizetype before = frames.size();
+        window->update();
+        return QTest::qWaitFor([&] { return frames.size() > before; });
+    };
+    auto *fadedIn = window->findChild<QQuickItem *>(QStringLiteral("fadedIn"));
+    auto *farAway = window->findChild<QQuickItem *>(QStringLiteral("farAway"));
+    auto *hidden = window->findChild<QQuickItem *>(QStringLiteral("hidden"));
+    fadedIn->setOpacity(0.999994);
+    farAway->setOpacity(0.99);
+    hidden->setOpacity(0.9995);
+    QVERIFY(nextFrame());
+    hidden->setVisible(false);
+    QVERIFY(nextFrame());
+    for (QQuickItem *item : {fadedIn, farAway, hidden}) {
+        item->setVisible(true);
+        item->setOpacity(1);
+    }
+    QVERIFY(nextFrame());
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.constFirst().contains(QLatin1String("fadedIn")) && reports.constFirst().contains(QLatin1String("0.999994")),
+             qPrintable(reports.constFirst()));
+    fadedIn->setOpacity(0.9999);
+    QVERIFY(nextFrame());
+    fadedIn->setOpacity(1);
+    QVERIFY(nextFrame());
+    QCOMPARE(reports.size(), 1);
 }
 
 void TestLayoutInspector::allowList()

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "../../components"
 import "../inputTests.js" as Input
+import "../../components/values.js" as Values
 
 // The mouse polling-rate test: the live rate, the measured average, peak, jitter and report count,
 // and a hint for every state. The service measures; the card starts, stops and shows its map.
@@ -38,8 +39,10 @@ ToolCard {
                     height: 9
                     radius: 5
                     color: card.mt.moving === true ? window.neonGreen : window.textMuted
+                    property real fade: 1
+                    opacity: Values.opacity(fade)
 
-                    SequentialAnimation on opacity {
+                    SequentialAnimation on fade {
                         id: pulse
                         loops: Animation.Infinite
                         running: inputTools.mouseTestRunning && card.panel.pageActive && window.renderActive
@@ -47,7 +50,7 @@ ToolCard {
                         NumberAnimation { to: 1; duration: 500 }
                         onRunningChanged: {
                             if (!running)
-                                liveDot.opacity = 1
+                                liveDot.fade = 1
                         }
                     }
                 }
