@@ -15,7 +15,12 @@ OpacityWatch::OpacityWatch(QQuickWindow *window, std::function<void(const QStrin
     , m_window(window)
 {
     // Each frame's values as the scene graph takes them, in the same thread and moment.
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] { look(); }, Qt::DirectConnection);
+    m_frames = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [this] { look(); }, Qt::DirectConnection);
+}
+
+OpacityWatch::~OpacityWatch()
+{
+    QObject::disconnect(m_frames);
 }
 
 void OpacityWatch::look()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMetaObject>
 #include <QSet>
 #include <QPointer>
 #include <QString>
@@ -24,6 +25,9 @@ class OpacityWatch
 public:
     // `report` is told once for each item (by its place in the window) that does it.
     OpacityWatch(QQuickWindow *window, std::function<void(const QString &)> report);
+    ~OpacityWatch();
+    OpacityWatch(const OpacityWatch &) = delete;
+    OpacityWatch &operator=(const OpacityWatch &) = delete;
 
 private:
     void look();
@@ -31,6 +35,8 @@ private:
 
     std::function<void(const QString &)> m_report;
     QQuickWindow *m_window;
+    // The window may outlive the watch: its frames then no longer reach it.
+    QMetaObject::Connection m_frames;
     // The items drawn a hair below opaque in the last frame, with their opacity then.
     QHash<const QQuickItem *, std::pair<QPointer<QQuickItem>, double>> m_nearlyOpaque;
     QSet<QString> m_reported;
