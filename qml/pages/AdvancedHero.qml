@@ -29,27 +29,29 @@ Rectangle {
     opacity: advRoot.pageEntryProgress
     transform: Translate { y: (1 - advRoot.pageEntryProgress) * 20 }
 
-    CardGlows {
-        Rectangle {
-            // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-            // repaints nothing, as the glow would be drawn in the same place.
-            x: Math.round(hero.width - 150 + 8 * Math.sin(hero.phase))
-            y: Math.round(-120 + 5 * Math.cos(hero.phase))
-            width: 380
-            height: 380
-            radius: 190
-            color: window.neonCyan
-            opacity: window.isDark ? 0.06 : 0.03
-        }
-        Rectangle {
-            x: Math.round(-100 + 6 * Math.cos(hero.phase))
-            y: Math.round(hero.height - 150 + 4 * Math.sin(hero.phase))
-            width: 300
-            height: 300
-            radius: 150
-            color: window.warning
-            opacity: window.isDark ? 0.04 : 0.02
-        }
+    DriftingGlow {
+        size: 380
+        restX: hero.width - 150
+        restY: -120
+        travelX: 8
+        travelY: 5
+        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+        // repaints nothing, as the glow would be drawn in the same place.
+        discX: Math.round(restX + 8 * Math.sin(hero.phase))
+        discY: Math.round(restY + 5 * Math.cos(hero.phase))
+        color: window.neonCyan
+        opacity: window.isDark ? 0.06 : 0.03
+    }
+    DriftingGlow {
+        size: 300
+        restX: -100
+        restY: hero.height - 150
+        travelX: 6
+        travelY: 4
+        discX: Math.round(restX + 6 * Math.cos(hero.phase))
+        discY: Math.round(restY + 4 * Math.sin(hero.phase))
+        color: window.warning
+        opacity: window.isDark ? 0.04 : 0.02
     }
 
     Rectangle {

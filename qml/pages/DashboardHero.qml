@@ -36,27 +36,29 @@ Rectangle {
     opacity: dashRoot.pageEntryProgress
     transform: Translate { y: (1 - dashRoot.pageEntryProgress) * 20 }
 
-    CardGlows {
-        Rectangle {
-            // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-            // repaints nothing, as the glow would be drawn in the same place.
-            x: Math.round(-140 + 8 * Math.sin(hero.drift))
-            y: Math.round(-140 + 5 * Math.cos(hero.drift))
-            width: 380
-            height: 380
-            radius: 190
-            color: window.neonGreen
-            opacity: window.isDark ? 0.06 : 0.03
-        }
-        Rectangle {
-            x: Math.round(hero.width - 160 + 6 * Math.cos(hero.drift))
-            y: Math.round(hero.height - 160 + 4 * Math.sin(hero.drift))
-            width: 350
-            height: 350
-            radius: 175
-            color: window.neonCyan
-            opacity: window.isDark ? 0.05 : 0.025
-        }
+    DriftingGlow {
+        size: 380
+        restX: -140
+        restY: -140
+        travelX: 8
+        travelY: 5
+        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+        // repaints nothing, as the glow would be drawn in the same place.
+        discX: Math.round(restX + 8 * Math.sin(hero.drift))
+        discY: Math.round(restY + 5 * Math.cos(hero.drift))
+        color: window.neonGreen
+        opacity: window.isDark ? 0.06 : 0.03
+    }
+    DriftingGlow {
+        size: 350
+        restX: hero.width - 160
+        restY: hero.height - 160
+        travelX: 6
+        travelY: 4
+        discX: Math.round(restX + 6 * Math.cos(hero.drift))
+        discY: Math.round(restY + 4 * Math.sin(hero.drift))
+        color: window.neonCyan
+        opacity: window.isDark ? 0.05 : 0.025
     }
     // Faint vertical rules over the glows, each drawn in pieces shorter than a translucent fill
     // Qt's raster engine shares out to its thread pool: every step of a glow repaints the rules

@@ -33,27 +33,29 @@ Rectangle {
     opacity: optRoot.pageEntryProgress
     transform: Translate { y: (1 - optRoot.pageEntryProgress) * 20 }
 
-    CardGlows {
-        Rectangle {
-            // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-            // repaints nothing, as the glow would be drawn in the same place.
-            x: Math.round(hero.width - 150 + 8 * Math.sin(2 * Math.PI * optRoot.pulseValue))
-            y: Math.round(-120 + 5 * Math.cos(2 * Math.PI * optRoot.pulseValue))
-            width: 380
-            height: 380
-            radius: 190
-            color: window.neonGreen
-            opacity: window.isDark ? 0.06 : 0.03
-        }
-        Rectangle {
-            x: Math.round(-100 + 6 * Math.cos(2 * Math.PI * optRoot.pulseValue))
-            y: Math.round(hero.height - 150 + 4 * Math.sin(2 * Math.PI * optRoot.pulseValue))
-            width: 300
-            height: 300
-            radius: 150
-            color: window.neonCyan
-            opacity: window.isDark ? 0.05 : 0.025
-        }
+    DriftingGlow {
+        size: 380
+        restX: hero.width - 150
+        restY: -120
+        travelX: 8
+        travelY: 5
+        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
+        // repaints nothing, as the glow would be drawn in the same place.
+        discX: Math.round(restX + 8 * Math.sin(2 * Math.PI * optRoot.pulseValue))
+        discY: Math.round(restY + 5 * Math.cos(2 * Math.PI * optRoot.pulseValue))
+        color: window.neonGreen
+        opacity: window.isDark ? 0.06 : 0.03
+    }
+    DriftingGlow {
+        size: 300
+        restX: -100
+        restY: hero.height - 150
+        travelX: 6
+        travelY: 4
+        discX: Math.round(restX + 6 * Math.cos(2 * Math.PI * optRoot.pulseValue))
+        discY: Math.round(restY + 4 * Math.sin(2 * Math.PI * optRoot.pulseValue))
+        color: window.neonCyan
+        opacity: window.isDark ? 0.05 : 0.025
     }
 
     // ---- Undo of the last optimization ----

@@ -11,12 +11,13 @@ import "qrc:/qt/qml/Pacefire/components/statTile.js" as StatTile
 import "qrc:/qt/qml/Pacefire/components/sidebar.js" as SidebarRules
 import "qrc:/qt/qml/Pacefire/components/ambient.js" as Ambient
 import "qrc:/qt/qml/Pacefire/components/values.js" as Values
+import "qrc:/qt/qml/Pacefire/components/glow.js" as Glow
 import "qrc:/qt/qml/Pacefire/components"
 
 // The shared components' decision rules, without a window: the icon table, the status checks of
 // the sidebar and the header, the frame-rate window's texts, the system information card's rows,
-// masking and copies, the confetti's draws, the sidebar's badge, the looping decorations' curves
-// and the tick a card of a long list shows. Texts come from the real
+// masking and copies, the confetti's draws, the sidebar's badge, the looping decorations' curves,
+// the pieces a drifting glow is drawn in and the tick a card of a long list shows. Texts come from the real
 // catalogue, so the keys are checked too.
 TestCase {
     id: testCase
@@ -509,5 +510,62 @@ TestCase {
 
     function test_autoClickerBadge(data) {
         compare(SidebarRules.autoClickerBadge(data.page, data.clicker), data.badge)
+    }
+
+    // The pieces of a drifting glow: together they cover, once, all of the card the disc can
+    // reach; the core lies inside the disc wherever it drifts, clear of its rim; every edge is a
+    // whole pixel from the card's, or the card's far edge. The cards: the dashboard's (722 by 230)
+    // and one with no whole size.
+    function test_driftPieces_data() {
+        return [
+            { tag: "top left", size: 380, restX: -140, restY: -140, tx: 8, ty: 5, w: 722, h: 230 },
+            { tag: "bottom right", size: 350, restX: 722 - 160, restY: 230 - 160, tx: 6, ty: 4, w: 722, h: 230 },
+            { tag: "top right, card of no whole size", size: 380, restX: 622.5 - 150, restY: -120, tx: 8, ty: 5,
+              w: 622.5, h: 230.75 },
+            { tag: "larger than the card", size: 700, restX: -40, restY: -240, tx: 8, ty: 5, w: 622.5, h: 230.75 },
+            { tag: "too small for a core", size: 12, restX: 40, restY: 30, tx: 8, ty: 5, w: 722, h: 230, noCore: true },
+            { tag: "outside the card", size: 100, restX: 800, restY: 30, tx: 8, ty: 5, w: 722, h: 230, nothing: true },
+        ]
+    }
+
+    function test_driftPieces(data) {
+        const plan = Glow.driftPieces(data.size, data.restX, data.restY, data.tx, data.ty, data.w, data.h)
+        compare(plan.strips.length, 4)
+        const pieces = [plan.core].concat(plan.strips).filter(p => p.width > 0 && p.height > 0)
+        if (data.nothing) {
+            compare(pieces.length, 0)
+            return
+        }
+        compare(plan.core.width > 0, !data.noCore)
+        // Each pixel of the card the disc can reach, at any place of its drift, lies in one piece.
+        const reach = { left: Math.max(0, data.restX - data.tx - 1), top: Math.max(0, data.restY - data.ty - 1),
+                        right: Math.min(data.w, data.restX + data.size + data.tx + 1),
+                        bottom: Math.min(data.h, data.restY + data.size + data.ty + 1) }
+        for (let y = Math.floor(reach.top) + 0.5; y < reach.bottom; y += 3) {
+            for (let x = Math.floor(reach.left) + 0.5; x < reach.right; x += 3) {
+                const holding = pieces.filter(p => x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height)
+                compare(holding.length, 1, "pieces holding (" + x + ", " + y + ")")
+            }
+        }
+        for (const p of pieces) {
+            verify(p.x >= 0 && p.y >= 0 && p.x + p.width <= data.w && p.y + p.height <= data.h, JSON.stringify(p))
+            for (const edge of [p.x, p.y])
+                compare(edge, Math.round(edge))
+            verify(p.x + p.width === data.w || Number.isInteger(p.x + p.width), JSON.stringify(p))
+            verify(p.y + p.height === data.h || Number.isInteger(p.y + p.height), JSON.stringify(p))
+        }
+        // The core's corners, 2 px clear of the rim, at the drift's far places either way.
+        const c = plan.core
+        const r = data.size / 2
+        for (const dx of [-data.tx, data.tx]) {
+            for (const dy of [-data.ty, data.ty]) {
+                const cx = Math.round(data.restX + dx) + r
+                const cy = Math.round(data.restY + dy) + r
+                for (const [x, y] of [[c.x, c.y], [c.x + c.width, c.y], [c.x, c.y + c.height], [c.x + c.width, c.y + c.height]]) {
+                    if (c.width > 0)
+                        verify(Math.hypot(x - cx, y - cy) <= r - 2, "corner (" + x + ", " + y + ") at drift " + dx + ", " + dy)
+                }
+            }
+        }
     }
 }

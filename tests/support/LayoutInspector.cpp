@@ -1417,7 +1417,7 @@ namespace {
 
 // Qt Quick's software renderer keeps each item's clip as worked out when the item last changed,
 // and works out afresh only what changed since: an item whose clip it got wrong (see
-// qml/components/CardGlows.qml) is drawn where its clips hide it until the scene is worked out
+// qml/components/DriftingGlow.qml) is drawn where its clips hide it until the scene is worked out
 // again from its root. Moving the root item by a fraction of a pixel has it do that; the frame
 // then drawn is what the items ask for. The root is put back at once, drawn so once more: left
 // for the window's next frame, that move would work the scene out afresh there too, and mend

@@ -1,0 +1,83 @@
+import QtQuick
+import "glow.js" as Glow
+
+// A round glow that drifts over the card it fills, reaching past the card's edges but drawn only
+// within them. It is drawn in pieces (glow.js): its core, which every place of the drift covers,
+// lies still, and only the strips around it show the disc move, each clipped to itself. A step of
+// the drift then repaints those strips and what lies under them, not a quarter of the card.
+//
+// The pieces clip side by side and never inside another clip of the page: Qt Quick's software
+// renderer (the one a host without graphics hardware draws with) loses the clip of an item that
+// clips inside another clipping item once the outer one lies wholly outside the clip around it (a
+// card scrolled out of its page's view) and something inside it moves, as a switch of language
+// or theme makes it do: the card's buttons, which clip their own content, were then drawn over the
+// window's header.
+//
+// Every piece is the disc drawn through a clip of its own, so that the pieces show the disc's own
+// pixels and meet as the software scene graph rounds clips. The glow's opacity is the item's own:
+// each piece is drawn at it, as the whole disc was.
+Item {
+    id: glow
+
+    // The disc's diameter, its place at rest in the card and how far it drifts either way.
+    property real size: 0
+    property real restX: 0
+    property real restY: 0
+    property real travelX: 0
+    property real travelY: 0
+    // Where the disc is now: within the travel of its place at rest.
+    property real discX: restX
+    property real discY: restY
+    property color color: "transparent"
+
+    readonly property var pieces: Glow.driftPieces(size, restX, restY, travelX, travelY, width, height)
+
+    anchors.fill: parent
+
+    // The core shows the disc's inside, which is the same wherever the disc has drifted: the disc
+    // it clips lies still at its place at rest.
+    Item {
+        objectName: "glowCore"
+        x: glow.pieces.core.x
+        y: glow.pieces.core.y
+        width: glow.pieces.core.width
+        height: glow.pieces.core.height
+        visible: width > 0 && height > 0
+        clip: true
+
+        Rectangle {
+            x: glow.restX - parent.x
+            y: glow.restY - parent.y
+            width: glow.size
+            height: glow.size
+            radius: glow.size / 2
+            color: glow.color
+        }
+    }
+
+    Repeater {
+        model: 4
+
+        Item {
+            required property int index
+            readonly property var piece: glow.pieces.strips[index]
+
+            objectName: "glowStrip" + index
+            x: piece.x
+            y: piece.y
+            width: piece.width
+            height: piece.height
+            visible: width > 0 && height > 0
+            clip: true
+
+            Rectangle {
+                x: glow.discX - parent.x
+                y: glow.discY - parent.y
+                width: glow.size
+                height: glow.size
+                radius: glow.size / 2
+                color: glow.color
+            }
+        }
+    }
+}

@@ -1,0 +1,156 @@
+#include <QGuiApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+#include <memory>
+
+// A drifting glow drawn in pieces shows the very pixels the whole disc clipped to its card
+// showed, at each place of its drift, on a card that lies between device pixels and has no whole
+// size, in the dark theme and the light one. The suite runs this at the scales 1, 1.25 and 1.5 (QT_SCALE_FACTOR), on
+// the software scene graph, where the pieces' edges are rounded to device pixels.
+class TestDriftingGlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void samePixels_data();
+    void samePixels();
+
+private:
+    QQmlEngine m_engine;
+    std::unique_ptr<QQuickWindow> m_window;
+};
+
+void TestDriftingGlow::initTestCase()
+{
+    QQmlComponent component(&m_engine);
+    component.setData(R"(
+        import QtQuick
+        import "qrc:/qt/qml/Pacefire/components"
+        Window {
+            id: win
+            width: 760; height: 420; visible: true; color: "#0b1118"
+            property bool pieces: false
+            property real size: 380
+            property real restX: 0
+            property real restY: 0
+            property real travelX: 0
+            property real travelY: 0
+            property real dx: 0
+            property real dy: 0
+            property real glowOpacity: 0.06
+            Rectangle {
+                id: card
+                objectName: "card"
+                x: 37.5; y: 33.25; width: 622.5; height: 230.75; radius: 22
+                color: "#111a22"; border.width: 1; border.color: "#1e2a36"
+                Item {
+                    anchors.fill: parent
+                    clip: true
+                    visible: !win.pieces
+                    Rectangle {
+                        x: Math.round(win.restX + win.dx); y: Math.round(win.restY + win.dy)
+                        width: win.size; height: win.size; radius: win.size / 2
+                        color: "#39ff88"; opacity: win.glowOpacity
+                    }
+                }
+                DriftingGlow {
+                    visible: win.pieces
+                    size: win.size
+                    restX: win.restX
+                    restY: win.restY
+                    travelX: win.travelX
+                    travelY: win.travelY
+                    discX: Math.round(win.restX + win.dx)
+                    discY: Math.round(win.restY + win.dy)
+                    color: "#39ff88"
+                    opacity: win.glowOpacity
+                }
+                Text { x: 200; y: 60; text: "149 tweaks ready to review"; color: "#e8eef4"; font.pixelSize: 18; font.bold: true }
+            }
+        }
+    )", QUrl(QStringLiteral("qrc:/fixture/DriftingGlowFixture.qml")));
+    m_window.reset(qobject_cast<QQuickWindow *>(component.create()));
+    QVERIFY2(m_window, qPrintable(component.errorString()));
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+}
+
+void TestDriftingGlow::samePixels_data()
+{
+    QTest::addColumn<qreal>("size");
+    QTest::addColumn<qreal>("restX");
+    QTest::addColumn<qreal>("restY");
+    QTest::addColumn<qreal>("travelX");
+    QTest::addColumn<qreal>("travelY");
+    QTest::addColumn<qreal>("glowOpacity");
+
+    // The card is 622.5 by 230.75: the dashboard's glows at its top left and bottom right, an
+    // optimization page's glow at its top right, and one larger than the card.
+    QTest::newRow("top left") << 380.0 << -140.0 << -140.0 << 8.0 << 5.0 << 0.06;
+    QTest::newRow("bottom right") << 350.0 << 622.5 - 160 << 230.75 - 160 << 6.0 << 4.0 << 0.05;
+    QTest::newRow("top right, light theme") << 380.0 << 622.5 - 150 << -120.0 << 8.0 << 5.0 << 0.03;
+    QTest::newRow("over the whole card") << 700.0 << -40.0 << -240.0 << 8.0 << 5.0 << 0.05;
+}
+
+void TestDriftingGlow::samePixels()
+{
+    QFETCH(qreal, size);
+    QFETCH(qreal, restX);
+    QFETCH(qreal, restY);
+    QFETCH(qreal, travelX);
+    QFETCH(qreal, travelY);
+    QFETCH(qreal, glowOpacity);
+    QQuickWindow *window = m_window.get();
+    window->setProperty("size", size);
+    window->setProperty("restX", restX);
+    window->setProperty("restY", restY);
+    window->setProperty("travelX", travelX);
+    window->setProperty("travelY", travelY);
+    window->setProperty("glowOpacity", glowOpacity);
+
+    // Both ends of the drift either way, and places between them.
+    const QList<QPointF> places{{-travelX, -travelY}, {travelX, travelY}, {-travelX, travelY}, {travelX, -travelY},
+                                {0, 0}, {travelX / 2 + 0.3, -travelY / 3}};
+    for (const QPointF &place : places) {
+        window->setProperty("dx", place.x());
+        window->setProperty("dy", place.y());
+        window->setProperty("pieces", false);
+        const QImage whole = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        window->setProperty("pieces", true);
+        const QImage pieces = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(pieces.size(), whole.size());
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < whole.height(); ++y) {
+            const QRgb *a = reinterpret_cast<const QRgb *>(whole.constScanLine(y));
+            const QRgb *b = reinterpret_cast<const QRgb *>(pieces.constScanLine(y));
+            for (int x = 0; x < whole.width(); ++x) {
+                const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                                        std::abs(qBlue(a[x]) - qBlue(b[x]))});
+                if (d > worst) {
+                    worst = d;
+                    at = QPoint(x, y);
+                }
+            }
+        }
+        // A seam or an overlap between pieces would show as a glow's worth (4 or more).
+        QVERIFY2(worst == 0, qPrintable(QStringLiteral("at drift (%1, %2): a channel differs by %3 at device pixel (%4, %5)")
+                                            .arg(place.x()).arg(place.y()).arg(worst).arg(at.x()).arg(at.y())));
+    }
+}
+
+int main(int argc, char **argv)
+{
+    // The renderer a host without graphics hardware draws with, whose rounding the pieces meet.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    TestDriftingGlow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_driftingglow.moc"
