@@ -13,9 +13,10 @@ import "glow.js" as Glow
 // or theme makes it do: the card's buttons, which clip their own content, were then drawn over the
 // window's header.
 //
-// Every piece is the disc drawn through a clip of its own, so that the pieces show the disc's own
-// pixels and meet as the software scene graph rounds clips. The glow's opacity is the item's own:
-// each piece is drawn at it, as the whole disc was.
+// Every piece is drawn through a clip of its own, so that the pieces meet as the software scene
+// graph rounds clips: each strip shows the disc, and the core a fill of its colour (the disc's
+// inside, without a further copy of its image, which the renderer keeps for each rectangle). The
+// glow's opacity is the item's own: each piece is drawn at it, as the whole disc was.
 Item {
     id: glow
 
@@ -34,8 +35,8 @@ Item {
 
     anchors.fill: parent
 
-    // The core shows the disc's inside, which is the same wherever the disc has drifted: the disc
-    // it clips lies still at its place at rest.
+    // The core shows the disc's inside, which is the same wherever the disc has drifted: one
+    // colour, drawn as a fill rather than as a further copy of the disc's image.
     Item {
         objectName: "glowCore"
         x: glow.pieces.core.x
@@ -46,11 +47,10 @@ Item {
         clip: true
 
         Rectangle {
-            x: glow.restX - parent.x
-            y: glow.restY - parent.y
-            width: glow.size
-            height: glow.size
-            radius: glow.size / 2
+            x: -1
+            y: -1
+            width: parent.width + 2
+            height: parent.height + 2
             color: glow.color
         }
     }
@@ -59,6 +59,8 @@ Item {
         model: 4
 
         Item {
+            id: strip
+
             required property int index
             readonly property var piece: glow.pieces.strips[index]
 
@@ -70,13 +72,19 @@ Item {
             visible: width > 0 && height > 0
             clip: true
 
-            Rectangle {
-                x: glow.discX - parent.x
-                y: glow.discY - parent.y
-                width: glow.size
-                height: glow.size
-                radius: glow.size / 2
-                color: glow.color
+            // Made only while the strip has room, and kept while its page is hidden: the renderer
+            // keeps an image of the whole disc for each copy it has drawn, for as long as the copy
+            // lives, and drawing that image anew would cost each showing of the page.
+            Loader {
+                active: strip.width > 0 && strip.height > 0
+                sourceComponent: Rectangle {
+                    x: glow.discX - strip.x
+                    y: glow.discY - strip.y
+                    width: glow.size
+                    height: glow.size
+                    radius: glow.size / 2
+                    color: glow.color
+                }
             }
         }
     }

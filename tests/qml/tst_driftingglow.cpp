@@ -7,10 +7,11 @@
 
 #include <memory>
 
-// A drifting glow drawn in pieces shows the very pixels the whole disc clipped to its card
-// showed, at each place of its drift, on a card that lies between device pixels and has no whole
-// size, in the dark theme and the light one. The suite runs this at the scales 1, 1.25 and 1.5 (QT_SCALE_FACTOR), on
-// the software scene graph, where the pieces' edges are rounded to device pixels.
+// A drifting glow drawn in pieces shows what the whole disc clipped to its card showed, to a
+// step of a colour channel, at each place of its drift, on a card that lies between device pixels
+// and has no whole size, in the dark theme and the light one. The suite runs this at the scales 1,
+// 1.25 and 1.5 (QT_SCALE_FACTOR), on the software scene graph, where the pieces' edges are rounded
+// to device pixels.
 class TestDriftingGlow : public QObject
 {
     Q_OBJECT
@@ -59,6 +60,7 @@ void TestDriftingGlow::initTestCase()
                     }
                 }
                 DriftingGlow {
+                    objectName: "glow"
                     visible: win.pieces
                     size: win.size
                     restX: win.restX
@@ -113,6 +115,24 @@ void TestDriftingGlow::samePixels()
     window->setProperty("travelY", travelY);
     window->setProperty("glowOpacity", glowOpacity);
 
+    // Only a strip with room holds a copy of the disc: the renderer keeps an image of the whole
+    // disc for each copy.
+    QQuickItem *glow = window->findChild<QQuickItem *>(QStringLiteral("glow"));
+    QVERIFY(glow);
+    int strips = 0;
+    int discs = 0;
+    QList<QQuickItem *> items = glow->childItems();
+    while (!items.isEmpty()) {
+        QQuickItem *item = items.takeLast();
+        items += item->childItems();
+        if (item->objectName().startsWith(QLatin1String("glowStrip")) && item->width() > 0 && item->height() > 0)
+            ++strips;
+        if (item->inherits("QQuickRectangle") && item->property("radius").toReal() > 0)
+            ++discs;
+    }
+    QVERIFY(strips >= 1);
+    QCOMPARE(discs, strips);
+
     // Both ends of the drift either way, and places between them.
     const QList<QPointF> places{{-travelX, -travelY}, {travelX, travelY}, {-travelX, travelY}, {travelX, -travelY},
                                 {0, 0}, {travelX / 2 + 0.3, -travelY / 3}};
@@ -138,8 +158,10 @@ void TestDriftingGlow::samePixels()
                 }
             }
         }
-        // A seam or an overlap between pieces would show as a glow's worth (4 or more).
-        QVERIFY2(worst == 0, qPrintable(QStringLiteral("at drift (%1, %2): a channel differs by %3 at device pixel (%4, %5)")
+        // The core is a fill of the disc's colour, which the raster engine may round one step of a
+        // channel away from the disc's image; a seam or an overlap between pieces would show as a
+        // glow's worth (4 or more).
+        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("at drift (%1, %2): a channel differs by %3 at device pixel (%4, %5)")
                                             .arg(place.x()).arg(place.y()).arg(worst).arg(at.x()).arg(at.y())));
     }
 }
