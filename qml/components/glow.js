@@ -11,10 +11,10 @@
 // `areaWidth` by `areaHeight`, and no piece reaches past it. The core lies inside the square
 // inscribed in the disc at every place of the drift (and a pixel more for its rounding to whole
 // pixels), clear of the disc's antialiased rim. Each piece is drawn through a clip, which the
-// software scene graph rounds to whole pixels of the card's coordinates: every edge of a piece is
-// therefore a whole number of pixels from the card's, or the card's own far edge, so that two
-// pieces round their shared edge alike and the pieces end where the card's clip ended. Each piece
-// is { x, y, width, height }; an empty one has no width or no height.
+// software scene graph rounds to whole pixels of the window before it scales them to the screen:
+// every edge of a piece is therefore a whole number of pixels from the card's edge, or the card's
+// own far edge, so that two pieces round their shared edge alike and the pieces end where the
+// card's clip ended. Each piece is { x, y, width, height }; an empty one has no width or no height.
 function driftPieces(size, restX, restY, travelX, travelY, areaWidth, areaHeight) {
     const none = { x: 0, y: 0, width: 0, height: 0 }
     const r = size / 2
