@@ -29,29 +29,11 @@ Rectangle {
     opacity: advRoot.pageEntryProgress
     transform: Translate { y: (1 - advRoot.pageEntryProgress) * 20 }
 
-    DriftingGlow {
-        size: 380
-        restX: hero.width - 150
-        restY: -120
-        travelX: 8
-        travelY: 5
-        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-        // repaints nothing, as the glow would be drawn in the same place.
-        discX: Math.round(restX + 8 * Math.sin(hero.phase))
-        discY: Math.round(restY + 5 * Math.cos(hero.phase))
-        color: window.neonCyan
-        opacity: window.isDark ? 0.06 : 0.03
-    }
-    DriftingGlow {
-        size: 300
-        restX: -100
-        restY: hero.height - 150
-        travelX: 6
-        travelY: 4
-        discX: Math.round(restX + 6 * Math.cos(hero.phase))
-        discY: Math.round(restY + 4 * Math.sin(hero.phase))
-        color: window.warning
-        opacity: window.isDark ? 0.04 : 0.02
+    CornerGlows {
+        phase: hero.phase
+        topColor: window.neonCyan
+        bottomColor: window.warning
+        bottomOpacity: window.isDark ? 0.04 : 0.02
     }
 
     Rectangle {

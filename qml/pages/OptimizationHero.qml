@@ -33,29 +33,10 @@ Rectangle {
     opacity: optRoot.pageEntryProgress
     transform: Translate { y: (1 - optRoot.pageEntryProgress) * 20 }
 
-    DriftingGlow {
-        size: 380
-        restX: hero.width - 150
-        restY: -120
-        travelX: 8
-        travelY: 5
-        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-        // repaints nothing, as the glow would be drawn in the same place.
-        discX: Math.round(restX + 8 * Math.sin(2 * Math.PI * optRoot.pulseValue))
-        discY: Math.round(restY + 5 * Math.cos(2 * Math.PI * optRoot.pulseValue))
-        color: window.neonGreen
-        opacity: window.isDark ? 0.06 : 0.03
-    }
-    DriftingGlow {
-        size: 300
-        restX: -100
-        restY: hero.height - 150
-        travelX: 6
-        travelY: 4
-        discX: Math.round(restX + 6 * Math.cos(2 * Math.PI * optRoot.pulseValue))
-        discY: Math.round(restY + 4 * Math.sin(2 * Math.PI * optRoot.pulseValue))
-        color: window.neonCyan
-        opacity: window.isDark ? 0.05 : 0.025
+    CornerGlows {
+        phase: 2 * Math.PI * optRoot.pulseValue
+        topColor: window.neonGreen
+        bottomColor: window.neonCyan
     }
 
     // ---- Undo of the last optimization ----
