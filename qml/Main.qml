@@ -788,6 +788,7 @@ ApplicationWindow {
             ColorAnimation { duration: 300 }
         }
 
+        CardInterior {}
         Rectangle {
             x: -260
             y: -300

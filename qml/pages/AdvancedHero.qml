@@ -29,6 +29,7 @@ Rectangle {
     opacity: advRoot.pageEntryProgress
     transform: Translate { y: (1 - advRoot.pageEntryProgress) * 20 }
 
+    CardInterior {}
     CornerGlows {
         phase: hero.phase
         topColor: window.neonCyan

@@ -21,6 +21,7 @@ Rectangle {
     opacity: gbRoot.pageEntryProgress
     transform: Translate { y: (1 - gbRoot.pageEntryProgress) * 20 }
 
+    CardInterior {}
     CornerGlows {
         phase: 2 * Math.PI * hero.p
         topColor: window.neonGreen

@@ -23,6 +23,7 @@ ColumnLayout {
         opacity: cleanRoot.pageEntryProgress
         transform: Translate { y: (1 - cleanRoot.pageEntryProgress) * 20 }
 
+        CardInterior {}
         CornerGlows {
             phase: 2 * Math.PI * cleanRoot.pulseValue
             topColor: window.neonCyan

@@ -36,6 +36,7 @@ Rectangle {
     opacity: dashRoot.pageEntryProgress
     transform: Translate { y: (1 - dashRoot.pageEntryProgress) * 20 }
 
+    CardInterior {}
     DriftingGlow {
         size: 380
         restX: -140

@@ -33,6 +33,7 @@ Rectangle {
     opacity: optRoot.pageEntryProgress
     transform: Translate { y: (1 - optRoot.pageEntryProgress) * 20 }
 
+    CardInterior {}
     CornerGlows {
         phase: 2 * Math.PI * optRoot.pulseValue
         topColor: window.neonGreen

@@ -23,6 +23,7 @@ Rectangle {
     opacity: recRoot.pageEntryProgress
     transform: Translate { y: (1 - recRoot.pageEntryProgress) * 20 }
 
+    CardInterior {}
     CornerGlows {
         phase: hero.phase
         topColor: window.neonCyan

@@ -15,6 +15,10 @@ Rectangle {
     readonly property bool sweeping: sweep.running
 
     opacity: 0.3
+    // Until the highlight has come onto the button (at pos -0.1), all three stops lie at its left
+    // edge and the overlay shows nothing: it is then left out of the scene, and a step of what
+    // moves beneath it does not repaint it.
+    visible: pos > -0.1
     gradient: Gradient {
         orientation: Gradient.Horizontal
         GradientStop { position: 0; color: "transparent" }

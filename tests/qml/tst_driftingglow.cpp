@@ -9,9 +9,10 @@
 
 // A drifting glow drawn in pieces shows what the whole disc clipped to its card showed, to a
 // step of a colour channel, at each place of its drift, on a card that lies between device pixels
-// and has no whole size, in the dark theme and the light one. The suite runs this at the scales 1,
-// 1.25 and 1.5 (QT_SCALE_FACTOR), on the software scene graph, where the pieces' edges are rounded
-// to device pixels.
+// and has no whole size, in the dark theme and the light one; and the card's interior drawn again
+// as an opaque cross shows exactly what the card showed without it. The suite runs this at the
+// scales 1, 1.25 and 1.5 (QT_SCALE_FACTOR), on the software scene graph, where the pieces' edges
+// are rounded to device pixels.
 class TestDriftingGlow : public QObject
 {
     Q_OBJECT
@@ -20,8 +21,12 @@ private slots:
     void initTestCase();
     void samePixels_data();
     void samePixels();
+    void interiorSamePixels_data();
+    void interiorSamePixels();
 
 private:
+    static int worstChannel(const QImage &a, const QImage &b, QPoint *at);
+
     QQmlEngine m_engine;
     std::unique_ptr<QQuickWindow> m_window;
 };
@@ -44,11 +49,15 @@ void TestDriftingGlow::initTestCase()
             property real dx: 0
             property real dy: 0
             property real glowOpacity: 0.06
+            property color cardColor: "#111a22"
+            property real cardOpacity: 1
             Rectangle {
                 id: card
                 objectName: "card"
                 x: 37.5; y: 33.25; width: 622.5; height: 230.75; radius: 22
-                color: "#111a22"; border.width: 1; border.color: "#1e2a36"
+                color: win.cardColor; border.width: 1; border.color: "#1e2a36"
+                opacity: win.cardOpacity
+                CardInterior { objectName: "interior" }
                 Item {
                     anchors.fill: parent
                     clip: true
@@ -144,26 +153,82 @@ void TestDriftingGlow::samePixels()
         window->setProperty("pieces", true);
         const QImage pieces = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(pieces.size(), whole.size());
-        int worst = 0;
         QPoint at;
-        for (int y = 0; y < whole.height(); ++y) {
-            const QRgb *a = reinterpret_cast<const QRgb *>(whole.constScanLine(y));
-            const QRgb *b = reinterpret_cast<const QRgb *>(pieces.constScanLine(y));
-            for (int x = 0; x < whole.width(); ++x) {
-                const int d = std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
-                                        std::abs(qBlue(a[x]) - qBlue(b[x]))});
-                if (d > worst) {
-                    worst = d;
-                    at = QPoint(x, y);
-                }
-            }
-        }
+        const int worst = worstChannel(whole, pieces, &at);
         // The core is a fill of the disc's colour, which the raster engine may round one step of a
         // channel away from the disc's image; a seam or an overlap between pieces would show as a
         // glow's worth (4 or more).
         QVERIFY2(worst <= 1, qPrintable(QStringLiteral("at drift (%1, %2): a channel differs by %3 at device pixel (%4, %5)")
                                             .arg(place.x()).arg(place.y()).arg(worst).arg(at.x()).arg(at.y())));
     }
+}
+
+// The largest difference of a colour channel between two grabs of the same size, and where.
+int TestDriftingGlow::worstChannel(const QImage &a, const QImage &b, QPoint *at)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            const int d = std::max({std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                                    std::abs(qBlue(p[x]) - qBlue(q[x]))});
+            if (d > worst) {
+                worst = d;
+                *at = QPoint(x, y);
+            }
+        }
+    }
+    return worst;
+}
+
+void TestDriftingGlow::interiorSamePixels_data()
+{
+    QTest::addColumn<QString>("cardColor");
+    QTest::addColumn<qreal>("cardOpacity");
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("dark card") << QStringLiteral("#111a22") << 1.0 << true;
+    QTest::newRow("light card") << QStringLiteral("#ffffff") << 1.0 << true;
+    // Faded, or of a translucent colour, the card would get the cross's colour twice.
+    QTest::newRow("fading card") << QStringLiteral("#111a22") << 0.5 << false;
+    QTest::newRow("translucent card") << QStringLiteral("#80111a22") << 1.0 << false;
+}
+
+// The cross over the card's inside, behind the glow and the text, against the card without it.
+void TestDriftingGlow::interiorSamePixels()
+{
+    QFETCH(QString, cardColor);
+    QFETCH(qreal, cardOpacity);
+    QFETCH(bool, shown);
+    QQuickWindow *window = m_window.get();
+    window->setProperty("size", 380.0);
+    window->setProperty("restX", -140.0);
+    window->setProperty("restY", -140.0);
+    window->setProperty("dx", 3.0);
+    window->setProperty("dy", -2.0);
+    window->setProperty("pieces", true);
+    window->setProperty("cardColor", QColor(cardColor));
+    window->setProperty("cardOpacity", cardOpacity);
+    QQuickItem *card = window->findChild<QQuickItem *>(QStringLiteral("card"));
+    QQuickItem *interior = window->findChild<QQuickItem *>(QStringLiteral("interior"));
+    QVERIFY(card && interior);
+    QCOMPARE(interior->isVisible(), shown);
+
+    const QImage with = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    interior->setParentItem(nullptr);
+    const QImage without = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    interior->setParentItem(card);
+    interior->stackBefore(card->childItems().constFirst());
+    QCOMPARE(card->childItems().constFirst(), interior);
+    window->setProperty("cardColor", QColor(QStringLiteral("#111a22")));
+    window->setProperty("cardOpacity", 1.0);
+
+    QCOMPARE(with.size(), without.size());
+    QPoint at;
+    const int worst = worstChannel(with, without, &at);
+    QVERIFY2(worst == 0, qPrintable(QStringLiteral("a channel differs by %1 at device pixel (%2, %3)")
+                                        .arg(worst).arg(at.x()).arg(at.y())));
 }
 
 int main(int argc, char **argv)

@@ -682,11 +682,16 @@ TestCase {
         tryVerify(function () { return ambientTickSpy.count >= 25 }, testCase.patience)
         verify(shimmerSteps.count > 0, "the highlight sweeps")
         verify(shimmerSteps.count <= ambientTickSpy.count + 1, shimmerSteps.count + " steps for " + ambientTickSpy.count + " ticks")
+        tryVerify(function () { return shimmer.pos > -0.1 && shimmer.pos < 1 }, testCase.patience)
+        verify(shimmer.visible, "the highlight on the button shows")
         window.uiAnimationsEnabled = false
         verify(!shimmer.sweeping, "animations off stop the sweep")
+        verify(shimmer.visible, "a stopped highlight stays where it is")
         window.uiAnimationsEnabled = true
         verify(shimmer.sweeping)
         compare(shimmer.pos, -0.2, "a new sweep starts from the left")
+        // Off the button's left edge the highlight shows nothing, and the overlay is out of the scene.
+        verify(!shimmer.visible)
         mouseMove(dash, 5, 5)
         tryCompare(shimmer, "sweeping", false, testCase.patience)
     }
