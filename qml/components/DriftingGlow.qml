@@ -35,6 +35,14 @@ Item {
 
     anchors.fill: parent
 
+    // Where the disc is, shared by all its copies: a step of the drift sets two numbers, where a
+    // binding for each copy's place would be worked out again for every copy.
+    Translate {
+        id: drift
+        x: glow.discX
+        y: glow.discY
+    }
+
     // The core shows the disc's inside, which is the same wherever the disc has drifted: one
     // colour, drawn as a fill rather than as a further copy of the disc's image.
     Item {
@@ -78,8 +86,9 @@ Item {
             Loader {
                 active: strip.width > 0 && strip.height > 0
                 sourceComponent: Rectangle {
-                    x: glow.discX - strip.x
-                    y: glow.discY - strip.y
+                    x: -strip.x
+                    y: -strip.y
+                    transform: drift
                     width: glow.size
                     height: glow.size
                     radius: glow.size / 2
