@@ -18,10 +18,7 @@ Item {
         restY: -120
         travelX: 8
         travelY: 5
-        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-        // repaints nothing, as the glow would be drawn in the same place.
-        discX: Math.round(restX + 8 * Math.sin(glows.phase))
-        discY: Math.round(restY + 5 * Math.cos(glows.phase))
+        phase: glows.phase
         color: glows.topColor
         opacity: window.isDark ? 0.06 : 0.03
     }
@@ -31,8 +28,8 @@ Item {
         restY: glows.height - 150
         travelX: 6
         travelY: 4
-        discX: Math.round(restX + 6 * Math.cos(glows.phase))
-        discY: Math.round(restY + 4 * Math.sin(glows.phase))
+        phase: glows.phase
+        crosswise: true
         color: glows.bottomColor
         opacity: glows.bottomOpacity
     }

@@ -26,9 +26,13 @@ Item {
     property real restY: 0
     property real travelX: 0
     property real travelY: 0
+    // The pulse it drifts on, in radians: across the travel on the phase's sine in x and its cosine
+    // in y, or the other way round where `crosswise`.
+    property real phase: 0
+    property bool crosswise: false
     // Where the disc is now: within the travel of its place at rest.
-    property real discX: restX
-    property real discY: restY
+    property real discX: Glow.driftPlace(restX, travelX, phase, crosswise)
+    property real discY: Glow.driftPlace(restY, travelY, phase, !crosswise)
     property color color: "transparent"
 
     readonly property var pieces: Glow.driftPieces(size, restX, restY, travelX, travelY, width, height)

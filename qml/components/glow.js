@@ -52,3 +52,10 @@ function driftPieces(size, restX, restY, travelX, travelY, areaWidth, areaHeight
         ]
     }
 }
+
+// Where a drifting disc stands at `phase` (radians) along one axis: `travel` either way of `rest`,
+// on the sine of the phase, or on its cosine where `onCosine`; in whole pixels, as a step that
+// moves the disc by less than a pixel would repaint it in the same place.
+function driftPlace(rest, travel, phase, onCosine) {
+    return Math.round(rest + travel * (onCosine ? Math.cos(phase) : Math.sin(phase)))
+}

@@ -43,10 +43,7 @@ Rectangle {
         restY: -140
         travelX: 8
         travelY: 5
-        // In whole pixels: a step of the pulse that moves the glow by less than a pixel
-        // repaints nothing, as the glow would be drawn in the same place.
-        discX: Math.round(restX + 8 * Math.sin(hero.drift))
-        discY: Math.round(restY + 5 * Math.cos(hero.drift))
+        phase: hero.drift
         color: window.neonGreen
         opacity: window.isDark ? 0.06 : 0.03
     }
@@ -56,8 +53,8 @@ Rectangle {
         restY: hero.height - 160
         travelX: 6
         travelY: 4
-        discX: Math.round(restX + 6 * Math.cos(hero.drift))
-        discY: Math.round(restY + 4 * Math.sin(hero.drift))
+        phase: hero.drift
+        crosswise: true
         color: window.neonCyan
         opacity: window.isDark ? 0.05 : 0.025
     }

@@ -512,6 +512,23 @@ TestCase {
         compare(SidebarRules.autoClickerBadge(data.page, data.clicker), data.badge)
     }
 
+    // Where a drifting glow stands: its travel either way, on the phase's sine or cosine, in whole
+    // pixels. At the pulse's start the recovery card's top glow stands at (W - 150, -115).
+    function test_driftPlace_data() {
+        return [
+            { tag: "sine at the start", rest: 472.5, travel: 8, phase: 0, onCosine: false, place: 473 },
+            { tag: "cosine at the start", rest: -120, travel: 5, phase: 0, onCosine: true, place: -115 },
+            { tag: "sine at a quarter", rest: -140, travel: 8, phase: Math.PI / 2, onCosine: false, place: -132 },
+            { tag: "cosine at a quarter", rest: -140, travel: 5, phase: Math.PI / 2, onCosine: true, place: -140 },
+            { tag: "sine at three quarters", rest: 100, travel: 6, phase: 3 * Math.PI / 2, onCosine: false, place: 94 },
+            { tag: "less than a pixel rounds away", rest: 10, travel: 4, phase: 0.1, onCosine: false, place: 10 },
+        ]
+    }
+
+    function test_driftPlace(data) {
+        compare(Glow.driftPlace(data.rest, data.travel, data.phase, data.onCosine), data.place)
+    }
+
     // The pieces of a drifting glow: together they cover, once, all of the card the disc can
     // reach; the core lies inside the disc wherever it drifts, clear of its rim; every edge is a
     // whole pixel from the card's, or the card's far edge. The cards: the dashboard's (722 by 230)
