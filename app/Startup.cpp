@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/IdleGarbageCollector.h"
+#include "app/IncubationPacer.h"
 #include "app/NativeSplash.h"
 #include "app/PressHoverRefresh.h"
 #include "app/SingleInstanceGuard.h"
@@ -270,7 +271,13 @@ int qMain(int argc, char **argv)
         && platform::HostGraphics::rendersInSoftware(platform::HostGraphics::readFacts()))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
+    // Made before the engine, which keeps a pointer to it until the engine is gone. A slice, with
+    // the object that ends it past its time (a card of a list, a page's last bindings), stays
+    // well within a frame; shorter slices let more frames of the page in the making be drawn,
+    // and the page takes longer to build.
+    IncubationPacer incubation(std::chrono::milliseconds(5));
     QQmlApplicationEngine engine;
+    engine.setIncubationController(&incubation);
     engine.addImageProvider(QStringLiteral("exeicon"), new ExecutableIconProvider);
     QQmlContext *context = engine.rootContext();
     context->setContextProperty(QStringLiteral("backend"), &backend);

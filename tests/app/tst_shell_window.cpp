@@ -9,12 +9,14 @@
 // output). With PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
 #include "app/IdleGarbageCollector.h"
+#include "app/IncubationPacer.h"
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "platform/WinPath.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QDir>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -182,6 +184,19 @@ void startDriver()
         if (collector->collections() == before)
             return driver->waitingFor(QStringLiteral("a collection after the input"));
         return !collector->pending();
+    });
+    // What the window builds asynchronously (the pages built ahead) the program's pacer builds, in
+    // slices with the event loop between them; once the pages are built it rests.
+    driver->addStep(QStringLiteral("the pages are built in slices, and the builder rests after them"), [driver] {
+        QQmlEngine *engine = qmlEngine(driver->window());
+        auto *pacer = engine ? dynamic_cast<IncubationPacer *>(engine->incubationController()) : nullptr;
+        if (!pacer) {
+            driver->fail(QStringLiteral("the engine builds with another incubation controller"));
+            return true;
+        }
+        if (pacer->incubatingObjectCount() > 0)
+            return driver->waitingFor(QStringLiteral("the pages built ahead"));
+        return !pacer->isPacing();
     });
     // A pointer resting on the dashboard's full optimization button: its highlight steps on the
     // window's ambient clock, so the window draws about as often as the clock ticks rather than
