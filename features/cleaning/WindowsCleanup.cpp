@@ -455,6 +455,7 @@ void WindowsCleanup::startWorker(bool purge, const QStringList &ids)
         m_run.reset();
         m_statusCode = QStringLiteral("startFailed");
     }
+    m_itemsChangePending = false;
     emit itemsChanged();
     emit stateChanged();
     emit progressChanged();
@@ -488,13 +489,39 @@ void WindowsCleanup::applyItemUpdate(qint32 generation, const QString &id, const
     if (reportedBytes != -2)
         item->reportedBytes = reportedBytes;
     item->fraction = fraction;
-    emit itemsChanged();
+    itemsChangedSoon();
+}
+
+void WindowsCleanup::itemsChangedSoon()
+{
+    // A scan's handlers report one after another faster than the window takes in the list of
+    // every item that each report hands it anew: the reports queued meanwhile are applied in one
+    // pass of the event loop, and telling the window after each one held the GUI thread for the
+    // whole burst (28 reports, 25 ms). The reports already queued are applied before this.
+    if (m_itemsChangePending)
+        return;
+    m_itemsChangePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Already told, at the end of the run or with a later change.
+            if (!m_itemsChangePending)
+                return;
+            m_itemsChangePending = false;
+            emit itemsChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void WindowsCleanup::finishRun(qint32 generation, bool purge, bool cancelled, qint64 measuredBytes)
 {
     if (generation != m_runGeneration)
         return;
+    // What the run's last reports changed is told before the run's end.
+    if (m_itemsChangePending) {
+        m_itemsChangePending = false;
+        emit itemsChanged();
+    }
     m_progress = 1.0;
     m_currentId.clear();
     if (!purge) {

@@ -107,6 +107,8 @@ private:
     void applyItemUpdate(qint32 generation, const QString &id, const QString &state, qint64 bytes, qint64 freedBytes,
                          qint64 reportedBytes, double fraction);
     void finishRun(qint32 generation, bool purge, bool cancelled, qint64 measuredBytes);
+    // The items changed: told once for all the updates that reach the GUI thread together.
+    void itemsChangedSoon();
     void onAbandonedPurgeEnded();
     int abandonedPurges() const;
 
@@ -127,6 +129,7 @@ private:
     bool m_elevated = false;
     bool m_collapsed = false;
     bool m_rescanPending = false;
+    bool m_itemsChangePending = false;
     WindowsCleanupConfig m_config;
     // Held for the service's life: a settings object that goes out of scope writes out what
     // every other one in the process has pending for the same file.

@@ -42,6 +42,7 @@ private slots:
     void cancelGrace();
     void purgeProgressWithoutATotal();
     void updatesOfAnEarlierRun();
+    void reportsThatArriveTogether();
     void hungScanHandlerRunsOnlyOnce();
     void hungPurgeHandler();
     void destroyedWhileThreadsPost();
@@ -719,6 +720,50 @@ void TestWindowsCleanup::updatesOfAnEarlierRun()
     QCOMPARE(service.phase(), QStringLiteral("scanned"));
     QCOMPARE(service.progress(), 1.0);
     QCOMPARE(service.lastResult(), QVariantMap());
+}
+
+// A scan's reports that reach the GUI thread together are told to the window once, with what the
+// last of them left, and before the run's end.
+void TestWindowsCleanup::reportsThatArriveTogether()
+{
+    TestMachine machine;
+    Handlers handlers(machine);
+    handlers.keepOnly({QStringLiteral("Setup Log Files"), QStringLiteral("Old ChkDsk Files"), QStringLiteral("Language Pack")});
+    handlers.script(QStringLiteral("Setup Log Files"), {{"bytes", 1000}});
+    handlers.script(QStringLiteral("Old ChkDsk Files"), {{"bytes", 2000}});
+    handlers.script(QStringLiteral("Language Pack"), {{"bytes", 4096}});
+    // The worker runs to its end before the GUI thread takes in anything it posted; the threads
+    // it starts for the handlers start as they do.
+    auto held = std::make_shared<std::function<void()>>();
+    auto holdNext = std::make_shared<std::atomic<bool>>(true);
+    WindowsCleanupConfig config;
+    config.startThread = [held, holdNext](std::function<void()> body) {
+        if (!holdNext->exchange(false))
+            return WindowsCleanupConfig::startDetachedThread(std::move(body));
+        *held = std::move(body);
+        return true;
+    };
+    WindowsCleanup service(config);
+    QVERIFY(service.scan());
+    QVERIFY(*held);
+    std::thread worker(std::exchange(*held, {}));
+    worker.join();
+
+    QSignalSpy itemsChanged(&service, &WindowsCleanup::itemsChanged);
+    bool toldBeforeTheEnd = false;
+    connect(&service, &WindowsCleanup::stateChanged, this, [&] {
+        if (!service.busy())
+            toldBeforeTheEnd = itemsChanged.count() > 0;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!service.busy(), kPatienceMs);
+    QCoreApplication::sendPostedEvents();
+    // Each of the three handlers reported its start and its size: six reports, one telling.
+    QCOMPARE(itemsChanged.count(), 1);
+    QVERIFY(toldBeforeTheEnd);
+    QCOMPARE(stateOf(service, "setupLogs"), QStringLiteral("ready"));
+    QCOMPARE(bytesOf(service, "setupLogs"), 1000);
+    QCOMPARE(bytesOf(service, "chkdsk"), 2000);
+    QCOMPARE(bytesOf(service, "languagePack"), 4096);
 }
 
 void TestWindowsCleanup::hungScanHandlerRunsOnlyOnce()
