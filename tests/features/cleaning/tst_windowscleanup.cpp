@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -165,6 +166,19 @@ QJsonObject result(const char *code)
 [[nodiscard]] bool scanToEnd(WindowsCleanup &service)
 {
     return service.scan() && QTest::qWaitFor([&] { return !service.busy(); }, kPatienceMs);
+}
+
+// A start of threads that, while `holdNext` is set, keeps the next body in `held` instead of
+// starting it (and says it started, or not, as `saysStarted`); every other body starts.
+std::function<bool(std::function<void()>)> holdingStart(std::shared_ptr<std::function<void()>> held,
+                                                        std::shared_ptr<std::atomic<bool>> holdNext, bool saysStarted)
+{
+    return [held, holdNext, saysStarted](std::function<void()> body) {
+        if (!holdNext->exchange(false))
+            return WindowsCleanupConfig::startDetachedThread(std::move(body));
+        *held = std::move(body);
+        return saysStarted;
+    };
 }
 
 // The items as they were when the purge ended, before the scan that follows it changes them.
@@ -684,12 +698,7 @@ void TestWindowsCleanup::updatesOfAnEarlierRun()
     auto held = std::make_shared<std::function<void()>>();
     auto holdNext = std::make_shared<std::atomic<bool>>(false);
     WindowsCleanupConfig config;
-    config.startThread = [held, holdNext](std::function<void()> body) {
-        if (!holdNext->exchange(false))
-            return WindowsCleanupConfig::startDetachedThread(std::move(body));
-        *held = std::move(body);
-        return false;
-    };
+    config.startThread = holdingStart(held, holdNext, false);
     WindowsCleanup service(config);
     QVERIFY(scanToEnd(service));
     holdNext->store(true);
@@ -735,14 +744,8 @@ void TestWindowsCleanup::reportsThatArriveTogether()
     // The worker runs to its end before the GUI thread takes in anything it posted; the threads
     // it starts for the handlers start as they do.
     auto held = std::make_shared<std::function<void()>>();
-    auto holdNext = std::make_shared<std::atomic<bool>>(true);
     WindowsCleanupConfig config;
-    config.startThread = [held, holdNext](std::function<void()> body) {
-        if (!holdNext->exchange(false))
-            return WindowsCleanupConfig::startDetachedThread(std::move(body));
-        *held = std::move(body);
-        return true;
-    };
+    config.startThread = holdingStart(held, std::make_shared<std::atomic<bool>>(true), true);
     WindowsCleanup service(config);
     QVERIFY(service.scan());
     QVERIFY(*held);
