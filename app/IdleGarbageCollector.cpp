@@ -1,5 +1,7 @@
 #include "app/IdleGarbageCollector.h"
 
+#include "platform/ProcessHeap.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QQuickWindow>
@@ -66,6 +68,16 @@ void IdleGarbageCollector::onQuiet()
     }
     m_pending = false;
     m_collect();
+    // The script engine deletes the objects it let go on the event loop's next turn, and each
+    // deletion frees memory of its own: the heap is tidied once they are, behind them in the queue.
+    m_settling = true;
+    QMetaObject::invokeMethod(this, &IdleGarbageCollector::afterCollection, Qt::QueuedConnection);
+}
+
+void IdleGarbageCollector::afterCollection()
+{
+    platform::ProcessHeap::settle();
+    m_settling = false;
     ++m_collections;
     emit collected();
 }

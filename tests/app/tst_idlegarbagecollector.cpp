@@ -149,8 +149,18 @@ void TestIdleGarbageCollector::collectsTheEnginesGarbage()
     QJSEngine::setObjectOwnership(garbage, QJSEngine::JavaScriptOwnership);
     engine.newQObject(garbage);
     auto *collector = new IdleGarbageCollector(m_window.get(), [&engine] { engine.collectGarbage(); }, kQuiet);
+    // The engine deletes what it collected on the event loop's next turn; the collection is told
+    // done, and waited for no more, only once it has.
+    bool deletedWhenTold = false;
+    bool pendingWhenTold = true;
+    connect(collector, &IdleGarbageCollector::collected, this, [&] {
+        deletedWhenTold = garbage.isNull();
+        pendingWhenTold = collector->pending();
+    });
     collector->noteActivity();
-    QTRY_VERIFY(garbage.isNull());
+    QTRY_COMPARE(collector->collections(), 1);
+    QVERIFY(deletedWhenTold);
+    QVERIFY(!pendingWhenTold);
 }
 
 QTEST_MAIN(TestIdleGarbageCollector)
