@@ -179,10 +179,9 @@ ModalDialog {
                     Layout.preferredWidth: Math.max(180, restartLabel.implicitWidth + 32)
                     Layout.preferredHeight: 38
                     radius: 10
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.warning }
-                        GradientStop { position: 1; color: Palette.withAlpha(window.warning, 0.7) }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.warning, Palette.withAlpha(window.warning, 0.7)]
                     }
 
                     Text {

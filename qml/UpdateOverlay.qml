@@ -262,10 +262,9 @@ ModalDialog {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 48
                     radius: 14
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.neonGreen }
-                        GradientStop { position: 1; color: window.neonCyan }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.neonGreen, window.neonCyan]
                     }
 
                     Text {

@@ -26,10 +26,9 @@ Rectangle {
     radius: 10
     opacity: enabled ? 1 : 0.45
     scale: !enabled ? 1 : (buttonMa.pressed ? 0.97 : (buttonMa.containsMouse ? 1.015 : 1))
-    gradient: Gradient {
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: window.neonCyan }
-        GradientStop { position: 1; color: window.neonGreen }
+    color: "transparent"
+    GradientFill {
+        colors: [window.neonCyan, window.neonGreen]
     }
 
     Behavior on scale {

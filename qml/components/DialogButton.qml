@@ -27,10 +27,9 @@ Rectangle {
     activeFocusOnTab: true
     // One gradient for both kinds: a plain button's two stops share its fill colour. (A gradient
     // object picked per button by a binding is drawn for the first button only.)
-    gradient: Gradient {
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: btn.primary ? btn.fillFrom : btn.plainFill }
-        GradientStop { position: 1; color: btn.primary ? btn.fillTo : btn.plainFill }
+    color: "transparent"
+    GradientFill {
+        colors: [btn.primary ? btn.fillFrom : btn.plainFill, btn.primary ? btn.fillTo : btn.plainFill]
     }
     border.width: activeFocus ? 2 : (primary ? 0 : 1)
     border.color: activeFocus ? focusBorder : window.borderSubtle

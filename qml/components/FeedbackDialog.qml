@@ -205,10 +205,9 @@ ModalDialog {
             anchors.rightMargin: card.radius
             height: 4
             radius: 2
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: window.neonGreen }
-                GradientStop { position: 1; color: window.neonCyan }
+            color: "transparent"
+            GradientFill {
+                colors: [window.neonGreen, window.neonCyan]
             }
         }
 

@@ -21,12 +21,10 @@ Rectangle {
     implicitHeight: 50
     implicitWidth: lbl.implicitWidth + 56
     radius: 14
-    // Under the gradient the primary fill is opaque: Qt Quick draws no gradient over a transparent
-    // colour.
-    color: primary ? window.neonGreen : window.bgElevated
+    // The primary face is the gradient below.
+    color: primary ? "transparent" : window.bgElevated
     border.width: primary ? 0 : 1
     border.color: window.borderActive
-    gradient: primary ? accentGradient : null
 
     readonly property real _pressedScale: 0.93
 
@@ -43,11 +41,9 @@ Rectangle {
         }
     }
 
-    Gradient {
-        id: accentGradient
-        orientation: Gradient.Horizontal
-        GradientStop { position: 0; color: window.neonGreen }
-        GradientStop { position: 1; color: window.neonCyan }
+    GradientFill {
+        visible: gb.primary
+        colors: [window.neonGreen, window.neonCyan]
     }
 
     // The ripple and the sheen stay inside the button; the focus ring lies outside it.
@@ -108,11 +104,9 @@ Rectangle {
             height: gb.height
             radius: gb.radius
             x: -width
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 0.5; color: Palette.withAlpha(window.glare, 0.15) }
-                GradientStop { position: 1; color: "transparent" }
+            color: "transparent"
+            GradientFill {
+                colors: ["transparent", Palette.withAlpha(window.glare, 0.15), "transparent"]
             }
 
             NumberAnimation on x {

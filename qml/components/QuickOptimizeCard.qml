@@ -189,11 +189,9 @@ ColumnLayout {
                     Layout.preferredHeight: 46
                     Layout.alignment: Qt.AlignTop
                     radius: 14
-                    color: qoptRoot.gold
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: qoptRoot.gold }
-                        GradientStop { position: 1; color: qoptRoot.goldDeep }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [qoptRoot.gold, qoptRoot.goldDeep]
                     }
                     property real fade: enabled ? 1 : 0.42
                     opacity: Values.opacity(fade)
@@ -440,11 +438,9 @@ ColumnLayout {
                         width: progressTrack.width * progressTrack.value
                         height: parent.height
                         radius: 3
-                        color: qoptRoot.gold
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: qoptRoot.gold }
-                            GradientStop { position: 1; color: qoptRoot.goldDeep }
+                        color: "transparent"
+                        GradientFill {
+                            colors: [qoptRoot.gold, qoptRoot.goldDeep]
                         }
 
                         Behavior on width {

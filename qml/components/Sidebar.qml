@@ -234,9 +234,10 @@ Rectangle {
                             radius: 2
                             property real fade: navItem.active ? 1 : 0
                             opacity: Values.opacity(fade)
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: window.neonGreen }
-                                GradientStop { position: 1; color: window.neonCyan }
+                            color: "transparent"
+                            GradientFill {
+                                colors: [window.neonGreen, window.neonCyan]
+                                vertical: true
                             }
                             Behavior on fade {
                                 enabled: window.renderActive
@@ -439,10 +440,9 @@ Rectangle {
                             duration: 500
                             enabled: window.renderActive
                         }
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: window.neonGreen }
-                            GradientStop { position: 1; color: window.neonCyan }
+                        color: "transparent"
+                        GradientFill {
+                            colors: [window.neonGreen, window.neonCyan]
                         }
                     }
                 }

@@ -44,13 +44,10 @@ Rectangle {
         anchors.fill: parent
         radius: parent.radius
         visible: actionButton.primary
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: actionButton.dangerous ? window.danger : window.neonCyan }
-            GradientStop {
-                position: 1
-                color: actionButton.dangerous ? Palette.withAlpha(window.danger, 0.72) : window.neonGreen
-            }
+        color: "transparent"
+        GradientFill {
+            colors: actionButton.dangerous ? [window.danger, Palette.withAlpha(window.danger, 0.72)]
+                                           : [window.neonCyan, window.neonGreen]
         }
     }
 

@@ -170,10 +170,9 @@ Rectangle {
                     Layout.preferredWidth: Math.max(220, Math.ceil(advStartRow.implicitWidth) + 32)
                     Layout.preferredHeight: 48
                     radius: 14
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.neonCyan }
-                        GradientStop { position: 1; color: window.neonGreen }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.neonCyan, window.neonGreen]
                     }
                     property real fade: hero.start.opacity
                     opacity: Values.opacity(fade)
@@ -284,10 +283,9 @@ Rectangle {
                     height: parent.height
                     radius: 3
                     width: parent.width * hero.fraction
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.neonCyan }
-                        GradientStop { position: 1; color: window.neonGreen }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.neonCyan, window.neonGreen]
                     }
                     Behavior on width { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
                 }

@@ -33,10 +33,9 @@ Rectangle {
         radius: 11
         scale: actionMa.pressed ? 0.96 : (actionMa.containsMouse ? 1.03 : 1)
         Behavior on scale { NumberAnimation { duration: 100 } }
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: action.from }
-            GradientStop { position: 1; color: window.neonCyan }
+        color: "transparent"
+        GradientFill {
+            colors: [action.from, window.neonCyan]
         }
         Row {
             id: actionRow

@@ -208,10 +208,9 @@ Rectangle {
                     scale: scanBtnMa.pressed ? 0.97 : (scanBtnMa.containsMouse ? 1.015 : 1)
                     Behavior on fade { NumberAnimation { duration: 200 } }
                     Behavior on scale { NumberAnimation { duration: 120 } }
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.neonGreen }
-                        GradientStop { position: 1; color: window.neonCyan }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.neonGreen, window.neonCyan]
                     }
                     ShimmerOverlay {
                         anchors.fill: parent

@@ -89,10 +89,9 @@ ColumnLayout {
                 radius: 11
                 scale: applyMa.pressed ? 0.96 : (applyMa.containsMouse ? 1.03 : 1)
                 Behavior on scale { NumberAnimation { duration: 100 } }
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: window.neonGreen }
-                    GradientStop { position: 1; color: window.neonCyan }
+                color: "transparent"
+                GradientFill {
+                    colors: [window.neonGreen, window.neonCyan]
                 }
                 Row {
                     id: applyRow

@@ -98,10 +98,9 @@ Rectangle {
                 opacity: backend.boostingRam ? 0.6 : 1
                 scale: ramBoostMa.pressed ? 0.96 : (ramBoostMa.containsMouse ? 1.03 : 1)
                 Behavior on scale { NumberAnimation { duration: 100 } }
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: window.neonCyan }
-                    GradientStop { position: 1; color: window.neonGreen }
+                color: "transparent"
+                GradientFill {
+                    colors: [window.neonCyan, window.neonGreen]
                 }
                 Row {
                     id: ramBtnRow

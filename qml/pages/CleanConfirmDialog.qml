@@ -214,10 +214,9 @@ CleanDialogFrame {
             radius: 10
             scale: cleanNowMa.pressed ? 0.96 : (cleanNowMa.containsMouse ? 1.02 : 1)
             Behavior on scale { NumberAnimation { duration: 80 } }
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: window.neonCyan }
-                GradientStop { position: 1; color: window.neonGreen }
+            color: "transparent"
+            GradientFill {
+                colors: [window.neonCyan, window.neonGreen]
             }
             Text {
                 id: cleanNowLbl

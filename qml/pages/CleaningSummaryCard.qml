@@ -132,10 +132,9 @@ ColumnLayout {
                     scale: cleanBtnMa.pressed ? 0.97 : (cleanBtnMa.containsMouse ? 1.015 : 1)
                     Behavior on fade { NumberAnimation { duration: 200 } }
                     Behavior on scale { NumberAnimation { duration: 120 } }
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.neonCyan }
-                        GradientStop { position: 1; color: window.neonGreen }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.neonCyan, window.neonGreen]
                     }
 
                     Rectangle {
@@ -271,10 +270,9 @@ ColumnLayout {
                     radius: 3
                     width: window.cleanWorking ? track.width * Math.max(0.03, backend.cleanProgress) : track.width
                     Behavior on width { NumberAnimation { duration: 400; easing.type: Easing.OutCubic } }
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.neonCyan }
-                        GradientStop { position: 1; color: window.neonGreen }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.neonCyan, window.neonGreen]
                     }
                     property real fade: 1
                     opacity: Values.opacity(fade)

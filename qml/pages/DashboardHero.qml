@@ -370,10 +370,9 @@ Rectangle {
                         Layout.preferredHeight: 42
                         radius: 12
                         scale: bigBtnMa.pressed ? 0.97 : (bigBtnMa.containsMouse ? 1.015 : 1)
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: window.neonGreen }
-                            GradientStop { position: 1; color: window.neonCyan }
+                        color: "transparent"
+                        GradientFill {
+                            colors: [window.neonGreen, window.neonCyan]
                         }
                         Behavior on scale {
                             NumberAnimation { duration: 120; easing.type: Easing.OutQuad }
@@ -437,10 +436,9 @@ Rectangle {
                         radius: 12
                         opacity: canClick ? 1 : 0.42
                         scale: !canClick ? 1 : (quickDashMa.pressed ? 0.97 : (quickDashMa.containsMouse ? 1.015 : 1))
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: window.confettiGold }
-                            GradientStop { position: 1; color: "#ffb347" }
+                        color: "transparent"
+                        GradientFill {
+                            colors: [window.confettiGold, "#ffb347"]
                         }
                         Behavior on scale {
                             NumberAnimation { duration: 120; easing.type: Easing.OutQuad }

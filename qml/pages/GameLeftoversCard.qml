@@ -331,10 +331,9 @@ Rectangle {
                     enabled: window.uiAnimationsEnabled
                     NumberAnimation { duration: 250; easing.type: Easing.OutCubic }
                 }
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: window.neonCyan }
-                    GradientStop { position: 1; color: window.neonGreen }
+                color: "transparent"
+                GradientFill {
+                    colors: [window.neonCyan, window.neonGreen]
                 }
             }
         }
@@ -1011,10 +1010,9 @@ Rectangle {
                     Behavior on fade { NumberAnimation { duration: 200 } }
                     scale: cleanBtnMa.pressed ? 0.97 : cleanBtnMa.containsMouse ? 1.015 : 1
                     Behavior on scale { NumberAnimation { duration: 120 } }
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.neonCyan }
-                        GradientStop { position: 1; color: window.neonGreen }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.neonCyan, window.neonGreen]
                     }
                     Row {
                         id: cleanBtnRow
@@ -1313,10 +1311,10 @@ Rectangle {
                         opacity: enabled ? 1 : 0.42
                         scale: confirmCleanMa.pressed ? 0.96 : confirmCleanMa.containsMouse ? 1.02 : 1
                         Behavior on scale { NumberAnimation { duration: 80 } }
-                        gradient: Gradient {
-                            orientation: Gradient.Horizontal
-                            GradientStop { position: 0; color: confirmCleanBtn.folders ? window.warning : window.neonCyan }
-                            GradientStop { position: 1; color: confirmCleanBtn.folders ? window.danger : window.neonGreen }
+                        color: "transparent"
+                        GradientFill {
+                            colors: confirmCleanBtn.folders ? [window.warning, window.danger]
+                                                            : [window.neonCyan, window.neonGreen]
                         }
                         Text {
                             id: confirmCleanLbl

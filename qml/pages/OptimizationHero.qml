@@ -172,10 +172,9 @@ Rectangle {
                 property real fade: hero.startEnabled ? 1 : 0.42
                 opacity: Values.opacity(fade)
                 scale: hero.startEnabled ? (startBtnMa.pressed ? 0.97 : (startBtnMa.containsMouse ? 1.015 : 1)) : 1
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: window.neonGreen }
-                    GradientStop { position: 1; color: window.neonCyan }
+                color: "transparent"
+                GradientFill {
+                    colors: [window.neonGreen, window.neonCyan]
                 }
                 Behavior on fade { NumberAnimation { duration: 200 } }
                 Behavior on scale { NumberAnimation { duration: 120 } }
@@ -307,10 +306,9 @@ Rectangle {
                     height: parent.height
                     width: hero.fraction * track.width
                     radius: 3
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.neonGreen }
-                        GradientStop { position: 1; color: window.neonCyan }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.neonGreen, window.neonCyan]
                     }
                     Behavior on width { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
                 }

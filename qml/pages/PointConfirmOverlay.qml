@@ -133,10 +133,8 @@ ModalDialog {
             radius: 9
             enabled: overlay.confirmEnabled
             opacity: enabled ? 1 : 0.45
-            // With the gradient set the colour does not show, but it must not be transparent:
-            // Qt Quick draws a transparent rectangle as nothing, gradient and all.
-            color: overlay.danger ? (yesMa.containsMouse ? window.danger : Palette.withAlpha(window.danger, 0.8)) : window.neonCyan
-            gradient: overlay.danger ? null : restoreGradient
+            // A restore's face is the gradient below.
+            color: overlay.danger ? (yesMa.containsMouse ? window.danger : Palette.withAlpha(window.danger, 0.8)) : "transparent"
             scale: yesMa.pressed ? 0.95 : (yesMa.containsMouse ? 1.03 : 1)
             Behavior on color {
                 enabled: !window.themeSwitching
@@ -144,11 +142,9 @@ ModalDialog {
             }
             Behavior on scale { NumberAnimation { duration: 80 } }
 
-            Gradient {
-                id: restoreGradient
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: window.neonCyan }
-                GradientStop { position: 1; color: window.neonGreen }
+            GradientFill {
+                visible: !overlay.danger
+                colors: [window.neonCyan, window.neonGreen]
             }
 
             RowLayout {

@@ -23,10 +23,9 @@ ColumnLayout {
         Layout.preferredHeight: Math.max(48, proRunRow.implicitHeight + 16)
         radius: 12
         opacity: panel.running ? 0.75 : 1
-        gradient: Gradient {
-            orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#ffb347" }
-            GradientStop { position: 1; color: "#ffd966" }
+        color: "transparent"
+        GradientFill {
+            colors: ["#ffb347", "#ffd966"]
         }
         RowLayout {
             id: proRunRow

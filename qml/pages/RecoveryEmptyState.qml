@@ -63,10 +63,9 @@ Rectangle {
             Layout.preferredWidth: emptyCreateRow.implicitWidth + 28
             Layout.alignment: Qt.AlignHCenter
             radius: 11
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0; color: window.neonCyan }
-                GradientStop { position: 1; color: window.neonGreen }
+            color: "transparent"
+            GradientFill {
+                colors: [window.neonCyan, window.neonGreen]
             }
             scale: emptyCreateMa.pressed ? 0.96 : (emptyCreateMa.containsMouse ? 1.03 : 1)
             Behavior on scale { NumberAnimation { duration: 100 } }

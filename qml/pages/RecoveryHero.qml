@@ -171,10 +171,9 @@ Rectangle {
                     Layout.preferredWidth: 220
                     Layout.preferredHeight: 48
                     radius: 14
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.neonCyan }
-                        GradientStop { position: 1; color: window.neonGreen }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.neonCyan, window.neonGreen]
                     }
                     property real fade: window.restoreWorking ? 0.7 : 1
                     opacity: Values.opacity(fade)

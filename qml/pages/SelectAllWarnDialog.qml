@@ -126,10 +126,9 @@ ModalDialog {
                     Layout.preferredHeight: 38
                     radius: 10
                     scale: warnConfirmMa.pressed ? 0.96 : 1
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.warning }
-                        GradientStop { position: 1; color: Palette.withAlpha(window.warning, 0.7) }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.warning, Palette.withAlpha(window.warning, 0.7)]
                     }
                     Behavior on scale {
                         NumberAnimation { duration: 80 }

@@ -170,10 +170,9 @@ Rectangle {
                         enabled: window.uiAnimationsEnabled
                         NumberAnimation { duration: 300; easing.type: Easing.OutCubic }
                     }
-                    gradient: Gradient {
-                        orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: window.neonCyan }
-                        GradientStop { position: 1; color: window.neonGreen }
+                    color: "transparent"
+                    GradientFill {
+                        colors: [window.neonCyan, window.neonGreen]
                     }
                 }
             }

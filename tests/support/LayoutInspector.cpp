@@ -130,6 +130,32 @@ QColor colourOf(const QObject *object, const char *property = "color")
     return object->property(property).value<QColor>();
 }
 
+// What a rectangle is filled with: its colour, or where it draws none, the gradient a picture of
+// its own lays over it (qml/components/GradientFill): the first colour of that gradient, as
+// opaque as the faintest of them.
+QColor fillOf(const QQuickItem *item)
+{
+    const QColor own = colourOf(item);
+    if (own.alpha() > 0)
+        return own;
+    for (const QQuickItem *child : item->childItems()) {
+        if (child->objectName() != QLatin1String("gradientFill") || !child->isVisible())
+            continue;
+        const QVariant held = child->property("colors");
+        const QVariantList colours =
+            held.metaType() == QMetaType::fromType<QJSValue>() ? held.value<QJSValue>().toVariant().toList() : held.toList();
+        if (colours.isEmpty())
+            break;
+        QColor first = colours.constFirst().value<QColor>();
+        qreal alpha = 1;
+        for (const QVariant &colour : colours)
+            alpha = qMin(alpha, colour.value<QColor>().alphaF());
+        first.setAlphaF(alpha);
+        return first;
+    }
+    return own;
+}
+
 // A rectangle's gradient is a value of the engine (a Gradient object or a preset's name).
 bool hasGradient(const QQuickItem *item)
 {
@@ -488,8 +514,11 @@ private:
             const Node &n = node(i);
             if (!isA(n.item, "QQuickRectangle"))
                 continue;
-            const QColor fill = colourOf(n.item);
+            const QColor fill = fillOf(n.item);
             if (fill.alphaF() * n.opacity < 0.8)
+                continue;
+            // A gradient picture's stand-in for its first frames is its rectangle's own face.
+            if (n.parent >= 0 && node(n.parent).item->objectName() == QLatin1String("gradientFill"))
                 continue;
             m_covers << Cover{i, n.rect.intersected(n.view)};
         }
@@ -537,7 +566,7 @@ private:
             const Node &n = node(up);
             if (!isA(n.item, "QQuickRectangle"))
                 continue;
-            const bool filled = colourOf(n.item).alphaF() * n.opacity >= 0.03;
+            const bool filled = fillOf(n.item).alphaF() * n.opacity >= 0.03;
             QObject *border = n.item->property("border").value<QObject *>();
             const bool framed = border && border->property("width").toReal() > 0
                 && colourOf(border).alphaF() * n.opacity >= 0.05;
@@ -590,7 +619,7 @@ private:
         if (!isA(n.item, "QQuickRectangle"))
             return false;
         QObject *border = n.item->property("border").value<QObject *>();
-        return colourOf(n.item).alphaF() * n.opacity >= 0.08
+        return fillOf(n.item).alphaF() * n.opacity >= 0.08
             || (border && border->property("width").toReal() > 0 && colourOf(border).alphaF() * n.opacity >= 0.1);
     }
 
@@ -1200,7 +1229,7 @@ private:
                 return true;
             if (isA(n.item, "QQuickRectangle")) {
                 QObject *border = n.item->property("border").value<QObject *>();
-                if (colourOf(n.item).alphaF() * n.opacity >= 0.05
+                if (fillOf(n.item).alphaF() * n.opacity >= 0.05
                     || (border && border->property("width").toReal() > 0 && colourOf(border).alphaF() >= 0.1))
                     return true;
             }
@@ -1227,7 +1256,7 @@ private:
         }
         for (int i = 0; i < m_nodes.size(); ++i) {
             const Node &n = node(i);
-            if (!isA(n.item, "QQuickRectangle") || n.opacity < 0.5 || colourOf(n.item).alphaF() < 0.3)
+            if (!isA(n.item, "QQuickRectangle") || n.opacity < 0.5 || fillOf(n.item).alphaF() < 0.3)
                 continue;
             if (n.rect.width() < 200 || n.rect.height() < 100)
                 continue;

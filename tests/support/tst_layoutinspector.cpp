@@ -76,7 +76,7 @@ std::unique_ptr<QQuickWindow> TestLayoutInspector::show(const QByteArray &body)
     QQmlComponent component(&m_engine);
     // A light window: Qt's default black text shows on it. The rows that need the program's
     // dark ground draw it themselves.
-    component.setData("import QtQuick\nimport QtQuick.Controls.Basic\nimport QtQuick.Layouts\n"
+    component.setData("import QtQuick\nimport QtQuick.Controls.Basic\nimport QtQuick.Layouts\nimport \"qrc:/qt/qml/Pacefire/components\"\n"
                       "ApplicationWindow { width: 400; height: 300; visible: true; color: \"#f0f2f4\"\n"
                           + body + "\n}",
                       QUrl(QStringLiteral("qrc:/fixture/Fixture.qml")));
@@ -154,6 +154,11 @@ void TestLayoutInspector::findings_data()
     QTest::newRow("the gradient alone")
         << button.arg(QStringLiteral("gradient: Gradient { GradientStop { position: 0; color: \"#30d0f0\" } GradientStop { position: 1; color: \"#30d080\" } }"),
                       QStringLiteral("#06140d")).toUtf8()
+        << QStringList();
+    // A rounded gradient is drawn by a picture laid over a rectangle that fills nothing itself.
+    QTest::newRow("a gradient picture for a fill")
+        << button.arg(QStringLiteral("color: \"transparent\"; GradientFill { colors: [\"#30d0f0\", \"#30d080\"] }"), QStringLiteral("#06140d"))
+               .toUtf8()
         << QStringList();
     QTest::newRow("a label as dark as what lies behind it")
         << button.arg(QStringLiteral("color: \"transparent\""), QStringLiteral("#1a2026")).toUtf8() << QStringList{QStringLiteral("unseen press:MouseArea")};
@@ -242,6 +247,12 @@ void TestLayoutInspector::findings_data()
         << QStringList();
     QTest::newRow("a button that kept its width when its label grew")
         << QByteArray(R"(Rectangle { x: 20; y: 20; width: label.implicitWidth + 2; height: 32; radius: 8; color: "#3030d080"; border.width: 1; border.color: "#30d080"
+                           Text { id: label; anchors.centerIn: parent; text: "Sprawdź"; font.bold: true }
+                           MouseArea { id: check; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })")
+        << QStringList{QStringLiteral("cramped check:MouseArea")};
+    QTest::newRow("a gradient button that kept its width when its label grew")
+        << QByteArray(R"(Rectangle { x: 20; y: 20; width: label.implicitWidth + 2; height: 32; radius: 8; color: "transparent"
+                           GradientFill { colors: ["#30d0f0", "#30d080"] }
                            Text { id: label; anchors.centerIn: parent; text: "Sprawdź"; font.bold: true }
                            MouseArea { id: check; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })")
         << QStringList{QStringLiteral("cramped check:MouseArea")};
