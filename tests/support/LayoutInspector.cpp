@@ -297,6 +297,10 @@ bool showsKeyboardFocus(const QQuickItem *item)
 // scrolled out of view or lying under a dialog, shows nothing.
 std::optional<LayoutFinding> focusFinding(QQuickWindow *window, const QImage &frame)
 {
+    // The frames may be rendered at a device pixel ratio above 1, where a ring one pixel wide
+    // (the items' geometry counts logical pixels) is drawn in more device pixels: the frames are
+    // compared as rendered, the control's place and the ring's pixels scaled to them.
+    const qreal ratio = window->width() > 0 && frame.width() > 0 ? qreal(frame.width()) / window->width() : 1;
     QQuickItem *focused = window->activeFocusItem();
     if (!focused || focused == window->contentItem() || !focused->isVisible() || !showsKeyboardFocus(focused))
         return std::nullopt;
@@ -309,7 +313,8 @@ std::optional<LayoutFinding> focusFinding(QQuickWindow *window, const QImage &fr
         if (upRect.width() * upRect.height() > 0 && both.width() * both.height() >= 0.6 * upRect.width() * upRect.height())
             look = look.united(upRect);
     }
-    const QRect area = pixels(look.adjusted(-8, -8, 8, 8)).intersected(frame.rect());
+    const QRectF around = look.adjusted(-8, -8, 8, 8);
+    const QRect area = pixels(QRectF(around.topLeft() * ratio, around.size() * ratio)).intersected(frame.rect());
     const QVariant reason = focused->property("focusReason");
     focused->setFocus(false);
     QImage unfocused = window->grabWindow().convertToFormat(QImage::Format_RGB32);
@@ -323,7 +328,7 @@ std::optional<LayoutFinding> focusFinding(QQuickWindow *window, const QImage &fr
         for (int x = area.left(); x <= area.right(); ++x)
             changed += with[x] != without[x] && contrast(QColor(with[x]), QColor(without[x])) >= kLabelContrast ? 1 : 0;
     }
-    const int needed = qRound(2 * (look.width() + look.height()));
+    const int needed = qRound(2 * (look.width() + look.height()) * ratio);
     if (changed >= needed)
         return std::nullopt;
     return LayoutFinding{QStringLiteral("focusUnseen"), pathOf(focused), oneLine(textOf(focused)),
@@ -338,6 +343,7 @@ public:
     Inspection(QQuickWindow *window, const QImage &frame, const QImage &afresh)
         : m_window(window)
         , m_frame(frame.convertToFormat(QImage::Format_RGB32))
+        , m_rendered(m_frame)
         , m_afresh(afresh.size() == frame.size() ? afresh.convertToFormat(QImage::Format_RGB32) : QImage())
         , m_windowRect(0, 0, window->width(), window->height())
         , m_usableRect(usableArea(window))
@@ -1329,7 +1335,7 @@ private:
 
     void checkFocusRing()
     {
-        if (std::optional<LayoutFinding> finding = focusFinding(m_window, m_frame))
+        if (std::optional<LayoutFinding> finding = focusFinding(m_window, m_rendered))
             m_findings << *finding;
     }
 
@@ -1343,6 +1349,8 @@ private:
 
     QQuickWindow *m_window;
     QImage m_frame;
+    // The frame as the window rendered it, in device pixels.
+    QImage m_rendered;
     // The same scene drawn with every item's clip worked out afresh; null where the renderer
     // keeps no clips from earlier frames.
     QImage m_afresh;

@@ -279,10 +279,11 @@ void TestLayoutInspector::findings_data()
         << QStringList();
     // A control the keyboard's focus is on, with its ring just outside its edge: seen; cut away by
     // the button's own clip, or drawn in the colour of the ground around it, nothing shows where
-    // the focus is.
+    // the focus is. It lies away from the window's corner, where a frame of more pixels than the
+    // window's geometry counts (a scaled screen) would still meet it.
     const QString focused = QStringLiteral(R"(
         Rectangle { anchors.fill: parent; color: "#101418" }
-        Rectangle { x: 40; y: 40; width: 120; height: 34; radius: 9; color: "#30d080"; %1
+        Rectangle { x: 240; y: 200; width: 120; height: 34; radius: 9; color: "#30d080"; %1
             Text { anchors.centerIn: parent; text: "Restore"; color: "#06140d"; font.pixelSize: 12; font.bold: true }
             MouseArea { id: press; anchors.fill: parent; cursorShape: Qt.PointingHandCursor; activeFocusOnTab: true
                 Component.onCompleted: forceActiveFocus()
@@ -325,6 +326,9 @@ void TestLayoutInspector::findings()
     for (const LayoutFinding &finding : found)
         lines << finding.line();
     QVERIFY2(kindsAndNames(found) == expected, qPrintable(lines.join(QLatin1Char('\n'))));
+    // The keyboard's drive asks about the focus alone, on the frame as the window renders it.
+    if (body.contains("forceActiveFocus"))
+        QCOMPARE(kindsAndNames(LayoutInspector::inspectFocus(window.get())), expected.filter(QStringLiteral("focusUnseen")));
 }
 
 // A dialog whose backdrop lets the pointer's hover through leaves the control under the pointer
