@@ -227,7 +227,7 @@ ModalDialog {
                         contentWidth: width
                         contentHeight: notesText.implicitHeight
                         boundsBehavior: Flickable.StopAtBounds
-                        ScrollBar.vertical: ScrollBar {}
+                        ScrollBar.vertical: ScrollBar { contentItem.visible: contentItem.opacity > 0 }
 
                         Text {
                             id: notesText
@@ -281,6 +281,7 @@ ModalDialog {
                         radius: 14
                         color: "white"
                         opacity: updateDownloadMa.containsMouse ? 0.15 : 0
+                        visible: opacity > 0
                         Behavior on opacity {
                             enabled: window.renderActive
                             NumberAnimation { duration: 150 }
@@ -318,6 +319,7 @@ ModalDialog {
                         radius: 12
                         color: window.textMuted
                         opacity: updateQuitMa.containsMouse ? 0.08 : 0
+                        visible: opacity > 0
                         Behavior on opacity {
                             enabled: window.renderActive
                             NumberAnimation { duration: 150 }

@@ -117,6 +117,7 @@ Rectangle {
         width: 2 * size
         height: 2 * size
         opacity: 0
+        visible: opacity > 0
 
         Rectangle {
             x: particle.size

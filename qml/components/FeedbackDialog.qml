@@ -459,6 +459,8 @@ ModalDialog {
 
                     ScrollView {
                         id: messageScroll
+                        ScrollBar.vertical.contentItem.visible: ScrollBar.vertical.contentItem.opacity > 0
+                        ScrollBar.horizontal.contentItem.visible: ScrollBar.horizontal.contentItem.opacity > 0
                         anchors.fill: parent
                         anchors.margins: 2
                         clip: true

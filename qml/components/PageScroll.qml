@@ -7,6 +7,9 @@ import "../pageHelpers.js" as PageHelpers
 // window's smooth wheel scrolling. Sections are given as children.
 ScrollView {
     id: scrollRoot
+    // The style fades a bar's handle out to opacity 0 and leaves it there; hidden, it leaves the
+    // scene graph, which walks every shown item at each frame (as every scroll bar of the window).
+    ScrollBar.vertical.contentItem.visible: ScrollBar.vertical.contentItem.opacity > 0
 
     default property alias sections: column.data
     // The space between two sections, for a section that stacks items of its own in the same step.

@@ -427,6 +427,7 @@ ModalDialog {
                     contentHeight: listCol.implicitHeight
 
                     ScrollBar.vertical: ScrollBar {
+                        contentItem.visible: contentItem.opacity > 0
                         objectName: "qoptListScrollBar"
                         policy: listFlick.contentHeight > listFlick.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
                     }

@@ -234,6 +234,7 @@ Rectangle {
                             radius: 2
                             property real fade: navItem.active ? 1 : 0
                             opacity: Values.opacity(fade)
+                            visible: fade > 0
                             color: "transparent"
                             GradientFill {
                                 colors: [window.neonGreen, window.neonCyan]

@@ -281,6 +281,7 @@ Item {
                 y: splash.ringCy - height / 2
                 scale: 1 + 0.24 * splash.reveal
                 opacity: 1 - Math.min(1, 2.2 * splash.reveal)
+                visible: opacity > 0
 
                 Glow {
                     id: ringGlow
@@ -454,6 +455,7 @@ Item {
                 y: Math.round(splash.ringCy + splash.ringRadius + 50)
                 spacing: 8
                 opacity: 1 - Math.min(1, 3 * splash.reveal)
+                visible: opacity > 0
 
                 Text {
                     text: "PACE"
@@ -479,6 +481,7 @@ Item {
                 x: Math.round(splash.ringCx - width / 2 + font.letterSpacing / 2)
                 y: wordmark.y + wordmark.height + 4 + 6 * (1 - splash.introStep(0.15, 0.6))
                 opacity: Values.opacity(splash.introStep(0.15, 0.6) * (1 - Math.min(1, 3 * splash.reveal)))
+                visible: opacity > 0
                 text: TextLookup.fillMarker(window.tr("about.version"), 1, backend.currentVersion)
                 textFormat: Text.PlainText
                 color: "#8494ad"
@@ -508,6 +511,7 @@ Item {
                 y: versionText.y + versionText.height + 30
                 spacing: 9
                 opacity: Values.opacity(splash.introStep(0.3, 0.6) * (1 - Math.min(1, 3 * splash.reveal)))
+                visible: opacity > 0
 
                 Rectangle {
                     width: 6

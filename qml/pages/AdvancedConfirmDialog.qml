@@ -85,6 +85,7 @@ ModalDialog {
                     contentHeight: advStepsCol.implicitHeight
                     boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {
+                        contentItem.visible: contentItem.opacity > 0
                         objectName: "advConfirmStepsBar"
                         policy: advStepsFlick.contentHeight > advStepsFlick.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                     }

@@ -301,6 +301,8 @@ Item {
     ScrollView {
         id: scroll
         objectName: "acScroll"
+        ScrollBar.vertical.contentItem.visible: ScrollBar.vertical.contentItem.opacity > 0
+        ScrollBar.horizontal.contentItem.visible: ScrollBar.horizontal.contentItem.opacity > 0
         anchors.fill: parent
         anchors.leftMargin: 32
         anchors.rightMargin: 22

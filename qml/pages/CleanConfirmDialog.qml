@@ -91,6 +91,7 @@ CleanDialogFrame {
 
         ScrollView {
             id: cleanItemsScroll
+            ScrollBar.vertical.contentItem.visible: ScrollBar.vertical.contentItem.opacity > 0
             anchors.fill: parent
             anchors.margins: 8
             clip: true

@@ -108,7 +108,10 @@ ColumnLayout {
             spacing: 4
             interactive: false
             clip: true
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+                contentItem.visible: contentItem.opacity > 0
+            }
             onCountChanged: Qt.callLater(logList.showLatest)
 
             delegate: RowLayout {

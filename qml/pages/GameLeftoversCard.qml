@@ -1126,6 +1126,7 @@ Rectangle {
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
                     ScrollBar.vertical: ScrollBar {
+                        contentItem.visible: contentItem.opacity > 0
                         policy: confirmBody.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                     }
 
@@ -1358,6 +1359,7 @@ Rectangle {
             interactive: list.height > height + 1
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
+                contentItem.visible: contentItem.opacity > 0
                 policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
             }
             Column {

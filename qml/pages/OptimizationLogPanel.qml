@@ -78,7 +78,10 @@ Rectangle {
             spacing: 10
             interactive: false
             clip: true
-            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            ScrollBar.vertical: ScrollBar {
+                policy: ScrollBar.AsNeeded
+                contentItem.visible: contentItem.opacity > 0
+            }
             onCountChanged: Qt.callLater(optLogList.showLatest)
 
             delegate: RowLayout {

@@ -88,6 +88,7 @@ CleanDialogFrame {
 
         ScrollView {
             id: wclConfirmScroll
+            ScrollBar.vertical.contentItem.visible: ScrollBar.vertical.contentItem.opacity > 0
             anchors.fill: parent
             anchors.margins: 8
             clip: true

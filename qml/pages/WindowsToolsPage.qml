@@ -135,6 +135,7 @@ Item {
     ScrollView {
         id: toolsScroll
         objectName: "toolsScroll"
+        ScrollBar.vertical.contentItem.visible: ScrollBar.vertical.contentItem.opacity > 0
         anchors.fill: parent
         clip: true
         contentWidth: availableWidth

@@ -29,6 +29,7 @@ private slots:
     void sweepJudgesHoverAtAFrame();
     void finishTransitions();
     void opacityWatch();
+    void opacityWatchClear();
     void allowList();
 
 private:
@@ -68,6 +69,28 @@ QStringList kindsAndNames(const QList<LayoutFinding> &findings)
         out << finding.kind + QLatin1Char(' ') + finding.path.section(QLatin1Char('/'), -1);
     return out;
 }
+
+// Asks the window for a frame and waits for it.
+class FrameStepper
+{
+public:
+    explicit FrameStepper(QQuickWindow *window)
+        : m_window(window)
+        , m_frames(window, &QQuickWindow::frameSwapped)
+    {
+    }
+
+    bool next() const
+    {
+        const qsizetype before = m_frames.size();
+        m_window->update();
+        return QTest::qWaitFor([&] { return m_frames.size() > before; });
+    }
+
+private:
+    QQuickWindow *m_window;
+    QSignalSpy m_frames;
+};
 
 } // namespace
 
@@ -463,12 +486,8 @@ void TestLayoutInspector::opacityWatch()
     QVERIFY(window);
     QStringList reports;
     OpacityWatch watch(window.get(), [&reports](const QString &report) { reports << report; });
-    QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
-    const auto nextFrame = [&] {
-        const qsizetype before = frames.size();
-        window->update();
-        return QTest::qWaitFor([&] { return frames.size() > before; });
-    };
+    const FrameStepper stepper(window.get());
+    const auto nextFrame = [&stepper] { return stepper.next(); };
     auto *fadedIn = window->findChild<QQuickItem *>(QStringLiteral("fadedIn"));
     auto *farAway = window->findChild<QQuickItem *>(QStringLiteral("farAway"));
     auto *hidden = window->findChild<QQuickItem *>(QStringLiteral("hidden"));
@@ -491,6 +510,37 @@ void TestLayoutInspector::opacityWatch()
     fadedIn->setOpacity(1);
     QVERIFY(nextFrame());
     QCOMPARE(reports.size(), 1);
+}
+
+// An item shown at opacity 0 with something drawn in it is reported once it has stayed so over
+// many frames, and only the outermost of such items; one hidden at 0, one with nothing drawn in it
+// and one at 0 for a few frames only are not.
+void TestLayoutInspector::opacityWatchClear()
+{
+    const auto window = show(R"(
+        Item {
+            objectName: "clearParent"
+            opacity: 0
+            Rectangle { objectName: "clearChild"; width: 100; height: 40; color: "#202830" }
+        }
+        Rectangle { objectName: "hiddenAtZero"; y: 50; width: 100; height: 40; color: "#202830"; opacity: 0; visible: opacity > 0 }
+        Item { objectName: "nothingDrawn"; opacity: 0; Item { width: 100; height: 40 } }
+        Rectangle { objectName: "brief"; y: 100; width: 100; height: 40; color: "#202830"; opacity: 0 })");
+    QVERIFY(window);
+    QStringList reports;
+    OpacityWatch watch(window.get(), [&reports](const QString &report) { reports << report; });
+    const FrameStepper stepper(window.get());
+    const auto nextFrame = [&stepper] { return stepper.next(); };
+    auto *brief = window->findChild<QQuickItem *>(QStringLiteral("brief"));
+    for (int frame = 0; frame < 10; ++frame)
+        QVERIFY(nextFrame());
+    brief->setOpacity(1);
+    QVERIFY(reports.isEmpty());
+    for (int frame = 0; frame < 60; ++frame)
+        QVERIFY(nextFrame());
+    QCOMPARE(reports.size(), 1);
+    QVERIFY2(reports.constFirst().contains(QLatin1String("clearParent")) && !reports.constFirst().contains(QLatin1String("clearChild")),
+             qPrintable(reports.constFirst()));
 }
 
 void TestLayoutInspector::allowList()

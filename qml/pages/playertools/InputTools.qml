@@ -120,6 +120,8 @@ Item {
     ScrollView {
         id: scroll
         objectName: "inputScroll"
+        ScrollBar.vertical.contentItem.visible: ScrollBar.vertical.contentItem.opacity > 0
+        ScrollBar.horizontal.contentItem.visible: ScrollBar.horizontal.contentItem.opacity > 0
         anchors.fill: parent
         clip: true
         contentWidth: availableWidth

@@ -78,6 +78,8 @@ Item {
     ScrollView {
         id: scroll
         objectName: "networkScroll"
+        ScrollBar.vertical.contentItem.visible: ScrollBar.vertical.contentItem.opacity > 0
+        ScrollBar.horizontal.contentItem.visible: ScrollBar.horizontal.contentItem.opacity > 0
         anchors.fill: parent
         clip: true
         contentWidth: availableWidth
