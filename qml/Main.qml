@@ -250,6 +250,7 @@ ApplicationWindow {
 
     Timer {
         id: viewWarmupTimer
+        objectName: "viewWarmupTimer"
         interval: 90
         onTriggered: window._warmupStep()
     }

@@ -422,7 +422,12 @@ bool ProgramDriver::pageBeingBuilt() const
 {
     QQmlEngine *engine = qmlEngine(m_window);
     QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
-    return incubation && incubation->incubatingObjectCount() > 0;
+    if (incubation && incubation->incubatingObjectCount() > 0)
+        return true;
+    // Between two pages built ahead nothing is being built while the warm-up's timer runs; the
+    // next page would start while the program quits.
+    const QObject *warmup = m_window->findChild<QObject *>(QStringLiteral("viewWarmupTimer"));
+    return warmup && warmup->property("running").toBool();
 }
 
 QString ProgramDriver::argumentValue(int argc, char **argv, const char *option)
