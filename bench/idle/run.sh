@@ -1,6 +1,7 @@
 #!/bin/sh
 # The window's cost while the user does nothing, on the dashboard and on every page: frames a
-# second, CPU and CPU per frame over a period, with the window focused (the ambient pulse runs)
+# second, CPU and CPU per frame over a period (the process's, and its GUI thread's, where the
+# software scene graph draws while the services work on threads of their own), with the window focused (the ambient pulse runs)
 # and the pointer off it, on the dashboard also with the pointer resting on its full optimization
 # button (whose highlight then sweeps), focused with every page but the one shown dropped (what
 # the pages built ahead cost it), behind
@@ -57,16 +58,18 @@ run() { # program mode [page or dot]
 line() { # label figures [dot's ms per frame] [five spots' ms per frame]
     l_label=$1 l_fig=$2 l_floor=${3:-} l_spots=${4:-}
     l_per=$(echo "$l_fig" | field cpu_ms_per_frame)
+    l_gui=$(echo "$l_fig" | field gui_ms_per_frame)
     l_ratio=""
     if [ -n "$l_floor" ]; then
         l_ratio=$(echo "$l_per $l_floor" | awk '{printf "  %.2fx the dot'"'"'s frame", ($2 > 0) ? $1/$2 : 0}')
     fi
     if [ -n "$l_spots" ]; then
         l_ratio="$l_ratio$(echo "$l_per $l_spots" | awk '{printf ", %.2fx the five spots'"'"'", ($2 > 0) ? $1/$2 : 0}')"
+        l_ratio="$l_ratio$(echo "$l_gui $spots_gui" | awk '{printf "; GUI thread %.2fx the five spots'"'"'", ($2 > 0) ? $1/$2 : 0}')"
     fi
-    printf '%-38s %7s fps %6.1f %% of a core %7s ms/frame%s | loops=%s %s rss=%s kB heap=%s kB items=%s shown=%s rounded=%s kB pooled=%s ms, %s wake-ups\n' \
+    printf '%-38s %7s fps %6.1f %% of a core %7s ms/frame (GUI thread %s)%s | loops=%s %s rss=%s kB heap=%s kB items=%s shown=%s rounded=%s kB pooled=%s ms, %s wake-ups\n' \
         "$l_label" "$(echo "$l_fig" | field fps)" "$(echo "$(echo "$l_fig" | field idle_cpu_ms) $seconds" | awk '{print $1 / ($2 * 10)}')" \
-        "$l_per" "$l_ratio" "$(echo "$l_fig" | field loops)" "$(echo "$l_fig" | field renderer)" "$(echo "$l_fig" | field rss_kb)" \
+        "$l_per" "$l_gui" "$l_ratio" "$(echo "$l_fig" | field loops)" "$(echo "$l_fig" | field renderer)" "$(echo "$l_fig" | field rss_kb)" \
         "$(echo "$l_fig" | field heap_kb)" "$(echo "$l_fig" | field items)" "$(echo "$l_fig" | field shown_items)" \
         "$(echo "$l_fig" | field rounded_kb)" "$(echo "$l_fig" | field pooled_cpu_ms)" "$(echo "$l_fig" | field pooled_wakeups)"
 }
@@ -99,6 +102,7 @@ for page in $pages; do
             unset QT_QUICK_BACKEND
             floor=$(echo "$bare_dot" | field cpu_ms_per_frame)
             spots=$(echo "$bare_spots" | field cpu_ms_per_frame)
+            spots_gui=$(echo "$bare_spots" | field gui_ms_per_frame)
             line "bare window, focused" "$bare_static"
             line "bare window, 8 px dot every 40 ms" "$bare_dot"
             line "bare window, dashboard's 5 spots" "$bare_spots" "$floor"

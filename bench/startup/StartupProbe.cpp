@@ -66,6 +66,16 @@ double cpuMs()
         + usage.ru_stime.tv_usec / 1000.0;
 }
 
+// The CPU time of the calling thread: on the GUI thread, what the window's frames cost (the
+// software scene graph draws there), without what the program's services do meanwhile on their
+// own threads, which does not grow with the frames.
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
 // The heap the process has in use: what its objects, images and caches hold, without the
 // libraries' code.
 long heapKb()
@@ -274,6 +284,7 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
             placePointer(window, qgetenv("PACEFIRE_BENCH_MODE") == "idle-hover");
             const PooledThreads pooledBefore = PooledThreads::now();
             const double start = cpuMs();
+            const double guiStart = threadCpuMs();
             // Frames drawn while idle: what the animations still cost.
             auto *frames = new int(0);
             QObject::connect(window, &QQuickWindow::frameSwapped, window, [frames] { ++*frames; });
@@ -283,18 +294,21 @@ void onFirstFrame(QQuickWindow *window, double frameMs)
                 QObject::connect(sampler, &QTimer::timeout, window, [trace, window] { trace->sample(window); });
                 sampler->start(50);
             }
-            QTimer::singleShot(idleS * 1000, window, [start, pooledBefore, idleS, frames, window, trace] {
+            QTimer::singleShot(idleS * 1000, window, [start, guiStart, pooledBefore, idleS, frames, window, trace] {
                 trace->print();
                 const double used = cpuMs() - start;
+                const double guiUsed = threadCpuMs() - guiStart;
                 const PooledThreads pooledAfter = PooledThreads::now();
                 // What the period ended on, to look at: the same frame on either scene graph.
                 if (qEnvironmentVariableIsSet("PACEFIRE_BENCH_SHOT"))
                     window->grabWindow().save(qEnvironmentVariable("PACEFIRE_BENCH_SHOT"));
                 ItemCensus census;
                 count(window->contentItem(), true, census);
-                std::printf("idle_cpu_ms=%.1f idle_s=%d frames=%d fps=%.2f cpu_ms_per_frame=%.2f active=%d loops=%d renderer=%s "
+                std::printf("idle_cpu_ms=%.1f idle_s=%d frames=%d fps=%.2f cpu_ms_per_frame=%.2f gui_cpu_ms=%.1f gui_ms_per_frame=%.3f "
+                            "active=%d loops=%d renderer=%s "
                             "rss_kb=%ld heap_kb=%ld items=%d shown_items=%d rounded_kb=%.0f pooled_cpu_ms=%.0f pooled_wakeups=%lld\n",
-                            used, idleS, *frames, *frames / double(idleS), *frames > 0 ? used / *frames : 0.0, int(window->isActive()),
+                            used, idleS, *frames, *frames / double(idleS), *frames > 0 ? used / *frames : 0.0, guiUsed,
+                            *frames > 0 ? guiUsed / *frames : 0.0, int(window->isActive()),
                             loopsRunning(window), rendererName(window), residentKb(), heapKb(), census.items, census.shown,
                             census.roundedKb, pooledAfter.cpuMs - pooledBefore.cpuMs,
                             static_cast<long long>(pooledAfter.wakeUps - pooledBefore.wakeUps));

@@ -3,7 +3,9 @@
 // Measures, inside the process being benchmarked: the time from process start to the first frame
 // of its first Qt Quick window, the resident memory once idle, and (in idle mode) the CPU time
 // used over a period with the window shown and focused, shown behind another window, focused with
-// the animations switched off, or minimised, with the frames drawn meanwhile, the CPU per frame,
+// the animations switched off, or minimised, with the frames drawn meanwhile, the CPU per frame
+// (the process's, and the GUI thread's alone: the software scene graph draws there, while the
+// program's services sample and scan on threads of their own at a pace of their own),
 // the heap, the items in the window and what the software scene graph keeps for rounded
 // rectangles. Prints one line of "key=value" figures and then asks the program to quit.
 namespace StartupProbe {
