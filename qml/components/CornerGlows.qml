@@ -20,7 +20,7 @@ Item {
         travelY: 5
         phase: glows.phase
         color: glows.topColor
-        opacity: window.isDark ? 0.06 : 0.03
+        strength: window.isDark ? 0.06 : 0.03
     }
     DriftingGlow {
         size: 300
@@ -31,6 +31,6 @@ Item {
         phase: glows.phase
         crosswise: true
         color: glows.bottomColor
-        opacity: glows.bottomOpacity
+        strength: glows.bottomOpacity
     }
 }

@@ -15,8 +15,12 @@ import "glow.js" as Glow
 //
 // Every piece is drawn through a clip of its own, so that the pieces meet as the software scene
 // graph rounds clips: each strip shows the disc, and the core a fill of its colour (the disc's
-// inside, without a further copy of its image, which the renderer keeps for each rectangle). The
-// glow's opacity is the item's own: each piece is drawn at it, as the whole disc was.
+// inside, without a further copy of its image, which the renderer keeps for each rectangle).
+//
+// How faintly it shows is `strength`, the alpha its colour is drawn at, not an opacity of the
+// item: Qt's raster engine draws a fill or an image under a painter's opacity along its slow,
+// general path, and a translucent colour along its fast one, at a fraction of the cost on every
+// step of the drift.
 Item {
     id: glow
 
@@ -34,6 +38,8 @@ Item {
     property real discX: Glow.driftPlace(restX, travelX, phase, crosswise)
     property real discY: Glow.driftPlace(restY, travelY, phase, !crosswise)
     property color color: "transparent"
+    property real strength: 1
+    readonly property color drawnColor: Qt.rgba(color.r, color.g, color.b, color.a * strength)
 
     readonly property var pieces: Glow.driftPieces(size, restX, restY, travelX, travelY, width, height)
 
@@ -63,7 +69,7 @@ Item {
             y: -1
             width: parent.width + 2
             height: parent.height + 2
-            color: glow.color
+            color: glow.drawnColor
         }
     }
 
@@ -96,7 +102,7 @@ Item {
                     width: glow.size
                     height: glow.size
                     radius: glow.size / 2
-                    color: glow.color
+                    color: glow.drawnColor
                 }
             }
         }

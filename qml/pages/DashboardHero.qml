@@ -5,7 +5,6 @@ import "dashboard.js" as Rules
 import "../palette.js" as Palette
 import "../components"
 import "../navigation.js" as Navigation
-import "../pageHelpers.js" as PageHelpers
 import "../components/values.js" as Values
 
 // The dashboard's first card: whether the system is optimized, the clock, the health score with
@@ -36,7 +35,14 @@ Rectangle {
     opacity: dashRoot.pageEntryProgress
     transform: Translate { y: (1 - dashRoot.pageEntryProgress) * 20 }
 
-    CardInterior {}
+    CardInterior {
+        id: heroInterior
+    }
+    CardRules {
+        interior: heroInterior
+        ink: window.textPrimary
+        strength: window.isDark ? 0.04 : 0.02
+    }
     DriftingGlow {
         size: 380
         restX: -140
@@ -45,7 +51,7 @@ Rectangle {
         travelY: 5
         phase: hero.drift
         color: window.neonGreen
-        opacity: window.isDark ? 0.06 : 0.03
+        strength: window.isDark ? 0.06 : 0.03
     }
     DriftingGlow {
         size: 350
@@ -56,29 +62,7 @@ Rectangle {
         phase: hero.drift
         crosswise: true
         color: window.neonCyan
-        opacity: window.isDark ? 0.05 : 0.025
-    }
-    // Faint vertical rules over the glows, each drawn in pieces shorter than a translucent fill
-    // Qt's raster engine shares out to its thread pool: every step of a glow repaints the rules
-    // beneath it, and waking that pool for them cost more than the rest of the step.
-    Item {
-        id: gridLayer
-        anchors.fill: parent
-        opacity: window.isDark ? 0.04 : 0.02
-        readonly property real piece: PageHelpers.translucentPiece(Screen.devicePixelRatio)
-        readonly property int pieces: Math.ceil(height / piece)
-
-        Repeater {
-            model: 12 * gridLayer.pieces
-            delegate: Rectangle {
-                required property int index
-                x: (index % 12) * gridLayer.width / 12
-                y: Math.floor(index / 12) * gridLayer.piece
-                width: 1
-                height: Math.min(gridLayer.piece, gridLayer.height - y)
-                color: window.textPrimary
-            }
-        }
+        strength: window.isDark ? 0.05 : 0.025
     }
 
     ColumnLayout {

@@ -12,12 +12,13 @@ import "qrc:/qt/qml/Pacefire/components/sidebar.js" as SidebarRules
 import "qrc:/qt/qml/Pacefire/components/ambient.js" as Ambient
 import "qrc:/qt/qml/Pacefire/components/values.js" as Values
 import "qrc:/qt/qml/Pacefire/components/glow.js" as Glow
+import "qrc:/qt/qml/Pacefire/components/cardRules.js" as CardRules
 import "qrc:/qt/qml/Pacefire/components"
 
 // The shared components' decision rules, without a window: the icon table, the status checks of
 // the sidebar and the header, the frame-rate window's texts, the system information card's rows,
 // masking and copies, the confetti's draws, the sidebar's badge, the looping decorations' curves,
-// the pieces a drifting glow is drawn in and the tick a card of a long list shows. Texts come from the real
+// the pieces a drifting glow and a card's faint rules are drawn in and the tick a card of a long list shows. Texts come from the real
 // catalogue, so the keys are checked too.
 TestCase {
     id: testCase
@@ -533,6 +534,59 @@ TestCase {
     // reach; the core lies inside the disc wherever it drifts, clear of its rim; every edge is a
     // whole pixel from the card's, or the card's far edge. The cards: the dashboard's (722 by 230)
     // and one with no whole size.
+    function test_rulePieces_data() {
+        return [
+            // The dashboard's hero: the first rule lies on the card's left border.
+            { tag: "hero", count: 12, w: 780, h: 230, border: 1, radius: 22, piece: 90, opaque: true, opaqueRules: 11 },
+            { tag: "hero, faded", count: 12, w: 780, h: 230, border: 1, radius: 22, piece: 90, opaque: false, opaqueRules: 0 },
+            // A rule within a corner's columns is opaque only between the corners.
+            { tag: "rule in a corner's columns", count: 4, w: 40, h: 100, border: 1, radius: 12, piece: 30, opaque: true, opaqueRules: 3 },
+            // The first rule lies on the border; with no rows between the borders, none is opaque.
+            { tag: "short card", count: 3, w: 300, h: 20, border: 1, radius: 12, piece: 90, opaque: true, opaqueRules: 2 },
+            { tag: "no room at all", count: 3, w: 300, h: 2, border: 1, radius: 1, piece: 90, opaque: true, opaqueRules: 0 },
+            { tag: "empty card", count: 12, w: 0, h: 230, border: 1, radius: 22, piece: 90, opaque: true, opaqueRules: 0, nothing: true }
+        ]
+    }
+
+    function test_rulePieces(data) {
+        const pieces = CardRules.rulePieces(data.count, data.w, data.h, data.border, data.radius, data.piece, data.opaque)
+        if (data.nothing) {
+            compare(pieces.length, 0)
+            return
+        }
+        const corner = Math.max(data.radius, data.border)
+        // The cross of the card's interior, as CardInterior draws it.
+        const inCross = (x, y) => (x >= corner && x + 1 <= data.w - corner && y >= data.border && y < data.h - data.border)
+                                  || (x >= data.border && x + 1 <= data.w - data.border && y >= corner && y < data.h - corner)
+        let opaqueRules = 0
+        for (let i = 0; i < data.count; ++i) {
+            const x = i * data.w / data.count
+            const own = pieces.filter(p => p.x === x).sort((a, b) => a.y - b.y)
+            // The rule's pieces meet end to end from the card's top to its bottom.
+            let y = 0
+            for (const p of own) {
+                compare(p.y, y, "rule " + i)
+                verify(p.height > 0)
+                if (!p.opaque)
+                    verify(p.height <= data.piece, JSON.stringify(p))
+                y += p.height
+            }
+            compare(y, data.h, "rule " + i)
+            const opaque = own.filter(p => p.opaque)
+            verify(opaque.length <= 1)
+            if (opaque.length === 1) {
+                ++opaqueRules
+                verify(inCross(x, opaque[0].y) && inCross(x, opaque[0].y + opaque[0].height - 1), JSON.stringify(opaque[0]))
+            }
+            // Over an opaque card, nothing faint is left over the cross.
+            if (data.opaque) {
+                for (const p of own.filter(p => !p.opaque))
+                    verify(!inCross(x, p.y) && !inCross(x, p.y + p.height - 1), JSON.stringify(p))
+            }
+        }
+        compare(opaqueRules, data.opaqueRules)
+    }
+
     function test_driftPieces_data() {
         return [
             { tag: "top left", size: 380, restX: -140, restY: -140, tx: 8, ty: 5, w: 722, h: 230 },

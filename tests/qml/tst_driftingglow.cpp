@@ -3,6 +3,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -10,7 +11,8 @@
 // A drifting glow drawn in pieces shows what the whole disc clipped to its card showed, to a
 // step of a colour channel, at each place of its drift, on a card that lies between device pixels
 // and has no whole size, in the dark theme and the light one; and the card's interior drawn again
-// as an opaque cross shows exactly what the card showed without it. The suite runs this at the
+// as an opaque cross shows exactly what the card showed without it, and its faint rules drawn
+// opaque under the glow show what they showed drawn faint over it. The suite runs this at the
 // scales 1, 1.25 and 1.5 (QT_SCALE_FACTOR), on the software scene graph, where the pieces' edges
 // are rounded to device pixels.
 class TestDriftingGlow : public QObject
@@ -23,6 +25,8 @@ private slots:
     void samePixels();
     void interiorSamePixels_data();
     void interiorSamePixels();
+    void rulesSamePixels_data();
+    void rulesSamePixels();
 
 private:
     static int worstChannel(const QImage &a, const QImage &b, QPoint *at);
@@ -51,13 +55,25 @@ void TestDriftingGlow::initTestCase()
             property real glowOpacity: 0.06
             property color cardColor: "#111a22"
             property real cardOpacity: 1
+            property string rules: ""
+            property color ruleInk: "#e8eef4"
+            property real ruleStrength: 0.04
             Rectangle {
                 id: card
                 objectName: "card"
                 x: 37.5; y: 33.25; width: 622.5; height: 230.75; radius: 22
                 color: win.cardColor; border.width: 1; border.color: "#1e2a36"
                 opacity: win.cardOpacity
-                CardInterior { objectName: "interior" }
+                CardInterior { id: interior; objectName: "interior" }
+                // The faint rules as the dashboard's hero drew them before: translucent, over the
+                // glow (below); and as CardRules draws them, under it.
+                CardRules {
+                    objectName: "rules"
+                    visible: win.rules === "new"
+                    interior: interior
+                    ink: win.ruleInk
+                    strength: win.ruleStrength
+                }
                 Item {
                     anchors.fill: parent
                     clip: true
@@ -79,7 +95,19 @@ void TestDriftingGlow::initTestCase()
                     discX: Math.round(win.restX + win.dx)
                     discY: Math.round(win.restY + win.dy)
                     color: "#39ff88"
-                    opacity: win.glowOpacity
+                    strength: win.glowOpacity
+                }
+                Item {
+                    anchors.fill: parent
+                    visible: win.rules === "old"
+                    opacity: win.ruleStrength
+                    Repeater {
+                        model: 12
+                        Rectangle {
+                            x: index * parent.width / 12; width: 1; height: parent.height
+                            color: win.ruleInk
+                        }
+                    }
                 }
                 Text { x: 200; y: 60; text: "149 tweaks ready to review"; color: "#e8eef4"; font.pixelSize: 18; font.bold: true }
             }
@@ -156,9 +184,11 @@ void TestDriftingGlow::samePixels()
         QPoint at;
         const int worst = worstChannel(whole, pieces, &at);
         // The core is a fill of the disc's colour, which the raster engine may round one step of a
-        // channel away from the disc's image; a seam or an overlap between pieces would show as a
-        // glow's worth (4 or more).
-        QVERIFY2(worst <= 1, qPrintable(QStringLiteral("at drift (%1, %2): a channel differs by %3 at device pixel (%4, %5)")
+        // channel away from the disc's image, and the pieces draw the disc's alpha in its colour
+        // where the whole disc was drawn at an opacity, which rounds differently by a further step
+        // over the card's antialiased edge; a seam or an overlap between pieces would show as a
+        // glow's worth (6 or more in the green channel on these cards).
+        QVERIFY2(worst <= 2, qPrintable(QStringLiteral("at drift (%1, %2): a channel differs by %3 at device pixel (%4, %5)")
                                             .arg(place.x()).arg(place.y()).arg(worst).arg(at.x()).arg(at.y())));
     }
 }
@@ -228,6 +258,80 @@ void TestDriftingGlow::interiorSamePixels()
     QPoint at;
     const int worst = worstChannel(with, without, &at);
     QVERIFY2(worst == 0, qPrintable(QStringLiteral("a channel differs by %1 at device pixel (%2, %3)")
+                                        .arg(worst).arg(at.x()).arg(at.y())));
+}
+
+void TestDriftingGlow::rulesSamePixels_data()
+{
+    QTest::addColumn<QString>("cardColor");
+    QTest::addColumn<qreal>("cardOpacity");
+    QTest::addColumn<QString>("ink");
+    QTest::addColumn<qreal>("strength");
+    QTest::addColumn<qreal>("glowOpacity");
+    QTest::addColumn<int>("lines");
+
+    // The dashboard's hero in either theme: each rule but the one on the card's left edge is an
+    // opaque line inside the border, with faint ends over it.
+    QTest::newRow("dark card") << QStringLiteral("#0c101c") << 1.0 << QStringLiteral("#f3f6fb") << 0.04 << 0.06 << 11;
+    QTest::newRow("light card") << QStringLiteral("#ffffff") << 1.0 << QStringLiteral("#172033") << 0.02 << 0.03 << 11;
+    // Faded (the page's entrance), the rules are all the faint ink.
+    QTest::newRow("fading card") << QStringLiteral("#0c101c") << 0.5 << QStringLiteral("#f3f6fb") << 0.04 << 0.06 << 0;
+}
+
+// The rules under the glow, opaque where the card is, against faint rules over it.
+void TestDriftingGlow::rulesSamePixels()
+{
+    QFETCH(QString, cardColor);
+    QFETCH(qreal, cardOpacity);
+    QFETCH(QString, ink);
+    QFETCH(qreal, strength);
+    QFETCH(qreal, glowOpacity);
+    QFETCH(int, lines);
+    QQuickWindow *window = m_window.get();
+    window->setProperty("size", 380.0);
+    window->setProperty("restX", -140.0);
+    window->setProperty("restY", -140.0);
+    window->setProperty("travelX", 8.0);
+    window->setProperty("travelY", 5.0);
+    window->setProperty("dx", 3.0);
+    window->setProperty("dy", -2.0);
+    window->setProperty("glowOpacity", glowOpacity);
+    window->setProperty("pieces", true);
+    window->setProperty("cardColor", QColor(cardColor));
+    window->setProperty("cardOpacity", cardOpacity);
+    window->setProperty("ruleInk", QColor(ink));
+    window->setProperty("ruleStrength", strength);
+    auto restore = qScopeGuard([window] {
+        window->setProperty("rules", QString());
+        window->setProperty("cardColor", QColor(QStringLiteral("#111a22")));
+        window->setProperty("cardOpacity", 1.0);
+        window->setProperty("glowOpacity", 0.06);
+    });
+
+    window->setProperty("rules", QStringLiteral("old"));
+    const QImage before = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+    window->setProperty("rules", QStringLiteral("new"));
+    const QImage after = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+
+    QQuickItem *rules = window->findChild<QQuickItem *>(QStringLiteral("rules"));
+    QVERIFY(rules);
+    QList<QQuickItem *> drawn;
+    for (QQuickItem *child : rules->childItems()) {
+        if (child->inherits("QQuickRectangle"))
+            drawn << child;
+    }
+    int opaqueLines = 0;
+    for (QQuickItem *line : drawn)
+        opaqueLines += line->property("color").value<QColor>().alpha() == 255;
+    QCOMPARE(opaqueLines, lines);
+
+    QCOMPARE(after.size(), before.size());
+    QPoint at;
+    const int worst = worstChannel(before, after, &at);
+    // Under the glow, a rule differs by a product of the two faint alphas, a further step over the
+    // card's antialiased corner, where the glow's alpha rounds as in samePixels; a rule missing or
+    // out of place would differ by the faint ink's worth (5 or more).
+    QVERIFY2(worst <= 2, qPrintable(QStringLiteral("a channel differs by %1 at device pixel (%2, %3)")
                                         .arg(worst).arg(at.x()).arg(at.y())));
 }
 
