@@ -61,8 +61,13 @@ FileLabel labelOf(const QString &path)
          QStringLiteral("so Pacefire put back the processes that still had the booster's settings")},
         {"games-cache.json", QStringLiteral("lista znalezionych gier"), QStringLiteral("list of found games")},
         {"PacefireWinSat.xml", QStringLiteral("raport testu wydajności"), QStringLiteral("benchmark report")},
+        // Only the program's own 0 is undone without it: a value the user set stays.
         {"restore_frequency_journal.json", QStringLiteral("zapis odstępu między punktami przywracania"),
-         QStringLiteral("restore-point interval record")},
+         QStringLiteral("restore-point interval record"),
+         QStringLiteral("więc Pacefire nie zna już zapisanego w nim odstępu; jeśli wciąż obowiązywało ustawione przez Pacefire 0, "
+                        "znów obowiązuje domyślny odstęp Windows (24 godziny)"),
+         QStringLiteral("so Pacefire no longer knows the interval it recorded; where Pacefire's 0 was still in force, Windows' own "
+                        "interval (24 hours) applies again")},
     };
     const QFileInfo info(path);
     const QString name = info.fileName();

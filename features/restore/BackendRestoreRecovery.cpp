@@ -6,21 +6,21 @@
 #include "features/restore/RestoreFrequencyJournal.h"
 #include "platform/statefile/SettingsFile.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
 void Backend::recoverRestoreFrequency()
 {
-    // Only an elevated process may write the frequency back; otherwise the journal waits for a
-    // later elevated start.
-    if (!QFile::exists(restoreFrequencyJournalPath()) || !isAdmin())
+    // Only an elevated process may write the frequency back; otherwise the journal waits, unread,
+    // for a later elevated start.
+    if (!QFileInfo::exists(restoreFrequencyJournalPath()) && !QFileInfo(restoreFrequencyJournalPath()).isSymLink())
         return;
-    // Recorded for a Windows restore still to be performed: the restart brings the lowered value.
-    if (restoreFrequencyAwaitsRestore())
+    if (!isAdmin())
         return;
-    const bool restored = revertRestoreFrequencyJournal(QString());
-    appendAuditLog(QStringLiteral("restore-frequency-recovery"), restored ? QStringLiteral("restored") : QStringLiteral("failed"));
+    const RestoreFrequencyRevert revert = settleRestoreFrequencyJournal(QString());
+    if (revert != RestoreFrequencyRevert::NothingToDo)
+        appendAuditLog(QStringLiteral("restore-frequency-recovery"), restoreFrequencyRevertText(revert));
 }
 
 void Backend::noticeWithdrawnChanges()

@@ -8,15 +8,20 @@
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/Win32Error.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 
 namespace {
 
 const QString kSystemRestoreKey = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\SystemRestore");
 const QString kFrequencyValue = QStringLiteral("SystemRestorePointCreationFrequency");
+const QString kRestoreRequest = QStringLiteral("restoreRequest");
+// Far above the hundred-odd bytes the journal holds.
+constexpr qint64 kMaxJournalBytes = 64 * 1024;
 
 long writeFrequency(quint32 minutes)
 {
@@ -25,6 +30,59 @@ long writeFrequency(quint32 minutes)
     if (error != platform::win32::Success)
         return error;
     return registry.setValue(platform::RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue, platform::RegValue::fromDword(minutes));
+}
+
+long deleteFrequency()
+{
+    const long error = platform::registry().deleteValue(platform::RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue);
+    return error == platform::win32::FileNotFound ? platform::win32::Success : error;
+}
+
+// The frequency as the registry holds it now.
+struct Frequency
+{
+    // Success or FileNotFound when it could be read (a value of another type than a DWORD is
+    // none the program wrote: it reads as unreadable).
+    long error = platform::win32::Success;
+    bool present = false;
+    quint32 minutes = 0;
+};
+
+Frequency currentFrequency()
+{
+    Frequency now;
+    platform::RegValue value;
+    now.error = platform::registry().queryValue(platform::RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue, &value);
+    if (now.error == platform::win32::Success && value.type != platform::RegType::Dword)
+        now.error = platform::win32::InvalidData;
+    now.present = now.error == platform::win32::Success;
+    if (now.present)
+        now.minutes = value.toDword();
+    return now;
+}
+
+bool readable(const Frequency &now)
+{
+    return now.error == platform::win32::Success || now.error == platform::win32::FileNotFound;
+}
+
+// The record of the value before any override.
+QJsonObject recordOf(bool existed, quint32 minutes)
+{
+    return QJsonObject{
+        {QStringLiteral("existed"), existed},
+        {QStringLiteral("value"), qint64(existed ? minutes : 0)},
+        {QStringLiteral("savedAtUtc"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
+    };
+}
+
+// What a damaged journal held, as far as the value now tells it: the program lowers the
+// frequency only to 0, so a 0 is taken for its own, over a value that is lost, and Windows' own
+// interval (no value) stands in for it; any other value, or none, is the user's as it stands.
+QJsonObject recordConcludedFrom(const Frequency &now)
+{
+    const bool lowered = now.present && now.minutes == 0;
+    return recordOf(now.present && !lowered, now.minutes);
 }
 
 // Whether the journal's writer is another process of this program that still runs.
@@ -37,58 +95,32 @@ bool writerStillRuns(const QJsonObject &journal)
     return !own.isEmpty() && processFileName(pid) == own;
 }
 
-} // namespace
-
-QString restoreFrequencyJournalPath()
+QJsonObject stamped(QJsonObject journal, const QString &token)
 {
-    return QDir(appDataDir()).filePath(QStringLiteral("restore_frequency_journal.json"));
+    journal.insert(QStringLiteral("pid"), qint64(platform::HostProcesses::currentProcessId()));
+    journal.insert(QStringLiteral("token"), token);
+    return journal;
 }
 
-QJsonObject readRestoreFrequencyJournal(bool *opened)
+// Written whole on the caller's thread (a job's, on the pool), before the change it protects.
+bool writeJournal(const QJsonObject &journal, const QString &token, StateFileWriter::Outcome *failure = nullptr)
 {
-    QFile file(restoreFrequencyJournalPath());
-    *opened = file.open(QIODevice::ReadOnly);
-    if (!*opened)
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return writeJsonFile(restoreFrequencyJournalPath(), QJsonDocument(stamped(journal, token)), QJsonDocument::Compact, failure);
 }
-
-namespace {
-
-const QString kRestoreRequest = QStringLiteral("restoreRequest");
 
 // The journal with the value as it was before any override: an earlier record is kept, else the
 // value is read now. False when it cannot be read for another reason than its absence.
 bool journalWithUserValue(QJsonObject *journal)
 {
-    bool opened = false;
-    *journal = readRestoreFrequencyJournal(&opened);
-    if (opened && journal->contains(QStringLiteral("existed")))
+    const RestoreFrequencyJournalRead read = readRestoreFrequencyJournal(journal);
+    if (read == RestoreFrequencyJournalRead::Read)
         return true;
-    platform::RegValue value;
-    const long error = platform::registry().queryValue(platform::RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue, &value);
-    bool existed = false;
-    quint32 minutes = 0;
-    if (error == platform::win32::Success && value.type == platform::RegType::Dword) {
-        existed = true;
-        minutes = value.toDword();
-    } else if (error != platform::win32::FileNotFound) {
-        // Unreadable, or not a DWORD: nothing is changed.
+    const Frequency now = currentFrequency();
+    // Unreadable, or not a DWORD: nothing is changed.
+    if (!readable(now))
         return false;
-    }
-    *journal = QJsonObject{
-        {QStringLiteral("existed"), existed},
-        {QStringLiteral("value"), qint64(minutes)},
-        {QStringLiteral("savedAtUtc"), platform::clock().currentDateTimeUtc().toString(Qt::ISODate)},
-    };
+    *journal = read == RestoreFrequencyJournalRead::Damaged ? recordConcludedFrom(now) : recordOf(now.present, now.minutes);
     return true;
-}
-
-bool writeJournal(QJsonObject journal, const QString &token, StateFileWriter::Outcome *failure = nullptr)
-{
-    journal.insert(QStringLiteral("pid"), qint64(platform::HostProcesses::currentProcessId()));
-    journal.insert(QStringLiteral("token"), token);
-    return writeJsonFile(restoreFrequencyJournalPath(), QJsonDocument(journal), QJsonDocument::Compact, failure);
 }
 
 // A restore was requested and the machine has not restarted since: the value Windows will put
@@ -102,7 +134,71 @@ bool restoreStillPending(const QJsonObject &journal)
                                      request.value(QStringLiteral("wallMs")).toInteger());
 }
 
+// Puts the record's value back and removes the journal; false when either fails.
+bool putBack(const QJsonObject &record)
+{
+    const long error = record.value(QStringLiteral("existed")).toBool(false)
+        ? writeFrequency(quint32(record.value(QStringLiteral("value")).toInteger()))
+        : deleteFrequency();
+    if (error != platform::win32::Success)
+        return false;
+    const QString path = restoreFrequencyJournalPath();
+    return QFile::remove(path) || !QFileInfo::exists(path);
+}
+
+// The journal could not be read (it is kept aside already): the frequency goes back to Windows'
+// own interval where the program's 0 is still in force. Should that fail, what was concluded is
+// the journal from now on, so that a later start tries again.
+RestoreFrequencyRevert settleDamagedJournal()
+{
+    const Frequency now = currentFrequency();
+    if (!readable(now))
+        return RestoreFrequencyRevert::Failed;
+    if (!now.present || now.minutes != 0)
+        return RestoreFrequencyRevert::NothingLowered;
+    const QJsonObject record = recordConcludedFrom(now);
+    if (deleteFrequency() == platform::win32::Success)
+        return RestoreFrequencyRevert::DefaultPutBack;
+    // Queued, not waited for: the start settles on the GUI thread.
+    StateFileWriter::instance().replace(restoreFrequencyJournalPath(),
+                                        QJsonDocument(stamped(record, QString())).toJson(QJsonDocument::Compact));
+    return RestoreFrequencyRevert::Failed;
+}
+
 } // namespace
+
+QString restoreFrequencyJournalPath()
+{
+    return QDir(appDataDir()).filePath(QStringLiteral("restore_frequency_journal.json"));
+}
+
+RestoreFrequencyJournalRead readRestoreFrequencyJournal(QJsonObject *journal)
+{
+    *journal = {};
+    // Without a reporter of its own: the process's reporter tells the user, from whichever thread
+    // (the job's, the start's) meets the damage.
+    StateFile file(restoreFrequencyJournalPath(), kMaxJournalBytes);
+    QJsonDocument document;
+    switch (file.readJson(StateFile::JsonShape::Object, &document)) {
+    case StateFile::ReadStatus::Absent:
+        return RestoreFrequencyJournalRead::Absent;
+    case StateFile::ReadStatus::Damaged:
+        return RestoreFrequencyJournalRead::Damaged;
+    case StateFile::ReadStatus::Read:
+        break;
+    }
+    const QJsonObject object = document.object();
+    const QJsonValue existed = object.value(QStringLiteral("existed"));
+    const QJsonValue value = object.value(QStringLiteral("value"));
+    const bool valueReads = value.isDouble() && value.toDouble() >= 0 && value.toDouble() <= 0xFFFFFFFF
+        && value.toDouble() == double(value.toInteger());
+    if (!existed.isBool() || (existed.toBool() && !valueReads)) {
+        file.setDamaged(QStringLiteral("it holds no record of the restore-point frequency before it was lowered"));
+        return RestoreFrequencyJournalRead::Damaged;
+    }
+    *journal = object;
+    return RestoreFrequencyJournalRead::Read;
+}
 
 bool overrideRestoreFrequency(const QString &token, StateFileWriter::Outcome *journalFailure)
 {
@@ -126,39 +222,47 @@ bool recordRestoreFrequencyForRestore(const QString &token)
     return writeJournal(journal, token);
 }
 
-bool restoreFrequencyAwaitsRestore()
+RestoreFrequencyRevert settleRestoreFrequencyJournal(const QString &expectedToken)
 {
-    bool opened = false;
-    return restoreStillPending(readRestoreFrequencyJournal(&opened));
+    QJsonObject journal;
+    switch (readRestoreFrequencyJournal(&journal)) {
+    case RestoreFrequencyJournalRead::Absent:
+        return RestoreFrequencyRevert::NothingToDo;
+    case RestoreFrequencyJournalRead::Damaged:
+        // Whose it was cannot be told: a job's own end settles it as the start would.
+        return settleDamagedJournal();
+    case RestoreFrequencyJournalRead::Read:
+        break;
+    }
+    if (!expectedToken.isEmpty()) {
+        if (journal.value(QStringLiteral("token")).toString() != expectedToken)
+            return RestoreFrequencyRevert::NothingToDo;
+    } else if (writerStillRuns(journal) || restoreStillPending(journal)) {
+        return RestoreFrequencyRevert::LeftInPlace;
+    }
+    return putBack(journal) ? RestoreFrequencyRevert::Restored : RestoreFrequencyRevert::Failed;
 }
 
 bool revertRestoreFrequencyJournal(const QString &expectedToken)
 {
-    const QString path = restoreFrequencyJournalPath();
-    if (!QFile::exists(path))
-        return true;
-    bool opened = false;
-    const QJsonObject journal = readRestoreFrequencyJournal(&opened);
-    if (!opened)
-        return false;
-    if (!expectedToken.isEmpty()) {
-        if (journal.value(QStringLiteral("token")).toString() != expectedToken)
-            return true;
-    } else if (writerStillRuns(journal) || restoreStillPending(journal)) {
-        return true;
+    return settleRestoreFrequencyJournal(expectedToken) != RestoreFrequencyRevert::Failed;
+}
+
+QString restoreFrequencyRevertText(RestoreFrequencyRevert revert)
+{
+    switch (revert) {
+    case RestoreFrequencyRevert::Restored:
+        return QStringLiteral("restored");
+    case RestoreFrequencyRevert::DefaultPutBack:
+        return QStringLiteral("journal damaged; the lowered frequency was removed, so Windows' own interval applies");
+    case RestoreFrequencyRevert::NothingLowered:
+        return QStringLiteral("journal damaged; the frequency was not lowered, nothing was put back");
+    case RestoreFrequencyRevert::LeftInPlace:
+        return QStringLiteral("left in place for the instance or the Windows restore that needs it");
+    case RestoreFrequencyRevert::NothingToDo:
+        return QStringLiteral("nothing to do");
+    case RestoreFrequencyRevert::Failed:
+        break;
     }
-    if (journal.contains(QStringLiteral("existed"))) {
-        const auto minutes = quint32(journal.value(QStringLiteral("value")).toInteger());
-        long error = platform::win32::Success;
-        if (journal.value(QStringLiteral("existed")).toBool(false)) {
-            error = writeFrequency(minutes);
-        } else {
-            error = platform::registry().deleteValue(platform::RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue);
-            if (error == platform::win32::FileNotFound)
-                error = platform::win32::Success;
-        }
-        if (error != platform::win32::Success)
-            return false;
-    }
-    return QFile::remove(path);
+    return QStringLiteral("failed");
 }

@@ -10,13 +10,30 @@
 // its own duration; because the process can die meanwhile, the value as it was before is first
 // written to "restore_frequency_journal.json" ({existed, value, savedAtUtc, pid, token}), and the
 // job's end or the next elevated start puts it back. Callable from any thread.
+//
+// The journal is a state file: it is read through the state-file layer, so a journal that cannot
+// be read (cut, emptied, of another shape, without the value it exists to keep, a folder, far too
+// large, unreadable) is kept aside as ".bad" and told. The value it held is then unknown, but the
+// journal only ever exists while the program may have lowered the frequency, and the program only
+// ever lowers it to 0: a 0 found beside a damaged journal is taken for the program's, and the
+// value is removed, which gives back Windows' own interval (24 hours) rather than leaving
+// restore points unthrottled for good. Any other value is the user's and stays.
 
 // "restore_frequency_journal.json" in the application-data folder.
 QString restoreFrequencyJournalPath();
 
-// The journal's object; *opened tells whether the file could be opened. A file that cannot be
-// opened, or that holds no JSON object, gives an empty object.
-QJsonObject readRestoreFrequencyJournal(bool *opened);
+enum class RestoreFrequencyJournalRead {
+    // There is no journal.
+    Absent,
+    Read,
+    // It could not be used: kept aside and told.
+    Damaged,
+};
+
+// The journal's object, read through the state-file layer. A journal is damaged when it cannot be
+// read, is no JSON object or lacks the record of the value before any override ("existed" as a
+// bool, and "value" as a number when it existed).
+RestoreFrequencyJournalRead readRestoreFrequencyJournal(QJsonObject *journal);
 
 // The job's start: records the value before any override (an earlier job's record is kept, only
 // pid and token are replaced) and, once that is on disk, lowers the frequency to 0. False, with
@@ -31,13 +48,35 @@ bool overrideRestoreFrequency(const QString &token, StateFileWriter::Outcome *jo
 // registry; false when the value cannot be read or the journal cannot be written.
 bool recordRestoreFrequencyForRestore(const QString &token);
 
-// Whether the journal waits for the restart that performs a restore it was recorded for.
-bool restoreFrequencyAwaitsRestore();
+// What settling the journal did.
+enum class RestoreFrequencyRevert {
+    // No journal, or the journal of another job: nothing to do.
+    NothingToDo,
+    // The journal's writer is another instance of the program that still runs, or a Windows
+    // restore it was recorded for has not been performed yet: it stays.
+    LeftInPlace,
+    // The recorded value was put back (or deleted, when it did not exist) and the journal removed.
+    Restored,
+    // The journal was damaged and the frequency was 0: the value was removed, so Windows' own
+    // interval applies again.
+    DefaultPutBack,
+    // The journal was damaged and the frequency was not lowered: nothing was put back.
+    NothingLowered,
+    // The registry could not be written or the journal not removed: it stays (a damaged one is
+    // replaced by what could be concluded from it), for a later start to try again.
+    Failed,
+};
 
 // Puts the recorded value back (or deletes the value when it did not exist) and removes the
 // journal. A non-empty expectedToken (a job's own end) leaves a journal of another job alone;
 // an empty one (start-up) leaves it alone while the process that wrote it is still a running
 // instance of this program, and while a restore it was recorded for has not been performed yet
-// (the machine has not restarted since the request). True when nothing is left to do; false when the journal cannot be
-// read, the registry cannot be written or the file cannot be removed (it then stays).
+// (the machine has not restarted since the request). A damaged journal is settled as above.
+RestoreFrequencyRevert settleRestoreFrequencyJournal(const QString &expectedToken);
+
+// settleRestoreFrequencyJournal, true unless it failed.
 bool revertRestoreFrequencyJournal(const QString &expectedToken);
+
+// The audit log's message for what the start-up settling did ("restored" only when a recorded
+// value was put back).
+QString restoreFrequencyRevertText(RestoreFrequencyRevert revert);

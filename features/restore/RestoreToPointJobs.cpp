@@ -6,8 +6,8 @@
 #include "playbook/PlaybookEngine.h"
 #include "playbook/SoftRestore.h"
 #include "playbook/SoftRestoreAction.h"
+#include "platform/statefile/StateFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,13 +26,18 @@ RestoreJobResult runSoftRestoreJob(PlaybookEngine &engine, const QString &path, 
 {
     RestoreJobResult result;
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // Read as the list reads it: a file that cannot be used is kept aside and told (through
+        // the process's reporter, from this worker), never left to fail the same way again.
+        StateFile file(path);
+        QByteArray bytes;
+        if (file.read(&bytes) != StateFile::ReadStatus::Read) {
             result.message = QStringLiteral("Cannot open soft restore file");
             return result;
         }
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        if (!document.isObject()) {
+        QJsonDocument document;
+        QString problem;
+        if (!StateFile::parseJson(bytes, StateFile::JsonShape::Object, &document, &problem)) {
+            file.setDamaged(problem);
             result.message = QStringLiteral("Invalid soft restore JSON");
             return result;
         }

@@ -1,10 +1,15 @@
 #include "features/core/Backend.h"
+#include "features/core/AppPaths.h"
 #include "features/restore/RestoreFrequencyJournal.h"
+#include "platform/Win32Error.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/QuickTestAccess.h"
+#include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -123,31 +128,71 @@ void TestStartupRecovery::quickStateLeftAlone()
 void TestStartupRecovery::restoreFrequencyJournal_data()
 {
     QTest::addColumn<bool>("elevated");
-    QTest::newRow("not elevated") << false;
-    QTest::newRow("elevated") << true;
+    QTest::addColumn<QByteArray>("journal");
+    QTest::addColumn<qint64>("valueNow");
+    QTest::addColumn<qint64>("valueAfter");
+    QTest::addColumn<QString>("audit"); // the audit line's message; empty: none
+    QTest::addColumn<bool>("damaged"); // kept aside and told once
+
+    const QByteArray sound = R"({"existed":true,"value":60,"savedAtUtc":"2024-05-01T10:20:30Z","pid":4,"token":"t"})";
+    const QByteArray cut = sound.left(sound.indexOf("\"savedAtUtc\"") + 8);
+    const QString lowered = QStringLiteral("journal damaged; the lowered frequency was removed, so Windows' own interval applies");
+    QTest::newRow("not elevated: left for a later start") << false << cut << qint64(0) << qint64(0) << "" << false;
+    QTest::newRow("a run's record put back") << true << sound << qint64(0) << qint64(60) << "restored" << false;
+    // The record is lost; the 0 a run cut off left is not the user's, and Windows' own interval
+    // comes back rather than no interval for good.
+    QTest::newRow("cut mid-record while a run's 0 is in force") << true << cut << qint64(0) << qint64(-1) << lowered << true;
+    QTest::newRow("no record while a run's 0 is in force") << true << QByteArray(R"({"schemaVersion":1,"pid":4,"token":"t","frequency":1440})")
+                                                           << qint64(0) << qint64(-1) << lowered << true;
+    QTest::newRow("cut mid-record, the user's value since") << true << cut << qint64(30) << qint64(30)
+                                                            << "journal damaged; the frequency was not lowered, nothing was put back" << true;
 }
 
 void TestStartupRecovery::restoreFrequencyJournal()
 {
     QFETCH(bool, elevated);
+    QFETCH(QByteArray, journal);
+    QFETCH(qint64, valueNow);
+    QFETCH(qint64, valueAfter);
+    QFETCH(QString, audit);
+    QFETCH(bool, damaged);
+    using namespace RestoreTestSupport;
     TestMachine machine;
+    machine.setElevated(true);
+    QCOMPARE(setDword(platform::RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue, quint32(valueNow)), platform::win32::Success);
     machine.setElevated(elevated);
-    QFile journal(restoreFrequencyJournalPath());
-    QVERIFY(journal.open(QIODevice::WriteOnly));
-    journal.write(R"({"schemaVersion":1,"pid":4,"token":"t","frequency":1440})");
-    journal.close();
+    QDir().mkpath(appDataDir());
+    QFile file(restoreFrequencyJournalPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(journal);
+    file.close();
     Backend backend;
+    BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
     backend.setSetting(QStringLiteral("auditLog"), true);
+    QSignalSpy posted(&backend, &Backend::notificationReady);
 
     BackendTestAccess::runStartupRecovery(backend);
-    const QStringList audit = BackendTestAccess::auditLogLines();
-    const bool recorded = std::any_of(audit.cbegin(), audit.cend(), [](const QString &line) {
-        return line.contains(QLatin1String(" | restore-frequency-recovery | "));
-    });
-    // Without elevation nothing is tried: the journal waits for an elevated start.
-    QCOMPARE(recorded, elevated);
-    if (!elevated)
-        QVERIFY(QFile::exists(restoreFrequencyJournalPath()));
+    const QStringList lines = BackendTestAccess::auditLogLines().filter(QStringLiteral(" | restore-frequency-recovery | "));
+    QCOMPARE(lines.size(), audit.isEmpty() ? 0 : 1);
+    if (!audit.isEmpty())
+        QVERIFY2(lines.first().endsWith(QLatin1String(" | restore-frequency-recovery | ") + audit), qPrintable(lines.first()));
+    QCOMPARE(dword(platform::RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue), valueAfter);
+    // Without elevation nothing is tried: the journal waits, unread, for an elevated start.
+    QCOMPARE(QFile::exists(restoreFrequencyJournalPath()), !elevated);
+    // A damaged journal is kept aside whole and told once, in the user's language.
+    const QString aside = restoreFrequencyJournalPath() + QStringLiteral(".bad");
+    QCOMPARE(QFile::exists(aside), damaged);
+    if (damaged) {
+        QFile kept(aside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), journal);
+        QTRY_VERIFY_WITH_TIMEOUT(!posted.isEmpty(), kPatienceMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(posted.size(), 1);
+        const QString message = posted.first().first().toString();
+        QVERIFY2(message.contains(QLatin1String("restore_frequency_journal.json.bad")) && message.contains(QLatin1String("Windows' own interval")),
+                 qPrintable(message));
+    }
 }
 
 void TestStartupRecovery::noWithdrawnChangeNoNotice()

@@ -4,6 +4,7 @@
 #include "features/booster/SessionHistory.h"
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
+#include "features/restore/RestoreFrequencyJournal.h"
 #include "features/windowstools/DisplayJournal.h"
 #include "features/windowstools/WindowsTools.h"
 #include "features/windowstools/WindowsToolsFiles.h"
@@ -252,6 +253,32 @@ QString displayHeld(Backend &)
     return QStringLiteral("hz=%1").arg(simMachine().simGraphics().display(kDisplay1)->current.frequency);
 }
 
+const QString kSystemRestore = QStringLiteral("SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\SystemRestore");
+const QString kFrequency = QStringLiteral("SystemRestorePointCreationFrequency");
+
+QString seedRestoreFrequencyJournal()
+{
+    simMachine().updateMachineFile([](QJsonObject &m) {
+        QJsonObject session = m.value(QStringLiteral("session")).toObject();
+        session.insert(QStringLiteral("elevated"), true);
+        m.insert(QStringLiteral("session"), session);
+        return true;
+    });
+    simMachine().simSystem().setElevationOverride(-1);
+    platform::registry().createKey(platform::RegHive::LocalMachine, kSystemRestore, platform::RegAccess::AllAccess);
+    platform::registry().setValue(platform::RegHive::LocalMachine, kSystemRestore, kFrequency, platform::RegValue::fromDword(0));
+    writeBytes(restoreFrequencyJournalPath(),
+               R"({"existed":true,"value":60,"savedAtUtc":"2025-03-04T13:14:15Z","pid":4,"token":"0b7d3c1e-5f2a-4c8e-9d6b-1a2b3c4d5e6f"})");
+    return QStringLiteral("not lowered");
+}
+
+QString frequencyHeld(Backend &)
+{
+    platform::RegValue value;
+    const long error = platform::registry().queryValue(platform::RegHive::LocalMachine, kSystemRestore, kFrequency, &value);
+    return error == platform::win32::Success && value.toDword() == 0 ? QStringLiteral("lowered to 0") : QStringLiteral("not lowered");
+}
+
 // The tools as the program starts them beside its facade, telling through it.
 std::shared_ptr<WindowsTools> startTools(Backend &backend)
 {
@@ -354,7 +381,11 @@ QList<Row> rows()
     {
         Row row = makeRow(QStringLiteral("display-journal-DISPLAY1.json"), [] { return journalPath(kDisplay1); }, seedDisplayTrial,
                           displayHeld, array);
-        row.open = [](Backend &backend) { return std::shared_ptr<QObject>(startTools(backend)); };
+        row.open = [](Backend &backend) {
+            std::shared_ptr<WindowsTools> tools = startTools(backend);
+            runTool(*tools, QStringLiteral("taskbarLeftUndo"));
+            return std::shared_ptr<QObject>(tools);
+        };
         table.append(row);
     }
     // A Windows tools backup, read when its change is undone: the setting stays as it is.
@@ -374,6 +405,10 @@ QList<Row> rows()
         };
         table.append(row);
     }
+    // The restore-point frequency journal of a run cut off while it had lowered the frequency to 0,
+    // met by an elevated start: the value it recorded is lost with it, but the run's 0 does not stay.
+    table.append(makeRow(QStringLiteral("restore_frequency_journal.json"), [] { return restoreFrequencyJournalPath(); },
+                         seedRestoreFrequencyJournal, frequencyHeld, array, 64 * 1024));
     table.append(makeRow(QStringLiteral("games-cache.json"), [] { return gamesCachePath(); },
                          [] {
                              return seedJson(gamesCachePath(),

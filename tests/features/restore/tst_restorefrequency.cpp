@@ -2,6 +2,7 @@
 #include "features/restore/RestoreFrequencyJournal.h"
 #include "platform/HostProcesses.h"
 #include "platform/Win32Error.h"
+#include "platform/statefile/StateFileWriter.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/RestoreTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -29,6 +30,7 @@ private slots:
     void revertRules_data();
     void revertRules();
     void overrideKeepsTheFirstRecord();
+    void jobOverADamagedJournal();
     void killedBetweenCommitAndRevert_data();
     void killedBetweenCommitAndRevert();
 };
@@ -40,24 +42,32 @@ qint64 frequency()
     return dword(RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue);
 }
 
-void writeJournal(const QJsonObject &journal)
+void writeBytes(const QByteArray &bytes)
 {
     QFile file(restoreFrequencyJournalPath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(journal).toJson(QJsonDocument::Compact));
+    file.write(bytes);
 }
 
 QJsonObject journal()
 {
-    bool opened = false;
-    return readRestoreFrequencyJournal(&opened);
+    QJsonObject object;
+    readRestoreFrequencyJournal(&object);
+    return object;
+}
+
+QString keptAside()
+{
+    return restoreFrequencyJournalPath() + QStringLiteral(".bad");
 }
 
 } // namespace
 
 void TestRestoreFrequency::revertRules_data()
 {
-    QTest::addColumn<QString>("record"); // the journal's earlier value: "60", "absent" or "none"
+    // The journal's earlier value: "60", "absent", "none" (an object without it) or "cut" (the
+    // record of 60 cut in the middle).
+    QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("writer"); // "gone", "self", "this program", "other program"
     QTest::addColumn<QString>("token"); // expected token: empty (start-up), "mine" or "theirs"
     QTest::addColumn<qint64>("valueNow"); // -1: the value is missing now
@@ -69,7 +79,15 @@ void TestRestoreFrequency::revertRules_data()
     QTest::newRow("earlier value written back") << "60" << "gone" << "" << qint64(0) << "" << true << qint64(60) << false;
     QTest::newRow("value that did not exist is deleted") << "absent" << "gone" << "" << qint64(0) << "" << true << qint64(-1) << false;
     QTest::newRow("already deleted counts as done") << "absent" << "gone" << "" << qint64(-1) << "" << true << qint64(-1) << false;
-    QTest::newRow("no record: only the file goes") << "none" << "gone" << "" << qint64(0) << "" << true << qint64(0) << false;
+    // A journal whose record cannot be read keeps the lowered value from nobody: the program's 0
+    // goes, and Windows' own interval applies; a value the user set since stays.
+    QTest::newRow("no record while the 0 is in force") << "none" << "gone" << "" << qint64(0) << "" << true << qint64(-1) << false;
+    QTest::newRow("cut while the 0 is in force") << "cut" << "gone" << "" << qint64(0) << "" << true << qint64(-1) << false;
+    QTest::newRow("cut, at a job's own end") << "cut" << "self" << "mine" << qint64(0) << "" << true << qint64(-1) << false;
+    QTest::newRow("cut after the user set a value") << "cut" << "gone" << "" << qint64(30) << "" << true << qint64(30) << false;
+    QTest::newRow("cut, no value now") << "cut" << "gone" << "" << qint64(-1) << "" << true << qint64(-1) << false;
+    // The delete refused: what was concluded stays as the journal, for a later start.
+    QTest::newRow("cut, registry delete refused") << "cut" << "gone" << "" << qint64(0) << "deleteValue" << false << qint64(0) << true;
     QTest::newRow("the job's own token") << "60" << "self" << "mine" << qint64(0) << "" << true << qint64(60) << false;
     QTest::newRow("another job's token: left alone") << "60" << "self" << "theirs" << qint64(0) << "" << true << qint64(0) << true;
     QTest::newRow("writer is a live process of this program") << "60" << "this program" << "" << qint64(0) << "" << true << qint64(0)
@@ -108,16 +126,28 @@ void TestRestoreFrequency::revertRules()
     QJsonObject content{{QStringLiteral("pid"), qint64(pid)}, {QStringLiteral("token"), QStringLiteral("mine")}};
     if (record != QLatin1String("none")) {
         content.insert(QStringLiteral("existed"), record != QLatin1String("absent"));
-        content.insert(QStringLiteral("value"), record == QLatin1String("absent") ? 0 : record.toInt());
+        content.insert(QStringLiteral("value"), record == QLatin1String("absent") ? 0 : 60);
         content.insert(QStringLiteral("savedAtUtc"), QStringLiteral("2024-05-01T10:20:30Z"));
     }
-    writeJournal(content);
+    const QByteArray bytes = QJsonDocument(content).toJson(QJsonDocument::Compact);
+    const bool damaged = record == QLatin1String("none") || record == QLatin1String("cut");
+    writeBytes(record == QLatin1String("cut") ? bytes.left(bytes.size() / 2) : bytes);
     if (!fault.isEmpty())
         machine.sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("registry"), fault, win32::AccessDenied));
 
     QCOMPARE(revertRestoreFrequencyJournal(token), result);
+    StateFileWriter::instance().flush();
     QCOMPARE(frequency(), valueAfter);
     QCOMPARE(QFile::exists(restoreFrequencyJournalPath()), journalStays);
+    // A damaged journal is kept aside whole, and one that stays holds what could be concluded.
+    QCOMPARE(QFile::exists(keptAside()), damaged);
+    if (damaged) {
+        QFile kept(keptAside());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), record == QLatin1String("cut") ? bytes.left(bytes.size() / 2) : bytes);
+    }
+    if (damaged && journalStays)
+        QCOMPARE(journal().value(QStringLiteral("existed")), QJsonValue(false));
 }
 
 void TestRestoreFrequency::overrideKeepsTheFirstRecord()
@@ -144,6 +174,23 @@ void TestRestoreFrequency::overrideKeepsTheFirstRecord()
     QCOMPARE(setDword(RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue, 30), win32::Success);
     machine.sim().faults().add(PlaybookTestSupport::fault(QStringLiteral("registry"), QStringLiteral("queryValue"), win32::AccessDenied));
     QVERIFY(!overrideRestoreFrequency(QStringLiteral("third")));
+    QVERIFY(!QFile::exists(restoreFrequencyJournalPath()));
+}
+
+// A job that starts over a journal it cannot read, while the 0 of a job cut off before is in
+// force: that 0 is not the user's value, and the job's end gives back Windows' own interval.
+void TestRestoreFrequency::jobOverADamagedJournal()
+{
+    TestMachine machine;
+    machine.setElevated(true);
+    QCOMPARE(setDword(RegHive::LocalMachine, kSystemRestoreKey, kFrequencyValue, 0), win32::Success);
+    writeBytes(R"({"existed":true,"value":60,"savedAt)");
+    QVERIFY(overrideRestoreFrequency(QStringLiteral("job")));
+    QVERIFY(QFile::exists(keptAside()));
+    QCOMPARE(journal().value(QStringLiteral("existed")), QJsonValue(false));
+    QCOMPARE(frequency(), 0);
+    QVERIFY(revertRestoreFrequencyJournal(QStringLiteral("job")));
+    QCOMPARE(frequency(), -1);
     QVERIFY(!QFile::exists(restoreFrequencyJournalPath()));
 }
 

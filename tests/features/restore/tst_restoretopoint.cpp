@@ -1,6 +1,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/restore/RestoreFrequencyJournal.h"
+#include "features/restore/RestoreToPointJobs.h"
 #include "platform/Machine.h"
 #include "platform/statefile/StateFileWriter.h"
 #include "playbook/SoftRestore.h"
@@ -15,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,6 +39,8 @@ private slots:
     void softRestore_data();
     void softRestore();
     void refusals();
+    void damagedSoftRestoreFiles_data();
+    void damagedSoftRestoreFiles();
     void systemRestore_data();
     void systemRestore();
     void systemRestoreFailures_data();
@@ -240,6 +244,55 @@ void TestRestoreToPoint::refusals()
     QCOMPARE(admin.count(), 2);
     QCOMPARE(admin.first().first().toString(), QStringLiteral("restoreToPoint"));
     QVERIFY(!m_fixture.backend->restoreWorking());
+}
+
+void TestRestoreToPoint::damagedSoftRestoreFiles_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cut short") << "cut" << "Invalid soft restore JSON";
+    QTest::newRow("not one object") << "array" << "Invalid soft restore JSON";
+    QTest::newRow("a folder in its place") << "folder" << "Cannot open soft restore file";
+    QTest::newRow("far too large") << "huge" << "Cannot open soft restore file";
+}
+
+// The restore job reads a settings restore point as the list does: one it cannot use fails the
+// job and is kept aside and told once, never left to fail the same way at the next try.
+void TestRestoreToPoint::damagedSoftRestoreFiles()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, message);
+    const QString path = QDir(softRestoreDir()).filePath(QStringLiteral("point.json"));
+    QDir().mkpath(softRestoreDir());
+    if (damage == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    } else if (damage == QLatin1String("huge")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(32 * 1024 * 1024 + 1));
+    } else {
+        const QByteArray bytes = damage == QLatin1String("cut") ? QByteArray("{\"name\":\"Before\",\"tweaks\":[{\"id\":\"qol.us") : "[1, 2]";
+        QVERIFY(PlaybookTestSupport::writeFile(softRestoreDir(), QStringLiteral("point.json"), bytes));
+    }
+    BackendTestAccess::setLanguage(*m_fixture.backend, QStringLiteral("en"));
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+
+    const RestoreJobResult result = runSoftRestoreJob(m_fixture.backend->engine(), path, {});
+    QVERIFY(!result.ok);
+    QCOMPARE(result.message, message);
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(QFileInfo::exists(path + QStringLiteral(".bad")));
+    const auto naming = [&posted] {
+        QStringList found;
+        for (const QList<QVariant> &call : std::as_const(posted)) {
+            if (call.first().toString().contains(QLatin1String("point.json.bad")))
+                found.append(call.first().toString());
+        }
+        return found;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!naming().isEmpty(), kPatienceMs);
+    QCoreApplication::processEvents();
+    QCOMPARE(naming().size(), 1);
 }
 
 void TestRestoreToPoint::systemRestore_data()
