@@ -68,6 +68,7 @@ FileLabel labelOf(const QString &path)
                         "znów obowiązuje domyślny odstęp Windows (24 godziny)"),
          QStringLiteral("so Pacefire no longer knows the interval it recorded; where Pacefire's 0 was still in force, Windows' own "
                         "interval (24 hours) applies again")},
+        {"restorepoints.json", QStringLiteral("punkty przywracania systemu Windows"), QStringLiteral("Windows restore points")},
     };
     const QFileInfo info(path);
     const QString name = info.fileName();
@@ -86,8 +87,8 @@ FileLabel labelOf(const QString &path)
     const QString folder = info.dir().dirName();
     if (folder == QLatin1String("WindowsTools"))
         return {nullptr, QStringLiteral("kopia ustawienia Windows"), QStringLiteral("Windows setting backup"),
-                QStringLiteral("więc tego ustawienia nie cofnięto i zostało bez zmian"),
-                QStringLiteral("so that setting was not undone and stays as it is")};
+                QStringLiteral("więc Pacefire nie może już cofnąć tego ustawienia i zostaje ono bez zmian"),
+                QStringLiteral("so Pacefire can no longer undo that setting, which stays as it is")};
     if (folder == QLatin1String("Restores"))
         return {nullptr, QStringLiteral("punkt przywracania ustawień"), QStringLiteral("settings restore point"),
                 QStringLiteral("więc nie ma go na liście punktów przywracania"), QStringLiteral("so it is left out of the list of restore points")};

@@ -44,7 +44,11 @@ WindowsTools::WindowsTools(std::function<bool()> otherWork, QObject *parent)
 
     registerPowerMode();
 
-    QTimer::singleShot(0, this, &WindowsTools::revertDisplayJournalsAtStartup);
+    // Once the event loop runs, so that whoever is told has been set.
+    QTimer::singleShot(0, this, [this] {
+        keepUnreadableBackupsAside();
+        revertDisplayJournalsAtStartup();
+    });
 }
 
 WindowsTools::~WindowsTools()

@@ -131,6 +131,10 @@ private:
     void onScriptFinished(QProcess *process, const QString &action, bool startFailed);
     // The backups an undo found damaged are kept aside and told of.
     void keepDamagedBackupsAside(const QString &code, const QString &detail, const QVariantList &items);
+    // At the start (once, before the first script runs): every backup the script could not read
+    // (a folder, too large, not one JSON object) is kept aside and told of then, not first when
+    // its undo is asked for.
+    void keepUnreadableBackupsAside();
 
     // Refresh-rate trial.
     enum class JournalState { Absent, Read, Damaged };
@@ -175,6 +179,8 @@ private:
     int m_scanTimeoutMs = 60000;
     int m_driverCheckTimeoutMs = 180000;
     bool m_afterInstall = false;
+    // The backups were read at the start (before the first script, which may write them).
+    bool m_backupsChecked = false;
     bool m_pinTipAllowed = false;
     AutoPinFlow m_pinFlow;
     AsyncPollLimit m_pinPollLimit;

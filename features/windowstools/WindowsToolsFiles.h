@@ -17,6 +17,8 @@ QString toolBackupFolder();
 // The backup file of a setting id of the script ("taskbarLeft" gives "…/WindowsTools/taskbarLeft.json");
 // empty for an id that is not a plain name of letters and digits.
 QString toolBackupPath(const QString &id);
+// A backup larger than this is none the script wrote: it reads it as damaged ($BackupLimit).
+constexpr qint64 kToolBackupMaxBytes = 64 * 1024;
 // The ids of the script's backups: the base names of the "*.json" entries of the backup folder
 // (files, or a folder in a file's place), in directory order; empty when the folder is missing.
 QVariantList listToolBackups();

@@ -13,8 +13,11 @@
 #include "platform/WindowsProgram.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTimer>
+
+#include <utility>
 
 void WindowsTools::scan()
 {
@@ -56,6 +59,7 @@ void WindowsTools::setWatchdogLimits(int scanMs, int driverCheckMs)
 
 bool WindowsTools::start(const QString &action)
 {
+    keepUnreadableBackupsAside();
     bool loaded = false;
     const QByteArray script = toolScriptBytes(&loaded);
     if (!loaded) {
@@ -152,4 +156,37 @@ void WindowsTools::keepDamagedBackupsAside(const QString &code, const QString &d
         file.setReporter(m_stateFileReporter);
         file.setDamaged(QStringLiteral("the undo could not read it"));
     }
+}
+
+void WindowsTools::keepUnreadableBackupsAside()
+{
+    if (std::exchange(m_backupsChecked, true))
+        return;
+    bool keptAside = false;
+    for (const QVariant &id : listToolBackups()) {
+        const QString path = toolBackupPath(id.toString());
+        if (path.isEmpty())
+            continue;
+        StateFile file(path, kToolBackupMaxBytes);
+        file.setReporter(m_stateFileReporter);
+        QByteArray bytes;
+        const StateFile::ReadStatus status = file.read(&bytes);
+        if (status == StateFile::ReadStatus::Absent)
+            continue;
+        if (status == StateFile::ReadStatus::Read) {
+            // The script reads its backups as Windows PowerShell writes them, after a byte-order mark.
+            if (bytes.startsWith("\xEF\xBB\xBF"))
+                bytes.remove(0, 3);
+            QJsonDocument document;
+            QString problem;
+            if (StateFile::parseJson(bytes, StateFile::JsonShape::Object, &document, &problem))
+                continue;
+            file.setDamaged(problem);
+        }
+        keptAside = true;
+    }
+    if (!keptAside)
+        return;
+    m_inventory.insert(QStringLiteral("backups"), listToolBackups());
+    emit changed();
 }

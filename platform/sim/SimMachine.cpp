@@ -122,9 +122,11 @@ void SimMachine::checkStateAtStart()
     // The Windows state the program works on, beside the registry (which it reads as it starts):
     // some of it only the Windows programs the stand-in answers read, in processes of their own
     // (schtasks.exe, PowerShell), some only a page or a later check asks for. Without this read,
-    // damage there would reach the user only as a change or a test that fails. The owners of
-    // what elevated programs made are read only when an owner is asked for.
-    for (const char *name : {"services.json", "tasks.json", "power.json", "network.json", "desktop.json", "cmdlets.json", "owners.json"})
+    // damage there would reach the user only as a change or a test that fails (or, for the
+    // restore points, which PowerShell lists with its errors silenced, as points gone from the
+    // list). The owners of what elevated programs made are read only when an owner is asked for.
+    for (const char *name : {"services.json", "tasks.json", "power.json", "network.json", "desktop.json", "cmdlets.json", "owners.json",
+                             "restorepoints.json"})
         SimStateFile(m_root + QLatin1Char('/') + QLatin1String(name)).readable();
 }
 

@@ -81,11 +81,22 @@ QStringList SimRestorePoints::capturedStateFiles()
 
 QList<SimRestorePoints::Point> SimRestorePoints::points()
 {
-    QList<Point> list;
-    for (const QJsonValue &value : m_file.read().value(QStringLiteral("points")).toArray())
-        list.append(fromJson(value.toObject()));
-    std::sort(list.begin(), list.end(), [](const Point &a, const Point &b) { return a.sequence < b.sequence; });
-    return list;
+    QList<Point> all;
+    list(&all);
+    return all;
+}
+
+long SimRestorePoints::list(QList<Point> *points)
+{
+    points->clear();
+    bool readable = true;
+    const QJsonObject content = m_file.read(&readable);
+    if (!readable)
+        return win32::FileCorrupt;
+    for (const QJsonValue &value : content.value(QStringLiteral("points")).toArray())
+        points->append(fromJson(value.toObject()));
+    std::sort(points->begin(), points->end(), [](const Point &a, const Point &b) { return a.sequence < b.sequence; });
+    return win32::Success;
 }
 
 bool SimRestorePoints::protectionOn(QChar drive)
@@ -152,7 +163,9 @@ SimRestorePoints::Creation SimRestorePoints::create(const QString &description, 
         && value.type == RegType::Dword) {
         frequency = value.toDword();
     }
-    const QList<Point> existing = points();
+    QList<Point> existing;
+    if (list(&existing) != win32::Success)
+        return Creation::Failed;
     if (frequency > 0 && !existing.isEmpty()) {
         const QDateTime newest = std::max_element(existing.cbegin(), existing.cend(), [](const Point &a, const Point &b) {
                                      return a.creationTime < b.creationTime;

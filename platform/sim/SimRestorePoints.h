@@ -43,12 +43,16 @@ public:
         SkippedRecent,
         // System Protection is off for the system drive, or a policy turns System Restore off.
         ProtectionOff,
+        // The list of points cannot be read: Windows makes none.
+        Failed,
     };
 
     SimRestorePoints(const QString &root, Registry &registry, SimVolumes &volumes);
 
     // Every point, oldest (lowest sequence number) first.
     QList<Point> points();
+    // The same; FileCorrupt when the list cannot be read (told, and copied aside), with no point.
+    long list(QList<Point> *points);
 
     // Makes a point as Windows does: only while System Protection is on for drive C, and not
     // when the newest point is younger than SystemRestorePointCreationFrequency minutes (HKLM,

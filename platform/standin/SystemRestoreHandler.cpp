@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
+#include "platform/Win32Error.h"
 #include "platform/sim/SimMachine.h"
 
 #include <QJsonArray>
@@ -69,8 +70,11 @@ bool createPoint(ScriptRun &run, const QString &description, int type, int event
         return run.fail(name, QStringLiteral("Access is denied. This command must be run from an elevated session."));
     if (const auto fault = restoreFault(run, "create", description); fault && fault->error != 0)
         return cmdlet ? run.fail(name, QStringLiteral("System Restore failed with error %1.").arg(fault->error)) : true;
-    if (run.machine.restorePoints().create(description, type, eventType, run.now()) == SimRestorePoints::Creation::ProtectionOff)
+    const SimRestorePoints::Creation made = run.machine.restorePoints().create(description, type, eventType, run.now());
+    if (made == SimRestorePoints::Creation::ProtectionOff)
         return cmdlet ? run.fail(name, kServiceDisabled) : true;
+    if (made == SimRestorePoints::Creation::Failed)
+        return cmdlet ? run.fail(name, QStringLiteral("System Restore failed with error %1.").arg(platform::win32::FileCorrupt)) : true;
     return true;
 }
 

@@ -25,6 +25,7 @@
 #include "tests/support/TestMachine.h"
 #include "tests/support/UnprivilegedRun.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -381,14 +382,11 @@ QList<Row> rows()
     {
         Row row = makeRow(QStringLiteral("display-journal-DISPLAY1.json"), [] { return journalPath(kDisplay1); }, seedDisplayTrial,
                           displayHeld, array);
-        row.open = [](Backend &backend) {
-            std::shared_ptr<WindowsTools> tools = startTools(backend);
-            runTool(*tools, QStringLiteral("taskbarLeftUndo"));
-            return std::shared_ptr<QObject>(tools);
-        };
+        row.open = [](Backend &backend) { return std::shared_ptr<QObject>(startTools(backend)); };
         table.append(row);
     }
-    // A Windows tools backup, read when its change is undone: the setting stays as it is.
+    // A Windows tools backup: read by the tools as they start, not first when its change is undone
+    // (the setting then stays as it is).
     {
         Row row = makeRow(QStringLiteral("WindowsTools/taskbarLeft.json"),
                           [] { return toolBackupFolder() + QStringLiteral("/taskbarLeft.json"); },
@@ -398,11 +396,7 @@ QList<Row> rows()
                               return QString();
                           },
                           {}, array, 64 * 1024);
-        row.open = [](Backend &backend) {
-            std::shared_ptr<WindowsTools> tools = startTools(backend);
-            runTool(*tools, QStringLiteral("taskbarLeftUndo"));
-            return std::shared_ptr<QObject>(tools);
-        };
+        row.open = [](Backend &backend) { return std::shared_ptr<QObject>(startTools(backend)); };
         table.append(row);
     }
     // The restore-point frequency journal of a run cut off while it had lowered the frequency to 0,
@@ -469,6 +463,18 @@ QList<Row> rows()
         row.seed = [] {
             QDir().mkpath(qEnvironmentVariable("PACEFIRE_MACHINE_ROOT") + QStringLiteral("/C/Windows"));
             simMachine().simFiles().setOwner(qEnvironmentVariable("PACEFIRE_MACHINE_ROOT") + QStringLiteral("/C/Windows"), QStringLiteral("S-1-5-32-544"));
+            return QString();
+        };
+        table.append(row);
+    }
+    // System Restore's points, which PowerShell lists with its errors silenced.
+    {
+        Row row = machineRow("restorepoints.json", [] {
+            QList<platform::sim::SimRestorePoints::Point> points;
+            return simMachine().restorePoints().list(&points);
+        });
+        row.seed = [] {
+            simMachine().restorePoints().addPoint(QStringLiteral("Windows Update"), QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC));
             return QString();
         };
         table.append(row);

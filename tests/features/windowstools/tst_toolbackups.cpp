@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QVariantList>
 
 #include <functional>
 
@@ -473,6 +474,8 @@ class TestToolBackups : public QObject
 private slots:
     void outcomes_data();
     void outcomes();
+    void damagedBackupsAreToldAtTheStart_data();
+    void damagedBackupsAreToldAtTheStart();
 };
 
 void TestToolBackups::outcomes_data()
@@ -505,6 +508,68 @@ void TestToolBackups::outcomes()
     }
     if (c.check)
         c.check(tools);
+}
+
+void TestToolBackups::damagedBackupsAreToldAtTheStart_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("cut short") << "cut" << true;
+    QTest::newRow("of the wrong shape") << "wrong shape" << true;
+    QTest::newRow("far too large") << "far too large" << true;
+    QTest::newRow("a folder in its place") << "folder" << true;
+    // As Windows PowerShell writes UTF-8: the script reads it.
+    QTest::newRow("sound, after a byte-order mark") << "byte-order mark" << false;
+}
+
+// A backup the script could not read is told as the tools start, kept aside, and no longer
+// listed; its undo, asked for later, leaves the setting as it is and tells nothing more.
+void TestToolBackups::damagedBackupsAreToldAtTheStart()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, damaged);
+    TestMachine machine;
+    QVERIFY(machine.isValid());
+    const QString id = QStringLiteral("taskbarLeft");
+    {
+        WindowsTools first([] { return false; });
+        QVERIFY(first.run(id, true));
+        QVERIFY(waitIdle(first));
+        QCOMPARE(first.statusCode(), QStringLiteral("taskbarLeft.done"));
+    }
+    const QByteArray sound = QJsonDocument(backupOf(id)).toJson();
+    if (damage == QLatin1String("cut"))
+        writeBackup(id, sound.left(sound.size() / 2));
+    else if (damage == QLatin1String("wrong shape"))
+        writeBackup(id, "[1, 2]");
+    else if (damage == QLatin1String("far too large"))
+        writeBackup(id, "{\"Path\":\"" + QByteArray(70000, 'x') + "\"}");
+    else if (damage == QLatin1String("folder"))
+        replaceBackupByFolder(id);
+    else
+        writeBackup(id, "\xEF\xBB\xBF" + sound);
+
+    problems().clear();
+    WindowsTools tools([] { return false; });
+    tools.setStateFileReporter([](const StateFileProblem &problem) { problems().append(problem); });
+    if (damaged) {
+        QTRY_COMPARE(problems().size(), 1);
+        // Refused unread, when far too large.
+        QCOMPARE(problems().first().kind, damage == QLatin1String("far too large") ? StateFileProblem::TooLarge : StateFileProblem::Damaged);
+        QCOMPARE(problems().first().keptAs, backup(id) + QStringLiteral(".bad"));
+        QVERIFY(!QFileInfo::exists(backup(id)));
+        QVERIFY(QFileInfo::exists(backup(id) + QStringLiteral(".bad")));
+        QVERIFY(tools.inventory().value(QStringLiteral("backups")).toList().isEmpty());
+    } else {
+        QCoreApplication::processEvents();
+        QCOMPARE(problems().size(), 0);
+        QCOMPARE(tools.inventory().value(QStringLiteral("backups")).toList(), QVariantList{id});
+    }
+
+    QVERIFY(tools.run(id + QStringLiteral("Undo"), true));
+    QVERIFY(waitIdle(tools));
+    QCOMPARE(problems().size(), damaged ? 1 : 0);
+    QCOMPARE(hasValue(kAdvanced, QStringLiteral("TaskbarAl")), damaged);
 }
 
 QTEST_GUILESS_MAIN(TestToolBackups)
