@@ -29,6 +29,10 @@ const QByteArray kHeaderStart = QByteArrayLiteral("; Pacefire settings sha256=")
 // read as it stands. Files written before this line existed end with their last setting: whole
 // when they match their digest, otherwise taken as cut.
 const QByteArray kEndLine = QByteArrayLiteral("; Pacefire settings end: a file without this line counts as cut short");
+// The first line under the digest line: how many bytes of settings follow it, as written. Under
+// the digest, so that every version that checks the digest reads the file as whole; a file
+// without its end line and shorter than this was cut short, one as long or longer was edited.
+const QByteArray kSizeLineStart = QByteArrayLiteral("; Pacefire settings size=");
 // Far above any settings file the program writes.
 constexpr qint64 kMaxSettingsBytes = 8 * 1024 * 1024;
 // Room the INI writer needs beside the text it writes (its temporary file's blocks).
@@ -201,12 +205,27 @@ void parseIni(const QByteArray &text, Values *values, bool *formatError)
     *formatError = !IniText::parse(text, values);
 }
 
-// The text of a file this program writes: the digest line, the settings, the end line.
+// The text of a file this program writes: the digest line, the size line, the settings, the end
+// line.
 QByteArray signedText(QByteArray body)
 {
     if (!body.isEmpty() && !body.endsWith('\n'))
         body += '\n';
-    return kHeaderStart + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + '\n' + body + kEndLine + '\n';
+    const QByteArray sized = kSizeLineStart + QByteArray::number(body.size()) + '\n' + body;
+    return kHeaderStart + QCryptographicHash::hash(sized, QCryptographicHash::Sha256).toHex() + '\n' + sized + kEndLine + '\n';
+}
+
+// Whether the signed part of a file (what follows its digest line) is shorter than the settings
+// it was written with: cut short. Without a size line (a file of an earlier version, or one cut
+// inside that line) an edit cannot be told from a cut, and it counts as cut.
+bool shorterThanWritten(const QByteArray &rest)
+{
+    const qsizetype end = rest.indexOf('\n');
+    if (!rest.startsWith(kSizeLineStart) || end < 0)
+        return true;
+    bool numeric = false;
+    const qint64 written = rest.mid(kSizeLineStart.size(), end - kSizeLineStart.size()).toLongLong(&numeric);
+    return !numeric || rest.size() - (end + 1) < written;
 }
 
 // The text is made by the toolkit's own INI writer, which writes only files: a temporary file
@@ -257,12 +276,22 @@ struct Reading
         Ours,
         // Written by this program and changed since (by hand, say), but not cut short.
         Edited,
+        // Written by this program, changed since and without its end line: cut short, or edited
+        // by someone who took the end line out. values holds every whole line, as a cut leaves
+        // them; asEdited every line, as an edit has them.
+        Cut,
         // Without the program's first line: an older version's, or written by hand.
         Foreign,
         Damaged,
     };
     Verdict verdict = Absent;
     Values values;
+    Values asEdited;
+    bool asEditedFormatError = false;
+    // For a Cut: the lines left out of its whole lines, and whether it is shorter than it was
+    // written.
+    QList<StateFileProblem::Entry> cutUnusable;
+    bool shorter = false;
     bool formatError = false;
     // Lines of an edited or foreign file that were left out.
     QList<StateFileProblem::Entry> unusable;
@@ -325,9 +354,13 @@ Reading readSettings(StateFile &file, bool settingsExpected)
             return reading;
         }
         const QByteArray rest = bytes.mid(end + 1);
+        const QByteArray digest = bytes.mid(kHeaderStart.size(), end - kHeaderStart.size());
+        const auto matches = [&digest](const QByteArray &signedPart) {
+            return digest == QCryptographicHash::hash(signedPart, QCryptographicHash::Sha256).toHex();
+        };
         const qsizetype endLine = trailingEndLine(rest);
         const QByteArray body = endLine >= 0 ? rest.left(endLine) : rest;
-        if (bytes.mid(kHeaderStart.size(), end - kHeaderStart.size()) == QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex()) {
+        if (matches(body)) {
             parseIni(body, &reading.values, &reading.formatError);
             if (reading.formatError) {
                 reading.detail = QStringLiteral("it does not read as settings");
@@ -336,9 +369,26 @@ Reading readSettings(StateFile &file, bool settingsExpected)
             reading.verdict = Reading::Ours;
             return reading;
         }
-        // Changed since it was written. Without its end line it was cut short (what follows a
-        // cut would be lost without a word); with it, it was edited, and reads as it stands.
+        // Changed since it was written. With its end line it was edited, and reads as it stands.
+        // Without it, it was cut short (what follows a cut would be lost without a word) or
+        // edited without it: the reader of the store tells which, from its last good copy or
+        // from the size the file was written with.
         if (!holdsEndLine(rest)) {
+            // Where the text's last line begins: a line without its line break is one a cut may
+            // have taken the end of.
+            const qsizetype lastLine = rest.lastIndexOf('\n') + 1;
+            if (!looksLikeText(rest)) {
+                reading.detail = QStringLiteral("it is not text");
+                return reading;
+            }
+            const LineCheck whole = checkLines(rest.left(lastLine));
+            parseIni(whole.usable, &reading.values, &reading.formatError);
+            reading.cutUnusable = whole.unusable;
+            const LineCheck all = checkLines(rest);
+            parseIni(all.usable, &reading.asEdited, &reading.asEditedFormatError);
+            reading.unusable = all.unusable;
+            reading.shorter = shorterThanWritten(rest);
+            reading.verdict = Reading::Cut;
             reading.detail = QStringLiteral("it does not match the digest it was written with and lacks its end line (cut short)");
             return reading;
         }
@@ -429,6 +479,38 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
         *recovered = false;
         *partly = false;
         Reading main = readSettings(file, QFileInfo::exists(goodPath) || otherStateBeside(path));
+        if (main.verdict == Reading::Cut) {
+            const Reading good = readSettings(goodFile, false);
+            // Cut short in its last write: the last good copy holds all of it.
+            if (good.verdict == Reading::Ours && good.bytes.size() > main.bytes.size() && good.bytes.startsWith(main.bytes)) {
+                file.setDamaged(main.detail);
+                *read = good.values;
+                *recovered = true;
+                return false;
+            }
+            if (good.verdict != Reading::Ours && good.verdict != Reading::Absent && !good.keptAside)
+                goodFile.setDamaged(good.detail.isEmpty() ? QStringLiteral("it was not written whole by Pacefire") : good.detail);
+            if (good.verdict == Reading::Ours || !main.shorter) {
+                // Not what was last written, nor shorter than it: edited, end line and all.
+                main.verdict = Reading::Edited;
+                main.values = main.asEdited;
+                main.formatError = main.asEditedFormatError;
+            } else if (main.values.isEmpty()) {
+                file.setDamaged(main.detail);
+                read->clear();
+                return false;
+            } else {
+                // Cut, and no other copy holds what the cut took: every whole line before it is
+                // used, and a copy of the whole file is kept aside.
+                const qsizetype before = collected.size();
+                file.setPartlyDamaged(QStringLiteral("it is cut short; every whole line before the cut is used"));
+                if (collected.size() > before)
+                    collected.last().unusable = main.cutUnusable;
+                *partly = true;
+                *read = main.values;
+                return true;
+            }
+        }
         if (main.verdict == Reading::Damaged) {
             if (!main.keptAside)
                 file.setDamaged(main.detail);

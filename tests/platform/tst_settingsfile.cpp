@@ -10,8 +10,8 @@
 #include <QTest>
 
 // The settings file as a user meets it on disk: an edit that leaves it well-formed is read as it
-// stands and signed again, a file cut short is still told from one edited, a file written by the
-// version before reads as intact, a line the INI reader would not take is left out and named
+// stands and signed again, a file cut short is still told from one edited and keeps every whole
+// line before the cut, a file written by the version before reads as intact, a line the INI reader would not take is left out and named
 // while every other setting stays, and an empty file beside the program's other state is the
 // loss of the settings rather than a first start.
 class TestSettingsFile : public QObject
@@ -101,8 +101,18 @@ QByteArray edited(const QByteArray &sound, const QString &edit)
         return text.chopped(20);
     if (edit == QLatin1String("last line break cut"))
         return text.chopped(1);
+    if (edit == QLatin1String("cut inside a line"))
+        return text.left(text.indexOf("appTheme=light") + 10);
+    if (edit == QLatin1String("cut at a line break"))
+        return text.left(text.indexOf("uiAnimations"));
+    if (edit == QLatin1String("last 10 bytes cut"))
+        return text.chopped(10);
     if (edit == QLatin1String("changed, end line removed"))
         return text.replace("appTheme=light", "appTheme=dark").replace(kEndLine, "");
+    if (edit == QLatin1String("a line added, end line removed"))
+        return text.replace("[General]\n", "[General]\nvendorBaseUrl=https://127.0.0.1:8443\n").replace(kEndLine, "");
+    if (edit == QLatin1String("a line added, end line and last line break removed"))
+        return text.replace("[General]\n", "[General]\nvendorBaseUrl=https://127.0.0.1:8443\n").replace(kEndLine, "").chopped(1);
     if (edit == QLatin1String("a line without ="))
         return text.replace("uiAnimations=false", "uiAnimations false");
     if (edit == QLatin1String("a quote never closed"))
@@ -125,6 +135,7 @@ void TestSettingsFile::init()
             names.append(entry.name);
         m_reports.append(problem.kind == StateFileProblem::PartlyDamaged && !names.isEmpty()
                              ? QStringLiteral("unusable: ") + names.join(QLatin1Char('|'))
+                         : problem.kind == StateFileProblem::PartlyDamaged ? QStringLiteral("partly damaged")
                          : problem.kind == StateFileProblem::Damaged ? (problem.nothingLost ? QStringLiteral("damaged, nothing lost")
                                                                                             : QStringLiteral("damaged, lost"))
                                                                      : QStringLiteral("kind %1").arg(int(problem.kind)));
@@ -153,14 +164,27 @@ void TestSettingsFile::editsAndCuts_data()
     QTest::newRow("lines added after the end line") << "lines added after the end line" << "good copy" << added << "";
     QTest::newRow("saved with Windows line ends") << "saved with Windows line ends" << "good copy" << changed << "";
     QTest::newRow("written by the version before") << "written by the version before" << "good copy" << kAsWritten << "";
-    // Without the end line an edit cannot be told from a cut: the last good copy is used.
-    QTest::newRow("version before's file changed") << "written by the version before, then changed" << "good copy" << kAsWritten
-                                                   << "damaged, nothing lost";
+    // Without the end line, a file its last good copy does not begin with was edited, not cut.
+    QTest::newRow("version before's file changed") << "written by the version before, then changed" << "good copy" << changed << "";
     QTest::newRow("cut at half") << "cut at half" << "good copy" << kAsWritten << "damaged, nothing lost";
     QTest::newRow("cut inside the end line") << "cut inside the end line" << "good copy" << kAsWritten << "damaged, nothing lost";
-    QTest::newRow("cut at half, no good copy") << "cut at half" << "other state" << "-,-,-,-,-,-" << "damaged, lost";
+    // Cut where no setting was, with no other copy: every setting is there, as written.
+    QTest::newRow("last 10 bytes cut, no good copy") << "last 10 bytes cut" << "other state" << kAsWritten << "";
+    // Cut with no other copy: every whole line before the cut is used, the line it cut is not.
+    QTest::newRow("cut inside a line, no good copy") << "cut inside a line" << "other state" << "en,-,-,-,-,-" << "partly damaged";
+    QTest::newRow("cut at a line break, no good copy") << "cut at a line break" << "other state" << "en,light,steam.exe|discord.exe,-,-,-"
+                                                       << "partly damaged";
     QTest::newRow("last line break cut") << "last line break cut" << "good copy" << kAsWritten << "";
-    QTest::newRow("changed, end line removed") << "changed, end line removed" << "good copy" << kAsWritten << "damaged, nothing lost";
+    // An edit that took the end line out reads as it stands; without a good copy it is told from a
+    // cut by its size: one no shorter than written was not cut, its last line whole even without
+    // a line break. One that came out shorter cannot be told from a cut at a line break, and is
+    // told as one, every line of it read.
+    QTest::newRow("changed, end line removed") << "changed, end line removed" << "good copy" << changed << "";
+    QTest::newRow("a line added, end line removed, no good copy") << "a line added, end line removed" << "other state" << added << "";
+    QTest::newRow("a line added, no end line or last line break, no good copy")
+        << "a line added, end line and last line break removed" << "other state" << added << "";
+    QTest::newRow("changed shorter, end line removed, no good copy") << "changed, end line removed" << "other state" << changed
+                                                                     << "partly damaged";
     // A line the INI reader would not take costs only its own setting.
     QTest::newRow("a line without =") << "a line without =" << "good copy" << "en,light,steam.exe|discord.exe,-,-,5"
                                       << "unusable: uiAnimations";
@@ -205,7 +229,8 @@ void TestSettingsFile::editsAndCuts()
         QCOMPARE(held(settings), read);
         QCOMPARE(m_reports.join(QStringLiteral("; ")), told);
         QCOMPARE(settings.damagedAtLoad(), !told.isEmpty());
-        QCOMPARE(settings.lostAtLoad(), told == QLatin1String("damaged, lost") || told.startsWith(QLatin1String("unusable")));
+        QCOMPARE(settings.lostAtLoad(), told == QLatin1String("damaged, lost") || told.startsWith(QLatin1String("unusable"))
+                                            || told == QLatin1String("partly damaged"));
     }
     // What was told of is kept aside as it stood; what was read is signed again, with its last
     // good copy beside it, and reads the same at the next start without a word.

@@ -28,8 +28,8 @@
 
 // A kill can leave a state file cut anywhere in its last write. Each state file cut at every byte
 // is read either as the whole file (the cut took only what does not count) or refused, with
-// nothing of it taken and the cut file kept under ".bad" so that the next save loses nothing
-// of it.
+// nothing of it taken (the settings, read line by line: every whole line before the cut) and the
+// cut file kept under ".bad" so that the next save loses nothing of it.
 class TestStateFileCuts : public QObject
 {
     Q_OBJECT
@@ -57,6 +57,9 @@ struct StateFileCase
     Reader read;
     // The owner leaves a file it refuses in place rather than keeping it aside.
     bool leftInPlace = false;
+    // For a file read line by line: what the owner takes from the file cut at a byte, where it is
+    // neither the whole nor nothing (a copy of the cut file is then kept aside).
+    std::function<QString(const QByteArray &whole, qsizetype cut)> takenAt = {};
 };
 
 QByteArray bytesOf(const QString &path)
@@ -203,6 +206,23 @@ StateFileCase stateFileCase(const QString &name)
                     }
                     withoutGoodCopy();
                     return taken.join(QLatin1Char(','));
+                },
+                false,
+                // Each setting whose line the cut left whole, and none that it cut.
+                [](const QByteArray &whole, qsizetype cut) {
+                    const QList<std::pair<QByteArray, QString>> settings{
+                        {"\nappLanguage=", QStringLiteral("appLanguage=en")},
+                        {"\nboosterBackgroundAppsV101=", QStringLiteral("boosterBackgroundAppsV101=steam.exe|discord.exe")},
+                        {"\nlastCheckMs=", QStringLiteral("tweakGuard/lastCheckMs=5")},
+                        {"\nusageAnalytics=", QStringLiteral("usageAnalytics=false")},
+                    };
+                    QStringList taken;
+                    for (const auto &[line, setting] : settings) {
+                        const qsizetype start = whole.indexOf(line);
+                        if (start >= 0 && cut > whole.indexOf('\n', start + 1))
+                            taken.append(setting);
+                    }
+                    return taken.join(QLatin1Char(','));
                 }};
     }
     if (name == QLatin1String("playbook_snapshots.json")) {
@@ -294,8 +314,9 @@ void TestStateFileCuts::cutAtEveryByte()
         if (readCut == read)
             continue;
         const QString where = QStringLiteral("cut at %1 of %2: %3").arg(cut).arg(whole.size()).arg(readCut);
-        // Refused: nothing of it is taken, and nothing of it is lost.
-        QVERIFY2(readCut.isEmpty(), qPrintable(where));
+        // Refused: nothing of it is taken (or, for a file read line by line, only what is whole
+        // before the cut), and nothing of it is lost.
+        QVERIFY2(readCut == (state.takenAt ? state.takenAt(whole, cut) : QString()), qPrintable(where));
         if (state.leftInPlace) {
             QVERIFY2(bytesOf(state.path) == left && !QFile::exists(aside), qPrintable(where));
         } else {
