@@ -62,8 +62,19 @@ std::shared_ptr<SimMachine> SimMachine::open(const QString &root, const QString 
     }
     std::shared_ptr<SimMachine> machine(new SimMachine(absoluteRoot, standin));
     const QString description = absoluteRoot + QStringLiteral("/machine.json");
-    if (!QFile::exists(description) && !machine->create(options, error))
-        return nullptr;
+    if (!machine->setUpWhole()) {
+        // Set up under a lock of its own, which ends with its holder: two processes opening a new
+        // machine at once set it up once, and a setup that was killed leaves the lock free and
+        // the machine to be set up again, from the start.
+        const SimStateFile::Lock lock(absoluteRoot + QStringLiteral("/setup"));
+        if (!lock.isLocked()) {
+            if (error)
+                *error = QStringLiteral("cannot lock the simulated machine's folder %1 to set it up").arg(absoluteRoot);
+            return nullptr;
+        }
+        if (!machine->setUpWhole() && !machine->create(options, error))
+            return nullptr;
+    }
     // Without its user the machine has no profile, no data folder and no identity to tell
     // instances apart: a damaged description is named as such, never half used.
     if (machine->m_system.userSid().isEmpty() || machine->m_system.userName().isEmpty()) {
@@ -76,10 +87,24 @@ std::shared_ptr<SimMachine> SimMachine::open(const QString &root, const QString 
     return machine;
 }
 
+bool SimMachine::setUpWhole()
+{
+    const QString description = m_root + QStringLiteral("/machine.json");
+    if (!QFileInfo::exists(description))
+        return false;
+    // A description that cannot be read is told as damaged by the caller, never set up over.
+    bool readable = true;
+    const QJsonObject content = m_system.file().read(&readable);
+    return !readable || content.contains(QStringLiteral("schemaVersion"));
+}
+
 bool SimMachine::create(const Options &options, QString *error)
 {
+    // Every step sets what a fresh installation holds, whatever an earlier setup that was killed
+    // left: setting it up again makes it whole.
     seedDefaultMachine(*this, options);
-    // machine.json is written last: a folder without it is set up again from the start.
+    // The whole description (with its schema version, which only this write gives it) is
+    // written last: until then the machine counts as not set up.
     const bool written = updateMachineFile([&](QJsonObject &m) {
         m = QJsonObject{
             {QStringLiteral("schemaVersion"), 1},

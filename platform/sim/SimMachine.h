@@ -138,6 +138,9 @@ public:
 
 private:
     SimMachine(const QString &root, const QString &standin);
+    // Whether the machine's setup ran to its end (or its description cannot be read, which the
+    // opening tells as damage).
+    bool setUpWhole();
     bool create(const Options &options, QString *error);
     bool linkPrograms(QString *error);
 
