@@ -128,6 +128,8 @@ struct SnapshotStoreFile::Journal
         StandsAlone,
     };
     State state = Absent;
+    // Its keeper.
+    StateFile *file = nullptr;
     QByteArray hash;
     QByteArray bytes;
     qsizetype bodyStart = 0;
@@ -288,8 +290,10 @@ SnapshotStoreFile::JournalRecords SnapshotStoreFile::readJournalRecords(const QB
             }
         }
         journal.torn = !lines.constLast().isEmpty();
-        if (journal.torn)
+        if (journal.torn) {
             journal.tornAt = text.size() - lines.constLast().size();
+            journal.tornNumber = lines.size();
+        }
         return journal;
     }
     const qsizetype size = text.size();
@@ -320,6 +324,9 @@ SnapshotStoreFile::JournalRecords SnapshotStoreFile::readJournalRecords(const QB
             if (next < 0) {
                 journal.torn = true;
                 journal.tornAt = pos;
+                // The number its header gives, unless that is none the program would write next.
+                const qint64 next = journal.records.isEmpty() ? 1 : journal.records.lastKey() + 1;
+                journal.tornNumber = std::max(number, next);
                 break;
             }
             damagedUpTo(next);
@@ -368,6 +375,7 @@ void SnapshotStoreFile::applyJournalRecords(const JournalRecords &journal, Recor
 SnapshotStoreFile::Journal SnapshotStoreFile::readJournal(StateFile &file, const QByteArray &storeBytes, bool storeIntact)
 {
     Journal journal;
+    journal.file = &file;
     const StateFile::ReadStatus status = file.read(&journal.bytes);
     if (status == StateFile::ReadStatus::Absent)
         return journal;
@@ -386,17 +394,45 @@ SnapshotStoreFile::Journal SnapshotStoreFile::readJournal(StateFile &file, const
         journal.state = Journal::StandsAlone;
     if (journal.state != Journal::ContinuesOther && journal.records.damaged > 0)
         file.setPartlyDamaged(QStringLiteral("%1 of its records cannot be read").arg(journal.records.damaged));
-    // A last record cut short was being written when the program ended: its change was never
-    // made. It is told now, under the journal's own name, and the full write that brings the
-    // files to rest leaves it out of every copy, so that it is never met again.
-    if (journal.state != Journal::ContinuesOther && journal.records.torn) {
-        StateFileProblem problem{StateFileProblem::Interrupted, file.path(), QString(),
+    // A last record cut short is told once both copies are read (tellTornRecords).
+    return journal;
+}
+
+bool SnapshotStoreFile::tellTornRecords(const QList<const Journal *> &copies, const QMap<qint64, JournalRecord> &merged)
+{
+    bool lost = false;
+    for (const Journal *copy : copies) {
+        if (!copy->records.torn || merged.contains(copy->records.tornNumber))
+            continue;
+        // The mirror is written only once the journal's record is on disk, and the change only
+        // after both: a record cut short that another copy got as far as (whole or cut) was whole
+        // in the journal once, and its change may have been made.
+        const qint64 torn = copy->records.tornNumber;
+        lost = lost || std::any_of(copies.cbegin(), copies.cend(), [copy, torn](const Journal *other) {
+                   return other != copy
+                       && ((other->records.torn && other->records.tornNumber >= torn)
+                           || (!other->records.records.isEmpty() && other->records.records.lastKey() >= torn));
+               });
+    }
+    for (const Journal *copy : copies) {
+        if (!copy->records.torn)
+            continue;
+        if (lost) {
+            copy->file->setPartlyDamaged(QStringLiteral("its last record is cut short where another copy got as far: it was written "
+                                                        "whole once, and the change it was for may have been made"));
+            // One loss, told once.
+            return true;
+        }
+        // Its change was never made. It is told now, under the journal's own name, and the full
+        // write that brings the files to rest leaves it out of every copy, so that it is never met
+        // again.
+        StateFileProblem problem{StateFileProblem::Interrupted, copy->file->path(), QString(),
                                  QStringLiteral("its last record was cut short while it was written; it is dropped")};
         problem.nothingLost = true;
         qWarning("SnapshotStoreFile: %s: %s", qPrintable(problem.path), qPrintable(problem.detail));
         m_collected.append(problem);
     }
-    return journal;
+    return false;
 }
 
 SnapshotStoreFile::Records SnapshotStoreFile::previousGeneration(bool *whole, QByteArray *storeBytes)
@@ -502,9 +538,11 @@ SnapshotStoreFile::Records SnapshotStoreFile::load()
         // in either counts.
         QMap<qint64, JournalRecord> merged;
         QList<const JournalRecords *> copies;
+        QList<const Journal *> group;
         const QByteArray hash = counted.at(i)->hash;
         for (; i < counted.size() && counted.at(i)->hash == hash; ++i) {
             copies.append(&counted.at(i)->records);
+            group.append(counted.at(i));
             for (auto it = counted.at(i)->records.records.cbegin(); it != counted.at(i)->records.records.cend(); ++it) {
                 if (!merged.contains(it.key()))
                     merged.insert(it.key(), it.value());
@@ -515,6 +553,7 @@ SnapshotStoreFile::Records SnapshotStoreFile::load()
         applyJournalRecords(whole, &records);
         m_settleDue = m_settleDue || !merged.isEmpty();
         m_recordsMissing = m_recordsMissing || journalsLost(merged, copies);
+        m_recordsMissing = tellTornRecords(group, merged) || m_recordsMissing;
         if (counted.at(i - 1)->state == Journal::ContinuesStore) {
             m_journalContinuesStore = true;
             m_journalRecords = merged.size();

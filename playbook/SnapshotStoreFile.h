@@ -124,8 +124,10 @@ public:
         bool damagedAtEnd = false;
         // The last record was cut short while it was being written.
         bool torn = false;
-        // Where it begins in the text.
+        // Where it begins in the text, and its number (as its header says, or the one after the
+        // last record that reads).
         qsizetype tornAt = -1;
+        qint64 tornNumber = 0;
     };
     // The records of a journal of the given version (1 or 2) after its header line.
     static JournalRecords readJournalRecords(const QByteArray &text, int version);
@@ -136,6 +138,10 @@ public:
 private:
     struct Journal;
     Journal readJournal(StateFile &file, const QByteArray &storeBytes, bool storeIntact);
+    // Tells the last records cut short of the copies of one journal: a write the program's end
+    // interrupted (nothing lost), or, when another copy got as far, damage that cost a record.
+    // True when it did.
+    bool tellTornRecords(const QList<const Journal *> &copies, const QMap<qint64, JournalRecord> &merged);
     // The previous generation's records: its store file and, when it continues that file, its
     // journal. Files of it that cannot be read are kept aside and reported; *whole is set when
     // every record of it was read.

@@ -531,6 +531,10 @@ void TestSnapshotStore::journalLeftovers_data()
     const QStringList both{QStringLiteral("playbook_snapshots.journal.bad"), QStringLiteral("playbook_snapshots.mirror.journal.bad")};
     QTest::newRow("last record cut short") << "torn" << all << QStringList() << true;
     QTest::newRow("journal cut in the middle of a record") << "cut" << all << QStringList() << true;
+    // The mirror gets a record only once the journal's is on disk: a record cut in both copies
+    // was whole once, and its change may have been made. That is a loss, not an interruption.
+    QTest::newRow("last record cut short in both copies") << "cut in both" << QStringList{QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2")}
+                                                          << QStringList{QStringLiteral("playbook_snapshots.journal.bad")} << false;
     QTest::newRow("store written, journal not yet replaced") << "stale" << QStringList{QStringLiteral("svc|z=9")} << QStringList() << false;
     QTest::newRow("a damaged record, whole in the mirror") << "damaged" << all << QStringList{QStringLiteral("playbook_snapshots.journal.bad")}
                                                            << false;
@@ -572,6 +576,9 @@ void TestSnapshotStore::journalLeftovers()
         writeBytes(journalPath(), journal);
     } else if (leftover == QLatin1String("cut")) {
         writeBytes(journalPath(), journal.left(journal.indexOf("@3 ") + 40));
+    } else if (leftover == QLatin1String("cut in both")) {
+        writeBytes(journalPath(), journal.left(journal.indexOf("@3 ") + 40));
+        writeBytes(mirrorPath(), journal.left(journal.indexOf("@3 ") + 60));
     } else if (leftover == QLatin1String("damaged")) {
         writeBytes(journalPath(), damaged());
     } else if (leftover == QLatin1String("damaged in both")) {
@@ -604,9 +611,12 @@ void TestSnapshotStore::journalLeftovers()
              interrupted ? 1 : 0);
     QCOMPARE(reports.lines.size(), keptAside.size() + (interrupted ? 1 : 0));
     QCOMPARE(asideFiles(), keptAside);
-    // Damage a copy made up for costs nothing; a record damaged in both copies is lost.
-    QCOMPARE(restarted.snapshotStoreDamaged(), loaded != QStringList({QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3")})
-                                                   && leftover != QLatin1String("stale"));
+    // Damage a copy made up for costs nothing; a record damaged in both copies is lost, and no
+    // report says otherwise.
+    const bool lost = loaded != QStringList({QStringLiteral("svc|a=1"), QStringLiteral("svc|b=2"), QStringLiteral("svc|c=3")})
+        && leftover != QLatin1String("stale");
+    QCOMPARE(restarted.snapshotStoreDamaged(), lost);
+    QCOMPARE(reports.nothingLost.contains(false), lost);
     if (!keptAside.isEmpty())
         QCOMPARE(bytesOf(QDir(engineDataDir()).filePath(keptAside.constFirst())), journalBefore);
     PlaybookEngine again;
