@@ -18,15 +18,23 @@ constexpr long kAccessDenied = -2147024891; // E_ACCESSDENIED
 constexpr long kFail = -2147467259; // E_FAIL
 constexpr long kDiskFull = -2147024784; // HRESULT_FROM_WIN32(ERROR_DISK_FULL)
 
+// Far above any shortcut; a larger file in a shortcut's place is none, and is not read whole.
+constexpr qint64 kMaxLinkBytes = 64 * 1024;
+
+// A shortcut is the user's file on the drive, not state the machine keeps: one that does not load
+// fails as Windows fails it, and stays where it is, untouched (a copy kept beside it in a Startup
+// folder would be opened at every sign-in).
 long load(const QString &path, bool forWriting, QJsonObject *link)
 {
     const QFileInfo info(path);
     if (!info.isFile())
         return kFileNotFound;
+    if (info.size() > kMaxLinkBytes)
+        return kFail;
     QFile file(path);
     if (!file.open(forWriting ? QIODevice::ReadWrite : QIODevice::ReadOnly))
         return kAccessDenied;
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject object = QJsonDocument::fromJson(file.read(kMaxLinkBytes)).object();
     if (object.value(QStringLiteral("shellLink")).toInt() != 1)
         return kFail;
     *link = object;
