@@ -1,5 +1,13 @@
 #include "app/IncubationPacer.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QWindow>
+
+#include <atomic>
+
 IncubationPacer::IncubationPacer(std::chrono::milliseconds slice, QObject *parent)
     : QObject(parent)
     , m_slice(slice)
@@ -9,12 +17,24 @@ IncubationPacer::IncubationPacer(std::chrono::milliseconds slice, QObject *paren
     connect(&m_turn, &QTimer::timeout, this, &IncubationPacer::buildSlice);
 }
 
+void IncubationPacer::attach(QQmlEngine &engine)
+{
+    m_engine = &engine;
+    engine.setIncubationController(this);
+    // After the event loop has ended no timer fires, so no build starts after these.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &IncubationPacer::finishAll);
+    connect(&engine, &QQmlEngine::quit, this, &IncubationPacer::finishAll);
+}
+
 void IncubationPacer::incubatingObjectCountChanged(int count)
 {
-    if (count > 0)
+    if (count > 0) {
+        if (!m_turn.isActive())
+            watchWindows();
         m_turn.start();
-    else
+    } else {
         m_turn.stop();
+    }
 }
 
 void IncubationPacer::buildSlice()
@@ -22,4 +42,31 @@ void IncubationPacer::buildSlice()
     incubateFor(int(m_slice.count()));
     if (incubatingObjectCount() == 0)
         m_turn.stop();
+}
+
+void IncubationPacer::finishAll()
+{
+    // No time limit: the creations run until none is left, those they start on completion
+    // (a list's delegates, a page's inner loaders) included.
+    std::atomic<bool> building = true;
+    while (incubatingObjectCount() > 0)
+        incubateWhile(&building);
+}
+
+void IncubationPacer::watchWindows()
+{
+    if (!m_engine)
+        return;
+    // Installing a filter again only moves it to the front of the window's filters.
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (qmlEngine(window) == m_engine)
+            window->installEventFilter(this);
+    }
+}
+
+bool IncubationPacer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::DeferredDelete)
+        finishAll();
+    return QObject::eventFilter(watched, event);
 }

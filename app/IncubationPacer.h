@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QQmlIncubationController>
 #include <QTimer>
 
 #include <chrono>
+
+class QQmlEngine;
 
 // Builds what the window makes asynchronously (the pages built ahead after start-up, a page built
 // on the user's choice) in short slices, one for each turn of the event loop.
@@ -15,6 +18,12 @@
 // was built. Here a slice is short and its own turn of the loop, so that frames, input and timers
 // come between two slices and a frame with the slice next to it stays within a frame's time.
 // Once nothing is left to build the pacer stops until something is.
+//
+// Whatever is under way is built to its end, at once, before the engine or a window of it goes:
+// Qt 6.4 cannot drop a creation half done cleanly. A control of Qt Quick Controls begins to
+// build its deferred parts (background, content item) while it is made and ends them at its
+// completion; dropped in between, the engine counts that creation as under way for ever (and
+// warns about it when it is destroyed), and what the control had begun is never freed.
 class IncubationPacer : public QObject, public QQmlIncubationController
 {
     Q_OBJECT
@@ -22,15 +31,28 @@ class IncubationPacer : public QObject, public QQmlIncubationController
 public:
     explicit IncubationPacer(std::chrono::milliseconds slice, QObject *parent = nullptr);
 
+    // Becomes the engine's incubation controller and finishes what is under way when the
+    // application quits (its event loop has ended: nothing new starts after that), when QML
+    // ends the engine's run (Qt.quit(), as a Qt Quick test file does at its end), and before a
+    // window that showed something being built is deleted later (QObject::deleteLater, which a
+    // QML object's destroy() does).
+    void attach(QQmlEngine &engine);
+
     // Whether a slice is due: something is being built.
     bool isPacing() const { return m_turn.isActive(); }
 
+    // Builds everything under way to its end now, what its completion starts included.
+    void finishAll();
+
 protected:
     void incubatingObjectCountChanged(int count) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildSlice();
+    void watchWindows();
 
     std::chrono::milliseconds m_slice;
     QTimer m_turn;
+    QPointer<QQmlEngine> m_engine;
 };

@@ -277,7 +277,8 @@ int qMain(int argc, char **argv)
     // and the page takes longer to build.
     IncubationPacer incubation(std::chrono::milliseconds(5));
     QQmlApplicationEngine engine;
-    engine.setIncubationController(&incubation);
+    // Also finishes the pages under way when the program quits, before the engine goes.
+    incubation.attach(engine);
     engine.addImageProvider(QStringLiteral("exeicon"), new ExecutableIconProvider);
     QQmlContext *context = engine.rootContext();
     context->setContextProperty(QStringLiteral("backend"), &backend);

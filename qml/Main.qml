@@ -250,7 +250,6 @@ ApplicationWindow {
 
     Timer {
         id: viewWarmupTimer
-        objectName: "viewWarmupTimer"
         interval: 90
         onTriggered: window._warmupStep()
     }

@@ -20,6 +20,7 @@
 #include "tests/support/LinkCatcher.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/ProgramDriver.h"
+#include "tests/support/PropertyWatch.h"
 #include "tests/support/UpdatesTestAccess.h"
 #include "tests/support/VendorTestServer.h"
 
@@ -30,7 +31,6 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 #include <QProcess>
-#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -52,31 +52,6 @@ QString settingsPath()
 {
     return s_machineRoot + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini");
 }
-
-} // namespace
-
-// Runs a function, at once, whenever a property of a QML object changes (its owner's signal,
-// before whatever the owner does next).
-class PropertyWatch : public QObject
-{
-    Q_OBJECT
-
-public:
-    PropertyWatch(QObject *owner, const char *property, std::function<void()> changed)
-        : QObject(owner)
-        , m_changed(std::move(changed))
-    {
-        QQmlProperty(owner, QString::fromLatin1(property)).connectNotifySignal(this, SLOT(fire()));
-    }
-
-public slots:
-    void fire() { m_changed(); }
-
-private:
-    std::function<void()> m_changed;
-};
-
-namespace {
 
 struct Drive
 {
@@ -606,5 +581,3 @@ int main(int argc, char **argv)
                 "errors; the prompt's answers are recorded\n");
     return 0;
 }
-
-#include "tst_feedback_window.moc"

@@ -3,9 +3,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlIncubator>
 #include <QQmlListReference>
+#include <QQmlPropertyMap>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -14,7 +19,10 @@
 using namespace std::chrono_literals;
 
 // What is built asynchronously is built in slices, with the event loop's other work between two
-// of them, and to the end; with nothing left to build the pacer stops.
+// of them, and to the end; with nothing left to build the pacer stops. What is under way when
+// its window goes, or when QML ends the engine's run, is finished first: a creation of Qt Quick
+// Controls dropped half done stays counted as under way (the engine warns about it as it goes)
+// and what the controls had begun leaks.
 class TestIncubationPacer : public QObject
 {
     Q_OBJECT
@@ -22,6 +30,8 @@ class TestIncubationPacer : public QObject
 private slots:
     void buildsInSlicesWithTheLoopBetween();
     void stopsWhenNothingIsLeftAndStartsAgain();
+    void finishesWhatIsUnderWayBeforeItsWindowGoes();
+    void finishesWhatIsUnderWayWhenQmlEndsTheRun();
 };
 
 namespace {
@@ -37,6 +47,42 @@ const QByteArray kSlowList = R"(
         ]
     }
 )";
+
+// A window whose loader builds sixty buttons in the background; `counts` (in the root context)
+// counts the ones completed.
+const QByteArray kWindowOfControls = R"(
+    import QtQuick
+    import QtQuick.Controls.Basic
+    Window {
+        property alias slot: slot
+        Loader {
+            id: slot
+            asynchronous: true
+            sourceComponent: Column {
+                )" + QByteArray("Button { text: \"b\"; Component.onCompleted: ++counts.completed }\n").repeated(60)
+    + R"(}
+        }
+    }
+)";
+
+// The window, with its loader begun: the first slice has made some of the buttons, not all.
+QQuickWindow *windowBuilding(QQmlEngine &engine, IncubationPacer &pacer, QQmlPropertyMap &counts)
+{
+    counts.insert(QStringLiteral("completed"), 0);
+    engine.rootContext()->setContextProperty(QStringLiteral("counts"), &counts);
+    QQmlComponent component(&engine);
+    component.setData(kWindowOfControls, QUrl(QStringLiteral("qrc:/window.qml")));
+    auto *window = qobject_cast<QQuickWindow *>(component.create());
+    if (!window) {
+        qWarning() << component.errorString();
+        return nullptr;
+    }
+    pacer.incubateFor(1);
+    return window;
+}
+
+constexpr int kLoading = 2; // Loader.Loading
+constexpr int kReady = 1;   // Loader.Ready
 
 std::unique_ptr<QQmlIncubator> startBuilding(QQmlComponent &component)
 {
@@ -92,5 +138,43 @@ void TestIncubationPacer::stopsWhenNothingIsLeftAndStartsAgain()
     }
 }
 
-QTEST_GUILESS_MAIN(TestIncubationPacer)
+void TestIncubationPacer::finishesWhatIsUnderWayBeforeItsWindowGoes()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("being created")));
+    QQmlPropertyMap counts;
+    IncubationPacer pacer(4ms);
+    QQmlEngine engine;
+    pacer.attach(engine);
+    QPointer<QQuickWindow> window = windowBuilding(engine, pacer, counts);
+    QVERIFY(window);
+    QCOMPARE(window->property("slot").value<QObject *>()->property("status").toInt(), kLoading);
+    QVERIFY(counts.value(QStringLiteral("completed")).toInt() < 60);
+
+    // As a QML object's destroy() does: the buttons are all done before the window goes.
+    window->deleteLater();
+    QTRY_VERIFY(!window);
+    QCOMPARE(counts.value(QStringLiteral("completed")).toInt(), 60);
+    QCOMPARE(pacer.incubatingObjectCount(), 0);
+}
+
+void TestIncubationPacer::finishesWhatIsUnderWayWhenQmlEndsTheRun()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("being created")));
+    QQmlPropertyMap counts;
+    IncubationPacer pacer(4ms);
+    QQmlEngine engine;
+    pacer.attach(engine);
+    std::unique_ptr<QQuickWindow> window(windowBuilding(engine, pacer, counts));
+    QVERIFY(window);
+    QObject *slot = window->property("slot").value<QObject *>();
+    QCOMPARE(slot->property("status").toInt(), kLoading);
+
+    // Qt.quit(), as a Qt Quick test file ends: the build ends at once, within the call.
+    engine.evaluate(QStringLiteral("Qt.quit()"));
+    QCOMPARE(slot->property("status").toInt(), kReady);
+    QCOMPARE(counts.value(QStringLiteral("completed")).toInt(), 60);
+    QVERIFY(!pacer.isPacing());
+}
+
+QTEST_MAIN(TestIncubationPacer)
 #include "tst_incubationpacer.moc"

@@ -16,7 +16,6 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -405,29 +404,10 @@ void keepLibrariesLoadedForTheLeakCheck()
 void ProgramDriver::finish()
 {
     m_poll.stop();
-    // The shell builds pages, panels and list delegates in the background; quitting while one is
-    // still being built makes the engine warn about it on its way out. Let them finish first
-    // (one that never does is left to that warning, which fails the drive).
-    if (m_window && !m_finishClock.isValid())
-        m_finishClock.start();
-    if (m_window && m_finishClock.elapsed() < kPatienceMs && pageBeingBuilt()) {
-        QTimer::singleShot(20, this, &ProgramDriver::finish);
-        return;
-    }
+    // Whatever the shell is still building (a page ahead, a panel, a list's delegates) is the
+    // program's to finish on its way out: the drive quits at once.
     keepLibrariesLoadedForTheLeakCheck();
     std::raise(SIGTERM);
-}
-
-bool ProgramDriver::pageBeingBuilt() const
-{
-    QQmlEngine *engine = qmlEngine(m_window);
-    QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
-    if (incubation && incubation->incubatingObjectCount() > 0)
-        return true;
-    // Between two pages built ahead nothing is being built while the warm-up's timer runs; the
-    // next page would start while the program quits.
-    const QObject *warmup = m_window->findChild<QObject *>(QStringLiteral("viewWarmupTimer"));
-    return warmup && warmup->property("running").toBool();
 }
 
 QString ProgramDriver::argumentValue(int argc, char **argv, const char *option)

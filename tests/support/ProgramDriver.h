@@ -184,7 +184,6 @@ private:
 
     void poll();
     void finish();
-    bool pageBeingBuilt() const;
 
     QList<Step> m_steps;
     qsizetype m_current = 0;
@@ -196,7 +195,6 @@ private:
     QQuickWindow *m_window = nullptr;
     QTimer m_poll;
     QElapsedTimer m_clock;
-    QElapsedTimer m_finishClock;
     // Frames the window has shown, and how many it had when the last step ended.
     int m_frames = 0;
     int m_framesAtStepEnd = -1;
