@@ -1,10 +1,7 @@
 #include "app/IncubationPacer.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QGuiApplication>
 #include <QQmlEngine>
-#include <QWindow>
 
 #include <atomic>
 
@@ -19,22 +16,17 @@ IncubationPacer::IncubationPacer(std::chrono::milliseconds slice, QObject *paren
 
 void IncubationPacer::attach(QQmlEngine &engine)
 {
-    m_engine = &engine;
     engine.setIncubationController(this);
-    // After the event loop has ended no timer fires, so no build starts after these.
+    // After the event loop has ended no timer fires, so no build starts after this one.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &IncubationPacer::finishAll);
-    connect(&engine, &QQmlEngine::quit, this, &IncubationPacer::finishAll);
 }
 
 void IncubationPacer::incubatingObjectCountChanged(int count)
 {
-    if (count > 0) {
-        if (!m_turn.isActive())
-            watchWindows();
+    if (count > 0)
         m_turn.start();
-    } else {
+    else
         m_turn.stop();
-    }
 }
 
 void IncubationPacer::buildSlice()
@@ -53,20 +45,3 @@ void IncubationPacer::finishAll()
         incubateWhile(&building);
 }
 
-void IncubationPacer::watchWindows()
-{
-    if (!m_engine)
-        return;
-    // Installing a filter again only moves it to the front of the window's filters.
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (qmlEngine(window) == m_engine)
-            window->installEventFilter(this);
-    }
-}
-
-bool IncubationPacer::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::DeferredDelete)
-        finishAll();
-    return QObject::eventFilter(watched, event);
-}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QQmlIncubationController>
 #include <QTimer>
 
@@ -32,27 +31,24 @@ public:
     explicit IncubationPacer(std::chrono::milliseconds slice, QObject *parent = nullptr);
 
     // Becomes the engine's incubation controller and finishes what is under way when the
-    // application quits (its event loop has ended: nothing new starts after that), when QML
-    // ends the engine's run (Qt.quit(), as a Qt Quick test file does at its end), and before a
-    // window that showed something being built is deleted later (QObject::deleteLater, which a
-    // QML object's destroy() does).
+    // application quits: its event loop has ended, so nothing new starts after that, and the
+    // engine and its window go after it.
     void attach(QQmlEngine &engine);
 
     // Whether a slice is due: something is being built.
     bool isPacing() const { return m_turn.isActive(); }
 
-    // Builds everything under way to its end now, what its completion starts included.
+    // Builds everything under way to its end now, what its completion starts included. For a
+    // window that is let go otherwise (a test's), before it is: once a QML object is queued for
+    // deletion, what is built in it finds it gone.
     void finishAll();
 
 protected:
     void incubatingObjectCountChanged(int count) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildSlice();
-    void watchWindows();
 
     std::chrono::milliseconds m_slice;
     QTimer m_turn;
-    QPointer<QQmlEngine> m_engine;
 };

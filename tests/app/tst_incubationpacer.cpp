@@ -8,7 +8,6 @@
 #include <QQmlIncubator>
 #include <QQmlListReference>
 #include <QQmlPropertyMap>
-#include <QPointer>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
@@ -20,7 +19,7 @@ using namespace std::chrono_literals;
 
 // What is built asynchronously is built in slices, with the event loop's other work between two
 // of them, and to the end; with nothing left to build the pacer stops. What is under way when
-// its window goes, or when QML ends the engine's run, is finished first: a creation of Qt Quick
+// the application quits, or when a window is let go, is finished first: a creation of Qt Quick
 // Controls dropped half done stays counted as under way (the engine warns about it as it goes)
 // and what the controls had begun leaks.
 class TestIncubationPacer : public QObject
@@ -30,8 +29,8 @@ class TestIncubationPacer : public QObject
 private slots:
     void buildsInSlicesWithTheLoopBetween();
     void stopsWhenNothingIsLeftAndStartsAgain();
-    void finishesWhatIsUnderWayBeforeItsWindowGoes();
-    void finishesWhatIsUnderWayWhenQmlEndsTheRun();
+    void finishesWhatIsUnderWayAtOnce();
+    void finishesWhatIsUnderWayWhenTheApplicationQuits();
 };
 
 namespace {
@@ -48,7 +47,9 @@ const QByteArray kSlowList = R"(
     }
 )";
 
-// A window whose loader builds sixty buttons in the background; `counts` (in the root context)
+constexpr int kButtons = 200;
+
+// A window whose loader builds two hundred buttons in the background, far more than a slice; `counts` (in the root context)
 // counts the ones completed.
 const QByteArray kWindowOfControls = R"(
     import QtQuick
@@ -59,7 +60,7 @@ const QByteArray kWindowOfControls = R"(
             id: slot
             asynchronous: true
             sourceComponent: Column {
-                )" + QByteArray("Button { text: \"b\"; Component.onCompleted: ++counts.completed }\n").repeated(60)
+                )" + QByteArray("Button { text: \"b\"; Component.onCompleted: ++counts.completed }\n").repeated(kButtons)
     + R"(}
         }
     }
@@ -138,26 +139,7 @@ void TestIncubationPacer::stopsWhenNothingIsLeftAndStartsAgain()
     }
 }
 
-void TestIncubationPacer::finishesWhatIsUnderWayBeforeItsWindowGoes()
-{
-    QTest::failOnWarning(QRegularExpression(QStringLiteral("being created")));
-    QQmlPropertyMap counts;
-    IncubationPacer pacer(4ms);
-    QQmlEngine engine;
-    pacer.attach(engine);
-    QPointer<QQuickWindow> window = windowBuilding(engine, pacer, counts);
-    QVERIFY(window);
-    QCOMPARE(window->property("slot").value<QObject *>()->property("status").toInt(), kLoading);
-    QVERIFY(counts.value(QStringLiteral("completed")).toInt() < 60);
-
-    // As a QML object's destroy() does: the buttons are all done before the window goes.
-    window->deleteLater();
-    QTRY_VERIFY(!window);
-    QCOMPARE(counts.value(QStringLiteral("completed")).toInt(), 60);
-    QCOMPARE(pacer.incubatingObjectCount(), 0);
-}
-
-void TestIncubationPacer::finishesWhatIsUnderWayWhenQmlEndsTheRun()
+void TestIncubationPacer::finishesWhatIsUnderWayAtOnce()
 {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("being created")));
     QQmlPropertyMap counts;
@@ -168,12 +150,33 @@ void TestIncubationPacer::finishesWhatIsUnderWayWhenQmlEndsTheRun()
     QVERIFY(window);
     QObject *slot = window->property("slot").value<QObject *>();
     QCOMPARE(slot->property("status").toInt(), kLoading);
+    QVERIFY(counts.value(QStringLiteral("completed")).toInt() < kButtons);
 
-    // Qt.quit(), as a Qt Quick test file ends: the build ends at once, within the call.
-    engine.evaluate(QStringLiteral("Qt.quit()"));
+    pacer.finishAll();
     QCOMPARE(slot->property("status").toInt(), kReady);
-    QCOMPARE(counts.value(QStringLiteral("completed")).toInt(), 60);
+    QCOMPARE(counts.value(QStringLiteral("completed")).toInt(), kButtons);
     QVERIFY(!pacer.isPacing());
+}
+
+void TestIncubationPacer::finishesWhatIsUnderWayWhenTheApplicationQuits()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("being created")));
+    QQmlPropertyMap counts;
+    IncubationPacer pacer(4ms);
+    QQmlEngine engine;
+    int completedAtQuit = -1;
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [&] { completedAtQuit = counts.value(QStringLiteral("completed")).toInt(); });
+    pacer.attach(engine);
+    std::unique_ptr<QQuickWindow> window(windowBuilding(engine, pacer, counts));
+    QVERIFY(window);
+
+    // The quit comes on the loop's first turn, after one slice more; the event loop ends, and
+    // the build with it, before the window and the engine go.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QVERIFY2(completedAtQuit < kButtons, qPrintable(QString::number(completedAtQuit)));
+    QCOMPARE(counts.value(QStringLiteral("completed")).toInt(), kButtons);
+    QCOMPARE(window->property("slot").value<QObject *>()->property("status").toInt(), kReady);
 }
 
 QTEST_MAIN(TestIncubationPacer)

@@ -67,7 +67,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         backend.reset()
     }
 

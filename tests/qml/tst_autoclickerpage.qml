@@ -81,7 +81,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         resetFakes()
     }
 

@@ -76,7 +76,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         backend.reset()
     }
 

@@ -116,7 +116,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         backend.reset()
         windowsCleanup.reset()
         windowsTools.reset()

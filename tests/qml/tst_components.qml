@@ -61,7 +61,7 @@ TestCase {
 
     function cleanupTestCase() {
         resetFakes()
-        window.destroy()
+        teardown.release(window)
     }
 
     function resetFakes() {

@@ -55,7 +55,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        win.destroy()
+        teardown.release(win)
     }
 
     // Every test starts from a closed, empty dialog in a window of the usual size.

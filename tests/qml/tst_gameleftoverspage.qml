@@ -97,7 +97,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         gameLeftovers.reset()
         backend.reset()
     }

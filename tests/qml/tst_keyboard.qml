@@ -27,7 +27,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         backend.reset()
         windowsTools.reset()
     }

@@ -14,7 +14,7 @@ TestCase {
         compare(window.updateBlocked, false)
         window.selectedPage = 3
         compare(window.selectedPage, 3)
-        window.destroy()
+        teardown.release(window)
     }
 
     function test_fakeBackendRecordsCalls() {

@@ -78,7 +78,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         backend.reset()
     }
 

@@ -129,14 +129,14 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         backend.reset()
     }
 
     // The shell window shown and in front, as a user finds it.
     function bringBack() {
         if (otherWindow) {
-            otherWindow.destroy()
+            teardown.release(otherWindow)
             otherWindow = null
         }
         if (window.visibility === Window.Minimized || !window.visible)

@@ -6,6 +6,7 @@
 #include "FakeOverlayHelper.h"
 #include "FakeWindowsCleanup.h"
 #include "FakeWindowsTools.h"
+#include "QuickTestTeardown.h"
 
 #include "app/IncubationPacer.h"
 
@@ -18,9 +19,10 @@
 
 // Qt Quick Test over the files tst_*.qml in this folder, with fake services in the root context
 // under the names the real program uses, and the icon font registered and the asynchronous
-// builds paced as the start-up does. A test's window goes at the end of its function (destroy())
-// and the engine at the end of the file, whatever the window is building then: the pacer
-// finishes it first, as it does when the program quits.
+// builds paced as the start-up does. A test lets go of the windows it made through "teardown"
+// (QuickTestTeardown), which finishes what they are building first, as the program does when it
+// quits. An engine that still counts a creation as under way when it goes (it warns about it)
+// fails the run: that creation was dropped half done, and what it had begun is lost.
 class Setup : public QObject
 {
     Q_OBJECT
@@ -28,12 +30,16 @@ class Setup : public QObject
 public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
+        // Once the file's tests have run, the test logger's own handler is in place: this one goes
+        // in front of it for the engine's destruction.
+        connect(engine, &QQmlEngine::quit, this, [] { s_previousHandler = qInstallMessageHandler(noteDroppedCreations); });
         QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Pacefire/MaterialIcons.otf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         // Outlives the engine, which keeps a pointer to it until it is gone.
         m_incubation = std::make_unique<IncubationPacer>(std::chrono::milliseconds(5));
         m_incubation->attach(*engine);
         QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("teardown"), new QuickTestTeardown(*m_incubation, engine));
         context->setContextProperty(QStringLiteral("backend"), new FakeBackend(engine));
         context->setContextProperty(QStringLiteral("windowsTools"), new FakeWindowsTools(engine));
         context->setContextProperty(QStringLiteral("netTools"), new FakeNetTools(engine));
@@ -44,7 +50,22 @@ public slots:
         context->setContextProperty(QStringLiteral("inputTools"), new FakeInputTools(engine));
     }
 
+    void cleanupTestCase()
+    {
+        if (!s_dropped.isEmpty())
+            qFatal("FAIL: an engine went while it was still creating objects: %s", qPrintable(s_dropped));
+    }
+
 private:
+    static void noteDroppedCreations(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (message.contains(QLatin1String("in the process of being created at engine destruction")))
+            s_dropped = message;
+        s_previousHandler(type, context, message);
+    }
+
+    static inline QtMessageHandler s_previousHandler = nullptr;
+    static inline QString s_dropped;
     std::unique_ptr<IncubationPacer> m_incubation;
 };
 

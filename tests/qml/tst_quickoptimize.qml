@@ -38,7 +38,7 @@ TestCase {
 
     function cleanupTestCase() {
         resetFakes()
-        window.destroy()
+        teardown.release(window)
     }
 
     function resetFakes() {

@@ -118,7 +118,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         backend.reset()
     }
 

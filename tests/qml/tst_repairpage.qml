@@ -74,7 +74,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         backend.reset()
         windowsTools.reset()
     }

@@ -87,7 +87,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         backend.reset()
     }
 

@@ -23,7 +23,7 @@ TestCase {
 
     function cleanup() {
         if (win) {
-            win.destroy()
+            teardown.release(win)
             win = null
         }
     }

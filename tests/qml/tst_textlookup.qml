@@ -28,7 +28,7 @@ TestCase {
 
     function cleanupTestCase() {
         backend.appLanguage = "en"
-        window.destroy()
+        teardown.release(window)
     }
 
     function cleanup() {
@@ -52,7 +52,7 @@ TestCase {
             this, "earlyLookup")
         compare(early.early, "Cleaning")
         compare(early._trCache["en:nav.cleaning"], "Cleaning")
-        early.destroy()
+        teardown.release(early)
     }
 
     function test_boundTextsFollowEverySwitchOfLanguage() {
@@ -62,7 +62,7 @@ TestCase {
         compare(probe.text, "Ustawienia")
         backend.appLanguage = "en"
         compare(probe.text, "Settings")
-        probe.destroy()
+        teardown.release(probe)
     }
 
     function test_languageIsSetAgainAfterItsBindingWasOverwritten() {

@@ -89,7 +89,7 @@ TestCase {
     }
 
     function cleanupTestCase() {
-        window.destroy()
+        teardown.release(window)
         windowsTools.reset()
         backend.reset()
     }
