@@ -25,10 +25,15 @@ constexpr int kHandOverMs = 2000;
 // before it says so.
 constexpr int kClosingWaitMs = 3000;
 constexpr int kRetryPauseMs = 25;
-// A local socket's address holds at most 107 bytes of path; the names below the folder
+// A local socket's address holds at most 107 bytes of path; the names in the folder
 // ("Pacefire-<16 hex digits>.Activate", 34) stay within this many.
 constexpr int kSocketPathLimit = 107;
 constexpr int kObjectNameLength = 40;
+
+QString cleanedFolder(const QString &sessionFolder)
+{
+    return sessionFolder.isEmpty() ? sessionFolder : QDir::cleanPath(sessionFolder);
+}
 
 // The short folder that stands in for a runtime folder whose path is too long.
 QString shortBaseFolder()
@@ -61,26 +66,31 @@ SingleInstanceGuard::SingleInstanceGuard(const QString &appName, const QString &
         fail(Failure::NoUserIdentity);
         return;
     }
-    const QString folder = objectFolder(sessionFolder);
-    // A folder below the short base needs the base to be the user's alone first.
-    const bool belowShortBase = !folder.isEmpty() && folder != QDir::cleanPath(sessionFolder);
-    if (belowShortBase && !platform::preparePrivateFolder(shortBaseFolder())) {
-        fail(Failure::FolderUnusable, shortBaseFolder());
+    // The session folder is the user's own whether or not the objects fit in it: a start whose
+    // folder is a file, or open to others, must fail the same for every length of its path.
+    const QString session = cleanedFolder(sessionFolder);
+    if (!platform::preparePrivateFolder(session)) {
+        fail(Failure::FolderUnusable, session);
         return;
     }
-    if (!platform::preparePrivateFolder(folder)) {
+    const QString folder = objectFolder(sessionFolder);
+    const bool inShortBase = folder != session;
+    if (inShortBase && !platform::preparePrivateFolder(folder)) {
         fail(Failure::FolderUnusable, folder);
         return;
     }
 
     // The names a Windows session would use, made short enough for a socket path and kept apart
-    // per simulated machine (each is a computer of its own).
+    // per simulated machine (each is a computer of its own). Objects that moved to the short
+    // folder are kept apart per session folder too, by their names alone: a folder of their own
+    // there would be one more thing to remove at the end, and a later start could meet it half
+    // removed.
     const QString baseName = QStringLiteral("Local\\%1.%2").arg(appName, sid);
     const QString machine = platform::Machine::current().driveRoot(QLatin1Char('C'));
-    const QByteArray key = QCryptographicHash::hash((baseName + QLatin1Char('\n') + machine).toUtf8(),
-                                                    QCryptographicHash::Sha256)
-                               .toHex()
-                               .left(16);
+    QString identity = baseName + QLatin1Char('\n') + machine;
+    if (inShortBase)
+        identity += QLatin1Char('\n') + session;
+    const QByteArray key = QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
     const QString stem = QDir(folder).filePath(appName + QLatin1Char('-') + QString::fromLatin1(key));
     const QString serverPath = stem + QStringLiteral(".Activate");
     m_closingMark = stem + QStringLiteral(".Closing");
@@ -233,11 +243,8 @@ QString SingleInstanceGuard::defaultSessionFolder()
 
 QString SingleInstanceGuard::objectFolder(const QString &sessionFolder)
 {
-    if (sessionFolder.isEmpty())
-        return sessionFolder;
-    const QString cleaned = QDir::cleanPath(sessionFolder);
-    if (QFile::encodeName(cleaned).size() + 1 + kObjectNameLength <= kSocketPathLimit)
+    const QString cleaned = cleanedFolder(sessionFolder);
+    if (cleaned.isEmpty() || QFile::encodeName(cleaned).size() + 1 + kObjectNameLength <= kSocketPathLimit)
         return cleaned;
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(cleaned), QCryptographicHash::Sha256).toHex().left(16);
-    return QDir(shortBaseFolder()).filePath(QString::fromLatin1(hash));
+    return shortBaseFolder();
 }

@@ -65,7 +65,8 @@ public:
     // must find the others wherever it was started from.
     static QString defaultSessionFolder();
     // Where the objects of a session folder live: the folder itself, or, when its path is too
-    // long for a local socket's address, a folder named after it below the short base folder.
+    // long for a local socket's address, a short folder of the user's below /tmp, where their
+    // names tell the session folders apart. Nothing of an instance stays there once it has ended.
     static QString objectFolder(const QString &sessionFolder);
 
 private:

@@ -1,4 +1,5 @@
 #include "app/SingleInstanceGuard.h"
+#include "platform/PrivateFolder.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Patience.h"
 
@@ -24,7 +25,7 @@ private slots:
     void crashedFirstInstanceDoesNotBlock();
     void checkFailures_data();
     void checkFailures();
-    void longRuntimeFolder();
+    void longSessionFolder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -33,10 +34,19 @@ private:
 
 namespace {
 
-QString onlyFile(const QString &folder, const QString &pattern)
+// The objects of this process's first instance for a session folder, as the path they share
+// without their endings: found by the lock, which names this process. They may lie in the short
+// folder that every start of the user shares, where other tests keep theirs at the same time.
+QString ownObjectStem(const QString &sessionFolder)
 {
-    const QStringList names = QDir(folder).entryList({pattern}, QDir::AllEntries | QDir::System);
-    return names.size() == 1 ? QDir(folder).filePath(names.first()) : QString();
+    const QDir folder(SingleInstanceGuard::objectFolder(sessionFolder));
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QString &name : folder.entryList({QStringLiteral("*.Instance")}, QDir::Files)) {
+        QFile lock(folder.filePath(name));
+        if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed() == pid)
+            return lock.fileName().chopped(int(qstrlen(".Instance")));
+    }
+    return QString();
 }
 
 } // namespace
@@ -139,10 +149,12 @@ void TestSingleInstance::crashedFirstInstanceDoesNotBlock()
     QString socketPath;
     {
         SingleInstanceGuard first(QStringLiteral("Pacefire"), m_session);
-        lockPath = onlyFile(m_session, QStringLiteral("*.Instance"));
-        socketPath = onlyFile(m_session, QStringLiteral("*.Activate"));
+        const QString stem = ownObjectStem(m_session);
+        QVERIFY(!stem.isEmpty());
+        lockPath = stem + QStringLiteral(".Instance");
+        socketPath = stem + QStringLiteral(".Activate");
+        QVERIFY(QFileInfo::exists(socketPath));
     }
-    QVERIFY(!lockPath.isEmpty() && !socketPath.isEmpty());
     // What a killed instance leaves: its lock naming a process that is gone, and its socket.
     QProcess gone;
     gone.start(QStringLiteral("/bin/true"));
@@ -199,7 +211,9 @@ void TestSingleInstance::checkFailures()
                                                      | QFile::ExeOther));
     } else {
         first = std::make_unique<SingleInstanceGuard>(QStringLiteral("Pacefire"), m_session);
-        QVERIFY(QFile::remove(onlyFile(m_session, QStringLiteral("*.Activate"))));
+        const QString stem = ownObjectStem(m_session);
+        QVERIFY(!stem.isEmpty());
+        QVERIFY(QFile::remove(stem + QStringLiteral(".Activate")));
     }
     QFETCH(int, failure);
     SingleInstanceGuard guard(QStringLiteral("Pacefire"), m_session);
@@ -212,27 +226,45 @@ void TestSingleInstance::checkFailures()
     QCOMPARE(activations, 0);
 }
 
-// A runtime folder whose path leaves no room for a socket's address: the objects go below a
-// short folder named after it, and the check works as anywhere else.
-void TestSingleInstance::longRuntimeFolder()
+// A session folder whose path leaves no room for a socket's address (a runtime folder deep in a
+// long temporary folder): the objects go to the short folder, where two starts meet as anywhere
+// else, and once the instance has ended nothing of it is left there.
+void TestSingleInstance::longSessionFolder()
 {
     TestMachine machine;
     const QString longFolder = m_dir->filePath(QString(120, QLatin1Char('r')));
     QVERIFY(QFile::encodeName(longFolder).size() >= 107);
     const QString objects = SingleInstanceGuard::objectFolder(longFolder);
     QVERIFY(QFile::encodeName(objects).size() < 50);
-    QCOMPARE(SingleInstanceGuard::objectFolder(longFolder), objects); // the same for every start
-    QCOMPARE(SingleInstanceGuard::objectFolder(m_session), m_session);
+    QCOMPARE(SingleInstanceGuard::objectFolder(longFolder + QLatin1Char('/')), objects); // the same for every start
+    // The short folder every start of the user shares, other tests' at this moment among them.
+    const QDir shortBase(platform::userShortFolder(QStringLiteral("pacefire")));
+    const QStringList foldersBefore = shortBase.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    QString stem;
     int activations = 0;
     {
         SingleInstanceGuard first(QStringLiteral("Pacefire"), longFolder);
         QCOMPARE(first.state(), SingleInstanceGuard::FirstInstance);
+        // The long folder is the user's own as a short one would be.
+        QCOMPARE(QFileInfo(longFolder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        stem = ownObjectStem(longFolder);
+        QVERIFY(!stem.isEmpty());
         first.armActivation(nullptr, [&activations] { ++activations; });
         SingleInstanceGuard second(QStringLiteral("Pacefire"), longFolder);
         QCOMPARE(second.state(), SingleInstanceGuard::AlreadyRunning);
-        QTRY_COMPARE(activations, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(activations, 1, kPatienceMs);
+        // Another long session folder of the same user on the same machine is another session.
+        SingleInstanceGuard elsewhere(QStringLiteral("Pacefire"), m_dir->filePath(QString(120, QLatin1Char('s'))));
+        QCOMPARE(elsewhere.state(), SingleInstanceGuard::FirstInstance);
     }
-    QDir(objects).removeRecursively();
+    const QString name = QFileInfo(stem).fileName();
+    QCOMPARE(QDir(objects).entryList({name + QLatin1Char('*')}, QDir::AllEntries | QDir::System | QDir::Hidden), QStringList());
+    // No folder of the start's own is left there either.
+    const QStringList foldersAfter = shortBase.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString &folder : foldersAfter)
+        QVERIFY2(foldersBefore.contains(folder), qPrintable(folder));
+    SingleInstanceGuard next(QStringLiteral("Pacefire"), longFolder);
+    QCOMPARE(next.state(), SingleInstanceGuard::FirstInstance);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

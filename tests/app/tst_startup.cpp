@@ -1,3 +1,5 @@
+#include "app/SingleInstanceGuard.h"
+#include "platform/PrivateFolder.h"
 #include "platform/Registry.h"
 #include "platform/Win32Error.h"
 #include "platform/sim/SimMachine.h"
@@ -23,6 +25,7 @@ private slots:
     void shellAuditReadsTheWindow();
     void startsAndQuitsCleanly();
     void defaultMachineStaysInsideTheDataFolder();
+    void twoStartsTogetherLeaveOneInstance_data();
     void twoStartsTogetherLeaveOneInstance();
     void terminationDuringStartUpEndsCleanly_data();
     void terminationDuringStartUpEndsCleanly();
@@ -145,12 +148,36 @@ void TestStartup::defaultMachineStaysInsideTheDataFolder()
     }
 }
 
+void TestStartup::twoStartsTogetherLeaveOneInstance_data()
+{
+    QTest::addColumn<bool>("longRuntimeFolder");
+    QTest::newRow("the session's runtime folder") << false;
+    // As in a temporary folder of a CI runner: no room in the path for a socket's address.
+    QTest::newRow("a runtime folder too long for a socket") << true;
+}
+
 void TestStartup::twoStartsTogetherLeaveOneInstance()
 {
+    QFETCH(bool, longRuntimeFolder);
     TestMachine machine; // the user's machine, set up before the two starts
     const QStringList arguments{QStringLiteral("--machine-root=") + machine.root()};
+    QTemporaryDir runtimeRoot;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString session = SingleInstanceGuard::defaultSessionFolder();
+    if (longRuntimeFolder) {
+        session = runtimeRoot.filePath(QString(110, QLatin1Char('r')));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), session);
+    }
+    const QString objects = SingleInstanceGuard::objectFolder(session);
+    if (longRuntimeFolder)
+        QVERIFY(objects != session);
+    // The short folder every start of the user shares, other tests' at this moment among them.
+    const QDir shortBase(platform::userShortFolder(QStringLiteral("pacefire")));
+    const QStringList foldersBefore = shortBase.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
     QProcess first;
     QProcess second;
+    first.setProcessEnvironment(environment);
+    second.setProcessEnvironment(environment);
     first.start(QStringLiteral(PACEFIRE_PROGRAM), arguments);
     second.start(QStringLiteral(PACEFIRE_PROGRAM), arguments);
     QVERIFY(first.waitForStarted());
@@ -162,8 +189,22 @@ void TestStartup::twoStartsTogetherLeaveOneInstance()
     QProcess &running = &handedOver == &first ? second : first;
     QCOMPARE(handedOver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(handedOver.exitCode(), 0);
+    // The objects of the running instance, found by its lock, which names it.
+    QString objectName;
+    const QDir objectDir(objects);
+    for (const QString &name : objectDir.entryList({QStringLiteral("*.Instance")}, QDir::Files)) {
+        QFile lock(objectDir.filePath(name));
+        if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed() == QByteArray::number(running.processId()))
+            objectName = name.chopped(int(qstrlen("Instance")));
+    }
+    QVERIFY2(!objectName.isEmpty(), qPrintable(objects));
     quitAndCheck(running);
     QVERIFY(QFile::exists(machine.root() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini")));
+    // Nothing of the instance stays behind, in the short folder every start of the user shares
+    // as in its own runtime folder.
+    QCOMPARE(objectDir.entryList({objectName + QLatin1Char('*')}, QDir::AllEntries | QDir::System | QDir::Hidden), QStringList());
+    for (const QString &folder : shortBase.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        QVERIFY2(foldersBefore.contains(folder), qPrintable(folder));
 }
 
 void TestStartup::terminationDuringStartUpEndsCleanly_data()
