@@ -17,6 +17,9 @@
 namespace {
 
 const QByteArray kActivateMessage = QByteArrayLiteral("activate\n");
+// A request is one line, and no longer than this: a peer that sends more than a line, or a line
+// that does not end within this many bytes, is dropped before the guard reads or keeps more.
+constexpr qint64 kRequestLimit = 64;
 
 // A first instance holds the lock for a moment before it listens, and keeps listening until
 // just before it lets go of the lock at exit: a later start retries for this long.
@@ -193,21 +196,39 @@ bool SingleInstanceGuard::becomeFirstInstance(const QString &serverPath)
     }
     QObject::connect(m_event.get(), &QLocalServer::newConnection, m_event.get(), [this] {
         while (QLocalSocket *socket = m_event->nextPendingConnection()) {
-            auto received = std::make_shared<QByteArray>();
-            const auto read = [this, socket, received] {
-                received->append(socket->readAll());
-                if (received->contains(kActivateMessage)) {
-                    received->clear();
-                    ++m_activationRequests;
-                    onActivationRequested();
-                }
-            };
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, read);
+            // The socket takes no more from the system than one request may hold.
+            socket->setReadBufferSize(kRequestLimit);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readRequest(socket); });
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            read();
+            readRequest(socket);
         }
     });
     return true;
+}
+
+void SingleInstanceGuard::readRequest(QLocalSocket *socket)
+{
+    // A peer has one request: the first line it sends. Up to then what it sent waits in the
+    // socket's buffer, which never holds more than the limit, and is looked at only for its end.
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() >= kRequestLimit)
+            dropPeer(socket);
+        return;
+    }
+    const QByteArray line = socket->readLine(kRequestLimit + 1);
+    if (line == kActivateMessage) {
+        ++m_activationRequests;
+        onActivationRequested();
+    }
+    // Whatever follows the line is more than a request: the peer has had its say.
+    dropPeer(socket);
+}
+
+void SingleInstanceGuard::dropPeer(QLocalSocket *socket)
+{
+    QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
+    socket->abort();
+    socket->deleteLater();
 }
 
 void SingleInstanceGuard::onActivationRequested()

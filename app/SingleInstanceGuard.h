@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLocalServer;
+class QLocalSocket;
 class QLockFile;
 class QWindow;
 
@@ -72,6 +73,8 @@ public:
 private:
     bool becomeFirstInstance(const QString &serverPath);
     bool firstInstanceClosing() const;
+    void readRequest(QLocalSocket *socket);
+    static void dropPeer(QLocalSocket *socket);
     void onActivationRequested();
     void fail(Failure failure, const QString &detail = QString());
 

@@ -9,7 +9,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
 
 // The single-instance guard within one process: each guard stands for one start of the program.
 class TestSingleInstance : public QObject
@@ -26,6 +34,7 @@ private slots:
     void checkFailures_data();
     void checkFailures();
     void longSessionFolder();
+    void peerThatNeverStopsSendingIsDropped();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -48,6 +57,61 @@ QString ownObjectStem(const QString &sessionFolder)
     }
     return QString();
 }
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// A peer of the first instance's activation event that sends the same bytes over and over until
+// it is dropped, or until it has sent ceiling bytes.
+struct FloodingPeer {
+    qint64 sent = 0;
+    // The bytes the system may hold between the peer and the guard: what the guard cannot help
+    // having been sent.
+    qint64 inFlight = 0;
+    bool dropped = false;
+    QByteArray error;
+
+    void run(const QByteArray &serverPath, const QByteArray &chunk, qint64 ceiling)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, serverPath.constData(), size_t(serverPath.size()));
+        if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+            error = QByteArray("cannot connect: ") + std::strerror(errno);
+            if (fd >= 0)
+                ::close(fd);
+            return;
+        }
+        int sendBuffer = 0;
+        int receiveBuffer = 0;
+        socklen_t length = sizeof(int);
+        ::getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &sendBuffer, &length);
+        length = sizeof(int);
+        ::getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, &length);
+        inFlight = sendBuffer + receiveBuffer;
+        // A guard that neither reads nor drops the peer would hold it here for ever.
+        const timeval patience{kPatienceMs / 1000, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        while (sent < ceiling) {
+            const ssize_t written = ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written < 0) {
+                dropped = errno == EPIPE || errno == ECONNRESET;
+                if (!dropped)
+                    error = QByteArray("send failed: ") + std::strerror(errno);
+                break;
+            }
+            sent += written;
+        }
+        ::close(fd);
+    }
+};
 
 } // namespace
 
@@ -265,6 +329,84 @@ void TestSingleInstance::longSessionFolder()
         QVERIFY2(foldersBefore.contains(folder), qPrintable(folder));
     SingleInstanceGuard next(QStringLiteral("Pacefire"), longFolder);
     QCOMPARE(next.state(), SingleInstanceGuard::FirstInstance);
+}
+
+// A peer that never stops sending, with no line end or with more after its line, is dropped once
+// it has sent what a request may hold: the first instance keeps no more than that of it, and its
+// GUI thread spends on it about what it spends on an ordinary start's request.
+void TestSingleInstance::peerThatNeverStopsSendingIsDropped()
+{
+    TestMachine machine;
+    SingleInstanceGuard first(QStringLiteral("Pacefire"), m_session);
+    QCOMPARE(first.state(), SingleInstanceGuard::FirstInstance);
+    const QString stem = ownObjectStem(m_session);
+    QVERIFY(!stem.isEmpty());
+    const QByteArray serverPath = QFile::encodeName(stem + QStringLiteral(".Activate"));
+    int activations = 0;
+    first.armActivation(nullptr, [&activations] { ++activations; });
+
+    // One peer after the other, each on a thread of its own while the GUI thread serves it: the
+    // GUI thread's own CPU time from the peer's start until it is done and the requests counted.
+    qint64 guiNs = 0;
+    const auto serve = [&](FloodingPeer &peer, const QByteArray &chunk, qint64 ceiling, int requestsAfter) {
+        std::atomic<bool> done{false};
+        const qint64 started = threadCpuNs();
+        std::thread sender([&] {
+            peer.run(serverPath, chunk, ceiling);
+            done = true;
+        });
+        const bool served = QTest::qWaitFor([&] { return done && first.activationRequests() >= requestsAfter; }, 2 * kPatienceMs);
+        guiNs += threadCpuNs() - started;
+        sender.join();
+        return served;
+    };
+
+    // Ordinary starts' requests, the first of them apart: what every later request costs.
+    constexpr int kPeers = 10;
+    const QByteArray request = QByteArrayLiteral("activate\n");
+    int requests = 0;
+    for (int i = 0; i <= kPeers; ++i) {
+        if (i == 1)
+            guiNs = 0;
+        FloodingPeer peer;
+        QVERIFY(serve(peer, request, request.size(), ++requests));
+        QVERIFY2(peer.error.isEmpty(), peer.error.constData());
+    }
+    QCOMPARE(first.activationRequests(), requests);
+    QTRY_COMPARE_WITH_TIMEOUT(activations, requests, kPatienceMs);
+    const qint64 ordinaryNs = guiNs;
+
+    struct Flood {
+        const char *what;
+        QByteArray chunk;
+        int requests;
+    };
+    const Flood floods[] = {{"no line end", QByteArray(4096, 'x'), 0}, {"one request after another", request.repeated(455), 1}};
+    // Far more than the system can hold between the two: a guard that reads on is seen.
+    constexpr qint64 kCeiling = 16 * 1024 * 1024;
+    guiNs = 0;
+    for (const Flood &flood : floods) {
+        for (int i = 0; i < kPeers / 2; ++i) {
+            FloodingPeer peer;
+            requests += flood.requests;
+            QVERIFY(serve(peer, flood.chunk, kCeiling, requests));
+            QVERIFY2(peer.error.isEmpty(), peer.error.constData());
+            QVERIFY2(peer.dropped, qPrintable(QStringLiteral("%1: never dropped after %2 bytes").arg(QLatin1String(flood.what)).arg(peer.sent)));
+            QVERIFY2(peer.sent <= peer.inFlight + 64, qPrintable(QStringLiteral("%1: %2 bytes sent, of which the system holds at most %3")
+                                                                    .arg(QLatin1String(flood.what))
+                                                                    .arg(peer.sent)
+                                                                    .arg(peer.inFlight)));
+            // One request of a peer that sends whole lines came through, and none of the others.
+            QCOMPARE(first.activationRequests(), requests);
+        }
+    }
+    QVERIFY2(guiNs <= 4 * ordinaryNs, qPrintable(QStringLiteral("GUI thread: %1 us on %2 floods, %3 us on as many ordinary requests")
+                                                     .arg(guiNs / 1000)
+                                                     .arg(kPeers)
+                                                     .arg(ordinaryNs / 1000)));
+    // The first instance still answers.
+    QCOMPARE(SingleInstanceGuard(QStringLiteral("Pacefire"), m_session).state(), SingleInstanceGuard::AlreadyRunning);
+    QTRY_COMPARE_WITH_TIMEOUT(first.activationRequests(), requests + 1, kPatienceMs);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
