@@ -1,6 +1,8 @@
 // libFuzzer target: settings.ini as a user may have edited it by hand. The program reads it in
 // memory, and what it reads must be what the toolkit's own INI reader reads from the same bytes:
-// the same format error, the same keys and the same values, of the same types.
+// the same format error, the same keys and the same values, of the same types. Byte order marks
+// and the white space after them are compared too, wherever they stand: the reader follows the
+// toolkit's rule for them as a whole.
 
 #include "fuzz/FuzzInput.h"
 #include "platform/statefile/IniText.h"
@@ -13,16 +15,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text = fuzz::bytes(data, size);
-    // Whether the toolkit keeps a byte order mark that does not open the file as part of a name
-    // depends on where it stands (kept at the start of the first key, dropped after a section):
-    // not compared.
-    if (text.indexOf("\xEF\xBB\xBF", 1) != -1)
-        return 0;
-    // Nor is the first key right after the mark that opens the file, when a vertical tab or a
-    // form feed begins it: the toolkit keeps that character in the key there, and drops it at the
-    // start of every other line.
-    if (text.startsWith("\xEF\xBB\xBF") && text.size() > 3 && (text.at(3) == '\v' || text.at(3) == '\f'))
-        return 0;
     QMap<QString, QVariant> values;
     const bool ok = IniText::parse(text, &values);
 

@@ -362,15 +362,19 @@ void parseSection(const QString &section, QByteArrayView data, QMap<QString, QVa
 bool parse(const QByteArray &text, QMap<QString, QVariant> *values)
 {
     values->clear();
-    QByteArrayView data(text);
-    if (data.startsWith("\xEF\xBB\xBF"))
-        data = data.sliced(3);
+    const QByteArrayView data(text);
     // The lines of each section, gathered first (a section named twice is one section) and read
     // in the order of their names, as the toolkit does.
     QMap<QString, QByteArray> sections;
     QString current;
     qsizetype currentStart = 0;
-    qsizetype pos = 0;
+    // A byte order mark that opens the text is passed over where sections are looked for, and
+    // only there, as the toolkit does: the lines before the first section keep it, so their first
+    // line begins with the mark rather than with white space. White space after the mark is then
+    // not skipped as at the start of a line, and stays at the start of the key (" a=1" is the key
+    // " a"); the mark itself goes as the key is decoded, and a line of only the mark and white
+    // space, or a section line after it, reads as a line without "=".
+    qsizetype pos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     qsizetype lineStart = 0;
     qsizetype lineLength = 0;
     qsizetype equalsPos = -1;

@@ -137,6 +137,12 @@ void TestIniText::handWritten_data()
     QTest::newRow("comments") << QByteArray("; a note\n[General]\n; another\nuiAnimations=false ; switched off\n");
     QTest::newRow("windows line ends") << QByteArray("[General]\r\na=1\r\nb=two words\r\n");
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[General]\na=1\n");
+    // White space right after the mark is not at the start of a line, where it would be skipped.
+    QTest::newRow("space after the byte order mark") << QByteArray("\xEF\xBB\xBF anz=am\n anz=2\n");
+    QTest::newRow("other white space after the byte order mark") << QByteArray("\xEF\xBB\xBF\t\v\f k = v\n");
+    QTest::newRow("section after the byte order mark and a space") << QByteArray("\xEF\xBB\xBF \t[s]\na=1\n");
+    QTest::newRow("byte order mark alone on its line") << QByteArray("\xEF\xBB\xBF \n\ta=1\n");
+    QTest::newRow("comment after the byte order mark and a space") << QByteArray("\xEF\xBB\xBF ;x=1\nb=2\n");
     QTest::newRow("names cut mid-character") << QByteArray("[caf\xc3]\nk\xc3=1\n");
     QTest::newRow("quoted value") << QByteArray("[General]\na=\"  spaced ; kept , whole \"\nb=\"x\"y, \"z\"\n");
     QTest::newRow("escapes") << QByteArray("[General]\na=\\x41\\101\\n\\q\\\nb=c\n");
