@@ -1,8 +1,9 @@
 // A fuzz target as a test of the normal build: runs the target's entry point once for each file
 // of the folders (or each file) it is given, in name order, as libFuzzer runs one input, without
 // libFuzzer. A check that no longer holds aborts the run, and the input it met is the last one
-// named on standard error. A folder that does not exist holds nothing (a target with no kept
-// findings); no input at all is a failure, as the seeds were not written.
+// named on standard error. The first folder holds the target's seeds and must hold one at least:
+// a target replayed over its kept findings alone would pass whatever its reader does. A later
+// folder that does not exist holds nothing (a target with no kept findings).
 
 #include <algorithm>
 #include <cstdint>
@@ -55,8 +56,12 @@ bool runOne(const std::filesystem::path &input)
 int main(int argc, char **argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder or file>...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <seeds folder> [folder or file]...\n", argv[0]);
         return 2;
+    }
+    if (inputsIn(argv[1]).empty()) {
+        std::fprintf(stderr, "FAIL: no seeds in %s (they are written by fuzz_seeds)\n", argv[1]);
+        return 1;
     }
     size_t count = 0;
     for (int i = 1; i < argc; ++i) {
@@ -65,10 +70,6 @@ int main(int argc, char **argv)
                 return 1;
             ++count;
         }
-    }
-    if (count == 0) {
-        std::fprintf(stderr, "FAIL: no input in %s (the seeds are written by fuzz_seeds)\n", argv[1]);
-        return 1;
     }
     std::printf("PASS: %zu inputs\n", count);
     return 0;

@@ -34,6 +34,7 @@ public:
     {
     }
     bool ok() const { return m_ok; }
+    bool wrote(const QString &target) const { return m_written.contains(target); }
 
     void add(const QString &target, const QByteArray &bytes)
     {
@@ -389,5 +390,14 @@ int main(int argc, char **argv)
     clickerSeeds(corpus);
     standinSeeds(corpus);
     settingsSeeds(corpus);
-    return corpus.ok() ? 0 : 1;
+    // A target without seeds would be fuzzed from nothing and replayed over nothing but its
+    // kept findings, which would pass whatever its reader now does.
+    bool everyTarget = true;
+    for (const QString &target : QStringLiteral(PACEFIRE_FUZZ_TARGET_NAMES).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (!corpus.wrote(target)) {
+            std::fprintf(stderr, "FAIL: no seeds for fuzz_%s\n", qPrintable(target));
+            everyTarget = false;
+        }
+    }
+    return corpus.ok() && everyTarget ? 0 : 1;
 }
