@@ -10,19 +10,34 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
+# Runs one start (the command after the file) and adds its figures, its last line, to the file;
+# a start that printed none ends the benchmark with its failure named.
+measure() {
+    m_file=$1
+    shift
+    m_line=$("$@" 2>"$work/errors" | tail -n 1)
+    case "$m_line" in
+        *_ms=*) echo "$m_line" >>"$m_file" ;;
+        *)
+            echo "FAIL: no figures from $*:" >&2
+            tail -n 20 "$work/errors" >&2
+            exit 1
+            ;;
+    esac
+}
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 field() { tr ' ' '\n' | sed -n "s/^$1=//p"; }
 
 for i in $(seq "$runs"); do
     root="$work/machine-$i"
-    PACEFIRE_BENCH_MODE=frame "$build/bin/bench_pacefire_startup" --machine-root="$root" 2>/dev/null | tail -1 >> "$work/pacefire"
-    PACEFIRE_BENCH_MODE=frame "$build/bin/bench_bare_window" 2>/dev/null | tail -1 >> "$work/bare"
+    measure "$work/pacefire" env PACEFIRE_BENCH_MODE=frame "$build/bin/bench_pacefire_startup" --machine-root="$root"
+    measure "$work/bare" env PACEFIRE_BENCH_MODE=frame "$build/bin/bench_bare_window"
 done
 
 # A later start on the same machines: the first start of a version opens the Windows tools page
 # (and made the machine); every later one opens the dashboard.
 for i in $(seq "$runs"); do
-    PACEFIRE_BENCH_MODE=frame "$build/bin/bench_pacefire_startup" --machine-root="$work/machine-$i" 2>/dev/null | tail -1 >> "$work/pacefire-again"
+    measure "$work/pacefire-again" env PACEFIRE_BENCH_MODE=frame "$build/bin/bench_pacefire_startup" --machine-root="$work/machine-$i"
 done
 
 pf_frame=$(field first_frame_ms < "$work/pacefire" | median)
@@ -43,8 +58,10 @@ if [ "$idle" -gt 0 ]; then
         # On a machine that has started before, so the window opens the dashboard as it does for
         # a user every day (a first start opens the Windows tools page).
         cp -a "$work/machine-1" "$work/idle-$mode"
-        pf=$(PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$idle "$build/bin/bench_pacefire_startup" --machine-root="$work/idle-$mode" 2>/dev/null | tail -1 | field idle_cpu_ms)
-        bare=$(PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$idle "$build/bin/bench_bare_window" 2>/dev/null | tail -1 | field idle_cpu_ms)
+        measure "$work/idle-pacefire-$mode" env PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$idle "$build/bin/bench_pacefire_startup" --machine-root="$work/idle-$mode"
+        measure "$work/idle-bare-$mode" env PACEFIRE_BENCH_MODE=$mode PACEFIRE_BENCH_IDLE_S=$idle "$build/bin/bench_bare_window"
+        pf=$(field idle_cpu_ms < "$work/idle-pacefire-$mode")
+        bare=$(field idle_cpu_ms < "$work/idle-bare-$mode")
         case $mode in
             idle) shown="shown and active" ;;
             idle-inactive) shown="shown, another window active" ;;

@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs a window test on a virtual X display of its own, keeping its screenshots in the given
-# folder. A missing virtual display fails the test with the Debian package to install. The
+# folder; arguments after the folder go to the test. A missing virtual display fails the test with the Debian package to install. The
 # display is 1280 x 800 unless PACEFIRE_XVFB_SCREEN gives another size ("1366x768").
 set -u
 program=$1
 shots=$2
+shift 2
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "FAIL: Xvfb is missing: install the Debian package xvfb"
     exit 1
@@ -30,6 +31,6 @@ while ! grep -q '^[0-9][0-9]*$' "$ready"; do
 done
 display=$(head -n 1 "$ready")
 
-PACEFIRE_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=xcb DISPLAY=":$display" "$here/../isolate.sh" "$program"
+PACEFIRE_SCREENSHOT_DIR="$shots" QT_QPA_PLATFORM=xcb DISPLAY=":$display" "$here/../isolate.sh" "$program" "$@"
 status=$?
 exit "$status"

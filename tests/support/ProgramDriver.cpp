@@ -34,9 +34,19 @@ QStringList s_warnings;
 QStringList s_failures;
 QtMessageHandler s_previousHandler = nullptr;
 
+// What a platform plugin says it cannot do for a window is no fault of the program: the toolkit's
+// base of every platform's windows says so for each facility a platform leaves out. Offscreen has
+// no window manager to hand a window's minimum size to, and says so whenever the program sets it
+// (the window lowers its minimum on a screen smaller than its own, as the offscreen platform's
+// default one is).
+bool platformLacksFacility(const QString &message)
+{
+    return message.startsWith(QLatin1String("This plugin does not support"));
+}
+
 void captureWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+    if ((type == QtWarningMsg && !platformLacksFacility(message)) || type == QtCriticalMsg || type == QtFatalMsg)
         s_warnings << message;
     s_previousHandler(type, context, message);
 }
