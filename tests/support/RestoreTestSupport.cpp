@@ -78,7 +78,10 @@ long setDword(platform::RegHive hive, const QString &key, const QString &name, q
 
 bool auditHas(const QString &category, const QString &message)
 {
-    const QString needle = QStringLiteral(" | %1 | %2").arg(category, message);
+    // The log cuts each field to its first 300 characters: a message that names a file of the
+    // simulated machine grows with the temporary folder's path and may be cut there.
+    constexpr qsizetype kAuditFieldLimit = 300;
+    const QString needle = QStringLiteral(" | %1 | %2").arg(category, message.left(kAuditFieldLimit));
     const QStringList lines = BackendTestAccess::auditLogLines();
     return std::any_of(lines.cbegin(), lines.cend(), [&](const QString &line) {
         return message.isEmpty() ? line.contains(QStringLiteral(" | %1 | ").arg(category)) : line.endsWith(needle);
