@@ -1,6 +1,7 @@
 #include "features/cleaning/CleanRunSummary.h"
 
 #include "features/cleaning/CleanCatalogue.h"
+#include "features/core/SecretMasking.h"
 
 #include <QHash>
 #include <QSet>
@@ -78,7 +79,7 @@ QString cleanAuditMessage(const CleanItemResult &result)
     if (result.cancelled)
         parts.append(QStringLiteral("cancelled"));
     if (!result.detail.isEmpty())
-        parts.append(result.detail.left(200));
+        parts.append(maskedHead(result.detail, 200));
     return parts.join(QStringLiteral("; "));
 }
 

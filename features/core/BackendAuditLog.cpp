@@ -30,8 +30,7 @@ const QString kAuditFileName = QStringLiteral("audit.log");
 // the other would too.
 QString maskedField(const QString &text, bool whole = false)
 {
-    const QString masked = maskSecrets(text);
-    return whole ? masked : masked.left(kFieldLimit);
+    return whole ? maskSecrets(text) : maskedHead(text, kFieldLimit);
 }
 
 bool openForAppending(QFile &file)

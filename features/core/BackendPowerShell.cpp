@@ -4,6 +4,7 @@
 
 #include "features/core/ProcessRunner.h"
 #include "features/core/ScriptText.h"
+#include "features/core/SecretMasking.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -41,8 +42,9 @@ void completePowerShellRun(Backend &backend, PowerShellRun &run, const QString &
     if (run.audit) {
         const bool exited = run.process->exitStatus() == QProcess::NormalExit && signalError.isEmpty();
         const QString status = exited ? QString::number(run.process->exitCode()) : QStringLiteral("killed/failed");
-        const QString excerpt = errorText.isEmpty() ? output.left(kAuditExcerpt)
-                                                    : QStringLiteral("ERR: ") + errorText.left(kAuditExcerpt);
+        // Masked before it is cut: a credential the cut split would pass the audit log's masking.
+        const QString excerpt = errorText.isEmpty() ? maskedHead(output, kAuditExcerpt)
+                                                    : QStringLiteral("ERR: ") + maskedHead(errorText, kAuditExcerpt);
         backend.appendAuditLog(run.script, QStringLiteral("%1 ms, exit %2 | %3").arg(run.elapsed.elapsed()).arg(status, excerpt));
     }
     if (run.callback)

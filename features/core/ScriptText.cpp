@@ -1,5 +1,6 @@
 #include "features/core/ScriptText.h"
 
+#include "features/core/SecretMasking.h"
 #include "platform/ScriptFields.h"
 
 #include <QJsonArray>
@@ -39,11 +40,9 @@ QJsonValue cutTexts(const QJsonValue &value, const QStringList &pathKeys, qsizet
 
 QString scriptTextHead(const QString &text, qsizetype limit)
 {
-    if (text.size() <= limit)
-        return text;
-    if (limit <= 0)
-        return {};
-    return text.left(text.at(limit - 1).isHighSurrogate() ? limit - 1 : limit);
+    // Kept texts go into the support bundle and the audit log, which mask them: a piece of a
+    // secret the cut left would no longer look like one.
+    return secretSafeHead(text, limit);
 }
 
 QByteArray readScriptOutput(QProcess &process, QProcess::ProcessChannel channel, bool *cut)

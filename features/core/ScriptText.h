@@ -20,8 +20,8 @@ inline constexpr qsizetype kScriptPathLimit = 32767;
 // program's scripts comes near it.
 inline constexpr qsizetype kScriptOutputLimit = 1048576;
 
-// The first `limit` characters of the text, one fewer when the last of them would be the first
-// half of a surrogate pair.
+// The first `limit` characters of the text, or fewer: a cut never splits a secret or a word
+// (secretSafeHead), nor a surrogate pair.
 QString scriptTextHead(const QString &text, qsizetype limit = kScriptTextLimit);
 
 // One channel of a script process that has ended, as much of it as the program reads: all of it

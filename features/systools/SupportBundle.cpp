@@ -36,9 +36,12 @@ const QStringList kSnapshotKeys = {QStringLiteral("capturedAt"), QStringLiteral(
                                    QStringLiteral("systemHealthPercent"), QStringLiteral("networkLatencyMs"),
                                    QStringLiteral("gpuTemperatureC")};
 
-// Where a folder's name ends in free text: at the end, at a separator, a blank or a character no
-// name holds, or at a full stop that ends a sentence: C:\Users\Player2 is another folder.
-const QString kNameEnd = QStringLiteral("(?=$|[\\\\/\\s:*?\"<>|,;'()\\[\\]{}]|\\.(?:$|\\s))");
+// Where a folder's name ends in free text: at the end, at a separator (also as an address
+// encodes it), a blank or a character no name holds, or at a full stop that ends a sentence:
+// C:\Users\Player2 is another folder.
+const QString kNameEnd = QStringLiteral("(?=$|[\\\\/\\s:*?\"<>|,;'()\\[\\]{}%&#]|\\.(?:$|\\s))");
+// A separator of a path as free text writes it: either slash, or as an address encodes them.
+const QString kSeparator = QStringLiteral("(?:[\\\\/]|%5[cC]|%2[fF])");
 
 // The 8.3 names Windows may give a folder of this name, as a pattern: the base (what comes
 // before the last full stop, without blanks and full stops, in capitals, with '_' for what an
@@ -74,26 +77,41 @@ QString homeFolderPattern(const QString &home)
         parts.removeLast();
     const QString name = parts.takeLast();
     for (QString &part : parts)
-        part = QRegularExpression::escape(part);
+        part = QRegularExpression::escape(part).replace(QStringLiteral("\\:"), QStringLiteral("(?::|%3[aA])"));
     QString last = QRegularExpression::escape(name);
     const QString shortName = shortNamePattern(name);
     if (!shortName.isEmpty())
         last = QStringLiteral("(?:%1|%2)").arg(last, shortName);
     parts << last;
-    return parts.join(QStringLiteral("[\\\\/]+")) + kNameEnd;
+    return parts.join(kSeparator + QLatin1Char('+')) + kNameEnd;
 }
+
+// Where a word of free text begins: after a character no word holds, or after an encoded one
+// ("%5C" in an address's query).
+const QString kWordStart = QStringLiteral("(?:(?<![\\w])|(?<=%[0-9a-fA-F]{2}))");
 
 // A name as a whole word of free text, in any letter case.
 QRegularExpression wordPattern(const QString &name)
 {
-    return QRegularExpression(QStringLiteral("(?<![\\w])%1(?![\\w])").arg(QRegularExpression::escape(name)),
+    return QRegularExpression(kWordStart + QStringLiteral("%1(?![\\w])").arg(QRegularExpression::escape(name)),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+// The domain or computer before a user name in a sign-in name ("CORP\jan", written with a
+// doubled backslash in quoted text, or encoded in an address); it names the user's employer or
+// school as surely as the name names the user.
+QRegularExpression domainPattern(const QString &name)
+{
+    return QRegularExpression(QStringLiteral("(?<![\\w\\\\/:.%-])\\w[\\w.-]*(\\\\{1,2}|%5[cC])(?=%1(?![\\w]))")
+                                  .arg(QRegularExpression::escape(name)),
                               QRegularExpression::CaseInsensitiveOption);
 }
 
 // The user's identity in free text: the home folder in every form the program may meet it
 // (local and Windows paths, either separator, its 8.3 name), the user name and the computer's
-// name as words, and the user's account identifier with every other account's of a machine or
-// domain (S-1-5-21-…), which name an account as surely as its name does.
+// name as words, the domain of the user's sign-in name, and the user's account identifier with
+// every other account's of a machine, a domain (S-1-5-21-…) or a work or school directory
+// (S-1-12-1-…), which name an account as surely as its name does.
 class IdentityMask
 {
 public:
@@ -105,8 +123,10 @@ public:
         }
         if (!identity.userSid.isEmpty())
             m_sid = wordPattern(identity.userSid);
-        if (!identity.userName.isEmpty())
+        if (!identity.userName.isEmpty()) {
             m_name = wordPattern(identity.userName);
+            m_domain = domainPattern(identity.userName);
+        }
         if (!identity.hostName.isEmpty())
             m_host = wordPattern(identity.hostName);
     }
@@ -117,15 +137,17 @@ public:
         // The home folder first, so that the user name inside it goes with it.
         for (const QRegularExpression &home : m_homes)
             text.replace(home, QStringLiteral("%USERPROFILE%"));
-        static const QRegularExpression accountSid(QStringLiteral("(?i)(?<![\\w-])S-1-5-21(?:-\\d+)+(?![\\w-])"));
+        static const QRegularExpression accountSid(QStringLiteral("(?i)(?<![\\w-])S-1-(?:5-21|12-1)(?:-\\d+)+(?![\\w-])"));
         if (!m_sid.pattern().isEmpty())
             text.replace(m_sid, QStringLiteral("<SID>"));
         text.replace(accountSid, QStringLiteral("<SID>"));
         // The computer's name before the user's, which it may hold ("PLAYER-PC").
         if (!m_host.pattern().isEmpty())
             text.replace(m_host, QStringLiteral("<computer>"));
-        if (!m_name.pattern().isEmpty())
+        if (!m_name.pattern().isEmpty()) {
+            text.replace(m_domain, QStringLiteral("<domain>\\1"));
             text.replace(m_name, QStringLiteral("<user>"));
+        }
         static const QRegularExpression mac(QStringLiteral("\\b(?:[0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}\\b"));
         text.replace(mac, QStringLiteral("[MAC]"));
         return text;
@@ -135,6 +157,7 @@ private:
     QList<QRegularExpression> m_homes;
     QRegularExpression m_sid;
     QRegularExpression m_name;
+    QRegularExpression m_domain;
     QRegularExpression m_host;
 };
 

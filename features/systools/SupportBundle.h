@@ -13,9 +13,10 @@
 // system, live figures, the tweak catalogue's state, the optimization log, the last disk health
 // scan and network diagnostics, the last performance report and the last error). It is
 // privacy-safe: only the documented keys of every copied entry, free text with secrets, product
-// keys and e-mail addresses masked and the user's home folder, user name, account identifier, the
-// computer's name, MAC and IP addresses replaced; no settings, identities or detailed system
-// information.
+// keys and e-mail addresses masked and the user's home folder, user name and sign-in domain,
+// account identifiers, the computer's name, MAC and IP addresses replaced, also where an address
+// encodes them; no settings, identities or detailed system information. What the program kept
+// of a longer text ends before any secret or word its cut would have split (secretSafeHead).
 
 // What identifies the user and the machine in free text.
 struct SupportIdentity

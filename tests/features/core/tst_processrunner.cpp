@@ -153,6 +153,11 @@ void TestProcessRunner::asyncRun_data()
     QTest::newRow("error text despite exit 0") << QStringLiteral("partial") << QStringLiteral("boom")
                                                << QStringLiteral("exit 0 | ERR: boom");
     QTest::newRow("utf-8") << kPolish << QString() << QStringLiteral("exit 0 | ") + kPolish;
+    // The excerpt is masked before it is cut: cut first, the piece of the address left would
+    // no longer look like one to the log's masking.
+    const QString before = QString(190, QLatin1Char('x')) + QLatin1Char(' ');
+    QTest::newRow("an address across the excerpt's end") << before + QStringLiteral("jan.kowalski@poczta.example.pl") << QString()
+                                                         << QStringLiteral("exit 0 | ") + before + QStringLiteral("[EMAIL]");
 }
 
 void TestProcessRunner::asyncRun()

@@ -1,4 +1,6 @@
+#include "features/systools/DiskHealth.h"
 #include "features/systools/SupportBundle.h"
+#include "platform/ScriptFields.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
@@ -9,8 +11,8 @@
 
 // The support bundle: its shape, its figures, what it never holds (seeded secrets, the home
 // folder, the user name, the computer's name, MAC and IP addresses, undocumented keys), a table
-// of free text that must never leave the machine and of text that must stay readable, and its
-// one-step write.
+// of free text that must never leave the machine and of text that must stay readable, no piece
+// of a secret that the cut of a long text split, and its one-step write.
 class TestSupportBundle : public QObject
 {
     Q_OBJECT
@@ -23,6 +25,8 @@ private slots:
     void redactsFreeText();
     void freeTextInTheBundle_data();
     void freeTextInTheBundle();
+    void secretsAcrossTheCut_data();
+    void secretsAcrossTheCut();
     void writesInOneStep();
 
 private:
@@ -216,6 +220,21 @@ void TestSupportBundle::freeTextInTheBundle_data()
     QTest::newRow("the user's account identifier") << "HKEY_USERS\\S-1-5-21-3623811015-3361044348-30300820-1001\\Software"
                                                    << "HKEY_USERS\\<SID>\\Software";
     QTest::newRow("another account of the machine") << "owner S-1-5-21-3623811015-3361044348-30300820-1002" << "owner <SID>";
+    // As they turn up in scripts' answers, logs and addresses.
+    QTest::newRow("an e-mail address as an address encodes it")
+        << "GET https://login.example.com/authorize?login_hint=john.doe%40example.com&prompt=none failed"
+        << "GET https://login.example.com/authorize?login_hint=[EMAIL]&prompt=none failed";
+    QTest::newRow("an e-mail address in a path") << "C:\\OneDrive\\john.doe@example.com\\x.txt" << "C:\\OneDrive\\[EMAIL]\\x.txt";
+    QTest::newRow("a product key without its dashes") << "slmgr /ipk W269NWFGWXYVC9B4J6C9T83GX failed" << "slmgr /ipk [REDACTED] failed";
+    QTest::newRow("a product key in quotes") << R"({"ProductKey": "w269nwfgwxyvc9b4j6c9t83gx"})" << R"({"ProductKey": "[REDACTED]"})";
+    QTest::newRow("a work or school account") << "HKEY_USERS\\S-1-12-1-2233445566-1122334455-3344556677-4455667788\\Software"
+                                              << "HKEY_USERS\\<SID>\\Software";
+    QTest::newRow("the domain of a sign-in name") << "Logon failure for CORP\\Player (0xC000006D)" << "Logon failure for <domain>\\<user> (0xC000006D)";
+    QTest::newRow("a sign-in name in quoted text") << R"({"account": "corp.example\\player"})" << R"({"account": "<domain>\\<user>"})";
+    QTest::newRow("a sign-in name in an address") << "?account=CORP%5CPlayer&x=1" << "?account=<domain>%5C<user>&x=1";
+    QTest::newRow("the home folder in an address") << "file:///C%3A%5CUsers%5CPlayer%5CDesktop%5Cx.txt failed"
+                                                   << "file:///%USERPROFILE%%5CDesktop%5Cx.txt failed";
+    QTest::newRow("the home folder in quotes") << "'C:\\Users\\Player\\Saved Games' is full" << "'%USERPROFILE%\\Saved Games' is full";
 
     // Stays readable.
     QTest::newRow("another folder under Users") << "C:\\Users\\Public\\Documents\\x.txt" << "C:\\Users\\Public\\Documents\\x.txt";
@@ -228,6 +247,9 @@ void TestSupportBundle::freeTextInTheBundle_data()
     QTest::newRow("built-in accounts") << "runs as S-1-5-18 for S-1-5-32-544" << "runs as S-1-5-18 for S-1-5-32-544";
     QTest::newRow("an at sign that is no address") << "Wi-Fi @ 5 GHz, user@ and @home" << "Wi-Fi @ 5 GHz, user@ and @home";
     QTest::newRow("a name that only holds the computer's") << "GAMING-PC2 and PREGAMING-PC" << "GAMING-PC2 and PREGAMING-PC";
+    QTest::newRow("a folder named after the user is no sign-in name") << "D:\\Games\\Player\\save.dat" << "D:\\Games\\<user>\\save.dat";
+    QTest::newRow("a word that only looks like a key") << "ABCDEFGHIJKLMNOPQRSTUVWXY and 4444444444444444444444444"
+                                                      << "ABCDEFGHIJKLMNOPQRSTUVWXY and 4444444444444444444444444";
 }
 
 void TestSupportBundle::freeTextInTheBundle()
@@ -237,6 +259,47 @@ void TestSupportBundle::freeTextInTheBundle()
     SupportBundleInputs in = seeded();
     in.lastError = text;
     QCOMPARE(buildSupportBundle(in).value(QStringLiteral("lastError")).toString(), expected);
+}
+
+void TestSupportBundle::secretsAcrossTheCut_data()
+{
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<int>("before"); // how much of it comes before the cut
+    const QStringList secrets{
+        QStringLiteral("jan.kowalski@poczta.example.pl"),
+        QStringLiteral("login_hint=jan.kowalski%40example.com"),
+        QStringLiteral("W269N-WFGWX-YVC9B-4J6C9-T83GX"),
+        QStringLiteral("W269NWFGWXYVC9B4J6C9T83GX"),
+        QStringLiteral("\"token\":\"Zq7SecretValue\""),
+        QStringLiteral("Bearer Zq7SecretValue"),
+        QStringLiteral("https://jan:hunter2@proxy.local/"),
+        QStringLiteral("C:\\Users\\Player\\AppData"),
+        QStringLiteral("CORP\\Player"),
+        QStringLiteral("S-1-12-1-2233445566-1122334455-3344556677-4455667788"),
+        QStringLiteral("D8:BB:C1:4A:7E:19"),
+    };
+    for (const QString &secret : secrets) {
+        for (const int before : {1, int(secret.size() / 2), int(secret.size() - 1)})
+            QTest::addRow("%s, %d before the cut", qPrintable(secret), before) << secret << before;
+    }
+}
+
+// A disk's name as the scan reads it is cut to 600 characters long before the bundle masks it:
+// the cut leaves nothing of a secret it would split, which the masking could no longer tell.
+void TestSupportBundle::secretsAcrossTheCut()
+{
+    QFETCH(QString, secret);
+    QFETCH(int, before);
+    const QString kept = QStringLiteral("Disk ") + QString(600 - before - 6, QLatin1Char('~')) + QLatin1Char(' ');
+    QCOMPARE(kept.size() + before, 600);
+    // As the script prints a field: its "%" escaped.
+    const QString field = platform::ScriptFields::escape(kept + secret + QStringLiteral(" end"));
+    const DiskHealthResult scan = parseDiskHealthOutput(field + QStringLiteral("|1|Healthy|N/A|Good"), false);
+    QCOMPARE(scan.disks.size(), 1);
+    SupportBundleInputs in = seeded();
+    in.diskHealth = scan.disks;
+    const QString name = buildSupportBundle(in).value(QStringLiteral("diskHealth")).toArray().first().toObject().value(QStringLiteral("name")).toString();
+    QCOMPARE(name.trimmed(), kept.trimmed());
 }
 
 void TestSupportBundle::writesInOneStep()
