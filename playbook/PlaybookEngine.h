@@ -137,6 +137,12 @@ public:
     // actions of `others` (tweaks beside the catalogue) count as known as the catalogue's do.
     // Reads the machine: for a worker. The keys whose records ended.
     QStringList forgetRestoredChanges(const QList<PlaybookTweak> &others = {});
+    // After changes that created registry keys on the way were put back and their records
+    // ended: deletes, deepest first, every such key that is empty now, whichever of the changes
+    // went first. A created key that still holds a change on record passes to that record (the
+    // keys on its path up to this one are then its to delete), so that the key goes with the last
+    // change in it rather than staying behind once the record that knew of it has ended.
+    void settleCreatedKeys(QList<std::pair<PlaybookAction, PlaybookSnapshot>> ended);
 
     // --- Soft restore files ---
 
@@ -156,7 +162,8 @@ public:
 private:
     QString findCatalogueRoot() const;
     // The action's own change is in place on its target, which also holds the snapshot's state
-    // (the change wrote what was there); unreadable counts as in place.
+    // (the change wrote what was there); unreadable counts as in place. A registry value holds it
+    // only as the action writes it, type and bytes.
     bool changeInPlace(const PlaybookAction &action, const PlaybookSnapshot &snapshot) const;
     int probeRegistryValue(const PlaybookAction &action) const;
     int probePowerSetting(const PlaybookAction &action) const;

@@ -3,8 +3,12 @@
 #include "playbook/PlaybookEngine.h"
 
 #include "playbook/EngineFailure.h"
+#include "playbook/PlaybookRegistry.h"
 #include "playbook/SnapshotKeys.h"
 #include "playbook/SnapshotRestore.h"
+#include "platform/Machine.h"
+#include "platform/Registry.h"
+#include "platform/Win32Error.h"
 #include "platform/statefile/StateFileWriter.h"
 
 #include <QHash>
@@ -28,6 +32,8 @@ void PlaybookEngine::revertAction(const PlaybookAction &action, const QString &k
             return;
         }
         const RestoreEffect effect = restoreActionFromSnapshot(action, snapshot);
+        if (!snapshot.createdKey.isEmpty())
+            result.createdKeys.append({action, snapshot});
         // A target that no longer exists will never take its state back: its record ends here.
         StateFileWriter::Outcome failure;
         if (!removeSnapshot(key, &failure)) {
@@ -158,6 +164,7 @@ QStringList PlaybookEngine::forgetRestoredChanges(const QList<PlaybookTweak> &ot
             records.append({it.key(), it.value()});
     }
     QStringList forgotten;
+    QList<std::pair<PlaybookAction, PlaybookSnapshot>> createdKeys;
     for (const auto &[key, snapshot] : std::as_const(records)) {
         PlaybookAction action;
         const auto known = catalogueActions.constFind(planFreeSnapshotKey(key));
@@ -167,21 +174,113 @@ QStringList PlaybookEngine::forgetRestoredChanges(const QList<PlaybookTweak> &ot
             continue;
         if (!targetHoldsSnapshot(action, snapshot) || (known != catalogueActions.cend() && changeInPlace(action, snapshot)))
             continue;
-        try {
-            removeCreatedKeys(action, snapshot);
-        } catch (...) {
-            // A key that cannot be deleted stays; the change itself is back.
-        }
         removeSnapshot(key);
         forgotten.append(key);
+        if (!snapshot.createdKey.isEmpty())
+            createdKeys.append({action, snapshot});
     }
+    // Once every record that ends here has: a key two of these changes made goes whichever of
+    // them the walk met first.
+    settleCreatedKeys(createdKeys);
     if (!forgotten.isEmpty())
         settleSnapshots();
     return forgotten;
 }
 
+namespace {
+
+// A registry path as hive and subkey parts; false for one that does not parse.
+bool registryPathParts(const QString &path, bool keyPath, platform::RegHive *hive, QStringList *parts)
+{
+    QString subKey;
+    const bool parsed = keyPath ? parseRegistryKeyPath(path, hive, &subKey, nullptr) : parseRegistryPath(path, hive, &subKey, nullptr);
+    if (!parsed)
+        return false;
+    *parts = subKey.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    return true;
+}
+
+// Whether the key of these parts is the other one or lies below it, letter case ignored.
+bool withinKey(platform::RegHive hive, const QStringList &parts, platform::RegHive outerHive, const QStringList &outer)
+{
+    if (hive != outerHive || parts.size() < outer.size())
+        return false;
+    for (qsizetype i = 0; i < outer.size(); ++i) {
+        if (parts.at(i).compare(outer.at(i), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void PlaybookEngine::settleCreatedKeys(QList<std::pair<PlaybookAction, PlaybookSnapshot>> ended)
+{
+    if (ended.isEmpty())
+        return;
+    const auto depth = [](const PlaybookAction &action) { return action.path.count(QLatin1Char('\\')); };
+    std::stable_sort(ended.begin(), ended.end(), [&](const auto &a, const auto &b) { return depth(a.first) > depth(b.first); });
+    for (const auto &[action, snapshot] : std::as_const(ended)) {
+        try {
+            removeCreatedKeys(action, snapshot);
+        } catch (...) {
+            // A key that cannot be deleted stays; the change itself is back.
+        }
+    }
+    QList<QPair<QString, PlaybookSnapshot>> records;
+    {
+        QMutexLocker locker(&m_snapshotsMutex);
+        for (auto it = m_snapshots.cbegin(); it != m_snapshots.cend(); ++it) {
+            if (it.value().kind == QLatin1String("RegistryValueAction") || it.value().kind == QLatin1String("RegistryKeyAction"))
+                records.append({it.key(), it.value()});
+        }
+    }
+    for (const auto &[action, snapshot] : std::as_const(ended)) {
+        platform::RegHive createdHive = platform::RegHive::LocalMachine;
+        QStringList created;
+        if (!registryPathParts(snapshot.createdKey, true, &createdHive, &created)
+            || platform::registry().openKey(createdHive, created.join(QLatin1Char('\\')), platform::RegAccess::Read) != platform::win32::Success) {
+            continue;
+        }
+        for (auto &[key, record] : records) {
+            PlaybookAction other;
+            platform::RegHive hive = platform::RegHive::LocalMachine;
+            QStringList parts;
+            if (!parseSnapshotKey(key, &other) || !registryPathParts(other.path, false, &hive, &parts)
+                || !withinKey(hive, parts, createdHive, created)) {
+                continue;
+            }
+            platform::RegHive ownHive = platform::RegHive::LocalMachine;
+            QStringList own;
+            // A record that made no key of its own found this one there, made by the change
+            // that has ended; one that made a key below it made that key inside this one.
+            const bool inside = record.createdKey.isEmpty()
+                || (registryPathParts(record.createdKey, true, &ownHive, &own) && own.size() > created.size()
+                    && withinKey(ownHive, own, createdHive, created));
+            if (!inside)
+                continue;
+            record.createdKey = snapshot.createdKey;
+            recordSnapshot(key, record);
+        }
+    }
+}
+
 bool PlaybookEngine::changeInPlace(const PlaybookAction &action, const PlaybookSnapshot &snapshot) const
 {
+    // The status probe compares numbers loosely (an empty REG_BINARY reads as 0), which says
+    // whether a tweak is applied; whether its record may end asks whether the target holds
+    // exactly what the change wrote.
+    if (action.kind == PlaybookActionKind::RegistryValue && !action.deleteValue) {
+        platform::RegHive hive = platform::RegHive::LocalMachine;
+        QString subKey;
+        if (!parseRegistryPath(action.path, &hive, &subKey, nullptr))
+            return true;
+        platform::RegValue current;
+        const long error = readRegistryValue(hive, subKey, action.valueName, &current);
+        if (error == platform::win32::FileNotFound)
+            return false;
+        return error != platform::win32::Success || current == platform::RegValue{registryTypeOfKind(action.valueType), action.data};
+    }
     // A power setting's value is read in the plan its record names, which need not be active.
     if (action.kind == PlaybookActionKind::PowerSetting)
         return snapshot.originalValue.section(QLatin1Char('|'), 1) == QString::number(quint32(action.powerAcValue));

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "playbook/ActionOutcome.h"
+#include "playbook/PlaybookAction.h"
+#include "playbook/PlaybookSnapshot.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 // Called with a progress message ("Applying: …", "Reverting: …", "Restoring: …") on the thread
 // that does the work; may be empty.
@@ -27,6 +30,10 @@ struct PlaybookResult
     // Reverting: actions whose service or scheduled task no longer exists, so that nothing was
     // left to put back; their records are gone and they are not in okCount. Unused elsewhere.
     qint32 goneCount = 0;
+    // Reverting: the changes put back that had created registry keys on the way, with their
+    // records, for PlaybookEngine::settleCreatedKeys once every change of the undo is back (a key
+    // that held another change when this one went may be empty by then). Unused elsewhere.
+    QList<std::pair<PlaybookAction, PlaybookSnapshot>> createdKeys;
     // One record per failure, in the order they happened.
     QList<ActionOutcome> errors;
     // A record of the snapshot store could not be put on disk (diskFull: for want of room):

@@ -64,7 +64,8 @@ void record(Backend::UndoOutcome &outcome, const QString &name, const ItemVerdic
 // Runs the work of one item; whatever escapes it makes the item failed and the job goes on. An
 // item whose removal of a record could not be put on disk stops the job after it: the items
 // after it are not reached.
-void undoItem(Backend::UndoOutcome &outcome, const QString &name, const std::function<ItemVerdict(PlaybookResult &)> &work)
+void undoItem(Backend::UndoOutcome &outcome, QList<std::pair<PlaybookAction, PlaybookSnapshot>> &createdKeys, const QString &name,
+              const std::function<ItemVerdict(PlaybookResult &)> &work)
 {
     if (outcome.stopped) {
         ++outcome.notReached;
@@ -78,6 +79,7 @@ void undoItem(Backend::UndoOutcome &outcome, const QString &name, const std::fun
         verdict = {};
     }
     record(outcome, name, verdict);
+    createdKeys.append(result.createdKeys);
     if (result.recordNotSaved) {
         outcome.stopped = true;
         outcome.diskFull = result.diskFull;
@@ -98,8 +100,11 @@ Backend::UndoOutcome runUndoJob(PlaybookEngine *engine, const QList<PlaybookTwea
         outcome.diskFull = room.diskFull;
         return outcome;
     }
+    // The keys the changes made on the way, deleted once all of them are back: two changes of
+    // one new key, taken back in either order, leave none of it.
+    QList<std::pair<PlaybookAction, PlaybookSnapshot>> createdKeys;
     for (const auto &[name, keys] : keyGroups) {
-        undoItem(outcome, name, [&](PlaybookResult &result) {
+        undoItem(outcome, createdKeys, name, [&](PlaybookResult &result) {
             result = engine->orphanActions(keys);
             // A key still stored (one that failed, or that does not read back as an action) is
             // a change that was not taken back.
@@ -110,7 +115,7 @@ Backend::UndoOutcome runUndoJob(PlaybookEngine *engine, const QList<PlaybookTwea
         });
     }
     for (const PlaybookTweak &tweak : tweaks) {
-        undoItem(outcome, tweak.id, [&](PlaybookResult &result) {
+        undoItem(outcome, createdKeys, tweak.id, [&](PlaybookResult &result) {
             result.tweakId = tweak.id;
             for (auto action = tweak.actions.crbegin(); action != tweak.actions.crend() && !result.recordNotSaved; ++action) {
                 const QStringList keys = engine->actionSnapshotKeys(*action);
@@ -130,10 +135,11 @@ Backend::UndoOutcome runUndoJob(PlaybookEngine *engine, const QList<PlaybookTwea
         });
     }
     for (const QString &key : orphanKeys)
-        undoItem(outcome, QStringLiteral("orphan:") + key, [&](PlaybookResult &result) {
+        undoItem(outcome, createdKeys, QStringLiteral("orphan:") + key, [&](PlaybookResult &result) {
             result = engine->orphanActions({key});
             return verdictOf(result);
         });
+    engine->settleCreatedKeys(createdKeys);
     // The undo has ended: the store is written whole, and its journals are at rest.
     engine->settleSnapshots();
     return outcome;

@@ -46,6 +46,8 @@ private slots:
     void systemRestoreFailures_data();
     void systemRestoreFailures();
     void softRestoreTakesTheRunBack();
+    void softRestoreEndsTheRecordsOfWhatItPutBack_data();
+    void softRestoreEndsTheRecordsOfWhatItPutBack();
     void systemRestoreToAPointBeforeARun_data();
     void systemRestoreToAPointBeforeARun();
 
@@ -428,6 +430,101 @@ void TestRestoreToPoint::softRestoreTakesTheRunBack()
     QCOMPARE(m_fixture.backend->appliedChangesCount(), 0);
     QVERIFY(!m_fixture.backend->optimizationDone());
     QVERIFY(!m_fixture.backend->canUndo());
+}
+
+namespace {
+
+// Keys no test key lies in, which the machine does not have before a run.
+const QString kNest = QStringLiteral("Software\\Pacefire Nest");
+const QString kNestInner = kNest + QStringLiteral("\\Inner");
+
+bool keyExists(RegHive hive, const QString &subKey)
+{
+    return registry().openKey(hive, subKey, RegAccess::Read) == win32::Success;
+}
+
+} // namespace
+
+void TestRestoreToPoint::softRestoreEndsTheRecordsOfWhatItPutBack_data()
+{
+    QTest::addColumn<QStringList>("run");
+    QTest::addColumn<QStringList>("leftOutOfThePoint"); // tweaks the point does not put back
+    QTest::addColumn<bool>("undoAfter"); // what the point left is undone after it
+    // The tweak writes the DWORD 0 over an empty REG_BINARY, which the status probe reads as the
+    // same number: a record the restore must end all the same.
+    QTest::newRow("a value that was an empty binary") << QStringList{QStringLiteral("qol.zero")} << QStringList() << false;
+    // The first change made the outer key, the second the key inside it, whichever the restore
+    // meets first.
+    QTest::newRow("two changes of one new key") << QStringList{QStringLiteral("qol.nest-outer"), QStringLiteral("qol.nest-sub")}
+                                                << QStringList() << false;
+    // The record of the change that made the outer key ends with the restore, while the inner
+    // change stays: its undo takes the outer key with it.
+    QTest::newRow("the outer change put back, the inner one undone")
+        << QStringList{QStringLiteral("qol.nest-outer"), QStringLiteral("qol.nest-sub")} << QStringList{QStringLiteral("qol.nest-sub")} << true;
+}
+
+// A point saved before a run: restoring it ends the records of every change it put back, and
+// the keys the run made go, now or with the undo of what the point did not put back.
+void TestRestoreToPoint::softRestoreEndsTheRecordsOfWhatItPutBack()
+{
+    QFETCH(QStringList, run);
+    QFETCH(QStringList, leftOutOfThePoint);
+    QFETCH(bool, undoAfter);
+    const QString folder = m_fixture.catalogue->path();
+    QVERIFY(PlaybookTestSupport::writeFile(folder, QStringLiteral("qol/zero.yml"),
+                                           "title: Zero\nactions:\n  - !registryValue: {path: 'HKCU\\" + kUserKey.toUtf8()
+                                               + "', value: 'z', data: '0'}\n"));
+    QVERIFY(PlaybookTestSupport::writeFile(folder, QStringLiteral("qol/nest-outer.yml"),
+                                           "title: Nest outer\nactions:\n  - !registryValue: {path: 'HKCU\\" + kNest.toUtf8()
+                                               + "', value: 'o', data: '1'}\n"));
+    QVERIFY(PlaybookTestSupport::writeFile(folder, QStringLiteral("qol/nest-sub.yml"),
+                                           "title: Nest sub\nactions:\n  - !registryValue: {path: 'HKCU\\" + kNestInner.toUtf8()
+                                               + "', value: 's', data: '1'}\n  - !registryValue: {path: 'HKCU\\" + kNestInner.toUtf8()
+                                               + "', value: 't', data: '1'}\n"));
+    loadCatalogue(*m_fixture.backend, folder);
+    QCOMPARE(m_fixture.backend->playbookCount(), 6);
+    QCOMPARE(registry().setValue(RegHive::CurrentUser, kUserKey, QStringLiteral("z"), RegValue{RegType::Binary, QByteArray()}), win32::Success);
+    QVERIFY(!keyExists(RegHive::CurrentUser, kNest));
+
+    const QString key = softPoint();
+    QVERIFY(!key.isEmpty());
+    if (!leftOutOfThePoint.isEmpty()) {
+        QFile file(key.mid(5));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QJsonObject content = QJsonDocument::fromJson(file.readAll()).object();
+        QJsonArray kept;
+        for (const QJsonValue &tweak : content.value(QStringLiteral("tweaks")).toArray()) {
+            if (!leftOutOfThePoint.contains(tweak.toObject().value(QStringLiteral("id")).toString()))
+                kept.append(tweak);
+        }
+        content.insert(QStringLiteral("tweaks"), kept);
+        file.resize(0);
+        file.write(QJsonDocument(content).toJson());
+    }
+    BackendTestAccess::beginOptimization(*m_fixture.backend, run, true, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->isOptimizing() && !m_fixture.backend->systemChangeRunning(), kPatienceMs);
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), int(run.size()));
+    QVERIFY(m_fixture.backend->canUndo());
+
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    m_fixture.backend->restoreToPointByKey(key);
+    QVERIFY(finished.wait(kPatienceMs));
+    QVERIFY(finished.first().first().toBool());
+    RegValue z;
+    QCOMPARE(registry().queryValue(RegHive::CurrentUser, kUserKey, QStringLiteral("z"), &z), win32::Success);
+    QCOMPARE(z.type, quint32(RegType::Binary));
+    QVERIFY(z.data.isEmpty());
+    QCOMPARE(m_fixture.backend->canUndo(), undoAfter);
+    QCOMPARE(m_fixture.backend->engine().snapshotKeys().isEmpty(), !undoAfter);
+    if (undoAfter) {
+        QVERIFY(keyExists(RegHive::CurrentUser, kNestInner));
+        QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+        m_fixture.backend->undoLastOptimization();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->undoWorking() && !posted.isEmpty(), kPatienceMs);
+        QCOMPARE(posted.last(), QVariantList({QStringLiteral("Pacefire changes reverted (1)."), QStringLiteral("result")}));
+        QVERIFY(m_fixture.backend->engine().snapshotKeys().isEmpty());
+    }
+    QVERIFY(!keyExists(RegHive::CurrentUser, kNest));
 }
 
 void TestRestoreToPoint::systemRestoreToAPointBeforeARun_data()

@@ -40,6 +40,7 @@ private slots:
     void changeNames_data();
     void changeNames();
     void targetsGoneSinceTheRun();
+    void keysTwoChangesMadeGoAfterARestart();
     void outcomeMessages_data();
     void outcomeMessages();
 
@@ -65,6 +66,10 @@ const QString kTaskOnlyTweak = QStringLiteral("qol.task-only");
 const QString kService = QStringLiteral("PacefireTestSvc");
 const QString kTask = QStringLiteral("\\Pacefire\\Test task");
 const QString kOtherTask = QStringLiteral("\\Pacefire\\Other task");
+// Two tweaks of keys the machine does not have: the second one's key lies in the first one's.
+const QString kNestOuterTweak = QStringLiteral("qol.nest-outer");
+const QString kNestSubTweak = QStringLiteral("qol.nest-sub");
+const QString kNest = QStringLiteral("Software\\Pacefire Undo Nest");
 
 qint64 machineValue(const QString &name)
 {
@@ -98,10 +103,16 @@ void TestUndo::init()
                                                   + "', operation: disable}\n")
             && PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("qol/task-only.yml"),
                                               "title: Task only\nactions:\n  - !scheduledTask: {path: '" + kOtherTask.toUtf8()
-                                                  + "', operation: disable}\n");
+                                                  + "', operation: disable}\n")
+            && PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("qol/nest-outer.yml"),
+                                              "title: Nest outer\nactions:\n  - !registryValue: {path: 'HKCU\\" + kNest.toUtf8()
+                                                  + "', value: 'o', data: '1'}\n")
+            && PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("qol/nest-sub.yml"),
+                                              "title: Nest sub\nactions:\n  - !registryValue: {path: 'HKCU\\" + kNest.toUtf8()
+                                                  + "\\Inner', value: 's', data: '1'}\n");
     }));
     m_fixture.machine->setElevated(true);
-    QCOMPARE(m_fixture.backend->playbookCount(), 7);
+    QCOMPARE(m_fixture.backend->playbookCount(), 9);
 }
 
 void TestUndo::cleanup()
@@ -417,6 +428,31 @@ void TestUndo::targetsGoneSinceTheRun()
 
     m_fixture.backend->undoLastOptimization();
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("There are no Pacefire changes to undo."), QStringLiteral("notice")}));
+}
+
+// The records of a run whose changes came within one second (as a run's do) are taken back in
+// catalogue order after a restart, the change that made the outer key first: the key made by
+// the other one inside it goes with the undo all the same.
+void TestUndo::keysTwoChangesMadeGoAfterARestart()
+{
+    const auto keyExists = [](const QString &subKey) {
+        return registry().openKey(RegHive::CurrentUser, subKey, RegAccess::Read) == win32::Success;
+    };
+    m_fixture.machine->sim().simClock().setManual(QDateTime::currentMSecsSinceEpoch(), 60000);
+    optimize({kNestOuterTweak, kNestSubTweak});
+    m_fixture.machine->sim().simClock().setReal();
+    QVERIFY(keyExists(kNest + QStringLiteral("\\Inner")));
+    m_fixture.backend.reset();
+    m_fixture.backend = std::make_unique<Backend>();
+    BackendTestAccess::setLanguage(*m_fixture.backend, QStringLiteral("en"));
+    loadCatalogue(*m_fixture.backend, m_fixture.catalogue->path());
+    QVERIFY(m_fixture.backend->canUndo());
+
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    m_fixture.backend->undoLastOptimization();
+    QCOMPARE(finishUndo(posted), QVariantList({QStringLiteral("Pacefire changes reverted (2)."), QStringLiteral("result")}));
+    QVERIFY(!keyExists(kNest));
+    QVERIFY(keyExists(QStringLiteral("Software")));
 }
 
 void TestUndo::outcomeMessages_data()
