@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -255,8 +256,9 @@ public:
         // Every change it recorded was of a service or scheduled task that no longer exists:
         // its records ended with nothing left to put back. Not counted as reverted.
         QStringList gone;
-        // Beside the lists above, not instead of them: the items of any list of which some
-        // change found its service or scheduled task gone.
+        // Beside the lists above, not instead of them: the items taken back (reverted, unchanged
+        // or gone) of which some change found its service or scheduled task gone. An item that
+        // failed or needs the restore point is named there and not here.
         QStringList targetsGone;
         // The record that a change was taken back could not be put on disk (diskFull: for want
         // of room): refused, nothing was taken back; stopped, the undo went no further than the
@@ -983,8 +985,9 @@ private:
     // The account of an undo the user reads: what was reverted, what failed, what only a restore
     // point can take back, and where nothing was left to put back.
     void notifyUndoOutcome(const UndoOutcome &outcome, bool advanced);
-    // The short list of change names in undo messages: the first three, then "…".
-    QString undoChangeNames(const QStringList &ids, bool advancedScope) const;
+    // The short list of change names in undo messages: the first three, then "…"; with room
+    // given, only as many of them as fit in that many characters (the first always).
+    QString undoChangeNames(const QStringList &ids, bool advancedScope, qsizetype room = std::numeric_limits<qsizetype>::max()) const;
     // The snapshot keys the normal undo would revert, without the advanced steps' own keys.
     QStringList undoCandidateKeys();
 

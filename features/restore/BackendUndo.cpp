@@ -147,6 +147,21 @@ void Backend::finishUndo(UndoScope scope)
     notifyUndoOutcome(outcome, scope == UndoScope::Advanced);
 }
 
+namespace {
+
+// The toast shows at most eight lines of a message, some 32 characters each in its narrow box:
+// what an undo says stays within this many characters, so that no name or advice is cut off.
+constexpr qsizetype kUndoMessageRoom = 220;
+// Where a sentence takes its list of names.
+const QString kNames = QStringLiteral("{names}");
+
+QString joined(const QString &first, const QString &second)
+{
+    return first.isEmpty() ? second : first + QLatin1Char(' ') + second;
+}
+
+} // namespace
+
 void Backend::notifyUndoOutcome(const UndoOutcome &outcome, bool advanced)
 {
     // Only values that actually changed back count as reverted.
@@ -155,6 +170,25 @@ void Backend::notifyUndoOutcome(const UndoOutcome &outcome, bool advanced)
     const qsizetype failed = outcome.failed.size();
     const qsizetype pointOnly = outcome.restorePointOnly.size();
     const qsizetype gone = outcome.gone.size();
+    const bool targetsGone = !outcome.targetsGone.isEmpty();
+    // The changes whose service or task is gone, counted: what follows a sentence that names
+    // changes of its own, where their names would not fit.
+    const QString goneCountedPolish =
+        QStringLiteral("Zmiany usług lub zadań, których już nie ma (%1), nie miały czego przywrócić.").arg(outcome.targetsGone.size());
+    const QString goneCountedEnglish =
+        QStringLiteral("Changes to a service or task that no longer exists (%1) had nothing left to put back.").arg(outcome.targetsGone.size());
+    // A sentence with the names of ids where it says {names}, as many as leave room for what
+    // follows it.
+    const auto named = [&](const QString &sentence, const QStringList &ids, qsizetype after, bool fullStop) {
+        const qsizetype room = kUndoMessageRoom - after - (sentence.size() - kNames.size()) - 1;
+        const QString names = undoChangeNames(ids, advanced, room);
+        return QString(sentence).replace(kNames, fullStop ? withFullStop(names) : names);
+    };
+    const qsizetype afterPolish = targetsGone ? goneCountedPolish.size() + 1 : 0;
+    const qsizetype afterEnglish = targetsGone ? goneCountedEnglish.size() + 1 : 0;
+    // After a sentence that names changes (or the folder of a stopped undo), the gone ones are
+    // only counted.
+    bool countGone = false;
     QString polish;
     QString english;
     QString type = QStringLiteral("result");
@@ -182,6 +216,7 @@ void Backend::notifyUndoOutcome(const UndoOutcome &outcome, bool advanced)
                           .arg(folder, done, left);
         }
         type = QStringLiteral("error");
+        countGone = true;
     } else if (failed == 0 && pointOnly == 0 && reverted == 0 && unchanged == 0 && gone > 0) {
         // Said below, and nothing else happened.
         type = QStringLiteral("notice");
@@ -207,53 +242,68 @@ void Backend::notifyUndoOutcome(const UndoOutcome &outcome, bool advanced)
         english = QStringLiteral("Pacefire changes reverted (%1).").arg(reverted);
     } else if (failed == 0) {
         // A list cut short ends in "…", which closes the sentence by itself.
-        const QString names = withFullStop(undoChangeNames(outcome.restorePointOnly, advanced));
-        polish = QStringLiteral("Cofnięto %1. Tych zmian nie da się cofnąć automatycznie: %2 Użyj punktu przywracania Windows "
-                                "utworzonego przed nimi.")
-                     .arg(QString::number(reverted), names);
-        english = QStringLiteral("Reverted %1. These changes cannot be undone automatically: %2 Use the Windows restore point made "
-                                 "before them.")
-                      .arg(QString::number(reverted), names);
+        polish = named(QStringLiteral("Cofnięto %1. Tych zmian nie da się cofnąć automatycznie: %2 Użyj punktu przywracania Windows "
+                                      "utworzonego przed nimi.")
+                           .arg(QString::number(reverted), kNames),
+                       outcome.restorePointOnly, afterPolish, true);
+        english = named(QStringLiteral("Reverted %1. These changes cannot be undone automatically: %2 Use the Windows restore point "
+                                       "made before them.")
+                            .arg(QString::number(reverted), kNames),
+                        outcome.restorePointOnly, afterEnglish, true);
         type = QStringLiteral("warning");
+        countGone = true;
     } else {
-        const QString names = withFullStop(undoChangeNames(outcome.failed, advanced));
         const QString total = QString::number(reverted + unchanged + failed + pointOnly + gone);
-        polish = QStringLiteral("Cofnięto %1 z %2. Nie udało się: %3 Te zmiany nadal mają zapis i można spróbować ponownie.")
-                     .arg(QString::number(reverted), total, names);
-        english = QStringLiteral("Reverted %1 of %2. Failed: %3 These changes keep their record, so you can try again.")
-                      .arg(QString::number(reverted), total, names);
+        polish = named(QStringLiteral("Cofnięto %1 z %2. Nie udało się: %3 Te zmiany nadal mają zapis i można spróbować ponownie.")
+                           .arg(QString::number(reverted), total, kNames),
+                       outcome.failed, afterPolish, true);
+        english = named(QStringLiteral("Reverted %1 of %2. Failed: %3 These changes keep their record, so you can try again.")
+                            .arg(QString::number(reverted), total, kNames),
+                        outcome.failed, afterEnglish, true);
         type = QStringLiteral("warning");
+        countGone = true;
     }
-    if (!outcome.targetsGone.isEmpty()) {
+    if (targetsGone) {
         // No retry could put these back, so the records ended; the user hears why nothing was
-        // written there.
-        const QString names = undoChangeNames(outcome.targetsGone, advanced);
-        const auto join = [](const QString &first, const QString &second) {
-            return first.isEmpty() ? second : first + QLatin1Char(' ') + second;
+        // written there: by name where the message has room for one, else by number.
+        const QString goneNamedPolish = QStringLiteral("Dla %1 nie było już czego przywracać: zmieniona usługa lub zadanie zaplanowane "
+                                                       "już nie istnieje.")
+                                            .arg(kNames);
+        const QString goneNamedEnglish = QStringLiteral("Nothing was left to put back for %1: the service or scheduled task it changed "
+                                                        "no longer exists.")
+                                             .arg(kNames);
+        const auto gonePart = [&](const QString &first, const QString &namedSentence, const QString &counted) {
+            const qsizetype before = first.isEmpty() ? 0 : first.size() + 1;
+            const QString withNames = named(namedSentence, outcome.targetsGone, before, false);
+            return joined(first, !countGone && before + withNames.size() <= kUndoMessageRoom ? withNames : counted);
         };
-        polish = join(polish, QStringLiteral("Dla %1 nie było już czego przywracać: zmieniona usługa lub zadanie zaplanowane "
-                                             "już nie istnieje.")
-                                  .arg(names));
-        english = join(english, QStringLiteral("Nothing was left to put back for %1: the service or scheduled task it changed no "
-                                               "longer exists.")
-                                    .arg(names));
+        polish = gonePart(polish, goneNamedPolish, goneCountedPolish);
+        english = gonePart(english, goneNamedEnglish, goneCountedEnglish);
     }
     notifyUser(polish, english, type);
 }
 
-QString Backend::undoChangeNames(const QStringList &ids, bool advancedScope) const
+QString Backend::undoChangeNames(const QStringList &ids, bool advancedScope, qsizetype room) const
 {
     QStringList names;
+    qsizetype length = 0;
     for (const QString &id : ids.mid(0, 3)) {
+        QString name;
         if (id.startsWith(QLatin1String("orphan:"))) {
-            names.append(localizedText(QStringLiteral("zmiana z wcześniejszej wersji"), QStringLiteral("change from an earlier version")));
-            continue;
+            name = localizedText(QStringLiteral("zmiana z wcześniejszej wersji"), QStringLiteral("change from an earlier version"));
+        } else {
+            const PlaybookTweak *tweak = advancedScope ? nullptr : engine().findTweak(id);
+            name = tweak ? tweak->title : id.mid(id.lastIndexOf(QLatin1Char('.')) + 1);
         }
-        const PlaybookTweak *tweak = advancedScope ? nullptr : engine().findTweak(id);
-        names.append(tweak ? tweak->title : id.mid(id.lastIndexOf(QLatin1Char('.')) + 1));
+        const qsizetype added = (names.isEmpty() ? 0 : 2) + name.size();
+        const bool more = names.size() + 1 < ids.size();
+        if (!names.isEmpty() && length + added + (more ? 1 : 0) > room)
+            break;
+        names.append(name);
+        length += added;
     }
     QString text = names.join(QStringLiteral(", "));
-    if (ids.size() > 3)
+    if (ids.size() > names.size())
         text += QChar(0x2026);
     return text;
 }

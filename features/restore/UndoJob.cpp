@@ -40,7 +40,9 @@ ItemVerdict verdictOf(const PlaybookResult &result)
 
 void record(Backend::UndoOutcome &outcome, const QString &name, const ItemVerdict &item)
 {
-    if (item.targetGone)
+    // Each item is named in one list: one that failed, or that only the restore point can take
+    // back, is named as such.
+    if (item.targetGone && item.verdict != Verdict::Failed && item.verdict != Verdict::RestorePointOnly)
         outcome.targetsGone.append(name);
     switch (item.verdict) {
     case Verdict::Reverted:

@@ -7,7 +7,8 @@
 // to the desktop. A second run of two tweaks is cancelled while its first change is in flight:
 // the other is skipped and stays unchanged, the log shows the cancellation with its own icon.
 // Last, the undo control asks the shell to confirm; the undo then takes every change back: the
-// machine, the cards, the log and the dashboard's figures are as before the first run. Any QML
+// machine, the cards, the log and the dashboard's figures are as before the first run. The
+// longest undo messages the catalogue's titles make fit the toast in both languages. Any QML
 // warning fails the test, except those that a member the services do not offer yet explains.
 // With PACEFIRE_SCREENSHOT_DIR set, it saves a screenshot of each state there.
 
@@ -15,6 +16,7 @@
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/sim/SimMachine.h"
+#include "tests/support/BackendTestAccess.h"
 #include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 #include "playbook/PlaybookEngine.h"
@@ -23,6 +25,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -62,6 +66,36 @@ void slowDown(const QList<Tweak> &tweaks, int ms)
 {
     for (const Tweak &tweak : tweaks)
         ProgramDriver::machine().faults().add({QStringLiteral("registry"), QStringLiteral("setValue"), tweak.faultTarget(), 0, ms, 0, {}, {}, 1});
+}
+
+// The undo messages with the most to say, naming the catalogue's longest titles: four changes
+// the restore point alone can take back, or four failures, or four whose task is gone, each
+// beside four more whose service or task is gone.
+QList<Backend::UndoOutcome> longUndoOutcomes(const PlaybookEngine &engine)
+{
+    QList<PlaybookTweak> tweaks = engine.tweaks();
+    std::stable_sort(tweaks.begin(), tweaks.end(), [](const PlaybookTweak &a, const PlaybookTweak &b) { return a.title.size() > b.title.size(); });
+    QStringList longest;
+    QStringList next;
+    for (qsizetype i = 0; i < 8 && i < tweaks.size(); ++i)
+        (i < 4 ? longest : next).append(tweaks.at(i).id);
+    Backend::UndoOutcome pointOnly;
+    pointOnly.reverted = {next.value(0)};
+    pointOnly.restorePointOnly = longest;
+    pointOnly.targetsGone = next;
+    Backend::UndoOutcome failed;
+    failed.reverted = next;
+    failed.failed = longest;
+    failed.restorePointOnly = {next.value(0)};
+    failed.targetsGone = next;
+    Backend::UndoOutcome reverted;
+    reverted.reverted = next;
+    reverted.unchanged = {next.value(0), next.value(1)};
+    reverted.targetsGone = longest;
+    Backend::UndoOutcome gone;
+    gone.gone = longest;
+    gone.targetsGone = longest;
+    return {pointOnly, failed, reverted, gone};
 }
 
 // What the drive remembers between its steps.
@@ -389,6 +423,29 @@ void addSteps(Drive &d)
         d.driver.shoot(QStringLiteral("e2e-10-dashboard-undone"));
         return true;
     });
+    // The toast shows eight lines of a message: every undo message says all it has to within
+    // them, the advice at its end included.
+    for (const char *language : {"en", "pl"}) {
+        for (int n = 0; n < 4; ++n) {
+            driver.addStep(QStringLiteral("a long undo message fits the toast (%1, %2)").arg(QLatin1String(language)).arg(n + 1),
+                           [&d, language, n] {
+                Backend *backend = d.driver.backend();
+                if (d.driver.firstPoll()) {
+                    backend->setAppLanguage(QLatin1String(language));
+                    QMetaObject::invokeMethod(d.driver.window(), "_closeToast");
+                    BackendTestAccess::notifyUndoOutcome(*backend, longUndoOutcomes(backend->engine()).at(n), false);
+                }
+                QQuickItem *text = d.driver.item(QStringLiteral("toastText"));
+                if (!d.driver.window()->property("toastVisible").toBool() || !text
+                    || d.driver.window()->property("toastMessage").toString() != backend->lastNotification() || !d.driver.steady(text))
+                    return false;
+                if (text->property("truncated").toBool())
+                    d.driver.fail(QStringLiteral("the toast cuts the undo message short: %1").arg(backend->lastNotification()));
+                d.driver.shoot(QStringLiteral("e2e-11-undo-toast-%1-%2").arg(QLatin1String(language)).arg(n + 1));
+                return true;
+            });
+        }
+    }
 }
 
 } // namespace

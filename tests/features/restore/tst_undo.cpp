@@ -40,6 +40,7 @@ private slots:
     void changeNames_data();
     void changeNames();
     void targetsGoneSinceTheRun();
+    void aChangeIsNamedInOneList();
     void keysTwoChangesMadeGoAfterARestart();
     void outcomeMessages_data();
     void outcomeMessages();
@@ -66,6 +67,9 @@ const QString kTaskOnlyTweak = QStringLiteral("qol.task-only");
 const QString kService = QStringLiteral("PacefireTestSvc");
 const QString kTask = QStringLiteral("\\Pacefire\\Test task");
 const QString kOtherTask = QStringLiteral("\\Pacefire\\Other task");
+// A command without a way back beside a scheduled task.
+const QString kOneWayTaskTweak = QStringLiteral("qol.one-way-task");
+const QString kThirdTask = QStringLiteral("\\Pacefire\\Third task");
 // Two tweaks of keys the machine does not have: the second one's key lies in the first one's.
 const QString kNestOuterTweak = QStringLiteral("qol.nest-outer");
 const QString kNestSubTweak = QStringLiteral("qol.nest-sub");
@@ -90,6 +94,7 @@ void TestUndo::init()
         f.machine->sim().simServices().add(kService, QStringLiteral("Pacefire test service"), 3);
         f.machine->sim().tasks().add(kTask, true, false);
         f.machine->sim().tasks().add(kOtherTask, true, false);
+        f.machine->sim().tasks().add(kThirdTask, true, false);
         const auto value = [](const char *name) {
             return "  - !registryValue: {path: 'HKCU\\" + kUserKey.toUtf8() + "', value: '" + name + "', data: '1'}\n";
         };
@@ -104,6 +109,9 @@ void TestUndo::init()
             && PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("qol/task-only.yml"),
                                               "title: Task only\nactions:\n  - !scheduledTask: {path: '" + kOtherTask.toUtf8()
                                                   + "', operation: disable}\n")
+            && PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("qol/one-way-task.yml"),
+                                              "title: One way task\nactions:\n  - !cmd: {command: 'tweak on'}\n  - !scheduledTask: {path: '"
+                                                  + kThirdTask.toUtf8() + "', operation: disable}\n")
             && PlaybookTestSupport::writeFile(f.catalogue->path(), QStringLiteral("qol/nest-outer.yml"),
                                               "title: Nest outer\nactions:\n  - !registryValue: {path: 'HKCU\\" + kNest.toUtf8()
                                                   + "', value: 'o', data: '1'}\n")
@@ -112,7 +120,7 @@ void TestUndo::init()
                                                   + "\\Inner', value: 's', data: '1'}\n");
     }));
     m_fixture.machine->setElevated(true);
-    QCOMPARE(m_fixture.backend->playbookCount(), 9);
+    QCOMPARE(m_fixture.backend->playbookCount(), 10);
 }
 
 void TestUndo::cleanup()
@@ -430,6 +438,20 @@ void TestUndo::targetsGoneSinceTheRun()
     QCOMPARE(posted.last(), QVariantList({QStringLiteral("There are no Pacefire changes to undo."), QStringLiteral("notice")}));
 }
 
+// A change that only the restore point takes back is named as such, and not again among those
+// whose task is gone.
+void TestUndo::aChangeIsNamedInOneList()
+{
+    optimize({kOneWayTaskTweak});
+    m_fixture.machine->sim().tasks().remove(kThirdTask);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    m_fixture.backend->undoLastOptimization();
+    QCOMPARE(finishUndo(posted), QVariantList({QStringLiteral("Reverted 0. These changes cannot be undone automatically: One way task. Use "
+                                                              "the Windows restore point made before them."),
+                                               QStringLiteral("warning")}));
+    QVERIFY(m_fixture.backend->engine().snapshotKeys().isEmpty());
+}
+
 // The records of a run whose changes came within one second (as a run's do) are taken back in
 // catalogue order after a restart, the change that made the outer key first: the key made by
 // the other one inside it goes with the undo all the same.
@@ -489,10 +511,12 @@ void TestUndo::outcomeMessages_data()
         << "en" << QStringList() << QStringList() << QStringList() << QStringList{kTaskOnlyTweak} << QStringList{kTaskOnlyTweak}
         << "Nothing was left to put back for Task only: the service or scheduled task it changed no longer exists."
         << "notice";
+    // After a sentence that names changes, those whose task is gone are counted: the toast has
+    // no room for a second list.
     QTest::newRow("a failure beside a gone target")
         << "pl" << QStringList{kTaskTweak} << QStringList{kPairTweak} << QStringList() << QStringList() << QStringList{kTaskTweak}
-        << "Cofnięto 1 z 2. Nie udało się: Machine pair. Te zmiany nadal mają zapis i można spróbować ponownie. Dla Task tweak nie "
-           "było już czego przywracać: zmieniona usługa lub zadanie zaplanowane już nie istnieje."
+        << "Cofnięto 1 z 2. Nie udało się: Machine pair. Te zmiany nadal mają zapis i można spróbować ponownie. Zmiany usług lub zadań, "
+           "których już nie ma (1), nie miały czego przywrócić."
         << "warning";
 }
 
