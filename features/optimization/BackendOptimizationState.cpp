@@ -169,6 +169,9 @@ void Backend::acceptTweakStatuses(const QHash<QString, QString> &statuses)
 {
     m_optimization->playbookStatuses.insert(statuses);
     publishTweakStatuses(statuses);
+    // Every figure of applied tweaks follows the statuses it is told, not only a full probe's: a
+    // tweak guard's check that found a change reverted says so at once.
+    settleAppliedFromMachine(m_optimization->playbookStatuses);
 }
 
 void Backend::advancedRunUndone()

@@ -6,6 +6,7 @@
 #include "playbook/PlaybookTweak.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/TweakGuardTestAccess.h"
+#include "tests/support/OptimizationTestAccess.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/QuickTestSupport.h"
 #include "tests/support/TestMachine.h"
@@ -36,6 +37,7 @@ private slots:
     void judgement_data();
     void judgement();
     void revertAfterAWindowsUpdate();
+    void aRevertCountsAtOnce();
     void checkingEndsWithoutCatalogue();
     void timerTick_data();
     void timerTick();
@@ -98,6 +100,21 @@ platform::sim::WindowsDefault currentValue(platform::RegHive hive, const QString
     platform::RegValue value;
     const bool present = platform::registry().queryValue(hive, key, name, &value) == 0;
     return {hive, key, name, present ? std::optional<platform::RegValue>(value) : std::nullopt};
+}
+
+// A backend after a one-click run of the usual changes, once the guard watches them; null when
+// it did not get there.
+std::unique_ptr<Backend> guardedAfterAQuickRun()
+{
+    std::unique_ptr<Backend> b = QuickTestSupport::readyBackend();
+    if (!b)
+        return nullptr;
+    QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
+    b->startQuickOptimization(QuickTestSupport::kRunIds);
+    if (!finished.wait(kPatienceMs)
+        || !QTest::qWaitFor([&b] { return b->tweakGuard().value("state").toString() == QLatin1String("ok"); }, kPatienceMs))
+        return nullptr;
+    return b;
 }
 
 } // namespace
@@ -378,14 +395,10 @@ void TestTweakGuard::revertAfterAWindowsUpdate()
     };
     const platform::sim::WindowsDefault mouseSpeed = currentValue(RegHive::CurrentUser, "Control Panel\\Mouse", "MouseSpeed");
 
-    const auto b = QuickTestSupport::readyBackend();
+    const auto b = guardedAfterAQuickRun();
     QVERIFY(b);
-    QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
-    b->startQuickOptimization(QuickTestSupport::kRunIds);
-    QVERIFY(finished.wait(kPatienceMs));
     // Every guardable change the run made is guarded: the five catalogue tweaks and the two
     // registry steps (the power steps follow the active plan and cannot be guarded).
-    QTRY_COMPARE_WITH_TIMEOUT(b->tweakGuard().value("state").toString(), QStringLiteral("ok"), kPatienceMs);
     QCOMPARE(b->tweakGuard().value("guarded").toInt(), 7);
     QCOMPARE(b->settings().value("tweakGuard/lastBuild").toString(), QStringLiteral("22631.2861"));
 
@@ -448,6 +461,32 @@ void TestTweakGuard::revertAfterAWindowsUpdate()
                  .size(),
              1);
     QVERIFY(BackendTestAccess::queuedUsageEvents(*b).contains("tweak_guard_restore:"));
+}
+
+// The figures of applied tweaks follow the check that found one reverted, not only the next
+// status refresh: the dashboard never counts a change the guard has just reported gone.
+void TestTweakGuard::aRevertCountsAtOnce()
+{
+    using platform::RegHive;
+    TestMachine machine;
+    machine.setElevated(true);
+    OptimizationTestSupport::allowRestorePoints(machine);
+    const platform::sim::WindowsDefault mouseSpeed = currentValue(RegHive::CurrentUser, "Control Panel\\Mouse", "MouseSpeed");
+    const auto b = guardedAfterAQuickRun();
+    QVERIFY(b);
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(*b), kPatienceMs);
+    QCOMPARE(b->appliedChangesCount(), 5);
+    QCOMPARE(b->taskStatus().value("qol.disable-mouse-accel").toString(), QStringLiteral("done"));
+
+    QVERIFY(platform::sim::installWindowsUpdate(machine.sim(), 22631, 4317, {mouseSpeed}));
+    QSignalSpy counted(b.get(), &Backend::appliedChangesCountChanged);
+    b->checkTweakGuardNow();
+    QTRY_COMPARE_WITH_TIMEOUT(b->tweakGuard().value("state").toString(), QStringLiteral("drift"), kPatienceMs);
+    QCOMPARE(b->tweakGuard().value("driftCount").toInt(), 1);
+    QCOMPARE(b->tweakGuard().value("guarded").toInt(), 7);
+    QCOMPARE(b->appliedChangesCount(), 4);
+    QCOMPARE(counted.size(), 1);
+    QVERIFY(!b->taskStatus().contains("qol.disable-mouse-accel"));
 }
 
 void TestTweakGuard::checkingEndsWithoutCatalogue()
