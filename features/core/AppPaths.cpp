@@ -1,8 +1,10 @@
 #include "features/core/AppPaths.h"
 
 #include "platform/Machine.h"
+#include "platform/Processes.h"
 #include "platform/SystemInfo.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -60,4 +62,12 @@ QString performanceReportPath()
 QString optimizationLogPath()
 {
     return QDir(appDataDir()).filePath(QStringLiteral("optimization_log.json"));
+}
+
+QString programImagePath()
+{
+    QString image;
+    if (platform::processes().imageName(quint32(QCoreApplication::applicationPid()), &image) != 0)
+        return {};
+    return image;
 }

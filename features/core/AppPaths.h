@@ -10,6 +10,9 @@ QString appDataDir();
 QString windowsDir();
 // The root of the system drive, ending in a slash.
 QString systemDriveRoot();
+// The Windows path of this program's executable, as Windows names the running image (what the
+// Run key and the installer are given); empty when it cannot be read.
+QString programImagePath();
 QString gamesCachePath();
 QString sessionHistoryPath();
 // The selective optimization's journal, its last performance report and its log.

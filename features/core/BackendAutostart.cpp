@@ -3,14 +3,13 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/AppPaths.h"
 #include "features/core/StartupApproved.h"
 #include "platform/Machine.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/Win32Error.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 
 namespace {
@@ -51,8 +50,13 @@ bool Backend::applyAutostart(bool enable, bool approve)
     RegValue stored;
     const long read = reg.queryValue(RegHive::CurrentUser, kRunKey, kEntryName, &stored);
     if (enable) {
-        const QString command = QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
-        if (read != win32::Success || stored.toString() != command) {
+        // Windows starts the entry at sign-in, and the startup list shows it: the executable as
+        // Windows names it.
+        const QString image = programImagePath();
+        const QString command = QStringLiteral("\"%1\"").arg(image);
+        if (image.isEmpty()) {
+            ok = false;
+        } else if (read != win32::Success || stored.toString() != command) {
             ok = reg.createKey(RegHive::CurrentUser, kRunKey, RegAccess::SetValue) == win32::Success
                 && reg.setValue(RegHive::CurrentUser, kRunKey, kEntryName, RegValue::fromString(command)) == win32::Success;
         }

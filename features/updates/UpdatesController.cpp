@@ -1,6 +1,7 @@
 #include "features/updates/UpdatesController.h"
 
 #include "features/core/AppContext.h"
+#include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
 #include "features/updates/FeedbackPrompt.h"
@@ -15,7 +16,6 @@
 #include "features/updates/VendorEndpoint.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
-#include "platform/Processes.h"
 #include "platform/statefile/SettingsFile.h"
 
 #include <QCoreApplication>
@@ -40,15 +40,6 @@ QTimer *singleShotTimer(QObject *parent, int intervalMs)
     timer->setSingleShot(true);
     timer->setInterval(intervalMs);
     return timer;
-}
-
-// The Windows path of this program's executable, which the installer replaces and starts again.
-QString programImage()
-{
-    QString image;
-    if (platform::processes().imageName(quint32(QCoreApplication::applicationPid()), &image) != 0)
-        return {};
-    return image;
 }
 
 } // namespace
@@ -375,7 +366,7 @@ void UpdatesController::installUpdate(const QString &requestedPath)
     const UpdatePackageRecord package = std::exchange(m_package, UpdatePackageRecord());
 
     const UpdateInstallStart outcome =
-        startUpdateInstaller({packagePath, package.sha256, QCoreApplication::applicationPid(), programImage(), package.version});
+        startUpdateInstaller({packagePath, package.sha256, QCoreApplication::applicationPid(), programImagePath(), package.version});
     const UpdateNotice notice = updateInstallNotice(outcome);
     switch (outcome) {
     case UpdateInstallStart::Started:

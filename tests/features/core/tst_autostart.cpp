@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,9 +38,11 @@ namespace {
 const QString kRunKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 const QString kFaultPrefix = QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 
+// The executable as Windows names it: the simulated machine has the program installed under
+// Program Files, whatever folder of the host the test runs from.
 QString expectedCommand()
 {
-    return QStringLiteral("\"%1\"").arg(QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
+    return QStringLiteral("\"C:\\Program Files\\Pacefire\\%1.exe\"").arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 }
 
 QString runValue()
@@ -150,6 +153,7 @@ void TestAutostart::startupListFollowsTheSwitch()
     backend.setSetting(QStringLiteral("autostart"), true);
     QTRY_VERIFY_WITH_TIMEOUT(ownEntry().value(QStringLiteral("enabled")).toBool(), kPatienceMs);
     QVERIFY(!listed.isEmpty());
+    QCOMPARE(ownEntry().value(QStringLiteral("command")).toString(), expectedCommand());
 
     backend.setSetting(QStringLiteral("autostart"), false);
     QTRY_VERIFY_WITH_TIMEOUT(ownEntry().isEmpty(), kPatienceMs);
