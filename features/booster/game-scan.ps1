@@ -52,12 +52,23 @@ function AG([string]$name, [string]$platform, [string]$color, [string]$exe = '',
     $games.Add([pscustomobject][ordered]@{ name = $name; platform = $platform; coverColor = $color; exe = $file; exePath = $exePath; installPath = $path })
 }
 
+# The quoted value after a quoted key of a KeyValues text, read as Steam and the game leftovers
+# read it: "\\" is one backslash, "\"" a quote, "\n" and "\t" a line feed and a tab; any other
+# backslash stays.
+function VdfValue([string]$text, [string]$key) {
+    if ($text -notmatch ('"' + $key + '"\s+"((?:[^"\\]|\\.)*)"')) { return '' }
+    return [regex]::Replace($Matches[1], '\\([\\"nt])', {
+        param($m)
+        switch -CaseSensitive ($m.Groups[1].Value) { 'n' { "`n" } 't' { "`t" } default { $m.Groups[1].Value } }
+    })
+}
+
 function SteamLibrary([string]$library) {
     $apps = "$library\steamapps"
     foreach ($acf in @(Get-ChildItem -LiteralPath $apps -Filter '*.acf' -File)) {
         $text = Get-Content -LiteralPath $acf.FullName -Raw -Encoding UTF8
-        $name = if ($text -match '"name"\s+"([^"]*)"') { $Matches[1] } else { '' }
-        $dir = if ($text -match '"installdir"\s+"([^"]*)"') { $Matches[1] } else { '' }
+        $name = VdfValue $text 'name'
+        $dir = VdfValue $text 'installdir'
         if (-not $name -or $name -match '^(Proton|Steam|Runtime|Linux)') { continue }
         $folder = if ($dir) { "$apps\common\$dir" } else { '' }
         AG $name 'Steam' '#1b2838' (FindGameExe $folder $name) $folder

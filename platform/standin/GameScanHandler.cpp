@@ -100,6 +100,26 @@ QString readText(const QString &windowsPath)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The script's VdfValue: the quoted value after the quoted key, with "\\", "\"", "\n" and "\t"
+// read as Steam writes them; any other backslash stays.
+QString vdfValue(const QString &text, const QString &key)
+{
+    const QRegularExpression quoted(QStringLiteral("\"%1\"\\s+\"((?:[^\"\\\\]|\\\\.)*)\"").arg(QRegularExpression::escape(key)),
+                                    QRegularExpression::CaseInsensitiveOption);
+    const QString raw = quoted.match(text).captured(1);
+    QString value;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar next = i + 1 < raw.size() ? raw.at(i + 1) : QChar();
+        if (raw.at(i) == QLatin1Char('\\') && (next == QLatin1Char('\\') || next == QLatin1Char('"') || next == QLatin1Char('n') || next == QLatin1Char('t'))) {
+            value.append(next == QLatin1Char('n') ? QChar(u'\n') : next == QLatin1Char('t') ? QChar(u'\t') : next);
+            ++i;
+            continue;
+        }
+        value.append(raw.at(i));
+    }
+    return value;
+}
+
 QString registryText(platform::Registry &registry, RegHive hive, const QString &key, const QString &name)
 {
     platform::RegValue value;
@@ -194,14 +214,12 @@ private:
 
     void steamLibrary(const QString &library)
     {
-        static const QRegularExpression nameKey(QStringLiteral("\"name\"\\s+\"([^\"]*)\""), QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression dirKey(QStringLiteral("\"installdir\"\\s+\"([^\"]*)\""), QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression tools = pattern(QStringLiteral("^(Proton|Steam|Runtime|Linux)"));
         const QString apps = library + QStringLiteral("\\steamapps");
         for (const QString &acf : entries(apps, {QStringLiteral("*.acf")}, QDir::Files)) {
             const QString text = readText(acf);
-            const QString name = nameKey.match(text).captured(1);
-            const QString dir = dirKey.match(text).captured(1);
+            const QString name = vdfValue(text, QStringLiteral("name"));
+            const QString dir = vdfValue(text, QStringLiteral("installdir"));
             if (name.isEmpty() || tools.match(name).hasMatch())
                 continue;
             const QString folder = dir.isEmpty() ? QString() : apps + QStringLiteral("\\common\\") + dir;

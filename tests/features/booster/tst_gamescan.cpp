@@ -126,6 +126,8 @@ void TestGameScan::scanFindsTheMachinesGames()
     writeFile(steam + "\\common\\Counter-Strike Global Offensive\\game\\bin\\win64\\cs2.exe", QByteArray(4096, 'x'));
     writeFile(steam + "\\common\\Counter-Strike Global Offensive\\game\\bin\\win64\\crashhandler64.exe");
     writeFile(steam + "\\appmanifest_228980.acf", manifest("Steamworks Common Redistributables", "Steamworks Shared"));
+    // A manifest's text is KeyValues too: "\\" is one backslash and "\"" a quote.
+    writeFile(steam + "\\appmanifest_323170.acf", manifest("Half-Life \\\\ \\\"Uplink\\\"", "Half-Life Uplink"));
     // Steam writes every library but its own folder as KeyValues text, with its backslashes
     // doubled, and at times with a separator at the end.
     writeFile(steam + "\\libraryfolders.vdf", "\"libraryfolders\"\n{\n\t\"0\"\n\t{\n\t\t\"path\"\t\t\"C:\\\\Program Files (x86)\\\\Steam\"\n\t}\n"
@@ -199,9 +201,10 @@ void TestGameScan::scanFindsTheMachinesGames()
     QCOMPARE(byName(*games, "Mojang.MinecraftUWP").value("platform").toString(), QStringLiteral("Microsoft Store"));
     QCOMPARE(byName(*games, "Hades II"), game("Hades II", "Shortcut", "#596275", "Hades2.exe", "C:\\Games\\Hades II\\Hades2.exe", "C:\\Games\\Hades II"));
     QCOMPARE(byName(*games, "Portal 2"), game("Portal 2", "Shortcut", "#596275", "", "", ""));
+    QCOMPARE(byName(*games, "Half-Life \\ \"Uplink\"").value("installPath").toString(), steam + "\\common\\Half-Life Uplink");
     for (const char *absent : {"Steam", "Notepad", "Uninstall Something", "Steamworks Common Redistributables", "Microsoft.XboxGamingOverlay", "Metadata"})
         QVERIFY2(byName(*games, absent).isEmpty(), absent);
-    QCOMPARE(games->size(), 13);
+    QCOMPARE(games->size(), 14);
 }
 
 void TestGameScan::scanThatCannotStart()
