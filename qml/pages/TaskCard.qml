@@ -113,19 +113,23 @@ Item {
         opacity: visible ? 0.3 + 0.5 * optRoot.pulseValue : 0
     }
 
-    // A short green flash each time the tweak becomes done.
+    // A short green flash each time the tweak becomes done. Hidden by a plain value and shown
+    // only while the flash runs: a card built over several frames has its values before its
+    // bindings, and one bound to its opacity stood shown at 0 meanwhile.
     Rectangle {
         id: doneFlash
         anchors.fill: parent
         radius: cardFace.radius
         color: window.neonGreen
         opacity: 0
-        visible: opacity > 0
+        visible: false
 
         SequentialAnimation {
             id: doneFlashAnim
+            PropertyAction { target: doneFlash; property: "visible"; value: true }
             NumberAnimation { target: doneFlash; property: "opacity"; from: 0; to: 0.2; duration: 150 }
             NumberAnimation { target: doneFlash; property: "opacity"; from: 0.2; to: 0; duration: 500; easing.type: Easing.OutCubic }
+            PropertyAction { target: doneFlash; property: "visible"; value: false }
         }
 
         Connections {
