@@ -36,4 +36,10 @@ public:
     virtual DriveType driveType(const QString &root) = 0;
 };
 
+// The root of the drive that holds Windows as Windows names it ("C:\\"), not the folder that
+// holds it on the machine; "C:\\" when it cannot be found.
+QString systemVolumeRoot();
+// The bytes free on a volume root of the installed machine; -1 when they cannot be read.
+qint64 freeBytesOf(const QString &root);
+
 } // namespace platform

@@ -31,6 +31,16 @@ void AppContext::notifyUser(const QString &polish, const QString &english, const
     m_facade.notifyUser(polish, english, type);
 }
 
+void AppContext::notifyCause(const QString &cause, const QString &polish, const QString &english, const QString &type)
+{
+    m_facade.notifyCause(cause, polish, english, type);
+}
+
+void AppContext::claimCause(const QString &cause)
+{
+    m_facade.claimCause(cause);
+}
+
 void AppContext::appendAuditLog(const QString &category, const QString &message)
 {
     m_facade.appendAuditLog(category, message);

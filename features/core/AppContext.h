@@ -35,6 +35,11 @@ public:
     // A bilingual notice in the user's language, an audit-log line and a usage event.
     QString localizedText(const QString &polish, const QString &english) const;
     void notifyUser(const QString &polish, const QString &english, const QString &type);
+    // An action's own message of the cause its change met, told once per action
+    // (Backend::notifyCause).
+    void notifyCause(const QString &cause, const QString &polish, const QString &english, const QString &type);
+    // The cause is told by a message of the action's own that says more (Backend::claimCause).
+    void claimCause(const QString &cause);
     void appendAuditLog(const QString &category, const QString &message);
     void trackEvent(const QString &name, const QString &item);
 

@@ -3,6 +3,7 @@
 #include "features/core/AppContext.h"
 #include "features/core/AppPaths.h"
 #include "features/core/BusyRegistry.h"
+#include "features/core/CauseNotices.h"
 #include "features/core/NvmlSessions.h"
 #include "playbook/EngineDataFolder.h"
 #include "playbook/PlaybookEngine.h"
@@ -34,6 +35,7 @@ Backend::Backend(QObject *parent)
     : QObject(parent)
     , m_context(std::make_unique<AppContext>(*this, prepareSettingsFile()))
     , m_stats(new StatsController(*m_context))
+    , m_causes(std::make_unique<CauseNotices>())
 {
     // The snapshot store is opened before anything else. What it has to report (a store file
     // that could not be read, kept aside; a write that failed, maybe on a worker) reaches the

@@ -28,6 +28,7 @@ class QTimer;
 class AppContext;
 class BoosterController;
 class BusyRegistry;
+class CauseNotices;
 class CleaningController;
 class OptimizationController;
 class PlaybookEngine;
@@ -318,6 +319,13 @@ public:
     // Keeps the English text when the language is "en", the Polish one otherwise.
     QString localizedText(const QString &polish, const QString &english) const;
     void notifyUser(const QString &polish, const QString &english, const QString &type);
+    // An action's own message of the cause its change met (a full disk, a folder that may not be
+    // written; UnsavedRecordText::causeKey): told once per action, in place of the reports of the
+    // files that met the same cause on the way. False when the cause was told already.
+    bool notifyCause(const QString &cause, const QString &polish, const QString &english, const QString &type);
+    // The cause is told by a message of the action's own that the caller posts whatever else was
+    // told (a run's summary): the files' reports of it are not told.
+    void claimCause(const QString &cause);
     // The busy gates: true when refused, after posting their own warning.
     bool warnIfExternalWorkRunning();
     bool warnIfSystemChangeRunning();
@@ -954,7 +962,7 @@ private:
     bool beginHardRestorePoint(const QString &description, bool requireFreshPoint);
     // The folder on a full disk that the last job making a point could not write its first
     // record to (it told the user so); empty when that is not why it failed.
-    QString restoreJobFullFolder() const;
+    bool restoreJobToldCause() const;
     void finishHardRestorePoint(const QString &description);
     // Starts a soft restore file; true when the job was started. No busy gates of its own.
     bool beginSoftRestorePoint(const QString &name, const QString &notes);
@@ -978,6 +986,11 @@ private:
     // The last steps of a restore job: restorePointFinished(ok) for the continuations waiting
     // on it, then the job's own notification code, so that it is the one shown last.
     void announceRestoreJob(bool ok, const QString &code);
+    // The end of a job that makes a point and made none for a known cause (a record it could
+    // not write first, named in both languages; a system drive without room): the cause, told
+    // once, in place of the job's code.
+    void tellRestoreJobCause(const RestoreJobResult &result, const QString &recordPolish, const QString &recordEnglish,
+                             const QString &category);
     void onSystemProtectionProbed();
     void startUndo(const QList<PlaybookTweak> &tweaks, UndoScope scope, const QStringList &orphanKeys,
                    const QList<std::pair<QString, QStringList>> &keyGroups);
@@ -1044,6 +1057,8 @@ private:
     // The ends of the one-click run's catalogue and advanced stages; cancelled: that stage's run
     // was cancelled.
     void quickCatalogueDone(bool cancelled);
+    // The running one-click stage told the cause it stopped for.
+    void noteQuickStageToldCause();
     void quickAdvancedDone(bool cancelled);
     void quickItemProgress(const QString &id, const QString &status);
     void finishQuickOptimization();
@@ -1060,6 +1075,12 @@ private:
     // reporter, stateFileReporter(), is public).
     void tellStateFileProblem(const StateFileProblem &problem);
     void tellPendingStateFileProblems();
+    // Tells the notification of a problem (the audit record is written when it is met).
+    void postStateFileProblem(const StateFileProblem &problem);
+    // The reports of causes held while an action ran are told once no action runs, unless the
+    // action told the cause itself.
+    void queueHeldCausesCheck();
+    void tellHeldCauses();
     // Makes the process's state-file reporter this program's, before anything is read, and gives
     // the path of "settings.ini".
     QString prepareSettingsFile();
@@ -1095,6 +1116,9 @@ private:
     StateFile m_auditStateFile;
     // The problems told already ("<kind>|<path>").
     QSet<QString> m_stateFileProblemsTold;
+    // The causes told in the current action, and the files' reports of them held while it runs.
+    std::unique_ptr<CauseNotices> m_causes;
+    bool m_heldCausesCheckQueued = false;
     std::unique_ptr<NvmlSessions> m_nvml;
     ControllerPtr<BoosterController> m_booster;
     ControllerPtr<SystemToolsController> m_systools;

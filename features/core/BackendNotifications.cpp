@@ -3,6 +3,7 @@
 #include "features/core/Backend.h"
 
 #include "features/core/BusyRegistry.h"
+#include "features/core/CauseNotices.h"
 
 QString Backend::localizedText(const QString &polish, const QString &english) const
 {
@@ -28,6 +29,10 @@ bool Backend::systemChangeRunning() const
 void Backend::updateSystemChangeRunning()
 {
     const bool running = systemChangeRunning();
+    // What the files' keepers reported while the change ran is told now, unless the change told
+    // the cause itself.
+    if (!running)
+        queueHeldCausesCheck();
     if (running == m_systemChangeRunning)
         return;
     m_systemChangeRunning = running;
@@ -75,8 +80,13 @@ void Backend::setExternalWork(bool active, const QString &kind)
 
 bool Backend::warnIfExternalWorkRunning()
 {
-    if (!m_externalWorkActive)
+    if (!m_externalWorkActive) {
+        // Every change passes this gate first: one that starts while nothing else changes the
+        // system begins an action of its own, in which each cause is told once.
+        if (!systemChangeRunning())
+            m_causes->beginAction();
         return false;
+    }
     postExternalWorkWarning(false, false);
     return true;
 }

@@ -4,6 +4,8 @@
 #include "features/core/Backend.h"
 
 #include "features/core/AppPaths.h"
+#include "features/core/CauseNotices.h"
+#include "features/core/UnsavedRecordText.h"
 #include "playbook/PlaybookEngine.h"
 #include "platform/WinPath.h"
 #include "platform/statefile/StateFileWriter.h"
@@ -213,6 +215,24 @@ Texts problemTexts(const StateFileProblem &problem)
                                "to that part may be lost when Pacefire closes.")
                     .arg(file, label.english, folder)};
     }
+    if (problem.kind == StateFileProblem::SaveFailed && (problem.readOnly || problem.denied)) {
+        const QString folder = platform::WinPath::shown(QFileInfo(problem.path).path());
+        const Texts why = problem.readOnly
+            ? Texts{QStringLiteral("dysk z folderem %1 jest tylko do odczytu").arg(folder), QStringLiteral("the disk holding %1 is read-only").arg(folder)}
+            : Texts{QStringLiteral("Pacefire nie ma prawa zapisu w folderze %1").arg(folder),
+                    QStringLiteral("Pacefire is not allowed to write in %1").arg(folder)};
+        if (store || isWriteAhead(problem.path)) {
+            return {QStringLiteral("Nie udało się zapisać pliku %1 (%2): %3, więc Pacefire nie wprowadzi zmian, których ten zapis musi "
+                                   "strzec.")
+                        .arg(file, store ? QStringLiteral("zapis poprzednich wartości") : label.polish, why.polish),
+                    QStringLiteral("The file %1 (%2) could not be saved: %3, so Pacefire makes no change this record must protect.")
+                        .arg(file, store ? QStringLiteral("record of previous values") : label.english, why.english)};
+        }
+        return {QStringLiteral("Nie udało się zapisać pliku %1 (%2): %3. Zmiany w tej części mogą przepaść po zamknięciu Pacefire.")
+                    .arg(file, label.polish, why.polish),
+                QStringLiteral("The file %1 (%2) could not be saved: %3. Changes to that part may be lost when Pacefire closes.")
+                    .arg(file, label.english, why.english)};
+    }
     if (problem.kind == StateFileProblem::SaveFailed) {
         if (store) {
             return {QStringLiteral("Nie udało się zachować zapisu poprzednich wartości (%1), więc Pacefire nie wprowadzi zmian, "
@@ -352,11 +372,67 @@ void Backend::tellStateFileProblem(const StateFileProblem &reported)
 
     const Texts texts = problemTexts(problem);
     appendStateFileRecord(QStringLiteral("%1 | %2 | %3 (%4)").arg(texts.polish, texts.english, problem.detail, platform::WinPath::shown(problem.path)));
+    if (problem.kind == StateFileProblem::SaveFailed) {
+        // A save fails for a cause the action that wrote the file meets too, and tells as what it
+        // means for its change: the cause is told once, by the action when it does.
+        const UnsavedRecordText::Cause cause = problem.diskFull ? UnsavedRecordText::Cause::DiskFull
+            : problem.readOnly                                  ? UnsavedRecordText::Cause::ReadOnly
+            : problem.denied                                    ? UnsavedRecordText::Cause::Denied
+                                                                : UnsavedRecordText::Cause::Other;
+        const QString key = UnsavedRecordText::causeKey(cause, QFileInfo(problem.path).path());
+        switch (m_causes->report(key, problem, systemChangeRunning())) {
+        case CauseNotices::Verdict::Drop:
+            return;
+        case CauseNotices::Verdict::Hold:
+            queueHeldCausesCheck();
+            return;
+        case CauseNotices::Verdict::Tell:
+            break;
+        }
+    }
+    postStateFileProblem(problem);
+}
+
+void Backend::postStateFileProblem(const StateFileProblem &problem)
+{
+    const Texts texts = problemTexts(problem);
     // Posted, so that a problem met at start reaches the window once it shows.
     const QString type = problem.kind == StateFileProblem::SaveFailed  ? QStringLiteral("error")
         : problem.kind == StateFileProblem::Interrupted                 ? QStringLiteral("notice")
                                                                         : QStringLiteral("warning");
     QMetaObject::invokeMethod(this, [this, texts, type] { notifyUser(texts.polish, texts.english, type); }, Qt::QueuedConnection);
+}
+
+void Backend::queueHeldCausesCheck()
+{
+    if (m_heldCausesCheckQueued || !m_causes->holding())
+        return;
+    m_heldCausesCheckQueued = true;
+    // After the handler that ended the action: its own message comes first and takes the cause.
+    QMetaObject::invokeMethod(this, [this] { tellHeldCauses(); }, Qt::QueuedConnection);
+}
+
+void Backend::tellHeldCauses()
+{
+    m_heldCausesCheckQueued = false;
+    // The end of the action brings this back (updateSystemChangeRunning).
+    if (systemChangeRunning())
+        return;
+    for (const StateFileProblem &problem : m_causes->takeHeld())
+        postStateFileProblem(problem);
+}
+
+void Backend::claimCause(const QString &cause)
+{
+    m_causes->claim(cause);
+}
+
+bool Backend::notifyCause(const QString &cause, const QString &polish, const QString &english, const QString &type)
+{
+    if (!m_causes->claim(cause))
+        return false;
+    notifyUser(polish, english, type);
+    return true;
 }
 
 void Backend::settleSnapshotStore()

@@ -209,9 +209,11 @@ void Backend::stopAdvancedUnrecorded(bool diskFull)
     refreshAdvancedTaskStatus();
     emit advancedOptimizingChanged();
     refreshUndoState();
-    notifyUser(text.polish, text.english, QStringLiteral("error"));
-    if (quickStage)
+    notifyCause(text.cause, text.polish, text.english, QStringLiteral("error"));
+    if (quickStage) {
+        noteQuickStageToldCause();
         quickAdvancedDone(true);
+    }
 }
 
 void Backend::finishAdvancedOptimization(bool cancelled)

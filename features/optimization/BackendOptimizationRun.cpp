@@ -169,8 +169,9 @@ void Backend::onOptimizationPreflightFinished(bool success, const QStringList &t
 
 void Backend::notifyProtectionFailed(bool hardPoint)
 {
-    // The restore job has told of the full disk, which is why, and no System Protection setting.
-    if (!restoreJobFullFolder().isEmpty())
+    // The restore job has told why it made no point (a record it could not write, a full
+    // system drive), which no System Protection setting mends.
+    if (restoreJobToldCause())
         return;
     if (hardPoint) {
         notifyUser(QStringLiteral("Nic nie zmieniono: Windows nie utworzył punktu przywracania. Włącz Ochronę systemu dla dysku "
@@ -420,7 +421,9 @@ void Backend::stopOptimizationUnrecorded(const QString &folder, bool diskFull, b
         : UnsavedRecordText::Words{QStringLiteral("„Cofnij zmiany Pacefire”"), QStringLiteral("“Undo Pacefire changes”")};
     const UnsavedRecordText text = stop.applied == 0 ? UnsavedRecordText::refused(folder, record, diskFull)
                                                      : UnsavedRecordText::stopped(folder, record, diskFull, undo);
-    notifyUser(text.polish, text.english, QStringLiteral("error"));
+    notifyCause(text.cause, text.polish, text.english, QStringLiteral("error"));
+    if (quickOptimizing())
+        noteQuickStageToldCause();
     settleStoppedOptimization(stop, false);
 }
 

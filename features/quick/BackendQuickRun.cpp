@@ -161,6 +161,7 @@ void Backend::startQuickOptimization(const QStringList &confirmedIds)
     m_quick->currentId.clear();
     m_quick->stageIds.clear();
     m_quick->stopPending = false;
+    m_quick->stageToldCause = false;
     const QString started = QStringLiteral("start point=%1 run=[%2]")
                                 .arg(quickRestorePointName(narrowed.restorePoint), run.planned.join(QLatin1Char(',')));
     saveQuickState([this, previous, first, started](const StateFileWriter::Outcome &saved) { quickRecordSaved(saved, previous, first, started); });
@@ -172,11 +173,15 @@ void Backend::quickRecordSaved(const StateFileWriter::Outcome &saved, const QJso
     if (!saved.ok) {
         m_quick->state = previous;
         m_quick->run = QuickRunState();
-        if (saved.diskFull) {
+        // The run ends before it began: what the files written meanwhile reported is told once
+        // this refusal has told its cause.
+        updateSystemChangeRunning();
+        const UnsavedRecordText::Cause cause = UnsavedRecordText::causeOf(saved);
+        if (cause != UnsavedRecordText::Cause::Other) {
             const UnsavedRecordText text = UnsavedRecordText::refused(
                 QFileInfo(QuickController::statePath()).path(),
-                {QStringLiteral("stanu optymalizacji jednym kliknięciem"), QStringLiteral("one-click optimization state")}, true);
-            notifyUser(text.polish, text.english, QStringLiteral("error"));
+                {QStringLiteral("stanu optymalizacji jednym kliknięciem"), QStringLiteral("one-click optimization state")}, cause);
+            notifyCause(text.cause, text.polish, text.english, QStringLiteral("error"));
             return;
         }
         notifyUser(QStringLiteral("Optymalizacja jednym kliknięciem nie wystartowała: nie udało się zapisać jej pliku stanu. Nic nie "
@@ -292,6 +297,11 @@ void Backend::quickCatalogueDone(bool cancelled)
     m_quick->stageIds.clear();
     m_quick->stopPending = false;
     continueQuickOptimization(quickCatalogueEnded(m_quick->run, cancelled, failed, done));
+}
+
+void Backend::noteQuickStageToldCause()
+{
+    m_quick->stageToldCause = true;
 }
 
 void Backend::quickAdvancedDone(bool cancelled)
@@ -420,8 +430,10 @@ void Backend::finishQuickOptimization()
                    QStringLiteral("error"));
         break;
     case QuickFinishReason::Cancelled:
-        // A cancel during the protection has been answered by the optimization's own notice.
-        if (!run.changesStarted)
+        // A cancel during the protection has been answered by the optimization's own notice; a
+        // stage stopped for a cause (a record its disk could not take) has said that nothing was
+        // changed.
+        if (!run.changesStarted || (m_quick->stageToldCause && applied == 0))
             break;
         if (applied == 0) {
             notifyUser(QStringLiteral("Optymalizacja jednym kliknięciem przerwana. Nic nie zmieniono."),

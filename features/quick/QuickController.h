@@ -77,6 +77,8 @@ public:
     // A cancel reached the catalogue stage while a step job was in flight; that step's result
     // ends the stage.
     bool stopPending = false;
+    // The running stage stopped for a cause it told (a record that could not be written).
+    bool stageToldCause = false;
     // The result of the last finished or interrupted one-click run; empty when none.
     QVariantMap result;
     // An interrupted run was settled before the catalogue loaded: its notice waits for it.

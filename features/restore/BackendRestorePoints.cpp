@@ -54,9 +54,34 @@ void Backend::announceRestoreJob(bool ok, const QString &code)
     emit notificationReady(code, ok ? QStringLiteral("success") : QStringLiteral("error"));
 }
 
-QString Backend::restoreJobFullFolder() const
+bool Backend::restoreJobToldCause() const
 {
-    return m_restore->lastJobFullFolder;
+    return m_restore->lastJobToldCause;
+}
+
+void Backend::tellRestoreJobCause(const RestoreJobResult &result, const QString &recordPolish, const QString &recordEnglish,
+                                  const QString &category)
+{
+    UnsavedRecordText text;
+    if (!result.recordFolder.isEmpty()) {
+        text = UnsavedRecordText::refused(result.recordFolder, {recordPolish, recordEnglish}, UnsavedRecordText::Cause(result.recordCause));
+    } else {
+        text = {QStringLiteral("Nic nie zmieniono: Windows nie utworzył punktu przywracania, bo na dysku %1 zostało mniej niż %2 wolnego "
+                               "miejsca, którego potrzebuje Przywracanie systemu. Zwolnij miejsce na dysku i spróbuj ponownie.")
+                    .arg(result.noRoomDrive, formatSize(double(kRestorePointRoomBytes) / 1048576.0)),
+                QStringLiteral("Nothing was changed: Windows did not create a restore point because the disk %1 has less than the %2 "
+                               "of free space System Restore needs. Free some space on the disk and try again.")
+                    .arg(result.noRoomDrive, formatSize(double(kRestorePointRoomBytes) / 1048576.0)),
+                UnsavedRecordText::causeKey(UnsavedRecordText::Cause::DiskFull, result.noRoomDrive)};
+    }
+    m_restore->lastJobToldCause = true;
+    setLastError(localizedText(text.polish, text.english));
+    appendAuditLog(category, m_lastError);
+    // Shown last, after what the callers waiting for the point did (they add nothing of their
+    // own), and once for the action: the files its writes met on the way are the same cause.
+    m_lastNotification = QStringLiteral("restore_failed");
+    emit restorePointFinished(false);
+    notifyCause(text.cause, text.polish, text.english, QStringLiteral("error"));
 }
 
 void Backend::createHardRestorePoint(const QString &description)
@@ -89,12 +114,7 @@ bool Backend::beginHardRestorePoint(const QString &description, bool requireFres
     // job gets it ready for a single-quoted string, every quote character doubled.
     const QString escaped = escapePowerShellSingleQuoted(name);
     startRestoreJob(
-        true,
-        [escaped, requireFreshPoint] {
-            RestoreJobResult result;
-            result.ok = runHardRestorePointJob(escaped, requireFreshPoint, &result.fullFolder);
-            return result;
-        },
+        true, [escaped, requireFreshPoint] { return runHardRestorePointJob(escaped, requireFreshPoint); },
         [this, name] { finishHardRestorePoint(name); });
     return true;
 }
@@ -103,20 +123,13 @@ void Backend::finishHardRestorePoint(const QString &description)
 {
     const RestoreJobResult result = takeRestoreJobResult();
     const QString category = QStringLiteral("hard-restore-create");
+    const bool causeKnown = !result.ok && (!result.recordFolder.isEmpty() || !result.noRoomDrive.isEmpty());
     QString code;
     if (result.ok) {
         code = QStringLiteral("hard_restore_created");
         trackEvent(QStringLiteral("restore_point_created"), QStringLiteral("hard"));
         appendAuditLog(category, description);
-    } else if (!result.fullFolder.isEmpty()) {
-        // Windows was not asked at all: the interval it keeps could not be recorded before it
-        // was lowered.
-        code = QStringLiteral("restore_failed");
-        const UnsavedRecordText text = UnsavedRecordText::refused(result.fullFolder, restoreIntervalRecord(), true);
-        setLastError(localizedText(text.polish, text.english));
-        appendAuditLog(category, m_lastError);
-        notifyUser(text.polish, text.english, QStringLiteral("error"));
-    } else {
+    } else if (!causeKnown) {
         code = QStringLiteral("restore_failed");
         setLastError(localizedText(QStringLiteral("Nie udało się utworzyć punktu przywracania Windows. Włącz Ochronę systemu dla dysku "
                                                   "systemowego."),
@@ -124,12 +137,15 @@ void Backend::finishHardRestorePoint(const QString &description)
                                                   "system drive.")));
         appendAuditLog(category, m_lastError);
     }
-    m_restore->lastJobFullFolder = result.fullFolder;
+    m_restore->lastJobToldCause = false;
     m_lastNotification = code;
     emit restoreWorkingChanged();
     emit restoreDoneChanged();
     refreshUndoState();
     emit restorePointCreated(result.ok);
-    announceRestoreJob(result.ok, code);
+    if (causeKnown)
+        tellRestoreJobCause(result, restoreIntervalRecord().polish, restoreIntervalRecord().english, category);
+    else
+        announceRestoreJob(result.ok, code);
     refreshRestorePoints();
 }

@@ -57,16 +57,18 @@ void Backend::finishSoftRestorePoint()
         trackEvent(QStringLiteral("restore_point_created"), QStringLiteral("soft"));
     else
         setLastError(result.message.isEmpty() ? QStringLiteral("soft_restore_failed") : result.message);
-    m_restore->lastJobFullFolder = result.fullFolder;
-    if (!result.fullFolder.isEmpty()) {
-        const UnsavedRecordText text = UnsavedRecordText::refused(
-            result.fullFolder, {QStringLiteral("punktu przywracania ustawień"), QStringLiteral("settings restore point")}, true);
-        notifyUser(text.polish, text.english, QStringLiteral("error"));
-    }
+    m_restore->lastJobToldCause = false;
     emit restoreWorkingChanged();
     emit restoreDoneChanged();
     refreshUndoState();
     emit restorePointCreated(result.ok);
-    announceRestoreJob(result.ok, code);
+    if (!result.ok && !result.recordFolder.isEmpty()) {
+        // The file could not be written for a cause of its folder's: told as that, once, in place
+        // of the code that says only that it failed.
+        tellRestoreJobCause(result, QStringLiteral("punktu przywracania ustawień"), QStringLiteral("settings restore point"),
+                            QStringLiteral("soft-restore-create"));
+    } else {
+        announceRestoreJob(result.ok, code);
+    }
     refreshRestorePoints();
 }

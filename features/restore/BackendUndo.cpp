@@ -104,7 +104,7 @@ void Backend::finishUndo(UndoScope scope)
         appendAuditLog(auditCategory(scope), QStringLiteral("refused: the record of previous values cannot be saved"));
         refreshUndoState();
         const UnsavedRecordText text = UnsavedRecordText::refused(appDataDir(), record, outcome.diskFull);
-        notifyUser(text.polish, text.english, QStringLiteral("error"));
+        notifyCause(text.cause, text.polish, text.english, QStringLiteral("error"));
         return;
     }
     QString extraCounts;
@@ -279,6 +279,11 @@ void Backend::notifyUndoOutcome(const UndoOutcome &outcome, bool advanced)
         };
         polish = gonePart(polish, goneNamedPolish, goneCountedPolish);
         english = gonePart(english, goneNamedEnglish, goneCountedEnglish);
+    }
+    if (outcome.stopped && outcome.diskFull) {
+        // The full disk is this message's to tell: the records the undo wrote on the way met it
+        // too.
+        claimCause(UnsavedRecordText::causeKey(UnsavedRecordText::Cause::DiskFull, appDataDir()));
     }
     notifyUser(polish, english, type);
 }

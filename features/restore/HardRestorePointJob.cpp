@@ -1,7 +1,10 @@
 #include "features/restore/HardRestorePointJob.h"
 
 #include "features/core/ProcessRunner.h"
+#include "features/core/UnsavedRecordText.h"
 #include "features/restore/RestoreFrequencyJournal.h"
+#include "features/restore/SystemProtectionProbe.h"
+#include "platform/Volumes.h"
 
 #include <QFileInfo>
 #include <QUuid>
@@ -34,28 +37,41 @@ const QString kCreationCommands[] = {
 
 } // namespace
 
-bool runHardRestorePointJob(const QString &escapedDescription, bool requireFreshPoint, QString *fullFolder)
+RestoreJobResult runHardRestorePointJob(const QString &escapedDescription, bool requireFreshPoint)
 {
+    RestoreJobResult result;
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     StateFileWriter::Outcome journal;
     if (requireFreshPoint && !overrideRestoreFrequency(token, &journal)) {
-        if (journal.diskFull && fullFolder)
-            *fullFolder = QFileInfo(restoreFrequencyJournalPath()).path();
-        return false;
+        // The journal is the first thing written; a registry value that could not be read has
+        // no folder to name.
+        if (!journal.ok) {
+            result.recordFolder = QFileInfo(restoreFrequencyJournalPath()).path();
+            result.recordCause = int(UnsavedRecordText::causeOf(journal));
+        }
+        return result;
     }
 
-    bool verified = false;
     for (const QString &command : kCreationCommands) {
         // Each placeholder is filled in one pass, so text of the description is never read as
         // a placeholder.
         const QString creation = command.arg(escapedDescription);
         const QString script = requireFreshPoint ? kExactPointCheck.arg(creation, escapedDescription) : kRecentPointCheck.arg(creation);
         if (runPowerShellBlocking(script, kScriptTimeoutMs, nullptr).output.contains(QLatin1String("RESTORE_OK"))) {
-            verified = true;
+            result.ok = true;
             break;
         }
     }
     if (requireFreshPoint)
         revertRestoreFrequencyJournal(token);
-    return verified;
+    if (!result.ok) {
+        // Windows says why only in words of its own language: what it needs is looked at instead.
+        // With System Protection on, a system drive without the room System Restore keeps for a
+        // point is the cause.
+        const QString root = platform::systemVolumeRoot();
+        const qint64 free = platform::freeBytesOf(root);
+        if (free >= 0 && free < kRestorePointRoomBytes && readSystemProtectionState(root) == QLatin1String("on"))
+            result.noRoomDrive = root;
+    }
+    return result;
 }

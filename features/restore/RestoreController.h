@@ -32,9 +32,9 @@ public:
     bool canUndoQuick = false;
     // The running restore job, of any kind.
     QFutureWatcherBase *restoreJobWatcher = nullptr;
-    // The folder on a full disk where the last job that makes a point could not write what it
-    // writes first; empty when it could.
-    QString lastJobFullFolder;
+    // The last job that makes a point told why it made none (a record it could not write, a
+    // full system drive): the callers waiting for the point add no message of their own.
+    bool lastJobToldCause = false;
     // The System Protection probe and the restore point query; the PRO check waits for them.
     QFutureWatcherBase *systemProtectionWatcher = nullptr;
     bool restorePointsRefreshing = false;

@@ -1,5 +1,6 @@
 #include "features/restore/SoftRestorePointJob.h"
 
+#include "features/core/UnsavedRecordText.h"
 #include "playbook/PlaybookEngine.h"
 #include "playbook/SoftRestore.h"
 
@@ -23,8 +24,11 @@ RestoreJobResult runSoftRestorePointJob(const PlaybookEngine &engine, const QStr
         result.ok = StateFileWriter::replaceNow(path, content, &written);
         if (!result.ok) {
             result.message = written.begun ? QStringLiteral("Failed to commit soft restore file") : QStringLiteral("Cannot write soft restore file");
-            if (written.diskFull)
-                result.fullFolder = QFileInfo(path).path();
+            const UnsavedRecordText::Cause cause = UnsavedRecordText::causeOf(written);
+            if (cause != UnsavedRecordText::Cause::Other) {
+                result.recordFolder = QFileInfo(path).path();
+                result.recordCause = int(cause);
+            }
         }
         result.path = path;
         if (result.ok && name == QLatin1String(kAutomaticSoftRestoreName))

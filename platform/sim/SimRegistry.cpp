@@ -10,9 +10,6 @@
 
 namespace platform::sim {
 
-// An I/O failure of the registry store itself (ERROR_REGISTRY_IO_FAILED).
-static constexpr long RegistryIoFailed = 1016;
-
 struct SimRegistry::Node
 {
     QString name;
@@ -229,7 +226,7 @@ long SimRegistry::mutate(const Location &where, const std::function<long(Node *,
     if (!m_batchLock) {
         lock = std::make_unique<SimStateFile::Lock>(m_path);
         if (!lock->isLocked())
-            return RegistryIoFailed;
+            return win32::RegistryIoFailed;
     }
     if (const long error = refreshLocked())
         return error;
@@ -241,7 +238,7 @@ long SimRegistry::mutate(const Location &where, const std::function<long(Node *,
         m_batchDirty = true;
         return result;
     }
-    return writeLocked() ? result : RegistryIoFailed;
+    return writeLocked() ? result : win32::RegistryIoFailed;
 }
 
 void SimRegistry::beginBatch()

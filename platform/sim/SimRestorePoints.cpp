@@ -174,6 +174,8 @@ SimRestorePoints::Creation SimRestorePoints::create(const QString &description, 
             return Creation::SkippedRecent;
     }
     const int made = recordPoint(description, restorePointType, eventType, nowUtc);
+    if (made == 0)
+        return Creation::NotStored;
     if (sequence)
         *sequence = made;
     return Creation::Created;
@@ -187,20 +189,30 @@ int SimRestorePoints::addPoint(const QString &description, const QDateTime &crea
 int SimRestorePoints::recordPoint(const QString &description, int restorePointType, int eventType, const QDateTime &creationTime)
 {
     int sequence = 0;
-    m_file.update([&](QJsonObject &content) {
-        sequence = std::max(1, content.value(QStringLiteral("nextSequence")).toInt(1));
-        content.insert(QStringLiteral("nextSequence"), sequence + 1);
-        return true;
-    });
-    // The state is on disk before the point is listed, so a listed point can always be restored.
-    capture(sequence);
-    m_file.update([&](QJsonObject &content) {
+    if (!m_file.update([&](QJsonObject &content) {
+            sequence = std::max(1, content.value(QStringLiteral("nextSequence")).toInt(1));
+            content.insert(QStringLiteral("nextSequence"), sequence + 1);
+            return true;
+        })) {
+        return 0;
+    }
+    // The state is on disk before the point is listed, so a listed point can always be restored;
+    // a copy that could not be stored leaves no point.
+    if (!capture(sequence)) {
+        QDir(captureFolder(sequence)).removeRecursively();
+        return 0;
+    }
+    const bool listed = m_file.update([&](QJsonObject &content) {
         QJsonArray list = content.value(QStringLiteral("points")).toArray();
         list.append(toJson({sequence, description, creationTime.toUTC(), restorePointType, eventType}));
         content.insert(QStringLiteral("schemaVersion"), 1);
         content.insert(QStringLiteral("points"), list);
         return true;
     });
+    if (!listed) {
+        QDir(captureFolder(sequence)).removeRecursively();
+        return 0;
+    }
     return sequence;
 }
 
@@ -212,7 +224,8 @@ QString SimRestorePoints::captureFolder(int sequence) const
 bool SimRestorePoints::capture(int sequence)
 {
     const QString folder = captureFolder(sequence);
-    QDir().mkpath(folder);
+    if (!QDir().mkpath(folder))
+        return false;
     bool complete = true;
     for (const QString &name : capturedStateFiles()) {
         const QString source = m_root + QLatin1Char('/') + name;

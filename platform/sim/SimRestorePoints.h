@@ -45,6 +45,9 @@ public:
         ProtectionOff,
         // The list of points cannot be read: Windows makes none.
         Failed,
+        // The point's copy of the machine's state could not be stored (a full disk): Windows
+        // keeps no point it could not restore, and the cmdlet fails.
+        NotStored,
     };
 
     SimRestorePoints(const QString &root, Registry &registry, SimVolumes &volumes);

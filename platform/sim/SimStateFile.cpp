@@ -88,8 +88,20 @@ bool SimStateFile::writeBytes(const QString &path, const QByteArray &bytes, Stam
     // or the whole new one. Not synced to the disk: what the machine holds lives in memory on
     // Windows, and syncing would stall whichever thread of the program changed it.
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
-    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
+    if (!file.open())
         return false;
+    // Written through the handle, every byte checked: a buffered write that fails only when its
+    // buffer goes out at the close would put a short file in place, and on a full disk Windows
+    // refuses the change rather than keeping part of it.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(file.handle(), bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
         return false;
     file.setAutoRemove(false);

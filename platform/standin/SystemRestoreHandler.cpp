@@ -56,6 +56,8 @@ const QString kServiceDisabled = QStringLiteral(
     "The service cannot be started, either because it is disabled or because it has no enabled devices associated with it. "
     "(Exception from HRESULT: 0x80070422)");
 
+const QString kNoRoom = QStringLiteral("There is not enough space on the disk. (Exception from HRESULT: 0x80070070)");
+
 std::optional<platform::sim::Fault> restoreFault(ScriptRun &run, const char *op, const QString &target)
 {
     return run.machine.faults().take(QStringLiteral("systemrestore"), QLatin1String(op), target);
@@ -70,11 +72,17 @@ bool createPoint(ScriptRun &run, const QString &description, int type, int event
         return run.fail(name, QStringLiteral("Access is denied. This command must be run from an elevated session."));
     if (const auto fault = restoreFault(run, "create", description); fault && fault->error != 0)
         return cmdlet ? run.fail(name, QStringLiteral("System Restore failed with error %1.").arg(fault->error)) : true;
-    const SimRestorePoints::Creation made = run.machine.restorePoints().create(description, type, eventType, run.now());
-    if (made == SimRestorePoints::Creation::ProtectionOff)
+    switch (run.machine.restorePoints().create(description, type, eventType, run.now())) {
+    case SimRestorePoints::Creation::ProtectionOff:
         return cmdlet ? run.fail(name, kServiceDisabled) : true;
-    if (made == SimRestorePoints::Creation::Failed)
+    case SimRestorePoints::Creation::Failed:
         return cmdlet ? run.fail(name, QStringLiteral("System Restore failed with error %1.").arg(platform::win32::FileCorrupt)) : true;
+    case SimRestorePoints::Creation::NotStored:
+        return cmdlet ? run.fail(name, kNoRoom) : true;
+    case SimRestorePoints::Creation::Created:
+    case SimRestorePoints::Creation::SkippedRecent:
+        break;
+    }
     return true;
 }
 

@@ -261,6 +261,8 @@ StateFileWriter::Ticket StateFile::save(const QByteArray &bytes, Save kind, Stat
             if (!shared->saveFailureReported.exchange(true)) {
                 StateFileProblem problem{StateFileProblem::SaveFailed, path, QString(), outcome.error};
                 problem.diskFull = outcome.diskFull;
+                problem.readOnly = outcome.readOnly;
+                problem.denied = outcome.denied;
                 report(shared->reporter, problem);
             }
         } else {
@@ -283,6 +285,17 @@ void StateFile::saveFailedByOwner(const QString &detail, bool diskFull)
         return;
     StateFileProblem problem{StateFileProblem::SaveFailed, m_path, QString(), detail};
     problem.diskFull = diskFull;
+    report(problem);
+}
+
+void StateFile::saveFailedByOwner(const StateFileWriter::Outcome &outcome)
+{
+    if (m_shared->saveFailureReported.exchange(true))
+        return;
+    StateFileProblem problem{StateFileProblem::SaveFailed, m_path, QString(), outcome.error};
+    problem.diskFull = outcome.diskFull;
+    problem.readOnly = outcome.readOnly;
+    problem.denied = outcome.denied;
     report(problem);
 }
 

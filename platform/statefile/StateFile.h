@@ -54,6 +54,10 @@ struct StateFileProblem
     // A save failed for want of room on the disk that holds the file: nothing is damaged, and
     // freeing space mends it.
     bool diskFull = false;
+    // A save failed because the disk is read-only, or the folder may not be written by the
+    // program: nothing is damaged either.
+    bool readOnly = false;
+    bool denied = false;
 };
 
 // Told of each problem on the thread that met it (the snapshot store's changes run on workers).
@@ -140,7 +144,7 @@ public:
     // Reports a failed save made by the owner itself (a file it writes its own way); once, until
     // savedByOwner() tells that a save succeeded again.
     void saveFailedByOwner(const QString &detail, bool diskFull = false);
-    void saveFailedByOwner(const StateFileWriter::Outcome &outcome) { saveFailedByOwner(outcome.error, outcome.diskFull); }
+    void saveFailedByOwner(const StateFileWriter::Outcome &outcome);
     void savedByOwner();
 
     // A damaged file is copied aside and stays in place, for a file that others (the simulated

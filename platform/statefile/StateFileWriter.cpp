@@ -79,6 +79,8 @@ bool failed(StateFileWriter::Outcome *outcome, const QString &what, int systemEr
         outcome->ok = false;
         outcome->error = what;
         outcome->diskFull = StateFileWriter::isDiskFullError(systemError);
+        outcome->readOnly = StateFileWriter::isReadOnlyError(systemError);
+        outcome->denied = StateFileWriter::isDeniedError(systemError);
     }
     return false;
 }
@@ -391,6 +393,24 @@ bool StateFileWriter::isDiskFullError(int systemError)
     return systemError == ERROR_DISK_FULL || systemError == ERROR_HANDLE_DISK_FULL || systemError == ERROR_DISK_QUOTA_EXCEEDED;
 #else
     return systemError == ENOSPC || systemError == EDQUOT;
+#endif
+}
+
+bool StateFileWriter::isReadOnlyError(int systemError)
+{
+#if defined(Q_OS_WIN)
+    return systemError == ERROR_WRITE_PROTECT;
+#else
+    return systemError == EROFS;
+#endif
+}
+
+bool StateFileWriter::isDeniedError(int systemError)
+{
+#if defined(Q_OS_WIN)
+    return systemError == ERROR_ACCESS_DENIED;
+#else
+    return systemError == EACCES || systemError == EPERM;
 #endif
 }
 

@@ -32,6 +32,11 @@ public:
         // It failed for want of room: the disk, or the user's quota on it, is full. Freeing space
         // mends it, which the user is told.
         bool diskFull = false;
+        // It failed because the folder may not be written: its disk is read-only (readOnly), or
+        // the folder's permissions do not let this program write there (denied). Neither is
+        // damage, and freeing space does not mend it.
+        bool readOnly = false;
+        bool denied = false;
         // A replacement failed after its new content was begun beside the file: in writing it
         // or in putting it in place, not in making room for it.
         bool begun = false;
@@ -94,6 +99,10 @@ public:
     static bool syncFile(QFileDevice &file, Outcome *outcome = nullptr);
     // Whether a system error code says the disk, or the user's quota on it, is full.
     static bool isDiskFullError(int systemError);
+    // Whether a system error code says the disk is read-only, or the folder's permissions do not
+    // let the program write there.
+    static bool isReadOnlyError(int systemError);
+    static bool isDeniedError(int systemError);
 
     StateFileWriter(const StateFileWriter &) = delete;
     StateFileWriter &operator=(const StateFileWriter &) = delete;

@@ -21,8 +21,8 @@ QString testTempPath()
 
 } // namespace
 
-TestMachine::TestMachine(const platform::sim::SimMachine::Options &options, Reach reach)
-    : m_dir(testTempPath() + QStringLiteral("/pacefire-machine-XXXXXX"))
+TestMachine::TestMachine(const platform::sim::SimMachine::Options &options, Reach reach, const QString &parentFolder)
+    : m_dir((parentFolder.isEmpty() ? testTempPath() : parentFolder) + QStringLiteral("/pacefire-machine-XXXXXX"))
     , m_root(m_dir.path())
 {
     if (!m_dir.isValid())

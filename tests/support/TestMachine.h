@@ -15,7 +15,10 @@ public:
     // symbolic link (as a home folder that is one).
     enum class Reach { Direct, ThroughLink };
 
-    explicit TestMachine(const platform::sim::SimMachine::Options &options = {}, Reach reach = Reach::Direct);
+    // parentFolder: where the machine's folder is made (a disk of the test's own); the test's
+    // temporary folder when empty.
+    explicit TestMachine(const platform::sim::SimMachine::Options &options = {}, Reach reach = Reach::Direct,
+                         const QString &parentFolder = QString());
     ~TestMachine();
 
     bool isValid() const { return m_machine != nullptr; }

@@ -26,7 +26,7 @@ int main(int argc, char **argv)
         if (argument.startsWith(QLatin1String("--description=")))
             description = argument.mid(14);
     }
-    const bool made = runHardRestorePointJob(escapePowerShellSingleQuoted(description), true);
+    const bool made = runHardRestorePointJob(escapePowerShellSingleQuoted(description), true).ok;
     std::printf("done %d\n", made ? 1 : 0);
     return 0;
 }
