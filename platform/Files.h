@@ -46,6 +46,7 @@ enum class FileRemoval {
     InUse, // another process holds it (sharing or lock violation)
     Denied,
     NotPlainFile, // opened as itself, it turned out to be a folder, a link or a device
+    NoRoom, // its disk has no room for what the deletion must write (ERROR_DISK_FULL)
     Failed,
 };
 

@@ -670,6 +670,7 @@ var rows = [
     ["clean.note.noRecycleBin", "Kosz jest wyłączony – pliki zostały", "the Recycle Bin is turned off – files stay"],
     ["clean.note.unsupported", "niedostępne w tym systemie", "not available on this system"],
     ["clean.note.failed", "nie powiodło się", "did not complete"],
+    ["clean.note.diskFull", "dysk jest pełny – pliki pozostały na miejscu: %1", "the disk is full – files left where they were: %1"],
     ["clean.note.links", "pominięto dowiązania: %1", "links skipped: %1"],
     ["clean.note.denied", "bez dostępu: %1", "no access: %1"],
     ["clean.note.locked", "pliki w użyciu: %1", "files in use: %1"],

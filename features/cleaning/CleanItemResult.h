@@ -13,6 +13,8 @@ struct CleanItemResult
     qint32 tooBigForBin = 0; // files larger than the Recycle Bin's space left
     qint32 adminPart = 0; // locations that need administrator rights
     qint32 browserOpen = 0; // locations skipped because their browser runs
+    qint32 noRoom = 0; // files not deleted or not moved to the Recycle Bin for want of room on their disk
+    QString fullFolder; // the folder of the first of those (a local path)
     QString skipKind; // why the whole item was skipped ("rootLink", "noRecycleBin")
     QString detail; // a note shown with the item
     bool failed = false;

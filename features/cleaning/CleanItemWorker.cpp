@@ -73,6 +73,9 @@ CleanItemResult cleanLocations(const QString &name, const CleanCatalogueEntry &e
         result.locked += walk.locked;
         result.denied += walk.denied;
         result.links += walk.links + walk.rootLinks;
+        if (walk.noRoom != 0 && result.noRoom == 0)
+            result.fullFolder = location.path;
+        result.noRoom += walk.noRoom;
         ++processed;
         if (walk.rootLinks != 0)
             ++linkRoots;
@@ -148,6 +151,11 @@ CleanItemResult recycleOldDownloads(const CleanRunContext &context)
             break;
         case RecycleMove::Stayed:
             ++result.locked;
+            break;
+        case RecycleMove::NoRoom:
+            // Not in use, and not moved: the disk could not take the bin's record of it.
+            if (result.noRoom++ == 0)
+                result.fullFolder = QFileInfo(file.path).path();
             break;
         case RecycleMove::Deleted:
             // Its space is free, but the user cannot take it back: said in the item's note.

@@ -86,7 +86,7 @@ bool CleanRunDriver::requestClean(const QStringList &names, bool scheduled)
     }
     if (accepted.isEmpty()) {
         if (!scheduled)
-            emit notificationReady(QStringLiteral("clean_nothing_selected"), QStringLiteral("warning"));
+            emit notificationReady(QStringLiteral("clean_nothing_selected"), QStringLiteral("warning"), {});
         return false;
     }
     // The Downloads folder goes last: it is the only item that asks the user first, and the one
@@ -259,11 +259,12 @@ void CleanRunDriver::finishCleaning(bool cancelled)
     totals.shaderResetSuggested = ask(m_host.shaderResetSuggested);
     totals.english = ask(m_host.english);
     totals.formatSize = m_host.formatSize;
+    totals.shownFolder = m_host.shownFolder;
     const CleanRunSummary summary = summarizeCleanRun(totals);
     if (summary.startFeedbackPrompt)
         call(m_host.startFeedbackPrompt);
     if (summary.dismissShaderSuggestion)
         call(m_host.dismissShaderResetSuggestion);
-    emit notificationReady(summary.message, summary.type);
+    emit notificationReady(summary.message, summary.type, summary.fullFolders);
     call(m_host.requestSizeScan);
 }

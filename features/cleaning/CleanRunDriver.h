@@ -33,6 +33,7 @@ struct CleanRunHost
     // The end of a run.
     std::function<bool()> english; // the summary in English, else Polish
     std::function<QString(double mb)> formatSize;
+    std::function<QString(const QString &localFolder)> shownFolder; // the folder as the user knows it
     std::function<bool()> shaderResetSuggested;
     std::function<void()> dismissShaderResetSuggestion;
     std::function<void()> startFeedbackPrompt;
@@ -87,7 +88,8 @@ signals:
     void cleanStep(int index, bool done);
     void confirmCleanDownloadsRequested(const QVariantList &items, const QVariantList &checked);
     // "clean_nothing_selected" or the run's summary sentence; type "warning" or "success".
-    void notificationReady(const QString &message, const QString &type);
+    // fullFolders: the local folders whose full disk the summary tells.
+    void notificationReady(const QString &message, const QString &type, const QStringList &fullFolders);
 
 private:
     // Tests put the run in a state without the work behind it.

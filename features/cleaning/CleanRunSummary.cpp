@@ -49,6 +49,12 @@ QVariantList cleanNotesOf(const QString &name, const CleanItemResult &result)
         notes.append(note(name, result.skipKind, 1));
     if (result.failed)
         notes.append(note(name, QStringLiteral("failed"), 1));
+    if (result.noRoom != 0) {
+        // Not in use and not refused: the disk had no room for what the cleaning writes.
+        QVariantMap full = note(name, QStringLiteral("diskFull"), result.noRoom);
+        full.insert(QStringLiteral("folder"), result.fullFolder);
+        notes.append(full);
+    }
     const std::pair<const char *, qint32> counts[] = {
         {"adminPart", result.adminPart}, {"browserOpen", result.browserOpen}, {"links", result.links},
         {"denied", result.denied},       {"locked", result.locked},           {"tooBigForBin", result.tooBigForBin},
@@ -76,6 +82,8 @@ QString cleanAuditMessage(const CleanItemResult &result)
         parts.append(QStringLiteral("admin parts %1").arg(result.adminPart));
     if (result.browserOpen != 0)
         parts.append(QStringLiteral("open browsers %1").arg(result.browserOpen));
+    if (result.noRoom != 0)
+        parts.append(QStringLiteral("no room on the disk of %1 for %2").arg(result.fullFolder).arg(result.noRoom));
     if (result.cancelled)
         parts.append(QStringLiteral("cancelled"));
     if (!result.detail.isEmpty())
@@ -105,8 +113,18 @@ CleanRunSummary summarizeCleanRun(const CleanRunTotals &totals)
             blockedNames.insert(n.value(QStringLiteral("name")).toString());
     }
 
+    // The folders whose disk had no room, each once, in the order the items met them.
+    QStringList fullFolders;
+    for (const QVariant &entry : totals.notes) {
+        const QVariantMap n = entry.toMap();
+        const QString folder = n.value(QStringLiteral("folder")).toString();
+        if (n.value(QStringLiteral("kind")).toString() == QLatin1String("diskFull") && !fullFolders.contains(folder))
+            fullFolders.append(folder);
+    }
+    summary.fullFolders = fullFolders;
+
     if (!totals.cancelled) {
-        summary.startFeedbackPrompt = !totals.scheduled && notesByKind.value(QStringLiteral("failed")) == 0
+        summary.startFeedbackPrompt = !totals.scheduled && notesByKind.value(QStringLiteral("failed")) == 0 && fullFolders.isEmpty()
                                       && (totals.cleanedMb > 0 || totals.trashedMb > 0);
         if (totals.shaderResetSuggested) {
             for (const QString &name : totals.queue) {
@@ -159,6 +177,21 @@ CleanRunSummary summarizeCleanRun(const CleanRunTotals &totals)
     }
     if (totalByKind.value(QStringLiteral("adminPart")) != 0)
         message += text(" Część pozycji wymaga uprawnień administratora.", " Some parts need administrator rights.");
+    // A full disk is told once for the run, with the files it kept in place over all items.
+    for (const QString &folder : std::as_const(fullFolders)) {
+        int kept = 0;
+        for (const QVariant &entry : totals.notes) {
+            const QVariantMap n = entry.toMap();
+            if (n.value(QStringLiteral("kind")).toString() == QLatin1String("diskFull") && n.value(QStringLiteral("folder")).toString() == folder)
+                kept += n.value(QStringLiteral("count")).toInt();
+        }
+        const QString shown = totals.shownFolder ? totals.shownFolder(folder) : folder;
+        message += text(" Dysk z folderem %1 jest pełny – pliki pozostały na miejscu: %2. Zwolnij miejsce na dysku i wyczyść ponownie.",
+                        " The disk holding %1 is full – files left where they were: %2. Free some space on the disk and clean again.")
+                       .arg(shown)
+                       .arg(kept);
+        warning = true;
+    }
 
     summary.message = message;
     summary.type = warning ? QStringLiteral("warning") : QStringLiteral("success");

@@ -7,6 +7,7 @@
 #include "features/core/AppContext.h"
 #include "features/core/Backend.h"
 #include "features/core/BusyRegistry.h"
+#include "features/core/UnsavedRecordText.h"
 #include "platform/statefile/SettingsFile.h"
 
 #include <QFutureWatcher>
@@ -31,7 +32,11 @@ CleaningController::CleaningController(AppContext &context, std::function<void()
     connect(m_run, &CleanRunDriver::currentCleaningItemChanged, facade, &Backend::currentCleaningItemChanged);
     connect(m_run, &CleanRunDriver::cleanStep, facade, &Backend::cleanStep);
     connect(m_run, &CleanRunDriver::confirmCleanDownloadsRequested, facade, &Backend::confirmCleanDownloadsRequested);
-    connect(m_run, &CleanRunDriver::notificationReady, this, [this](const QString &message, const QString &type) {
+    connect(m_run, &CleanRunDriver::notificationReady, this, [this](const QString &message, const QString &type, const QStringList &fullFolders) {
+        // The summary tells a full disk for the whole run: what the files written meanwhile met
+        // on that disk is not told again.
+        for (const QString &folder : fullFolders)
+            m_context.claimCause(UnsavedRecordText::causeKey(UnsavedRecordText::Cause::DiskFull, folder));
         // The message is a code or a sentence already in the user's language: both texts alike.
         m_context.notifyUser(message, message, type);
     });
@@ -68,6 +73,7 @@ CleanRunHost CleaningController::runHost(std::function<void()> startFeedbackProm
     host.trackEvent = [this](const QString &event, const QString &item) { m_context.trackEvent(event, item); };
     host.english = [&facade] { return facade.appLanguage() == QLatin1String("en"); };
     host.formatSize = [&facade](double mb) { return facade.formatSize(mb); };
+    host.shownFolder = [](const QString &folder) { return UnsavedRecordText::shownFolder(folder); };
     host.shaderResetSuggested = [this] { return m_shader.suggested(); };
     host.dismissShaderResetSuggestion = [this] { dismissShaderResetSuggestion(); };
     host.startFeedbackPrompt = std::move(startFeedbackPrompt);

@@ -267,6 +267,8 @@ private:
             return DeleteOutcome::AccessDenied;
         case platform::FileRemoval::NotPlainFile:
             return DeleteOutcome::Unsafe;
+        case platform::FileRemoval::NoRoom:
+            return DeleteOutcome::NoRoom;
         case platform::FileRemoval::Failed:
             break;
         }
@@ -290,6 +292,9 @@ private:
             break;
         case DeleteOutcome::Unsafe:
             ++m_result.links;
+            break;
+        case DeleteOutcome::NoRoom:
+            ++m_result.noRoom;
             break;
         case DeleteOutcome::Failed:
             break;

@@ -32,11 +32,12 @@ struct DeleteTreeResult
     int denied = 0; // access denied to a file or a listing, and roots counted in rootDenied
     int rootLinks = 0; // roots that are, or lie behind, a link
     int rootDenied = 0; // roots that cannot be read or opened, or whose own listing is denied
+    int noRoom = 0; // files whose deletion failed for want of room on their disk
     bool cancelled = false;
 };
 
 // What became of one file in delete mode.
-enum class DeleteOutcome { Deleted, Gone, InUse, AccessDenied, Unsafe, Failed };
+enum class DeleteOutcome { Deleted, Gone, InUse, AccessDenied, Unsafe, NoRoom, Failed };
 
 // Walks each root (a folder or a single file) and measures (deleteFiles false: nothing is opened
 // or changed) or deletes the files that pass the filters. It never follows a link, never

@@ -10,7 +10,8 @@ RecycleMove moveItemToRecycleBin(const QString &path, QString *placeInBin)
     QString place;
     // A shell that answers success without a place has not kept the item where the user can
     // take it back.
-    if (platform::shell().moveToRecycleBin(path, &place) == platform::win32::Success && !place.isEmpty()) {
+    const long moved = platform::shell().moveToRecycleBin(path, &place);
+    if (moved == platform::win32::Success && !place.isEmpty()) {
         if (placeInBin)
             *placeInBin = place;
         return RecycleMove::Recycled;
@@ -19,7 +20,11 @@ RecycleMove moveItemToRecycleBin(const QString &path, QString *placeInBin)
     // freed.
     quint32 attributes = 0;
     const long error = platform::files().attributes(path, &attributes);
-    return error == platform::win32::FileNotFound || error == platform::win32::PathNotFound ? RecycleMove::Deleted : RecycleMove::Stayed;
+    if (error == platform::win32::FileNotFound || error == platform::win32::PathNotFound)
+        return RecycleMove::Deleted;
+    const bool noRoom = moved == platform::win32::DiskFull || moved == platform::win32::HandleDiskFull
+        || moved == platform::win32::DiskQuotaExceeded;
+    return noRoom ? RecycleMove::NoRoom : RecycleMove::Stayed;
 }
 
 bool sendToRecycleBin(const QString &path, QString *placeInBin)

@@ -6,6 +6,7 @@
 enum class RecycleMove {
     Recycled, // it is inside the Recycle Bin, where the user can take it back
     Stayed, // it is still in its place (a shell that failed part way may have removed some of it)
+    NoRoom, // it is still in its place: its disk has no room for the bin's record of it
     Deleted, // the shell removed it without keeping it in the bin: it is gone for good
 };
 

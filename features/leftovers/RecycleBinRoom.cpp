@@ -146,6 +146,7 @@ SteamLeftovers::Recycle moveToRecycleBin(const QString &path, qint64 bytes)
         // Gone without reaching the bin: its space is freed, and nothing the user can restore.
         return SteamLeftovers::Recycle::DeletedNotRecycled;
     case RecycleMove::Stayed:
+    case RecycleMove::NoRoom:
         break;
     }
     return SteamLeftovers::Recycle::RecycleFailed;

@@ -225,6 +225,9 @@ public:
                 case win32::SharingViolation:
                 case win32::LockViolation:
                     return FileRemoval::InUse;
+                case win32::DiskFull:
+                case win32::HandleDiskFull:
+                    return FileRemoval::NoRoom;
                 default:
                     return FileRemoval::Failed;
                 }
@@ -258,6 +261,9 @@ private:
             return FileRemoval::InUse;
         case EISDIR:
             return FileRemoval::NotPlainFile;
+        case ENOSPC:
+        case EDQUOT:
+            return FileRemoval::NoRoom;
         default:
             return FileRemoval::Failed;
         }

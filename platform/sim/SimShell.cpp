@@ -61,6 +61,15 @@ long SimShell::runElevated(const QString &program, const QStringList &arguments)
 
 namespace platform::sim {
 
+namespace {
+
+bool noRoom(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
+}
+
+} // namespace
+
 long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
 {
     const QString item = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
@@ -108,16 +117,25 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
         if (record >= 0)
             landed = filesFolder + name;
         else if (errno != EEXIST)
-            return win32::AccessDenied;
+            return noRoom(errno) ? win32::DiskFull : win32::AccessDenied;
     }
     // The specification keeps the original place as its bytes, percent-encoded.
     const QByteArray content = "[Trash Info]\nPath=" + itemBytes.toPercentEncoding("/") + "\nDeletionDate="
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() + "\n";
     const bool recorded = ::write(record, content.constData(), size_t(content.size())) == ssize_t(content.size());
+    const int recordError = recorded ? 0 : errno;
     ::close(record);
-    if (!recorded || ::rename(itemBytes.constData(), encodeHostName(landed).constData()) != 0) {
+    if (!recorded) {
         ::unlink(recordBytes.constData());
-        return !recorded ? win32::AccessDenied : ::access(itemBytes.constData(), W_OK) == 0 ? win32::SharingViolation : win32::AccessDenied;
+        // The shell keeps no item in the bin without its record: on a full disk the item stays.
+        return noRoom(recordError) ? win32::DiskFull : win32::AccessDenied;
+    }
+    if (::rename(itemBytes.constData(), encodeHostName(landed).constData()) != 0) {
+        const int moveError = errno;
+        ::unlink(recordBytes.constData());
+        if (noRoom(moveError))
+            return win32::DiskFull;
+        return ::access(itemBytes.constData(), W_OK) == 0 ? win32::SharingViolation : win32::AccessDenied;
     }
     if (placeInBin)
         *placeInBin = QDir::cleanPath(landed);

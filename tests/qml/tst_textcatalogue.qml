@@ -9,7 +9,7 @@ import "qrc:/qt/qml/Pacefire/catalogue.js" as Catalogue
 TestCase {
     name: "TextCatalogue"
 
-    readonly property int expectedKeyCount: 1150
+    readonly property int expectedKeyCount: 1151
 
     Translations {
         id: translations
@@ -146,7 +146,7 @@ TestCase {
               suffixes: ["", "D"] },
             { tag: "cleaning notes", prefix: "clean.note.",
               codes: ["appOpen", "browserOpen", "gameRunning", "admin", "adminPart", "rootLink", "noRecycleBin",
-                      "unsupported", "failed", "links", "denied", "locked", "tooBigForBin"] },
+                      "unsupported", "failed", "diskFull", "links", "denied", "locked", "tooBigForBin"] },
             { tag: "cleaning categories", prefix: "clean.cat",
               codes: ["All", "Basic", "System", "Browsers", "Gaming", "Apps", "Danger"] },
             { tag: "Disk Cleanup handlers", prefix: "wcl.h.",

@@ -206,7 +206,7 @@ void TestCleanRunDriver::nothingSelected()
     driver.cleanSystemChecked(items, checked);
     QVERIFY(!driver.cleanWorking() && !driver.cleanPending());
     QCOMPARE(notifications.size(), 1);
-    QCOMPARE(notifications.at(0), QVariantList({QStringLiteral("clean_nothing_selected"), QStringLiteral("warning")}));
+    QCOMPARE(notifications.at(0).mid(0, 2), QVariantList({QStringLiteral("clean_nothing_selected"), QStringLiteral("warning")}));
 
     // The scheduler, given the same checked names, is refused in silence.
     QStringList names;
@@ -340,7 +340,7 @@ void TestCleanRunDriver::cancelBetweenItems()
     QVERIFY(!driver.cleanWorking() && !driver.cleanCancelling());
     driver.cancelCleaning();
     QCOMPARE(notifications.size(), 1);
-    QCOMPARE(notifications.at(0), QVariantList({QStringLiteral("Cleaning stopped – 0 MB freed."), QStringLiteral("warning")}));
+    QCOMPARE(notifications.at(0).mid(0, 2), QVariantList({QStringLiteral("Cleaning stopped – 0 MB freed."), QStringLiteral("warning")}));
     QCOMPARE(host.events, QStringList({"cleaning_started:", "cleaning_cancelled:"}));
     QCOMPARE(host.feedbackPrompts, 0);
     // No item starts afterwards, whatever the step timer had pending.

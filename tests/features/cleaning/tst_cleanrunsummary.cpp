@@ -25,6 +25,14 @@ QVariantMap note(const char *name, const char *kind, int count = 1)
 }
 
 // As the application formats sizes: whole megabytes, gigabytes with one decimal from 1024 MB.
+// A full disk's note, of the folder whose disk it is.
+QVariantMap fullNote(const char *name, int count, const char *folder)
+{
+    QVariantMap n = note(name, "diskFull", count);
+    n.insert("folder", QLatin1String(folder));
+    return n;
+}
+
 QString formatSize(double mb)
 {
     return mb >= 1024 ? QString::number(mb / 1024, 'f', 1) + " GB" : QString::number(mb, 'f', 0) + " MB";
@@ -43,6 +51,8 @@ void TestCleanRunSummary::notesInOrder()
     r.links = 4;
     r.browserOpen = 5;
     r.adminPart = 6;
+    r.noRoom = 7;
+    r.fullFolder = "D/Cache";
     const QVariantList notes = cleanNotesOf("Cache Chrome", r);
     QStringList kinds;
     QList<int> counts;
@@ -51,8 +61,9 @@ void TestCleanRunSummary::notesInOrder()
         kinds.append(n.toMap().value("kind").toString());
         counts.append(n.toMap().value("count").toInt());
     }
-    QCOMPARE(kinds, (QStringList{"appOpen", "failed", "adminPart", "browserOpen", "links", "denied", "locked", "tooBigForBin"}));
-    QCOMPARE(counts, (QList<int>{1, 1, 6, 5, 4, 3, 2, 1}));
+    QCOMPARE(kinds, (QStringList{"appOpen", "failed", "diskFull", "adminPart", "browserOpen", "links", "denied", "locked", "tooBigForBin"}));
+    QCOMPARE(counts, (QList<int>{1, 1, 7, 6, 5, 4, 3, 2, 1}));
+    QCOMPARE(notes.at(2).toMap().value("folder").toString(), QStringLiteral("D/Cache"));
     QCOMPARE(cleanNotesOf("Kosz", CleanItemResult()), QVariantList());
 }
 
@@ -107,6 +118,18 @@ void TestCleanRunSummary::sentence_data()
                                    << "warning";
     QTest::newRow("an unknown kind shows nowhere") << false << true << 10.0 << 0.0 << QVariantList{note("a", "strange", 9)}
                                                    << "Cleaning complete – 10 MB freed." << "success";
+    // A full disk is told once for the run, with the files it kept over every item, and is no
+    // success; files kept by it are not in use.
+    QTest::newRow("a full disk")
+        << false << true << 0.0 << 0.0 << QVariantList{fullNote("Folder Pobrane", 3, "D/Downloads"), fullNote("Pliki tymczasowe", 2, "D/Downloads")}
+        << "Cleaning complete – 0 MB freed. The disk holding D/Downloads is full – files left where they were: 5. Free some space on the "
+           "disk and clean again."
+        << "warning";
+    QTest::newRow("a full disk, Polish")
+        << false << false << 0.0 << 0.0 << QVariantList{fullNote("Folder Pobrane", 3, "D/Downloads")}
+        << "Czyszczenie zakończone – zwolniono 0 MB. Dysk z folderem D/Downloads jest pełny – pliki pozostały na miejscu: 3. Zwolnij "
+           "miejsce na dysku i wyczyść ponownie."
+        << "warning";
     QTest::newRow("everything, Polish")
         << false << false << 2048.0 << 12.0
         << QVariantList{note("a", "failed"), note("b", "gameRunning"), note("c", "unsupported"), note("d", "rootLink"),
@@ -162,6 +185,8 @@ void TestCleanRunSummary::followUps_data()
                                           << QVariantList{note("Shader Cache DirectX", "locked", 2)} << true << true;
     QTest::newRow("shader cache held by a game") << false << false << 10.0 << 0.0 << shader
                                                  << QVariantList{note("Shader Cache DirectX", "gameRunning")} << true << false;
+    QTest::newRow("a full disk") << false << false << 10.0 << 0.0 << QStringList{"Folder Pobrane"}
+                                 << QVariantList{fullNote("Folder Pobrane", 1, "D/Downloads")} << false << false;
     QTest::newRow("a name the catalogue lacks") << false << false << 10.0 << 0.0 << QStringList{"Shader Cache"} << QVariantList()
                                                 << true << false;
 }

@@ -67,7 +67,8 @@ QString counters(const DeleteTreeResult &r)
         .arg(r.denied)
         .arg(r.rootLinks)
         .arg(r.rootDenied)
-        .arg(r.cancelled ? QStringLiteral("true") : QStringLiteral("false"));
+        .arg(r.cancelled ? QStringLiteral("true") : QStringLiteral("false"))
+        + (r.noRoom != 0 ? QStringLiteral(" noRoom=%1").arg(r.noRoom) : QString());
 }
 
 } // namespace
@@ -195,6 +196,10 @@ void TestDeleteTree::walks_data()
                                     << "bytes=10 files=1 failed=0 links=0 locked=0 denied=0 rootLinks=0 rootDenied=0 cancelled=false" << 0;
     QTest::newRow("in use and denied") << QStringLiteral("faults") << all << true << QStringList() << true
                                        << "bytes=10 files=1 failed=3 links=0 locked=1 denied=2 rootLinks=0 rootDenied=0 cancelled=false" << 3;
+    // A deletion the disk had no room for is neither in use nor denied.
+    QTest::newRow("no room on the disk") << QStringLiteral("noRoom") << all << true << QStringList() << true
+                                         << "bytes=20 files=2 failed=1 links=0 locked=0 denied=0 rootLinks=0 rootDenied=0 cancelled=false noRoom=1"
+                                         << 1;
     QTest::newRow("measuring ignores in use and denied files") << QStringLiteral("faults") << all << false << QStringList() << true
                                                                << "bytes=30 files=3 failed=1 links=0 locked=0 denied=1 rootLinks=0 rootDenied=0 cancelled=false" << 4;
     QTest::newRow("root that cannot be opened") << QStringLiteral("rootDenied") << all << true << QStringList() << true
@@ -222,7 +227,7 @@ void TestDeleteTree::walks()
         f.error = error;
         m_machine->sim().faults().add(f);
     };
-    if (layout == QLatin1String("tree") || layout == QLatin1String("faults")) {
+    if (layout == QLatin1String("tree") || layout == QLatin1String("faults") || layout == QLatin1String("noRoom")) {
         writeFile(t + QStringLiteral("/top.txt"));
         writeFile(t + QStringLiteral("/a/one.bin"));
         writeFile(t + QStringLiteral("/a/b/two.dat"));
@@ -232,6 +237,8 @@ void TestDeleteTree::walks()
         fault(QStringLiteral("delete"), t + QStringLiteral("/top.txt"), 32);
         fault(QStringLiteral("delete"), t + QStringLiteral("/a/one.bin"), 5);
         fault(QStringLiteral("list"), t + QStringLiteral("/c"), 5);
+    } else if (layout == QLatin1String("noRoom")) {
+        fault(QStringLiteral("delete"), t + QStringLiteral("/top.txt"), 112);
     } else if (layout == QLatin1String("patterns")) {
         writeFile(t + QStringLiteral("/A.TMP"));
         writeFile(t + QStringLiteral("/sub/b.tmp"));
