@@ -1,5 +1,8 @@
 #include "platform/Registry.h"
 
+#include "platform/Volumes.h"
+#include "platform/Win32Error.h"
+
 #include <QtEndian>
 
 namespace platform {
@@ -159,6 +162,18 @@ bool hiveFromName(const QString &name, RegHive *hive)
         }
     }
     return false;
+}
+
+QString registryDriveWithoutRoom()
+{
+    const QString root = systemVolumeRoot();
+    const qint64 free = freeBytesOf(root);
+    return free >= 0 && free < kRegistryRoomBytes ? root : QString();
+}
+
+bool isRegistryRoomError(long error)
+{
+    return error == win32::RegistryIoFailed || error == win32::DiskFull || error == win32::HandleDiskFull;
 }
 
 } // namespace platform

@@ -108,6 +108,16 @@ public:
                             RegView view = RegView::Native) = 0;
 };
 
+// Windows keeps its registry on the system drive and writes a changed hive back there. A write
+// that fails with ERROR_REGISTRY_IO_FAILED (or a disk-full code) while that drive has less than
+// this much room failed for want of room, which is what the user is told, not a refusal.
+constexpr qint64 kRegistryRoomBytes = 16LL * 1024 * 1024;
+// The system drive's root ("C:\") when it has less room than kRegistryRoomBytes; empty when it
+// has more, or its room cannot be read.
+QString registryDriveWithoutRoom();
+// Whether a registry call's error is one a hive without room gives.
+bool isRegistryRoomError(long error);
+
 // "HKEY_LOCAL_MACHINE" style names, as messages and exports show them.
 QString hiveName(RegHive hive);
 // Accepts the long and the short names ("HKLM", "HKEY_CURRENT_USER"…), letter case ignored.

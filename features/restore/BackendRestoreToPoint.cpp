@@ -3,6 +3,7 @@
 
 #include "features/core/Backend.h"
 
+#include "features/core/UnsavedRecordText.h"
 #include "features/optimization/AdvancedSteps.h"
 #include "features/restore/RestoreJobResult.h"
 #include "features/restore/RestoreToPointJobs.h"
@@ -99,6 +100,35 @@ void Backend::finishSoftRestore(const QString &path)
 
     if (result.ok) {
         announceRestoreJob(true, QStringLiteral("soft_restore_applied"));
+    } else if (!result.noRoomDrive.isEmpty()) {
+        // The cause of every failure at once: told once, with both counts.
+        emit restorePointFinished(false);
+        m_lastNotification = QStringLiteral("restore_failed");
+        const QString drive = result.noRoomDrive;
+        const QString cause = UnsavedRecordText::causeKey(UnsavedRecordText::Cause::DiskFull, drive);
+        if (result.applied > 0) {
+            notifyCause(cause,
+                        QStringLiteral("Przywrócono %1 ustawień, %2 nie udało się przywrócić: dysk %3 jest pełny, więc Windows nie mógł ich "
+                                       "zapisać. Zwolnij miejsce na dysku i przywróć punkt ponownie.")
+                            .arg(result.applied)
+                            .arg(result.failed)
+                            .arg(drive),
+                        QStringLiteral("%1 settings restored, %2 could not be restored: the disk %3 is full, so Windows could not save "
+                                       "them. Free some space on the disk and restore the point again.")
+                            .arg(result.applied)
+                            .arg(result.failed)
+                            .arg(drive),
+                        QStringLiteral("warning"));
+        } else {
+            notifyCause(cause,
+                        QStringLiteral("Nie przywrócono żadnego ustawienia: dysk %1 jest pełny, więc Windows nie mógł ich zapisać. Zwolnij "
+                                       "miejsce na dysku i spróbuj ponownie.")
+                            .arg(drive),
+                        QStringLiteral("No setting was restored: the disk %1 is full, so Windows could not save them. Free some space on "
+                                       "the disk and try again.")
+                            .arg(drive),
+                        QStringLiteral("error"));
+        }
     } else if (result.applied > 0) {
         emit restorePointFinished(false);
         notifyUser(QStringLiteral("Przywrócono %1 ustawień, %2 nie udało się przywrócić.").arg(result.applied).arg(result.failed),

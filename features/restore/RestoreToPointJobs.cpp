@@ -6,6 +6,7 @@
 #include "playbook/PlaybookEngine.h"
 #include "playbook/SoftRestore.h"
 #include "playbook/SoftRestoreAction.h"
+#include "platform/Registry.h"
 #include "platform/statefile/StateFile.h"
 
 #include <QJsonArray>
@@ -58,6 +59,10 @@ RestoreJobResult runSoftRestoreJob(PlaybookEngine &engine, const QString &path, 
         }
         result.ok = failures.isEmpty();
         result.message = failures.value(0);
+        // Windows writes what is put back into its registry on the system drive: with no room
+        // left there, that is why the settings did not go back.
+        if (!result.ok)
+            result.noRoomDrive = platform::registryDriveWithoutRoom();
         result.applied = applied;
         result.failed = qint32(failures.size());
         // What is back where it was before the changes has nothing left to undo.

@@ -46,6 +46,12 @@ const QHash<QString, Texts> &statusTable()
           "dysku i spróbuj ponownie.",
           "Nothing was changed: the disk holding %1 is full, so Pacefire could not save the backup of the setting. Free some space "
           "on the disk and try again."}},
+        // The detail is the system drive, whose registry had no room for the change.
+        {QStringLiteral("registryFull"),
+         {"Windows nie zapisał ustawienia: dysk %1 jest pełny, więc w rejestrze nie ma miejsca na zmianę. Zwolnij miejsce na dysku "
+          "i spróbuj ponownie.",
+          "Windows could not save the setting: the disk %1 is full, so its registry has no room for the change. Free some space on "
+          "the disk and try again."}},
         {QStringLiteral("display.diskFull"),
          {"Nic nie zmieniono: dysk z folderem %1 jest pełny, więc Pacefire nie mógł zapisać kopii ustawienia ekranu. Zwolnij miejsce "
           "na dysku i spróbuj ponownie.",

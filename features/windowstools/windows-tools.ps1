@@ -166,14 +166,32 @@ function ConvertTo-Kind($Data, [string]$Kind) {
     }
 }
 
-function Set-RegValue([string]$Path, [string]$Name, $Data, [string]$Kind) {
-    $key = [Microsoft.Win32.Registry]::CurrentUser.CreateSubKey((Get-SubKey $Path))
-    try { $key.SetValue($Name, (ConvertTo-Kind $Data $Kind), [Microsoft.Win32.RegistryValueKind]$Kind) } finally { $key.Close() }
-}
-
 # The HRESULTs of a disk without room: ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL and
 # ERROR_DISK_QUOTA_EXCEEDED.
 $DiskFullResults = @(-2147024784, -2147024857, -2147023601)
+# A hive that could not be written (ERROR_REGISTRY_IO_FAILED), and the room below which the
+# system drive, where Windows keeps the registry, counts as full (16 MB).
+$RegistryIoFailed = -2147023880
+$RegistryRoomBytes = 16777216
+
+function Set-RegValue([string]$Path, [string]$Name, $Data, [string]$Kind) {
+    try {
+        $key = [Microsoft.Win32.Registry]::CurrentUser.CreateSubKey((Get-SubKey $Path))
+        try { $key.SetValue($Name, (ConvertTo-Kind $Data $Kind), [Microsoft.Win32.RegistryValueKind]$Kind) } finally { $key.Close() }
+    } catch {
+        # A registry that cannot write its hive while the system drive has no room is that drive
+        # being full, which the user can mend, not access refused.
+        for ($e = $_.Exception; $e; $e = $e.InnerException) {
+            if ($e.HResult -eq $RegistryIoFailed -or $DiskFullResults -contains $e.HResult) {
+                $drive = $env:SystemDrive + '\'
+                $free = $null
+                try { $free = (New-Object System.IO.DriveInfo $drive).AvailableFreeSpace } catch { }
+                if ($null -ne $free -and $free -lt $RegistryRoomBytes) { Stop-Tool 'registryFull' $drive }
+            }
+        }
+        throw
+    }
+}
 
 function Save-JsonAtomic([string]$Path, $Data) {
     $json = $Data | ConvertTo-Json -Depth 8

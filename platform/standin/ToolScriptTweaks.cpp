@@ -280,6 +280,13 @@ void ToolScriptRun::setRegValue(const QString &path, const QString &name, const 
     long error = registry.createKey(RegHive::CurrentUser, subKey, platform::RegAccess::AllAccess);
     if (error == 0)
         error = registry.setValue(RegHive::CurrentUser, subKey, name, valueOf(data, kind));
+    if (error != 0 && platform::isRegistryRoomError(error)) {
+        // As the script does: a hive that cannot be written while the system drive has no room
+        // is that drive being full, not access refused.
+        const QString drive = platform::registryDriveWithoutRoom();
+        if (!drive.isEmpty())
+            stop(QStringLiteral("registryFull"), drive);
+    }
     if (error != 0)
         stop(QStringLiteral("error"), QStringLiteral("Requested registry access is not allowed. (%1)").arg(error));
 }

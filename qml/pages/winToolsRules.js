@@ -103,6 +103,8 @@ var statusRows = [
     ["alreadySet", "Już ustawione — nic nie zmieniono i nie zapisano kopii.", "Already set — nothing changed and no backup was written."],
     ["diskFull", "Nic nie zmieniono: dysk z folderem %1 jest pełny, więc Pacefire nie mógł zapisać kopii ustawienia. Zwolnij miejsce na dysku i spróbuj ponownie.",
         "Nothing was changed: the disk holding %1 is full, so Pacefire could not save the backup of the setting. Free some space on the disk and try again."],
+    ["registryFull", "Windows nie zapisał ustawienia: dysk %1 jest pełny, więc w rejestrze nie ma miejsca na zmianę. Zwolnij miejsce na dysku i spróbuj ponownie.",
+        "Windows could not save the setting: the disk %1 is full, so its registry has no room for the change. Free some space on the disk and try again."],
     ["policyManaged", "Nagrywanie jest wyłączone przez zasady systemu (np. organizacji). Nic nie zmieniono.",
         "Recording is turned off by a system policy (e.g. your organization). Nothing changed."],
     ["win11Required", "Ta opcja jest przeznaczona dla Windows 11.", "This option is for Windows 11."],

@@ -88,6 +88,7 @@ TestCase {
             { tag: "display.pending", code: "display.pending", detail: "", pl: "Najpierw zachowaj lub cofnij poprzednią zmianę.", en: "Keep or undo the previous change first." },
             { tag: "display.journalFailed", code: "display.journalFailed", detail: "", pl: "Nie można zapisać kopii ustawienia ekranu. Nic nie zmieniono.", en: "Could not save the display backup. Nothing changed." },
             { tag: "diskFull", code: "diskFull", detail: "C:\\Users\\Ola\\AppData\\Roaming\\Pacefire\\WindowsTools", pl: "Nic nie zmieniono: dysk z folderem C:\\Users\\Ola\\AppData\\Roaming\\Pacefire\\WindowsTools jest pełny, więc Pacefire nie mógł zapisać kopii ustawienia. Zwolnij miejsce na dysku i spróbuj ponownie.", en: "Nothing was changed: the disk holding C:\\Users\\Ola\\AppData\\Roaming\\Pacefire\\WindowsTools is full, so Pacefire could not save the backup of the setting. Free some space on the disk and try again." },
+            { tag: "registryFull", code: "registryFull", detail: "C:\\", pl: "Windows nie zapisał ustawienia: dysk C:\\ jest pełny, więc w rejestrze nie ma miejsca na zmianę. Zwolnij miejsce na dysku i spróbuj ponownie.", en: "Windows could not save the setting: the disk C:\\ is full, so its registry has no room for the change. Free some space on the disk and try again." },
             { tag: "display.diskFull", code: "display.diskFull", detail: "C:\\Users\\Ola\\AppData\\Roaming\\Pacefire", pl: "Nic nie zmieniono: dysk z folderem C:\\Users\\Ola\\AppData\\Roaming\\Pacefire jest pełny, więc Pacefire nie mógł zapisać kopii ustawienia ekranu. Zwolnij miejsce na dysku i spróbuj ponownie.", en: "Nothing was changed: the disk holding C:\\Users\\Ola\\AppData\\Roaming\\Pacefire is full, so Pacefire could not save the display backup. Free some space on the disk and try again." },
             { tag: "display.revertFailed", code: "display.revertFailed", detail: "144", pl: "Nie udało się przywrócić 144 Hz. Zmień je w Ustawieniach → Ekran → Zaawansowane.", en: "Could not restore 144 Hz. Change it in Settings → Display → Advanced display." },
             { tag: "pin.asking", code: "pin.asking", detail: "", pl: "Windows pyta o potwierdzenie przypięcia. Odpowiedz w oknie systemu.", en: "Windows is asking you to confirm the pin. Answer in the system window." },
@@ -107,7 +108,7 @@ TestCase {
 
     function test_codeTableIsComplete() {
         const codes = Rules.knownCodes()
-        compare(codes.length, 78)
+        compare(codes.length, 79)
         const rows = test_codeText_data()
         codes.forEach(function (code) {
             verify(rows.some(function (row) { return row.code === code }), "no row for " + code)
