@@ -387,8 +387,13 @@ TunerStatus ProcessTuner::status(quint32 gamePid) const
 
 bool ProcessTuner::saveJournal()
 {
+    const QByteArray text = serialiseTuningJournal(m_table);
+    // No claim held and no file is the same record as a file of no claims.
+    if (m_journalOnDisk && (*m_journalOnDisk == text || (m_journalOnDisk->isEmpty() && text == "[]")))
+        return true;
     StateFileWriter::Outcome outcome;
-    if (!m_journal.write(serialiseTuningJournal(m_table), &outcome)) {
+    if (!m_journal.write(text, &outcome)) {
+        m_journalOnDisk.reset();
         // Told once until a save succeeds again: the passes retry every few seconds.
         if (!m_saveFailureTold) {
             m_saveFailureTold = true;
@@ -399,6 +404,7 @@ bool ProcessTuner::saveJournal()
         return false;
     }
     m_saveFailureTold = false;
+    m_journalOnDisk = text;
     if (m_journalSaved)
         m_journalSaved();
     return true;
@@ -536,8 +542,10 @@ void ProcessTuner::recoverJournal(const TuningSuspects &suspects)
     file.setReporter(m_reporter);
     QByteArray text;
     const StateFile::ReadStatus read = file.read(&text);
-    if (read == StateFile::ReadStatus::Absent)
+    if (read == StateFile::ReadStatus::Absent) {
+        m_journalOnDisk = QByteArray();
         return;
+    }
     // A file that could not be read at all (a folder, unreadable, far too large) is kept aside
     // by the read already.
     TuningJournalContent content;
@@ -545,6 +553,8 @@ void ProcessTuner::recoverJournal(const TuningSuspects &suspects)
         content.damaged = true;
     else
         content = parseTuningJournal(text);
+    if (read == StateFile::ReadStatus::Read && !content.damaged)
+        m_journalOnDisk = text;
     m_journalDamaged = content.damaged;
     m_journalRecordsSkipped = content.skippedRecords;
     // The rewrite below replaces the file: one that could not be read is kept aside first, so

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // What the booster wants for one process, as one policy tick hands it to the tuning pass.
 struct ProcessTuningRequest
@@ -186,5 +187,8 @@ private:
     StateFileReporter m_reporter;
     // A failed save of the journal was reported, and no save has succeeded since.
     bool m_saveFailureTold = false;
+    // What the journal holds on disk, once known: empty for no file. A save of the same claims
+    // writes nothing, so a start and an end with the booster unused leave the disk alone.
+    std::optional<QByteArray> m_journalOnDisk;
     std::function<void()> m_journalSaved;
 };

@@ -11,7 +11,9 @@
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -147,9 +149,23 @@ void TestTuningJournal::noFileChangesNothing()
     {
         ProcessTuner tuner(journalPath(machine));
         tuner.recoverJournal();
+        tuner.restoreAll();
         QVERIFY(!journalExists(machine));
     }
-    // The first save is the end of the tuner.
+    // No claim was ever held: the tuner's end writes no file of none either.
+    QVERIFY(!journalExists(machine));
+    // Nor does it write again a journal that already says so.
+    writeJournal(machine, "[]");
+    const QDateTime old = QDateTime::currentDateTimeUtc().addYears(-1);
+    {
+        QFile file(journalPath(machine));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    {
+        ProcessTuner tuner(journalPath(machine));
+        tuner.recoverJournal();
+    }
+    QCOMPARE(QFileInfo(journalPath(machine)).lastModified().toUTC().toSecsSinceEpoch(), old.toSecsSinceEpoch());
     QCOMPARE(journal(machine), QJsonArray());
 }
 
