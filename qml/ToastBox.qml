@@ -3,6 +3,7 @@ import QtQuick.Layouts
 import "components"
 import "palette.js" as Palette
 import "textLookup.js" as TextLookup
+import "toasts.js" as Toasts
 
 // The toast on screen: it slides down from above the window's top edge to below the title bar
 // while window.toastVisible is true and back up when it ends. The message may quote outside
@@ -65,16 +66,24 @@ Rectangle {
             id: toastText
             objectName: "toastText"
             Layout.fillWidth: true
-            text: TextLookup.keepUnitsTogether(window.toastMessage)
+            // A path breaks only after one of its separators; a name wider than a line is cut in
+            // its middle, so no word is ever split across two lines.
+            text: Toasts.wrappablePaths(TextLookup.keepUnitsTogether(window.toastMessage),
+                                        function (piece) { return toastMetrics.advanceWidth(piece) }, width)
             textFormat: Text.PlainText
             font.pixelSize: 11
             font.weight: Font.DemiBold
             color: window.textPrimary
-            // Between words where it can, anywhere in a word (a long path) where it must: a
-            // word wider than the toast would otherwise run out of it.
+            // Between words where it can; anywhere only for a word wider than the toast that no
+            // rule above made room for.
             wrapMode: Text.Wrap
             maximumLineCount: 8
             elide: Text.ElideRight
+        }
+
+        FontMetrics {
+            id: toastMetrics
+            font: toastText.font
         }
 
         Rectangle {

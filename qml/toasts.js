@@ -108,3 +108,41 @@ function iconKind(type) {
         return "warning"
     return "check"
 }
+
+// A path in the text as the toast shows it: it may break only after a separator (a zero-width
+// space follows each one), never inside a folder's or file's name (a word joiner follows each
+// hyphen in one); a name wider than a whole line (widthOf(text) gives the width it draws at)
+// keeps its start and end with "…" between them. Text outside paths is as it was. A path is a
+// run without blanks that starts with a drive ("C:\") or a share ("\\"), or with a slash and
+// holds a further one.
+var breakAfterSeparator = "\u200b"
+var joinAfterHyphen = "\u2060"
+
+function wrappablePaths(text, widthOf, lineWidth) {
+    const shown = messageText(text)
+    const fits = function (piece) { return !(lineWidth > 0) || widthOf(piece) <= lineWidth }
+    return shown.replace(/(?:[A-Za-z]:[\\/]|\\\\)[^\s]*|\/[^\s]*[\\/][^\s]*/g, function (path) {
+        const parts = path.split(/([\\/]+)/)
+        let result = ""
+        for (let i = 0; i < parts.length; i += 2) {
+            const separator = i + 1 < parts.length ? parts[i + 1] : ""
+            // A hyphen in a name would be a place to break the line too: a word joiner holds it.
+            const name = fittedName(parts[i], separator, fits).replace(/-/g, "-" + joinAfterHyphen)
+            result += name + separator + (separator.length > 0 ? breakAfterSeparator : "")
+        }
+        return result
+    })
+}
+
+// A name with its separator, cut in its middle until both fit on one line.
+function fittedName(name, separator, fits) {
+    if (fits(name + separator))
+        return name
+    for (let keep = name.length - 1; keep > 1; --keep) {
+        const head = name.slice(0, Math.ceil(keep / 2))
+        const tail = name.slice(name.length - Math.floor(keep / 2))
+        if (fits(head + "\u2026" + tail + separator))
+            return head + "\u2026" + tail
+    }
+    return name.slice(0, 1) + "\u2026"
+}

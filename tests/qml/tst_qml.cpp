@@ -7,6 +7,7 @@
 #include "FakeWindowsCleanup.h"
 #include "FakeWindowsTools.h"
 #include "QuickTestTeardown.h"
+#include "TextLines.h"
 
 #include "app/IncubationPacer.h"
 
@@ -48,6 +49,7 @@ public slots:
         context->setContextProperty(QStringLiteral("windowsCleanup"), new FakeWindowsCleanup(engine));
         context->setContextProperty(QStringLiteral("gameLeftovers"), new FakeGameLeftovers(engine));
         context->setContextProperty(QStringLiteral("inputTools"), new FakeInputTools(engine));
+        context->setContextProperty(QStringLiteral("textLines"), new TextLines(engine));
     }
 
     void cleanupTestCase()

@@ -272,7 +272,27 @@ TestCase {
         backend.notificationReady("<b>C:\\Users\\<i>Gamer</i></b>", "info")
         const text = part("toastText")
         compare(text.textFormat, Text.PlainText)
-        compare(text.text, "<b>C:\\Users\\<i>Gamer</i></b>")
+        // As it stands, but for the zero-width breaks after the path's separators.
+        compare(text.text.replace(/\u200b/g, ""), "<b>C:\\Users\\<i>Gamer</i></b>")
+    }
+
+    // A path in a toast wraps after one of its separators, never inside a folder's or file's
+    // name: every line after the first starts after a blank or a separator.
+    function test_toastWrapsPathsAtSeparators() {
+        openShell()
+        const path = "C:\\Users\\PlayerWithALongName\\AppData\\Roaming\\Pacefire\\WindowsTools\\taskbar-alignment.json.bad"
+        backend.notificationReady("The damaged file was kept as " + path + ", and the disk holding it is full.", "warning")
+        const text = part("toastText")
+        tryVerify(function () { return text.lineCount > 2 }, testCase.patience)
+        const shown = text.text
+        const starts = textLines.lineStarts(text)
+        compare(starts.length, text.lineCount)
+        for (let line = 1; line < starts.length; ++line) {
+            const at = starts[line]
+            const before = shown.charAt(at - 1)
+            verify(before === " " || before === "\u200b",
+                   "line " + (line + 1) + " starts inside a word: …" + shown.slice(Math.max(0, at - 6), at) + "|" + shown.slice(at, at + 6) + "…")
+        }
     }
 
     function test_toastTimerRestsWhileMinimised() {

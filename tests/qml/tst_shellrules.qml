@@ -195,6 +195,31 @@ TestCase {
         compare(Toasts.duration("success", undefined), 5000)
     }
 
+    // A path in a toast breaks only after its separators; a name wider than a line keeps its
+    // start and end. Widths here are one unit per character.
+    function test_wrappablePaths_data() {
+        const z = "\u200b"
+        return [
+            { tag: "a Windows folder", text: "The disk holding C:\\Users\\Ola\\Pacefire is full.",
+              shown: "The disk holding C:\\" + z + "Users\\" + z + "Ola\\" + z + "Pacefire is full." },
+            { tag: "a share and a file", text: "Kept as \\\\nas\\games\\a.json.bad.",
+              shown: "Kept as \\\\" + z + "nas\\" + z + "games\\" + z + "a.json.bad." },
+            { tag: "a host path", text: "in /tmp/x/state.json", shown: "in /" + z + "tmp/" + z + "x/" + z + "state.json" },
+            { tag: "words with a slash are no path", text: "and/or 5 km/h", shown: "and/or 5 km/h" },
+            { tag: "a name wider than a line", text: "C:\\" + new Array(31).join("ab") + "\\x",
+              shown: "C:\\" + z + "ababababa\u2026babababab\\" + z + "x" },
+            { tag: "no width known", lineWidth: 0, text: "C:\\" + new Array(31).join("ab"),
+              shown: "C:\\" + z + new Array(31).join("ab") },
+            { tag: "a drive's folder", text: "on C:\\Games now", shown: "on C:\\" + z + "Games now" },
+            { tag: "a hyphen in a name holds", text: "C:\\a-b\\c-d.json", shown: "C:\\" + z + "a-\u2060b\\" + z + "c-\u2060d.json" }
+        ]
+    }
+
+    function test_wrappablePaths(data) {
+        const lineWidth = data.lineWidth === undefined ? 20 : data.lineWidth
+        compare(Toasts.wrappablePaths(data.text, function (piece) { return piece.length }, lineWidth), data.shown)
+    }
+
     function test_notificationCodes() {
         let shown = Toasts.notification("optimization_done", "success", "en", tr)
         compare(shown.text, "<notif.optDone>")

@@ -239,7 +239,8 @@ bool ProgramDriver::toastShows(const QString &text) const
         return false;
     // Toasts stack: the one that says it need not be the first.
     for (QQuickItem *toast : findItems(container, QStringLiteral("toastText"))) {
-        if (toast->isVisible() && toast->property("text").toString() == text)
+        // A path in a toast carries a zero-width break after each separator.
+        if (toast->isVisible() && toast->property("text").toString().remove(QChar(0x200b)) == text)
             return true;
     }
     return false;
