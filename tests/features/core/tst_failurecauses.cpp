@@ -1,0 +1,341 @@
+#include "features/cleaning/OldDownloads.h"
+#include "features/core/AppPaths.h"
+#include "features/core/Backend.h"
+#include "features/restore/RestoreFrequencyJournal.h"
+#include "features/windowstools/WindowsTools.h"
+#include "playbook/PlaybookEngine.h"
+#include "playbook/SoftRestore.h"
+#include "platform/Machine.h"
+#include "platform/WinPath.h"
+#include "platform/sim/SimMachine.h"
+#include "platform/statefile/StateFileWriter.h"
+#include "tests/support/BackendTestAccess.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/MachineState.h"
+#include "tests/support/OptimizationTestSupport.h"
+#include "tests/support/Patience.h"
+#include "tests/support/QuickTestSupport.h"
+#include "tests/support/TestMachine.h"
+#include "tests/support/UnprivilegedRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+// Every failure is told for its cause, once: one message per cause in an action, in words, with
+// the folder or disk it concerns. On a disk that really fills up (a tmpfs in a namespace of the
+// test's own), either the program's folder alone or the whole machine (so Windows' own records,
+// the registry among them, meet it too), and in a folder the program may not write in (a child
+// where file permissions bite): the Windows restore point, the one-click optimization, a soft
+// restore, a Windows tools action and a clean run each say what stopped them, and the files the
+// action wrote on the way add nothing.
+class TestFailureCauses : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onAFullDisk();
+    void fullDisk_data();
+    void fullDisk();
+    void inAFolderThatMayNotBeWritten();
+    void deniedFolder_data();
+    void deniedFolder();
+};
+
+namespace {
+
+using OptimizationTestSupport::messages;
+
+const char kDeniedChild[] = "PACEFIRE_TEST_DENIED_FOLDER";
+// A policy tweak: the optimization asks Windows for a restore point before it.
+const QString kPolicyTweak = QStringLiteral("privacy.disable-activity-feed");
+
+QString shownAppData()
+{
+    return platform::WinPath::toWindows(appDataDir());
+}
+
+// What was asked of the disk is on it, and what its keepers reported of it, and the notices
+// the reports became, have reached the GUI thread.
+void settle()
+{
+    for (int round = 0; round < 4; ++round) {
+        StateFileWriter::instance().flush();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+std::unique_ptr<Backend> startBackend()
+{
+    auto b = std::make_unique<Backend>();
+    BackendTestAccess::setLanguage(*b, QStringLiteral("en"));
+    BackendTestAccess::runStartupRecovery(*b);
+    if (!b->playbookLoaded())
+        b->reloadPlaybook();
+    settle();
+    return b;
+}
+
+// A machine whose drives and state all lie on one small disk, as Windows' registry and the
+// user's files share the system drive.
+struct MachineOnADisk
+{
+    explicit MachineOnADisk(qint64 bytes)
+        : disk(QDir::tempPath() + QStringLiteral("/machine-disk"), bytes)
+    {
+        if (disk.isValid())
+            machine.emplace(platform::sim::SimMachine::Options{}, TestMachine::Reach::Direct, disk.folder());
+    }
+    bool isValid() const { return machine && machine->isValid(); }
+
+    FullDisk disk;
+    std::optional<TestMachine> machine;
+};
+
+} // namespace
+
+void TestFailureCauses::onAFullDisk()
+{
+    if (const QString why = FullDisk::unavailable(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    QString output;
+    const int status = FullDisk::runTestFunction(QStringLiteral("fullDisk"), &output, 30 * kPatienceMs);
+    QVERIFY2(status == 0 && !output.contains(QLatin1String("SKIP   : TestFailureCauses::fullDisk(")), qPrintable(output));
+}
+
+void TestFailureCauses::fullDisk_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("wholeMachine");
+    QTest::addColumn<qint64>("leftFree");
+    QTest::newRow("Windows restore point, its record's disk full") << "restore point" << false << qint64(0);
+    QTest::newRow("optimization, 16 KB left on the system drive") << "optimization" << true << qint64(16 * 1024);
+    QTest::newRow("one-click, disk full") << "one-click" << false << qint64(0);
+    QTest::newRow("one-click, 16 KB left") << "one-click" << false << qint64(16 * 1024);
+    QTest::newRow("soft restore, system drive full") << "soft restore" << true << qint64(0);
+    QTest::newRow("Windows tools action, 16 KB left on the system drive") << "tools" << true << qint64(16 * 1024);
+    QTest::newRow("clean run, 64 MB disk full") << "clean" << true << qint64(0);
+}
+
+void TestFailureCauses::fullDisk()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, wholeMachine);
+    QFETCH(qint64, leftFree);
+    if (!FullDisk::isolated())
+        QSKIP("runs in the namespace child of onAFullDisk");
+    std::optional<MachineOnADisk> onDisk;
+    std::optional<TestMachine> own;
+    if (wholeMachine) {
+        onDisk.emplace(64 * 1024 * 1024);
+        QVERIFY(onDisk->isValid());
+    } else {
+        own.emplace();
+        QVERIFY(own->isValid());
+    }
+    TestMachine &machine = wholeMachine ? *onDisk->machine : *own;
+    machine.setSessionElevated(true);
+    std::optional<FullDisk> folderDisk;
+    if (!wholeMachine) {
+        folderDisk.emplace(appDataDir(), 2 * 1024 * 1024);
+        QVERIFY(folderDisk->isValid());
+    }
+    FullDisk &disk = wholeMachine ? onDisk->disk : *folderDisk;
+
+    if (action == QLatin1String("tools")) {
+        WindowsTools tools([] { return false; });
+        QVERIFY(disk.fill(leftFree));
+        QVERIFY(tools.run(QStringLiteral("taskbarLeft"), true));
+        QTRY_VERIFY_WITH_TIMEOUT(!tools.busy(), 4 * kPatienceMs);
+        // Windows could not write its registry for want of room: not access refused.
+        QCOMPARE(tools.statusCode(), QStringLiteral("registryFull"));
+        QCOMPARE(tools.statusDetail(), QStringLiteral("C:\\"));
+        return;
+    }
+
+    std::unique_ptr<Backend> b = action == QLatin1String("one-click") ? QuickTestSupport::readyBackend() : startBackend();
+    QVERIFY(b);
+    settle();
+    QString softKey;
+    if (action == QLatin1String("soft restore")) {
+        QSignalSpy made(b.get(), &Backend::restorePointFinished);
+        QVERIFY(BackendTestAccess::beginSoftRestorePoint(*b, QStringLiteral("Before"), QString()));
+        QVERIFY(made.wait(kPatienceMs));
+        QVERIFY(made.first().first().toBool());
+        // Then settings the point holds change: putting them back has something to write.
+        int changed = 0;
+        for (const PlaybookTweak &tweak : b->engine().tweaks()) {
+            const bool registryOnly = !tweak.actions.isEmpty() && std::all_of(tweak.actions.cbegin(), tweak.actions.cend(), [](const PlaybookAction &a) {
+                return a.kind == PlaybookActionKind::RegistryValue;
+            });
+            if (registryOnly && changed < 5 && b->engine().applyTweak(tweak).isClean())
+                ++changed;
+        }
+        QCOMPARE(changed, 5);
+        softKey = QStringLiteral("soft:") + QDir(softRestoreDir()).entryInfoList({QStringLiteral("*.json")}, QDir::Files).value(0).absoluteFilePath();
+        QSignalSpy listed(b.get(), &Backend::restorePointsChanged);
+        b->refreshRestorePoints();
+        QVERIFY(listed.wait(kPatienceMs));
+    }
+    QString downloads;
+    if (action == QLatin1String("clean")) {
+        // Three downloads the clean run takes for old: the machine's clock runs 40 days ahead.
+        downloads = downloadsDir();
+        for (const char *name : {"a.zip", "b.iso", "c.pdf"}) {
+            QFile file(QDir(downloads).filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(1000, 'x'));
+        }
+        machine.sim().simClock().setManual(QDateTime::currentDateTimeUtc().addDays(40).toMSecsSinceEpoch(), 1000);
+    }
+    const MachineState before = MachineState::read(machine.root());
+    QVERIFY(disk.fill(leftFree));
+    QSignalSpy posted(b.get(), &Backend::notificationReady);
+
+    if (action == QLatin1String("restore point")) {
+        QSignalSpy made(b.get(), &Backend::restorePointFinished);
+        b->createHardRestorePoint(QStringLiteral("Before the tweaks"));
+        QVERIFY(made.wait(4 * kPatienceMs));
+        settle();
+        // Once, as what it is: not the code of a failed point, nor the settings file saved meanwhile.
+        QCOMPARE(messages(posted),
+                 QStringList{QStringLiteral("Nothing was changed: the disk holding %1 is full, so Pacefire could not save the record of the "
+                                            "restore-point interval it lowers while the point is made. Free some space on the disk and try again.")
+                                 .arg(shownAppData())});
+        QCOMPARE(b->lastNotification(), messages(posted).constLast());
+        return;
+    }
+    if (action == QLatin1String("optimization")) {
+        b->startOptimizationChecked({kPolicyTweak});
+        QVERIFY(QTest::qWaitFor([&] { return !b->isOptimizing() && !b->optimizationPreflight() && !b->restoreWorking(); }, 8 * kPatienceMs));
+        settle();
+        // System Protection is on: Windows made no point for want of room on the system drive,
+        // and that is what the user is told, once.
+        const QStringList told = messages(posted);
+        QVERIFY2(told.size() == 1, qPrintable(told.join('\n')));
+        QVERIFY2(told.first().startsWith(QStringLiteral("Nothing was changed: Windows did not create a restore point because the disk C:\\ has "
+                                                         "less than the 300 MB of free space System Restore needs.")),
+                 qPrintable(told.first()));
+        QCOMPARE(before.differencesTo(MachineState::read(machine.root())), QStringList());
+        return;
+    }
+    if (action == QLatin1String("one-click")) {
+        QSignalSpy finished(b.get(), &Backend::quickOptimizationFinished);
+        b->startQuickOptimization(QuickTestSupport::kRunIds);
+        if (leftFree > 0)
+            QVERIFY(finished.wait(8 * kPatienceMs));
+        QVERIFY(QTest::qWaitFor([&] { return !b->quickOptimizing() && !b->systemChangeRunning(); }, 8 * kPatienceMs));
+        settle();
+        // One message tells the full disk and that nothing changed; none of the files the run
+        // wrote on the way, and no second word of the run's end.
+        const QStringList told = messages(posted);
+        const QStringList full = told.filter(QStringLiteral("the disk holding %1 is full").arg(shownAppData()));
+        QVERIFY2(full.size() == 1 && full.first().startsWith(QStringLiteral("Nothing was changed: ")), qPrintable(told.join('\n')));
+        QVERIFY2(told.filter(QStringLiteral("could not be saved")).isEmpty() && told.filter(QStringLiteral("stopped")).isEmpty(),
+                 qPrintable(told.join('\n')));
+        QVERIFY2(told.size() == 1 || (told.size() == 2 && told.first() == QLatin1String("hard_restore_created")), qPrintable(told.join('\n')));
+        QCOMPARE(before.differencesTo(MachineState::read(machine.root())), QStringList());
+        return;
+    }
+    if (action == QLatin1String("soft restore")) {
+        QSignalSpy finished(b.get(), &Backend::restorePointFinished);
+        b->restoreToPointByKey(softKey);
+        QVERIFY(finished.wait(4 * kPatienceMs));
+        settle();
+        // Windows could not save what was put back: the disk is named.
+        const QStringList told = messages(posted);
+        QVERIFY2(told.size() == 1, qPrintable(told.join('\n')));
+        QVERIFY2(told.first().contains(QStringLiteral("the disk C:\\ is full, so Windows could not save them. Free some space on the disk")),
+                 qPrintable(told.first()));
+        return;
+    }
+
+    // The clean run: the downloads were neither in use nor moved, and the run is no success.
+    QSignalSpy confirm(b.get(), &Backend::confirmCleanDownloadsRequested);
+    b->cleanSystemChecked({QStringLiteral("Folder Pobrane")}, {true});
+    QCOMPARE(confirm.count(), 1);
+    b->startClean();
+    QVERIFY(QTest::qWaitFor([&] { return !b->cleanWorking(); }, 8 * kPatienceMs));
+    settle();
+    const QList<QVariantList> notices(posted.cbegin(), posted.cend());
+    QVERIFY2(notices.size() == 1, qPrintable(messages(posted).join('\n')));
+    const QString summary = notices.first().at(0).toString();
+    QVERIFY2(notices.first().at(1).toString() == QLatin1String("warning"), qPrintable(summary));
+    QVERIFY2(summary.contains(QStringLiteral("The disk holding %1 is full – files left where they were: 3. Free some space on the disk and clean again.")
+                                  .arg(platform::WinPath::toWindows(downloads))),
+             qPrintable(summary));
+    QVERIFY2(!summary.contains(QStringLiteral("in use")), qPrintable(summary));
+    for (const char *name : {"a.zip", "b.iso", "c.pdf"})
+        QVERIFY(QFile::exists(QDir(downloads).filePath(QLatin1String(name))));
+    // The page's notes say the same of the item.
+    const QVariantList notes = b->cleanNotes();
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.first().toMap().value(QStringLiteral("kind")).toString(), QStringLiteral("diskFull"));
+    QCOMPARE(notes.first().toMap().value(QStringLiteral("count")).toInt(), 3);
+}
+
+void TestFailureCauses::inAFolderThatMayNotBeWritten()
+{
+    if (const QString why = UnprivilegedRun::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString folder = UnprivilegedRun::makeFolder(QStringLiteral("denied-folder"));
+    QVERIFY(!folder.isEmpty());
+    QProcessEnvironment environment = UnprivilegedRun::environmentIn(folder);
+    environment.insert(QLatin1String(kDeniedChild), QStringLiteral("1"));
+    QString output;
+    const int status = UnprivilegedRun::run(QCoreApplication::applicationFilePath(), {QStringLiteral("deniedFolder")}, environment, &output,
+                                            20 * kPatienceMs);
+    QVERIFY2(status == 0 && !output.contains(QLatin1String("SKIP   : TestFailureCauses::deniedFolder(")), qPrintable(output));
+}
+
+void TestFailureCauses::deniedFolder_data()
+{
+    QTest::addColumn<bool>("preflight");
+    QTest::newRow("Windows restore point") << false;
+    QTest::newRow("optimization's restore point") << true;
+}
+
+void TestFailureCauses::deniedFolder()
+{
+    QFETCH(bool, preflight);
+    if (!qEnvironmentVariableIsSet(kDeniedChild))
+        QSKIP("runs in the child of inAFolderThatMayNotBeWritten");
+    TestMachine machine;
+    QVERIFY(machine.isValid());
+    machine.setSessionElevated(true);
+    OptimizationTestSupport::allowRestorePoints(machine);
+    auto b = startBackend();
+    // The program's folder takes no new file from here on (System Protection stays on).
+    const QFileDevice::Permissions kept = QFile::permissions(appDataDir());
+    QVERIFY(QFile::setPermissions(appDataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QSignalSpy posted(b.get(), &Backend::notificationReady);
+    QSignalSpy made(b.get(), &Backend::restorePointFinished);
+    if (preflight)
+        b->startOptimizationChecked({kPolicyTweak});
+    else
+        b->createHardRestorePoint(QStringLiteral("Before the tweaks"));
+    QVERIFY(made.wait(4 * kPatienceMs));
+    QVERIFY(QTest::qWaitFor([&] { return !b->isOptimizing() && !b->optimizationPreflight() && !b->restoreWorking(); }, 4 * kPatienceMs));
+    settle();
+    QFile::setPermissions(appDataDir(), kept);
+    QCOMPARE(messages(posted),
+             QStringList{QStringLiteral("Nothing was changed: Pacefire is not allowed to write in %1, so it could not save the record of the "
+                                        "restore-point interval it lowers while the point is made. Allow writing to that folder and try again.")
+                             .arg(shownAppData())});
+    QVERIFY(!QFile::exists(restoreFrequencyJournalPath()));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestFailureCauses test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_failurecauses.moc"
