@@ -2,6 +2,7 @@
 
 #include "features/core/TlsSetUp.h"
 #include "features/updates/VendorEndpoint.h"
+#include "features/updates/VendorReply.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -88,6 +89,9 @@ bool FeedbackSender::send(const QUrl &base, int rating, const QString &message, 
     TlsSetUp::whenDone(this, [this, url, body, rating] {
         m_waitingForTls = false;
         QNetworkReply *reply = m_network->post(vendorRequest(url, kTimeoutMs, true), body);
+        // Only the status counts: the body is dropped as it comes. The send ends with its reply
+        // or at its time-out, however slowly the reply trickles in.
+        VendorReply::read(reply, VendorReply::kStatusOnlyBodyBytes, kTimeoutMs);
         m_reply = reply;
         connect(reply, &QNetworkReply::finished, this, [this, reply, rating] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

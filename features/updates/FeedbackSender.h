@@ -27,6 +27,7 @@ class FeedbackSender : public QObject
     Q_OBJECT
 
 public:
+    // Both the transfer's time-out (no data moving) and the deadline of the whole send.
     static constexpr int kTimeoutMs = 15000;
 
     explicit FeedbackSender(QNetworkAccessManager *network, QObject *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "features/core/TlsSetUp.h"
 #include "features/updates/VendorEndpoint.h"
+#include "features/updates/VendorReply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -56,34 +57,23 @@ void UpdateChecker::send(const QUrl &base)
     QNetworkReply *reply = m_network->get(vendorRequest(vendorUrl(base, QStringLiteral("/version.json")), kTimeoutMs));
     m_reply = reply;
 
-    // The body is gathered as it comes so that an endless one is cut off at the limit instead of
-    // filling memory.
+    // The body is gathered as it comes, so that an endless one is cut off at the limit instead of
+    // filling memory, and the check ends at its time-out however slowly the manifest trickles in.
     auto body = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::readyRead, this, [reply, body, tooLarge] {
-        if (*tooLarge)
-            return;
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if ((length.isValid() && length.toLongLong() > kMaxManifestBytes)
-            || body->size() + reply->bytesAvailable() > kMaxManifestBytes) {
-            *tooLarge = true;
-            reply->abort();
-            return;
-        }
-        body->append(reply->readAll());
+    const VendorReply *reader = VendorReply::read(reply, kMaxManifestBytes, kTimeoutMs, [body](const QByteArray &piece) {
+        body->append(piece);
+        return true;
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, base, body, tooLarge] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply, reader, base, body] {
+        const bool tooLarge = reader->tooLarge();
         const bool transferred = reply->error() == QNetworkReply::NoError;
-        // A reply that timed out or was refused is closed already: nothing is left to read.
-        if (!*tooLarge && transferred)
-            body->append(reply->readAll());
         const bool fromVendor = isVendorAddress(reply->url(), base);
         const QString networkText = reply->errorString();
         reply->deleteLater();
         m_reply.clear();
 
         UpdateCheckResult result;
-        if (*tooLarge) {
+        if (tooLarge) {
             result.outcome = UpdateCheckResult::Outcome::InvalidManifest;
             result.detail = manifestTooLargeDetail();
         } else if (!transferred || !fromVendor) {

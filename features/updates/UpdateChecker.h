@@ -35,6 +35,7 @@ class UpdateChecker : public QObject
     Q_OBJECT
 
 public:
+    // Both the transfer's time-out (no data moving) and the deadline of the whole check.
     static constexpr int kTimeoutMs = 10000;
 
     explicit UpdateChecker(QNetworkAccessManager *network, QObject *parent = nullptr);

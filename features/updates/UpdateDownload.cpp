@@ -3,6 +3,7 @@
 #include "features/updates/UpdateFiles.h"
 #include "features/updates/UpdateManifest.h"
 #include "features/updates/VendorEndpoint.h"
+#include "features/updates/VendorReply.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -46,7 +47,9 @@ UpdateDownload::UpdateDownload(QNetworkAccessManager *network, QObject *parent)
 UpdateDownload::~UpdateDownload()
 {
     if (m_reply) {
+        // Its reader too: it writes to the file this download owns.
         m_reply->disconnect(this);
+        m_reply->disconnect(m_reader);
         m_reply->abort();
         m_reply->deleteLater();
         m_file.close();
@@ -79,33 +82,17 @@ UpdateDownloadFailure UpdateDownload::start(const UpdatePackageRequest &request,
 
     m_request = request;
     m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
-    m_received = 0;
-    m_failed = false;
     m_reply = m_network->get(vendorRequest(QUrl::fromUserInput(request.url), m_stallTimeoutMs));
-    m_reply->setReadBufferSize(kReadBufferBytes);
-    connect(m_reply, &QNetworkReply::readyRead, this, &UpdateDownload::receive);
+    // Streamed to the file and the hash as it arrives; no deadline, so a slow but steady
+    // transfer is never cut off.
+    m_reader = VendorReply::read(m_reply, m_maxBytes, 0, [this](const QByteArray &piece) {
+        if (m_file.write(piece) != piece.size())
+            return false;
+        m_hash->addData(piece);
+        return true;
+    });
     connect(m_reply, &QNetworkReply::finished, this, &UpdateDownload::finish);
     return UpdateDownloadFailure::None;
-}
-
-void UpdateDownload::receive()
-{
-    if (m_failed || !m_reply)
-        return;
-    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > m_maxBytes) {
-        m_failed = true;
-        m_reply->abort();
-        return;
-    }
-    const QByteArray chunk = m_reply->readAll();
-    m_received += chunk.size();
-    if (m_received > m_maxBytes || m_file.write(chunk) != chunk.size()) {
-        m_failed = true;
-        m_reply->abort();
-        return;
-    }
-    m_hash->addData(chunk);
 }
 
 void UpdateDownload::finish()
@@ -113,17 +100,18 @@ void UpdateDownload::finish()
     QNetworkReply *reply = m_reply;
     if (!reply)
         return;
-    if (!m_failed && reply->error() == QNetworkReply::NoError)
-        receive();
     const bool transferred = reply->error() == QNetworkReply::NoError;
+    const bool cutOff = m_reader->cutOff();
+    const qint64 received = m_reader->received();
     reply->deleteLater();
     m_reply.clear();
+    m_reader = nullptr;
     const bool flushed = m_file.flush();
     m_file.close();
 
     UpdateDownloadResult result;
     result.version = m_request.version;
-    if (!transferred || m_failed || m_received == 0 || !flushed) {
+    if (!transferred || cutOff || received == 0 || !flushed) {
         m_file.remove();
         result.failure = UpdateDownloadFailure::Download;
     } else {

@@ -12,6 +12,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class VendorReply;
 
 // What the manifest says of the package to fetch.
 struct UpdatePackageRequest
@@ -54,10 +55,6 @@ class UpdateDownload : public QObject
 public:
     static constexpr qint64 kMaxBytes = 367001600; // 350 MiB; a package of exactly this size is fine
     static constexpr int kStallTimeoutMs = 180000;
-    // What the network may hold for the GUI thread: each piece is written and hashed there, so a
-    // fast connection never hands it more than a few milliseconds of work at once, also on a busy
-    // machine, where hashing half a megabyte took 17 ms.
-    static constexpr qint64 kReadBufferBytes = 64 * 1024;
 
     explicit UpdateDownload(QNetworkAccessManager *network, QObject *parent = nullptr);
     ~UpdateDownload() override;
@@ -74,7 +71,6 @@ signals:
     void finished(const UpdateDownloadResult &result);
 
 private:
-    void receive();
     void finish();
 
     QNetworkAccessManager *m_network;
@@ -82,9 +78,8 @@ private:
     int m_stallTimeoutMs = kStallTimeoutMs;
 
     QPointer<QNetworkReply> m_reply;
+    const VendorReply *m_reader = nullptr; // the reply's, read while it runs
     QFile m_file;
     std::unique_ptr<QCryptographicHash> m_hash;
-    qint64 m_received = 0;
-    bool m_failed = false;
     UpdatePackageRequest m_request;
 };

@@ -2,6 +2,7 @@
 
 #include "features/core/TlsSetUp.h"
 #include "features/updates/UsageEvents.h"
+#include "features/updates/VendorReply.h"
 #include "features/updates/VendorEndpoint.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
@@ -85,6 +86,8 @@ void UsageAnalytics::sendBatch()
     const AnalyticsQueue::Batch batch = m_queue.batch();
     const QUrl url = vendorUrl(vendorBaseUrl(m_settings), QStringLiteral("/api/v1/analytics/events"));
     QNetworkReply *reply = m_network->post(vendorRequest(url, kBatchTimeoutMs, true), batch.body);
+    // Only the status counts: the body is dropped as it comes.
+    VendorReply::read(reply, VendorReply::kStatusOnlyBodyBytes, kBatchTimeoutMs);
     m_reply = reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply, ids = batch.ids] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

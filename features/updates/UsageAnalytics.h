@@ -23,6 +23,7 @@ public:
     static constexpr int kSwitchedOnFlushMs = 1000;
     static constexpr int kUpdateFailureFlushMs = 1000;
     static constexpr int kLeftoverFlushMs = 5000;
+    // Both the transfer's time-out (no data moving) and the deadline of the whole batch.
     static constexpr int kBatchTimeoutMs = 10000;
 
     UsageAnalytics(SettingsFile &settings, QNetworkAccessManager *network, QObject *parent = nullptr);

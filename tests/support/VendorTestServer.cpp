@@ -8,6 +8,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -165,6 +166,7 @@ void VendorTestServer::accept()
         connect(socket, &QSslSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QSslSocket::disconnected, this, [this, socket] {
             m_buffers.remove(socket);
+            m_endless.removeAll(socket);
             socket->deleteLater();
         });
         readFrom(socket);
@@ -200,7 +202,9 @@ void VendorTestServer::readFrom(QSslSocket *socket)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";
-    if (response.declareLength)
+    if (response.declaredLength >= 0)
+        head += "Content-Length: " + QByteArray::number(response.declaredLength) + "\r\n";
+    else if (response.declareLength)
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
@@ -209,5 +213,33 @@ void VendorTestServer::readFrom(QSslSocket *socket)
         return;
     }
     socket->write(response.body);
+    if (response.endless) {
+        sendWithoutEnd(socket, response.trickleMs);
+        return;
+    }
     socket->disconnectFromHost();
+}
+
+int VendorTestServer::endlessSending() const
+{
+    return int(m_endless.size());
+}
+
+void VendorTestServer::sendWithoutEnd(QSslSocket *socket, int trickleMs)
+{
+    m_endless.append(socket);
+    if (trickleMs > 0) {
+        auto *timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+        timer->start(trickleMs);
+        return;
+    }
+    // Kept a little ahead of what the connection has taken, so the server holds little itself.
+    static const QByteArray chunk(16 * 1024, 'x');
+    const auto refill = [socket] {
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->encryptedBytesToWrite() + socket->bytesToWrite() < 4 * chunk.size())
+            socket->write(chunk);
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, socket, refill);
+    refill();
 }

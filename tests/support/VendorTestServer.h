@@ -39,6 +39,13 @@ public:
         // When not negative, the server sends the headers and this many bytes of the body, then
         // goes silent with the connection open.
         qint64 stallAfter = -1;
+        // After the body, the server goes on sending without end: as fast as the client takes
+        // it, or, when trickleMs is above 0, one byte every trickleMs. It stops when the client
+        // closes the connection.
+        bool endless = false;
+        int trickleMs = 0;
+        // When not negative, the Content-Length sent in place of the body's.
+        qint64 declaredLength = -1;
     };
 
     using Handler = std::function<Response(const Request &)>;
@@ -57,16 +64,20 @@ public:
     void route(const QByteArray &path, Handler handler);
     QList<Request> requests() const { return m_requests; }
     QList<Request> requestsTo(const QByteArray &path) const;
+    // Connections still sending an endless body; a client that cut one off has closed it.
+    int endlessSending() const;
 
 private:
     void accept();
     void readFrom(QSslSocket *socket);
+    void sendWithoutEnd(QSslSocket *socket, int trickleMs);
 
     QTemporaryDir m_dir;
     QSslServer *m_server = nullptr;
     QHash<QByteArray, Handler> m_routes;
     QHash<QSslSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
+    QList<QSslSocket *> m_endless;
 };
 
 Q_DECLARE_METATYPE(VendorTestServer::Response)
