@@ -2,6 +2,7 @@
 
 #include "platform/ConsoleText.h"
 #include "platform/Machine.h"
+#include "platform/ProcessOutput.h"
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"
 #include "platform/WindowsProgram.h"
@@ -47,6 +48,12 @@ int runEngineProcess(const QString &program, const QStringList &arguments, QStri
     QProcess process;
     platform::WindowsProgram::setUp(process, windowsProgram, arguments, nativeArguments, folder);
     process.setProcessChannelMode(QProcess::SeparateChannels);
+    // A stream nobody asked for goes nowhere: read or not, the process library would keep it.
+    if (!standardOutput)
+        process.setStandardOutputFile(QProcess::nullDevice());
+    if (!standardError)
+        process.setStandardErrorFile(QProcess::nullDevice());
+    platform::ProcessOutput *output = platform::ProcessOutput::attach(process, kEngineOutputLimit);
     process.start(QIODevice::ReadWrite);
     if (!process.waitForStarted(limits.startMs))
         throw QStringLiteral("Failed to start process: %1").arg(program);
@@ -59,10 +66,12 @@ int runEngineProcess(const QString &program, const QStringList &arguments, QStri
         }
         throw QStringLiteral("Process timed out after %1 ms: %2").arg(QString::number(limits.finishMs), program);
     }
+    if (output->stopped())
+        throw QStringLiteral("Process output passed %1 bytes, so it was stopped: %2").arg(QString::number(kEngineOutputLimit), program);
     if (standardOutput)
-        *standardOutput = decodeConsoleOutput(process.readAllStandardOutput());
+        *standardOutput = decodeConsoleOutput(output->standardOutput());
     if (standardError)
-        *standardError = decodeConsoleOutput(process.readAllStandardError());
+        *standardError = decodeConsoleOutput(output->standardError());
     return process.exitCode();
 }
 

@@ -22,10 +22,17 @@ struct EngineProcessLimits
 EngineProcessLimits engineProcessLimits();
 void setEngineProcessLimits(const EngineProcessLimits &limits);
 
+// The most of one output stream of a program the runner reads: 1 MiB, far above what the
+// programs the engine runs print (a task's XML is a few kilobytes).
+inline constexpr qsizetype kEngineOutputLimit = 1048576;
+
 // Runs program (a name or relative path below the system folder), from the system folder, and
 // returns its exit code. A non-empty nativeArguments is the raw command-line tail and arguments is
-// ignored. Output is read only into the streams asked for. Throws "Failed to start process: %1"
-// or, after terminating a process that did not finish, "Process timed out after %1 ms: %2".
+// ignored. Output is read, as it arrives, only into the streams asked for; the others go to the
+// null device. Throws "Failed to start process: %1"; after terminating a process that did not
+// finish, "Process timed out after %1 ms: %2"; after stopping one that wrote more than
+// kEngineOutputLimit bytes on a stream asked for, "Process output passed %1 bytes, so it was
+// stopped: %2".
 int runEngineProcess(const QString &program, const QStringList &arguments, QString *standardOutput,
                      QString *standardError, const QString &nativeArguments = QString());
 

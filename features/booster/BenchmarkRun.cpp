@@ -3,8 +3,10 @@
 #include "features/booster/WinSatReport.h"
 #include "features/booster/ProcessTimeout.h"
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
 #include "platform/ConsoleText.h"
 #include "platform/Machine.h"
+#include "platform/ProcessOutput.h"
 
 #include <QProcess>
 
@@ -19,14 +21,20 @@ void BenchmarkRun::start()
 {
     m_process = new QProcess(this);
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // A tool that prints without end is stopped once it has printed more than any run does; the
+    // run then fails as a killed one.
+    m_output = platform::ProcessOutput::attach(*m_process, kScriptOutputLimit);
     // A child runs with this process's token, elevated when this process is.
     m_process->setProcessEnvironment(platform::Machine::current().childProcessEnvironment());
-    connect(m_process, &QProcess::readyReadStandardOutput, this, &BenchmarkRun::readOutput);
+    connect(m_output, &platform::ProcessOutput::received, this, [this](QProcess::ProcessChannel, const QByteArray &piece) {
+        readOutput(piece);
+    });
     connect(m_process, &QProcess::finished, this, [this](int exitCode, QProcess::ExitStatus status) {
         if (m_handled)
             return;
-        readOutput();
-        finish(winSatRunSucceeded(exitCode, status == QProcess::NormalExit, m_reportPath, m_startedAtUtc));
+        // Takes what arrived with the end.
+        m_output->standardOutput();
+        finish(winSatRunSucceeded(exitCode, status == QProcess::NormalExit && !m_output->stopped(), m_reportPath, m_startedAtUtc));
     });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && !m_handled)
@@ -37,11 +45,11 @@ void BenchmarkRun::start()
     m_process->start(program, {QStringLiteral("formal"), QStringLiteral("-xml"), m_reportPath}, QIODevice::ReadWrite);
 }
 
-void BenchmarkRun::readOutput()
+void BenchmarkRun::readOutput(const QByteArray &piece)
 {
     if (!m_process)
         return;
-    const QString text = platform::ConsoleText::fromOem(m_process->readAllStandardOutput());
+    const QString text = platform::ConsoleText::fromOem(piece);
     for (const QString &step : benchmarkSteps(text, m_step)) {
         m_step = step;
         emit stepChanged(m_step);
@@ -55,6 +63,7 @@ void BenchmarkRun::finish(bool ok)
         m_process->disconnect(this);
         m_process->deleteLater();
         m_process = nullptr;
+        m_output = nullptr;
     }
     m_step.clear();
     emit finished(benchmarkResults(ok, m_reportPath, m_reporter));

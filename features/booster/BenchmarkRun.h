@@ -9,6 +9,10 @@
 
 class QProcess;
 
+namespace platform {
+class ProcessOutput;
+}
+
 // One run of the Windows System Assessment Tool ("winsat.exe formal -xml <report>"), output and
 // errors merged: the step it prints, and one result when it ends, fails to start or is killed at
 // the time-out.
@@ -33,13 +37,14 @@ signals:
     void finished(const QVariantMap &results);
 
 private:
-    void readOutput();
+    void readOutput(const QByteArray &piece);
     void finish(bool ok);
 
     QString m_reportPath;
     QDateTime m_startedAtUtc;
     int m_timeoutMs = kTimeoutMs;
     QProcess *m_process = nullptr;
+    platform::ProcessOutput *m_output = nullptr; // the process's
     QString m_step;
     bool m_handled = false;
     StateFileReporter m_reporter;

@@ -6,6 +6,7 @@
 #include "features/leftovers/LeftoverPath.h"
 #include "features/leftovers/SteamLibraries.h"
 #include "platform/Machine.h"
+#include "platform/ProcessOutput.h"
 #include "platform/Registry.h"
 
 #include <QFile>
@@ -141,11 +142,12 @@ void GameScanRun::start()
 void GameScanRun::startScript(const QStringList &steamLibraries)
 {
     m_process = new QProcess(this);
+    platform::ProcessOutput *output = platform::ProcessOutput::attach(*m_process, kScriptOutputLimit);
     // A child runs with this process's token, elevated when this process is.
     m_process->setProcessEnvironment(platform::Machine::current().childProcessEnvironment());
-    connect(m_process, &QProcess::finished, this, [this] {
+    connect(m_process, &QProcess::finished, this, [this, output] {
         if (!m_handled)
-            finish(QString::fromUtf8(readScriptOutput(*m_process, QProcess::StandardOutput)).trimmed());
+            finish(QString::fromUtf8(output->standardOutput()).trimmed());
     });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && !m_handled)

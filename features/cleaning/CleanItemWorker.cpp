@@ -200,7 +200,7 @@ CleanItemResult cleanDeliveryOptimization(const QString &name, const CleanRunCon
         result.cancelled = true;
     } else if (!finished) {
         result.failed = true;
-        result.detail = QStringLiteral("timeout");
+        result.detail = run.outputTooLarge ? run.errorOutput : QStringLiteral("timeout");
     }
     if (finished) {
         if (run.output.contains(QLatin1String("PACEFIRE:unsupported"))) {

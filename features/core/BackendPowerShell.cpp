@@ -5,6 +5,7 @@
 #include "features/core/ProcessRunner.h"
 #include "features/core/ScriptText.h"
 #include "features/core/SecretMasking.h"
+#include "platform/ProcessOutput.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -19,6 +20,7 @@ constexpr int kAuditExcerpt = 200;
 struct PowerShellRun
 {
     QProcess *process = nullptr;
+    platform::ProcessOutput *output = nullptr;
     QTimer *timeout = nullptr;
     PowerShellCallback callback;
     QString script;
@@ -27,20 +29,23 @@ struct PowerShellRun
     bool completed = false;
 };
 
-// Ends a run once: reads its output, writes the audit line, calls back and lets the process go.
-// signalError is the process's error description when the error signal ended the run.
+// Ends a run once: takes its output, writes the audit line, calls back and lets the process go.
+// signalError is the process's error description when the error signal ended the run; a run
+// stopped for writing too much says so instead.
 void completePowerShellRun(Backend &backend, PowerShellRun &run, const QString &signalError)
 {
     if (run.completed)
         return;
     run.completed = true;
     run.timeout->stop();
-    const QString output = QString::fromUtf8(readScriptOutput(*run.process, QProcess::StandardOutput)).trimmed();
-    QString errorText = QString::fromUtf8(readScriptOutput(*run.process, QProcess::StandardError)).trimmed();
-    if (!signalError.isEmpty())
+    const QString output = QString::fromUtf8(run.output->standardOutput()).trimmed();
+    QString errorText = QString::fromUtf8(run.output->standardError()).trimmed();
+    if (run.output->stopped())
+        errorText = scriptOutputTooLargeText();
+    else if (!signalError.isEmpty())
         errorText = signalError;
     if (run.audit) {
-        const bool exited = run.process->exitStatus() == QProcess::NormalExit && signalError.isEmpty();
+        const bool exited = run.process->exitStatus() == QProcess::NormalExit && signalError.isEmpty() && !run.output->stopped();
         const QString status = exited ? QString::number(run.process->exitCode()) : QStringLiteral("killed/failed");
         // Masked before it is cut: a credential the cut split would pass the audit log's masking.
         const QString excerpt = errorText.isEmpty() ? maskedHead(output, kAuditExcerpt)
@@ -58,6 +63,7 @@ void Backend::runPowerShellAsync(const QString &script, const PowerShellCallback
 {
     auto run = std::make_shared<PowerShellRun>();
     run->process = new QProcess(this);
+    run->output = platform::ProcessOutput::attach(*run->process, kScriptOutputLimit);
     run->timeout = new QTimer(run->process);
     run->timeout->setSingleShot(true);
     connect(run->timeout, &QTimer::timeout, run->process, &QProcess::kill);

@@ -2,6 +2,7 @@
 
 #include "features/core/ScriptText.h"
 #include "platform/Machine.h"
+#include "platform/ProcessOutput.h"
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"
 
@@ -28,6 +29,7 @@ ProcessResult runProcessBlocking(const QString &program, const QStringList &argu
     if (program.isEmpty())
         return {};
     QProcess process;
+    platform::ProcessOutput *output = platform::ProcessOutput::attach(process, kScriptOutputLimit);
     process.start(program, arguments, QIODevice::ReadWrite);
     if (!process.waitForStarted(kStartTimeoutMs))
         return {};
@@ -50,10 +52,16 @@ ProcessResult runProcessBlocking(const QString &program, const QStringList &argu
     }
 
     ProcessResult result;
+    result.output = QString::fromUtf8(output->standardOutput()).trimmed();
+    result.errorOutput = QString::fromUtf8(output->standardError()).trimmed();
+    if (output->stopped()) {
+        // Stopped, not ended: its exit code says nothing.
+        result.outputTooLarge = true;
+        result.errorOutput = scriptOutputTooLargeText();
+        return result;
+    }
     result.normalExit = process.exitStatus() == QProcess::NormalExit;
     result.exitCode = process.exitCode();
-    result.output = QString::fromUtf8(readScriptOutput(process, QProcess::StandardOutput)).trimmed();
-    result.errorOutput = QString::fromUtf8(readScriptOutput(process, QProcess::StandardError)).trimmed();
     return result;
 }
 

@@ -15,10 +15,14 @@ struct ProcessResult
 {
     bool normalExit = false;
     int exitCode = -1;
-    // Standard output and error as far as they are read (readScriptOutput), decoded as UTF-8,
-    // trimmed.
+    // Standard output and error as far as they are read (up to kScriptOutputLimit bytes each,
+    // ScriptText.h), decoded as UTF-8, trimmed.
     QString output;
     QString errorOutput;
+    // The program wrote more than that on a channel and was stopped: normalExit stays false,
+    // exitCode -1, output holds the whole lines read, and errorOutput says why
+    // (scriptOutputTooLargeText).
+    bool outputTooLarge = false;
 };
 
 using PowerShellResult = ProcessResult;
@@ -28,8 +32,9 @@ using PowerShellResult = ProcessResult;
 QString systemProgramPath(const QString &relativePath);
 
 // Starts program (a local path) with arguments and waits for its end, at most timeoutMs, reading
-// cancel (may be null) every 250 ms. A run that times out or is cancelled is killed. Blocks the
-// caller; never call it on the GUI thread.
+// cancel (may be null) every 250 ms. A run that times out or is cancelled is killed, and so is
+// one that writes more than the program reads. Blocks the caller; never call it on the GUI
+// thread.
 ProcessResult runProcessBlocking(const QString &program, const QStringList &arguments, int timeoutMs,
                                  const std::atomic<bool> *cancel);
 

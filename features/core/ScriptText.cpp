@@ -45,20 +45,14 @@ QString scriptTextHead(const QString &text, qsizetype limit)
     return secretSafeHead(text, limit);
 }
 
-QByteArray readScriptOutput(QProcess &process, QProcess::ProcessChannel channel, bool *cut)
+QString scriptOutputTooLargeText()
 {
-    const QProcess::ProcessChannel previous = process.readChannel();
-    process.setReadChannel(channel);
-    QByteArray bytes = process.read(kScriptOutputLimit + 1);
-    process.setReadChannel(previous);
-    const bool over = bytes.size() > kScriptOutputLimit;
-    if (over) {
-        const qsizetype lineEnd = bytes.lastIndexOf('\n', kScriptOutputLimit - 1);
-        bytes.truncate(lineEnd + 1);
-    }
-    if (cut)
-        *cut = over;
-    return bytes;
+    return QStringLiteral("The output passed %1 bytes; the process was stopped.").arg(kScriptOutputLimit);
+}
+
+bool isScriptOutputTooLarge(const QString &errorText)
+{
+    return errorText == scriptOutputTooLargeText();
 }
 
 QJsonValue parseScriptJson(const QByteArray &json, const QStringList &pathKeys)

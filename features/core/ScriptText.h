@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QJsonValue>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -15,19 +14,21 @@ inline constexpr qsizetype kScriptTextLimit = 600;
 // A path a script printed stays whole up to the longest path Windows has: a longer text names no
 // file of the machine, and a shorter cut would name another one.
 inline constexpr qsizetype kScriptPathLimit = 32767;
-// The most of one output channel of a script the program reads: 1 MiB. Its readers parse what
-// they read on the GUI thread (a megabyte of JSON takes some 10 ms there), and no answer of the
-// program's scripts comes near it.
+// The most of one output channel of a script the program reads: 1 MiB; a script that writes
+// more is stopped there. Its readers parse what they read on the GUI thread (a megabyte of JSON
+// takes some 10 ms there), and no answer of the program's scripts comes near it.
 inline constexpr qsizetype kScriptOutputLimit = 1048576;
 
 // The first `limit` characters of the text, or fewer: a cut never splits a secret or a word
 // (secretSafeHead), nor a surrogate pair.
 QString scriptTextHead(const QString &text, qsizetype limit = kScriptTextLimit);
 
-// One channel of a script process that has ended, as much of it as the program reads: all of it
-// up to kScriptOutputLimit bytes; of a longer one only the lines that end within the limit, with
-// *cut set (a line cut short would read as another, shorter answer).
-QByteArray readScriptOutput(QProcess &process, QProcess::ProcessChannel channel, bool *cut = nullptr);
+// The error text a run ends with when the program it ran wrote more than kScriptOutputLimit
+// bytes on a channel and was stopped there (platform/ProcessOutput.h): in place of what the
+// program wrote on its standard error, as a start failure's description is.
+QString scriptOutputTooLargeText();
+// Whether a run's error text says it was stopped so: the runners give exactly that text then.
+bool isScriptOutputTooLarge(const QString &errorText);
 
 // A script's JSON answer (an object or an array) with every text in it cut where it is read: the
 // values of the keys named in pathKeys to kScriptPathLimit, every other text, keys included, to

@@ -39,7 +39,7 @@ struct ScriptRun
     bool startFailed = false;
     QString startError; // the process library's text when the start failed
     bool timedOut = false; // the watchdog killed it
-    bool outputCut = false; // standard output was longer than the program reads
+    bool outputCut = false; // it wrote more than the program reads, and was stopped there
 };
 
 // The status a finished run leaves, and the inventory after it (without the backup list, which

@@ -17,6 +17,10 @@
 class QProcess;
 class QTimer;
 
+namespace platform {
+class ProcessOutput;
+}
+
 // The Windows tools: a fixed set of Windows settings changed through the embedded PowerShell
 // script (one action per hidden process, backed up before the first change and undoable), the
 // effective power mode, the gaming-related Windows settings, the display refresh-rate trial, the
@@ -128,7 +132,7 @@ private slots:
 private:
     // Script runner.
     bool start(const QString &action);
-    void onScriptFinished(QProcess *process, const QString &action, bool startFailed);
+    void onScriptFinished(QProcess *process, platform::ProcessOutput *output, const QString &action, bool startFailed);
     // The backups an undo found damaged are kept aside and told of.
     void keepDamagedBackupsAside(const QString &code, const QString &detail, const QVariantList &items);
     // At the start (once, before the first script runs): every backup the script could not read

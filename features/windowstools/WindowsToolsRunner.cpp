@@ -9,6 +9,7 @@
 #include "features/windowstools/ToolScript.h"
 #include "features/windowstools/WindowsToolsFiles.h"
 #include "platform/Machine.h"
+#include "platform/ProcessOutput.h"
 #include "platform/SystemInfo.h"
 #include "platform/WindowsProgram.h"
 
@@ -70,6 +71,7 @@ bool WindowsTools::start(const QString &action)
                                    encodePowerShellCommand(toolScriptBootstrap(action))};
 
     auto *process = new QProcess(this);
+    platform::ProcessOutput *output = platform::ProcessOutput::attach(*process, kScriptOutputLimit);
     m_process = process;
     m_action = action;
     m_timedOut = false;
@@ -79,10 +81,10 @@ bool WindowsTools::start(const QString &action)
     m_statusAction = action;
     m_statusItems.clear();
 
-    connect(process, &QProcess::finished, this, [this, process, action] { onScriptFinished(process, action, false); });
-    connect(process, &QProcess::errorOccurred, this, [this, process, action](QProcess::ProcessError error) {
+    connect(process, &QProcess::finished, this, [this, process, output, action] { onScriptFinished(process, output, action, false); });
+    connect(process, &QProcess::errorOccurred, this, [this, process, output, action](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            onScriptFinished(process, action, true);
+            onScriptFinished(process, output, action, true);
     });
     // The script host comes from the system folder the system reports, not from an environment
     // variable a caller may have set: the process may run elevated. On Windows the process is
@@ -107,14 +109,15 @@ bool WindowsTools::start(const QString &action)
     return m_process == process;
 }
 
-void WindowsTools::onScriptFinished(QProcess *process, const QString &action, bool startFailed)
+void WindowsTools::onScriptFinished(QProcess *process, platform::ProcessOutput *output, const QString &action, bool startFailed)
 {
     if (process != m_process)
         return;
     ScriptRun run;
     run.action = action;
-    run.output = readScriptOutput(*process, QProcess::StandardOutput, &run.outputCut);
-    run.errorOutput = readScriptOutput(*process, QProcess::StandardError);
+    run.output = output->standardOutput();
+    run.errorOutput = output->standardError();
+    run.outputCut = output->stopped();
     run.startFailed = startFailed;
     run.startError = startFailed ? process->errorString() : QString();
     run.timedOut = m_timedOut;

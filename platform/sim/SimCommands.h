@@ -14,7 +14,8 @@ namespace platform::sim {
 // "powershell.exe") is started with a command whose text matches the regular expression `match`,
 // it waits `delayMs` (for ever when `hang`), then writes `output` and `errorOutput` and exits
 // with `exitCode`. `oem` writes the output in the machine's OEM code page, as console programs
-// do, instead of UTF-8.
+// do, instead of UTF-8. `endless` writes `output` and `errorOutput` again and again and never
+// exits: a program that prints without end.
 struct CommandResponse
 {
     QString program;
@@ -25,6 +26,7 @@ struct CommandResponse
     int delayMs = 0;
     bool hang = false;
     bool oem = false;
+    bool endless = false;
 
     QJsonObject toJson() const;
     static CommandResponse fromJson(const QJsonObject &object);

@@ -26,6 +26,8 @@ struct Reply
     int exitCode = 0;
     QByteArray output;
     QByteArray errorOutput;
+    // Written again and again, never ending, until the reader stops the program.
+    bool endless = false;
 };
 
 // A program's own knowledge: returns false when it does not recognise the command, so that the

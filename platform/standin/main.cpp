@@ -87,7 +87,9 @@ int main(int argc, char **argv)
     Invocation invocation{program, arguments, commandText, machine.get()};
 
     const Reply reply = answer(invocation);
-    write(stdout, reply.output);
-    write(stderr, reply.errorOutput);
+    do {
+        write(stdout, reply.output);
+        write(stderr, reply.errorOutput);
+    } while (reply.endless);
     return hostExitStatus(reply.exitCode);
 }

@@ -3,11 +3,15 @@
 #include "playbook/PowerSettings.h"
 #include "playbook/ServicesAndTasks.h"
 #include "playbook/SnapshotKeys.h"
+#include "tests/support/ChildProcesses.h"
+#include "tests/support/Patience.h"
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTest>
+#include <QtConcurrent>
 
 using namespace platform;
 using namespace PlaybookTestSupport;
@@ -32,6 +36,7 @@ private slots:
     void commands();
     void commandOutputInOemCodePage();
     void commandTimeOut();
+    void commandPrintingWithoutEnd();
     void programThatDoesNotStart();
     void powerGuids_data();
     void powerGuids();
@@ -211,6 +216,38 @@ void TestEngineSystem::commandTimeOut()
     QCOMPARE(thrownBy([] { runPlaybookCommand(QStringLiteral("hang"), true, false); }), QStringLiteral("Process timed out after 300 ms: cmd.exe"));
     setEngineProcessLimits({});
     QCOMPARE(engineProcessLimits().finishMs, 60000);
+}
+
+// A command that prints without end: the stream the runner reads is read as it arrives and the
+// command stopped past the limit; the stream nobody asked for goes to the null device, so that
+// only the time-out ends a command that writes there without end, and nothing of it is kept.
+void TestEngineSystem::commandPrintingWithoutEnd()
+{
+    const QString line = QString(200, QLatin1Char('w')) + QLatin1Char('\n');
+    sim::CommandResponse toError;
+    toError.program = QStringLiteral("cmd.exe");
+    toError.match = QStringLiteral("^flood-error$");
+    toError.errorOutput = line;
+    toError.endless = true;
+    m_machine->sim().commands().add(toError);
+    QCOMPARE(thrownBy([] { runPlaybookCommand(QStringLiteral("flood-error"), false, false); }),
+             QStringLiteral("Process output passed 1048576 bytes, so it was stopped: cmd.exe"));
+
+    EngineProcessLimits limits;
+    limits.finishMs = 4000;
+    setEngineProcessLimits(limits);
+    sim::CommandResponse toOutput = toError;
+    toOutput.match = QStringLiteral("^flood-output$");
+    toOutput.output = line;
+    toOutput.errorOutput.clear();
+    m_machine->sim().commands().add(toOutput);
+    QFuture<QString> run = QtConcurrent::run([] { return thrownBy([] { runPlaybookCommand(QStringLiteral("flood-output"), false, false); }); });
+    qint64 pid = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((pid = ChildProcesses::find("flood-output")) != 0 || run.isFinished(), kPatienceMs);
+    QVERIFY(pid != 0);
+    QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/fd/1").arg(pid)).symLinkTarget(), QStringLiteral("/dev/null"));
+    QCOMPARE(run.result(), QStringLiteral("Process timed out after 4000 ms: cmd.exe"));
+    setEngineProcessLimits({});
 }
 
 void TestEngineSystem::programThatDoesNotStart()

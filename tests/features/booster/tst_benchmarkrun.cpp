@@ -27,6 +27,7 @@ private slots:
     void runs_data();
     void runs();
     void hangingToolIsKilledAtTheTimeout();
+    void toolPrintingWithoutEndIsStopped();
     void reportFolderIsFreshAndPrivate();
     void reportMustBeARegularFile();
 };
@@ -168,6 +169,30 @@ void TestBenchmarkRun::hangingToolIsKilledAtTheTimeout()
     // The steps it printed before it hung were shown; the kill is a failure.
     QVERIFY(!steps.isEmpty());
     QCOMPARE(finished.first().first().toMap().value("ok").toBool(), false);
+}
+
+// A tool that prints without end is stopped once it has printed more than any run does, long
+// before its time-out; the run fails as a killed one.
+void TestBenchmarkRun::toolPrintingWithoutEndIsStopped()
+{
+    TestMachine machine;
+    machine.setSessionElevated(true);
+    platform::sim::CommandResponse flood;
+    flood.program = QStringLiteral("winsat.exe");
+    flood.match = QStringLiteral("formal");
+    flood.output = QStringLiteral("> Assessing CPU Performance\r\n");
+    flood.endless = true;
+    machine.sim().commands().add(flood);
+    BenchmarkReportFolder folder;
+    BenchmarkRun run(folder.prepare(), QDateTime::currentDateTimeUtc());
+    QSignalSpy steps(&run, &BenchmarkRun::stepChanged);
+    QSignalSpy finished(&run, &BenchmarkRun::finished);
+    run.start();
+    QVERIFY(finished.wait(kPatienceMs));
+    const QVariantMap results = finished.first().first().toMap();
+    QCOMPARE(results.value("ok").toBool(), false);
+    // What it printed within the limit was read as it came.
+    QVERIFY(!steps.isEmpty());
 }
 
 void TestBenchmarkRun::reportFolderIsFreshAndPrivate()

@@ -1,5 +1,6 @@
 #include "features/booster/GameScan.h"
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"
@@ -29,6 +30,7 @@ private slots:
     void scriptTakesDataPathsLiterally();
     void scanFindsTheMachinesGames();
     void scanThatCannotStart();
+    void scanPrintingWithoutEnd();
     void output_data();
     void output();
     void cacheIsWrittenWhole();
@@ -212,6 +214,27 @@ void TestGameScan::scanThatCannotStart()
     TestMachine machine;
     QVERIFY(QFile::remove(powerShellPath()));
     QCOMPARE(runScan(), QString());
+}
+
+// A scan that prints without end is stopped once it has printed more than the program reads,
+// however long its time-out; what it printed is no list, so the games stay as they were.
+void TestGameScan::scanPrintingWithoutEnd()
+{
+    TestMachine machine;
+    platform::sim::CommandResponse flood;
+    flood.program = QStringLiteral("powershell.exe");
+    flood.match = QStringLiteral("steamLibraries");
+    flood.output = QStringLiteral("{\"name\":\"A\",\"platform\":\"Steam\"},\n");
+    flood.endless = true;
+    machine.sim().commands().add(flood);
+    GameScanRun run;
+    run.setTimeoutMs(kPatienceMs * 10);
+    QSignalSpy finished(&run, &GameScanRun::finished);
+    run.start();
+    QVERIFY(finished.wait(kPatienceMs));
+    const QString output = finished.first().first().toString();
+    QVERIFY(output.size() <= kScriptOutputLimit);
+    QVERIFY(!parseGameScanOutput(output, neverGame));
 }
 
 void TestGameScan::output_data()

@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QtConcurrent>
 
+#include <ctime>
+
 using namespace platform;
 
 // PowerShell runs through the machine's powershell.exe, which the stand-in answers with the
@@ -34,7 +36,8 @@ private slots:
     void asyncRun();
     void asyncRunKilledAtTimeoutCallsBackOnce();
     void asyncRunThatCannotStart();
-    void outputIsReadUpToItsLimit();
+    void outputPastTheLimitStopsTheProgram_data();
+    void outputPastTheLimitStopsTheProgram();
 };
 
 namespace {
@@ -42,7 +45,7 @@ namespace {
 const QString kPolish = QStringLiteral("Zażółć gęślą jaźń – „cudzysłów”");
 
 void cannedPowerShell(TestMachine &machine, const QString &match, const QString &output, const QString &errorOutput = {},
-                      int exitCode = 0, bool hang = false)
+                      int exitCode = 0, bool hang = false, bool endless = false)
 {
     sim::CommandResponse response;
     response.program = QStringLiteral("powershell.exe");
@@ -51,6 +54,7 @@ void cannedPowerShell(TestMachine &machine, const QString &match, const QString 
     response.errorOutput = errorOutput;
     response.exitCode = exitCode;
     response.hang = hang;
+    response.endless = endless;
     machine.sim().commands().add(response);
 }
 
@@ -216,26 +220,78 @@ void TestProcessRunner::asyncRunThatCannotStart()
         QVERIFY2(line.contains(QStringLiteral(" ms, exit killed/failed | ERR: ")), qPrintable(line));
 }
 
-// Both runners read a script's output up to the program's limit, and only whole lines of it: a
-// line that would pass the limit is left out with everything after it.
-void TestProcessRunner::outputIsReadUpToItsLimit()
+namespace {
+
+// Lines of 999 letters, the letter changing from line to line.
+QString letterLines(int first, int count)
 {
+    QString lines;
+    for (int i = first; i < first + count; ++i)
+        lines += QString(999, QLatin1Char(char('a' + i % 100 % 26))) + QLatin1Char('\n');
+    return lines;
+}
+
+// The CPU time the calling thread has used.
+qint64 threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+} // namespace
+
+void TestProcessRunner::outputPastTheLimitStopsTheProgram_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errorOutput");
+    QTest::addColumn<bool>("endless");
+    QTest::addColumn<QString>("kept"); // of standard output: the whole lines within the limit
+
+    // 1048 lines of 1000 bytes fit in 1 MiB; the 1049th would pass it.
+    const QString within = letterLines(0, 1048).trimmed();
+    QTest::newRow("standard output without end") << letterLines(0, 100) << QString() << true << within;
+    QTest::newRow("standard error without end") << QString() << letterLines(0, 100) << true << QString();
+    QTest::newRow("a flood that ends") << letterLines(0, 1000) + QString(100000, QLatin1Char('z')) + QStringLiteral("\nlast\n")
+                                       << QString() << false << letterLines(0, 1000).trimmed();
+}
+
+// Both runners read a program's output as it arrives, up to the program's limit: one that writes
+// more is stopped there, however long its time-out, and the run says why. Of the channel that
+// passed the limit only the whole lines within it are kept.
+void TestProcessRunner::outputPastTheLimitStopsTheProgram()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, errorOutput);
+    QFETCH(bool, endless);
+    QFETCH(QString, kept);
     TestMachine machine;
-    QString output;
-    for (int i = 0; i < 1000; ++i)
-        output += QString(999, QLatin1Char(char('a' + i % 26))) + QLatin1Char('\n');
-    const QString kept = output.trimmed();
-    QVERIFY(output.size() < kScriptOutputLimit);
-    output += QString(100000, QLatin1Char('z')) + QStringLiteral("\nlast\n");
-    cannedPowerShell(machine, QStringLiteral("Get-Flood$"), output, output);
-    const PowerShellResult blocking = runPowerShellBlocking(QStringLiteral("Get-Flood"), 60000, nullptr);
+    cannedPowerShell(machine, QStringLiteral("Get-Flood$"), output, errorOutput, 0, false, endless);
+
+    const PowerShellResult blocking = runPowerShellBlocking(QStringLiteral("Get-Flood"), kPatienceMs * 10, nullptr);
+    QVERIFY(blocking.outputTooLarge);
+    QVERIFY(!blocking.normalExit);
+    QCOMPARE(blocking.exitCode, -1);
     QVERIFY(blocking.output == kept);
-    QVERIFY(blocking.errorOutput == kept);
+    QCOMPARE(blocking.errorOutput, scriptOutputTooLargeText());
+    QVERIFY(isScriptOutputTooLarge(blocking.errorOutput));
+    QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses::find("get-flood"), 0, kPatienceMs);
+
     Backend backend;
-    const Completion done = runAsync(backend, QStringLiteral("Get-Flood"), 60000);
+    backend.setSetting(QStringLiteral("auditLog"), true);
+    const qint64 cpuBefore = threadCpuMs();
+    const Completion done = runAsync(backend, QStringLiteral("Get-Flood"), kPatienceMs * 10);
+    // Reading a megabyte and stopping the program takes the GUI thread a few milliseconds; what
+    // a program without end could make it read has no bound.
+    QVERIFY2(threadCpuMs() - cpuBefore < 10000, qPrintable(QString::number(threadCpuMs() - cpuBefore)));
     QCOMPARE(done.calls, 1);
     QVERIFY(done.output == kept);
-    QVERIFY(done.errorText == kept);
+    QCOMPARE(done.errorText, scriptOutputTooLargeText());
+    const QStringList lines = BackendTestAccess::auditLogLines();
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains(QStringLiteral(" ms, exit killed/failed | ERR: The output passed 1048576 bytes")),
+             qPrintable(lines.first()));
+    QTRY_COMPARE_WITH_TIMEOUT(ChildProcesses::find("get-flood"), 0, kPatienceMs);
 }
 
 QTEST_GUILESS_MAIN(TestProcessRunner)

@@ -40,6 +40,8 @@ private slots:
     void oneRunAtATime();
     void answers_data();
     void answers();
+    void scriptPrintingWithoutEnd_data();
+    void scriptPrintingWithoutEnd();
     void watchdogEndsReadOnlyActions();
     void changingActionsRunToTheirEnd();
     void startFailure();
@@ -238,6 +240,30 @@ void TestWindowsToolsRunner::answers()
     QTEST(tools.statusDetail(), "detail");
     // Nothing of a broken answer reaches the inventory.
     QCOMPARE(QVariant(tools.inventory()), inventoryBefore);
+    QVERIFY(!tools.timedOut());
+}
+
+void TestWindowsToolsRunner::scriptPrintingWithoutEnd_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("errorOutput");
+    QTest::newRow("standard output") << "progress 50 %\r\n" << "";
+    QTest::newRow("standard error") << "" << "WARNING: retrying\r\n";
+}
+
+// A changing action has no watchdog: a script that prints without end is stopped once it has
+// written more than the program reads, and its answer is told as too large to read.
+void TestWindowsToolsRunner::scriptPrintingWithoutEnd()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, errorOutput);
+    CommandResponse flood = cannedAnswer(QStringLiteral("extensions"), output, errorOutput);
+    flood.endless = true;
+    m_machine->sim().commands().add(flood);
+    WindowsTools tools([] { return false; });
+    QVERIFY(runToEnd(tools, QStringLiteral("extensions")));
+    QCOMPARE(tools.statusCode(), QStringLiteral("answerTooLarge"));
+    QCOMPARE(tools.statusKind(), QStringLiteral("error"));
     QVERIFY(!tools.timedOut());
 }
 
