@@ -43,44 +43,66 @@ bool winSatRunSucceeded(int exitCode, bool normalExit, const QString &reportPath
     return QFileInfo(reportPath).lastModified().toUTC() >= startedAtUtc.addSecs(-2);
 }
 
-QVariantMap readWinSatScores(const QByteArray &report, bool *damaged)
+bool isWinSatScore(double score)
+{
+    // NaN fails both comparisons; infinities fail one.
+    return score >= kMinWinSatScore && score <= kMaxWinSatScore;
+}
+
+QVariantMap readWinSatScores(const QByteArray &report, bool *damaged, QStringList *unreadable)
 {
     static const std::pair<const char *, const char *> keys[] = {
         {"SystemScore", "systemScore"}, {"MemoryScore", "memoryScore"},     {"CpuScore", "cpuScore"},
         {"GraphicsScore", "graphicsScore"}, {"GamingScore", "gamingScore"}, {"DiskScore", "diskScore"},
     };
     QVariantMap scores;
+    QStringList outside;
     QXmlStreamReader xml(report);
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         for (const auto &[element, key] : keys) {
-            if (xml.name() != QLatin1String(element) || scores.contains(QLatin1String(key)))
+            const QLatin1String name(key);
+            if (xml.name() != QLatin1String(element) || scores.contains(name) || outside.contains(name))
                 continue;
             const QString text = xml.readElementText().trimmed();
             bool ok = false;
             const double score = text.toDouble(&ok);
-            if (ok && !xml.hasError())
-                scores.insert(QLatin1String(key), score);
+            if (ok && !xml.hasError()) {
+                // A number the scale has no room for (1e308, -5, NaN) is no score of the tool.
+                if (isWinSatScore(score))
+                    scores.insert(name, score);
+                else
+                    outside.append(name);
+            }
             break;
         }
     }
     // What was read before the fault stands: each score is an element of its own.
     if (damaged)
         *damaged = xml.hasError();
+    if (unreadable)
+        *unreadable = outside;
     return scores;
 }
 
 QVariantMap benchmarkResults(bool runSucceeded, const QString &reportPath, const StateFileReporter &reporter)
 {
     QVariantMap results = {{QStringLiteral("done"), true}};
+    QString failure = runSucceeded ? QString() : QStringLiteral("run");
+    QStringList unreadable;
     if (runSucceeded && isRegularReportFile(reportPath)) {
         StateFile file(reportPath, kMaxWinSatReportBytes);
-        file.setReporter(reporter);
+        // The card tells the cause the notice of the report tells.
+        file.setReporter([&failure, &reporter](const StateFileProblem &problem) {
+            if (problem.kind == StateFileProblem::TooLarge)
+                failure = QStringLiteral("reportTooLarge");
+            StateFile::report(reporter, problem);
+        });
         QByteArray report;
         if (file.read(&report) == StateFile::ReadStatus::Read) {
             bool damaged = false;
-            const QVariantMap scores = readWinSatScores(report, &damaged);
+            const QVariantMap scores = readWinSatScores(report, &damaged, &unreadable);
             // The scores shown are not all the report held: the user is told, and the whole
             // report is kept beside it. One without any score is a failed run and says so.
             if (damaged && !scores.isEmpty())
@@ -89,8 +111,12 @@ QVariantMap benchmarkResults(bool runSucceeded, const QString &reportPath, const
         }
     }
     const qsizetype count = results.size() - 1;
+    if (failure.isEmpty() && count == 0)
+        failure = unreadable.isEmpty() ? QStringLiteral("run") : QStringLiteral("scoresOutsideScale");
     results.insert(QStringLiteral("ok"), runSucceeded && count > 0);
     results.insert(QStringLiteral("scoreCount"), int(count));
     results.insert(QStringLiteral("reportPath"), reportPath);
+    results.insert(QStringLiteral("outsideScale"), unreadable);
+    results.insert(QStringLiteral("failure"), failure);
     return results;
 }

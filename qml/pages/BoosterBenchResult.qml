@@ -3,7 +3,8 @@ import QtQuick.Layouts
 import "../components"
 import "booster.js" as Rules
 
-// The last finished benchmark of this run: the scores with a link to the report, or a failure.
+// The last finished benchmark of this run: the scores with a link to the report, or a failure and
+// its cause; scores the report held off the scale are named as unreadable.
 Rectangle {
     id: benchResultCard
     objectName: "benchResultCard"
@@ -43,7 +44,7 @@ Rectangle {
             Text {
                 objectName: "benchHeader"
                 Layout.fillWidth: true
-                text: window.tr(benchResultCard.succeeded ? "bench.done" : "bench.failed")
+                text: window.tr(Rules.benchHeaderKey(benchResultCard.results))
                 color: window.textTone(benchResultCard.tone)
                 font.pixelSize: 11
                 font.weight: Font.Bold
@@ -88,6 +89,15 @@ Rectangle {
                     }
                 }
             }
+        }
+        Text {
+            objectName: "benchOutsideScale"
+            width: parent.width
+            visible: text !== ""
+            text: Rules.outsideScaleText(window.tr, benchResultCard.results)
+            color: window.warningText
+            font.pixelSize: 10
+            wrapMode: Text.WordWrap
         }
         Text {
             width: parent.width

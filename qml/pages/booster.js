@@ -412,6 +412,31 @@ function oneDecimal(value) {
     return (Math.round(Number(value) * 10) / 10).toFixed(1)
 }
 
+// The card's header: the outcome, and for a run without scores the cause the user was told.
+function benchHeaderKey(results) {
+    const r = asMap(results)
+    if (r.ok)
+        return "bench.done"
+    if (r.failure === "reportTooLarge")
+        return "bench.failedTooLarge"
+    if (r.failure === "scoresOutsideScale")
+        return "bench.failedOutsideScale"
+    return "bench.failed"
+}
+
+// The scores the report held off the scale, by name, in table order; empty when there are none.
+function outsideScaleText(tr, results) {
+    // The service's list arrives as a sequence of strings, not a JavaScript array: read it once.
+    const given = asMap(results).outsideScale
+    const outside = []
+    const count = given && given.length > 0 ? given.length : 0
+    for (let i = 0; i < count; ++i)
+        outside.push(String(given[i]))
+    const names = scoreKeys.filter(function (s) { return outside.indexOf(s.key) >= 0 })
+        .map(function (s) { return tr(s.label) })
+    return names.length > 0 ? arg(tr("bench.outsideScale"), names.join(", ")) : ""
+}
+
 // The score chips of the scores the report held, in table order.
 function scoreChips(tr, results) {
     const r = asMap(results)

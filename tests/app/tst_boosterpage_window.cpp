@@ -8,12 +8,13 @@
 // Chrome goes on the kill list, RAM boost reports what it moved; the booster is switched on, the
 // game started as a process is detected and boosted with Chrome lowered; the frame rate is
 // measured on the live game with the overlay shown, and a display that refuses capture says so;
-// the benchmark shows its scores, a running assessment its progress and one that dies its
-// failure; the session's play time follows the machine's clock, and when the game ends the
+// the benchmark shows its scores, a report far too large the cause its notice gives (in both
+// languages), a score off the scale is named as unreadable, a running assessment its progress and one that dies its failure; the session's play time follows the machine's clock, and when the game ends the
 // session's report and a history entry show. Any QML warning fails the test. With
 // PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
 
 #include "features/booster/PowerPlans.h"
+#include "features/booster/WinSatReport.h"
 #include "features/core/Backend.h"
 #include "platform/Processes.h"
 #include "platform/Registry.h"
@@ -395,6 +396,74 @@ void benchmark(Drive &d)
         d.driver.shoot(QStringLiteral("booster-08-benchmark"));
         return d.page.textOf(QStringLiteral("benchHeader")) == QLatin1String("Benchmark completed")
             && d.page.shown(QStringLiteral("benchScore-systemScore")) && d.page.shown(QStringLiteral("benchReport"));
+    });
+    driver.addStep(QStringLiteral("a report far too large: the card gives the cause its notice gives"), [&d] {
+        static QMap<QString, QString> scores;
+        if (d.driver.firstPoll()) {
+            // The report refused unread is told, in the log as on the screen.
+            d.driver.expectWarning(QStringLiteral("PacefireWinSat.xml"));
+            scores = machine().assessment().scores();
+            QMap<QString, QString> padded = scores;
+            padded[QStringLiteral("DiskScore")] += QString(int(kMaxWinSatReportBytes), QLatin1Char(' '));
+            machine().assessment().setScores(padded);
+        }
+        static bool clicked = false;
+        d.page.clickOnce(clicked, QStringLiteral("benchBtn"));
+        if (!clicked || d.driver.backend()->benchmarkRunning() || !d.page.shown(QStringLiteral("benchResultCard"))
+            || d.page.textOf(QStringLiteral("benchHeader"))
+                   != QLatin1String("The benchmark report is far larger than it can be, so Pacefire did not read it and shows no results."))
+            return false;
+        bool told = false;
+        for (QQuickItem *toast : ProgramDriver::findItems(d.driver.item(QStringLiteral("toastContainer")), QStringLiteral("toastText"))) {
+            told = told
+                || (toast->isVisible()
+                    && toast->property("text").toString().startsWith(
+                        QStringLiteral("The file PacefireWinSat.xml (benchmark report) is far larger than it can be, so Pacefire did not read it")));
+        }
+        if (!told)
+            return false;
+        d.driver.shoot(QStringLiteral("booster-08b-benchmark-report-too-large-en"));
+        machine().assessment().setScores(scores);
+        return true;
+    });
+    driver.addStep(QStringLiteral("the same cause in Polish"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.backend()->setAppLanguage(QStringLiteral("pl"));
+        if (d.page.textOf(QStringLiteral("benchHeader"))
+            != QStringLiteral("Raport testu wydajności jest o wiele większy, niż może być, więc Pacefire go nie wczytał i nie pokazuje wyników."))
+            return false;
+        d.driver.shoot(QStringLiteral("booster-08c-benchmark-report-too-large-pl"));
+        d.driver.backend()->setAppLanguage(QStringLiteral("en"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("a score off the scale is named as unreadable beside the others"), [&d] {
+        static QMap<QString, QString> scores;
+        if (d.driver.firstPoll()) {
+            scores = machine().assessment().scores();
+            QMap<QString, QString> offScale = scores;
+            offScale[QStringLiteral("CpuScore")] = QStringLiteral("1e308");
+            machine().assessment().setScores(offScale);
+        }
+        static bool clicked = false;
+        d.page.clickOnce(clicked, QStringLiteral("benchBtn"));
+        if (!clicked || d.driver.backend()->benchmarkRunning() || !d.page.shown(QStringLiteral("benchResultCard"))
+            || d.page.textOf(QStringLiteral("benchHeader")) != QLatin1String("Benchmark completed"))
+            return false;
+        if (d.page.textOf(QStringLiteral("benchOutsideScale")) != QStringLiteral("Outside the WinSAT scale 1.0–9.9, so unreadable and not shown: CPU")
+            || d.page.shown(QStringLiteral("benchScore-cpuScore")) || !d.page.shown(QStringLiteral("benchScore-memoryScore")))
+            return false;
+        d.driver.shoot(QStringLiteral("booster-08d-benchmark-score-off-scale-en"));
+        machine().assessment().setScores(scores);
+        return true;
+    });
+    driver.addStep(QStringLiteral("the unreadable score in Polish"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.backend()->setAppLanguage(QStringLiteral("pl"));
+        if (d.page.textOf(QStringLiteral("benchOutsideScale")) != QStringLiteral("Poza skalą WinSAT 1,0–9,9, więc nieczytelne i niepokazane: CPU"))
+            return false;
+        d.driver.shoot(QStringLiteral("booster-08e-benchmark-score-off-scale-pl"));
+        d.driver.backend()->setAppLanguage(QStringLiteral("en"));
+        return true;
     });
     driver.addStep(QStringLiteral("a running assessment shows its progress lines"), [&d] {
         if (d.driver.firstPoll())

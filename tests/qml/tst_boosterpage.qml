@@ -496,6 +496,17 @@ TestCase {
         backend.benchmarkResults = { done: true }
         compare(part("benchHeader").text, window.tr("bench.failed"))
         verify(!part("benchReport").visible)
+        verify(!part("benchOutsideScale").visible)
+        // The card says the cause the notice of the report gave.
+        backend.benchmarkResults = { done: true, ok: false, failure: "reportTooLarge" }
+        compare(part("benchHeader").text, "The benchmark report is far larger than it can be, so Pacefire did not read it and shows no results.")
+        backend.benchmarkResults = { done: true, ok: false, failure: "scoresOutsideScale", outsideScale: ["cpuScore"] }
+        compare(part("benchHeader").text, window.tr("bench.failedOutsideScale"))
+        compare(part("benchOutsideScale").text, "Outside the WinSAT scale 1.0–9.9, so unreadable and not shown: CPU")
+        backend.benchmarkResults = { done: true, ok: true, cpuScore: 7.5, outsideScale: ["memoryScore"] }
+        compare(part("benchHeader").text, window.tr("bench.done"))
+        verify(part("benchOutsideScale").visible)
+        compare(findChild(part("benchScore-cpuScore"), "scoreLabel").text, "CPU 7.5")
     }
 
     // The confirmations follow a change of language while they are shown; outside names stay.

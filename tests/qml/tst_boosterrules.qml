@@ -323,6 +323,16 @@ TestCase {
         const chips = Rules.scoreChips(en, { done: true, ok: true, systemScore: 5.94, cpuScore: 9, memoryScore: 7.25, diskScore: 8.1 })
         compare(chips.map(function (c) { return c.text }), ["Overall 5.9", "CPU 9.0", "Memory 7.3", "Disk 8.1"])
         compare(Rules.scoreChips(en, undefined).length, 0)
+        // The header says the cause the user was told; scores off the scale are named.
+        compare(Rules.benchHeaderKey({ done: true, ok: true }), "bench.done")
+        compare(Rules.benchHeaderKey({ done: true }), "bench.failed")
+        compare(Rules.benchHeaderKey({ done: true, ok: false, failure: "run" }), "bench.failed")
+        compare(Rules.benchHeaderKey({ done: true, ok: false, failure: "reportTooLarge" }), "bench.failedTooLarge")
+        compare(Rules.benchHeaderKey({ done: true, ok: false, failure: "scoresOutsideScale" }), "bench.failedOutsideScale")
+        compare(Rules.outsideScaleText(en, { outsideScale: ["memoryScore", "cpuScore"] }),
+                "Outside the WinSAT scale 1.0–9.9, so unreadable and not shown: CPU, Memory")
+        compare(Rules.outsideScaleText(en, { outsideScale: [] }), "")
+        compare(Rules.outsideScaleText(en, { done: true }), "")
     }
 
     function test_profiles() {

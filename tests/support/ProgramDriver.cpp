@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <vector>
@@ -31,6 +32,7 @@
 namespace {
 
 QStringList s_warnings;
+QStringList s_expectedWarnings;
 QStringList s_failures;
 QtMessageHandler s_previousHandler = nullptr;
 
@@ -355,6 +357,11 @@ void ProgramDriver::fail(const QString &message)
     s_failures << message;
 }
 
+void ProgramDriver::expectWarning(const QString &text)
+{
+    s_expectedWarnings << text;
+}
+
 void ProgramDriver::poll()
 {
     if (m_polling)
@@ -438,8 +445,12 @@ int ProgramDriver::verdict(int programExitCode, const char *passMessage)
         std::printf("NOTE: the services do not offer yet %lld members the window uses: %s\n",
                     static_cast<long long>(missing.size()), qPrintable(missing.join(QStringLiteral(", "))));
     }
-    for (const QString &warning : ShellInterfaceAudit::unexplainedWarnings(s_warnings, missing))
-        s_failures << QStringLiteral("warning: %1").arg(warning);
+    for (const QString &warning : ShellInterfaceAudit::unexplainedWarnings(s_warnings, missing)) {
+        const bool expected = std::any_of(s_expectedWarnings.cbegin(), s_expectedWarnings.cend(),
+                                          [&warning](const QString &text) { return warning.contains(text); });
+        if (!expected)
+            s_failures << QStringLiteral("warning: %1").arg(warning);
+    }
     if (programExitCode != 0)
         s_failures << QStringLiteral("start-up returned %1").arg(programExitCode);
     for (const QString &failure : s_failures)

@@ -118,6 +118,9 @@ public:
 
     void shoot(const QString &name);
     void fail(const QString &message);
+    // A warning that holds text is one a step provoked on purpose (a file the program must tell
+    // as damaged) and does not fail the drive.
+    void expectWarning(const QString &text);
 
     // For main, once the program has returned: any failure, a start-up that did not return 0 or
     // a QML warning that no member the services do not offer yet explains fails the test. Prints

@@ -24,6 +24,8 @@ private slots:
     void steps();
     void scores_data();
     void scores();
+    void results_data();
+    void results();
     void runs_data();
     void runs();
     void hangingToolIsKilledAtTheTimeout();
@@ -62,19 +64,31 @@ void TestBenchmarkRun::scores_data()
     QTest::addColumn<QByteArray>("report");
     QTest::addColumn<QVariantMap>("scores");
     QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QStringList>("outside"); // keys of the scores off the scale
     QTest::newRow("two scores only") << QByteArray("<WinSAT><WinSPR><SystemScore>5.9</SystemScore><DiskScore> 8.1 </DiskScore></WinSPR></WinSAT>")
-                                     << QVariantMap{{"systemScore", 5.9}, {"diskScore", 8.1}} << false;
+                                     << QVariantMap{{"systemScore", 5.9}, {"diskScore", 8.1}} << false << QStringList{};
     QTest::newRow("not a number skipped") << QByteArray("<W><CpuScore>fast</CpuScore><MemoryScore>7.2</MemoryScore></W>")
-                                          << QVariantMap{{"memoryScore", 7.2}} << false;
+                                          << QVariantMap{{"memoryScore", 7.2}} << false << QStringList{};
     QTest::newRow("first occurrence wins") << QByteArray("<W><GamingScore>9.1</GamingScore><X><GamingScore>1.0</GamingScore></X></W>")
-                                           << QVariantMap{{"gamingScore", 9.1}} << false;
-    QTest::newRow("names are case-sensitive") << QByteArray("<W><systemscore>5</systemscore></W>") << QVariantMap{} << false;
+                                           << QVariantMap{{"gamingScore", 9.1}} << false << QStringList{};
+    QTest::newRow("names are case-sensitive") << QByteArray("<W><systemscore>5</systemscore></W>") << QVariantMap{} << false << QStringList{};
     QTest::newRow("malformed: the scores before the fault, not the one it cuts")
-        << QByteArray("<WinSAT><WinSPR><SystemScore>8.1</SystemScore><CpuScore>8.1</Cpu") << QVariantMap{{"systemScore", 8.1}} << true;
+        << QByteArray("<WinSAT><WinSPR><SystemScore>8.1</SystemScore><CpuScore>8.1</Cpu") << QVariantMap{{"systemScore", 8.1}} << true
+        << QStringList{};
     QTest::newRow("a score with child elements is malformed")
         << QByteArray("<W><MemoryScore>7</MemoryScore><CpuScore><x/></CpuScore><DiskScore>6</DiskScore></W>")
-        << QVariantMap{{"memoryScore", 7.0}} << true;
-    QTest::newRow("not XML at all") << QByteArray("\xff\xfe junk") << QVariantMap{} << true;
+        << QVariantMap{{"memoryScore", 7.0}} << true << QStringList{};
+    QTest::newRow("not XML at all") << QByteArray("\xff\xfe junk") << QVariantMap{} << true << QStringList{};
+    QTest::newRow("the ends of the scale are scores") << QByteArray("<W><CpuScore>1.0</CpuScore><DiskScore>9.9</DiskScore></W>")
+                                                      << QVariantMap{{"cpuScore", 1.0}, {"diskScore", 9.9}} << false << QStringList{};
+    QTest::newRow("numbers off the scale")
+        << QByteArray("<W><CpuScore>1e308</CpuScore><MemoryScore>-5.0</MemoryScore><GraphicsScore>99.9</GraphicsScore>"
+                      "<GamingScore>nan</GamingScore><DiskScore>inf</DiskScore><SystemScore>0.99</SystemScore></W>")
+        << QVariantMap{} << false
+        << QStringList{"cpuScore", "memoryScore", "graphicsScore", "gamingScore", "diskScore", "systemScore"};
+    QTest::newRow("a first occurrence off the scale keeps a later one out")
+        << QByteArray("<W><CpuScore>10</CpuScore><CpuScore>7.5</CpuScore><DiskScore>6.1</DiskScore></W>")
+        << QVariantMap{{"diskScore", 6.1}} << false << QStringList{"cpuScore"};
 }
 
 void TestBenchmarkRun::scores()
@@ -82,9 +96,63 @@ void TestBenchmarkRun::scores()
     QFETCH(QByteArray, report);
     QFETCH(QVariantMap, scores);
     QFETCH(bool, damaged);
+    QFETCH(QStringList, outside);
     bool found = !damaged;
-    QCOMPARE(readWinSatScores(report, &found), scores);
+    QStringList unreadable{"stale"};
+    QCOMPARE(readWinSatScores(report, &found, &unreadable), scores);
     QCOMPARE(found, damaged);
+    QCOMPARE(unreadable, outside);
+}
+
+void TestBenchmarkRun::results_data()
+{
+    QTest::addColumn<bool>("runSucceeded");
+    QTest::addColumn<QByteArray>("report"); // empty: a report far too large
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("outside");
+    const QByteArray onScale("<W><SystemScore>5.9</SystemScore><CpuScore>7.1</CpuScore></W>");
+    QTest::newRow("scores on the scale") << true << onScale << true << "" << QStringList{};
+    QTest::newRow("one score off the scale") << true << QByteArray("<W><SystemScore>5.9</SystemScore><CpuScore>1e308</CpuScore></W>") << true
+                                             << "" << QStringList{"cpuScore"};
+    QTest::newRow("every score off the scale") << true << QByteArray("<W><CpuScore>inf</CpuScore><MemoryScore>-5</MemoryScore></W>")
+                                               << false << "scoresOutsideScale" << QStringList{"cpuScore", "memoryScore"};
+    QTest::newRow("no score at all") << true << QByteArray("<W/>") << false << "run" << QStringList{};
+    QTest::newRow("the tool failed") << false << onScale << false << "run" << QStringList{};
+    QTest::newRow("a report far too large") << true << QByteArray() << false << "reportTooLarge" << QStringList{};
+}
+
+// The result says why a run shows no scores, as the user was told it; the scores off the scale
+// are named.
+void TestBenchmarkRun::results()
+{
+    QFETCH(bool, runSucceeded);
+    QFETCH(QByteArray, report);
+    QFETCH(bool, ok);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, outside);
+    TestMachine machine;
+    BenchmarkReportFolder folder;
+    const QString path = folder.prepare();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (report.isEmpty()) {
+        QVERIFY(file.resize(kMaxWinSatReportBytes + 1));
+    } else {
+        file.write(report);
+    }
+    file.close();
+    QList<StateFileProblem> problems;
+    const QVariantMap results = benchmarkResults(runSucceeded, path, [&problems](const StateFileProblem &p) { problems.append(p); });
+    QCOMPARE(results.value("ok").toBool(), ok);
+    QCOMPARE(results.value("failure").toString(), failure);
+    QCOMPARE(results.value("outsideScale").toStringList(), outside);
+    for (const QString &key : outside)
+        QVERIFY2(!results.contains(key), qPrintable(key));
+    // The report refused unread is told as such: the card and the notice give the same cause.
+    QCOMPARE(problems.size(), failure == QLatin1String("reportTooLarge") ? 1 : 0);
+    if (!problems.isEmpty())
+        QCOMPARE(problems.first().kind, StateFileProblem::TooLarge);
 }
 
 void TestBenchmarkRun::runs_data()
@@ -191,6 +259,7 @@ void TestBenchmarkRun::toolPrintingWithoutEndIsStopped()
     QVERIFY(finished.wait(kPatienceMs));
     const QVariantMap results = finished.first().first().toMap();
     QCOMPARE(results.value("ok").toBool(), false);
+    QCOMPARE(results.value("failure").toString(), QStringLiteral("run"));
     // What it printed within the limit was read as it came.
     QVERIFY(!steps.isEmpty());
 }
