@@ -312,9 +312,11 @@ ApplicationWindow {
     property var benchmarkResults: backend.benchmarkResults
     property list<var> runningProcessesForKill: backend.runningProcessesForKill
     property list<var> diskHealthData: backend.diskHealthData
+    property string diskHealthError: backend.diskHealthError
     property list<var> diskDriveLetters: backend.diskDriveLetters
     property bool scanningDisks: backend.scanningDisks
     property list<var> systemInfoDetailed: backend.systemInfoDetailed
+    property string systemInfoError: backend.systemInfoError
     property list<var> netDiagResults: backend.netDiagResults
     property bool netDiagRunning: backend.netDiagRunning
 
@@ -381,10 +383,16 @@ ApplicationWindow {
         function onBenchmarkRunningChanged() { window.benchmarkRunning = backend.benchmarkRunning }
         function onBenchmarkResultsChanged() { window.benchmarkResults = backend.benchmarkResults }
         function onRunningProcessesForKillChanged() { window.runningProcessesForKill = backend.runningProcessesForKill }
-        function onDiskHealthDataChanged() { window.diskHealthData = backend.diskHealthData }
+        function onDiskHealthDataChanged() {
+            window.diskHealthData = backend.diskHealthData
+            window.diskHealthError = backend.diskHealthError
+        }
         function onDiskDriveLettersChanged() { window.diskDriveLetters = backend.diskDriveLetters }
         function onScanningDisksChanged() { window.scanningDisks = backend.scanningDisks }
-        function onSystemInfoDetailedChanged() { window.systemInfoDetailed = backend.systemInfoDetailed }
+        function onSystemInfoDetailedChanged() {
+            window.systemInfoDetailed = backend.systemInfoDetailed
+            window.systemInfoError = backend.systemInfoError
+        }
         function onNetDiagResultsChanged() { window.netDiagResults = backend.netDiagResults }
         function onNetDiagRunningChanged() { window.netDiagRunning = backend.netDiagRunning }
         function onOptimizationLogChanged() {

@@ -169,6 +169,7 @@ var rows = [
     ["dash.quickRun.t", "Zalecany zestaw odwracalnych ustawień: przed startem zobaczysz pełną listę zmian, a gdy trzeba, Pacefire najpierw utworzy punkt przywracania.", "The recommended set of reversible settings: you see the full list of changes before it starts, and Pacefire creates a restore point first when needed."],
     ["dash.fullBoost.t", "Otwórz zakładkę Optymalizacja i wybierz ustawienia Full Boost", "Open Optimization and choose your Full Boost settings"],
     // Optimization log
+    ["dash.sysInfoTooLarge", "Odpowiedź skanu systemu jest zbyt duża, by ją odczytać, więc brakuje jego wierszy.", "The system scan's answer is too large to read, so its rows are missing."],
     ["dash.logErrors", "błędy: %1", "errors: %1"],
     ["dash.logCancelled", "Przerwano", "Cancelled"],
     // Disk health cards
@@ -183,6 +184,7 @@ var rows = [
     ["disk.stateTip", "Ocena stanu dysku według Windows (nie surowe dane SMART).", "Disk health as reported by Windows (not raw SMART data)."],
     ["disk.uncorrected", "Nienaprawione błędy odczytu/zapisu: ", "Uncorrected read/write errors: "],
     ["disk.needsAdmin", "Szczegóły wymagają administratora", "Details require administrator"],
+    ["disk.answerTooLarge", "Odpowiedź skanu dysków jest zbyt duża, by ją odczytać, więc nie pokazano dysków.", "The disk scan's answer is too large to read, so no disks are shown."],
     // Quick diagnostics
     ["diag.cpuOk", "CPU w normie (%1%)", "CPU normal (%1%)"],
     ["diag.cpuHigh", "Wysokie użycie CPU (%1%)", "High CPU usage (%1%)"],

@@ -213,7 +213,10 @@ class Backend : public QObject
     // System tools (features/systools)
     Q_PROPERTY(QVariantList systemInfoDetailed READ systemInfoDetailed NOTIFY systemInfoDetailedChanged)
     Q_PROPERTY(bool systemInfoLoading READ systemInfoLoading NOTIFY systemInfoLoadingChanged)
+    // Why the last scan's answer gave no rows: "answerTooLarge", or empty.
+    Q_PROPERTY(QString systemInfoError READ systemInfoError NOTIFY systemInfoDetailedChanged)
     Q_PROPERTY(QVariantList diskHealthData READ diskHealthData NOTIFY diskHealthDataChanged)
+    Q_PROPERTY(QString diskHealthError READ diskHealthError NOTIFY diskHealthDataChanged)
     Q_PROPERTY(QVariantList diskDriveLetters READ diskDriveLetters NOTIFY diskDriveLettersChanged)
     Q_PROPERTY(bool scanningDisks READ scanningDisks NOTIFY scanningDisksChanged)
     Q_PROPERTY(QVariantList startupItems READ startupItems NOTIFY startupItemsChanged)
@@ -589,7 +592,9 @@ public:
     // --- System tools ---
     QVariantList systemInfoDetailed() const;
     bool systemInfoLoading() const;
+    QString systemInfoError() const;
     QVariantList diskHealthData() const;
+    QString diskHealthError() const;
     QVariantList diskDriveLetters() const;
     bool scanningDisks() const;
     QVariantList startupItems() const;

@@ -45,9 +45,19 @@ bool Backend::systemInfoLoading() const
     return m_systools->systemInfoLoading;
 }
 
+QString Backend::systemInfoError() const
+{
+    return m_systools->systemInfoError;
+}
+
 QVariantList Backend::diskHealthData() const
 {
     return m_systools->diskHealthData;
+}
+
+QString Backend::diskHealthError() const
+{
+    return m_systools->diskHealthError;
 }
 
 QVariantList Backend::diskDriveLetters() const

@@ -16,9 +16,10 @@ void appendRow(QVariantList &list, QVariantMap row, const QString &language)
 
 } // namespace
 
-bool SystemInfoScan::addScriptRows(const QVariantList &rows)
+bool SystemInfoScan::addScriptRows(const QVariantList &rows, bool answerTooLarge)
 {
     m_rows += rows;
+    m_answerTooLarge = answerTooLarge;
     m_pending = std::max(0, m_pending - 1);
     return isComplete();
 }

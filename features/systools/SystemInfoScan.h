@@ -10,8 +10,9 @@
 class SystemInfoScan
 {
 public:
-    // The rows the script half parsed; true once both halves are in.
-    bool addScriptRows(const QVariantList &rows);
+    // The rows the script half parsed, and whether its answer was too large to read; true once
+    // both halves are in.
+    bool addScriptRows(const QVariantList &rows, bool answerTooLarge = false);
     // The GPU row (empty map when there is no hardware adapter) and the DISPLAY row; true once
     // both halves are in.
     bool addHardwareRows(const QVariantMap &gpuRow, const QVariantMap &displayRow);
@@ -22,12 +23,14 @@ public:
     // empty maps left out; each row with detail set to detailEn when language is exactly "en",
     // else to detailPl.
     QVariantList publishedRows(const QString &language) const;
+    bool answerTooLarge() const { return m_answerTooLarge; }
 
 private:
     QVariantList m_rows;
     QVariantMap m_gpuRow;
     QVariantMap m_displayRow;
     int m_pending = 2;
+    bool m_answerTooLarge = false;
 };
 
 // The hardware half, run on a pool thread: the GPU row first, the DISPLAY row second.

@@ -3,6 +3,7 @@
 #include "features/core/AppContext.h"
 #include "features/core/AppPaths.h"
 #include "features/core/Backend.h"
+#include "features/core/ScriptText.h"
 #include "features/systools/DiskHealth.h"
 #include "features/systools/GameReadiness.h"
 #include "features/systools/NetworkDiagnostics.h"
@@ -89,8 +90,10 @@ void SystemToolsController::scanDetailedSystemInfo()
     });
     watcher->setFuture(QtConcurrent::run(collectHardwareRows));
 
-    facade.runPowerShellAsync(systemInfoScript(), [this, scan](const QString &output, const QString &) {
-        if (scan->addScriptRows(parseSystemInfoOutput(output)))
+    facade.runPowerShellAsync(systemInfoScript(), [this, scan](const QString &output, const QString &errorText) {
+        // An answer too large to read gives no rows of its own: the card says why.
+        const bool tooLarge = isScriptOutputTooLarge(errorText);
+        if (scan->addScriptRows(tooLarge ? QVariantList() : parseSystemInfoOutput(output), tooLarge))
             finishSystemInfoScan(*scan);
     }, kSystemInfoTimeoutMs, false);
 }
@@ -99,6 +102,7 @@ void SystemToolsController::finishSystemInfoScan(const SystemInfoScan &scan)
 {
     Backend &facade = m_context.facade();
     systemInfoDetailed = scan.publishedRows(facade.appLanguage());
+    systemInfoError = scan.answerTooLarge() ? QStringLiteral("answerTooLarge") : QString();
     systemInfoLoading = false;
     emit facade.systemInfoDetailedChanged();
     emit facade.systemInfoLoadingChanged();
@@ -113,11 +117,14 @@ void SystemToolsController::scanDiskHealth()
     Backend &facade = m_context.facade();
     scanningDisks = true;
     emit facade.scanningDisksChanged();
-    facade.runPowerShellAsync(diskHealthScript(), [this](const QString &output, const QString &) {
+    facade.runPowerShellAsync(diskHealthScript(), [this](const QString &output, const QString &errorText) {
         Backend &facade = m_context.facade();
-        const DiskHealthResult result = parseDiskHealthOutput(output, facade.isAdmin());
+        // An answer too large to read lists nothing: the dashboard says why.
+        const bool tooLarge = isScriptOutputTooLarge(errorText);
+        const DiskHealthResult result = tooLarge ? DiskHealthResult() : parseDiskHealthOutput(output, facade.isAdmin());
         diskHealthData = result.disks;
         diskDriveLetters = result.drives;
+        diskHealthError = tooLarge ? QStringLiteral("answerTooLarge") : QString();
         diskScanClock.start();
         scanningDisks = false;
         emit facade.diskHealthDataChanged();

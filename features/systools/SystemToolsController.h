@@ -57,8 +57,13 @@ public:
     // Published state, read by the facade's getters.
     QVariantList systemInfoDetailed;
     bool systemInfoLoading = false;
+    // Why the last scan's script rows are missing: "answerTooLarge" when the script wrote more
+    // than the program reads; empty otherwise. Published with the rows.
+    QString systemInfoError;
     QVariantList diskHealthData;
     QVariantList diskDriveLetters;
+    // The same for the disk health scan, published with its lists.
+    QString diskHealthError;
     bool scanningDisks = false;
     // Started when a disk health result arrives; the readiness check reuses a recent one.
     platform::TickTimer diskScanClock;

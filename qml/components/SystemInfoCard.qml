@@ -176,6 +176,18 @@ Rectangle {
             }
         }
 
+        // Why the scan's own rows are missing, when its answer could not be read.
+        Text {
+            objectName: "sysInfoError"
+            Layout.fillWidth: true
+            visible: text !== "" && !sysCard.initialLoading
+            text: window.systemInfoError === "answerTooLarge" ? window.tr("dash.sysInfoTooLarge") : ""
+            textFormat: Text.PlainText
+            color: window.warningText
+            font.pixelSize: sysCard.sz(9, 11)
+            wrapMode: Text.WordWrap
+        }
+
         // ---- Rows ----
 
         Repeater {

@@ -54,6 +54,18 @@ ColumnLayout {
         }
     }
 
+    // Why the last scan lists no disk, when its answer could not be read.
+    Text {
+        objectName: "diskScanError"
+        Layout.fillWidth: true
+        visible: text !== ""
+        text: window.diskHealthError === "answerTooLarge" ? window.tr("disk.answerTooLarge") : ""
+        textFormat: Text.PlainText
+        color: window.warningText
+        font.pixelSize: 10
+        wrapMode: Text.WordWrap
+    }
+
     GridLayout {
         objectName: "diskGrid"
         Layout.fillWidth: true

@@ -4,7 +4,8 @@
 // machine; a startup entry is turned off in the registry while a protected entry and an unknown
 // id write nothing; a full repair with a failing SFC reports the three tools; network diagnostics
 // measure the machine's targets (one of them resolved to a loopback peer); the readiness check
-// publishes its rows; and the support bundle lands on the machine's Desktop with the seeded
+// publishes its rows; scans whose scripts print without end say on both cards that their answers
+// are too large to read; and the support bundle lands on the machine's Desktop with the seeded
 // secret, the home folder, the user name and the network addresses left out. No QML warning is
 // excused but those of members a service does not offer yet. With PACEFIRE_SCREENSHOT_DIR set,
 // it saves screenshots.
@@ -142,6 +143,60 @@ void addSteps(Drive &d)
         if (!ProgramDriver::findItem(d.driver.window()->contentItem(), QStringLiteral("driveRow0")))
             return false;
         d.driver.shoot(QStringLiteral("systools-disks"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("scans whose answers are too large to read say so on both cards"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (d.driver.firstPoll()) {
+            for (const char *match : {"Get-PhysicalDisk", "Win32_OperatingSystem"}) {
+                sim::CommandResponse flood;
+                flood.program = QStringLiteral("powershell.exe");
+                flood.match = QLatin1String(match);
+                flood.output = QStringLiteral("OS|Windows 11|x\r\n");
+                flood.endless = true;
+                ProgramDriver::machine().commands().add(flood);
+            }
+            backend->scanDiskHealth();
+            backend->scanDetailedSystemInfo();
+        }
+        if (backend->scanningDisks() || backend->systemInfoLoading())
+            return false;
+        QQuickItem *content = d.driver.window()->contentItem();
+        if (!itemShowsText(content, QStringLiteral("diskScanError"), QStringLiteral("The disk scan's answer is too large to read, so no disks are shown."))
+            || !itemShowsText(content, QStringLiteral("sysInfoError"),
+                              QStringLiteral("The system scan's answer is too large to read, so its rows are missing.")))
+            return false;
+        d.driver.shoot(QStringLiteral("systools-too-large-en"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("and in Polish"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.backend()->setAppLanguage(QStringLiteral("pl"));
+        QQuickItem *content = d.driver.window()->contentItem();
+        if (!itemShowsText(content, QStringLiteral("diskScanError"),
+                           QStringLiteral("Odpowiedź skanu dysków jest zbyt duża, by ją odczytać, więc nie pokazano dysków."))
+            || !itemShowsText(content, QStringLiteral("sysInfoError"),
+                              QStringLiteral("Odpowiedź skanu systemu jest zbyt duża, by ją odczytać, więc brakuje jego wierszy.")))
+            return false;
+        d.driver.shoot(QStringLiteral("systools-too-large-pl"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("the next scans that answer clear the notes"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (d.driver.firstPoll()) {
+            backend->setAppLanguage(QStringLiteral("en"));
+            ProgramDriver::machine().commands().clear();
+            backend->scanDiskHealth();
+            backend->scanDetailedSystemInfo();
+        }
+        if (backend->scanningDisks() || backend->systemInfoLoading() || windowList(d, "diskHealthData").size() != 1)
+            return false;
+        QQuickItem *content = d.driver.window()->contentItem();
+        for (const char *name : {"diskScanError", "sysInfoError"}) {
+            const QQuickItem *note = ProgramDriver::findItem(content, QLatin1String(name));
+            if (note && note->isVisible())
+                return false;
+        }
         return true;
     });
     driver.addStep(QStringLiteral("the startup programs are listed"), [&d] {
@@ -290,7 +345,8 @@ void addSteps(Drive &d)
 int main(int, char **argv)
 {
     return ProgramDriver::drive(argv[0], addSteps,
-                                "PASS: system information and disk health fill the dashboard from the simulated machine; a startup "
+                                "PASS: system information and disk health fill the dashboard from the simulated machine, and say "
+                                "so when their answers are too large to read; a startup "
                                 "entry turned off in the registry, refused toggles write nothing; the repair, the network diagnostics "
                                 "and the readiness check report; the support bundle on the Desktop holds no secret or identity");
 }

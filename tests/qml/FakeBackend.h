@@ -146,10 +146,12 @@ class FakeBackend : public FakeService
 
     // System tools
     Q_PROPERTY(QVariantList diskHealthData MEMBER m_diskHealthData NOTIFY diskHealthDataChanged)
+    Q_PROPERTY(QString diskHealthError MEMBER m_diskHealthError NOTIFY diskHealthDataChanged)
     Q_PROPERTY(QVariantList diskDriveLetters MEMBER m_diskDriveLetters NOTIFY diskDriveLettersChanged)
     Q_PROPERTY(bool scanningDisks MEMBER m_scanningDisks NOTIFY scanningDisksChanged)
     Q_PROPERTY(QVariantList systemInfoDetailed MEMBER m_systemInfoDetailed NOTIFY systemInfoDetailedChanged)
     Q_PROPERTY(bool systemInfoLoading MEMBER m_systemInfoLoading NOTIFY systemInfoLoadingChanged)
+    Q_PROPERTY(QString systemInfoError MEMBER m_systemInfoError NOTIFY systemInfoDetailedChanged)
     Q_PROPERTY(QVariantList netDiagResults MEMBER m_netDiagResults NOTIFY netDiagResultsChanged)
     Q_PROPERTY(bool netDiagRunning MEMBER m_netDiagRunning NOTIFY netDiagRunningChanged)
     Q_PROPERTY(QVariantList startupItems MEMBER m_startupItems NOTIFY startupItemsChanged)
@@ -494,10 +496,12 @@ private:
     QString m_benchmarkStep;
     double m_nowMs = 1700000000000.0;
     QVariantList m_diskHealthData;
+    QString m_diskHealthError;
     QVariantList m_diskDriveLetters;
     bool m_scanningDisks = false;
     QVariantList m_systemInfoDetailed;
     bool m_systemInfoLoading = false;
+    QString m_systemInfoError;
     QVariantList m_netDiagResults;
     bool m_netDiagRunning = false;
     QVariantList m_startupItems;

@@ -416,6 +416,13 @@ TestCase {
         mouseClick(findChild(card, "copyAllMa"))
         compare(backend.callCount("copyTextToClipboard"), 0, "placeholder rows are never copied")
         compare(findChild(card, "drivesHeading").visible, true, "the drives heading shows without drives")
+        verify(!findChild(card, "sysInfoError").visible)
+        // The scan's own rows are missing because its answer was too large to read: said so.
+        backend.systemInfoError = "answerTooLarge"
+        verify(findChild(card, "sysInfoError").visible)
+        compare(findChild(card, "sysInfoError").text, "The system scan's answer is too large to read, so its rows are missing.")
+        backend.systemInfoError = ""
+        verify(!findChild(card, "sysInfoError").visible)
     }
 
     // ---- stat tile and glow button ----

@@ -579,6 +579,13 @@ TestCase {
     function test_diskCards() {
         showDashboard()
         verify(!inPage(dash, "diskGrid").visible)
+        verify(!inPage(dash, "diskScanError").visible)
+        // A scan whose answer was too large to read lists nothing, and says so.
+        backend.diskHealthError = "answerTooLarge"
+        verify(inPage(dash, "diskScanError").visible)
+        compare(inPage(dash, "diskScanError").text, "The disk scan's answer is too large to read, so no disks are shown.")
+        backend.diskHealthError = ""
+        verify(!inPage(dash, "diskScanError").visible)
         backend.diskHealthData = [
             { name: "Fast", sizeGb: "477", smart: "Warning", mediaType: "SSD", busType: "NVMe", driveLetters: "C",
               readErrors: "0", writeErrors: "N/A", temp: "N/A", detailsNeedAdmin: true, wear: "N/A", powerOnHours: "N/A" },

@@ -9,7 +9,7 @@ import "qrc:/qt/qml/Pacefire/catalogue.js" as Catalogue
 TestCase {
     name: "TextCatalogue"
 
-    readonly property int expectedKeyCount: 1154
+    readonly property int expectedKeyCount: 1156
 
     Translations {
         id: translations

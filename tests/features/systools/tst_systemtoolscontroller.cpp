@@ -34,6 +34,7 @@ class TestSystemToolsController : public QObject
 private slots:
     void systemInfoScanPublishesOnce();
     void diskScanPublishesEntriesAndDrives();
+    void answersTooLargeToReadAreTold();
     void startupScansFoldIntoOneFollowUp();
     void startupToggles();
     void repairsAskForRightsAndRunOneAtATime();
@@ -166,6 +167,43 @@ void TestSystemToolsController::diskScanPublishesEntriesAndDrives()
     QCOMPARE(disk.value(QStringLiteral("detailsNeedAdmin")).toBool(), false);
     QCOMPARE(column(backend.diskDriveLetters(), QStringLiteral("letter")), QStringList{QStringLiteral("C:")});
     QVERIFY(BackendTestAccess::systemTools(backend).diskScanClock.isValid());
+}
+
+// A scan whose script prints without end is stopped once it has written more than the program
+// reads; the facade says why the cards have nothing of it, and the next scan that answers
+// clears that.
+void TestSystemToolsController::answersTooLargeToReadAreTold()
+{
+    TestMachine machine;
+    QVERIFY(machine.isValid());
+    for (const char *match : {"Get-PhysicalDisk", "Win32_OperatingSystem"}) {
+        sim::CommandResponse flood;
+        flood.program = QStringLiteral("powershell.exe");
+        flood.match = QLatin1String(match);
+        flood.output = QStringLiteral("OS|Windows 11|x\r\nDISK|C:|x\r\n");
+        flood.endless = true;
+        machine.sim().commands().add(flood);
+    }
+    Backend backend;
+    backend.scanDiskHealth();
+    backend.scanDetailedSystemInfo();
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.scanningDisks() && !backend.systemInfoLoading(), kJobMs);
+    QCOMPARE(backend.diskHealthError(), QStringLiteral("answerTooLarge"));
+    QVERIFY(backend.diskHealthData().isEmpty());
+    QVERIFY(backend.diskDriveLetters().isEmpty());
+    QCOMPARE(backend.systemInfoError(), QStringLiteral("answerTooLarge"));
+    // Only the rows of the hardware half.
+    QVERIFY(!column(backend.systemInfoDetailed(), QStringLiteral("category")).contains(QStringLiteral("OS")));
+    QVERIFY(column(backend.systemInfoDetailed(), QStringLiteral("category")).contains(QStringLiteral("DISPLAY")));
+
+    machine.sim().commands().clear();
+    backend.scanDiskHealth();
+    backend.scanDetailedSystemInfo();
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.scanningDisks() && !backend.systemInfoLoading(), kJobMs);
+    QCOMPARE(backend.diskHealthError(), QString());
+    QCOMPARE(backend.diskHealthData().size(), 1);
+    QCOMPARE(backend.systemInfoError(), QString());
+    QVERIFY(column(backend.systemInfoDetailed(), QStringLiteral("category")).contains(QStringLiteral("OS")));
 }
 
 void TestSystemToolsController::startupScansFoldIntoOneFollowUp()
