@@ -486,7 +486,7 @@ ColumnLayout {
                         wrapMode: Text.WordWrap
                     }
 
-                    Repeater {
+                    LayoutRepeater {
                         model: Rules.resultLines(window.tr, qoptRoot.result)
 
                         Text {

@@ -437,7 +437,7 @@ ModalDialog {
                         width: listFlick.width - 10
                         spacing: 6
 
-                        Repeater {
+                        LayoutRepeater {
                             model: dlg.mode === "confirm" ? Rules.listOf(dlg.plan.groups) : []
 
                             ColumnLayout {
@@ -528,7 +528,7 @@ ModalDialog {
                                     FocusRing {}
                                 }
 
-                                Repeater {
+                                LayoutRepeater {
                                     model: group.expanded ? Rules.groupRunRows(group.modelData) : []
 
                                     ChangeRow {
@@ -557,7 +557,7 @@ ModalDialog {
                                 font.bold: true
                                 font.letterSpacing: 1.2
                             }
-                            Repeater {
+                            LayoutRepeater {
                                 model: dlg.mode === "confirm" ? dlg.activeRows : []
 
                                 ChangeRow {
@@ -569,7 +569,7 @@ ModalDialog {
                             }
                         }
 
-                        Repeater {
+                        LayoutRepeater {
                             model: dlg.mode === "details" && dlg.result !== null ? Rules.listOf(dlg.result.items) : []
 
                             ChangeRow {
@@ -580,7 +580,7 @@ ModalDialog {
                             }
                         }
 
-                        Repeater {
+                        LayoutRepeater {
                             model: dlg.mode === "undo" ? dlg.undoItems : []
 
                             ChangeRow {

@@ -188,10 +188,10 @@ Rectangle {
                 width: navFlick.width
                 spacing: 5
 
-                Repeater {
+                LayoutRepeater {
                     model: window.navModel
 
-                    delegate: Rectangle {
+                    Rectangle {
                         id: navItem
 
                         required property string titleKey
@@ -515,10 +515,10 @@ Rectangle {
 
                     // A count, not the list: a new sample updates the rows' texts rather than
                     // making the rows again.
-                    Repeater {
+                    LayoutRepeater {
                         model: statusPopup.rows.length
 
-                        delegate: DiagRow {
+                        DiagRow {
                             required property int index
                             readonly property var row: statusPopup.rows[index]
                             objectName: "diagRow" + index

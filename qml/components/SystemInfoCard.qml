@@ -190,10 +190,10 @@ Rectangle {
 
         // ---- Rows ----
 
-        Repeater {
+        LayoutRepeater {
             model: SystemInfo.shownRows(window.systemInfoDetailed)
 
-            delegate: Rectangle {
+            Rectangle {
                 id: infoRowItem
 
                 required property var modelData
@@ -347,11 +347,11 @@ Rectangle {
 
         // ---- Skeleton rows of the first load ----
 
-        Repeater {
+        LayoutRepeater {
             // Always six, shown only during the first load: see shownRows.
             model: 6
 
-            delegate: RowLayout {
+            RowLayout {
                 Layout.fillWidth: true
                 Layout.preferredHeight: sysCard.sz(18, 24)
                 visible: sysCard.initialLoading
@@ -397,10 +397,10 @@ Rectangle {
             font.bold: true
         }
 
-        Repeater {
+        LayoutRepeater {
             model: SystemInfo.drives(window.diskDriveLetters)
 
-            delegate: RowLayout {
+            RowLayout {
                 id: driveRow
 
                 required property var modelData

@@ -96,9 +96,9 @@ ModalDialog {
                         width: advStepsFlick.width - 12
                         spacing: 10
 
-                        Repeater {
+                        LayoutRepeater {
                             model: advConfirm.mode === "apply" ? advTaskModel : 0
-                            delegate: RowLayout {
+                            RowLayout {
                                 required property var model
                                 Layout.fillWidth: true
                                 spacing: 8

@@ -151,9 +151,9 @@ Item {
             hint: window.tr("adv.safeHint")
         }
 
-        Repeater {
+        LayoutRepeater {
             model: advTaskModel
-            delegate: StepSlot { safeList: true }
+            StepSlot { safeList: true }
         }
 
         AdvancedStepsHeader {
@@ -166,9 +166,9 @@ Item {
             hint: window.tr("adv.riskyHint")
         }
 
-        Repeater {
+        LayoutRepeater {
             model: advTaskModel
-            delegate: StepSlot { safeList: false }
+            StepSlot { safeList: false }
         }
 
         Item {

@@ -172,9 +172,9 @@ Item {
             anchors.fill: parent
             anchors.margins: 3
             spacing: 3
-            Repeater {
+            LayoutRepeater {
                 model: seg.options
-                delegate: Rectangle {
+                Rectangle {
                     id: opt
                     required property var modelData
                     readonly property bool active: seg.current === modelData.value
@@ -672,10 +672,10 @@ Item {
                         value: Number(root.cfg.intervalMs) || 0
                         visible: root.cfg.rateMode === "interval"
                     }
-                    Repeater {
+                    LayoutRepeater {
                         objectName: "acPresets"
                         model: Rules.presets(root.cfg.rateMode)
-                        delegate: TintedButton {
+                        TintedButton {
                             required property int modelData
                             required property int index
                             objectName: "acPreset" + index
@@ -768,10 +768,10 @@ Item {
                     Layout.fillWidth: true
                     spacing: 8
                     visible: root.cfg.position === "sequence"
-                    Repeater {
+                    LayoutRepeater {
                         objectName: "acPointRows"
                         model: Rules.points(root.cfg)
-                        delegate: Rectangle {
+                        Rectangle {
                             required property var modelData
                             required property int index
                             objectName: "acPointRow" + index

@@ -178,10 +178,10 @@ Rectangle {
             visible: window.fpsSampleFrames > 0
             columns: 5
             columnSpacing: 8
-            Repeater {
+            LayoutRepeater {
                 model: Rules.fpsFigures(window.fpsSampleAvg, backend.fpsLow1, backend.fpsLow01, backend.fpsLow01Available,
                                         backend.fpsStutters, backend.displayRefreshHz)
-                delegate: Rectangle {
+                Rectangle {
                     required property var modelData
                     objectName: "fpsFigure-" + modelData.key
                     Layout.fillWidth: true

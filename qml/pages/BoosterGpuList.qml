@@ -42,9 +42,9 @@ Rectangle {
                 font.weight: Font.Bold
             }
         }
-        Repeater {
+        LayoutRepeater {
             model: gpuList.entries
-            delegate: RowLayout {
+            RowLayout {
                 id: gpuRow
                 required property var modelData
                 Layout.fillWidth: true

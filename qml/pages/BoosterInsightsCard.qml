@@ -33,7 +33,7 @@ Rectangle {
             columns: 2
             rowSpacing: 3
             columnSpacing: 14
-            Repeater {
+            LayoutRepeater {
                 model: [
                     { label: "CPU", value: gbRoot.insightPair(insightEntry.entry, "cpu", "%") },
                     { label: "RAM", value: gbRoot.insightPair(insightEntry.entry, "ram", "%") },
@@ -42,7 +42,7 @@ Rectangle {
                     { label: window.tr("insights.thermal"), value: gbRoot.insightShare(Rules.asMap(insightEntry.entry).thermalPercent) },
                     { label: window.tr("insights.power"), value: gbRoot.insightShare(Rules.asMap(insightEntry.entry).powerPercent) }
                 ]
-                delegate: RowLayout {
+                RowLayout {
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
@@ -77,9 +77,9 @@ Rectangle {
             color: window.textMuted
             font.pixelSize: 11
         }
-        Repeater {
+        LayoutRepeater {
             model: Rules.hints(insightEntry.entry)
-            delegate: RowLayout {
+            RowLayout {
                 required property string modelData
                 objectName: "insightHint-" + modelData
                 Layout.fillWidth: true
@@ -243,9 +243,9 @@ Rectangle {
                 }
             }
         }
-        Repeater {
+        LayoutRepeater {
             model: gbRoot.insightHistoryOpen ? insights.history.slice(1) : []
-            delegate: Rectangle {
+            Rectangle {
                 required property var modelData
                 objectName: "insightsHistoryRow"
                 Layout.fillWidth: true

@@ -138,9 +138,9 @@ ColumnLayout {
         columns: 4
         rowSpacing: 12
         columnSpacing: 12
-        Repeater {
+        LayoutRepeater {
             model: Rules.modeCards
-            delegate: Rectangle {
+            Rectangle {
                 id: presetCard
                 required property var modelData
                 required property int index

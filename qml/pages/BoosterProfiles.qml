@@ -44,9 +44,9 @@ ColumnLayout {
         Item { Layout.fillWidth: true }
     }
 
-    Repeater {
+    LayoutRepeater {
         model: profiles.list
-        delegate: Rectangle {
+        Rectangle {
             id: profileCard
             required property var modelData
             readonly property string name: Rules.text(modelData.name)
@@ -195,12 +195,12 @@ ColumnLayout {
                     ToolTip.visible: gpuMa.containsMouse
                     ToolTip.text: gbRoot.gpuTip(profileCard.prefState)
                 }
-                Repeater {
+                LayoutRepeater {
                     model: [
                         { kind: "arm", glyph: "bolt", size: 14, color: "neonGreen" },
                         { kind: "remove", glyph: "close", size: 12, color: "danger" }
                     ]
-                    delegate: Rectangle {
+                    Rectangle {
                         id: rowButton
                         required property var modelData
                         readonly property color accent: window[modelData.color]

@@ -346,9 +346,9 @@ Rectangle {
                         }
                     }
                 }
-                Repeater {
+                LayoutRepeater {
                     model: Rules.killRows(window.runningProcessesForKill, killSearchInput.text)
-                    delegate: Rectangle {
+                    Rectangle {
                         id: procRow
                         required property var modelData
                         readonly property bool inList: modelData.inList === true

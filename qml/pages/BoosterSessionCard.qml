@@ -52,9 +52,9 @@ Rectangle {
             font.pixelSize: 13
             font.weight: Font.Bold
         }
-        Repeater {
+        LayoutRepeater {
             model: Rules.tools
-            delegate: Rectangle {
+            Rectangle {
                 id: tile
                 required property string modelData
                 objectName: "tool-" + modelData

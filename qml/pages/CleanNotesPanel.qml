@@ -76,10 +76,10 @@ ColumnLayout {
                 }
             }
 
-            Repeater {
+            LayoutRepeater {
                 objectName: "cleanNoteLines"
                 model: notesPanel.visible ? backend.cleanNotes : []
-                delegate: Text {
+                Text {
                     required property var modelData
                     Layout.fillWidth: true
                     text: Rules.noteLine(modelData, cleanRoot.nameKeys, window.tr)

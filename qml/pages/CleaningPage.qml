@@ -413,11 +413,11 @@ Item {
             Layout.topMargin: 4
         }
 
-        Repeater {
+        LayoutRepeater {
             id: cleanCards
             objectName: "cleanCards"
             model: cleanModel
-            delegate: CleanItemCard {}
+            CleanItemCard {}
         }
 
         Item {

@@ -74,9 +74,9 @@ ColumnLayout {
         rowSpacing: 10
         columnSpacing: 10
 
-        Repeater {
+        LayoutRepeater {
             model: section.disks
-            delegate: Rectangle {
+            Rectangle {
                 id: diskCard
 
                 required property var modelData

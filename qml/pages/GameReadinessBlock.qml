@@ -124,7 +124,7 @@ Rectangle {
             }
         }
 
-        Repeater {
+        LayoutRepeater {
             objectName: "findingRepeater"
             model: block.page.gameHealthReady ? block.page.gameHealthFindings() : []
             Rectangle {

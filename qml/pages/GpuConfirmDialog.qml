@@ -51,9 +51,9 @@ ModalDialog {
                 font.weight: Font.Bold
                 wrapMode: Text.Wrap
             }
-            Repeater {
+            LayoutRepeater {
                 model: gpuConfirm.bullets
-                delegate: RowLayout {
+                RowLayout {
                     required property string modelData
                     Layout.fillWidth: true
                     spacing: 8

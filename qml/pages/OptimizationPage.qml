@@ -288,9 +288,9 @@ Item {
             Layout.topMargin: 4
         }
 
-        Repeater {
+        LayoutRepeater {
             model: optRoot.taskModel
-            delegate: TaskCard {}
+            TaskCard {}
         }
 
         OptimizationLogPanel {

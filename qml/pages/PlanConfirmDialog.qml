@@ -46,9 +46,9 @@ ModalDialog {
                 font.weight: Font.Bold
                 wrapMode: Text.WordWrap
             }
-            Repeater {
+            LayoutRepeater {
                 model: Rules.planBulletKeys
-                delegate: RowLayout {
+                RowLayout {
                     required property string modelData
                     Layout.fillWidth: true
                     spacing: 8

@@ -47,7 +47,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 4
                 spacing: 4
-                Repeater {
+                LayoutRepeater {
                     model: root.tabs
                     Rectangle {
                         id: tabItem

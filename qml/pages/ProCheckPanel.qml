@@ -150,7 +150,7 @@ ColumnLayout {
                     font.pixelSize: 10
                 }
             }
-            Repeater {
+            LayoutRepeater {
                 objectName: "proReportRows"
                 model: proReportCard.rows()
                 RowLayout {

@@ -56,9 +56,9 @@ ColumnLayout {
         Layout.fillWidth: true
         spacing: 8
 
-        Repeater {
+        LayoutRepeater {
             model: Rules.chips
-            delegate: Rectangle {
+            Rectangle {
                 id: chip
                 required property var modelData
                 readonly property bool active: recRoot.activeCategory === modelData.key

@@ -103,7 +103,7 @@ ModalDialog {
                         anchors.top: parent.top
                         anchors.margins: 10
                         spacing: 6
-                        Repeater {
+                        LayoutRepeater {
                             objectName: "effectRepeater"
                             model: confirmPopup.page.toolEffects(confirmPopup.action)
                             RowLayout {

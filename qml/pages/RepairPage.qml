@@ -275,7 +275,7 @@ Item {
             columns: 2
             rowSpacing: 12
             columnSpacing: 12
-            Repeater {
+            LayoutRepeater {
                 objectName: "toolRepeater"
                 model: Rules.visibleTools(windowsTools.inventory)
                 Rectangle {
@@ -436,7 +436,7 @@ Item {
             font.bold: true
             font.letterSpacing: 1.5
         }
-        Repeater {
+        LayoutRepeater {
             id: resultRepeater
             objectName: "resultRepeater"
             model: backend.repairResults

@@ -93,7 +93,7 @@ ColumnLayout {
                 widest = Math.max(widest, Math.ceil(detailMetrics.advanceWidth(Rules.netDiagRow(window.tr, entry).detail)))
             return widest
         }
-        Repeater {
+        LayoutRepeater {
             objectName: "netDiagRepeater"
             model: Rules.asList(window.netDiagResults)
             Item {
@@ -178,7 +178,7 @@ ColumnLayout {
                 onClicked: backend.scanStartupItems()
             }
         }
-        Repeater {
+        LayoutRepeater {
             objectName: "startupRepeater"
             model: diag.page.startupList
             Item {

@@ -130,7 +130,7 @@ Item {
                 title: window.tr("set.language")
                 description: window.tr("set.languageD")
                 SegmentedSwitch {
-                    Repeater {
+                    LayoutRepeater {
                         objectName: "langRow"
                         model: Rules.languages
                         SegmentButton {
@@ -150,7 +150,7 @@ Item {
                 title: window.tr("set.theme")
                 description: window.tr("set.themeD")
                 SegmentedSwitch {
-                    Repeater {
+                    LayoutRepeater {
                         objectName: "themeRow"
                         model: Rules.themes
                         SegmentButton {
@@ -174,7 +174,7 @@ Item {
             accent: window.neonGreen
         }
         SettingsCard {
-            Repeater {
+            LayoutRepeater {
                 model: Rules.generalToggles
                 SettingsToggle {
                     settingKey: modelData.settingKey
@@ -219,7 +219,7 @@ Item {
             accent: window.warning
         }
         SettingsCard {
-            Repeater {
+            LayoutRepeater {
                 model: Rules.performanceToggles
                 SettingsToggle {
                     settingKey: modelData.settingKey

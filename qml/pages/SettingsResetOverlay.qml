@@ -71,7 +71,7 @@ ModalDialog {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 6
                 spacing: 10
-                Repeater {
+                LayoutRepeater {
                     model: [{ key: "set.no", yes: false }, { key: "set.yes", yes: true }]
                     Rectangle {
                         objectName: modelData.yes ? "resetYes" : "resetNo"

@@ -17,7 +17,7 @@ ColumnLayout {
         accent: window.neonGreen
     }
     SettingsCard {
-        Repeater {
+        LayoutRepeater {
             objectName: "planRepeater"
             model: Rules.boostModes
             Rectangle {
@@ -155,7 +155,7 @@ ColumnLayout {
             title: window.tr("schedule.interval")
             description: window.tr("schedule.desc")
             SegmentedSwitch {
-                Repeater {
+                LayoutRepeater {
                     model: Rules.intervals
                     SegmentButton {
                         objectName: "interval-" + modelData.code

@@ -255,9 +255,9 @@ Rectangle {
             spacing: 4
 
             // Rows exist only while the list is open.
-            Repeater {
+            LayoutRepeater {
                 model: guardCard.drift && guardCard.expanded ? guardCard.driftList : []
-                delegate: Rectangle {
+                Rectangle {
                     required property var modelData
                     Layout.fillWidth: true
                     Layout.preferredHeight: 30

@@ -191,7 +191,7 @@ ColumnLayout {
                               "Checks that each monitor runs at the highest refresh rate available at its resolution. You only gain when the game renders more frames than the current rate. A missing higher mode usually means the cable or port (e.g. HDMI 1.4).")
         }
 
-        Repeater {
+        LayoutRepeater {
             objectName: "displayRows"
             model: gamingTab.displays
 

@@ -25,7 +25,7 @@ ColumnLayout {
         icon: "chip"
         title: gpuTab.t("Karty graficzne i sterowniki", "Graphics cards and drivers")
 
-        Repeater {
+        LayoutRepeater {
             model: gpuTab.gpus
 
             ColumnLayout {
@@ -135,7 +135,7 @@ ColumnLayout {
             text: gpuTab.page.codeText(gpuTab.lastCheck, "", "driverCheck")
         }
 
-        Repeater {
+        LayoutRepeater {
             model: gpuTab.updates
 
             Paragraph {

@@ -30,7 +30,7 @@ ColumnLayout {
                                  "First check launcher limits, download region, VPN and disk space. Decompression can limit downloads through CPU or disk load. Local link speed is not an internet speed test.")
         }
 
-        Repeater {
+        LayoutRepeater {
             model: launchersTab.adapters
 
             Paragraph {
@@ -40,7 +40,7 @@ ColumnLayout {
             }
         }
 
-        Repeater {
+        LayoutRepeater {
             model: launchersTab.disks
 
             Paragraph {

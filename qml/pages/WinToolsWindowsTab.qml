@@ -17,7 +17,7 @@ ColumnLayout {
     Layout.fillWidth: true
     spacing: 16
 
-    Repeater {
+    LayoutRepeater {
         model: Rules.catalogueIds
 
         WinToolsCard {

@@ -319,9 +319,9 @@ Rectangle {
                     color: window.textSecondary
                     font.pixelSize: 11
                 }
-                Repeater {
+                LayoutRepeater {
                     model: wclResult.visible && Array.isArray(wclResult.res.items) ? wclResult.res.items : []
-                    delegate: Text {
+                    Text {
                         required property var modelData
                         Layout.fillWidth: true
                         text: "\u2022 " + cleanRoot.wclName(modelData.id) + " \u2014 " + cleanRoot.wclReason(modelData)
@@ -334,10 +334,10 @@ Rectangle {
             }
         }
 
-        Repeater {
+        LayoutRepeater {
             objectName: "wclRows"
             model: cleanRoot.wclCount
-            delegate: WclRow {}
+            WclRow {}
         }
 
         Rectangle {

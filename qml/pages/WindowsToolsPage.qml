@@ -235,7 +235,7 @@ Item {
                     anchors.margins: 4
                     spacing: 4
 
-                    Repeater {
+                    LayoutRepeater {
                         model: Rules.tabs
 
                         Rectangle {

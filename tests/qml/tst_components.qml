@@ -322,6 +322,15 @@ TestCase {
         { category: "DISK", value: "<b>Samsung</b> SSD", detailPl: "", detailEn: "" },
     ]
 
+    // Waits until every layout below the item has placed what it holds: the rows a card's
+    // repeaters make come once the card is complete, and take their places at the next polish.
+    function laidOut(item) {
+        if (isPolishScheduled(item))
+            verify(waitForItemPolished(item))
+        for (let i = 0; i < item.children.length; ++i)
+            laidOut(item.children[i])
+    }
+
     function rowText(card, index, name) {
         return findChild(findChild(card, "infoRow" + index), name)
     }
@@ -331,6 +340,7 @@ TestCase {
         backend.diskDriveLetters = [{ letter: "C:", totalGb: "476.3", usedGb: "420.0", freeGb: "56.3", usedPct: "88" }]
         const card = createTemporaryObject(infoCardComponent, window.contentItem)
         verify(card !== null)
+        laidOut(card)
         compare(rowText(card, 1, "valueText").text, "\u2022".repeat(11))
         compare(rowText(card, 2, "valueText").text, "<b>Samsung</b> SSD")
         compare(rowText(card, 2, "valueText").textFormat, Text.PlainText)

@@ -76,6 +76,9 @@ void TestLiveListReads::checker_data()
     QTest::newRow("a view's delegate written in place")
         << page(QStringLiteral("    Repeater {\n        model: 3\n        Text { text: Rules.size(svc.status, index) }\n    }"))
         << QString() << QStringLiteral("Main.qml:7: the map svc.status read by each delegate of a view");
+    QTest::newRow("a layout's repeater's delegate written in place")
+        << page(QStringLiteral("    LayoutRepeater {\n        model: 3\n        Text { text: Rules.size(svc.status, index) }\n    }"))
+        << QString() << QStringLiteral("Main.qml:7: the map svc.status read by each delegate of a view");
     QTest::newRow("a component a view takes as its delegate")
         << page(QStringLiteral("    ListView { model: 3; delegate: Other {} }"))
         << QStringLiteral("import QtQuick\nText {\n    text: Rules.size(svc.status, 0)\n}\n")

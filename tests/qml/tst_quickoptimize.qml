@@ -91,9 +91,19 @@ TestCase {
         return found
     }
 
+    // Waits until every layout below the item has placed what it holds: the rows a card's
+    // repeaters make come once the card is complete, and take their places at the next polish.
+    function laidOut(item) {
+        if (isPolishScheduled(item))
+            verify(waitForItemPolished(item))
+        for (let i = 0; i < item.children.length; ++i)
+            laidOut(item.children[i])
+    }
+
     function makeCard(compact) {
         card = cardComponent.createObject(window.contentItem, { compact: compact === true })
         verify(card !== null)
+        laidOut(card)
         return card
     }
 

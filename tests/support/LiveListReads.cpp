@@ -261,7 +261,7 @@ QSet<QString> findDelegates(File &file)
             file.delegates.append({open, file.mate.at(open) + 1});
     }
     // A repeater's default property is its delegate: the first object written in it.
-    static const QRegularExpression repeater(QStringLiteral("(?<![\\w.$])(?:Repeater|Instantiator)\\s*\\{"));
+    static const QRegularExpression repeater(QStringLiteral("(?<![\\w.$])(?:LayoutRepeater|Repeater|Instantiator)\\s*\\{"));
     static const QRegularExpression object(QStringLiteral("(?m)^[ \\t]*(?:[\\w$]+\\.)?([A-Z][\\w$]*)\\s*\\{"));
     for (const QRegularExpressionMatch &m : repeater.globalMatch(code)) {
         const qsizetype open = m.capturedEnd() - 1;

@@ -325,7 +325,7 @@ ToolCard {
             Layout.fillWidth: true
             spacing: 10
             visible: Bloat.tilesShown(card.bb)
-            Repeater {
+            LayoutRepeater {
                 model: [
                     { key: "download", label: card.panel.t("Pobieranie", "Download"), icon: "download" },
                     { key: "upload", label: card.panel.t("Wysyłanie", "Upload"), icon: "arrowUp" }
@@ -425,7 +425,7 @@ ToolCard {
                 implicitHeight: 1
                 color: window.borderSubtle
             }
-            Repeater {
+            LayoutRepeater {
                 model: bloatTable.rows.length
                 TableRow {
                     required property int index

@@ -74,7 +74,7 @@ ToolCard {
         RowLayout {
             Layout.fillWidth: true
             spacing: 8
-            Repeater {
+            LayoutRepeater {
                 model: [card.panel.t("Serwer", "Server"), card.panel.t("Pierwsze", "First"), card.panel.t("Mediana", "Median"),
                         card.panel.t("Błędy", "Failures")]
                 Text {
@@ -93,7 +93,7 @@ ToolCard {
             implicitHeight: 1
             color: window.borderSubtle
         }
-        Repeater {
+        LayoutRepeater {
             model: card.rows
             RowLayout {
                 id: dnsRow

@@ -88,7 +88,7 @@ ToolCard {
                 rowSpacing: 8
                 columnSpacing: 8
                 columns: Input.gridColumns(width)
-                Repeater {
+                LayoutRepeater {
                     model: Input.mouseTiles(window.lang, card.mt)
                     ValueTile {
                         objectName: "mouseTile-" + index

@@ -71,7 +71,7 @@ ToolCard {
     RowLayout {
         Layout.fillWidth: true
         spacing: 8
-        Repeater {
+        LayoutRepeater {
             model: card.panel.rxTotal
             ValueTile {
                 objectName: "round-" + index
@@ -86,7 +86,7 @@ ToolCard {
         rowSpacing: 8
         columnSpacing: 8
         columns: Input.gridColumns(width)
-        Repeater {
+        LayoutRepeater {
             model: Input.resultTiles(window.lang, card.panel.rxRounds, inputTools.reactionBestMs, inputTools.reactionLastAverageMs)
             ValueTile {
                 objectName: "reactionTile-" + index

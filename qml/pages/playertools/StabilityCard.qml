@@ -228,7 +228,7 @@ ToolCard {
                 implicitHeight: 1
                 color: window.borderSubtle
             }
-            Repeater {
+            LayoutRepeater {
                 model: [
                     { label: card.panel.t("Średnia", "Average"), key: "avgMs" },
                     { label: card.panel.t("Mediana", "Median"), key: "medianMs" },

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import "../../components"
 
 // A row of a small results table: a caption that takes the free width, then right-aligned value
 // cells of a fixed width; a heading row is neither bold nor in the primary colour. New values
@@ -23,7 +24,7 @@ RowLayout {
         color: window.textSecondary
         font.pixelSize: 12
     }
-    Repeater {
+    LayoutRepeater {
         model: tableRow.cells.length
         Text {
             required property int index
