@@ -2,6 +2,7 @@
 
 #include "tests/support/LayoutInspector.h"
 
+#include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -10,10 +11,44 @@
 namespace {
 // What the window's fades hand the scene graph once they come this close to 1 (see values.js).
 constexpr double kSnap = 1.0 / 512;
-// The frames in a row an item may stay shown at opacity 0: about two seconds of the window's
-// ambient steps, which lets an item wait at 0 for its turn in an entrance (the splash's, a page's
-// staggered one on a loaded machine) and finds one left there.
-constexpr int kTransparentFrames = 50;
+constexpr int kLoaderLoading = 2; // Loader.Loading
+
+// Whether the object (a child of `holder`) is under way and may still change `item`, which is
+// `holder` or an item below it.
+bool underWay(const QObject *object, const QQuickItem *holder, const QQuickItem *item)
+{
+    if (object->inherits("QQuickAbstractAnimation")) {
+        const bool endless = object->property("loops").toInt() < 0; // Animation.Infinite
+        return object->property("running").toBool() && (holder == item || !endless);
+    }
+    if (object->inherits("QQuickTransition"))
+        return object->property("running").toBool();
+    if (object->inherits("QQuickBehavior")) {
+        // Its animation runs until the property holds the value the behaviour was last given (in
+        // the property's own type: a colour given as a name is held as a colour). One given none
+        // since it was set up has nothing under way.
+        const QQmlProperty property = object->property("targetProperty").value<QQmlProperty>();
+        QVariant target = object->property("targetValue");
+        if (!property.isValid() || !target.isValid() || !target.convert(property.propertyMetaType()))
+            return false;
+        return property.read() != target;
+    }
+    return false;
+}
+
+// Whether anything may still change the item's opacity: something under way on it or on an
+// item above it (see the header).
+bool mayChange(const QQuickItem *item)
+{
+    for (const QQuickItem *up = item; up; up = up->parentItem()) {
+        if (up->inherits("QQuickLoader") && up->property("status").toInt() == kLoaderLoading)
+            return true;
+        const QObjectList children = up->children();
+        if (std::any_of(children.cbegin(), children.cend(), [up, item](const QObject *child) { return underWay(child, up, item); }))
+            return true;
+    }
+    return false;
+}
 
 bool drawsSomething(const QQuickItem *item)
 {
@@ -42,10 +77,8 @@ OpacityWatch::~OpacityWatch()
 void OpacityWatch::look()
 {
     QHash<const QQuickItem *, std::pair<QPointer<QQuickItem>, double>> nearlyOpaque;
-    QHash<const QQuickItem *, std::pair<QPointer<QQuickItem>, int>> transparent;
-    look(m_window->contentItem(), nearlyOpaque, transparent);
+    look(m_window->contentItem(), nearlyOpaque);
     m_nearlyOpaque = std::move(nearlyOpaque);
-    m_transparent = std::move(transparent);
 }
 
 void OpacityWatch::report(const QString &path, const QString &finding)
@@ -56,23 +89,18 @@ void OpacityWatch::report(const QString &path, const QString &finding)
     m_report(finding);
 }
 
-void OpacityWatch::look(QQuickItem *item, QHash<const QQuickItem *, std::pair<QPointer<QQuickItem>, double>> &nearlyOpaque,
-                        QHash<const QQuickItem *, std::pair<QPointer<QQuickItem>, int>> &transparent)
+void OpacityWatch::look(QQuickItem *item, QHash<const QQuickItem *, std::pair<QPointer<QQuickItem>, double>> &nearlyOpaque)
 {
     if (!item || !item->isVisible())
         return;
     const double opacity = item->opacity();
     if (opacity == 0) {
         // Nothing under it can be seen: only the outermost such item is looked at.
-        if (!drawsSomething(item))
-            return;
-        const auto before = m_transparent.constFind(item);
-        const int frames = before != m_transparent.constEnd() && before->first == item ? before->second + 1 : 1;
-        transparent.insert(item, {QPointer<QQuickItem>(item), frames});
-        if (frames == kTransparentFrames) {
+        if (drawsSomething(item) && !mayChange(item)) {
             const QString path = LayoutInspector::pathOf(item);
-            report(path, QStringLiteral("%1 stays shown at opacity 0 with something drawn in it, which the software scene "
-                                        "graph walks at every frame: an item whose fade ends at 0 is hidden")
+            report(path, QStringLiteral("%1 is shown at opacity 0 with something drawn in it, which the software scene graph "
+                                        "walks at every frame, and nothing under way on it or above it will change that: an "
+                                        "item whose fade ends at 0 is hidden")
                              .arg(path));
         }
         return;
@@ -89,5 +117,5 @@ void OpacityWatch::look(QQuickItem *item, QHash<const QQuickItem *, std::pair<QP
         }
     }
     for (QQuickItem *child : item->childItems())
-        look(child, nearlyOpaque, transparent);
+        look(child, nearlyOpaque);
 }

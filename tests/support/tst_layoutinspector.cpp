@@ -8,6 +8,7 @@
 #include "tests/support/OpacityWatch.h"
 
 #include <QQmlComponent>
+#include <QQmlIncubationController>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -30,6 +31,7 @@ private slots:
     void finishTransitions();
     void opacityWatch();
     void opacityWatchClear();
+    void opacityWatchBuilding();
     void allowList();
 
 private:
@@ -512,35 +514,152 @@ void TestLayoutInspector::opacityWatch()
     QCOMPARE(reports.size(), 1);
 }
 
-// An item shown at opacity 0 with something drawn in it is reported once it has stayed so over
-// many frames, and only the outermost of such items; one hidden at 0, one with nothing drawn in it
-// and one at 0 for a few frames only are not.
+// An item shown at opacity 0 with something drawn in it is reported from the first frame that
+// shows it when nothing under way can change it, and only the outermost of such items; one with
+// something under way on it or above it (an entrance held back, a staggered share of one, a
+// behaviour or a state's transition on its way) is not, however many frames go by. A spinner
+// above an item says nothing about it, nor does a behaviour that has reached its value; one
+// hidden at 0 or with nothing drawn in it is fine.
 void TestLayoutInspector::opacityWatchClear()
 {
+    // The waits under way last an hour: the frames all come while they wait.
     const auto window = show(R"(
         Item {
             objectName: "clearParent"
             opacity: 0
-            Rectangle { objectName: "clearChild"; width: 100; height: 40; color: "#202830" }
+            Rectangle { objectName: "clearChild"; width: 100; height: 20; color: "#202830" }
         }
-        Rectangle { objectName: "hiddenAtZero"; y: 50; width: 100; height: 40; color: "#202830"; opacity: 0; visible: opacity > 0 }
-        Item { objectName: "nothingDrawn"; opacity: 0; Item { width: 100; height: 40 } }
-        Rectangle { objectName: "brief"; y: 100; width: 100; height: 40; color: "#202830"; opacity: 0 })");
+        Rectangle { objectName: "hiddenAtZero"; y: 25; width: 100; height: 20; color: "#202830"; opacity: 0; visible: opacity > 0 }
+        Item { objectName: "nothingDrawn"; opacity: 0; Item { width: 100; height: 20 } }
+        Rectangle {
+            objectName: "heldBack"; y: 50; width: 100; height: 20; color: "#202830"; opacity: 0
+            SequentialAnimation on opacity { PauseAnimation { duration: 3600000 } NumberAnimation { to: 1 } }
+        }
+        Item {
+            property real entry: 0
+            NumberAnimation on entry { from: 0; to: 1; duration: 3600000 }
+            Rectangle { objectName: "staggered"; y: 75; width: 100; height: 20; color: "#202830"; opacity: Math.max(0, 3 * parent.entry - 1) }
+        }
+        Rectangle {
+            objectName: "behaving"; y: 100; width: 100; height: 20; color: "#202830"
+            property real fade: 0
+            opacity: fade
+            Behavior on fade { SequentialAnimation { PauseAnimation { duration: 3600000 } NumberAnimation {} } }
+            Component.onCompleted: fade = 1
+        }
+        Item {
+            id: switcher
+            property bool on: false
+            states: State { name: "on"; when: switcher.on; PropertyChanges { target: switched; opacity: 1 } }
+            transitions: Transition { SequentialAnimation { PauseAnimation { duration: 3600000 } NumberAnimation { property: "opacity" } } }
+            Rectangle { id: switched; objectName: "switched"; y: 125; width: 100; height: 20; color: "#202830"; opacity: 0 }
+            Component.onCompleted: on = true
+        }
+        Item {
+            RotationAnimation on rotation { from: 0; to: 360; duration: 1000; loops: Animation.Infinite }
+            Rectangle { objectName: "underSpinner"; y: 150; width: 100; height: 20; color: "#202830"; opacity: 0 }
+        }
+        Rectangle {
+            objectName: "colourDone"; y: 175; width: 100; height: 20; color: "#202830"; opacity: 0
+            Behavior on color { ColorAnimation { duration: 1 } }
+            Component.onCompleted: color = "#304050"
+        })");
     QVERIFY(window);
     QStringList reports;
     OpacityWatch watch(window.get(), [&reports](const QString &report) { reports << report; });
     const FrameStepper stepper(window.get());
-    const auto nextFrame = [&stepper] { return stepper.next(); };
-    auto *brief = window->findChild<QQuickItem *>(QStringLiteral("brief"));
-    for (int frame = 0; frame < 10; ++frame)
-        QVERIFY(nextFrame());
-    brief->setOpacity(1);
-    QVERIFY(reports.isEmpty());
+    QVERIFY(stepper.next());
+    const QString first = reports.join(QLatin1Char('\n'));
+    QVERIFY2(first.contains(QLatin1String("clearParent")) && !first.contains(QLatin1String("clearChild")), qPrintable(first));
+    // More frames than a wait of any length in frames would allow. The colour's behaviour is done
+    // within them: given its colour by name, it holds it as a colour.
     for (int frame = 0; frame < 60; ++frame)
-        QVERIFY(nextFrame());
-    QCOMPARE(reports.size(), 1);
-    QVERIFY2(reports.constFirst().contains(QLatin1String("clearParent")) && !reports.constFirst().contains(QLatin1String("clearChild")),
-             qPrintable(reports.constFirst()));
+        QVERIFY(stepper.next());
+    const QString all = reports.join(QLatin1Char('\n'));
+    QCOMPARE(reports.size(), 3);
+    QVERIFY2(all.contains(QLatin1String("underSpinner")) && all.contains(QLatin1String("colourDone")), qPrintable(all));
+    for (const char *name : {"heldBack", "staggered", "behaving", "switched"})
+        QCOMPARE(window->findChild<QQuickItem *>(QLatin1String(name))->opacity(), 0.0);
+}
+
+namespace {
+
+// Builds what the engine creates asynchronously one smallest step at a time, when told to.
+class StepByStep : public QQmlIncubationController
+{
+public:
+    void step() { incubateFor(0); }
+};
+
+} // namespace
+
+// A page the window builds in slices while it shows it: a repeater's card is in the window with
+// its literal values (a flash at opacity 0) before its bindings run, the flash's `visible:
+// opacity > 0` among them. While the loader is still building, such an item is not reported,
+// however many frames come before the creation goes on; once built, the flash is hidden.
+void TestLayoutInspector::opacityWatchBuilding()
+{
+    QQmlEngine engine;
+    StepByStep builder;
+    engine.setIncubationController(&builder);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        Window {
+            width: 200; height: 300; visible: true
+            Loader {
+                objectName: "slot"
+                anchors.fill: parent
+                asynchronous: true
+                sourceComponent: Column {
+                    Repeater {
+                        model: 8
+                        Rectangle {
+                            width: 100; height: 20; color: "#202830"
+                            property string status: index % 2 ? "done" : ""
+                            property color tint: status === "done" ? "green" : "grey"
+                            Rectangle { objectName: "flash"; anchors.fill: parent; color: parent.tint; opacity: 0; visible: opacity > 0 }
+                        }
+                    }
+                }
+            }
+        })",
+                      QUrl(QStringLiteral("qrc:/fixture/Building.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QStringList reports;
+    OpacityWatch watch(window.get(), [&reports](const QString &report) { reports << report; });
+    const FrameStepper stepper(window.get());
+    auto *slot = window->findChild<QQuickItem *>(QStringLiteral("slot"));
+    // The repeater's cards are the column's children, not its objects.
+    const auto flashShownAtZero = [slot] {
+        const QList<QQuickItem *> column = slot->childItems();
+        return std::any_of(column.cbegin(), column.cend(), [](const QQuickItem *page) {
+            const QList<QQuickItem *> cards = page->childItems();
+            return std::any_of(cards.cbegin(), cards.cend(), [](const QQuickItem *card) {
+                const QList<QQuickItem *> inCard = card->childItems();
+                return std::any_of(inCard.cbegin(), inCard.cend(), [](const QQuickItem *flash) {
+                    return flash->objectName() == QLatin1String("flash") && flash->isVisible() && flash->opacity() == 0;
+                });
+            });
+        });
+    };
+    bool seen = false;
+    for (int steps = 0; slot->property("status").toInt() != 1 /* Loader.Ready */; ++steps) {
+        QVERIFY2(steps < 10000, "the loader never finished");
+        builder.step();
+        if (!seen && flashShownAtZero()) {
+            seen = true;
+            // A starved machine: frames come, the creation does not go on.
+            for (int frame = 0; frame < 60; ++frame)
+                QVERIFY(stepper.next());
+        }
+    }
+    QVERIFY2(seen, "no step showed a card before its bindings ran");
+    QVERIFY(stepper.next());
+    QVERIFY(!flashShownAtZero());
+    QVERIFY2(reports.isEmpty(), qPrintable(reports.join(QLatin1Char('\n'))));
 }
 
 void TestLayoutInspector::allowList()
