@@ -270,8 +270,10 @@ Rectangle {
                 radius: 8
                 color: window.neonCyan
                 width: bar.width * hero.fraction + 20
-                visible: hero.done > 0
-                opacity: visible ? 0.12 * advRoot.pulseValue : 0
+                objectName: "advProgressGlow"
+                // At the pulse's low point it is at 0, where it is hidden.
+                visible: hero.done > 0 && opacity > 0
+                opacity: hero.done > 0 ? 0.12 * advRoot.pulseValue : 0
             }
             Rectangle {
                 anchors.fill: parent

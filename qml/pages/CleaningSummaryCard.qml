@@ -249,7 +249,9 @@ ColumnLayout {
                 Layout.preferredHeight: 6
 
                 Rectangle {
-                    visible: window.cleanWorking
+                    objectName: "cleanProgressGlow"
+                    // At the pulse's low point it is at 0, where it is hidden.
+                    visible: window.cleanWorking && opacity > 0
                     anchors.centerIn: parent
                     width: parent.width + 20
                     height: 16

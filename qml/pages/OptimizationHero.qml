@@ -291,7 +291,9 @@ Rectangle {
                 radius: 8
                 color: window.neonGreen
                 width: hero.fraction * progressBar.width + 20
-                visible: window.playbookDoneCount > 0
+                objectName: "optProgressGlow"
+                // At the pulse's low point it is at 0, where it is hidden.
+                visible: window.playbookDoneCount > 0 && opacity > 0
                 opacity: 0.12 * optRoot.pulseValue
                 Behavior on width { NumberAnimation { duration: 500; easing.type: Easing.OutCubic } }
             }

@@ -120,6 +120,17 @@ TestCase {
         tryCompare(part("advProgressFill"), "width", part("advProgressFill").parent.width, testCase.patience)
     }
 
+    // The progress bar's glow breathes with the page's pulse, and at its low point, at 0, it is
+    // hidden: with the pulse stopped there (animations off) it would stay drawn at 0.
+    function test_progressGlowHiddenAtThePulsesLowPoint() {
+        backend.advancedTaskStatus = { "0": "done" }
+        const glow = part("advProgressGlow")
+        adv.pulseValue = 0.5
+        verify(glow.visible)
+        adv.pulseValue = 0
+        verify(!glow.visible)
+    }
+
     function test_startGoesThroughTheConfirmation() {
         const dialog = part("advConfirm")
         click(part("startBtnMa"))

@@ -397,6 +397,18 @@ TestCase {
         backend.trashSizes = {}
     }
 
+    // The progress bar's glow breathes with the page's pulse, and at its low point, at 0, it is
+    // hidden: with the pulse stopped there (animations off) it would stay drawn at 0.
+    function test_progressGlowHiddenAtThePulsesLowPoint() {
+        backend.cleanWorking = true
+        const glow = part("cleanProgressGlow")
+        page.pulseValue = 0.5
+        verify(glow.visible)
+        page.pulseValue = 0
+        verify(!glow.visible)
+        backend.cleanWorking = false
+    }
+
     function test_cleanButtonFollowsTheRun() {
         setChecks(false)
         window.cleanModel.setProperty(0, "checked", true)

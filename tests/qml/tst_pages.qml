@@ -408,6 +408,19 @@ TestCase {
         compare(inPage(card("perf.a"), "taskStatusIcon").rotation, 0)
     }
 
+    // The progress bar's glow breathes with the page's pulse, and at its low point, at 0, it is
+    // hidden: with the pulse stopped there (animations off) it would stay drawn at 0.
+    function test_progressGlowHiddenAtThePulsesLowPoint() {
+        loadCatalogue()
+        backend.taskStatus = { "perf.b": "done", completed: 1, total: 4 }
+        const glow = inPage(opt, "optProgressGlow")
+        opt.pulseValue = 0.5
+        verify(glow.visible)
+        opt.pulseValue = 0
+        verify(!glow.visible)
+        backend.taskStatus = {}
+    }
+
     function test_descriptionsByLanguage() {
         loadCatalogue()
         compare(inPage(card("perf.a"), "taskDescription").text, "A")
