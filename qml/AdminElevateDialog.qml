@@ -9,6 +9,9 @@ ModalDialog {
     id: dialog
 
     color: Qt.rgba(1 / 255, 4 / 255, 12 / 255, 0.92)
+    // The window's shortcuts keep working behind it; changing the page with them leaves the page
+    // it remembered for the restart as it was.
+    holdsWindow: false
 
     Rectangle {
         id: card

@@ -620,17 +620,80 @@ ApplicationWindow {
         }
     }
 
+    // ---- Keyboard focus ----------------------------------------------------------------------------
+
+    // The dialogs in view, the last shown last. One that holds the window keeps the page as it is
+    // until it closes: the sidebar lies under its veil and the page shortcuts wait.
+    property var _dialogsInView: []
+    readonly property bool dialogHoldsWindow: _dialogsInView.some(function (d) { return !!d && d.holdsWindow === true })
+
+    function noteDialogInView(dialog, inView) {
+        const others = _dialogsInView.filter(function (d) { return !!d && d !== dialog })
+        _dialogsInView = inView ? others.concat([dialog]) : others
+    }
+
+    // Where the keyboard's focus goes when the item that had it is no longer there for the user
+    // (hidden with its page or by itself, destroyed, or in a dialog that closed or left with its
+    // page): the last dialog in view, else the shown page's entry in the sidebar, whose ring shows
+    // that the keys go on from there. A focus a click had given goes back to the window, with no
+    // ring; the next Tab starts at the first control.
+    function focusLiveControl(keyboard) {
+        for (let i = _dialogsInView.length - 1; i >= 0; --i) {
+            const dialog = _dialogsInView[i]
+            if (dialog && dialog.visible) {
+                dialog.takeFocus(keyboard)
+                return
+            }
+        }
+        const entry = keyboard ? sidebar.entryOf(selectedPage) : null
+        if (entry && entry.visible && entry.enabled) {
+            entry.forceActiveFocus(Qt.TabFocusReason)
+            return
+        }
+        // Up to the nearest scope that shows, the window's own at most: each hidden holder lets
+        // go of the focus, which then passes to its scope.
+        let item = activeFocusItem
+        while (item && item !== contentItem && !item.visible) {
+            item.focus = false
+            if (activeFocusItem === item)
+                break
+            item = activeFocusItem
+        }
+    }
+
+    // Qt Quick leaves the focus on an item that hides and hands it on to the enclosing scope of
+    // one that is destroyed, even where that is hidden: the keys then go where nothing can be
+    // seen. Looked at once the change has settled, so that a dialog that closes gives the focus
+    // back first.
+    function _keepFocusLive() {
+        const item = activeFocusItem
+        if (item && !item.visible)
+            focusLiveControl(item.activeFocusOnTab === true && item.visualFocus !== false)
+    }
+
+    onActiveFocusItemChanged: Qt.callLater(_keepFocusLive)
+
+    Connections {
+        target: window.activeFocusItem
+        ignoreUnknownSignals: true
+        function onVisibleChanged() { Qt.callLater(window._keepFocusLive) }
+    }
+
     // ---- Keyboard shortcuts ------------------------------------------------------------------------
 
-    Shortcut { sequence: "Ctrl+1"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Dashboard }
-    Shortcut { sequence: "Ctrl+2"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Optimization }
-    Shortcut { sequence: "Ctrl+3"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.GameBooster }
-    Shortcut { sequence: "Ctrl+4"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Cleaning }
-    Shortcut { sequence: "Ctrl+5"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Advanced }
-    Shortcut { sequence: "Ctrl+6"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Recovery }
-    Shortcut { sequence: "Ctrl+8"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Settings }
-    Shortcut { sequence: "Ctrl+9"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.Repair }
-    Shortcut { sequence: "Ctrl+0"; enabled: !window.updateBlocked; onActivated: window.selectedPage = Navigation.Page.WindowsTools }
+    // The page shortcuts (and the cleaning search's) wait while a required update blocks the
+    // window or a dialog holds it; the others only for the update.
+    readonly property bool pageKeysOn: !updateBlocked && !dialogHoldsWindow
+
+    Shortcut { sequence: "Ctrl+1"; enabled: window.pageKeysOn; onActivated: window.selectedPage = Navigation.Page.Dashboard }
+    Shortcut { sequence: "Ctrl+2"; enabled: window.pageKeysOn; onActivated: window.selectedPage = Navigation.Page.Optimization }
+    Shortcut { sequence: "Ctrl+3"; enabled: window.pageKeysOn; onActivated: window.selectedPage = Navigation.Page.GameBooster }
+    Shortcut { sequence: "Ctrl+4"; enabled: window.pageKeysOn; onActivated: window.selectedPage = Navigation.Page.Cleaning }
+    Shortcut { sequence: "Ctrl+5"; enabled: window.pageKeysOn; onActivated: window.selectedPage = Navigation.Page.Advanced }
+    Shortcut { sequence: "Ctrl+6"; enabled: window.pageKeysOn; onActivated: window.selectedPage = Navigation.Page.Recovery }
+    Shortcut { sequence: "Ctrl+8"; enabled: window.pageKeysOn; onActivated: window.selectedPage = Navigation.Page.Settings }
+    Shortcut { sequence: "Ctrl+9"; enabled: window.pageKeysOn; onActivated: window.selectedPage = Navigation.Page.Repair }
+    Shortcut { sequence: "Ctrl+0"; enabled: window.pageKeysOn; onActivated: window.selectedPage = Navigation.Page.WindowsTools }
     Shortcut { sequence: "Ctrl+R"; enabled: !window.updateBlocked; onActivated: backend.refreshStats() }
     Shortcut {
         sequence: "Ctrl+T"
@@ -647,7 +710,7 @@ ApplicationWindow {
     }
     Shortcut {
         sequence: "Ctrl+F"
-        enabled: !window.updateBlocked && window.selectedPage === Navigation.Page.Cleaning
+        enabled: window.pageKeysOn && window.selectedPage === Navigation.Page.Cleaning
         onActivated: {
             const page = cleaningLoader.item
             if (page && typeof page.focusSearch === "function")

@@ -9,6 +9,8 @@ ModalDialog {
     id: overlay
 
     color: Qt.rgba(2 / 255, 6 / 255, 18 / 255, 0.86)
+    // The help asks nothing: the other shortcuts keep working behind it, the page ones too.
+    holdsWindow: false
 
     Rectangle {
         anchors.centerIn: parent

@@ -51,11 +51,12 @@ ModalDialog {
             backend.feedbackPromptAnswered("shown")
     }
 
+    // The focus goes back to the opener where the user can still see it (see giveFocusBack).
     function hide() {
-        visible = false
-        if (opener)
-            opener.forceActiveFocus()
+        const back = opener
         opener = null
+        visible = false
+        giveFocusBack(back)
     }
 
     function dismiss() {

@@ -8,6 +8,8 @@ Item {
     id: focusReveal
 
     property Item root: parent
+    // The room left between the item and the edge it is brought to.
+    property real margin: 16
 
     function bringIntoView(item) {
         const scrollers = []
@@ -21,9 +23,9 @@ Item {
         for (const flick of scrollers) {
             const at = item.mapToItem(flick.contentItem, 0, 0)
             if (flick.contentHeight > flick.height + 0.5)
-                flick.contentY = PageHelpers.revealScroll(flick.contentY, flick.height, flick.contentHeight, at.y, item.height, 16)
+                flick.contentY = PageHelpers.revealScroll(flick.contentY, flick.height, flick.contentHeight, at.y, item.height, margin)
             if (flick.contentWidth > flick.width + 0.5)
-                flick.contentX = PageHelpers.revealScroll(flick.contentX, flick.width, flick.contentWidth, at.x, item.width, 16)
+                flick.contentX = PageHelpers.revealScroll(flick.contentX, flick.width, flick.contentWidth, at.x, item.width, margin)
         }
     }
 

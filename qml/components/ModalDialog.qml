@@ -6,8 +6,12 @@ import "values.js" as Values
 // hidden. While it shows it holds the pointer and the keyboard: its backdrop takes the presses,
 // the wheel and the hover that miss its card; it takes the focus when it opens (onto its first
 // control when a key opened it); Tab and Shift+Tab go round its own controls and never leave it;
-// Escape, like a click on the backdrop, dismisses it as its cancel button would. Once hidden it
-// gives the focus back to the item that had it before.
+// Escape, like a click on the backdrop, dismisses it as its cancel button would. A dialog holds
+// the whole window: its veil spreads over all of it, and the window's page navigation waits while
+// it is in view. Once hidden it gives the focus back to the item that had it before, or, where
+// that item is gone from the screen, to a control the user can see (see focusLiveControl in the
+// window). A dialog whose page leaves the screen stays open with it and hands the focus on; it
+// takes the focus again when its page comes back.
 FocusScope {
     id: dialog
 
@@ -18,9 +22,12 @@ FocusScope {
     // and one whose backdrop only keeps the pointer away from what it covers says so.
     property bool dismissible: true
     property bool dismissOnBackdrop: true
-    // A page's question that nothing around the page may answer either: its veil and backdrop
-    // spread over the whole window (sidebar, title bar and header), its card stays on the page.
-    property bool veilsWindow: false
+    // A question nothing around it may answer either: its veil and backdrop spread over the whole
+    // window (sidebar, title bar and header; its card stays where it lies), and the page cannot be
+    // changed under it from the sidebar or the keys. A layer that asks nothing of the window
+    // around it (a cover over one card, the keyboard help, the offer to restart as administrator,
+    // behind which the shortcuts keep working) says false and veils only what it lies on.
+    property bool holdsWindow: true
     // Dismissing hides it; a dialog whose cancel does more, or may refuse, says false and hides
     // itself from its onDismissed.
     property bool hidesOnDismiss: true
@@ -39,6 +46,8 @@ FocusScope {
     signal hidden()
 
     property Item _focusBefore: null
+    // Open, while its page is off the screen.
+    property bool _away: false
 
     function open() {
         visible = true
@@ -90,29 +99,77 @@ FocusScope {
 
     // A control that shows the keyboard's focus: the user is working with the keys.
     function _keyboardFocused(item) {
-        return item !== null && item !== dialog && item.activeFocusOnTab === true && item.visualFocus !== false
+        return !!item && item !== dialog && item.activeFocusOnTab === true && item.visualFocus !== false
     }
 
-    function _shown() {
-        if (holdsFocus())
-            return
-        _focusBefore = Window.activeFocusItem
-        if (_keyboardFocused(_focusBefore)) {
+    // An item the user can see and reach.
+    function _live(item) {
+        return !!item && item.visible && item.enabled
+    }
+
+    // The focus to the item when the user can still see it; otherwise it stays where closing
+    // this dialog left it.
+    function giveFocusBack(item) {
+        if (_live(item) && !holds(item))
+            item.forceActiveFocus(_keyboardFocused(item) ? Qt.TabFocusReason : Qt.OtherFocusReason)
+    }
+
+    // The dialog takes the focus: onto its first control for the keys, on itself (no ring until a
+    // key is pressed) after a click.
+    function takeFocus(keyboard) {
+        if (keyboard) {
             focusFirst()
             return
         }
-        // The dialog itself, not the control that had the focus when it last closed: a click
-        // opened it, and no ring shows until a key is pressed.
         forceActiveFocus()
         if (Window.activeFocusItem !== dialog && holds(Window.activeFocusItem))
             Window.activeFocusItem.focus = false
     }
 
+    // The shell knows which control the user can see; without one, the window itself.
+    function _focusElsewhere(keyboard) {
+        if (typeof window !== "undefined" && window && typeof window.focusLiveControl === "function")
+            window.focusLiveControl(keyboard)
+        else if (Window.contentItem)
+            Window.contentItem.forceActiveFocus()
+    }
+
+    function _tellShell(inView) {
+        if (typeof window !== "undefined" && window && typeof window.noteDialogInView === "function")
+            window.noteDialogInView(dialog, inView)
+    }
+
+    // Came into view: opened, or open with its page coming back (the item it came from, where the
+    // user can still see it, is kept).
+    function _shown(back) {
+        _tellShell(true)
+        if (holdsFocus())
+            return
+        const current = Window.activeFocusItem
+        if (!back || !_live(_focusBefore))
+            _focusBefore = current
+        takeFocus(_keyboardFocused(current))
+    }
+
+    // Its page left the screen with it open: the focus goes where the user can see it.
+    function _wentAway() {
+        _tellShell(false)
+        if (holdsFocus())
+            _focusElsewhere(_keyboardFocused(Window.activeFocusItem))
+    }
+
     function _hidden() {
+        _tellShell(false)
         const before = _focusBefore
         _focusBefore = null
-        if (before && before.visible && (Window.activeFocusItem === null || holdsFocus() || !Window.activeFocusItem.visible))
+        const now = Window.activeFocusItem
+        // Something that showed meanwhile has taken the focus.
+        if (now && !holdsFocus() && _live(now))
+            return
+        if (_live(before))
             before.forceActiveFocus(_keyboardFocused(before) ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        else
+            _focusElsewhere(_keyboardFocused(before) || _keyboardFocused(now))
     }
 
     // Above the page it lies on: the shell holds its feedback prompt back while a page shows one
@@ -121,21 +178,32 @@ FocusScope {
     visible: false
     property real fade: visible ? 1 : 0
     opacity: Values.opacity(fade)
+    // Its visibility also follows the page it lies on: hidden with an ancestor that hides, it is
+    // still open.
     onVisibleChanged: {
         if (visible) {
-            _shown()
+            const back = _away
+            _away = false
+            _shown(back)
             shown()
         } else {
-            _hidden()
+            _away = !!parent && !parent.visible
+            if (_away)
+                _wentAway()
+            else
+                _hidden()
             hidden()
         }
     }
+    Component.onDestruction: _tellShell(false)
 
     Behavior on fade {
         enabled: dialog.animated && dialog.fadeMs > 0
         NumberAnimation { duration: dialog.fadeMs }
     }
 
+    // A dialog off the screen keeps none of the keys: hidden items still receive them.
+    Keys.enabled: dialog.visible
     Keys.onEscapePressed: dialog.dismiss()
     // With the focus on the dialog itself, Tab and Shift+Tab enter its controls.
     Keys.onTabPressed: dialog.focusFirst()
@@ -146,14 +214,14 @@ FocusScope {
 
         // Where the window's corner lies from the dialog; read again whenever the dialog shows or
         // its size changes (the page moves only with a change of its size).
-        readonly property point windowCorner: dialog.veilsWindow && dialog.Window.window && dialog.visible
+        readonly property point windowCorner: dialog.holdsWindow && dialog.Window.window && dialog.visible
                                               && dialog.width + dialog.height >= 0
                                               ? dialog.mapFromItem(null, 0, 0) : Qt.point(0, 0)
 
         x: windowCorner.x
         y: windowCorner.y
-        width: dialog.veilsWindow && dialog.Window.window ? dialog.Window.window.width : dialog.width
-        height: dialog.veilsWindow && dialog.Window.window ? dialog.Window.window.height : dialog.height
+        width: dialog.holdsWindow && dialog.Window.window ? dialog.Window.window.width : dialog.width
+        height: dialog.holdsWindow && dialog.Window.window ? dialog.Window.window.height : dialog.height
         color: "transparent"
 
         // Takes the hover too, so that what lies under the dialog loses its hover look and its

@@ -69,11 +69,12 @@ ModalDialog {
             cancelBtn.forceActiveFocus()
     }
 
+    // The focus goes back to the opener where the user can still see it (see giveFocusBack).
     function hide() {
-        visible = false
-        if (opener)
-            opener.forceActiveFocus()
+        const back = opener
         opener = null
+        visible = false
+        giveFocusBack(back)
     }
 
     // The service is called after the dialog has closed: its answer, a refusal included, reaches

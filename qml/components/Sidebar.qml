@@ -24,6 +24,17 @@ Rectangle {
                                                      window.latencyAvailable, backend.networkLatency,
                                                      backend.cpuSampleValid)
     readonly property var _checks: SystemStatus.checks(_stats)
+    readonly property real _fadeHeight: 28
+
+    // The control of the page's entry in the list; null for a page without one.
+    function entryOf(page) {
+        for (let i = 0; i < navRepeater.count; ++i) {
+            const item = navRepeater.itemAt(i)
+            if (item && item.page === page)
+                return item.entry
+        }
+        return null
+    }
 
     // The width the sidebar needs so that the longest label of its list shows whole, as the
     // selected item draws it (demi-bold), in the language shown: what the item's other parts and
@@ -53,7 +64,7 @@ Rectangle {
         parent: navFlick
         anchors.left: parent.left
         anchors.right: parent.right
-        height: 28
+        height: sidebar._fadeHeight
         z: 1
         gradient: Gradient {
             GradientStop { position: 0; color: Palette.withAlpha(window.bgSidebar, atTop ? 1 : 0) }
@@ -189,6 +200,7 @@ Rectangle {
                 spacing: 5
 
                 LayoutRepeater {
+                    id: navRepeater
                     model: window.navModel
 
                     Rectangle {
@@ -199,6 +211,7 @@ Rectangle {
                         required property int page
                         readonly property bool active: window.selectedPage === page
                         readonly property bool hovered: navMa.containsMouse
+                        readonly property Item entry: navMa
                         readonly property string badge: SidebarRules.autoClickerBadge(
                                                             page, typeof autoClicker === "undefined" ? null : autoClicker)
 
@@ -596,9 +609,11 @@ Rectangle {
         }
     }
 
-    // A page's item below the fold of a low window scrolls into view when Tab reaches it.
+    // A page's item below the fold of a low window scrolls into view when Tab reaches it, clear of
+    // the list's fades, which would wash out its ring.
     FocusReveal {
         root: sidebar
+        margin: sidebar._fadeHeight
     }
 
     // One check of the popup: a green or red dot and the text for its state.

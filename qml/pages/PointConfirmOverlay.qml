@@ -41,6 +41,8 @@ ModalDialog {
     fadeMs: 150
     // A click beside its buttons does nothing: it only keeps the card's own controls away.
     dismissOnBackdrop: false
+    // It answers for its card alone: the rest of the page and of the window stay in use.
+    holdsWindow: false
 
     RowLayout {
         width: overlay.width - 28

@@ -23,7 +23,6 @@ ModalDialog {
     anchors.fill: parent
     color: Qt.rgba(0, 0, 0, 0.6)
     fadeMs: 0
-    veilsWindow: true
     onShown: elevated = backend.isAdmin()
 
     Rectangle {

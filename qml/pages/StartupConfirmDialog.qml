@@ -29,7 +29,6 @@ ModalDialog {
     anchors.fill: parent
     color: Qt.rgba(0, 0, 0, 0.5)
     fadeMs: 0
-    veilsWindow: true
     hidesOnDismiss: false
     onDismissed: reject()
 

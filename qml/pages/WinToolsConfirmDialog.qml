@@ -56,7 +56,6 @@ ModalDialog {
     anchors.fill: parent
     color: Qt.rgba(0, 0, 0, 0.55)
     fadeMs: 0
-    veilsWindow: true
     hidesOnDismiss: false
     onDismissed: reject()
 

@@ -586,6 +586,131 @@ TestCase {
         verify(!overlay.visible)
     }
 
+    // ---- dialogs hold the window, and the focus stays where the user can see it ----
+
+    function cleaningPage() {
+        win.selectedPage = 3
+        tryCompare(part("pageSlot3"), "status", Loader.Ready, testCase.patience)
+        return part("pageSlot3").item
+    }
+
+    function openDialog(which) {
+        if (which === "page") {
+            const dialog = findChild(cleaningPage(), "cleanConfirmDialog")
+            dialog.show()
+            return dialog
+        }
+        if (which === "reset") {
+            win.selectedPage = 7
+            tryCompare(part("pageSlot7"), "status", Loader.Ready, testCase.patience)
+            const reset = findChild(part("pageSlot7").item, "resetDialog")
+            reset.show()
+            return reset
+        }
+        cleaningPage()
+        if (which === "quick") {
+            win.showQuickOptimize("confirm")
+            return part("quickOptimizeDialog")
+        }
+        backend.confirmCleanDownloadsRequested(["Folder Pobrane"], [true])
+        return part("confirmCleanDialog")
+    }
+
+    // The control of a button: the mouse area Tab stops at.
+    function pressAreaOf(item) {
+        for (let i = 0; i < item.children.length; ++i) {
+            if (item.children[i].activeFocusOnTab === true)
+                return item.children[i]
+        }
+        return null
+    }
+
+    function test_aDialogHoldsTheWindow_data() {
+        return [{ tag: "the page's confirmation", dialog: "page" }, { tag: "the settings' reset question", dialog: "reset" },
+                { tag: "the shell's question", dialog: "shell" }, { tag: "the one-click dialog", dialog: "quick" }]
+    }
+
+    // While a dialog is open the page stays: the page shortcuts wait (the theme's does not), and
+    // a click on the sidebar lands on the dialog's veil, which closes it as its cancel does.
+    function test_aDialogHoldsTheWindow(data) {
+        openShell()
+        const dialog = openDialog(data.dialog)
+        const page = win.selectedPage
+        tryCompare(dialog, "opened", true, testCase.patience)
+        verify(win.dialogHoldsWindow)
+        ctrl(Qt.Key_1)
+        ctrl(Qt.Key_F)
+        compare(win.selectedPage, page)
+        if (page === 3)
+            verify(!findChild(part("pageSlot3").item, "cleaningSearch").activeFocus)
+        verify(dialog.visible)
+        ctrl(Qt.Key_T)
+        compare(win.theme, "light")
+        mouseClick(findChild(part("sidebar"), "navItem1"))
+        compare(win.selectedPage, page)
+        tryCompare(dialog, "visible", false, testCase.patience)
+        verify(!win.dialogHoldsWindow)
+        ctrl(Qt.Key_1)
+        compare(win.selectedPage, 0)
+    }
+
+    function test_focusGoesToALiveControl_data() {
+        return [
+            { tag: "a page control left by a page change", way: "page change" },
+            { tag: "the opener left behind the help", way: "help" },
+            { tag: "a confirmation whose page leaves and comes back", way: "dialog away" },
+            { tag: "a field a click had focused", way: "clicked field" },
+        ]
+    }
+
+    // The focus is never left where the user cannot see it: when the item that had it hides with
+    // its page, or stays behind as a dialog closes, it goes to the shown page's entry in the
+    // sidebar (to the window itself, with no ring, when a click had given it); a dialog whose page
+    // comes back takes it again, and gives it back to its opener as it closes.
+    function test_focusGoesToALiveControl(data) {
+        openShell()
+        const page = cleaningPage()
+        const button = pressAreaOf(findChild(page, "cleanButton"))
+        const entry = findChild(findChild(part("sidebar"), "navItem1"), "navMa")
+        if (data.way === "clicked field") {
+            const search = findChild(page, "cleaningSearch")
+            search.forceActiveFocus(Qt.MouseFocusReason)
+            win.selectedPage = 1
+            tryCompare(win, "activeFocusItem", win.contentItem, testCase.patience)
+            verify(!entry.activeFocus, "no ring after a click")
+            return
+        }
+        button.forceActiveFocus(Qt.TabFocusReason)
+        if (data.way === "page change") {
+            win.selectedPage = 1
+        } else if (data.way === "help") {
+            ctrl(Qt.Key_Slash)
+            verify(part("shortcutOverlay").activeFocus)
+            ctrl(Qt.Key_2)
+            keyClick(Qt.Key_Escape)
+            verify(!part("shortcutOverlay").visible)
+        } else {
+            keyClick(Qt.Key_Space)
+            const dialog = findChild(page, "cleanConfirmDialog")
+            verify(dialog.visible)
+            // The tray's page entries change the page whatever shows.
+            win.selectedPage = 1
+            tryCompare(entry, "activeFocus", true, testCase.patience)
+            keyClick(Qt.Key_Tab)
+            verify(!dialog.holdsFocus(), "a dialog off the screen keeps no keys")
+            win.selectedPage = 3
+            verify(dialog.holdsFocus(), "back with its page, it takes the focus again")
+            keyClick(Qt.Key_Escape)
+            verify(!dialog.visible)
+            verify(button.activeFocus, "closed, it gives the focus back to its opener")
+            return
+        }
+        compare(win.selectedPage, 1)
+        tryCompare(entry, "activeFocus", true, testCase.patience)
+        keyClick(Qt.Key_Tab)
+        verify(findChild(findChild(part("sidebar"), "navItem2"), "navMa").activeFocus, "Tab goes on from there")
+    }
+
     function test_searchShortcutOnlyOnTheCleaningPage() {
         openShell()
         tryCompare(part("pageSlot3"), "status", Loader.Ready, testCase.patience)
