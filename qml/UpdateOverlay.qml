@@ -217,16 +217,13 @@ ModalDialog {
                     border.width: 1
                     border.color: window.borderSubtle
 
-                    Flickable {
+                    ScrollList {
                         id: notesFlick
                         objectName: "notesFlick"
                         anchors.fill: parent
                         anchors.topMargin: 10
                         anchors.bottomMargin: 10
-                        clip: true
-                        contentWidth: width
                         contentHeight: notesText.implicitHeight
-                        boundsBehavior: Flickable.StopAtBounds
                         ScrollBar.vertical: ScrollBar { contentItem.visible: contentItem.opacity > 0 }
 
                         Text {

@@ -417,14 +417,11 @@ ModalDialog {
                 border.color: window.borderSubtle
                 clip: true
 
-                Flickable {
+                ScrollList {
                     id: listFlick
                     objectName: "qoptList"
                     anchors.fill: parent
                     anchors.margins: 8
-                    clip: true
-                    boundsBehavior: Flickable.StopAtBounds
-                    contentWidth: width
                     contentHeight: listCol.implicitHeight
 
                     ScrollBar.vertical: ScrollBar {
@@ -751,7 +748,6 @@ ModalDialog {
                     focusBorder: window.neonCyan
                     visible: dlg.mode !== "details"
                     text: window.tr(Rules.cancelTextKey(dlg.nothingToRun))
-                    KeyNavigation.tab: runBtn
                     onClicked: dlg.hide()
                 }
                 DialogButton {
@@ -765,7 +761,6 @@ ModalDialog {
                     visible: Rules.runButtonShown(dlg.mode, dlg.nothingToRun)
                     enabled: dlg.mode === "undo" ? dlg.canUndo : dlg.canRun
                     text: Rules.runButtonText(window.tr, dlg.mode, dlg.plan, dlg.undoItems)
-                    KeyNavigation.tab: cancelBtn
                     onClicked: dlg.confirm()
                 }
             }

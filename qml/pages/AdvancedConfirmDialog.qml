@@ -76,14 +76,11 @@ ModalDialog {
                 clip: true
                 visible: advConfirm.look.showSteps
 
-                Flickable {
+                ScrollList {
                     id: advStepsFlick
                     objectName: "advConfirmStepsList"
                     anchors.fill: parent
-                    clip: true
-                    contentWidth: width
                     contentHeight: advStepsCol.implicitHeight
-                    boundsBehavior: Flickable.StopAtBounds
                     ScrollBar.vertical: ScrollBar {
                         contentItem.visible: contentItem.opacity > 0
                         objectName: "advConfirmStepsBar"

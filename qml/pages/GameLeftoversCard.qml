@@ -1115,7 +1115,7 @@ Rectangle {
                     }
                 }
 
-                Flickable {
+                ScrollList {
                     id: confirmBody
                     objectName: "gleftConfirmBody"
                     width: parent.width
@@ -1123,8 +1123,6 @@ Rectangle {
                                      Math.max(Math.min(confirmBodyCol.height, 60), confirmDialog.height - 44 - confirmDialog.fixedHeight))
                     contentHeight: confirmBodyCol.height
                     interactive: contentHeight > height + 1
-                    boundsBehavior: Flickable.StopAtBounds
-                    clip: true
                     ScrollBar.vertical: ScrollBar {
                         contentItem.visible: contentItem.opacity > 0
                         policy: confirmBody.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
@@ -1350,14 +1348,13 @@ Rectangle {
         radius: 10
         border.width: 1
         clip: true
-        Flickable {
+        ScrollList {
             id: flick
             objectName: box.flickName
             anchors.fill: parent
             anchors.margins: 6
             contentHeight: list.height
             interactive: list.height > height + 1
-            boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
                 contentItem.visible: contentItem.opacity > 0
                 policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff

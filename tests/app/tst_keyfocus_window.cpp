@@ -7,10 +7,12 @@
 // over another page than the one its opener is on, and the tray's entry changes the page under
 // the open confirmation; the focus is each time on a control the user can see, with its ring,
 // and the confirmation takes it again when its page comes back and gives it back to its button
-// as it closes. It runs on a virtual X display (tst_keyfocus_window_x11): the tray's entry raises
-// the window, which the offscreen platform cannot. It saves the open confirmation as
-// keyfocus-00-confirmation.png and the focus after the help closed over another page as
-// keyfocus-01-after-help.png.
+// as it closes. The one-click dialog, opened from its card with Space, is gone round with Tab: its
+// groups' headers, its list (which the keys scroll) and its buttons. It runs on a virtual X
+// display (tst_keyfocus_window_x11): the tray's entry raises the window, which the offscreen
+// platform cannot. It saves the open confirmation as keyfocus-00-confirmation.png, the focus after
+// the help closed over another page as keyfocus-01-after-help.png and the one-click dialog as
+// keyfocus-02-quick-header.png.
 
 #include "features/core/Backend.h"
 #include "tests/support/LayoutInspector.h"
@@ -303,6 +305,67 @@ void addSteps(Drive &d)
     });
     addEscapeConfirmation(d);
 
+    // The one-click dialog, opened from its card by the keys.
+    addPageKey(d, Qt::Key_2, 1);
+    driver.addStep(QStringLiteral("Tab reaches the one-click card's button and Space opens the dialog"), [&d] {
+        if (d.driver.firstPoll())
+            d.presses = 0;
+        QQuickItem *dialog = d.driver.item(QStringLiteral("quickOptimizeDialog"));
+        if (ProgramDriver::shown(dialog))
+            return dialog->property("canRun").toBool() || d.driver.waitingFor(QStringLiteral("the plan"));
+        QQuickItem *run = d.driver.item(QStringLiteral("qoptCardRunMa"));
+        if (!run || !run->isEnabled())
+            return d.driver.waitingFor(QStringLiteral("the card's button"));
+        if (focused(d) == run) {
+            ringShown(d, QStringLiteral("the card's button"));
+            press(d, Qt::Key_Space);
+            return false;
+        }
+        if (++d.presses > 120) {
+            d.driver.fail(QStringLiteral("Tab never reaches the card's button; it is on %1").arg(describe(focused(d))));
+            return true;
+        }
+        press(d, Qt::Key_Tab);
+        return false;
+    });
+    driver.addStep(QStringLiteral("Tab goes round every control of the one-click dialog, the groups' headers and its list too"), [&d] {
+        QQuickItem *dialog = d.driver.item(QStringLiteral("quickOptimizeDialog"));
+        QQuickItem *list = d.driver.item(QStringLiteral("qoptList"));
+        QQuickItem *start = focused(d);
+        QStringList stops;
+        for (int i = 0; i < 30; ++i) {
+            press(d, Qt::Key_Tab);
+            if (!ringShown(d, QStringLiteral("Tab %1 in the one-click dialog").arg(i + 1), dialog))
+                return true;
+            stops << focused(d)->objectName();
+            if (focused(d)->objectName() == QLatin1String("qoptGroupHeader_gaming"))
+                d.driver.shoot(QStringLiteral("keyfocus-02-quick-header"));
+            if (focused(d) == list) {
+                press(d, Qt::Key_End);
+                if (list->property("contentY").toReal() < list->property("contentHeight").toReal() - list->height() - 0.5)
+                    d.driver.fail(QStringLiteral("End on the list did not scroll it to its end"));
+                press(d, Qt::Key_Home);
+            }
+            if (focused(d) == start)
+                break;
+        }
+        for (const char *name : {"qoptGroupHeader_gaming", "qoptGroupHeader_desktop", "qoptDialogCancel", "qoptDialogRun"}) {
+            if (!stops.contains(QLatin1String(name)))
+                d.driver.fail(QStringLiteral("Tab never reaches %1; it went %2").arg(QLatin1String(name), stops.join(QStringLiteral(", "))));
+        }
+        if (list->property("scrolls").toBool() && !stops.contains(QStringLiteral("qoptList")))
+            d.driver.fail(QStringLiteral("the list scrolls but Tab never reaches it"));
+        press(d, Qt::Key_Escape);
+        return true;
+    });
+    driver.addStep(QStringLiteral("Escape closes the one-click dialog and the focus is back on the card's button"), [&d] {
+        if (ProgramDriver::shown(d.driver.item(QStringLiteral("quickOptimizeDialog"))))
+            return d.driver.waitingFor(QStringLiteral("the dialog to close"));
+        if (focused(d) != d.driver.item(QStringLiteral("qoptCardRunMa")))
+            d.driver.fail(QStringLiteral("the dialog closed, and the focus is on %1").arg(describe(focused(d))));
+        ringShown(d, QStringLiteral("the card's button after the dialog"));
+        return true;
+    });
 }
 
 } // namespace

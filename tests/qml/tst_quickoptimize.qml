@@ -375,6 +375,8 @@ TestCase {
         verify(!inDialog("qoptRestoreNote").visible)
         verify(!inDialog("qoptTimeNote").visible)
 
+        // An empty list is no stop.
+        tryCompare(inDialog("qoptList"), "scrolls", false, testCase.patience)
         keyClick(Qt.Key_Tab)
         verify(inDialog("qoptDialogCancel").activeFocus, "Tab passes over the disabled run button")
 
@@ -416,7 +418,15 @@ TestCase {
         compare(inDialog("qoptTimeNote").text, "Time: usually under a minute.")
         compare(inDialog("qoptScopeBadge_responsiveness").text, "your account")
 
-        keyClick(Qt.Key_Tab)
+        // Tab goes round every control of the dialog and comes back to the run button; Shift+Tab
+        // goes from it to Cancel.
+        const stops = []
+        for (let i = 0; i < 12 && (i === 0 || !run.activeFocus); ++i) {
+            keyClick(Qt.Key_Tab)
+            stops.push(window.activeFocusItem.objectName)
+        }
+        compare(stops.slice(-4), ["qoptGroupHeader_gaming", "qoptGroupHeader_desktop", "qoptDialogCancel", "qoptDialogRun"])
+        keyClick(Qt.Key_Backtab)
         verify(cancel.activeFocus)
         keyClick(Qt.Key_Tab)
         verify(run.activeFocus)
@@ -430,7 +440,7 @@ TestCase {
     function test_enterOnCancelClosesWithoutRunning() {
         backend.quickOptimizationPlan = readyPlan()
         window.showQuickOptimize("confirm")
-        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Backtab)
         verify(inDialog("qoptDialogCancel").activeFocus)
         keyClick(Qt.Key_Enter)
         verify(!dialog().visible)
@@ -474,10 +484,11 @@ TestCase {
         const cancel = inDialog("qoptDialogCancel")
         compare(cancel.text, "Close")
         verify(cancel.activeFocus)
+        // Past Cancel, Tab comes round to the groups' headers, which a click would fold.
         keyClick(Qt.Key_Tab)
-        verify(cancel.activeFocus)
+        verify(inDialog("qoptGroupHeader_gaming").activeFocus)
         verify(!inDialog("qoptUndoNote").visible)
-        dialog().forceActiveFocus()
+        dialog().takeFocus(false)
         keyClick(Qt.Key_Return)
         verify(!dialog().visible)
         compare(backend.callCount("startQuickOptimization"), 0)
@@ -537,6 +548,55 @@ TestCase {
 
         backend.quickOptimizationPlan = readyPlan({ toRun: 0, groups: [] })
         tryCompare(box, "height", 16, testCase.patience)
+    }
+
+    // A list longer than its box is read from the keyboard too: Tab stops on it and the keys
+    // scroll it, and a header Tab reaches below its fold comes into view. Keys it does not scroll
+    // with still reach the dialog.
+    function test_longListScrollsFromTheKeyboard_data() {
+        return [{ tag: "confirm", mode: "confirm" }, { tag: "undo", mode: "undo" }]
+    }
+
+    function test_longListScrollsFromTheKeyboard(data) {
+        const many = []
+        const undo = []
+        for (let i = 0; i < 20; ++i) {
+            many.push(item("n" + i, "run"))
+            undo.push({ id: "n" + i, nameKey: "qopt.i.n" + i })
+        }
+        backend.quickOptimizationPlan = readyPlan({ toRun: 21, groups: [
+            { key: "gaming", titleKey: "qopt.g.gaming", toRun: 20, items: many },
+            { key: "desktop", titleKey: "qopt.g.desktop", toRun: 1, items: [item("widgets", "run")] }] })
+        backend.quickOptimization = { undoItems: undo }
+        backend.canUndoQuick = true
+        window.showQuickOptimize(data.mode)
+        const list = inDialog("qoptList")
+        verify(list.contentHeight > list.height)
+        compare(list.contentY, 0)
+        let presses = 0
+        while (!list.activeFocus && presses++ < 8)
+            keyClick(Qt.Key_Tab)
+        verify(list.activeFocus, "Tab reaches the list")
+        keyClick(Qt.Key_Down)
+        verify(list.contentY > 0)
+        keyClick(Qt.Key_End)
+        compare(list.contentY, list.contentHeight - list.height)
+        keyClick(Qt.Key_PageUp)
+        verify(list.contentY < list.contentHeight - list.height)
+        keyClick(Qt.Key_Home)
+        compare(list.contentY, 0)
+        if (data.mode === "confirm") {
+            keyClick(Qt.Key_Tab)
+            verify(inDialog("qoptGroupHeader_gaming").activeFocus)
+            keyClick(Qt.Key_Tab)
+            const header = inDialog("qoptGroupHeader_desktop")
+            verify(header.activeFocus)
+            const at = header.mapToItem(list, 0, 0)
+            verify(at.y >= 0 && at.y + header.height <= list.height, "the header below the fold comes into view")
+            list.forceActiveFocus()
+        }
+        keyClick(Qt.Key_Escape)
+        verify(!dialog().visible, "Escape on the list still closes the dialog")
     }
 
     function test_protectionWarning_data() {
