@@ -721,6 +721,37 @@ TestCase {
         compare(inputTools.callCount("saveReactionResult"), 1)
     }
 
+    // The reaction test measures the mouse: Tab goes round the input panel without stopping on
+    // its panel, whose accessible name and description tell what it shows and that the mouse is
+    // part of the number, in the card's own words.
+    function test_reactionPanelIsForTheMouse() {
+        selectTab(1)
+        const input = part("inputToolsRoot")
+        const panel = part("reactionPanel")
+        compare(panel.Accessible.name, "Click to start")
+        compare(panel.Accessible.description,
+                "The number includes the monitor, the mouse and you, so compare it only on the same setup. A click faster than 100 ms counts as too early.")
+        verify(shows(input, panel.Accessible.description), "the card shows the same words")
+        click(panel)
+        compare(panel.Accessible.name, "Wait for the colour change…")
+        input.rxAbort()
+        part("mouseTestButton").forceActiveFocus(Qt.TabFocusReason)
+        const within = function (item, root) {
+            for (let up = item; up; up = up.parent) {
+                if (up === root)
+                    return true
+            }
+            return false
+        }
+        let stops = 0
+        while (within(window.activeFocusItem, input) && stops++ < 40) {
+            keyClick(Qt.Key_Tab)
+            verify(!within(window.activeFocusItem, panel), "Tab stopped on the panel")
+        }
+        verify(!within(window.activeFocusItem, input), "Tab went past the panel and on out of the input tools")
+        compare(input.rxState, "idle")
+    }
+
     function test_reactionStoredResults() {
         selectTab(1)
         const reset = part("reactionResetButton")

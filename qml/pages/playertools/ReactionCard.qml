@@ -10,6 +10,8 @@ ToolCard {
 
     required property Item panel
     readonly property var look: Input.panelLook(window.lang, panel.rxState, panel.rxLast, panel.rxAverage)
+    readonly property string mouseNote: panel.t("Wynik obejmuje opóźnienie monitora, myszy i Twój czas reakcji, więc porównuj go tylko na tym samym sprzęcie. Kliknięcie szybciej niż 100 ms liczy się jako za wczesne.",
+                                                "The number includes the monitor, the mouse and you, so compare it only on the same setup. A click faster than 100 ms counts as too early.")
 
     spacing: 12
     icon: "bolt"
@@ -21,6 +23,9 @@ ToolCard {
                            "5 rounds. Click the panel as soon as it changes colour. Clicking too early repeats the round and is not counted.")
     }
 
+    // The test measures a press of the mouse's left button, the mouse's own delay with it: no key
+    // stands in for it, so Tab passes the panel by. The panel says so to assistive tools in the
+    // card's own words.
     Rectangle {
         id: rxPanel
         objectName: "reactionPanel"
@@ -30,6 +35,9 @@ ToolCard {
         border.width: 1
         border.color: window.borderSubtle
         color: card.panel.colour(card.look.fill)
+        Accessible.role: Accessible.Button
+        Accessible.name: card.look.title
+        Accessible.description: card.mouseNote
 
         Column {
             anchors.centerIn: parent
@@ -102,8 +110,7 @@ ToolCard {
         Paragraph {
             font.pixelSize: 11
             color: window.textMuted
-            text: card.panel.t("Wynik obejmuje opóźnienie monitora, myszy i Twój czas reakcji, więc porównuj go tylko na tym samym sprzęcie. Kliknięcie szybciej niż 100 ms liczy się jako za wczesne.",
-                               "The number includes the monitor, the mouse and you, so compare it only on the same setup. A click faster than 100 ms counts as too early.")
+            text: card.mouseNote
         }
         TintedButton {
             objectName: "reactionResetButton"
