@@ -2,6 +2,7 @@
 
 #include "app/WindowActivation.h"
 #include "features/core/Backend.h"
+#include "platform/TrayWatch.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -85,6 +86,9 @@ TrayIcon::TrayIcon(Backend &backend, QQuickWindow *window)
     });
     if (window)
         QObject::connect(m_icon.get(), &QSystemTrayIcon::messageClicked, window, [window] { openPage(window, 0); });
+
+    auto *watch = new platform::TrayWatch(m_icon.get());
+    QObject::connect(watch, &platform::TrayWatch::trayChanged, m_icon.get(), [this] { followTray(); });
 }
 
 TrayIcon::~TrayIcon()
@@ -100,12 +104,20 @@ TrayIcon::~TrayIcon()
 
 void TrayIcon::show()
 {
-    // A desktop without a notification area (or the offscreen platform) shows no icon; the
-    // window and its own quit still work, and the window's close minimises it rather than hiding it
-    // where nothing would bring it back.
+    m_shown = true;
+    followTray();
+}
+
+// A desktop without a notification area (or the offscreen platform) shows no icon; the window
+// and its own quit still work, and the window's close minimises it rather than hiding it where
+// nothing would bring it back. An area that goes takes the icon with it; hidden then, the icon is
+// docked afresh in the next one.
+void TrayIcon::followTray()
+{
+    if (!m_shown)
+        return;
     const bool available = QSystemTrayIcon::isSystemTrayAvailable();
-    if (available)
-        m_icon->show();
+    m_icon->setVisible(available);
     m_backend.setTrayAvailable(available);
 }
 

@@ -14,7 +14,8 @@ class QSystemTrayIcon;
 // the cleaning page, and exit through the same busy gate as the window's own quit. Its tooltip
 // shows the live figures and it shows the balloons Backend asks for. Without a main window only
 // the texts, the exit, the tooltip and the balloons are wired. Where the desktop has no
-// notification area the icon simply never appears.
+// notification area the icon does not show; it follows the area as it comes and goes (a panel
+// that crashes or restarts), and so does what the service tells the window about it.
 class TrayIcon
 {
 public:
@@ -24,8 +25,8 @@ public:
     TrayIcon(const TrayIcon &) = delete;
     TrayIcon &operator=(const TrayIcon &) = delete;
 
-    // Made visible only once the interface is ready, just before the event loop runs; tells the
-    // service whether the desktop shows it.
+    // Made visible only once the interface is ready, just before the event loop runs, and from
+    // then on whenever the desktop has a notification area; tells the service whether it has.
     void show();
 
     QSystemTrayIcon *icon() const { return m_icon.get(); }
@@ -35,6 +36,7 @@ public:
 
 private:
     void updateTrayTexts();
+    void followTray();
 
     Backend &m_backend;
     std::unique_ptr<QSystemTrayIcon> m_icon;
@@ -43,4 +45,5 @@ private:
     QAction *m_openOptimization = nullptr;
     QAction *m_openCleaning = nullptr;
     QAction *m_exit = nullptr;
+    bool m_shown = false;
 };
