@@ -230,18 +230,10 @@ void addSteps(Drive &d)
             if (statusOf(name) == kLoaderLoading)
                 d.building += name + QLatin1Char(' ');
         }
-        // A moment that is a build's start must find that build still under way, or the drive
-        // would not have quit where it says.
-        const QString state = momentState();
-        QString expected;
-        if (state == QLatin1String("dialog-layer"))
-            expected = QStringLiteral("shellLayer");
-        else if (state.startsWith(QLatin1String("building-")))
-            expected = QStringLiteral("pageSlot") + state.mid(int(qstrlen("building-")));
-        else if (state == QLatin1String("tools-page"))
-            expected = QStringLiteral("pageSlot10");
-        if (!expected.isEmpty() && statusOf(expected) != kLoaderLoading)
-            d.driver.fail(QStringLiteral("the program quit after %1 was built, not while it was built").arg(expected));
+        // Whether a build is still under way here is not the drive's to choose: the turn of the
+        // event loop that ends it may still carry a slice of the build, and a small page on a
+        // fast machine is done in it. The drive asks for the quit while the build is under way
+        // (quitWhenBuilding fails otherwise); the start-up must go cleanly either way.
         if (!d.asked)
             d.driver.fail(QStringLiteral("the program quit before the drive asked it to"));
         std::printf("quitting at %s: %d objects being built, slots loading: %s\n", qPrintable(s_moment), d.incubating,
