@@ -121,7 +121,11 @@ void TestProcessTuner::takesOverOnlyWindowsDefaults()
     QCOMPARE(restored.priorityClass, priority);
     QCOMPARE(restored.throttleControl, control);
     QCOMPARE(restored.memoryPriority, memory);
-    QCOMPARE(journal(machine), QJsonArray());
+    // A journal of no claims, or none at all where the tuner never held one.
+    if (held == QLatin1String("-"))
+        QVERIFY(!journalExists(machine));
+    else
+        QCOMPARE(journal(machine), QJsonArray());
     QCOMPARE(machine.sim().simProcesses().openHandleCount(), 0);
 }
 
