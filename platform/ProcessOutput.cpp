@@ -2,16 +2,17 @@
 
 namespace platform {
 
-ProcessOutput::ProcessOutput(QProcess &process, qsizetype limit)
+ProcessOutput::ProcessOutput(QProcess &process, qsizetype limit, PastCap pastCap)
     : QObject(&process)
     , m_process(process)
     , m_limit(limit)
+    , m_pastCap(pastCap)
 {
 }
 
-ProcessOutput *ProcessOutput::attach(QProcess &process, qsizetype limit)
+ProcessOutput *ProcessOutput::attach(QProcess &process, qsizetype limit, PastCap pastCap)
 {
-    auto *output = new ProcessOutput(process, limit);
+    auto *output = new ProcessOutput(process, limit, pastCap);
     connect(&process, &QProcess::readyReadStandardOutput, output, [output] { output->read(QProcess::StandardOutput); });
     connect(&process, &QProcess::readyReadStandardError, output, [output] { output->read(QProcess::StandardError); });
     return output;
@@ -35,7 +36,8 @@ void ProcessOutput::read(QProcess::ProcessChannel channel)
     kept.bytes += within;
     if (!within.isEmpty())
         emit received(channel, within);
-    m_process.kill();
+    if (m_pastCap == PastCap::StopChild)
+        m_process.kill();
 }
 
 QByteArray ProcessOutput::kept(QProcess::ProcessChannel channel)

@@ -146,8 +146,9 @@ void GameScanRun::startScript(const QStringList &steamLibraries)
     // A child runs with this process's token, elevated when this process is.
     m_process->setProcessEnvironment(platform::Machine::current().childProcessEnvironment());
     connect(m_process, &QProcess::finished, this, [this, output] {
+        // An answer the cap cut is unreadable as a whole, like any other that does not parse.
         if (!m_handled)
-            finish(QString::fromUtf8(output->standardOutput()).trimmed());
+            finish(output->stopped() ? QString() : QString::fromUtf8(output->standardOutput()).trimmed());
     });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && !m_handled)

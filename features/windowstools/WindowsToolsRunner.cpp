@@ -71,7 +71,11 @@ bool WindowsTools::start(const QString &action)
                                    encodePowerShellCommand(toolScriptBootstrap(action))};
 
     auto *process = new QProcess(this);
-    platform::ProcessOutput *output = platform::ProcessOutput::attach(*process, kScriptOutputLimit);
+    // A changing action is never stopped by the runner, also not for what it prints: it ends with
+    // its own answer, which past the cap is told as too large to read.
+    platform::ProcessOutput *output = platform::ProcessOutput::attach(
+        *process, kScriptOutputLimit,
+        isReadOnlyToolAction(action) ? platform::ProcessOutput::PastCap::StopChild : platform::ProcessOutput::PastCap::DropRest);
     m_process = process;
     m_action = action;
     m_timedOut = false;
@@ -117,7 +121,7 @@ void WindowsTools::onScriptFinished(QProcess *process, platform::ProcessOutput *
     run.action = action;
     run.output = output->standardOutput();
     run.errorOutput = output->standardError();
-    run.outputCut = output->stopped();
+    run.outputCut = output->passedCap();
     run.startFailed = startFailed;
     run.startError = startFailed ? process->errorString() : QString();
     run.timedOut = m_timedOut;

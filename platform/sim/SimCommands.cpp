@@ -16,6 +16,7 @@ QJsonObject CommandResponse::toJson() const
         {QStringLiteral("delayMs"), delayMs},
         {QStringLiteral("hang"), hang},
         {QStringLiteral("oem"), oem},
+        {QStringLiteral("repeat"), repeat},
         {QStringLiteral("endless"), endless},
     };
 }
@@ -31,6 +32,7 @@ CommandResponse CommandResponse::fromJson(const QJsonObject &o)
     r.delayMs = o.value(QStringLiteral("delayMs")).toInt();
     r.hang = o.value(QStringLiteral("hang")).toBool();
     r.oem = o.value(QStringLiteral("oem")).toBool();
+    r.repeat = o.value(QStringLiteral("repeat")).toInt(1);
     r.endless = o.value(QStringLiteral("endless")).toBool();
     return r;
 }

@@ -14,8 +14,9 @@ namespace platform::sim {
 // "powershell.exe") is started with a command whose text matches the regular expression `match`,
 // it waits `delayMs` (for ever when `hang`), then writes `output` and `errorOutput` and exits
 // with `exitCode`. `oem` writes the output in the machine's OEM code page, as console programs
-// do, instead of UTF-8. `endless` writes `output` and `errorOutput` again and again and never
-// exits: a program that prints without end.
+// do, instead of UTF-8. `repeat` writes them that many times before the exit: a program that
+// prints a great deal and ends. `endless` writes them again and again and never exits: a program
+// that prints without end.
 struct CommandResponse
 {
     QString program;
@@ -26,6 +27,7 @@ struct CommandResponse
     int delayMs = 0;
     bool hang = false;
     bool oem = false;
+    int repeat = 1;
     bool endless = false;
 
     QJsonObject toJson() const;

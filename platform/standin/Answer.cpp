@@ -75,6 +75,7 @@ Reply answer(const Invocation &invocation)
         reply.exitCode = canned->exitCode;
         reply.output = canned->oem ? toOem(canned->output) : canned->output.toUtf8();
         reply.errorOutput = canned->oem ? toOem(canned->errorOutput) : canned->errorOutput.toUtf8();
+        reply.repeat = canned->repeat;
         reply.endless = canned->endless;
         return reply;
     }

@@ -26,6 +26,8 @@ struct Reply
     int exitCode = 0;
     QByteArray output;
     QByteArray errorOutput;
+    // Written this many times, then the exit.
+    int repeat = 1;
     // Written again and again, never ending, until the reader stops the program.
     bool endless = false;
 };

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace standin;
@@ -87,9 +88,9 @@ int main(int argc, char **argv)
     Invocation invocation{program, arguments, commandText, machine.get()};
 
     const Reply reply = answer(invocation);
-    do {
+    for (int written = 0; reply.endless || written < std::max(reply.repeat, 1); ++written) {
         write(stdout, reply.output);
         write(stderr, reply.errorOutput);
-    } while (reply.endless);
+    }
     return hostExitStatus(reply.exitCode);
 }

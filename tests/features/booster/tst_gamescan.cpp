@@ -217,7 +217,7 @@ void TestGameScan::scanThatCannotStart()
 }
 
 // A scan that prints without end is stopped once it has printed more than the program reads,
-// however long its time-out; what it printed is no list, so the games stay as they were.
+// however long its time-out; what it printed is no answer, so the games stay as they were.
 void TestGameScan::scanPrintingWithoutEnd()
 {
     TestMachine machine;
@@ -232,9 +232,8 @@ void TestGameScan::scanPrintingWithoutEnd()
     QSignalSpy finished(&run, &GameScanRun::finished);
     run.start();
     QVERIFY(finished.wait(kPatienceMs));
-    const QString output = finished.first().first().toString();
-    QVERIFY(output.size() <= kScriptOutputLimit);
-    QVERIFY(!parseGameScanOutput(output, neverGame));
+    // Not even the whole lines before the cap: a part of a list may read as a shorter list.
+    QCOMPARE(finished.first().first().toString(), QString());
 }
 
 void TestGameScan::output_data()

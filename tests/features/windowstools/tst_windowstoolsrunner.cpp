@@ -6,6 +6,7 @@
 #include "WindowsToolsTestSupport.h"
 
 #include "features/core/ProcessRunner.h"
+#include "features/core/ScriptText.h"
 #include "features/windowstools/ToolScript.h"
 #include "features/windowstools/WindowsTools.h"
 #include "platform/WindowsProgram.h"
@@ -245,23 +246,35 @@ void TestWindowsToolsRunner::answers()
 
 void TestWindowsToolsRunner::scriptPrintingWithoutEnd_data()
 {
+    QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("errorOutput");
-    QTest::newRow("standard output") << "progress 50 %\r\n" << "";
-    QTest::newRow("standard error") << "" << "WARNING: retrying\r\n";
+    QTest::addColumn<bool>("endless");
+    // A read-only action is stopped once it has written more than the program reads.
+    QTest::newRow("scan, standard output, without end") << "scan" << "progress 50 %\r\n" << "" << true;
+    QTest::newRow("scan, standard error, without end") << "scan" << "" << "WARNING: retrying\r\n" << true;
+    // A changing action is never stopped by the runner (stopped half way it would leave its change
+    // half made): what it prints past the cap is dropped as it comes, and it ends in its own time.
+    QTest::newRow("changing action, standard output") << "extensions" << "progress 50 %\r\n" << "" << false;
+    QTest::newRow("changing action, standard error") << "extensions" << "" << "WARNING: retrying\r\n" << false;
 }
 
-// A changing action has no watchdog: a script that prints without end is stopped once it has
-// written more than the program reads, and its answer is told as too large to read.
+// A script that prints more than the program reads: its answer is told as too large to read,
+// whether the runner stopped it or it ended itself.
 void TestWindowsToolsRunner::scriptPrintingWithoutEnd()
 {
+    QFETCH(QString, action);
     QFETCH(QString, output);
     QFETCH(QString, errorOutput);
-    CommandResponse flood = cannedAnswer(QStringLiteral("extensions"), output, errorOutput);
-    flood.endless = true;
+    QFETCH(bool, endless);
+    CommandResponse flood = cannedAnswer(action, output, errorOutput);
+    flood.endless = endless;
+    // Twice the cap, then the exit.
+    flood.repeat = int(2 * kScriptOutputLimit / std::max(output.size(), errorOutput.size()));
     m_machine->sim().commands().add(flood);
     WindowsTools tools([] { return false; });
-    QVERIFY(runToEnd(tools, QStringLiteral("extensions")));
+    tools.setWatchdogLimits(600000, 600000);
+    QVERIFY(runToEnd(tools, action));
     QCOMPARE(tools.statusCode(), QStringLiteral("answerTooLarge"));
     QCOMPARE(tools.statusKind(), QStringLiteral("error"));
     QVERIFY(!tools.timedOut());
