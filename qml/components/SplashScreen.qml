@@ -6,7 +6,8 @@ import "values.js" as Values
 // The animated start-up screen over the whole window: a lit ring around the emblem, the
 // wordmark, the version and a cycling status line. The shell decides when it leaves by setting
 // its opacity to 0; it then fades out while an iris opens from the ring onto the interface, and
-// ends invisible. Until it is gone it keeps clicks and wheel turns from the page it hides.
+// ends invisible. It takes no input: clicks, wheel turns and keys reach the items below it, so
+// that a user's first click on the window counts whether or not the splash is still leaving.
 Item {
     id: splash
 
@@ -91,16 +92,6 @@ Item {
         function onFrameSwapped() {
             splash.firstFrameShown = true
         }
-    }
-
-    // The page below must not take a click or a wheel turn meant for nothing: the one-click
-    // button among others lies under the splash while it loads, and under its fade as it leaves.
-    MouseArea {
-        objectName: "splashInputBlock"
-        anchors.fill: parent
-        acceptedButtons: Qt.AllButtons
-        hoverEnabled: true
-        onWheel: function (wheel) { wheel.accepted = true }
     }
 
     Loader {

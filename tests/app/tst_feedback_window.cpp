@@ -2,9 +2,10 @@
 // as a real HTTPS server on 127.0.0.1 (its certificate made by openssl when the test starts and
 // trusted through the CA list). Each scenario is one start of the program's own window on a
 // simulated machine of its own:
-// - "manual": the splash covers the window and keeps a click from the page, both while it is
-//   opaque and once it has begun to leave, and leaves once its minimum time is over and the
-//   dashboard has loaded; the settings page's feedback card opens
+// - "manual": the splash covers the window and takes no input: a click reaches the page below it
+//   (the one-click button, the sidebar), both while it is opaque and once it has begun to leave;
+//   it leaves once its minimum time is over and the dashboard has loaded; the settings page's
+//   feedback card opens
 //   the dialog from the keyboard, Tab and Shift+Tab stay inside it; four stars, a message in
 //   Polish with an emoji and a signature are sent while the service answers 429, then 503, then
 //   stalls (Escape and the dimmed layer do nothing while a send runs), and the fourth attempt is
@@ -65,12 +66,14 @@ struct Drive
     bool minDoneAtExit = false;
     bool pageReadyAtExit = false;
     int splashGone = 0;
-    // The clicks on the splash: at the end of its minimum time (opaque) and at its first step
-    // out (leaving). A starved frame can take the fade in one step from opaque to gone: there is
-    // then no leaving splash to click on, and nothing under it is covered any more.
+    // The clicks through the splash: at the end of its minimum time (opaque) and at its first
+    // step out (leaving). A starved frame can take the fade in one step from opaque to gone: there
+    // is then no leaving splash to click through. The one-click button is clicked only once the
+    // dashboard is there.
     bool clickedOpaque = false;
     bool clickedLeaving = false;
     bool goneInOneStep = false;
+    bool clickedButton = false;
     QQuickItem *opener = nullptr;
     // The prompt's rules asked (each time the check after a run ends), the prompts they
     // brought, and the one-click runs that ended.
@@ -153,33 +156,51 @@ void startServer(Drive &d)
     d.browser.catchScheme(QStringLiteral("https"));
 }
 
-// Clicks at the dashboard's one-click button (or the window's centre while the dashboard is not
-// there yet) and at the sidebar's settings entry, each delivered at once without running the
-// event loop, so that the splash is in the state the caller saw; the splash's input block must
-// hold each press.
-void clickThroughSplash(Drive &d, QQuickWindow *window, QQuickItem *splash, const QString &when)
+// A click delivered at once, without running the event loop, so that the splash is in the state
+// the caller saw: the press must go to the mouse area named `taker`, below the splash. Returns
+// whether it did.
+bool clickReaches(Drive &d, QQuickWindow *window, QQuickItem *target, const QString &taker, const QString &when)
 {
-    QQuickItem *block = ProgramDriver::findItem(splash, QStringLiteral("splashInputBlock"));
-    if (splash->width() != window->width() || splash->height() != window->height())
-        d.driver.fail(QStringLiteral("%1, the splash does not cover the window").arg(when));
-    QList<QPointF> points;
-    QQuickItem *button = ProgramDriver::findItem(window->contentItem(), QStringLiteral("qoptDashRun"));
-    points << (button && button->isVisible() ? QPointF(ProgramDriver::centre(button)) : QPointF(window->width() / 2.0, window->height() / 2.0));
-    if (QQuickItem *nav = ProgramDriver::findItem(window->contentItem(), QStringLiteral("navItem7")))
-        points << QPointF(ProgramDriver::centre(nav));
-    for (const QPointF &at : std::as_const(points)) {
-        const QPointF global = window->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &press);
-        if (!block || !block->property("pressed").toBool())
-            d.driver.fail(QStringLiteral("%1, a press at (%2, %3) went past the splash").arg(when).arg(at.x()).arg(at.y()));
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &release);
-    }
+    const QPointF at = QPointF(ProgramDriver::centre(target));
+    const QPointF global = window->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QQuickItem *grabber = window->mouseGrabberItem();
+    const bool reached = grabber && grabber->objectName() == taker && target->isAncestorOf(grabber);
+    if (!reached)
+        d.driver.fail(QStringLiteral("%1, a press on %2 went to %3 rather than the page below the splash")
+                          .arg(when, target->objectName(), grabber ? grabber->objectName() : QStringLiteral("nothing")));
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+    return reached;
 }
 
-// The splash is on screen: clicks where the dashboard's one-click button and the sidebar are go
-// nowhere, while it is opaque and once it has begun to leave.
+// Clicks, through the splash, the dashboard's one-click button (once the dashboard is there) and
+// the sidebar's entry of a page: the splash takes no input, so the button takes the press and
+// the entry changes the page. The one-click button only opens its confirmation, which is closed
+// again.
+void clickThroughSplash(Drive &d, QQuickWindow *window, QQuickItem *splash, int page, const QString &when)
+{
+    if (splash->width() != window->width() || splash->height() != window->height())
+        d.driver.fail(QStringLiteral("%1, the splash does not cover the window").arg(when));
+    QQuickItem *button = ProgramDriver::findItem(window->contentItem(), QStringLiteral("qoptDashRun"));
+    if (button && button->isVisible() && ProgramDriver::built(button) && window->property("selectedPage").toInt() == 0) {
+        clickReaches(d, window, button, QStringLiteral("quickDashMa"), when);
+        d.clickedButton = true;
+        if (QObject *confirmation = window->findChild<QObject *>(QStringLiteral("quickOptimizeDialog")))
+            QMetaObject::invokeMethod(confirmation, "close");
+    }
+    QQuickItem *entry = ProgramDriver::findItem(window->contentItem(), QStringLiteral("navItem%1").arg(page));
+    if (!entry) {
+        d.driver.fail(QStringLiteral("%1, the sidebar has no entry for page %2").arg(when).arg(page));
+        return;
+    }
+    if (clickReaches(d, window, entry, QStringLiteral("navMa"), when) && window->property("selectedPage").toInt() != page)
+        d.driver.fail(QStringLiteral("%1, a click on the sidebar's entry of page %2 did not change the page").arg(when).arg(page));
+}
+
+// The splash is on screen: clicks on the dashboard's one-click button and the sidebar reach them,
+// while it is opaque and once it has begun to leave.
 void addSplashSteps(Drive &d)
 {
     // Followed from the moment the window exists, the first poll of the event loop: the
@@ -203,7 +224,7 @@ void addSplashSteps(Drive &d)
                 return;
             if (splash->opacity() < 1 || splash->property("exiting").toBool())
                 d.driver.fail(QStringLiteral("the splash was leaving as its minimum time ended"));
-            clickThroughSplash(d, window, splash, QStringLiteral("as the splash's minimum time ended"));
+            clickThroughSplash(d, window, splash, 7, QStringLiteral("as the splash's minimum time ended"));
             d.clickedOpaque = true;
         });
         QObject::connect(splash, &QQuickItem::opacityChanged, splash, [&d, window, splash] {
@@ -220,7 +241,7 @@ void addSplashSteps(Drive &d)
                 d.goneInOneStep = true;
                 return;
             }
-            clickThroughSplash(d, window, splash, QStringLiteral("as the splash began to leave"));
+            clickThroughSplash(d, window, splash, 0, QStringLiteral("as the splash began to leave"));
             d.clickedLeaving = true;
         });
         QObject::connect(splash, &QQuickItem::visibleChanged, splash, [&d, splash] {
@@ -239,17 +260,20 @@ void addSplashSteps(Drive &d)
         return true;
     });
     d.driver.addSplashGoneSteps();
-    d.driver.addStep(QStringLiteral("the splash left after its minimum time with the dashboard ready; the clicks did nothing"), [&d] {
+    d.driver.addStep(QStringLiteral("the splash left after its minimum time with the dashboard ready; the clicks reached the page"), [&d] {
         if (!d.exitSeen || !d.minDoneAtExit || !d.pageReadyAtExit)
             d.driver.fail(QStringLiteral("the splash left before the shell allowed it"));
         if (d.splashGone != 1)
             d.driver.fail(QStringLiteral("the splash went %1 times").arg(d.splashGone));
         if (!d.clickedOpaque || (!d.clickedLeaving && !d.goneInOneStep))
             d.driver.fail(QStringLiteral("the splash was not clicked both while opaque and while leaving"));
-        if (ProgramDriver::shown(d.driver.item(QStringLiteral("quickOptimizeDialog"))))
-            d.driver.fail(QStringLiteral("a click on the splash reached the one-click button"));
-        if (d.driver.window()->property("selectedPage").toInt() != 0)
-            d.driver.fail(QStringLiteral("a click on the splash changed the page"));
+        if (!d.clickedButton)
+            std::fprintf(stderr, "NOTE: the dashboard was not built while the splash showed; its button was not clicked\n");
+        // The last click, on the leaving splash (or the one on the opaque splash, when it left in
+        // one step), chose the page shown.
+        const int page = d.clickedLeaving ? 0 : 7;
+        if (d.driver.window()->property("selectedPage").toInt() != page)
+            d.driver.fail(QStringLiteral("the clicks through the splash left page %1 shown").arg(d.driver.window()->property("selectedPage").toInt()));
         return true;
     });
 }
@@ -577,7 +601,7 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::printf("PASS: the splash keeps clicks from the page until it leaves; reviews are sent by hand through the service's "
+    std::printf("PASS: clicks reach the page through the splash, opaque and leaving; reviews are sent by hand through the service's "
                 "errors; the prompt's answers are recorded\n");
     return 0;
 }

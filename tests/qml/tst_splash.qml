@@ -2,12 +2,12 @@ import QtQuick
 import QtTest
 import "qrc:/qt/qml/Pacefire/components"
 
-// The start-up splash over a stand-in window and page: it keeps clicks and wheel turns from the
-// page until it is gone (its fade included), shows the logo's emblem circle on the ring's centre,
-// lights its ring at the first frame, cycles its status line (and
-// switches it with the language without losing its place), stops its loops while the window is
-// not rendered, runs its reveal once however often the owner hides it, leaves by a plain fade
-// with animations off, and unloads its stage once gone.
+// The start-up splash over a stand-in window and page: it takes no input, so clicks, wheel turns
+// and keys reach the page below it while it is opaque, while it fades and once it is gone. It
+// shows the logo's emblem circle on the ring's centre, lights its ring at the first frame, cycles
+// its status line (and switches it with the language without losing its place), stops its loops
+// while the window is not rendered, runs its reveal once however often the owner hides it, leaves
+// by a plain fade with animations off, and unloads its stage once gone.
 TestCase {
     id: testCase
 
@@ -41,9 +41,11 @@ TestCase {
             id: page
             property int clicks: 0
             property int wheels: 0
+            property int keys: 0
             anchors.fill: parent
             onClicked: clicks += 1
             onWheel: function (wheel) { wheels += 1 }
+            Keys.onPressed: function (event) { keys += 1 }
         }
     }
     }
@@ -61,6 +63,7 @@ TestCase {
         window.lang = "en"
         page.clicks = 0
         page.wheels = 0
+        page.keys = 0
         splash = createTemporaryObject(splashComponent, window, { width: 1100, height: 680 })
         verify(splash !== null)
     }
@@ -69,26 +72,33 @@ TestCase {
         return findChild(splash, "splashStatus")
     }
 
-    function test_blocksInputUntilItLeaves() {
+    // Whatever its state, a click, a wheel turn and a key reach the page below the splash.
+    function reachesPage(state) {
+        const before = { clicks: page.clicks, wheels: page.wheels, keys: page.keys }
         mouseClick(window, 550, 300)
         mouseWheel(window, 550, 300, 0, -120)
-        compare(page.clicks, 0)
-        compare(page.wheels, 0)
-        // Held halfway through its fade with the iris open onto the page, it still covers it.
+        keyClick(Qt.Key_Space)
+        compare(page.clicks, before.clicks + 1, "a click " + state + " did not reach the page")
+        compare(page.wheels, before.wheels + 1, "a wheel turn " + state + " did not reach the page")
+        compare(page.keys, before.keys + 1, "a key " + state + " did not reach the page")
+    }
+
+    function test_takesNoInput() {
+        // Keys go to the active window's focused item.
+        host.requestActivate()
+        tryCompare(host, "active", true, testCase.patience)
+        page.forceActiveFocus()
+        tryVerify(() => page.activeFocus, testCase.patience)
+        reachesPage("under the opaque splash")
+        // Held halfway through its fade with the iris open onto the page.
         splash.opacity = 0.5
         tryCompare(splash, "exiting", true, testCase.patience)
         tryCompare(splash, "opacity", 0.5, testCase.patience)
         tryCompare(splash, "reveal", 1, testCase.patience)
-        mouseClick(window, 550, 300)
-        mouseWheel(window, 550, 300, 0, -120)
-        compare(page.clicks, 0, "a click during the fade reached the page")
-        compare(page.wheels, 0, "a wheel turn during the fade reached the page")
+        reachesPage("during the fade")
         splash.opacity = 0
         tryCompare(splash, "visible", false, testCase.patience)
-        mouseClick(window, 550, 300)
-        mouseWheel(window, 550, 300, 0, -120)
-        compare(page.clicks, 1)
-        compare(page.wheels, 1)
+        reachesPage("once it is gone")
     }
 
     Component {
