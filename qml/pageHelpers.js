@@ -22,6 +22,17 @@ function drawnStretch(contentY, viewHeight) {
     return { top: top, bottom: top + 3 * viewHeight + 200 }
 }
 
+// The stretch of a page's scrolled content whose list entries are built at all: the view with a
+// margin of 100 px to 200 px above and below it, moved in steps of 100 px. Narrower than the
+// stretch that is drawn: what is built there is made in the frame that brings it (a chip, a
+// scroll), and each card made costs that frame about a millisecond; the margin has the next card
+// ready before it shows, and the step keeps a scroll from re-evaluating every entry at each of
+// its frames.
+function builtStretch(contentY, viewHeight) {
+    const top = Math.floor(contentY / 100) * 100 - 100
+    return { top: top, bottom: top + viewHeight + 300 }
+}
+
 // The longest piece, in the window's units, of a translucent fill that a frame may repaint often:
 // Qt's raster engine shares out a translucent fill of 96 device rows or more to its thread pool,
 // whose waking costs far more than the fill; 90 rows leave room for a partly covered row at each

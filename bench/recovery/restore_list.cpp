@@ -39,12 +39,12 @@ struct Drive
     ProgramDriver driver;
 };
 
-// The cards the chip leaves, whether or not they lie near enough to the view to be drawn.
+// The points the chip leaves, whether or not they lie near enough to the view to have a card.
 int shownCards(Drive &d)
 {
     int count = 0;
-    for (QQuickItem *card : ProgramDriver::findItems(d.driver.item(QStringLiteral("recRoot")), QStringLiteral("pointCard")))
-        count += card->property("shownIndex").toInt() >= 0 ? 1 : 0;
+    for (QQuickItem *place : ProgramDriver::findItems(d.driver.item(QStringLiteral("recRoot")), QStringLiteral("pointSlot")))
+        count += place->property("shownIndex").toInt() >= 0 ? 1 : 0;
     return count;
 }
 

@@ -14,6 +14,11 @@ ScrollView {
     default property alias sections: column.data
     // The space between two sections, for a section that stacks items of its own in the same step.
     readonly property alias sectionSpacing: column.spacing
+    // The stretch of the column whose long lists build their entries (PageHelpers.builtStretch),
+    // in the coordinates of the column the sections stand in.
+    readonly property var _built: PageHelpers.builtStretch(contentItem.contentY - column.y, height)
+    readonly property real builtTop: _built.top
+    readonly property real builtBottom: _built.bottom
     // The item to bring into view once it has its place, and where it was at the last frame.
     property Item _revealItem: null
     property string _revealPlace: ""

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
 import "recovery.js" as Rules
-import "../pageHelpers.js" as PageHelpers
 import "../components"
 import "../components/values.js" as Values
 
@@ -30,11 +29,6 @@ Item {
     // made once per list and only shown or hidden by a chip.
     readonly property var _shownPositions: Rules.shownPositions(_kinds, activeCategory)
     readonly property int _shownCount: Rules.shownCount(_shownPositions)
-    // The stretch of the list whose cards draw their content (PageHelpers.drawnStretch): a chip
-    // that shows or hides 180 cards then changes 180 cards' frames, not all that is in them.
-    readonly property var _drawn: PageHelpers.drawnStretch(recScroll.contentItem.contentY, recScroll.height)
-    readonly property real drawnTop: _drawn.top
-    readonly property real drawnBottom: _drawn.bottom
 
     function _maybeInitialScan() {
         if (!visible || _initialScanDone)
@@ -118,10 +112,10 @@ Item {
         }
 
         // The cards, each at its place among the points the chip leaves, in the page's spacing.
-        // They are placed by this column rather than by the page's layout, and a card off the
+        // They are placed by this column rather than by the page's layout, and a place off the
         // stretch the page draws is not shown at all: a chip that shows or hides 180 points then
         // moves the few cards near the view, not 180 cards through the page's layout and the
-        // scene graph.
+        // scene graph. Each point has a place; only the places near the view hold a card.
         Item {
             id: pointColumn
             objectName: "pointColumn"
@@ -134,7 +128,46 @@ Item {
             Repeater {
                 objectName: "pointRepeater"
                 model: window.restorePoints || []
-                delegate: RestorePointCard {}
+                delegate: Item {
+                    id: pointSlot
+
+                    required property var modelData
+                    required property int index
+
+                    // The point's place among the points the chips leave shown; -1 hides it.
+                    readonly property int shownIndex: recRoot._shownPositions[index] ?? -1
+                    // Whether the point is shown and its place lies on the stretch of the list the
+                    // page builds (the scroll's builtTop to builtBottom, in the coordinates of the
+                    // page's column, which holds the cards' column). One rule over the place itself,
+                    // rather than y or a second property, which a chip changes in the same pass:
+                    // a place shown again would otherwise count as near at its old place for a
+                    // moment, and a chip that shows 180 points would make and drop 180 cards.
+                    readonly property bool nearView: Rules.placeNear(shownIndex, pointColumn.y, pointColumn.cardHeight,
+                                                                     pointColumn.cardSpacing, recScroll.builtTop, recScroll.builtBottom)
+                    // The point's card, while the place holds one.
+                    readonly property Item card: pointFace.item
+
+                    objectName: "pointSlot"
+                    y: Rules.cardTop(shownIndex, pointColumn.cardHeight, pointColumn.cardSpacing)
+                    width: pointColumn.width
+                    height: pointColumn.cardHeight
+                    // Follows the card alone, which follows nearView alone: never shown for a
+                    // moment on a chip's way.
+                    visible: card !== null
+
+                    // An open confirmation keeps its card wherever the list is scrolled.
+                    NearLoader {
+                        id: pointFace
+                        anchors.fill: parent
+                        near: pointSlot.nearView
+                        held: item !== null && item.confirming
+                        sourceComponent: RestorePointCard {
+                            modelData: pointSlot.modelData
+                            index: pointSlot.index
+                            shownIndex: pointSlot.shownIndex
+                        }
+                    }
+                }
             }
         }
 

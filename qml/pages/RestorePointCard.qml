@@ -7,16 +7,18 @@ import "../components/values.js" as Values
 
 // One restore point: its kind, name, date and note, with its restore and delete buttons. The
 // buttons only open the card's own confirmations, which make the call. Names and notes come from
-// other programs too and are shown as plain text.
+// other programs too and are shown as plain text. The page's list places the card and makes it
+// only while its place is near the view; the card fills that place.
 Rectangle {
     id: pointCard
 
     required property var modelData
     required property int index
 
-    readonly property var info: Rules.card(modelData, index)
     // The card's place among the points the chips leave shown; -1 hides it.
-    readonly property int shownIndex: recRoot._shownPositions[index] ?? -1
+    required property int shownIndex
+
+    readonly property var info: Rules.card(modelData, index)
     readonly property real entryProgress: Rules.entryProgress(recRoot.pageEntryProgress, shownIndex)
     readonly property var point: info.point
     readonly property int realIndex: info.realIndex
@@ -26,23 +28,12 @@ Rectangle {
     readonly property color accent: window[info.accent]
     readonly property string pointKey: info.pointKey
     readonly property string noteText: Rules.noteText(point, isHard, window.tr("rec.hardNote"), window.tr("rec.softNote"))
-    // Whether the card lies on the stretch of the list the page draws (its drawnTop to
-    // drawnBottom, in the coordinates of the scrolled content, which holds the cards' column).
-    // Worked out from the card's place rather than read from its y, which a chip moves in the
-    // same pass: a card shown again would otherwise count as near at its old place for a moment,
-    // and a chip that shows 180 cards would show and hide each of them.
-    readonly property bool nearView: Rules.onStretch((parent ? parent.y : 0) + Rules.cardTop(shownIndex, pointColumn.cardHeight, pointColumn.cardSpacing),
-                                                     pointColumn.cardHeight, recRoot.drawnTop, recRoot.drawnBottom)
-    // An open confirmation keeps its card shown wherever the list is scrolled.
+    // An open confirmation keeps the card wherever the list is scrolled (its place in the list
+    // holds it).
     readonly property bool confirming: (restoreConfirmation.item !== null && restoreConfirmation.item.visible)
                                        || (deleteConfirmation.item !== null && deleteConfirmation.item.visible)
 
     objectName: "pointCard"
-    x: 0
-    y: Rules.cardTop(shownIndex, pointColumn.cardHeight, pointColumn.cardSpacing)
-    width: parent ? parent.width : 0
-    height: pointColumn.cardHeight
-    visible: shownIndex >= 0 && (nearView || confirming)
     // A confirmation is the card's own: it does not wait, open, behind a chip that hid its card.
     onShownIndexChanged: {
         if (shownIndex < 0) {

@@ -116,9 +116,15 @@ function cardsHeight(count, cardHeight, spacing) {
 }
 
 // Whether a card at top (in the scrolled content's coordinates) lies on the stretch the page
-// draws (PageHelpers.drawnStretch).
+// builds (PageHelpers.builtStretch).
 function onStretch(top, height, drawnTop, drawnBottom) {
     return top + height >= drawnTop && top <= drawnBottom
+}
+
+// Whether the card at a place among the shown ones (-1: not shown) lies on the stretch the page
+// draws, the cards' column standing at columnTop in the scrolled content.
+function placeNear(place, columnTop, cardHeight, spacing, drawnTop, drawnBottom) {
+    return place >= 0 && onStretch(columnTop + cardTop(place, cardHeight, spacing), cardHeight, drawnTop, drawnBottom)
 }
 
 // How many entries the chip leaves.

@@ -40,13 +40,14 @@ TestCase {
         mouseClick(item)
     }
 
-    // The cards the chips leave shown, in list order.
+    // The cards the chips leave shown, in list order (each point's place, near the view, holds
+    // its card).
     function cards() {
         const repeater = findChild(rec, "pointRepeater")
         const list = []
         for (let i = 0; i < repeater.count; ++i) {
             if (repeater.itemAt(i).visible)
-                list.push(repeater.itemAt(i))
+                list.push(repeater.itemAt(i).card)
         }
         return list
     }
@@ -222,9 +223,9 @@ TestCase {
         compare(cards()[0].realIndex, 2)
     }
 
-    // A chip shows and hides the cards it has; it makes none again, and a confirmation left open
-    // on a card it hides is closed.
-    function test_chipsKeepTheCards() {
+    // A chip shows and hides the points' places; it makes none again, and a confirmation left
+    // open on a card it hides is closed.
+    function test_chipsKeepThePlaces() {
         backend.restorePoints = points
         const repeater = findChild(rec, "pointRepeater")
         const made = []
@@ -236,20 +237,21 @@ TestCase {
         verify(findChild(snapshot, "confirmDeleteDialog").visible)
 
         click(part("recChip_hard"))
-        verify(!snapshot.visible)
-        verify(!findChild(snapshot, "confirmDeleteDialog").visible)
+        verify(!made[0].visible)
+        verify(made[0].card === null || !findChild(made[0].card, "confirmDeleteDialog").visible)
         click(part("recChip_all"))
         compare(repeater.count, 5)
         for (let i = 0; i < repeater.count; ++i)
-            verify(repeater.itemAt(i) === made[i], "card " + i + " is the one made first")
+            verify(repeater.itemAt(i) === made[i], "place " + i + " is the one made first")
         compare(cards().length, 5)
-        verify(!findChild(snapshot, "confirmDeleteDialog").visible)
+        const dialog = findChild(cardOf("soft:/r/a.json"), "confirmDeleteDialog")
+        verify(dialog === null || !dialog.visible)
     }
 
-    // A long list: every card stands at its place among the shown ones, only the cards near the
-    // view are shown at all, and scrolling brings the others in; a chip that shows far cards
-    // again never shows one of them for a moment on its way (the work of a chip on a long list
-    // would be every card's, not the few near the view).
+    // A long list: every point stands at its place among the shown ones, only the places near
+    // the view are shown and hold a card at all, and scrolling brings the others in; a chip that
+    // shows far places again never shows one of them for a moment on its way (the work of a chip
+    // on a long list would be every card's, not the few near the view).
     function test_farCardsAreNotShown() {
         const count = 80
         backend.restorePoints = manyPoints(count)
@@ -261,11 +263,13 @@ TestCase {
         const nearCards = function () {
             let n = 0
             for (let i = 0; i < count; ++i) {
-                const card = repeater.itemAt(i)
-                compare(card.y, card.shownIndex * 96, "card " + i + " at its place")
-                const top = column.y + card.y
-                compare(card.visible, top + card.height >= rec.drawnTop && top <= rec.drawnBottom, "card " + i)
-                n += card.visible ? 1 : 0
+                const place = repeater.itemAt(i)
+                compare(place.y, place.shownIndex * 96, "place " + i + " at its place")
+                const top = column.y + place.y
+                const near = top + place.height >= part("recScroll").builtTop && top <= part("recScroll").builtBottom
+                compare(place.visible, near, "place " + i)
+                compare(place.card !== null, near, "place " + i + " holds a card only near the view")
+                n += place.visible ? 1 : 0
             }
             return n
         }
@@ -282,27 +286,30 @@ TestCase {
 
         // A card with its confirmation open stays shown, open, wherever the list goes.
         const asking = repeater.itemAt(1)
-        asking.openDeleteConfirmation()
-        const dialog = findChild(asking, "confirmDeleteDialog")
+        asking.card.openDeleteConfirmation()
+        const dialog = findChild(asking.card, "confirmDeleteDialog")
         verify(dialog.visible)
         scroll.contentY = scroll.contentHeight - scroll.height
         verify(asking.visible && dialog.visible)
         dialog.close()
-        verify(!dialog.visible)
         verify(!asking.visible, "closed, the card far from the view is not shown")
+        compare(asking.card, null, "closed, the card far from the view is let go")
         scroll.contentY = 0
 
         click(part("recChip_hard"))
-        compare(cards().length, count / 4)
+        let shown = 0
+        for (let i = 0; i < count; ++i)
+            shown += repeater.itemAt(i).shownIndex >= 0 ? 1 : 0
+        compare(shown, count / 4)
         const flashed = []
         const watchers = []
         for (let i = 0; i < count; ++i) {
-            const card = repeater.itemAt(i)
+            const place = repeater.itemAt(i)
             const watch = function () {
-                if (card.visible)
+                if (place.visible)
                     flashed.push(i)
             }
-            card.visibleChanged.connect(watch)
+            place.visibleChanged.connect(watch)
             watchers.push(watch)
         }
         click(part("recChip_all"))
@@ -310,7 +317,39 @@ TestCase {
             repeater.itemAt(i).visibleChanged.disconnect(watchers[i])
         compare(nearCards(), shownAtTop)
         for (const i of flashed)
-            verify(repeater.itemAt(i).visible, "card " + i + " was shown on the chip's way and hidden again")
+            verify(repeater.itemAt(i).visible, "place " + i + " was shown on the chip's way and hidden again")
+    }
+
+    // What a point costs the page does not grow with the list: a place far from the view is one
+    // item with its empty loader, and the cards are the few near the view, whatever the length.
+    function test_farPointsCostTwoItems() {
+        const itemsBelow = function (item) {
+            let n = 1
+            for (let i = 0; i < item.children.length; ++i)
+                n += itemsBelow(item.children[i])
+            return n
+        }
+        const column = part("pointColumn")
+        const measure = function (count) {
+            backend.restorePoints = manyPoints(count)
+            tryCompare(column, "height", count * 80 + (count - 1) * 16)
+            const repeater = findChild(rec, "pointRepeater")
+            let near = 0
+            let cardItems = 0
+            for (let i = 0; i < count; ++i) {
+                const card = repeater.itemAt(i).card
+                if (card !== null) {
+                    ++near
+                    cardItems += itemsBelow(card)
+                }
+            }
+            // Below the column: itself and its repeater, then each place with its loader.
+            return { near: near, farItems: itemsBelow(column) - 2 - cardItems - 2 * near, far: count - near }
+        }
+        const few = measure(40)
+        const many = measure(400)
+        compare(many.near, few.near, "the same cards near the view")
+        compare(many.farItems, 2 * many.far, "two items for each point far from the view")
     }
 
     // Tab walks on past the cards first shown: the page follows the focus, and the cards after it
