@@ -12,6 +12,12 @@ ColumnLayout {
     id: diag
 
     required property Item page
+    // The page's scroll view, whose stretch tells which startup rows are near the view.
+    required property Item scroll
+    // Where the startup rows begin in the page's column (under their header, whose place the
+    // list does not move), and the height of each.
+    readonly property real startupRowsTop: y + diagCard.y + diagCard.column.y + startupHeader.y + startupHeader.height
+    readonly property int startupRowHeight: 46
 
     Layout.fillWidth: true
     spacing: 16
@@ -164,6 +170,7 @@ ColumnLayout {
 
         // The startup items: the header row, then one row per entry.
         SettingsRow {
+            id: startupHeader
             objectName: "startupHeader"
             iconName: "list"
             accent: window.neonCyan
@@ -178,109 +185,123 @@ ColumnLayout {
                 onClicked: backend.scanStartupItems()
             }
         }
+        // One place per entry, each of one height; only the places near the view hold the row's
+        // content (a list of a thousand entries would otherwise hold a thousand rows).
         LayoutRepeater {
             objectName: "startupRepeater"
             model: diag.page.startupList
             Item {
                 id: startupRow
-                readonly property var look: Rules.startupRow(modelData, backend.isAdmin())
+                required property var modelData
+                required property int index
+                readonly property bool nearView: Rules.rowNear(diag.startupRowsTop, index, diag.startupRowHeight,
+                                                               diag.scroll.builtTop, diag.scroll.builtBottom)
+                // The row's content, while the place holds it.
+                readonly property Item face: startupFaceLoader.item
                 objectName: "startupRow"
                 Layout.fillWidth: true
-                Layout.preferredHeight: 46
-                RowLayout {
+                Layout.preferredHeight: diag.startupRowHeight
+                NearLoader {
+                    id: startupFaceLoader
                     anchors.fill: parent
-                    anchors.leftMargin: 18
-                    anchors.rightMargin: 14
-                    spacing: 10
-                    Rectangle {
-                        Layout.preferredWidth: 7
-                        Layout.preferredHeight: 7
-                        radius: 3.5
-                        color: startupRow.look.enabled ? window.neonGreen : window.textMuted
-                    }
-                    Column {
-                        Layout.fillWidth: true
-                        Layout.minimumWidth: 0
-                        Text {
-                            objectName: "startupName"
-                            width: parent.width
-                            text: startupRow.look.name
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: startupRow.look.enabled ? window.textSecondary : window.textMuted
-                            font.pixelSize: 12
+                    near: startupRow.nearView
+                    sourceComponent: RowLayout {
+                        id: startupFace
+                        readonly property var look: Rules.startupRow(startupRow.modelData, backend.isAdmin())
+                        anchors.fill: parent
+                        anchors.leftMargin: 18
+                        anchors.rightMargin: 14
+                        spacing: 10
+                        Rectangle {
+                            Layout.preferredWidth: 7
+                            Layout.preferredHeight: 7
+                            radius: 3.5
+                            color: startupFace.look.enabled ? window.neonGreen : window.textMuted
+                        }
+                        Column {
+                            Layout.fillWidth: true
+                            Layout.minimumWidth: 0
+                            Text {
+                                objectName: "startupName"
+                                width: parent.width
+                                text: startupFace.look.name
+                                textFormat: Text.PlainText
+                                elide: Text.ElideRight
+                                color: startupFace.look.enabled ? window.textSecondary : window.textMuted
+                                font.pixelSize: 12
+                            }
+                            Text {
+                                objectName: "startupCommand"
+                                visible: text !== ""
+                                width: parent.width
+                                text: startupFace.look.command
+                                textFormat: Text.PlainText
+                                elide: Text.ElideMiddle
+                                color: window.textMuted
+                                font.pixelSize: 9
+                            }
+                        }
+                        Rectangle {
+                            objectName: "startupAdminBadge"
+                            visible: startupFace.look.adminNeeded
+                            Layout.preferredHeight: 17
+                            Layout.preferredWidth: adminLbl.implicitWidth + 10
+                            radius: 5
+                            color: Palette.withAlpha(window.warning, 0.14)
+                            Text {
+                                id: adminLbl
+                                anchors.centerIn: parent
+                                text: window.tr("startup.admin")
+                                textFormat: Text.PlainText
+                                color: window.warningText
+                                font.pixelSize: 8
+                                font.weight: Font.Black
+                                font.letterSpacing: 0.6
+                            }
+                            MouseArea {
+                                id: adminMa
+                                anchors.fill: parent
+                                hoverEnabled: true
+                            }
+                            ToolTip.visible: adminMa.containsMouse
+                            ToolTip.text: window.tr("startup.adminTip")
                         }
                         Text {
-                            objectName: "startupCommand"
-                            visible: text !== ""
-                            width: parent.width
-                            text: startupRow.look.command
+                            text: startupFace.look.enabled ? window.tr("startup.enabled") : window.tr("startup.disabled")
                             textFormat: Text.PlainText
-                            elide: Text.ElideMiddle
-                            color: window.textMuted
-                            font.pixelSize: 9
-                        }
-                    }
-                    Rectangle {
-                        objectName: "startupAdminBadge"
-                        visible: startupRow.look.adminNeeded
-                        Layout.preferredHeight: 17
-                        Layout.preferredWidth: adminLbl.implicitWidth + 10
-                        radius: 5
-                        color: Palette.withAlpha(window.warning, 0.14)
-                        Text {
-                            id: adminLbl
-                            anchors.centerIn: parent
-                            text: window.tr("startup.admin")
-                            textFormat: Text.PlainText
-                            color: window.warningText
-                            font.pixelSize: 8
-                            font.weight: Font.Black
-                            font.letterSpacing: 0.6
-                        }
-                        MouseArea {
-                            id: adminMa
-                            anchors.fill: parent
-                            hoverEnabled: true
-                        }
-                        ToolTip.visible: adminMa.containsMouse
-                        ToolTip.text: window.tr("startup.adminTip")
-                    }
-                    Text {
-                        text: startupRow.look.enabled ? window.tr("startup.enabled") : window.tr("startup.disabled")
-                        textFormat: Text.PlainText
-                        color: startupRow.look.enabled ? window.neonGreenText : window.textMuted
-                        font.pixelSize: 10
-                    }
-                    Rectangle {
-                        objectName: "startupToggle"
-                        readonly property string label: window.tr(startupRow.look.labelKey)
-                        enabled: !backend.scanningStartup
-                        Layout.preferredHeight: 28
-                        Layout.preferredWidth: Math.max(64, toggleLbl.implicitWidth + 18)
-                        radius: 8
-                        color: startupToggleMa.containsMouse && !startupRow.look.locked
-                               ? Palette.withAlpha(window.neonCyan, 0.18) : Palette.withAlpha(window.textMuted, 0.12)
-                        opacity: enabled && !startupRow.look.locked ? 1 : 0.5
-                        Text {
-                            id: toggleLbl
-                            anchors.centerIn: parent
-                            text: parent.label
-                            textFormat: Text.PlainText
-                            color: window.textPrimary
+                            color: startupFace.look.enabled ? window.neonGreenText : window.textMuted
                             font.pixelSize: 10
-                            font.bold: true
                         }
-                        PressArea {
-                            id: startupToggleMa
-                            objectName: "startupToggleMa"
-                            anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: startupRow.look.locked ? Qt.ArrowCursor : Qt.PointingHandCursor
-                            onClicked: diag.page.requestStartupToggle(modelData)
+                        Rectangle {
+                            objectName: "startupToggle"
+                            readonly property string label: window.tr(startupFace.look.labelKey)
+                            enabled: !backend.scanningStartup
+                            Layout.preferredHeight: 28
+                            Layout.preferredWidth: Math.max(64, toggleLbl.implicitWidth + 18)
+                            radius: 8
+                            color: startupToggleMa.containsMouse && !startupFace.look.locked
+                                   ? Palette.withAlpha(window.neonCyan, 0.18) : Palette.withAlpha(window.textMuted, 0.12)
+                            opacity: enabled && !startupFace.look.locked ? 1 : 0.5
+                            Text {
+                                id: toggleLbl
+                                anchors.centerIn: parent
+                                text: parent.label
+                                textFormat: Text.PlainText
+                                color: window.textPrimary
+                                font.pixelSize: 10
+                                font.bold: true
+                            }
+                            PressArea {
+                                id: startupToggleMa
+                                objectName: "startupToggleMa"
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                cursorShape: startupFace.look.locked ? Qt.ArrowCursor : Qt.PointingHandCursor
+                                onClicked: diag.page.requestStartupToggle(startupRow.modelData)
+                            }
+                            ToolTip.visible: startupToggleMa.containsMouse && startupFace.look.tipKey !== ""
+                            ToolTip.text: startupFace.look.tipKey === "" ? "" : window.tr(startupFace.look.tipKey)
                         }
-                        ToolTip.visible: startupToggleMa.containsMouse && startupRow.look.tipKey !== ""
-                        ToolTip.text: startupRow.look.tipKey === "" ? "" : window.tr(startupRow.look.tipKey)
                     }
                 }
             }

@@ -238,6 +238,7 @@ Item {
         // ---- Diagnostics, startup items, game readiness ----
         SettingsDiagnostics {
             page: setRoot
+            scroll: scrollRoot
         }
 
         // ---- Changelog, feedback, reset, about ----

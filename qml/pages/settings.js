@@ -173,6 +173,13 @@ function startupStatus(tr, scanning, scanned, list) {
     return trArgs(tr, "startup.count", [on, items.length - on])
 }
 
+// Whether the row at index, in a list of rows of one height beginning at rowsTop, lies on the
+// stretch from top to bottom (all in the same coordinates).
+function rowNear(rowsTop, index, rowHeight, top, bottom) {
+    const rowTop = rowsTop + index * rowHeight
+    return rowTop + rowHeight >= top && rowTop <= bottom
+}
+
 // What a row shows and offers. `isAdmin` is whether the process is elevated.
 function startupRow(entry, isAdmin) {
     const e = entry && typeof entry === "object" ? entry : {}

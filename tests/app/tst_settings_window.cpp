@@ -52,12 +52,16 @@ bool otherPagesIn(Drive &d, const QString &dashboardEntry, const QString &fullBo
         && ProgramDriver::holdsText(d.driver.item(QStringLiteral("dashRoot")), fullBoost);
 }
 
+// The row of the named entry, once it holds its content: a row far from the view holds none, so
+// the row is brought into view first, as a user scrolls to it.
 QQuickItem *startupRowOf(Drive &d, const QString &name)
 {
     for (QQuickItem *row : ProgramDriver::findItems(d.page.root(), QStringLiteral("startupRow"))) {
-        QQuickItem *label = ProgramDriver::findItem(row, QStringLiteral("startupName"));
-        if (label && label->property("text").toString() == name)
-            return row;
+        if (row->property("modelData").toMap().value(QStringLiteral("name")).toString() != name)
+            continue;
+        if (!row->property("face").value<QQuickItem *>())
+            d.page.scrollTo(row);
+        return row->property("face").value<QQuickItem *>() ? row : nullptr;
     }
     return nullptr;
 }

@@ -382,6 +382,59 @@ TestCase {
         compare(backend.callCount("toggleStartupItem"), 2)
     }
 
+    // A long startup list: each entry has its place in the list, only the places near the view
+    // hold the row's content, and scrolling brings the others in. A place far from the view is
+    // its item and an empty loader, whatever the length of the list.
+    function test_farStartupRowsHoldNothing() {
+        const count = 400
+        const entries = []
+        for (let i = 0; i < count; ++i)
+            entries.push({ id: "run:HKCU:Helper" + i, name: "Helper " + i, command: "C:/Apps/helper" + i + ".exe",
+                           enabled: i % 2 === 0, needsAdmin: false })
+        backend.startupItems = entries
+        const scroll = part("settingsScroll")
+        const flick = scroll.contentItem
+        const list = rows("startupRepeater")
+        compare(list.length, count)
+        // The rows stand at their places once the card's layout has placed them.
+        for (let p = list[count - 1]; p; p = p.parent) {
+            if (isPolishScheduled(p))
+                verify(waitForItemPolished(p))
+        }
+        const check = function () {
+            let near = 0
+            for (let i = 0; i < count; ++i) {
+                const row = list[i]
+                const top = row.mapToItem(flick.contentItem, 0, 0).y - flick.contentY
+                // In the view, or within the 100 px every built stretch keeps around it.
+                if (top + row.height >= -100 && top <= scroll.height + 100)
+                    verify(row.face !== null, "row " + i + " in the view holds its content")
+                if (row.face === null) {
+                    compare(row.children.length, 1, "row " + i + " far from the view is its place and an empty loader")
+                    compare(row.children[0].children.length, 0, "row " + i)
+                } else {
+                    ++near
+                    verify(top + row.height >= -200 && top <= scroll.height + 300, "row " + i + " far from the view is let go")
+                    compare(findChild(row.face, "startupName").text, "Helper " + i)
+                }
+            }
+            verify(near > 0 && near < 40, near + " rows hold their content")
+            return near
+        }
+        flick.contentY = list[0].mapToItem(flick.contentItem, 0, 0).y
+        check()
+        flick.contentY = list[count / 2].mapToItem(flick.contentItem, 0, 0).y
+        check()
+        flick.contentY = flick.contentHeight - flick.height
+        check()
+        // A row brought into view answers as ever.
+        const row = list[count - 2]
+        click(findChild(row.face, "startupToggleMa"))
+        tryCompare(part("startupConfirm"), "opened", true, testCase.patience)
+        mouseClick(part("startupConfirmCancel"))
+        tryCompare(part("startupConfirm"), "visible", false, testCase.patience)
+    }
+
     function test_gameReadiness() {
         compare(rows("findingRepeater").length, 0)
         click(part("healthScanButton"))
