@@ -11,6 +11,7 @@
 
 #include "features/core/Backend.h"
 #include "platform/sim/SimMachine.h"
+#include "tests/support/BackendTestAccess.h"
 #include "tests/support/MachineState.h"
 #include "tests/support/OptimizationTestSupport.h"
 #include "tests/support/ProgramDriver.h"
@@ -104,7 +105,9 @@ void addSteps(Drive &d)
     driver.addStartupSteps();
     driver.addStep(QStringLiteral("the catalogue is loaded"), [&d] {
         Backend *backend = d.driver.backend();
-        if (!backend || !backend->playbookLoaded())
+        // The start's own start-with-Windows entry, written a second in, is on the machine first:
+        // the state the undo must come back to is taken after it.
+        if (!backend || !backend->playbookLoaded() || !BackendTestAccess::autostartRegistered(*backend))
             return false;
         ProgramDriver::machine().simSystem().setElevationOverride(1);
         backend->setAppLanguage(QStringLiteral("en"));

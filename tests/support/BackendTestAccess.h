@@ -45,6 +45,7 @@ public:
     // The timer slots and start-up single-shots, run when the test says so.
     static void schedulerTick(Backend &b) { b.schedulerTick(); }
     static void syncAutostartAtStart(Backend &b) { b.syncAutostartAtStart(); }
+    static bool autostartRegistered(const Backend &b) { return b.autostartRegistered(); }
     static bool applyAutostart(Backend &b, bool enable, bool approve) { return b.applyAutostart(enable, approve); }
     static bool autostartDisabledInWindows(const Backend &b) { return b.autostartDisabledInWindows(); }
     static void runStartupRecovery(Backend &b) { b.runStartupRecovery(); }

@@ -161,6 +161,9 @@ void TestFailureCauses::fullDisk()
 
     std::unique_ptr<Backend> b = action == QLatin1String("one-click") ? QuickTestSupport::readyBackend() : startBackend();
     QVERIFY(b);
+    // The start-with-Windows entry a start writes a second in, written now: on a slow machine the
+    // start's own timer landed inside the action, and its entry was taken for the action's change.
+    BackendTestAccess::syncAutostartAtStart(*b);
     settle();
     QString softKey;
     if (action == QLatin1String("soft restore")) {
@@ -240,7 +243,8 @@ void TestFailureCauses::fullDisk()
         QVERIFY2(told.filter(QStringLiteral("could not be saved")).isEmpty() && told.filter(QStringLiteral("stopped")).isEmpty(),
                  qPrintable(told.join('\n')));
         QVERIFY2(told.size() == 1 || (told.size() == 2 && told.first() == QLatin1String("hard_restore_created")), qPrintable(told.join('\n')));
-        QCOMPARE(before.differencesTo(MachineState::read(machine.root())), QStringList());
+        const QStringList changed = before.differencesTo(MachineState::read(machine.root()));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed.join('\n') + QStringLiteral("\ntold: ") + told.join('\n')));
         return;
     }
     if (action == QLatin1String("soft restore")) {
