@@ -4,6 +4,7 @@
 #include "app/IncubationPacer.h"
 #include "app/NativeSplash.h"
 #include "app/PressHoverRefresh.h"
+#include "app/SceneGraphChoice.h"
 #include "app/SingleInstanceGuard.h"
 #include "platform/TerminationSignalWatcher.h"
 #include "app/TrayIcon.h"
@@ -17,7 +18,6 @@
 #include "app/ExternalActivityRelay.h"
 #include "features/leftovers/GameLeftovers.h"
 #include "features/windowstools/WindowsTools.h"
-#include "platform/HostGraphics.h"
 #include "platform/HostProcesses.h"
 #include "platform/Machine.h"
 #include "platform/MachineSetup.h"
@@ -264,12 +264,7 @@ int qMain(int argc, char **argv)
     OverlayWindowHelper overlayHelper;
     AutoClicker autoClicker;
 
-    // Where the host has no graphics hardware of its own, OpenGL is drawn by the processor and
-    // every frame redraws the whole window; Qt Quick's software scene graph repaints only what
-    // changed. A scene graph the user chose through Qt's own variables stays the one used.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND")
-        && platform::HostGraphics::rendersInSoftware(platform::HostGraphics::readFacts()))
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    chooseSceneGraph();
 
     // Made before the engine, which keeps a pointer to it until the engine is gone. A slice, with
     // the object that ends it past its time (a card of a list, a page's last bindings), stays

@@ -4,6 +4,7 @@
 // from the tray) follow the area: gone with it, docked afresh in the next one, and docked in one
 // that appears only after start. Runs on a virtual X display (tst_traypresence_x11).
 
+#include "app/SceneGraphChoice.h"
 #include "app/TrayIcon.h"
 #include "features/core/Backend.h"
 #include "tests/support/Patience.h"
@@ -68,6 +69,7 @@ class TestTrayPresence : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void followsAnAreaThatGoesAndComesBack();
@@ -78,6 +80,13 @@ private:
     std::unique_ptr<Backend> m_backend;
     std::unique_ptr<QQuickWindow> m_window;
 };
+
+void TestTrayPresence::initTestCase()
+{
+    // The window draws as the program's would: on this host, not with an OpenGL drawn by the
+    // processor, whose driver Qt loads and leaves allocations of behind it.
+    chooseSceneGraph();
+}
 
 void TestTrayPresence::init()
 {
