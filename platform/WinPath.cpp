@@ -187,7 +187,10 @@ QString toLocal(const QString &windowsPath)
             continue;
         }
         QString name = part;
-        if (matching) {
+        // The name as given is the entry where one is spelled so: Windows has no two names that
+        // differ only in case. Only another spelling needs the folder's listing, which costs a
+        // read of the whole folder at every step of every path.
+        if (matching && !QFileInfo::exists(local + QLatin1Char('/') + part)) {
             const QStringList entries = QDir(local).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
             auto found = std::find_if(entries.cbegin(), entries.cend(), [&](const QString &e) {
                 return e.compare(part, Qt::CaseInsensitive) == 0;
