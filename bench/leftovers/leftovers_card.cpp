@@ -6,6 +6,7 @@
 //
 //   bench_leftovers_card [rounds]
 
+#include "app/SceneGraphChoice.h"
 #include "bench/NextFrame.h"
 #include "tests/qml/FakeAutoClicker.h"
 #include "tests/qml/FakeBackend.h"
@@ -104,6 +105,8 @@ double median(std::vector<double> values)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
+    // Drawn as the program's window is drawn on this host.
+    chooseSceneGraph();
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 15;
     QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Pacefire/MaterialIcons.otf"));
     QQmlEngine engine;
