@@ -1,6 +1,7 @@
 #include "app/WindowScreenKeeper.h"
 
 #include "app/WindowPlacement.h"
+#include "platform/NativeWindow.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -19,15 +20,28 @@ QRect titleBarOf(QQuickWindow *window)
     return QRect(0, 0, window->width(), 1);
 }
 
-// The areas of every screen, the window's own first: a window opens on the screen it was made on.
-QList<QRect> screenAreas(const QScreen *own)
+// A screen's usable area in its device pixels: as the window system gives it where it can, else
+// the part of Qt's logical area that is certainly the screen's.
+ScreenWorkArea workAreaOf(QScreen *screen)
 {
-    QList<QRect> areas;
+    const qreal ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    const QPoint origin = screen->geometry().topLeft();
+    if (const std::optional<platform::MonitorInfo> monitor = platform::screenMonitor(screen)) {
+        const platform::ScreenRect &work = monitor->workArea;
+        return {QRect(work.left, work.top, work.right - work.left, work.bottom - work.top), origin, ratio};
+    }
+    return {deviceAreaOf(screen->availableGeometry(), origin, ratio), origin, ratio};
+}
+
+// The areas of every screen, the window's own first: a window opens on the screen it was made on.
+QList<ScreenWorkArea> screenAreas(QScreen *own)
+{
+    QList<ScreenWorkArea> areas;
     if (own)
-        areas << own->availableGeometry();
-    for (const QScreen *screen : QGuiApplication::screens()) {
+        areas << workAreaOf(own);
+    for (QScreen *screen : QGuiApplication::screens()) {
         if (screen != own)
-            areas << screen->availableGeometry();
+            areas << workAreaOf(screen);
     }
     return areas;
 }

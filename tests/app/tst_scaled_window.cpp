@@ -1,12 +1,12 @@
 // The real window on a scaled screen of a real X server, as on a laptop at 125 % or 150 % or a
-// full-HD screen at 200 %: run under Xvfb with the screen's size (PACEFIRE_XVFB_SCREEN) and
-// QT_SCALE_FACTOR set, with a taskbar along the screen's bottom edge that windows must leave
-// free. The window opens inside the area the screen lets windows use, at its designed size where
-// that fits and the area's size otherwise, its minimum no larger than the area and its title bar
-// on screen; every page is shown and scrolled through a screenful at a time, and the layout
-// inspector judges each view in both languages and both themes (a control beyond the screen's
-// usable area is a finding); a window shown again from a place no screen shows comes back onto
-// the screen.
+// full-HD screen at 150 % and 200 %: run under Xvfb with the screen's size (PACEFIRE_XVFB_SCREEN)
+// and QT_SCALE_FACTOR set, with a taskbar along the screen's bottom edge that windows must leave
+// free. The window opens inside the area the screen lets windows use, as the X server draws it in
+// the screen's pixels, at its designed size where that fits and the area's size otherwise, its
+// minimum no larger than the area and its title bar on screen; every page is shown and scrolled
+// through a screenful at a time, and the layout inspector judges each view in both languages and
+// both themes (a control beyond the screen's usable area is a finding); a window shown again from
+// a place no screen shows comes back onto the screen.
 
 #include "features/core/Backend.h"
 #include "tests/support/ProgramDriver.h"
@@ -29,6 +29,9 @@ const QSize kDesigned(1100, 680);
 const QSize kDesignedMinimum(980, 620);
 // The taskbar, in the screen's own pixels.
 constexpr quint32 kTaskbarPixels = 48;
+
+// The connection that tells the X server of the taskbar, also asked where it draws the window.
+xcb_connection_t *g_connection = nullptr;
 
 // What a desktop's panel tells windows: the area of the screen they may use, on the root window
 // (_NET_WORKAREA), as a taskbar along the bottom edge does. The connection stays open while the
@@ -68,6 +71,33 @@ QString describe(const QRect &r)
     return QStringLiteral("%1 x %2 at (%3, %4)").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
 }
 
+// The screen's usable area in its own pixels, as the taskbar leaves it.
+QRect deviceWorkArea()
+{
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(g_connection)).data;
+    return QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels - int(kTaskbarPixels));
+}
+
+// Where the X server draws the window, in the screen's pixels: what the user sees of it, which
+// Qt's logical geometry gives only rounded. Empty while the server does not know the window.
+QRect drawnOnScreen(QWindow *window)
+{
+    const xcb_window_t id = xcb_window_t(window->winId());
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(g_connection, xcb_get_geometry(g_connection, id), nullptr);
+    if (!geometry)
+        return {};
+    const xcb_window_t root = geometry->root;
+    const QSize size(geometry->width, geometry->height);
+    free(geometry);
+    xcb_translate_coordinates_reply_t *place =
+        xcb_translate_coordinates_reply(g_connection, xcb_translate_coordinates(g_connection, id, root, 0, 0), nullptr);
+    if (!place)
+        return {};
+    const QRect drawn(QPoint(place->dst_x, place->dst_y), size);
+    free(place);
+    return drawn;
+}
+
 // The title bar, in the screen's coordinates.
 QRect titleBarOnScreen(ProgramDriver &driver)
 {
@@ -91,11 +121,29 @@ QString misplacement(ProgramDriver &driver, bool opening)
     if (window->minimumWidth() > area.width() || window->minimumHeight() > area.height())
         return QStringLiteral("its minimum %1 x %2 exceeds the usable area %3")
             .arg(window->minimumWidth()).arg(window->minimumHeight()).arg(describe(area));
-    if (opening && placed.size() != kDesigned.boundedTo(area.size()))
-        return QStringLiteral("the window is %1 in the usable area %2").arg(describe(placed), describe(area));
-    if (opening && window->minimumSize() != kDesignedMinimum.boundedTo(area.size()))
-        return QStringLiteral("its minimum is %1 x %2 in the usable area %3")
-            .arg(window->minimumWidth()).arg(window->minimumHeight()).arg(describe(area));
+    // What the screen draws: Qt rounds a scaled window's place and size to its pixels, and a
+    // window one logical pixel too wide is drawn past the screen's edge.
+    const QRect drawn = drawnOnScreen(window);
+    const QRect work = deviceWorkArea();
+    const qreal ratio = window->devicePixelRatio();
+    if (drawn.isEmpty() || !work.contains(drawn))
+        return QStringLiteral("the screen draws the window at %1, past its usable area %2 in its pixels")
+            .arg(describe(drawn), describe(work));
+    if (opening) {
+        // The designed size where it fits; where it does not, as much of the area as whole
+        // logical pixels inside it give, less at most the half pixel Qt's rounding of the area
+        // leaves unknown.
+        const QSize designed(qRound(kDesigned.width() * ratio), qRound(kDesigned.height() * ratio));
+        const auto fills = [ratio](int drawnLength, int designedLength, int workLength) {
+            return designedLength <= workLength ? drawnLength == designedLength : workLength - drawnLength < 2 * ratio;
+        };
+        if (!fills(drawn.width(), designed.width(), work.width()) || !fills(drawn.height(), designed.height(), work.height()))
+            return QStringLiteral("the screen draws the window at %1 in its usable area %2 in its pixels")
+                .arg(describe(drawn), describe(work));
+        if (window->minimumSize() != kDesignedMinimum.boundedTo(placed.size()))
+            return QStringLiteral("its minimum is %1 x %2 at the size %3")
+                .arg(window->minimumWidth()).arg(window->minimumHeight()).arg(describe(placed));
+    }
     return {};
 }
 
@@ -215,14 +263,14 @@ int main(int, char **argv)
         std::printf("FAIL: this drive needs an X server (run it through run_under_xvfb.sh)\n");
         return 1;
     }
-    xcb_connection_t *taskbar = reserveTaskbar();
-    if (!taskbar) {
+    g_connection = reserveTaskbar();
+    if (!g_connection) {
         std::printf("FAIL: could not tell the X server of a taskbar\n");
         return 1;
     }
     const int code = ProgramDriver::drive<Drive>(argv[0], addSteps,
                                                  "PASS: the window opens inside the scaled screen's usable area, every page passes the "
                                                  "layout inspector there, and a window shown from off screen comes back");
-    xcb_disconnect(taskbar);
+    xcb_disconnect(g_connection);
     return code;
 }
