@@ -133,24 +133,56 @@ ColumnLayout {
         }
     }
 
-    GridLayout {
+    // The cards placed by hand rather than by a grid layout: each card's height follows what its
+    // wrapped texts need at its width, and a layout measuring that in the pass that gives the
+    // width would go round without settling.
+    Item {
+        id: modeGrid
+        objectName: "modeGrid"
         Layout.fillWidth: true
-        columns: 4
-        rowSpacing: 12
-        columnSpacing: 12
-        LayoutRepeater {
+        Layout.preferredHeight: rows * cardHeight + (rows - 1) * spacing
+        readonly property int spacing: 12
+        // A card narrower than this leaves a two-word title and a sentence of description too
+        // little room: the grid takes fewer columns instead.
+        readonly property int leastCardWidth: 130
+        readonly property int columns: Rules.modeColumns(width, spacing, leastCardWidth)
+        readonly property int rows: Math.ceil(modeRepeater.count / columns)
+        // One height for every card: the tallest its texts need, 118 at the least.
+        property real cardHeight: 118
+        function refit() {
+            let tallest = 118
+            for (let i = 0; i < modeRepeater.count; ++i) {
+                const card = modeRepeater.itemAt(i)
+                if (card)
+                    tallest = Math.max(tallest, card.need)
+            }
+            cardHeight = tallest
+        }
+        // Where column `column` starts, in whole pixels; one past the last is the grid's width
+        // and a spacing.
+        function columnStart(column) {
+            return Math.round(column * (width + spacing) / columns)
+        }
+
+        Repeater {
+            id: modeRepeater
             model: Rules.modeCards
-            Rectangle {
+            delegate: Rectangle {
                 id: presetCard
                 required property var modelData
                 required property int index
                 readonly property bool active: window.boostMode === modelData.mode
                 readonly property color accent: window[modelData.color]
                 readonly property real entry: Rules.cardEntry(gbRoot.pageEntryProgress, index)
+                readonly property int column: index % modeGrid.columns
+                readonly property real need: cardContent.implicitHeight + 2 * cardContent.anchors.margins
+                onNeedChanged: modeGrid.refit()
+                Component.onCompleted: modeGrid.refit()
                 objectName: "mode-" + modelData.mode
-                Layout.fillWidth: true
-                Layout.preferredWidth: 1
-                Layout.preferredHeight: 118
+                x: modeGrid.columnStart(column)
+                y: Math.floor(index / modeGrid.columns) * (modeGrid.cardHeight + modeGrid.spacing)
+                width: Math.max(0, modeGrid.columnStart(column + 1) - modeGrid.spacing - x)
+                height: modeGrid.cardHeight
                 radius: 14
                 clip: true
                 opacity: Values.opacity(entry)
@@ -179,6 +211,7 @@ ColumnLayout {
                     color: presetCard.accent
                 }
                 ColumnLayout {
+                    id: cardContent
                     anchors.fill: parent
                     anchors.margins: 12
                     spacing: 6
@@ -210,6 +243,7 @@ ColumnLayout {
                         }
                     }
                     Text {
+                        objectName: "modeTitle"
                         Layout.fillWidth: true
                         text: window.tr(presetCard.modelData.tKey)
                         color: window.textPrimary
@@ -220,13 +254,13 @@ ColumnLayout {
                         elide: Text.ElideRight
                     }
                     Text {
+                        objectName: "modeDescription"
                         Layout.fillWidth: true
                         text: window.tr(presetCard.modelData.dKey)
                         color: window.textSecondary
                         font.pixelSize: 9
+                        // Shown whole: it says what the mode changes.
                         wrapMode: Text.WordWrap
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
                     }
                     Item { Layout.fillHeight: true }
                 }

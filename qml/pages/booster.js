@@ -250,6 +250,17 @@ var modeCards = [
     { mode: "smooth", tKey: "gb.smooth", dKey: "gb.smoothD", icon: "shield", color: "neonCyan" }
 ]
 
+// The columns of the mode grid: four where each card is at least `least` px wide, else two, else
+// one, so that a narrow window or a scaled screen gives each card room for its title and its
+// description a few lines deep.
+function modeColumns(width, spacing, least) {
+    for (const columns of [4, 2]) {
+        if ((width - (columns - 1) * spacing) / columns >= least)
+            return columns
+    }
+    return 1
+}
+
 // A mode card's share of the page entry: card k starts at 8·k % of it and takes a third.
 function cardEntry(progress, index) {
     return Math.min(1, Math.max(0, (progress - 0.08 * index) * 3))

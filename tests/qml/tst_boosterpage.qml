@@ -396,6 +396,41 @@ TestCase {
         verify(!part("applyProfileBtn").visible)
     }
 
+    // A mode card shows its title and description whole, at a roomy window and at the narrowest
+    // the minimum size allows, in both languages: the descriptions were cut after a line and a
+    // half at every size ("Helpers lower, in efficiency m…").
+    function test_modeTextsWhole() {
+        const width = window.width
+        // The page's right edge keeps its distance from the window's (the sidebar, left of it,
+        // widens with the longer language).
+        const scroll = part("boosterScroll")
+        const rightOf = function () { return scroll.mapToItem(null, scroll.width, 0).x }
+        const gap = window.width - rightOf()
+        for (const language of ["en", "pl"]) {
+            backend.appLanguage = language
+            for (const w of [1600, 1100, window.minimumWidth]) {
+                window.width = w
+                tryVerify(function () { return rightOf() === w - gap }, testCase.patience, "the page at " + w)
+                for (const mode of ["fps", "competitive", "streaming", "smooth"]) {
+                    const card = part("mode-" + mode)
+                    reveal(card)
+                    for (const key of ["modeTitle", "modeDescription"]) {
+                        const text = findChild(card, key)
+                        const where = language + " at " + w + ": " + mode + " " + key
+                        verify(!text.truncated, where + " is cut: " + text.text)
+                        const box = text.mapToItem(card, 0, 0)
+                        verify(box.y + text.height <= card.height - 8, where + " is drawn past its card")
+                        verify(text.contentHeight <= text.height + 0.5, where + " overflows its box")
+                    }
+                    compare(card.height, part("mode-fps").height, "the cards keep one height")
+                }
+            }
+        }
+        window.width = width
+        tryVerify(function () { return rightOf() === width - gap }, testCase.patience)
+        backend.appLanguage = "en"
+    }
+
     function test_ramAndKillList() {
         backend.ramUsage = 0.81
         compare(part("ramPill").text, "81%")

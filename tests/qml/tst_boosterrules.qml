@@ -197,6 +197,22 @@ TestCase {
         compare(Rules.cardEntry(1, 0), 1)
     }
 
+    // Four cards down to 130 px each, then two, then one.
+    function test_modeColumns_data() {
+        return [
+            { tag: "designed width", width: 722, columns: 4 },
+            { tag: "four of exactly the least", width: 4 * 130 + 36, columns: 4 },
+            { tag: "a pixel short of four", width: 4 * 130 + 35, columns: 2 },
+            { tag: "two of exactly the least", width: 2 * 130 + 12, columns: 2 },
+            { tag: "a pixel short of two", width: 2 * 130 + 11, columns: 1 },
+            { tag: "not laid out yet", width: 0, columns: 1 }
+        ]
+    }
+
+    function test_modeColumns(data) {
+        compare(Rules.modeColumns(data.width, 12, 130), data.columns)
+    }
+
     function test_shield() {
         compare(Rules.shieldBadge(en, "boosting"), "ACTIVE")
         compare(Rules.shieldBadge(en, "armed"), "WAITING")
