@@ -142,3 +142,14 @@ var cleanRows = [
     cleanRow("Cache DNS", "cl.n55", "wifi", "danger", "c"),
     cleanRow("Pełne czyszczenie przeglądarek", "cl.n57", "wifi", "browsers", "db")
 ]
+
+// The narrowest page its rows are laid out for: beside the sidebar of a 1366 x 768 laptop screen
+// at 150 %, in the longer language. A page a narrower window leaves (175 % or 200 % on that
+// screen) keeps this width and scrolls sideways, rather than crowd its rows past their cards.
+var leastPageWidth = 620
+
+// The width of a page's scrolled content: the view's width, or the least a page is laid out for
+// where the view is narrower. `inset` is what lies between the page's edges and the view.
+function pageContentWidth(viewWidth, inset) {
+    return Math.max(viewWidth, leastPageWidth - inset)
+}

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "systemStatus.js" as SystemStatus
 import "values.js" as Values
+import "../pageHelpers.js" as PageHelpers
 
 // The strip above the page stack: the selected page's title and subtitle on the left, and on the
 // right a pill that sums up the machine's state (an optimization in progress, the resources under
@@ -17,40 +18,67 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 44
-        anchors.rightMargin: 44
+        // Narrower than a page is laid out for (a scaled laptop screen), the margins give the
+        // title room.
+        anchors.leftMargin: headerBar.width < PageHelpers.leastPageWidth ? 24 : 44
+        anchors.rightMargin: anchors.leftMargin
         spacing: 20
 
         // The title and subtitle take what the pill leaves; where a narrow window leaves less
-        // than they need at their size, they draw smaller rather than run under the pill.
+        // than they need at their size, they draw smaller rather than run under the pill, and
+        // below their smallest size they wrap.
         ColumnLayout {
             Layout.alignment: Qt.AlignVCenter
             Layout.fillWidth: true
             spacing: 3
 
             Text {
+                id: headerTitleText
                 objectName: "headerTitle"
                 Layout.fillWidth: true
                 text: window.getPageTitle()
                 textFormat: Text.PlainText
                 color: window.textPrimary
-                font.pixelSize: 24
+                font.pixelSize: twoLines ? minimumPixelSize : 24
                 font.weight: Font.Bold
-                fontSizeMode: Text.HorizontalFit
+                // Drawn smaller to fit its line; where even its smallest size leaves it wider than
+                // the room (a window at 200 % on a laptop screen), on two lines at that size.
+                readonly property bool twoLines: titleAtLeast.advanceWidth > width && width > 0
+                fontSizeMode: twoLines ? Text.FixedSize : Text.HorizontalFit
                 minimumPixelSize: 15
+                wrapMode: twoLines ? Text.WordWrap : Text.NoWrap
+                maximumLineCount: 2
                 elide: Text.ElideRight
+                TextMetrics {
+                    id: titleAtLeast
+                    text: headerTitleText.text
+                    font.family: headerTitleText.font.family
+                    font.weight: headerTitleText.font.weight
+                    font.pixelSize: headerTitleText.minimumPixelSize
+                }
             }
             Text {
+                id: headerSubtitleText
                 objectName: "headerSubtitle"
                 Layout.fillWidth: true
                 text: window.getPageSubtitle()
                 textFormat: Text.PlainText
                 color: window.textPrimary
-                font.pixelSize: 12
+                font.pixelSize: twoLines ? minimumPixelSize : 12
                 font.weight: Font.Medium
-                fontSizeMode: Text.HorizontalFit
+                readonly property bool twoLines: subtitleAtLeast.advanceWidth > width && width > 0
+                fontSizeMode: twoLines ? Text.FixedSize : Text.HorizontalFit
                 minimumPixelSize: 10
+                wrapMode: twoLines ? Text.WordWrap : Text.NoWrap
+                maximumLineCount: 3
                 elide: Text.ElideRight
+                TextMetrics {
+                    id: subtitleAtLeast
+                    text: headerSubtitleText.text
+                    font.family: headerSubtitleText.font.family
+                    font.weight: headerSubtitleText.font.weight
+                    font.pixelSize: headerSubtitleText.minimumPixelSize
+                }
             }
         }
 

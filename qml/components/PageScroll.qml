@@ -3,13 +3,15 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "../pageHelpers.js" as PageHelpers
 
-// The scrolling column of a page: sections stacked with a margin, no horizontal bar, and the
-// window's smooth wheel scrolling. Sections are given as children.
+// The scrolling column of a page: sections stacked with a margin, and the window's smooth wheel
+// scrolling; sideways only where the window is narrower than a page is laid out for. Sections
+// are given as children.
 ScrollView {
     id: scrollRoot
     // The style fades a bar's handle out to opacity 0 and leaves it there; hidden, it leaves the
     // scene graph, which walks every shown item at each frame (as every scroll bar of the window).
     ScrollBar.vertical.contentItem.visible: ScrollBar.vertical.contentItem.opacity > 0
+    ScrollBar.horizontal.contentItem.visible: ScrollBar.horizontal.contentItem.opacity > 0
 
     default property alias sections: column.data
     // The space between two sections, for a section that stacks items of its own in the same step.
@@ -68,9 +70,14 @@ ScrollView {
 
     anchors.fill: parent
     clip: true
-    contentWidth: availableWidth
+    contentWidth: PageHelpers.pageContentWidth(availableWidth, 0)
     contentHeight: column.implicitHeight + 24
-    ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+    // Shown for as long as the page is wider than the view, so the page tells that it goes on.
+    ScrollBar.horizontal.policy: contentWidth > availableWidth + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+    // The bar takes its own strip below the view rather than lie over the content, which
+    // the view clips above it.
+    bottomPadding: contentWidth > availableWidth + 0.5 ? ScrollBar.horizontal.height : 0
+    contentItem.clip: true
     ScrollBar.vertical.policy: ScrollBar.AsNeeded
 
     FocusReveal {
@@ -87,7 +94,7 @@ ScrollView {
 
     Item {
         id: content
-        width: scrollRoot.availableWidth
+        width: scrollRoot.contentWidth
         height: scrollRoot.contentHeight
 
         WheelHandler {
@@ -102,7 +109,7 @@ ScrollView {
             id: column
             x: 40
             y: 24
-            width: scrollRoot.availableWidth - 80
+            width: content.width - 80
             spacing: 16
         }
     }

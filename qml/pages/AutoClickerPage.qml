@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "../components"
+import "../pageHelpers.js" as PageHelpers
 import "autoClickerRules.js" as Rules
 import "../palette.js" as Palette
 import "../components/values.js" as Values
@@ -308,10 +309,17 @@ Item {
         anchors.rightMargin: 22
         anchors.topMargin: 20
         clip: true
-        contentWidth: availableWidth
+        // (The page's margins lie outside the view.)
+        contentWidth: PageHelpers.pageContentWidth(availableWidth, anchors.leftMargin + anchors.rightMargin)
+        // Shown for as long as the page is wider than the view, so the page tells that it goes on.
+        ScrollBar.horizontal.policy: contentWidth > availableWidth + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        // The bar takes its own strip below the view rather than lie over the content, which
+        // the view clips above it.
+        bottomPadding: contentWidth > availableWidth + 0.5 ? ScrollBar.horizontal.height : 0
+        contentItem.clip: true
 
         ColumnLayout {
-            width: scroll.availableWidth - 10
+            width: scroll.contentWidth - 10
             spacing: 16
 
             // Status: what the auto clicker does now, the switch and the hint.
@@ -436,7 +444,7 @@ Item {
                     Layout.fillWidth: true
                     // Its own width, read from the page column it fills (the card's margins are
                     // 18 on each side): the grid's width itself moves with its column count.
-                    columns: scroll.availableWidth - 10 - 36 > 560 ? 4 : 2
+                    columns: scroll.contentWidth - 10 - 36 > 560 ? 4 : 2
                     rowSpacing: 8
                     columnSpacing: 8
                     ValueTile {

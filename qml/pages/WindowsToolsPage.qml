@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "../components"
+import "../pageHelpers.js" as PageHelpers
 import "winToolsRules.js" as Rules
 
 // Page 9: what the windowsTools service found out about the PC's Windows settings, drivers,
@@ -138,15 +139,21 @@ Item {
         ScrollBar.vertical.contentItem.visible: ScrollBar.vertical.contentItem.opacity > 0
         anchors.fill: parent
         clip: true
-        contentWidth: availableWidth
+        ScrollBar.horizontal.contentItem.visible: ScrollBar.horizontal.contentItem.opacity > 0
+        contentWidth: PageHelpers.pageContentWidth(availableWidth, 0)
         contentHeight: toolsColumn.implicitHeight + 20
-        ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        // Shown for as long as the page is wider than the view, so the page tells that it goes on.
+        ScrollBar.horizontal.policy: contentWidth > availableWidth + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        // The bar takes its own strip below the view rather than lie over the content, which
+        // the view clips above it.
+        bottomPadding: contentWidth > availableWidth + 0.5 ? ScrollBar.horizontal.height : 0
+        contentItem.clip: true
 
         ColumnLayout {
             id: toolsColumn
             x: 32
             y: 20
-            width: toolsScroll.availableWidth - 64
+            width: toolsScroll.contentWidth - 64
             spacing: 16
 
             WinToolsCard {

@@ -1,4 +1,4 @@
-// The real window on a scaled screen of a real X server, as on a laptop at 125 % or 150 % or a
+// The real window on a scaled screen of a real X server, as on a laptop at 125 % to 200 % or a
 // full-HD screen at 150 % and 200 %: run under Xvfb with the screen's size (PACEFIRE_XVFB_SCREEN)
 // and QT_SCALE_FACTOR set, with a taskbar along the screen's bottom edge that windows must leave
 // free. The window opens inside the area the screen lets windows use, as the X server draws it in

@@ -273,6 +273,23 @@ TestCase {
         compare(PageHelpers.fmtSize(1536), "1.5 GB")
     }
 
+    // A page's content keeps the least width a page is laid out for, less what lies outside
+    // its view, and follows a wider view.
+    function test_pageContentWidth_data() {
+        return [
+            { tag: "wider view", view: 900, inset: 0, width: 900 },
+            { tag: "exactly the least", view: 620, inset: 0, width: 620 },
+            { tag: "a 200 % laptop's page", view: 411, inset: 0, width: 620 },
+            { tag: "margins outside the view", view: 347, inset: 64, width: 556 },
+            { tag: "not laid out yet", view: 0, inset: 54, width: 566 }
+        ]
+    }
+
+    function test_pageContentWidth(data) {
+        compare(PageHelpers.leastPageWidth, 620)
+        compare(PageHelpers.pageContentWidth(data.view, data.inset), data.width)
+    }
+
     function test_wheelScroll() {
         // One notch down animates 100 px; a second notch adds to the running target.
         let step = PageHelpers.wheelScroll(0, -120, 0, 1000, 400, false, 0)

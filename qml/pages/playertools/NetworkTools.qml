@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import "../../components"
+import "../../pageHelpers.js" as PageHelpers
 import "../networkTests.js" as Net
 
 // The network tab of the player tools: the stability, bufferbloat and DNS tests of the netTools
@@ -82,10 +83,17 @@ Item {
         ScrollBar.horizontal.contentItem.visible: ScrollBar.horizontal.contentItem.opacity > 0
         anchors.fill: parent
         clip: true
-        contentWidth: availableWidth
+        // (The player tools page keeps 32 px margins outside the view.)
+        contentWidth: PageHelpers.pageContentWidth(availableWidth, 64)
+        // Shown for as long as the page is wider than the view, so the page tells that it goes on.
+        ScrollBar.horizontal.policy: contentWidth > availableWidth + 0.5 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        // The bar takes its own strip below the view rather than lie over the content, which
+        // the view clips above it.
+        bottomPadding: contentWidth > availableWidth + 0.5 ? ScrollBar.horizontal.height : 0
+        contentItem.clip: true
 
         ColumnLayout {
-            width: scroll.availableWidth
+            width: scroll.contentWidth
             spacing: 16
 
             StabilityCard {
