@@ -304,12 +304,17 @@ Item {
                             color: Palette.withAlpha(toolCard.accent, 0.14)
                             VectorIcon { anchors.centerIn: parent; width: 18; height: 18; kind: modelData.icon; tint: window.textTone(toolCard.accent) }
                         }
-                        ColumnLayout {
+                        // A positioner rather than a nested layout, as in SettingsRow.qml: the
+                        // description wraps once the grid settles the card's width, and the nested
+                        // layout kept the height it measured on one line, so the badge below it
+                        // was placed over the second line.
+                        Column {
                             id: toolText
                             Layout.fillWidth: true
+                            Layout.preferredWidth: 1
                             spacing: 3
                             Text {
-                                Layout.fillWidth: true
+                                width: parent.width
                                 text: Rules.pick(window.lang, modelData.pl, modelData.en)
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
@@ -318,30 +323,36 @@ Item {
                                 font.bold: true
                             }
                             Text {
-                                Layout.fillWidth: true
+                                objectName: "toolDetail"
+                                width: parent.width
                                 text: Rules.pick(window.lang, modelData.dpl, modelData.den)
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
                                 color: window.textMuted
                                 font.pixelSize: 9
                             }
-                            Rectangle {
+                            Item {
                                 visible: toolCard.isNav
-                                Layout.topMargin: 3
-                                Layout.preferredHeight: 20
-                                Layout.preferredWidth: Math.min(navPillText.implicitWidth + 14, toolText.width)
-                                radius: 6
-                                color: Palette.withAlpha(toolCard.accent, 0.12)
-                                Text {
-                                    id: navPillText
-                                    anchors.centerIn: parent
-                                    width: Math.min(implicitWidth, parent.width - 14)
-                                    text: window.tr("nav.windowsTools")
-                                    textFormat: Text.PlainText
-                                    elide: Text.ElideRight
-                                    color: window.textTone(toolCard.accent)
-                                    font.pixelSize: 9
-                                    font.bold: true
+                                width: parent.width
+                                height: 23
+                                Rectangle {
+                                    objectName: "classicMenuBadge"
+                                    y: 3
+                                    height: 20
+                                    width: Math.min(navPillText.implicitWidth + 14, toolText.width)
+                                    radius: 6
+                                    color: Palette.withAlpha(toolCard.accent, 0.12)
+                                    Text {
+                                        id: navPillText
+                                        anchors.centerIn: parent
+                                        width: Math.min(implicitWidth, parent.width - 14)
+                                        text: window.tr("nav.windowsTools")
+                                        textFormat: Text.PlainText
+                                        elide: Text.ElideRight
+                                        color: window.textTone(toolCard.accent)
+                                        font.pixelSize: 9
+                                        font.bold: true
+                                    }
                                 }
                             }
                         }

@@ -188,6 +188,33 @@ TestCase {
         verify(findChild(page, "repairTool-classicMenu") === null)
     }
 
+    // The classic menu card's badge stands below its description, which the card's width wraps
+    // to a second line, in both languages: it covered that line ("backup and Undo.").
+    function test_classicMenuBadgeBelowItsText_data() {
+        return [
+            { tag: "English", lang: "en" },
+            { tag: "Polish", lang: "pl" },
+        ]
+    }
+
+    function test_classicMenuBadgeBelowItsText(data) {
+        backend.appLanguage = data.lang
+        const card = part("repairTool-classicMenu")
+        const badge = findChild(card, "classicMenuBadge")
+        const detail = findChild(card, "toolDetail")
+        for (let p = badge; p; p = p.parent) {
+            if (isPolishScheduled(p))
+                verify(waitForItemPolished(p))
+        }
+        verify(detail.lineCount > 1, "the description wraps at the card's width")
+        const detailBottom = detail.mapToItem(card, 0, detail.contentHeight).y
+        const badgeTop = badge.mapToItem(card, 0, 0).y
+        const badgeBottom = badge.mapToItem(card, 0, badge.height).y
+        verify(badgeTop >= detailBottom, "the badge at " + badgeTop + " covers the text down to " + detailBottom)
+        verify(badgeBottom <= card.height - 14, "the badge ends at " + badgeBottom + " in the card's " + card.height)
+        backend.appLanguage = "en"
+    }
+
     function test_restorePointsLink() {
         click(part("repairRestorePoints"))
         compare(window.selectedPage, 5)

@@ -384,6 +384,7 @@ public:
         checkTexts();
         checkImages();
         checkOverlaps();
+        checkShapesOverTexts();
         checkScrollCues();
         checkLayoutGaps();
         checkDialogs();
@@ -566,17 +567,22 @@ private:
 
     // The nearest rectangle above the item that draws a fill or a border: the box the text
     // belongs in.
+    // A rectangle that draws something: a fill or a frame a user can make out.
+    bool shapeShows(int i) const
+    {
+        const Node &n = node(i);
+        if (!isA(n.item, "QQuickRectangle"))
+            return false;
+        const bool filled = fillOf(n.item).alphaF() * n.opacity >= 0.03;
+        QObject *border = n.item->property("border").value<QObject *>();
+        const bool framed = border && border->property("width").toReal() > 0 && colourOf(border).alphaF() * n.opacity >= 0.05;
+        return filled || framed;
+    }
+
     int boxOf(int i) const
     {
         for (int up = node(i).parent; up >= 0; up = node(up).parent) {
-            const Node &n = node(up);
-            if (!isA(n.item, "QQuickRectangle"))
-                continue;
-            const bool filled = fillOf(n.item).alphaF() * n.opacity >= 0.03;
-            QObject *border = n.item->property("border").value<QObject *>();
-            const bool framed = border && border->property("width").toReal() > 0
-                && colourOf(border).alphaF() * n.opacity >= 0.05;
-            if (filled || framed)
+            if (shapeShows(up))
                 return up;
         }
         return -1;
@@ -757,6 +763,48 @@ private:
                 QQuickItem *top = node(first.node).paint > node(second.node).paint ? node(first.node).item : node(second.node).item;
                 QQuickItem *under = top == node(first.node).item ? node(second.node).item : node(first.node).item;
                 add(QStringLiteral("overlap"), top, textOf(top),
+                    QStringLiteral("drawn over \"%1\" (%2) in %3").arg(oneLine(textOf(under)), pathOf(under), describeRect(both)));
+            }
+        }
+    }
+
+    // A shape of a card (a badge, a pill, a button's face) drawn over a text of the same card that
+    // it is not part of: the card's layout put the one on the other, as a nested layout that kept
+    // the height it measured before its text wrapped does with what follows the text. A shape
+    // that takes in the whole text lies over it on purpose (a cover, a highlight, a frame); one
+    // of another box (a toast, a dialog's card) is an overlay, whose texts the text overlap check
+    // weighs against the texts under it.
+    void checkShapesOverTexts()
+    {
+        struct Shape
+        {
+            int node;
+            int box;
+            QRectF rect;
+        };
+        QList<Shape> shapes;
+        for (int i = 0; i < m_nodes.size(); ++i) {
+            if (!shapeShows(i))
+                continue;
+            const QRectF rect = node(i).rect.intersected(node(i).view).intersected(m_windowRect);
+            if (!rect.isEmpty())
+                shapes << Shape{i, boxOf(i), rect};
+        }
+        for (const Text &text : std::as_const(m_texts)) {
+            if (!text.seen)
+                continue;
+            const int box = boxOf(text.node);
+            for (const Shape &shape : std::as_const(shapes)) {
+                if (node(shape.node).paint <= node(text.node).paint || shape.box != box || shape.node == box)
+                    continue;
+                const QRectF both = shape.rect.intersected(text.shown);
+                if (both.width() <= 2 || both.height() <= 2 || shape.rect.contains(text.shown))
+                    continue;
+                if (isAncestor(shape.node, text.node) || hidden(both, node(text.node).paint, node(shape.node).paint))
+                    continue;
+                const QQuickItem *item = node(shape.node).item;
+                const QQuickItem *under = node(text.node).item;
+                add(QStringLiteral("overlap"), item, textOf(item),
                     QStringLiteral("drawn over \"%1\" (%2) in %3").arg(oneLine(textOf(under)), pathOf(under), describeRect(both)));
             }
         }

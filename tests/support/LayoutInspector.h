@@ -11,7 +11,7 @@ class QQuickWindow;
 struct LayoutFinding
 {
     // "elided": a text cut with an ellipsis or at its last line; "cut": a text drawn beyond
-    // what its clip, its box or the window shows; "overlap": a text drawn over another;
+    // what its clip, its box or the window shows; "overlap": a text drawn over another, or a shape of its card (a badge, a pill) over it;
     // "split": a wrapped text with a number at the end of one line and its unit alone at the
     // start of the next; "unseen": a text as good as invisible against what lies behind it,
     // or a control that takes clicks but whose label or fill cannot be seen; "cramped": a framed

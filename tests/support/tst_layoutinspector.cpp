@@ -165,6 +165,30 @@ void TestLayoutInspector::findings_data()
         << QByteArray(R"(Item { Text { id: header; x: 10; y: 10; text: "Benchmark completed" }
                                 Text { id: link; x: 40; y: 12; text: "Open report" } })")
         << QStringList{QStringLiteral("overlap link:Text")};
+    // A card's badge placed over the second line of its description, as a nested layout that
+    // measured the description on one line placed it; below the text, it is no fault. A shape
+    // that takes in the whole text, or an overlay of another box, lies over it on purpose.
+    const QString badgeCard = QStringLiteral(R"(
+        Rectangle { x: 10; y: 10; width: 260; height: 90; color: "#202830"
+            Text { id: desc; x: 12; y: 12; width: 200; wrapMode: Text.Wrap; color: "#c0c8d0"; font.pixelSize: 11
+                   text: "Moved to Windows & downloads, with a backup and Undo." }
+            Rectangle { id: badge; x: 12; y: %1; width: 120; height: 20; radius: 6; color: "#3030d080"
+                Text { anchors.centerIn: parent; text: "Windows & downloads"; color: "#30d080"; font.pixelSize: 9 } } })");
+    QTest::newRow("a badge over a card's text")
+        << badgeCard.arg(QStringLiteral("desc.y + desc.contentHeight - 5")).toUtf8() << QStringList{QStringLiteral("overlap badge:Rectangle")};
+    QTest::newRow("a badge below a card's text")
+        << badgeCard.arg(QStringLiteral("desc.y + desc.contentHeight + 3")).toUtf8() << QStringList();
+    QTest::newRow("a highlight over the whole text")
+        << QByteArray(R"(Rectangle { x: 10; y: 10; width: 260; height: 60; color: "#202830"
+                             Text { x: 12; y: 12; text: "Selected row"; color: "#c0c8d0" }
+                             Rectangle { x: 6; y: 6; width: 120; height: 30; color: "#2030d0f0"; border.width: 1; border.color: "#30d0f0" } })")
+        << QStringList();
+    QTest::newRow("an overlay of its own over a card's text")
+        << QByteArray(R"(Rectangle { x: 10; y: 10; width: 260; height: 60; color: "#202830"
+                             Text { x: 12; y: 12; text: "Hard restore"; color: "#c0c8d0" } }
+                         Rectangle { x: 60; y: 16; width: 200; height: 50; color: "#101418"
+                             Text { x: 10; y: 10; text: "Toast"; color: "white" } })")
+        << QStringList();
     QTest::newRow("texts side by side")
         << QByteArray(R"(Row { spacing: 8; Text { text: "Benchmark completed" } Text { text: "Open report" } })") << QStringList();
     QTest::newRow("a card drawn between two texts")
