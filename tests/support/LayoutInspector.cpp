@@ -795,7 +795,10 @@ private:
                 continue;
             const int box = boxOf(text.node);
             for (const Shape &shape : std::as_const(shapes)) {
-                if (node(shape.node).paint <= node(text.node).paint || shape.box != box || shape.node == box)
+                // Content scrolls under what stands still over its edge (a strip's arrow), and a
+                // text outside every card has no card for a shape to share.
+                if (box < 0 || node(shape.node).paint <= node(text.node).paint || shape.box != box || shape.node == box
+                    || node(shape.node).flickable != node(text.node).flickable)
                     continue;
                 const QRectF both = shape.rect.intersected(text.shown);
                 if (both.width() <= 2 || both.height() <= 2 || shape.rect.contains(text.shown))
