@@ -225,7 +225,9 @@ void TestRestoreToPoint::refusals()
              QStringList({QStringLiteral("restore_started:soft"), QStringLiteral("restore_started:hard"), QStringLiteral("restore_started:odd")}));
 
     // A file that is no JSON object fails the job. (The list read since kept the first one
-    // aside, as it keeps every file it cannot show.)
+    // aside, as it keeps every file it cannot show; the file is written once no read of the list
+    // is under way, which would keep it aside before the job could read it.)
+    QTRY_VERIFY_WITH_TIMEOUT(!RestoreTestAccess::restorePointsRefreshing(*m_fixture.backend), kPatienceMs);
     QVERIFY(PlaybookTestSupport::writeFile(softRestoreDir(), QStringLiteral("broken.json"), "{not json"));
     RestoreTestAccess::setRestorePoints(*m_fixture.backend, {entry(QStringLiteral("soft:broken"), QStringLiteral("soft"), {{QStringLiteral("path"), broken}})});
     finished.clear();
