@@ -8,7 +8,8 @@ import "../components"
 // Cancel and the confirming button. It takes every press on the card while shown; only its two
 // buttons close it. Confirming closes it first and then signals, so whatever the service answers
 // finds it closed. The cover is near-black in both themes, so what is written on it takes the
-// dark theme's inks: the light theme's would not show.
+// dark theme's inks: the light theme's would not show. It is opaque: a shade the card's content
+// shows through puts the card's date and note, faint, beside and under the question's own.
 ModalDialog {
     id: overlay
 
@@ -35,8 +36,12 @@ ModalDialog {
 
     signal confirmed()
 
+    // The colour of the card it covers: the cover is the near-black shade laid over it, without
+    // what the card writes on it.
+    property color under: window.bgCard
+
     anchors.fill: parent
-    color: Qt.rgba(0, 0, 0, 0.92)
+    color: Qt.tint(under, Qt.rgba(0, 0, 0, 0.92))
     z: 100
     fadeMs: 150
     // A click beside its buttons does nothing: it only keeps the card's own controls away.

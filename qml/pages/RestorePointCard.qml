@@ -77,6 +77,7 @@ Rectangle {
     }
 
     RowLayout {
+        objectName: "pointContent"
         anchors.fill: parent
         anchors.leftMargin: 14
         anchors.rightMargin: 14
@@ -275,6 +276,7 @@ Rectangle {
             id: confirmRestoreDialog
             objectName: "confirmRestoreDialog"
             radius: pointCard.radius
+            under: pointCard.color
             title: window.tr(Rules.restoreTitleKey(pointCard.isHard))
             detail: pointCard.isHard ? window.tr("rec.restartWarning") : pointCard.info.date
             detailInk: pointCard.isHard ? window.warning : confirmRestoreDialog.mutedInk
@@ -292,6 +294,7 @@ Rectangle {
         sourceComponent: PointConfirmOverlay {
             objectName: "confirmDeleteDialog"
             radius: pointCard.radius
+            under: pointCard.color
             badgeKind: "trash"
             badgeTint: window.danger
             title: window.tr("rec.confirmDelete")

@@ -488,6 +488,44 @@ TestCase {
         compare(backend.lastArguments("restoreToPointByKey"), ["hard:7"])
     }
 
+    // The cover hides what the card writes under it: with a confirmation open, the card looks
+    // the same to the pixel whether its own content is there or not, in both themes.
+    function test_confirmationsCoverTheCardWhole_data() {
+        return [
+            { tag: "restore, dark", dialog: "confirmRestoreDialog", button: "pointRestore", theme: "dark" },
+            { tag: "delete, dark", dialog: "confirmDeleteDialog", button: "pointDelete", theme: "dark" },
+            { tag: "restore, light", dialog: "confirmRestoreDialog", button: "pointRestore", theme: "light" },
+            { tag: "delete, light", dialog: "confirmDeleteDialog", button: "pointDelete", theme: "light" }
+        ]
+    }
+
+    function test_confirmationsCoverTheCardWhole(data) {
+        backend.appTheme = data.theme
+        backend.restorePoints = points
+        const card = cardOf("soft:/r/a.json")
+        click(findChild(card, data.button))
+        const dialog = findChild(card, data.dialog)
+        tryVerify(function () { return dialog.opened && card.entryProgress === 1 }, testCase.patience)
+        // A grab is of the whole window (it reads an item's own x and y as the window's).
+        const place = card.mapToItem(null, 0, 0)
+        const covered = grabImage(window.contentItem)
+        const content = findChild(card, "pointContent")
+        content.visible = false
+        const bare = grabImage(window.contentItem)
+        content.visible = true
+        let differing = 0
+        for (let y = Math.ceil(place.y); y < Math.floor(place.y + card.height); ++y) {
+            for (let x = Math.ceil(place.x); x < Math.floor(place.x + card.width); ++x) {
+                if (!Qt.colorEqual(covered.pixel(x, y), bare.pixel(x, y)))
+                    ++differing
+            }
+        }
+        compare(differing, 0, "pixels of the card's own content show through the cover")
+        click(findChild(dialog, "confirmCancel"))
+        verify(!dialog.visible)
+        backend.appTheme = "dark"
+    }
+
     function test_deleteConfirmsAndWaitsForAJob() {
         backend.restorePoints = points
         const snapshot = cardOf("soft:/r/a.json")
