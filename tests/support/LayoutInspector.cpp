@@ -1008,7 +1008,7 @@ private:
                     add(QStringLiteral("unseen"), n.item, shown,
                         QStringLiteral("its label's contrast against what lies behind it is %1:1").arg(best, 0, 'f', 2));
                 }
-            } else if (!partlyAway && !fillSeen(visual, controlRect)) {
+            } else if (!partlyAway && !fillSeen(visual, controlRect, n.view)) {
                 add(QStringLiteral("unseen"), n.item, shown, QStringLiteral("nothing of it is drawn (no label, fill, border or image)"));
             }
             if (exceeds(look.rect, look.hard, 2)) {
@@ -1027,16 +1027,19 @@ private:
     }
 
     // Whether a control without a label shows anything: an image, or a fill or border that
-    // differs from what surrounds it.
-    bool fillSeen(int visual, const QRectF &rect) const
+    // differs from what surrounds it. What is judged is what its view shows of it: a side its
+    // view cuts (the top of a check box at the edge of a scrolled list, the header drawn over
+    // it) shows what lies over the cut, neither the control's edge nor its surroundings, and
+    // only the sides the view leaves whole can show its border.
+    bool fillSeen(int visual, const QRectF &rect, const QRectF &view) const
     {
         for (int i = visual; i < m_nodes.size() && (i == visual || isAncestor(visual, i)); ++i) {
             const Node &n = node(i);
             if (isA(n.item, "QQuickImage") && n.opacity > 0.1)
                 return true;
         }
-        const QRect inside = pixels(rect.adjusted(3, 3, -3, -3)).intersected(m_frame.rect());
-        const QRect ring = pixels(rect.adjusted(-4, -4, 4, 4));
+        const QRectF shown = rect.intersected(view);
+        const QRect inside = pixels(shown.adjusted(3, 3, -3, -3)).intersected(m_frame.rect());
         if (inside.width() < 1 || inside.height() < 1)
             return true;
         const QColor in = dominantColour(m_frame, inside);
@@ -1048,31 +1051,57 @@ private:
                     return true;
             }
         }
-        // The ring around: its four sides, away from the control itself.
-        QColor out;
+        // The sides the view leaves whole: top, bottom, left, right.
+        constexpr qreal kFuzz = 0.01;
+        const bool whole[4] = {view.top() <= rect.top() + kFuzz, view.bottom() >= rect.bottom() - kFuzz,
+                               view.left() <= rect.left() + kFuzz, view.right() >= rect.right() - kFuzz};
+        // The ring around: its four sides, away from the control itself, as far as the view
+        // shows them.
+        const QRect ring = pixels(rect.adjusted(-4, -4, 4, 4));
+        const QRect seen = pixels(view);
+        const QRect sides[4] = {QRect(ring.left(), ring.top(), ring.width(), 3), QRect(ring.left(), ring.bottom() - 2, ring.width(), 3),
+                                QRect(ring.left(), ring.top(), 3, ring.height()), QRect(ring.right() - 2, ring.top(), 3, ring.height())};
         int votes = 0;
-        for (const QRect &side : {QRect(ring.left(), ring.top(), ring.width(), 3), QRect(ring.left(), ring.bottom() - 2, ring.width(), 3),
-                                  QRect(ring.left(), ring.top(), 3, ring.height()), QRect(ring.right() - 2, ring.top(), 3, ring.height())}) {
-            const QColor c = dominantColour(m_frame, side);
+        for (int side = 0; side < 4; ++side) {
+            if (!whole[side])
+                continue;
+            const QColor c = dominantColour(m_frame, sides[side].intersected(seen));
             if (!c.isValid())
                 continue;
             if (contrast(c, in) >= 1.1)
                 return true;
-            out = c;
             ++votes;
         }
-        // The edge itself: a border shows as a line of another colour. A thin one at a
-        // fractional position is spread over two pixel rows, neither of which holds it whole, so
-        // each point along the edge takes the pixel of the top rows that stands out most.
+        // The edges themselves: a border shows as a line of another colour. A thin one at a
+        // fractional position is spread over two pixel rows (or columns), neither of which holds
+        // it whole, so each point along an edge takes the pixel of the outer three that stands
+        // out most. Most points along the whole sides stand out where a border is drawn; a
+        // neighbour's line along one side alone is not the control's.
         const QRect outer = pixels(rect).intersected(m_frame.rect());
         int along = 0;
         int standing = 0;
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            double most = 1;
-            for (int y = outer.top(); y < outer.top() + 3 && y <= outer.bottom(); ++y)
-                most = qMax(most, contrast(QColor(m_frame.pixel(x, y)), in));
-            ++along;
-            standing += most >= 1.1 ? 1 : 0;
+        const auto standsOut = [&](int x, int y) { return contrast(QColor(m_frame.pixel(x, y)), in); };
+        for (int side = 0; side < 4; ++side) {
+            if (!whole[side])
+                continue;
+            const bool across = side < 2;
+            const int from = across ? inside.left() : inside.top();
+            const int to = across ? inside.right() : inside.bottom();
+            const int edge = side == 0 ? outer.top() : side == 1 ? outer.bottom() : side == 2 ? outer.left() : outer.right();
+            const int inward = side == 0 || side == 2 ? 1 : -1;
+            const int lowest = across ? outer.top() : outer.left();
+            const int highest = across ? outer.bottom() : outer.right();
+            for (int at = from; at <= to; ++at) {
+                double most = 1;
+                for (int depth = 0; depth < 3; ++depth) {
+                    const int line = edge + inward * depth;
+                    if (line < lowest || line > highest)
+                        break;
+                    most = qMax(most, across ? standsOut(at, line) : standsOut(line, at));
+                }
+                ++along;
+                standing += most >= 1.1 ? 1 : 0;
+            }
         }
         return votes == 0 || (along > 0 && standing >= 0.6 * along);
     }

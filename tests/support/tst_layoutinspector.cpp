@@ -247,6 +247,21 @@ void TestLayoutInspector::findings_data()
                                    border.width: 1.5; border.color: "#1e273c"
                                    MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor } } } })")
         << QStringList();
+    // A dimmed check box at the top of a list, its top edge a pixel above the header that cuts
+    // the view (within the slack that counts it wholly in view): its top border is hidden, and
+    // its other three sides show where it is. The same box drawn in its ground's colour shows
+    // nothing, cut or not.
+    const QString cutBox = QStringLiteral(R"(
+        Rectangle { anchors.fill: parent; color: "#0c101c"
+            Rectangle { width: parent.width; height: 40; color: "#060911" }
+            Flickable { x: 20; y: 40; width: 200; height: 60; clip: true; contentHeight: 61; contentY: 1
+                Item { width: 200; height: 40; opacity: 0.55
+                    Rectangle { x: 10; y: 0; width: 24; height: 24; radius: 7; color: "transparent"
+                        border.width: 1; border.color: "%1"
+                        MouseArea { id: cutArea; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } } } } })");
+    QTest::newRow("a dimmed check box whose view cuts its top border") << cutBox.arg(QStringLiteral("#2c3a56")).toUtf8() << QStringList();
+    QTest::newRow("a check box in its ground's colour, its top cut by its view")
+        << cutBox.arg(QStringLiteral("#0c101c")).toUtf8() << QStringList{QStringLiteral("unseen cutArea:MouseArea")};
     QTest::newRow("a control with nothing drawn")
         << QByteArray(R"(Item { x: 40; y: 40; width: 60; height: 30; MouseArea { id: blank; anchors.fill: parent; cursorShape: Qt.PointingHandCursor } })")
         << QStringList{QStringLiteral("unseen blank:MouseArea")};
