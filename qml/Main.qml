@@ -421,6 +421,16 @@ ApplicationWindow {
     property bool toastVisible: false
     property bool toastHasAction: false
     property var toastQueue: []
+    // The question in view that covers the toast (ModalDialog's overToasts), the last shown; the
+    // toast then lies in its bed, under its veil.
+    readonly property Item toastCover: {
+        for (let i = _dialogsInView.length - 1; i >= 0; --i) {
+            const dialog = _dialogsInView[i]
+            if (dialog && dialog.visible && dialog.overToasts === true && dialog.toastBed)
+                return dialog
+        }
+        return null
+    }
 
     function showToast(msg, type, hasAction, important) {
         const gate = Toasts.admit(msg, type, important, _notificationsEnabled)
@@ -1031,12 +1041,21 @@ ApplicationWindow {
         source: "ShellLayer.qml"
     }
 
-    ToastBox {
-        id: toastContainer
-        objectName: "toastContainer"
+    // The toast's place over the window's layers. While a question covers the toast, the toast
+    // lies in the question's bed instead, under its veil.
+    Item {
+        id: toastSlot
+        anchors.fill: parent
         z: 99998
-        topInset: customTitleBar.height
-        onHoveredChanged: window._armToastTimer()
+
+        ToastBox {
+            id: toastContainer
+            objectName: "toastContainer"
+            parent: window.toastCover ? window.toastCover.toastBed : toastSlot
+            z: 99998
+            topInset: customTitleBar.height
+            onHoveredChanged: window._armToastTimer()
+        }
     }
 
     RefreshTrialBanner {

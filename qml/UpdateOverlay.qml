@@ -17,6 +17,8 @@ ModalDialog {
 
     color: Qt.rgba(0, 0, 0, 0.75)
     dismissible: false
+    // Under the toasts, which tell how the download goes.
+    overToasts: false
     fadeMs: 0
 
     Rectangle {

@@ -12,6 +12,8 @@ import "values.js" as Values
 ModalDialog {
     id: dlg
     objectName: "feedbackDialog"
+    // A layer of the window's own, under its toasts.
+    overToasts: false
 
     property string mode: "manual"
     property string phase: "form"

@@ -28,6 +28,16 @@ FocusScope {
     // around it (a cover over one card, the keyboard help, the offer to restart as administrator,
     // behind which the shortcuts keep working) says false and veils only what it lies on.
     property bool holdsWindow: true
+    // A question the window waits on lies over everything the window draws, its toasts
+    // included: while it is in view the window lays its toast in the dialog's bed (toastBed,
+    // under the veil, where the veil dims it and the backdrop takes its clicks), so a message
+    // that slides in neither covers what is being asked nor answers it. The window's own layers
+    // that hold it but ask nothing of it (the one-click optimization, the feedback prompt, the
+    // required update) leave the toast over them and say false.
+    property bool overToasts: holdsWindow
+    // Where the window lays its toast while this dialog covers it: the window's whole area,
+    // under the veil.
+    readonly property alias toastBed: bed
     // Dismissing hides it; a dialog whose cancel does more, or may refuse, says false and hides
     // itself from its onDismissed.
     property bool hidesOnDismiss: true
@@ -208,6 +218,14 @@ FocusScope {
     // With the focus on the dialog itself, Tab and Shift+Tab enter its controls.
     Keys.onTabPressed: dialog.focusFirst()
     Keys.onBacktabPressed: dialog.focusLast()
+
+    Item {
+        id: bed
+        x: veil.x
+        y: veil.y
+        width: veil.width
+        height: veil.height
+    }
 
     Rectangle {
         id: veil

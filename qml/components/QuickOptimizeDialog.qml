@@ -16,6 +16,8 @@ import "values.js" as Values
 ModalDialog {
     id: dlg
     objectName: "qoptDialog"
+    // A layer of the window's own, under its toasts.
+    overToasts: false
 
     property string mode: "confirm"
     property Item opener: null

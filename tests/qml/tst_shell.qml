@@ -440,6 +440,79 @@ TestCase {
         dialog.close()
     }
 
+    // A question covers everything the window draws, the toast included: the toast lies under its
+    // veil, which dims it as it dims the page, whether the shell or a page asks. The window's own
+    // layers that ask nothing of it, as the offer to restart as administrator, stay under it.
+    function test_questionCoversTheToast_data() {
+        return [
+            { tag: "the undo question", page: 0, covers: true,
+              open: function () { backend.confirmUndoRequested(); return part("confirmUndoDialog") } },
+            { tag: "the settings' reset question", page: 7, covers: true,
+              open: function () { const d = part("resetDialog"); d.show(); return d } },
+            { tag: "the offer to restart as administrator", page: 0, covers: false,
+              open: function () { const d = part("adminElevateDialog"); d.visible = true; return d } },
+        ]
+    }
+
+    function test_questionCoversTheToast(data) {
+        openShell()
+        if (data.page !== 0) {
+            win.selectedPage = data.page
+            tryVerify(function () { return findChild(win, "pageSlot" + data.page).status === Loader.Ready }, testCase.patience)
+        }
+        const toast = part("toastContainer")
+        win.showToast("Nothing is selected to clean.", "warning")
+        part("toastTimer").stop()
+        tryCompare(toast, "y", toastTop(), testCase.patience)
+        // A point of the toast's plain face, inside its border and left of its icon.
+        const x = toast.x + 7
+        const y = toast.y + toast.height / 2
+        const before = grabImage(win.contentItem).pixel(x, y)
+        const dialog = data.open()
+        tryCompare(dialog, "opened", true, testCase.patience)
+        verify(win.toastVisible)
+        const after = grabImage(win.contentItem).pixel(x, y)
+        const veil = dialog.color
+        for (const channel of ["r", "g", "b"]) {
+            const expected = data.covers ? veil.a * veil[channel] + (1 - veil.a) * before[channel] : before[channel]
+            verify(Math.abs(after[channel] - expected) * 255 <= 3,
+                   channel + ": " + Math.round(after[channel] * 255) + ", the toast's " + Math.round(before[channel] * 255)
+                   + ", expected " + Math.round(expected * 255))
+        }
+        compare(drawnAbove(dialog.backdrop, toast), data.covers, "the veil drawn above the toast")
+        dialog.visible = false
+    }
+
+    // Whether the first item is drawn above the second: where their branches part, by the z of
+    // the two siblings, and at the same z by their order.
+    function drawnAbove(first, second) {
+        const chain = function (item) {
+            const up = []
+            for (let i = item; i; i = i.parent)
+                up.unshift(i)
+            return up
+        }
+        const a = chain(first)
+        const b = chain(second)
+        let k = 0
+        while (k < a.length && k < b.length && a[k] === b[k])
+            ++k
+        if (k === a.length || k === b.length)
+            return k === b.length
+        if (a[k].z !== b[k].z)
+            return a[k].z > b[k].z
+        const siblings = a[k - 1].children
+        let firstAt = -1
+        let secondAt = -1
+        for (let i = 0; i < siblings.length; ++i) {
+            if (siblings[i] === a[k])
+                firstAt = i
+            if (siblings[i] === b[k])
+                secondAt = i
+        }
+        return firstAt > secondAt
+    }
+
     // ---- required-update overlay ----
 
     function test_requiredUpdateBlocksAllButItsButtons() {
