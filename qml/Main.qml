@@ -409,7 +409,8 @@ ApplicationWindow {
         // remembered before the user decides, so a restart reopens it.
         function onAdminRequired(operation) {
             backend.saveReturnPage(window.selectedPage)
-            window.showToast(window.tr("lbl.adminRequired"), "error")
+            window.showToast(window.tr("lbl.adminRequired"), "error", false, undefined,
+                             function () { return window.tr("lbl.adminRequired") })
             window.shellPart("adminElevatePart").visible = true
         }
     }
@@ -431,27 +432,40 @@ ApplicationWindow {
         }
         return null
     }
+    // How the toast on screen says its text in the language of the moment; null for a text the
+    // caller composed.
+    property var _toastTextNow: null
 
-    function showToast(msg, type, hasAction, important) {
+    // textNow, optional: a function that gives the text in the window's language as it is when
+    // called, for a text the window itself makes (a notification code, a catalogue key). The
+    // toast then says it in the language of the moment it shows, and again when the language
+    // changes while it shows, rather than in the one it arrived in.
+    function showToast(msg, type, hasAction, important, textNow) {
         const gate = Toasts.admit(msg, type, important, _notificationsEnabled)
         if (!gate.show)
             return
         if (toastVisible) {
-            toastQueue = toastQueue.concat([{ msg: msg, type: gate.type, hasAction: !!hasAction }])
+            toastQueue = toastQueue.concat([{ msg: msg, type: gate.type, hasAction: !!hasAction, textNow: textNow }])
             if (Toasts.inProgress(toastMessage))
                 _closeToast()
             return
         }
-        _showToastNow(msg, gate.type, !!hasAction)
+        _showToastNow(msg, gate.type, !!hasAction, textNow)
     }
 
-    function _showToastNow(msg, type, hasAction) {
-        toastMessage = Toasts.messageText(msg)
+    function _showToastNow(msg, type, hasAction, textNow) {
+        _toastTextNow = typeof textNow === "function" ? textNow : null
+        toastMessage = Toasts.messageText(_toastTextNow ? _toastTextNow() : msg)
         toastType = type ? type : "success"
         toastHasAction = hasAction
         toastVisible = true
-        toastTimer.interval = Toasts.duration(toastType, msg)
+        toastTimer.interval = Toasts.duration(toastType, toastMessage)
         _armToastTimer()
+    }
+
+    onLangChanged: {
+        if (_toastTextNow)
+            toastMessage = Toasts.messageText(_toastTextNow())
     }
 
     function _processToastQueue() {
@@ -463,7 +477,7 @@ ApplicationWindow {
             return
         const next = toastQueue[first]
         toastQueue = toastQueue.slice(first + 1)
-        _showToastNow(next.msg, next.type, next.hasAction)
+        _showToastNow(next.msg, next.type, next.hasAction, next.textNow)
     }
 
     // A toast counts down while it is on screen, the pointer is elsewhere and the window can be
@@ -500,7 +514,8 @@ ApplicationWindow {
         target: backend
         function onNotificationReady(message, type) {
             const shown = Toasts.notification(message, type, window.lang, window.tr)
-            window.showToast(shown.text, shown.type, shown.hasAction)
+            window.showToast(shown.text, shown.type, shown.hasAction, undefined,
+                             function () { return Toasts.notification(message, type, window.lang, window.tr).text })
         }
     }
 
@@ -747,7 +762,8 @@ ApplicationWindow {
             if (window.selectedPage === Navigation.Page.WindowsTools)
                 return
             const result = RefreshTrialText.outcome(code, hz, window.lang)
-            window.showToast(result.text, result.type)
+            window.showToast(result.text, result.type, false, undefined,
+                             function () { return RefreshTrialText.outcome(code, hz, window.lang).text })
         }
     }
 

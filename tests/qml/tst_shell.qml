@@ -513,6 +513,63 @@ TestCase {
         return firstAt > secondAt
     }
 
+    // Every notification code says its text in the window's language, a toast on screen or
+    // waiting included when the language changes: a Polish window shows none in English. A
+    // finished sentence stays as it came; the administrator toast follows the language too.
+    function test_notificationTextsFollowTheLanguage() {
+        const polish = [
+            ["optimization_done", "Optymalizacja zakończona!"],
+            ["cleaning_done", "Czyszczenie zakończone!"],
+            ["clean_nothing_selected", "Nie zaznaczono nic do wyczyszczenia."],
+            ["cleaning_completed_with_warnings", "Czyszczenie zakończone – część pozycji pominięto."],
+            ["cleaning_cancelled", "Czyszczenie przerwane."],
+            ["restore_created", "Punkt przywracania utworzony"],
+            ["restore_failed", "Nie udało się utworzyć punktu"],
+            ["pro_done", "Kontrola PRO zakończona – raport znajdziesz na stronie Naprawa systemu."],
+            ["pro_cancelled", "Kontrola PRO anulowana"],
+            ["soft_restore_created", "Zapisano punkt przywracania ustawień"],
+            ["hard_restore_created", "Utworzono punkt przywracania Windows"],
+            ["soft_restore_applied", "Przywrócono zapisane ustawienia"],
+            ["hard_restore_started", "Windows rozpoczął przywracanie systemu – komputer uruchomi się ponownie"],
+            ["soft_restore_deleted", "Usunięto punkt przywracania ustawień"],
+            ["hard_restore_delete_unsupported", "Pojedynczych punktów Windows nie można usuwać"],
+            ["protection_enabled", "Włączono Ochronę systemu"],
+            ["protection_enable_failed", "Nie udało się włączyć Ochrony systemu"],
+            ["game_optimized", "Optymalizacja gry zakończona! Priorytet procesu podniesiony."],
+            ["game_not_found", "Nie znaleziono procesu gry. Uruchom grę i spróbuj ponownie."],
+            ["ram_boost_done", "Pamięć RAM została zwolniona"],
+            ["fps_measurement_done", "Pomiar FPS zakończony"],
+            ["benchmark_done", "Benchmark ukończony"],
+            ["benchmark_report_missing", "Nie znaleziono raportu benchmarku."],
+            ["benchmark_failed", "Benchmark nie zakończył się poprawnie"],
+            ["profiles_exported", "Profile wyeksportowano do pliku."],
+            ["profiles_export_failed", "Nie udało się wyeksportować profili."],
+            ["optimization_recovery_available", "Poprzednia optymalizacja została przerwana. Użyj „Cofnij zmiany Pacefire”, aby przywrócić poprzednie ustawienia."],
+            ["performance_report_exported", "Raport przed/po zapisano na pulpicie."],
+            ["performance_report_export_failed", "Nie udało się zapisać raportu."],
+            ["performance_report_missing", "Najpierw ukończ optymalizację."],
+            ["support_bundle_exported", "Bezpieczny pakiet diagnostyczny zapisano na pulpicie."],
+            ["support_bundle_export_failed", "Nie udało się zapisać pakietu diagnostycznego."],
+            ["", "Wystąpił błąd"],
+            ["Repair failed for 2 items", "Repair failed for 2 items"],
+        ]
+        openShell()
+        for (const row of polish)
+            backend.notificationReady(row[0], "info")
+        compare(win.toastMessage, "Optimization complete!")
+        backend.adminRequired("cleanTemp")
+        part("adminElevateDialog").visible = false
+        backend.appLanguage = "pl"
+        const timer = part("toastTimer")
+        for (const row of polish) {
+            compare(win.toastMessage, row[1], row[0])
+            timer.triggered()
+        }
+        compare(win.toastMessage, "Wymagane uprawnienia administratora")
+        timer.triggered()
+        verify(!win.toastVisible)
+    }
+
     // ---- required-update overlay ----
 
     function test_requiredUpdateBlocksAllButItsButtons() {
