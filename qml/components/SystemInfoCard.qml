@@ -412,8 +412,11 @@ Rectangle {
                 Layout.fillWidth: true
                 spacing: 6
 
+                // The texts keep their whole width, at the least the width their column asks for;
+                // the track takes what is left, so a long size line stays inside the card.
                 Text {
-                    Layout.preferredWidth: 26
+                    Layout.preferredWidth: Math.max(26, implicitWidth)
+                    Layout.minimumWidth: implicitWidth
                     text: SystemInfo.letterText(driveRow.modelData)
                     textFormat: Text.PlainText
                     color: window.neonCyanText
@@ -443,7 +446,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "drivePercent"
-                    Layout.preferredWidth: sysCard.sz(28, 32)
+                    Layout.preferredWidth: Math.max(sysCard.sz(28, 32), implicitWidth)
+                    Layout.minimumWidth: implicitWidth
                     text: SystemInfo.percentText(driveRow.modelData)
                     textFormat: Text.PlainText
                     color: driveRow.lowSpace ? window.dangerText : window.textMuted
@@ -453,7 +457,8 @@ Rectangle {
                 }
                 Text {
                     objectName: "driveSize"
-                    Layout.preferredWidth: sysCard.sz(150, 190)
+                    Layout.preferredWidth: Math.max(sysCard.sz(150, 190), implicitWidth)
+                    Layout.minimumWidth: implicitWidth
                     text: SystemInfo.driveSizeText(driveRow.modelData, window.tr("lbl.gbFree"))
                     textFormat: Text.PlainText
                     color: driveRow.lowSpace ? window.dangerText : window.textMuted

@@ -728,8 +728,46 @@ private:
                 add(QStringLiteral("cut"), item, shownText,
                     QStringLiteral("drawn at %1, beyond its box %2 at %3")
                         .arg(describeRect(text.painted), pathOf(node(box).item), describeRect(node(box).rect)));
+                continue;
+            }
+            const int content = paddedContentOf(text.node, box);
+            if (content >= 0) {
+                const QRectF inner = node(content).rect;
+                const QRectF outer = node(box).rect;
+                // Only a text wider than the room its layout gave it: an icon's glyph or a turning
+                // spinner drawn where its own item stands is placed there.
+                const QRectF own = n.rect;
+                const bool pastLeft = text.painted.left() < inner.left() - kSlack && text.painted.left() < own.left() - kSlack
+                    && inner.left() > outer.left() + kSlack;
+                const bool pastRight = text.painted.right() > inner.right() + kSlack && text.painted.right() > own.right() + kSlack
+                    && inner.right() < outer.right() - kSlack;
+                if (pastLeft || pastRight)
+                    add(QStringLiteral("cut"), item, shownText,
+                        QStringLiteral("drawn at %1, into the padding of its box %2 at %3, whose content lies at %4")
+                            .arg(describeRect(text.painted), pathOf(node(box).item), describeRect(node(box).rect), describeRect(inner)));
             }
         }
+    }
+
+    // The layout that holds a box's content at the box's padding (a card's column inside its
+    // margins), when the text lies in one and scrolls nowhere inside the box; -1 otherwise. A
+    // text drawn past that layout's side runs into the padding, to the card's very edge, which
+    // the box check above lets pass as long as it stops short of the box itself.
+    int paddedContentOf(int text, int box) const
+    {
+        if (box < 0)
+            return -1;
+        const int flickable = node(text).flickable;
+        if (flickable >= 0 && (flickable == box || isAncestor(box, flickable)))
+            return -1;
+        int below = text;
+        while (below >= 0 && node(below).parent != box)
+            below = node(below).parent;
+        if (below < 0 || below == text)
+            return -1;
+        const QQuickItem *item = node(below).item;
+        const bool lays = isA(item, "QQuickLayout") || isA(item, "QQuickBasePositioner");
+        return lays ? below : -1;
     }
 
     bool isAncestor(int above, int below) const

@@ -159,6 +159,22 @@ void TestLayoutInspector::findings_data()
         << QByteArray(R"(Rectangle { x: 10; y: 10; width: 100; height: 30; color: "#d0d8e0"
                            Text { id: path; x: 6; y: 6; text: "C:/Users/gamer/AppData/Roaming/Pacefire/settings.ini.bad" } })")
         << QStringList{QStringLiteral("cut path:Text")};
+    // A drive's size text in a card's row, whose width the row gives it short of what it needs:
+    // it runs into the card's padding, up to its edge. Where the track beside it gives way, it
+    // keeps its text inside the padding; a text in a positioned item of its own may stand in it.
+    const QString driveCard = QStringLiteral(R"(
+        Rectangle { x: 10; y: 10; width: 250; height: 40; color: "#202830"
+            ColumnLayout { anchors.fill: parent; anchors.margins: 10
+                RowLayout { Layout.fillWidth: true; spacing: 6
+                    Rectangle { Layout.fillWidth: true; Layout.preferredHeight: 7; color: "#405060" }
+                    Text { id: size; %1; text: "361.5 / 931.5 GB · 570.0 GB wolne"; color: "#c0c8d0"; font.pixelSize: 10 } } }
+            Item { x: 2; y: 2; width: 40; height: 12
+                Text { anchors.left: parent.left; text: "CPU"; color: "#c0c8d0"; font.pixelSize: 9 } } })");
+    QTest::newRow("a card's text run into its padding")
+        << driveCard.arg(QStringLiteral("Layout.preferredWidth: implicitWidth - 6")).toUtf8() << QStringList{QStringLiteral("cut size:Text")};
+    QTest::newRow("a card's text inside its padding")
+        << driveCard.arg(QStringLiteral("Layout.preferredWidth: implicitWidth")).toUtf8()
+        << QStringList();
     QTest::newRow("text beyond the window")
         << QByteArray(R"(Text { id: band; x: 360; y: 10; text: "download" })") << QStringList{QStringLiteral("cut band:Text")};
     QTest::newRow("text over text")
