@@ -29,4 +29,18 @@ inline bool waitForRest(QQuickWindow *window)
     return !c->pending();
 }
 
+// Waits, handling events, until no collection is waited for (at most 30 s): the one the window's
+// last input called for is made.
+inline bool waitForCollection(QQuickWindow *window)
+{
+    IdleGarbageCollector *c = collector(window);
+    if (!c)
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (c->pending() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return !c->pending();
+}
+
 } // namespace benchrest

@@ -1,15 +1,21 @@
 // The longest the GUI thread is held while the user does nothing, in the real window on a machine
 // with 500 restore points (20 Windows points and 480 settings snapshots) and 1,000 startup entries,
 // both lists shown once on their pages: on the dashboard at rest (focused, its animation running),
-// and from a key press through the pause after it (where the window collects the script heap) to
-// a second after that collection. Each is the longest gap of a 1 ms timer on the GUI thread, with
-// the GUI thread's CPU time in it, and the longest gap between two frames; the floor is the same
-// probe over the same period with the window hidden (nothing drawn, no animation), in the same
-// run. Also: a full collection of the script heap made directly, the collections the engine made
-// by itself at rest, and the process's resident memory, heap and items.
+// from a key press to a second after it, and from then to 2.5 s after it (the pause after input,
+// where a collection of the script heap may come). Each is the longest gap of a 1 ms timer on the
+// GUI thread, with the GUI thread's CPU time in it, and the longest gap between two frames; the
+// floor is the same probe over the same period with the window hidden (nothing drawn, no
+// animation), in the same run. Then: another window made active, the window's collection on the
+// pause where it owes no frame; a session of page changes and category filters in view, each
+// action's longest hold with and without a collection the engine started by itself in it, how
+// many there were and the resident memory before and after. Also: a full collection of the
+// script heap made directly, the collections counted per kind, and the process's resident
+// memory, heap and items.
 //
 //   bench_rest_hold [seconds at rest] [rounds of input]
 //
+// PACEFIRE_BENCH_SESSION gives the rounds of the session of actions (four times the rounds of
+// input unless set; a round is twelve actions, about five seconds), for a long session.
 // PACEFIRE_BENCH_POINTS and PACEFIRE_BENCH_STARTUP give other list sizes (0 for none), to set the
 // figures of a large machine beside those of a small one. QV4_MM_STATS=1 makes the engine print
 // each collection's figures (objects marked, time to mark and to sweep).
@@ -26,6 +32,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJSValue>
 #include <QJsonObject>
 #include <QPointer>
 #include <QQmlEngine>
@@ -33,9 +40,11 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <malloc.h>
 
 namespace {
@@ -51,6 +60,8 @@ int envCount(const char *name, int fallback)
 const int kPoints = envCount("PACEFIRE_BENCH_POINTS", 500);
 const int kWindowsPoints = std::min(kPoints, 20);
 const int kStartupEntries = envCount("PACEFIRE_BENCH_STARTUP", 1000);
+// Rounds of the session of actions: eight page changes and four category filters each.
+int sessionRounds = 0;
 
 struct Drive
 {
@@ -179,10 +190,9 @@ bool builtAndAtRest(Drive &d)
     QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
     if (window->property("preloadThrough").toInt() < 8 || (incubation && incubation->incubatingObjectCount() > 0))
         return d.driver.waitingFor(QStringLiteral("the pages built ahead"));
-    IdleGarbageCollector *collector = benchrest::collector(window);
-    if (!collector)
+    if (!benchrest::collector(window))
         d.driver.fail(QStringLiteral("the window makes no collection at rest"));
-    return collector && !collector->pending();
+    return true;
 }
 
 int startupRows(Drive &d)
@@ -253,43 +263,107 @@ void addSteps(Drive &d)
         CollectionCounter counter(engine);
         IdleGarbageCollector *collector = benchrest::collector(window);
 
-        // The floor: the event loop of the same process with nothing drawn.
+        // The collection that start-up and the pages built ahead call for comes before the
+        // floor: hidden, the window owes no frame.
         window->hide();
+        benchrest::waitForCollection(window);
+        const int idleBefore = collector->collections();
+        const int engineBefore = counter.count();
+        // The floor: the event loop of the same process with nothing drawn.
         const Hold floor = forPeriod(window, counter, restSeconds * 1000);
         window->show();
         window->requestActivate();
         QElapsedTimer shown;
         shown.start();
-        while ((!window->isActive() || collector->pending()) && shown.elapsed() < 30000)
+        while (!window->isActive() && shown.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-        // Showing the window again is activity of its own: its pause and collection come first.
         benchrest::waitForRest(window);
 
         const Hold rest = forPeriod(window, counter, restSeconds * 1000);
 
-        Hold input;
+        // A key, then the second after it, then on to 2.5 s after it: where a collection on a
+        // pause of 1.5 s after the last input lands (with its tidying after it).
+        Hold early;
+        Hold late;
+        const auto widest = [](Hold &into, const Hold &h) {
+            into.wallMs = std::max(into.wallMs, h.wallMs);
+            into.cpuMs = std::max(into.cpuMs, h.cpuMs);
+            into.frameGapMs = std::max(into.frameGapMs, h.frameGapMs);
+            into.frames += h.frames;
+            into.collections += h.collections;
+        };
+        const int idleBeforeInput = collector->collections();
         for (int r = 0; r < rounds; ++r) {
             benchrest::waitForRest(window);
-            const int before = collector->collections();
-            QElapsedTimer afterCollection;
-            const Hold round = watch(
-                window, counter, [window] { QTest::keyClick(window, Qt::Key_Shift); },
-                [&] {
-                    if (collector->collections() == before)
-                        return false;
-                    if (!afterCollection.isValid())
-                        afterCollection.start();
-                    return afterCollection.elapsed() >= 1000;
-                },
-                30000);
-            if (collector->collections() == before)
-                d.driver.fail(QStringLiteral("no collection followed the input"));
-            input.wallMs = std::max(input.wallMs, round.wallMs);
-            input.cpuMs = std::max(input.cpuMs, round.cpuMs);
-            input.frameGapMs = std::max(input.frameGapMs, round.frameGapMs);
-            input.frames += round.frames;
-            input.collections += round.collections;
+            QElapsedTimer sinceKey;
+            widest(early, watch(window, counter, [window, &sinceKey] {
+                sinceKey.start();
+                QTest::keyClick(window, Qt::Key_Shift);
+            }, [&sinceKey] { return sinceKey.elapsed() >= 1000; }, 2000));
+            widest(late, watch(window, counter, [] {}, [&sinceKey] { return sinceKey.elapsed() >= 2500; }, 3000));
         }
+        const int idleInView = collector->collections() - idleBeforeInput;
+
+        // Another window made the active one, as the user turns to a game: the window owes no
+        // frame, and the collection the input called for may come.
+        QWindow other;
+        other.resize(100, 100);
+        other.show();
+        other.requestActivate();
+        QElapsedTimer turned;
+        turned.start();
+        const int idleBeforeAway = collector->collections();
+        const Hold away = watch(window, counter, [] {}, [&] { return !window->isActive() && !collector->pending() && turned.elapsed() >= 2500; }, 30000);
+        const int idleAway = collector->collections() - idleBeforeAway;
+        other.hide();
+        window->requestActivate();
+        shown.restart();
+        while (!window->isActive() && shown.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        benchrest::waitForRest(window);
+
+        // A session of page changes and category filters on the optimization page, the window in
+        // view: the collections the engine starts by itself land in these actions; each action is
+        // watched until 400 ms after it.
+        QObject *optRoot = d.driver.part(QStringLiteral("optRoot"));
+        QStringList categories;
+        if (QObject *model = optRoot ? optRoot->property("categoryModel").value<QObject *>() : nullptr) {
+            for (int i = 0, n = model->property("count").toInt(); i < n && categories.size() < 4; ++i) {
+                QJSValue row;
+                QMetaObject::invokeMethod(model, "get", Q_RETURN_ARG(QJSValue, row), Q_ARG(int, i));
+                categories.append(row.property(QStringLiteral("key")).toString());
+            }
+        }
+        if (categories.size() < 2)
+            d.driver.fail(QStringLiteral("the optimization page shows no categories to filter by"));
+        Hold actionsQuiet;
+        Hold actionsCollecting;
+        int actions = 0;
+        const long residentBeforeActions = residentKb();
+        const int idleBeforeActions = collector->collections();
+        const auto act = [&](const std::function<void()> &action) {
+            QElapsedTimer since;
+            const Hold h = watch(window, counter, [&] {
+                since.start();
+                action();
+            }, [&since] { return since.elapsed() >= 400; }, 2000);
+            widest(h.collections > 0 ? actionsCollecting : actionsQuiet, h);
+            ++actions;
+        };
+        for (int r = 0; r < sessionRounds; ++r) {
+            for (int page : {1, 2, 3, 4, 5, 7, 8, 0})
+                act([window, page] { window->setProperty("selectedPage", page); });
+            if (!optRoot)
+                continue;
+            window->setProperty("selectedPage", 1);
+            for (const QString &category : categories)
+                act([optRoot, &category] { optRoot->setProperty("activeCategory", category); });
+            window->setProperty("selectedPage", 0);
+        }
+        const long residentAfterActions = residentKb();
+        const int idleInActions = collector->collections() - idleBeforeActions;
+        const int idleSinceFloor = collector->collections() - idleBefore;
+        const int engineSinceFloor = counter.count() - engineBefore - idleSinceFloor;
 
         benchrest::waitForRest(window);
         double collectionMs = 1e300;
@@ -310,7 +384,18 @@ void addSteps(Drive &d)
                     restSeconds, rounds);
         line("longest hold, window hidden (floor):", floor);
         line("longest hold at rest on the dashboard:", rest);
-        line("longest hold from a key to 1 s after:", input);
+        line("longest hold from a key to 1 s after:", early);
+        line("longest hold from 1 s to 2.5 s after a key:", late);
+        std::printf("%-44s %d of %d rounds, the window in view\n", "collections on a pause after the key:", idleInView, rounds);
+        line("longest hold, another window active:", away);
+        std::printf("%-44s %d\n", "collections on the pause, window not active:", idleAway);
+        line("longest hold of an action, engine collecting:", actionsCollecting);
+        line("longest hold of an action, none collecting:", actionsQuiet);
+        std::printf("%-44s %d actions, %d collections by the engine, %d on a pause; resident %ld kB before, %ld kB after\n",
+                    "page changes and category filters:", actions, actionsCollecting.collections, idleInActions,
+                    residentBeforeActions, residentAfterActions);
+        std::printf("%-44s %d by the engine itself, %d on a pause\n", "collections since the floor began:",
+                    engineSinceFloor, idleSinceFloor);
         std::printf("%-44s %7.2f ms (%5.2fx the floor; a frame at 60 Hz is 16.67 ms)\n", "a full collection of the script heap:",
                     collectionMs, floor.wallMs > 0 ? collectionMs / floor.wallMs : 0.0);
         std::printf("resident %ld kB, heap %ld kB, %d items in the window\n", residentKb(), heapKb(), itemsBelow(window->contentItem()));
@@ -358,5 +443,6 @@ int main(int argc, char **argv)
         restSeconds = std::max(1, QByteArray(argv[1]).toInt());
     if (argc > 2)
         rounds = std::max(1, QByteArray(argv[2]).toInt());
+    sessionRounds = envCount("PACEFIRE_BENCH_SESSION", 4 * rounds);
     return ProgramDriver::drive<Drive>(argv[0], addSteps, "benchmark done");
 }
