@@ -33,7 +33,7 @@ bool isInput(QEvent::Type type)
 } // namespace
 
 IdleGarbageCollector::IdleGarbageCollector(QQuickWindow *window, std::function<void()> collect,
-                                           std::chrono::milliseconds quiet)
+                                           std::chrono::milliseconds quiet, std::chrono::milliseconds still)
     : QObject(window)
     , m_window(window)
     , m_collect(std::move(collect))
@@ -41,12 +41,18 @@ IdleGarbageCollector::IdleGarbageCollector(QQuickWindow *window, std::function<v
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(quiet);
     connect(&m_quiet, &QTimer::timeout, this, &IdleGarbageCollector::onQuiet);
+    m_drawing.setSingleShot(true);
+    m_drawing.setInterval(still);
+    connect(&m_drawing, &QTimer::timeout, this, &IdleGarbageCollector::onStill);
+    // A threaded render loop reports its frames from the render thread: they arrive queued.
+    connect(window, &QQuickWindow::frameSwapped, this, [this] { m_drawing.start(); });
     window->installEventFilter(this);
 }
 
 void IdleGarbageCollector::noteActivity()
 {
     m_pending = true;
+    m_awaitingStill = false;
     m_quiet.start();
 }
 
@@ -66,7 +72,23 @@ void IdleGarbageCollector::onQuiet()
         m_quiet.start();
         return;
     }
+    if (m_drawing.isActive()) {
+        m_awaitingStill = true;
+        return;
+    }
+    collectNow();
+}
+
+void IdleGarbageCollector::onStill()
+{
+    if (m_pending && m_awaitingStill)
+        collectNow();
+}
+
+void IdleGarbageCollector::collectNow()
+{
     m_pending = false;
+    m_awaitingStill = false;
     m_collect();
     // The script engine deletes the objects it let go on the event loop's next turn, and each
     // deletion frees memory of its own: the heap is tidied once they are, behind them in the queue.

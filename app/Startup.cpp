@@ -293,7 +293,10 @@ int qMain(int argc, char **argv)
     QQuickWindow *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (window) {
         new PressHoverRefresh(window);
-        auto *collector = new IdleGarbageCollector(window, [&engine] { engine.collectGarbage(); }, std::chrono::milliseconds(1500));
+        // Still: the decorations step 25 times a second; a window that draws nothing for a quarter
+        // of a second has nothing in motion.
+        auto *collector = new IdleGarbageCollector(window, [&engine] { engine.collectGarbage(); }, std::chrono::milliseconds(1500),
+                                                   std::chrono::milliseconds(250));
         // Start-up and the pages built after it fill the heap before the user's first action.
         QObject::connect(window, SIGNAL(preloadThroughChanged()), collector, SLOT(noteActivity()));
         collector->noteActivity();

@@ -14,9 +14,10 @@
 
 using namespace std::chrono_literals;
 
-// The collection waits for a pause in the window's input and comes once per pause; a window that
-// gets no input never collects. Each wait is for a collection: where one must not come, a second
-// collector armed at the same moment with the same quiet period says when it would have.
+// The collection waits for a pause in the window's input and comes once per pause, once the window
+// has stopped drawing; a window that gets no input never collects. Each wait is for a collection
+// or a state: where one must not come, a second collector armed at the same moment with the same
+// quiet period, or a timer, says when it would have.
 class TestIdleGarbageCollector : public QObject
 {
     Q_OBJECT
@@ -29,9 +30,12 @@ private slots:
     void inputPostponesIt();
     void aHeldButtonIsNoPause();
     void collectsTheEnginesGarbage();
+    void notWhileTheWindowDraws_data();
+    void notWhileTheWindowDraws();
 
 private:
     static constexpr auto kQuiet = 150ms;
+    static constexpr auto kStill = 100ms;
     IdleGarbageCollector *make(int *count);
 
     std::unique_ptr<QQuickWindow> m_window;
@@ -55,7 +59,7 @@ void TestIdleGarbageCollector::cleanup()
 
 IdleGarbageCollector *TestIdleGarbageCollector::make(int *count)
 {
-    return new IdleGarbageCollector(m_window.get(), [count] { ++*count; }, kQuiet);
+    return new IdleGarbageCollector(m_window.get(), [count] { ++*count; }, kQuiet, kStill);
 }
 
 void TestIdleGarbageCollector::onlyActivityArmsIt()
@@ -148,7 +152,7 @@ void TestIdleGarbageCollector::collectsTheEnginesGarbage()
     QPointer<QObject> garbage = new QObject;
     QJSEngine::setObjectOwnership(garbage, QJSEngine::JavaScriptOwnership);
     engine.newQObject(garbage);
-    auto *collector = new IdleGarbageCollector(m_window.get(), [&engine] { engine.collectGarbage(); }, kQuiet);
+    auto *collector = new IdleGarbageCollector(m_window.get(), [&engine] { engine.collectGarbage(); }, kQuiet, kStill);
     // The engine deletes what it collected on the event loop's next turn; the collection is told
     // done, and waited for no more, only once it has.
     bool deletedWhenTold = false;
@@ -161,6 +165,100 @@ void TestIdleGarbageCollector::collectsTheEnginesGarbage()
     QTRY_COMPARE(collector->collections(), 1);
     QVERIFY(deletedWhenTold);
     QVERIFY(!pendingWhenTold);
+}
+
+namespace {
+
+// A loop the window draws while it runs, as its decorations step: a frame every 20 ms, only while
+// the window is the active one when so asked (the decorations stop when another window is).
+class DrawingLoop : public QObject
+{
+public:
+    DrawingLoop(QQuickWindow *window, bool whileActive)
+        : m_window(window)
+        , m_whileActive(whileActive)
+    {
+        m_step.setInterval(20);
+        connect(&m_step, &QTimer::timeout, this, [this] {
+            if (!m_whileActive || m_window->isActive())
+                m_window->update();
+        });
+        connect(window, &QQuickWindow::frameSwapped, this, [this] { m_sinceFrame.start(); }, Qt::QueuedConnection);
+        m_step.start();
+    }
+    void stop() { m_step.stop(); }
+    // How long ago the window drew its last frame, as the GUI thread heard of it.
+    qint64 sinceFrame() const { return m_sinceFrame.isValid() ? m_sinceFrame.elapsed() : -1; }
+
+private:
+    QQuickWindow *m_window;
+    bool m_whileActive;
+    QTimer m_step;
+    QElapsedTimer m_sinceFrame;
+};
+
+enum class Turn { AnotherWindowActive, Hidden, LoopStopped };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Turn)
+
+void TestIdleGarbageCollector::notWhileTheWindowDraws_data()
+{
+    QTest::addColumn<Turn>("turn");
+    QTest::newRow("another window made active") << Turn::AnotherWindowActive;
+    QTest::newRow("the window hidden") << Turn::Hidden;
+    QTest::newRow("the loop stopped, the window in view") << Turn::LoopStopped;
+}
+
+// A window that draws frame after frame owes the next one: the pause after input finds it drawing
+// and the collection waits, however long the pause lasts, until the window stops drawing: another
+// window made the active one (its loops stop), the window hidden (its loops may go on, nothing is
+// drawn), or nothing in motion any more. It comes a whole stillness after the last frame.
+void TestIdleGarbageCollector::notWhileTheWindowDraws()
+{
+    QFETCH(Turn, turn);
+    m_window->requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    DrawingLoop loop(m_window.get(), true);
+    QSignalSpy frames(m_window.get(), &QQuickWindow::frameSwapped);
+    QVERIFY(frames.wait());
+    int count = 0;
+    IdleGarbageCollector *collector = make(&count);
+    QTest::keyClick(m_window.get(), Qt::Key_Shift);
+    QTRY_VERIFY(collector->waitingForStill());
+    // The pause has come: three more quiet periods of frames, and no collection in them.
+    QTimer control;
+    control.setSingleShot(true);
+    control.start(3 * kQuiet);
+    const qsizetype framesBefore = frames.count();
+    QTRY_VERIFY(!control.isActive());
+    QVERIFY2(frames.count() > framesBefore, "the window stopped drawing");
+    QCOMPARE(count, 0);
+    QVERIFY(collector->pending());
+
+    qint64 stillBeforeIt = -1;
+    connect(collector, &IdleGarbageCollector::collected, this, [&] { stillBeforeIt = loop.sinceFrame(); });
+    QWindow other;
+    switch (turn) {
+    case Turn::AnotherWindowActive:
+        other.resize(50, 50);
+        other.show();
+        other.requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        break;
+    case Turn::Hidden:
+        m_window->hide();
+        break;
+    case Turn::LoopStopped:
+        loop.stop();
+        break;
+    }
+    QTRY_COMPARE(count, 1);
+    QTRY_VERIFY(!collector->pending());
+    QCOMPARE(collector->collections(), 1);
+    // Qt's coarse timers may fire up to 5 % early.
+    QVERIFY2(stillBeforeIt >= kStill.count() * 95 / 100, qPrintable(QString::number(stillBeforeIt)));
 }
 
 QTEST_MAIN(TestIdleGarbageCollector)

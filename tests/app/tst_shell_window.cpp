@@ -171,19 +171,48 @@ void startDriver()
         return !overlay->property("visible").toBool();
     });
     // The script heap is collected in the pause after the user's input, not in the middle of the
-    // next action.
-    driver->addStep(QStringLiteral("a pause after input collects the script heap"), [driver] {
-        static int before = 0;
-        auto *collector = driver->window()->findChild<IdleGarbageCollector *>();
+    // next action; and not while the window, in view and active, draws its looping decorations,
+    // whose frames the collection would hold: it waits until another window is the active one.
+    const auto collectionsBefore = std::make_shared<int>(-1);
+    driver->addStep(QStringLiteral("a pause after input, the window active, makes no collection"), [driver, collectionsBefore] {
+        QQuickWindow *window = driver->window();
+        auto *collector = window->findChild<IdleGarbageCollector *>();
         if (!collector)
             driver->fail(QStringLiteral("the window makes no collection at rest"));
         if (driver->firstPoll()) {
-            before = collector->collections();
-            QTest::keyClick(driver->window(), Qt::Key_Shift);
+            *collectionsBefore = -1;
+            window->setProperty("selectedPage", 0);
+            window->requestActivate();
         }
-        if (collector->collections() == before)
-            return driver->waitingFor(QStringLiteral("a collection after the input"));
-        return !collector->pending();
+        // The dashboard's decorations draw a frame at each step of the ambient clock.
+        if (!window->property("ambientAnimations").toBool() || !driver->item(QStringLiteral("dashRoot")))
+            return driver->waitingFor(QStringLiteral("the window active on the dashboard, its decorations looping"));
+        if (*collectionsBefore < 0) {
+            *collectionsBefore = collector->collections();
+            QTest::keyClick(window, Qt::Key_Shift);
+        }
+        if (collector->collections() != *collectionsBefore)
+            driver->fail(QStringLiteral("a collection came while the window drew its decorations"));
+        return collector->waitingForStill() || driver->waitingFor(QStringLiteral("the pause after the input, the collection held"));
+    });
+    driver->addStep(QStringLiteral("with another window active the pause collects the script heap"), [driver, collectionsBefore] {
+        static QWindow *other = nullptr;
+        QQuickWindow *window = driver->window();
+        auto *collector = window->findChild<IdleGarbageCollector *>();
+        if (driver->firstPoll()) {
+            other = new QWindow;
+            other->setGeometry(40, 40, 320, 200);
+            other->show();
+            other->requestActivate();
+        }
+        if (collector->collections() <= *collectionsBefore || collector->pending())
+            return driver->waitingFor(QStringLiteral("the collection behind another window"));
+        if (other) {
+            delete other;
+            other = nullptr;
+            window->requestActivate();
+        }
+        return window->isActive() || driver->waitingFor(QStringLiteral("the window active again"));
     });
     // What the window builds asynchronously (the pages built ahead) the program's pacer builds, in
     // slices with the event loop between them; once the pages are built it rests.
