@@ -6,7 +6,9 @@
 // minimum no larger than the area and its title bar on screen; every page is shown and scrolled
 // through a screenful at a time, and the layout inspector judges each view in both languages and
 // both themes (a control beyond the screen's usable area is a finding); a window shown again from
-// a place no screen shows comes back onto the screen.
+// a place no screen shows comes back onto the screen. PACEFIRE_SCALED_PAGES (page numbers, comma
+// separated) walks only those pages: the suite gives each screen's pages to several runs, which
+// go side by side rather than one after the other.
 
 #include "features/core/Backend.h"
 #include "tests/support/ProgramDriver.h"
@@ -198,7 +200,10 @@ void addSteps(Drive &d)
         {0, "dashboard"}, {1, "optimization"}, {2, "game-booster"}, {3, "cleaning"}, {4, "advanced"}, {5, "restore-points"},
         {7, "settings"}, {8, "repair"}, {9, "windows-tools"}, {10, "player-tools"}, {11, "auto-clicker"},
     };
+    const QStringList only = qEnvironmentVariable("PACEFIRE_SCALED_PAGES").split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const Visit &visit : visits) {
+        if (!only.isEmpty() && !only.contains(QString::number(visit.page)))
+            continue;
         const QString shot = QStringLiteral("%1-page-%2-%3").arg(scaleName()).arg(visit.page, 2, 10, QLatin1Char('0')).arg(QLatin1String(visit.name));
         d.driver.addStep(QStringLiteral("page %1 shows on the scaled screen").arg(visit.page), [&d, visit, shot] {
             if (d.driver.firstPoll())
