@@ -212,6 +212,7 @@ void addWalk(Drive &d, int page)
         QQuickItem *titleBar = d.driver.item(QStringLiteral("customTitleBar"));
         QQuickItem *header = d.driver.item(QStringLiteral("headerBar"));
         press(d, Qt::Key_Tab);
+        d.driver.progressed();
         QQuickItem *item = focused(d);
         const QString where = describe(item);
         if (!item || ++d.presses > kMostStops) {
@@ -237,7 +238,7 @@ void addWalk(Drive &d, int page)
         // After it, the window's own layers (a toast), and then the sidebar again.
         d.leftPage = true;
         return within(item, sidebar);
-    }, 10 * kPatienceMs);
+    });
     d.driver.addStep(QStringLiteral("every control of page %1 was reached").arg(page), [&d, page] {
         QList<QQuickItem *> controls;
         collectControls(pageRoot(d, page), &controls);

@@ -241,8 +241,9 @@ void addSteps(Drive &d)
             flick->setProperty("contentY", next);
             ++*part;
             *moved = true;
+            d.driver.progressed();
             return d.driver.waitingFor(QStringLiteral("the view to be judged at %1").arg(y));
-        }, 5 * kPatienceMs);
+        });
     }
     d.driver.addStep(QStringLiteral("a window shown again from where no screen shows comes back onto the screen"), [&d] {
         QQuickWindow *window = d.driver.window();

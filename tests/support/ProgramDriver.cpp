@@ -194,6 +194,11 @@ bool ProgramDriver::waitingFor(const QString &what)
     return false;
 }
 
+void ProgramDriver::progressed()
+{
+    m_clock.restart();
+}
+
 bool ProgramDriver::firstPoll()
 {
     if (m_asked)

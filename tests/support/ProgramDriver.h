@@ -71,6 +71,10 @@ public:
     // Says what the step still waits for; a time-out reports the last poll's reason. Returns
     // false, so a step can `return d.driver.waitingFor(...)`.
     bool waitingFor(const QString &what);
+    // For a step that walks through many states (a page scrolled a screenful at a time, Tab
+    // pressed round a page): it has reached the next one, and its patience starts again for the
+    // state it waits for now. A walk is judged by how long each state takes, not by its length.
+    void progressed();
 
     // True on a step's first poll only: the place for the action whose effect the step waits for.
     bool firstPoll();
