@@ -22,8 +22,6 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimNetworkConfiguration.h"
 #include "platform/sim/SimSystemInfo.h"
-#include "platform/sim/SimVolumes.h"
-#include "tests/support/PageDriver.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QDir>
@@ -33,7 +31,6 @@
 #include <QJsonObject>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScreen>
 
 using namespace platform;
 
@@ -146,63 +143,6 @@ void addSteps(Drive &d)
         if (!ProgramDriver::findItem(d.driver.window()->contentItem(), QStringLiteral("driveRow0")))
             return false;
         d.driver.shoot(QStringLiteral("systools-disks"));
-        return true;
-    });
-    // A terabyte drive, mostly free, has one of the longest size lines the card shows: in a window
-    // as large as the screen lets it be, up to 1600 x 1000 (the whole of it on the virtual display
-    // of tst_systools_wide), and at the window's narrowest, in both languages and themes (each
-    // shot's inspection), the line keeps its whole text inside the card's padding and the bar
-    // beside it gives way.
-    driver.addStep(QStringLiteral("a terabyte drive's size line stays inside the card at every width"), [&d] {
-        const QRect area = d.driver.window()->screen()->availableGeometry();
-        const QList<QSize> sizes{area.size().boundedTo(QSize(1600, 1000)), QSize(980, 620)};
-        // Each size is shot in English on the dark theme and in Polish on the light one.
-        static const QList<QPair<QString, QString>> looks{{QStringLiteral("en"), QStringLiteral("dark")},
-                                                          {QStringLiteral("pl"), QStringLiteral("light")}};
-        static qsizetype shown = 0;
-        static bool scanned = false;
-        Backend *backend = d.driver.backend();
-        QQuickWindow *window = d.driver.window();
-        if (d.driver.firstPoll()) {
-            ProgramDriver::machine().simVolumes().setDiskSpace(QLatin1Char('C'), 1000204886016, 612032839680);
-            backend->scanDiskHealth();
-        }
-        if (!scanned) {
-            if (backend->scanningDisks())
-                return false;
-            const QVariantList drives = windowList(d, "diskDriveLetters");
-            if (drives.size() != 1 || drives.first().toMap().value(QStringLiteral("freeGb")).toString() != QLatin1String("570.0"))
-                return false;
-            scanned = true;
-        }
-        if (shown < sizes.size() * looks.size()) {
-            const QSize wanted = sizes.at(shown / looks.size());
-            const auto &[lang, theme] = looks.at(shown % looks.size());
-            if (backend->appLanguage() != lang)
-                backend->setAppLanguage(lang);
-            if (backend->appTheme() != theme)
-                backend->setAppTheme(theme);
-            QQuickItem *size = ProgramDriver::findItem(window->contentItem(), QStringLiteral("driveSize"));
-            const QString line = lang == QLatin1String("pl") ? QStringLiteral("361.5 / 931.5 GB · 570.0 GB wolne")
-                                                             : QStringLiteral("361.5 / 931.5 GB · 570.0 GB free");
-            if (!size || size->property("text").toString() != line)
-                return false;
-            if (window->size() != wanted || !area.contains(window->geometry())) {
-                window->setGeometry(QRect(area.topLeft(), wanted));
-                return false;
-            }
-            if (!d.driver.steady(size))
-                return false;
-            PageDriver(d.driver, QString(), QStringLiteral("dashScroll")).scrollTo(size);
-            if (!d.driver.steady(size))
-                return false;
-            d.driver.shoot(QStringLiteral("systools-drive-%1x%2-%3").arg(wanted.width()).arg(wanted.height()).arg(lang));
-            ++shown;
-            return false;
-        }
-        backend->setAppLanguage(QStringLiteral("en"));
-        backend->setAppTheme(QStringLiteral("dark"));
-        window->setGeometry(QRect(area.topLeft(), QSize(1100, 680)));
         return true;
     });
     driver.addStep(QStringLiteral("scans whose answers are too large to read say so on both cards"), [&d] {

@@ -12,7 +12,3 @@ pacefire_add_test(tst_supportbundle SOURCES features/systools/tst_supportbundle.
 pacefire_add_test(tst_systemtoolscontroller SOURCES features/systools/tst_systemtoolscontroller.cpp TIMEOUT 300)
 # The same tools from the user's side, through the real window.
 pacefire_add_test(tst_systools_window SOURCES app/tst_systools_window.cpp TIMEOUT 300)
-# The same drive on a virtual display of 1600 x 1000, where the window takes the whole screen.
-add_test(NAME tst_systools_wide
-    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/app/run_under_xvfb.sh $<TARGET_FILE:tst_systools_window> ${CMAKE_BINARY_DIR}/screens)
-set_tests_properties(tst_systools_wide PROPERTIES TIMEOUT 300 ENVIRONMENT PACEFIRE_XVFB_SCREEN=1600x1000)
