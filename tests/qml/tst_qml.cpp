@@ -32,8 +32,13 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         // Once the file's tests have run, the test logger's own handler is in place: this one goes
-        // in front of it for the engine's destruction.
-        connect(engine, &QQmlEngine::quit, this, [] { s_previousHandler = qInstallMessageHandler(noteDroppedCreations); });
+        // in front of it for the engine's destruction. With several files in one run it is
+        // still there from the file before, and must not take itself for the one it hands on to.
+        connect(engine, &QQmlEngine::quit, this, [] {
+            const QtMessageHandler previous = qInstallMessageHandler(noteDroppedCreations);
+            if (previous != noteDroppedCreations)
+                s_previousHandler = previous;
+        });
         QFontDatabase::addApplicationFont(QStringLiteral(":/qt/qml/Pacefire/MaterialIcons.otf"));
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         // Outlives the engine, which keeps a pointer to it until it is gone.
