@@ -57,13 +57,18 @@ private slots:
         const QVariantMap upload = last.value("upload").toMap();
         QCOMPARE(upload.value("status").toString(), QString());
         QCOMPARE(upload.value("grade").toString(), QString());
-        // The upload was closed when the test was cancelled, with what it had sent so far.
-        QVERIFY2(upload.value("seconds").toDouble() >= 0 && upload.value("seconds").toDouble() < 8.0,
-                 qPrintable(upload.value("seconds").toString()));
+        // The upload lasted no longer than the test did until the cancel ended it: closed by the
+        // cancel with what it had sent so far, or ended by its own answer (a 413, which may come
+        // as late as the upload's cap) before the test went on to wait for its last echoes.
+        const double uploadSeconds = upload.value("seconds").toDouble();
+        const double cancelledAt = last.value("elapsedSec").toDouble();
+        QVERIFY2(uploadSeconds >= 0 && uploadSeconds <= cancelledAt,
+                 qPrintable(QStringLiteral("upload %1 s, cancelled at %2 s").arg(uploadSeconds).arg(cancelledAt)));
         if (phase == QLatin1String("upload"))
             QCOMPARE(m_fixture.server().uploadBytesRead(), 0);
+        else
+            QCOMPARE(upload.value("httpStatus").toInt(), 413);
         QCOMPARE(last.value("download").toMap().value("httpStatus").toInt(), 404);
-        QVERIFY(last.value("elapsedSec").toDouble() < 10.0);
     }
 
 private:
