@@ -89,6 +89,7 @@ ProgramDriver::ProgramDriver()
     connect(&m_poll, &QTimer::timeout, this, &ProgramDriver::poll);
     m_poll.start(50);
     m_clock.start();
+    m_started.start();
 }
 
 ProgramDriver::~ProgramDriver() = default;
@@ -374,6 +375,14 @@ void ProgramDriver::poll()
     if (m_current >= m_steps.size()) {
         finish();
         return;
+    }
+    if (m_told != m_current) {
+        // Told as each step begins, unbuffered: a drive that the test's time limit stops names
+        // the step it was in.
+        m_told = m_current;
+        std::fprintf(stderr, "STEP %lld/%lld at %.1f s: %s\n", static_cast<long long>(m_current + 1),
+                     static_cast<long long>(m_steps.size()), m_started.elapsed() / 1000.0, qPrintable(m_steps.at(m_current).what));
+        std::fflush(stderr);
     }
     const bool framed = !m_window || m_frames != m_framesAtStepEnd;
     if (!framed)

@@ -202,6 +202,9 @@ private:
     QQuickWindow *m_window = nullptr;
     QTimer m_poll;
     QElapsedTimer m_clock;
+    // Since the drive began, and the step last told as it began.
+    QElapsedTimer m_started;
+    qsizetype m_told = -1;
     // Frames the window has shown, and how many it had when the last step ended.
     int m_frames = 0;
     int m_framesAtStepEnd = -1;
