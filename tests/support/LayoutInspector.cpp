@@ -1510,7 +1510,8 @@ void collectTransitionsOf(QObject *object, QList<QObject *> &animations, QList<Q
     }
 }
 
-void collectTransitions(QQuickItem *item, QList<QObject *> &animations, QList<QObject *> &behaviors)
+// The transitions the item runs on itself, not those of the items below it.
+void collectOwnTransitions(QQuickItem *item, QList<QObject *> &animations, QList<QObject *> &behaviors)
 {
     collectTransitionsOf(item, animations, behaviors, 0);
     // A behavior on a grouped property (anchors.topMargin, border.color) belongs to the group's
@@ -1522,11 +1523,25 @@ void collectTransitions(QQuickItem *item, QList<QObject *> &animations, QList<QO
         if (QObject *object = item->metaObject()->property(index).read(item).value<QObject *>())
             collectTransitionsOf(object, animations, behaviors, 1);
     }
+}
+
+void collectTransitions(QQuickItem *item, QList<QObject *> &animations, QList<QObject *> &behaviors)
+{
+    collectOwnTransitions(item, animations, behaviors);
     for (QQuickItem *child : item->childItems())
         collectTransitions(child, animations, behaviors);
 }
 
 } // namespace
+
+int transitionsMoving(QQuickItem *item)
+{
+    QList<QObject *> animations;
+    QList<QObject *> behaviors;
+    for (QQuickItem *up = item; up; up = up->parentItem())
+        collectOwnTransitions(up, animations, behaviors);
+    return int(animations.size() + behaviors.size());
+}
 
 int finishTransitions(QQuickWindow *window)
 {

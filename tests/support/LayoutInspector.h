@@ -50,6 +50,8 @@ namespace LayoutInspector {
 // looping decorations) to its end at once, as if its time had passed, without handling any
 // event. Returns how many it finished.
 int finishTransitions(QQuickWindow *window);
+// How many transitions run on the item or on an item above it: what may move it still.
+int transitionsMoving(QQuickItem *item);
 
 // Renders the window (polishing its layouts first) and inspects what it shows.
 QList<LayoutFinding> inspect(QQuickWindow *window);

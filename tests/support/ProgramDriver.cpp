@@ -16,10 +16,12 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -306,19 +308,76 @@ bool ProgramDriver::built(QQuickItem *item)
     return true;
 }
 
-bool ProgramDriver::steady(QQuickItem *item)
+QString ProgramDriver::pendingFor(QQuickItem *item) const
 {
     if (!built(item))
-        return false;
-    const QRectF rect = item->mapRectToScene(item->boundingRect());
-    const auto place = m_places.constFind(item);
-    if (place == m_places.cend() || place->rect != rect) {
-        m_places.insert(item, Place{rect, m_frames});
-        // A window with nothing moving shows no new frame by itself.
+        return QStringLiteral("a loader above it builds");
+    if (QQuickTest::qIsPolishScheduled(m_window))
+        return QStringLiteral("a layout of the window is to be arranged");
+    if (LayoutInspector::transitionsMoving(item) > 0)
+        return QStringLiteral("a transition moves it");
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (up->inherits("QQuickFlickable") && up->property("moving").toBool())
+            return QStringLiteral("the view it lies in scrolls");
+    }
+    return {};
+}
+
+QString ProgramDriver::pendingInWindow() const
+{
+    if (QQuickTest::qIsPolishScheduled(m_window))
+        return QStringLiteral("a layout of the window is to be arranged");
+    constexpr int loaderLoading = 2; // Loader.Loading
+    QList<QQuickItem *> below{m_window->contentItem()};
+    while (!below.isEmpty()) {
+        QQuickItem *item = below.takeLast();
+        if (!item->isVisible())
+            continue;
+        if (item->inherits("QQuickLoader") && item->property("status").toInt() == loaderLoading)
+            return QStringLiteral("a loader it shows builds (%1)").arg(LayoutInspector::pathOf(item));
+        below << item->childItems();
+    }
+    return {};
+}
+
+bool ProgramDriver::steady(QQuickItem *item)
+{
+    // Judged by what is still to come, not by frames: a layout that one frame left in place may
+    // still be arranged again when a polish is due, and a page still building has more to place.
+    if (!pendingFor(item).isEmpty()) {
+        m_places.remove(item);
+        // A window with nothing moving shows no new frame by itself, and arranges its layouts
+        // only on its way to one.
         m_window->update();
         return false;
     }
-    return place->frames != m_frames;
+    const QRectF rect = item->mapRectToScene(item->boundingRect());
+    const auto place = m_places.constFind(item);
+    if (place == m_places.cend() || place->rect != rect) {
+        m_places.insert(item, Place{rect});
+        return false;
+    }
+    return true;
+}
+
+void ProgramDriver::settleForJudging(const QString &shot)
+{
+    // Without a turn of the event loop: what a step set going (a run, a scan, a timer) goes on
+    // only after the step, as it does without a shot. What the window shows is built to its end
+    // here, the layouts are arranged by the grab that follows, and the transitions are put at
+    // their ends.
+    QQmlEngine *engine = qmlEngine(m_window);
+    QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
+    QElapsedTimer patience;
+    patience.start();
+    QString pending = pendingInWindow();
+    while (incubation && pending.startsWith(QLatin1String("a loader")) && patience.elapsed() < kPatienceMs) {
+        incubation->incubateFor(10);
+        pending = pendingInWindow();
+    }
+    if (pending.startsWith(QLatin1String("a loader")))
+        fail(QStringLiteral("the window did not settle for %1 (still: %2)").arg(shot, pending));
+    LayoutInspector::finishTransitions(m_window);
 }
 
 QPoint ProgramDriver::scenePoint(QQuickItem *item, QPointF local)
@@ -345,6 +404,7 @@ void ProgramDriver::shoot(const QString &name)
 {
     if (!m_window)
         return;
+    settleForJudging(name);
     if (!m_shots.isEmpty()) {
         // What the shot keeps is where the motion a step set going ends (a page's fade in, a
         // width that glides), as the layout inspector judges it: a grab taken at once showed a

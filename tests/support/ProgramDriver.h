@@ -110,9 +110,16 @@ public:
     // builds its pages asynchronously and puts a page in the window, under its loading cover,
     // before the page is complete; an item there does not answer clicks yet.
     static bool built(QQuickItem *item);
-    // True once the item is built and has kept its place in the window while at least one frame
-    // was shown: its layout has settled and a click lands where it is drawn.
+    // True once nothing the window still has to do can move the item (no loader above it
+    // building, no layout of the window to be arranged, no transition moving it or an item above
+    // it, no view it lies in scrolling) and it stood in the same place at the look before: its
+    // layout has settled and a click lands where it is drawn.
     bool steady(QQuickItem *item);
+    // What the window still has to do that may move the item; empty once nothing.
+    QString pendingFor(QQuickItem *item) const;
+    // What the window still has to do before what it shows stays (a layout to be arranged, a
+    // loader it shows building); empty once nothing.
+    QString pendingInWindow() const;
     // Where a point of an item lies in the window.
     static QPoint scenePoint(QQuickItem *item, QPointF local);
     static QPoint centre(QQuickItem *item);
@@ -191,6 +198,9 @@ private:
 
     void poll();
     void finish();
+    // Builds what the window shows to its end and puts every transition at its end, so that a
+    // layout is judged where it stays.
+    void settleForJudging(const QString &shot);
 
     QList<Step> m_steps;
     qsizetype m_current = 0;
@@ -208,11 +218,10 @@ private:
     // Frames the window has shown, and how many it had when the last step ended.
     int m_frames = 0;
     int m_framesAtStepEnd = -1;
-    // Where steady() last found each item, and the frame count then.
+    // Where steady() last found each item.
     struct Place
     {
         QRectF rect;
-        int frames = 0;
     };
     QHash<const QQuickItem *, Place> m_places;
     std::unique_ptr<OpacityWatch> m_opacityWatch;
