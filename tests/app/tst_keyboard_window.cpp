@@ -6,8 +6,9 @@
 // focused control shows its ring, in the dark and in the light theme. Space on the Clean button
 // opens its confirmation, which takes the focus and keeps it through Tab and Shift+Tab; Escape
 // closes it as Cancel does and gives the focus back to the button; Return opens it again and
-// Return on its run button starts the clean. With PACEFIRE_SCREENSHOT_DIR set (tst_keyboard_screens,
-// under a virtual X display), it saves a screenshot of the focused page and of the dialog.
+// Return on its run button starts the clean. Every other page is walked the same way. With
+// PACEFIRE_SCREENSHOT_DIR set (tst_keyboard_screens_*, under a virtual X display), it saves a
+// screenshot of the focused page and of the dialog.
 
 #include "features/core/Backend.h"
 #include "tests/support/LayoutInspector.h"
@@ -253,6 +254,8 @@ void addWalk(Drive &d, int page)
     });
 }
 
+void addCleaningPageSteps(Drive &d);
+
 void addSteps(Drive &d)
 {
     ProgramDriver &driver = d.driver;
@@ -271,6 +274,25 @@ void addSteps(Drive &d)
         checkRing(d, QStringLiteral("the sidebar's first stop"));
         return true;
     });
+    // PACEFIRE_KEYBOARD_PAGES (page numbers, comma separated) names the pages one run walks, so
+    // that the pages go to runs side by side; without it one run walks them all. The cleaning
+    // page's walk comes with its confirmation and the clean.
+    const QStringList only = qEnvironmentVariable("PACEFIRE_KEYBOARD_PAGES").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    const auto walks = [&only](int page) { return only.isEmpty() || only.contains(QString::number(page)); };
+    if (walks(3))
+        addCleaningPageSteps(d);
+    for (const int page : {0, 1, 2, 4, 5, 7, 8, 9, 10, 11}) {
+        if (!walks(page))
+            continue;
+        addOpenByKeys(d, page);
+        addWalk(d, page);
+    }
+}
+
+// The cleaning page walked, then its confirmation by the keyboard alone and the clean it starts.
+void addCleaningPageSteps(Drive &d)
+{
+    ProgramDriver &driver = d.driver;
     addOpenByKeys(d, 3);
     addWalk(d, 3);
     driver.addStep(QStringLiteral("Shift+Tab goes back to the Clean button and Space opens its confirmation"), [&d] {
@@ -348,10 +370,6 @@ void addSteps(Drive &d)
             return d.driver.waitingFor(QStringLiteral("the confirmation to close on its run button"));
         return !backend->cleanWorking() && backend->cleanProgress() == 1.0;
     });
-    for (const int page : {0, 1, 2, 4, 5, 7, 8, 9, 10, 11}) {
-        addOpenByKeys(d, page);
-        addWalk(d, page);
-    }
 }
 
 } // namespace
