@@ -1,9 +1,31 @@
 #include "app/IncubationPacer.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 
 #include <atomic>
+
+namespace {
+
+// Deepest first, so that each layout polished takes the hints of what it holds as they now are.
+// With `hidden`, what does not show is left for later and handed to it.
+void settleLayouts(QQuickItem *item, QList<QPointer<QQuickItem>> *hidden)
+{
+    if (hidden && !item->isVisible()) {
+        hidden->append(item);
+        return;
+    }
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children)
+        settleLayouts(child, hidden);
+    if (item->inherits("QQuickLayout"))
+        item->ensurePolished();
+}
+
+} // namespace
 
 IncubationPacer::IncubationPacer(std::chrono::milliseconds slice, QObject *parent)
     : QObject(parent)
@@ -16,6 +38,7 @@ IncubationPacer::IncubationPacer(std::chrono::milliseconds slice, QObject *paren
 
 void IncubationPacer::attach(QQmlEngine &engine)
 {
+    m_engine = &engine;
     engine.setIncubationController(this);
     // After the event loop has ended no timer fires, so no build starts after this one.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &IncubationPacer::finishAll);
@@ -23,17 +46,48 @@ void IncubationPacer::attach(QQmlEngine &engine)
 
 void IncubationPacer::incubatingObjectCountChanged(int count)
 {
-    if (count > 0)
+    if (count < m_count)
+        m_completed = true;
+    m_count = count;
+    // A creation completed outside a slice (a loader made to finish at once) is settled on the
+    // next turn all the same.
+    if (count > 0 || m_completed)
         m_turn.start();
-    else
-        m_turn.stop();
 }
 
 void IncubationPacer::buildSlice()
 {
-    incubateFor(int(m_slice.count()));
-    if (incubatingObjectCount() == 0)
+    if (incubatingObjectCount() > 0)
+        incubateFor(int(m_slice.count()));
+    if (m_completed) {
+        settleCompleted();
+    } else if (incubatingObjectCount() == 0 && !m_hidden.isEmpty()) {
+        // What does not show, one part a turn: a page built ahead holds hundreds of layouts.
+        if (QQuickItem *item = m_hidden.takeFirst())
+            settleLayouts(item, nullptr);
+    }
+    if (incubatingObjectCount() == 0 && m_hidden.isEmpty() && !m_completed)
         m_turn.stop();
+}
+
+void IncubationPacer::settleCompleted()
+{
+    if (!m_completed || !m_engine)
+        return;
+    m_completed = false;
+    // What shows is settled at once. Once nothing more is being built, what does not show (the
+    // pages built ahead) is settled too, in later turns: no later creation can disturb it then.
+    m_hidden.clear();
+    const bool buildingOn = incubatingObjectCount() > 0;
+    QList<QPointer<QQuickItem>> hidden;
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && qmlEngine(quick) == m_engine)
+            settleLayouts(quick->contentItem(), &hidden);
+    }
+    if (!buildingOn)
+        m_hidden = hidden;
 }
 
 void IncubationPacer::finishAll()
@@ -43,5 +97,10 @@ void IncubationPacer::finishAll()
     std::atomic<bool> building = true;
     while (incubatingObjectCount() > 0)
         incubateWhile(&building);
+    settleCompleted();
+    while (!m_hidden.isEmpty()) {
+        if (QQuickItem *item = m_hidden.takeFirst())
+            settleLayouts(item, nullptr);
+    }
 }
 

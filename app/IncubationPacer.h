@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QQmlIncubationController>
 #include <QTimer>
 
 #include <chrono>
 
 class QQmlEngine;
+class QQuickItem;
 
 // Builds what the window makes asynchronously (the pages built ahead after start-up, a page built
 // on the user's choice) in short slices, one for each turn of the event loop.
@@ -17,6 +20,14 @@ class QQmlEngine;
 // was built. Here a slice is short and its own turn of the loop, so that frames, input and timers
 // come between two slices and a frame with the slice next to it stays within a frame's time.
 // Once nothing is left to build the pacer stops until something is.
+//
+// Every layout is polished again once a creation has completed. Qt Quick Layouts 6.4 can leave a
+// layout with the size hints its content had before, and the layouts around it unaware of the
+// change, when that content changes while the creation is spread over several turns of the loop
+// (a binding answers a service's signal, or the language changes, between two slices): no later
+// change reaches it again, and what it holds is drawn over what follows it (a card's wrapped
+// description under its chips). Polished, a layout takes its content's hints afresh and tells the
+// layout around it.
 //
 // Whatever is under way is built to its end, at once, before the engine or a window of it goes:
 // Qt 6.4 cannot drop a creation half done cleanly. A control of Qt Quick Controls begins to
@@ -38,9 +49,10 @@ public:
     // Whether a slice is due: something is being built.
     bool isPacing() const { return m_turn.isActive(); }
 
-    // Builds everything under way to its end now, what its completion starts included. For a
-    // window that is let go otherwise (a test's), before it is: once a QML object is queued for
-    // deletion, what is built in it finds it gone.
+    // Builds everything under way to its end now, what its completion starts included, and
+    // settles the layouts of what it built. For a window that is let go otherwise (a
+    // test's), before it is: once a QML object is queued for deletion, what is built in it finds
+    // it gone.
     void finishAll();
 
 protected:
@@ -48,7 +60,15 @@ protected:
 
 private:
     void buildSlice();
+    // Polishes again every layout of the engine's windows (only those that show while more is
+    // being built), once a creation has completed since the last time.
+    void settleCompleted();
 
     std::chrono::milliseconds m_slice;
     QTimer m_turn;
+    QQmlEngine *m_engine = nullptr;
+    int m_count = 0;
+    bool m_completed = false;
+    // What did not show when the last creation completed, left to settle one part a turn.
+    QList<QPointer<QQuickItem>> m_hidden;
 };

@@ -1,5 +1,6 @@
 #include "ProgramDriver.h"
 
+#include "app/IncubationPacer.h"
 #include "features/core/Backend.h"
 #include "platform/Machine.h"
 #include "platform/sim/SimMachine.h"
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -363,18 +363,13 @@ bool ProgramDriver::steady(QQuickItem *item)
 void ProgramDriver::settleForJudging(const QString &shot)
 {
     // Without a turn of the event loop: what a step set going (a run, a scan, a timer) goes on
-    // only after the step, as it does without a shot. What the window shows is built to its end
-    // here, the layouts are arranged by the grab that follows, and the transitions are put at
-    // their ends.
+    // only after the step, as it does without a shot. What is being built is built to its end
+    // here and its layouts settled, as the program's pacer would in the turns to come; the
+    // layouts are arranged by the grab that follows, and the transitions are put at their ends.
     QQmlEngine *engine = qmlEngine(m_window);
-    QQmlIncubationController *incubation = engine ? engine->incubationController() : nullptr;
-    QElapsedTimer patience;
-    patience.start();
-    QString pending = pendingInWindow();
-    while (incubation && pending.startsWith(QLatin1String("a loader")) && patience.elapsed() < kPatienceMs) {
-        incubation->incubateFor(10);
-        pending = pendingInWindow();
-    }
+    if (auto *pacer = engine ? dynamic_cast<IncubationPacer *>(engine->incubationController()) : nullptr)
+        pacer->finishAll();
+    const QString pending = pendingInWindow();
     if (pending.startsWith(QLatin1String("a loader")))
         fail(QStringLiteral("the window did not settle for %1 (still: %2)").arg(shot, pending));
     LayoutInspector::finishTransitions(m_window);
