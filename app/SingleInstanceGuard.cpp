@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -28,6 +29,13 @@ constexpr int kHandOverMs = 2000;
 // before it says so.
 constexpr int kClosingWaitMs = 3000;
 constexpr int kRetryPauseMs = 25;
+// A later start sends its line as soon as it is connected. A peer that has not sent it within the
+// time a start itself waits to hand over is dropped, and no more than this many wait at once: the
+// oldest makes room for the next. Peers that connect and say nothing would otherwise each keep a
+// file of the program open, until the table is full, the activation event can take no one and a
+// later start is told that the running instance does not answer.
+constexpr int kRequestWaitMs = kHandOverMs;
+constexpr qsizetype kWaitingPeerLimit = 16;
 // A local socket's address holds at most 107 bytes of path; the names in the folder
 // ("Pacefire-<16 hex digits>.Activate", 34) stay within this many.
 constexpr int kSocketPathLimit = 107;
@@ -160,6 +168,13 @@ void SingleInstanceGuard::markClosing()
     QFile mark(m_closingMark);
     m_markedClosing = mark.open(QIODevice::WriteOnly);
     mark.close();
+    closeEvent();
+}
+
+void SingleInstanceGuard::closeEvent()
+{
+    // The peers still waiting are the event's and go with it.
+    m_waitingPeers.clear();
     m_event.reset();
 }
 
@@ -174,7 +189,7 @@ SingleInstanceGuard::~SingleInstanceGuard()
 {
     // The activation event goes first, then the closing mark, then the instance mutex: a start
     // in between retries until the mutex is free and becomes the first instance.
-    m_event.reset();
+    closeEvent();
     if (m_markedClosing)
         QFile::remove(m_closingMark);
     if (m_mutex && m_mutex->isLocked())
@@ -195,15 +210,34 @@ bool SingleInstanceGuard::becomeFirstInstance(const QString &serverPath)
         return false;
     }
     QObject::connect(m_event.get(), &QLocalServer::newConnection, m_event.get(), [this] {
-        while (QLocalSocket *socket = m_event->nextPendingConnection()) {
-            // The socket takes no more from the system than one request may hold.
-            socket->setReadBufferSize(kRequestLimit);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readRequest(socket); });
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            readRequest(socket);
-        }
+        while (QLocalSocket *socket = m_event->nextPendingConnection())
+            admitPeer(socket);
     });
     return true;
+}
+
+void SingleInstanceGuard::admitPeer(QLocalSocket *socket)
+{
+    if (m_waitingPeers.size() >= kWaitingPeerLimit)
+        expirePeer(m_waitingPeers.constFirst());
+    m_waitingPeers.append(socket);
+    // The socket takes no more from the system than one request may hold.
+    socket->setReadBufferSize(kRequestLimit);
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { readRequest(socket); });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket] { dropPeer(socket); });
+    QTimer::singleShot(kRequestWaitMs, socket, [this, socket] { expirePeer(socket); });
+    readRequest(socket);
+}
+
+void SingleInstanceGuard::expirePeer(QLocalSocket *socket)
+{
+    if (!m_waitingPeers.contains(socket))
+        return;
+    // What the peer sent by now counts, though the event loop has not yet told of it: a start
+    // whose line waits in the system while a flood of others comes in is still heard.
+    socket->waitForReadyRead(0);
+    if (m_waitingPeers.contains(socket))
+        dropPeer(socket);
 }
 
 void SingleInstanceGuard::readRequest(QLocalSocket *socket)
@@ -226,7 +260,8 @@ void SingleInstanceGuard::readRequest(QLocalSocket *socket)
 
 void SingleInstanceGuard::dropPeer(QLocalSocket *socket)
 {
-    QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
+    m_waitingPeers.removeOne(socket);
+    socket->disconnect();
     socket->abort();
     socket->deleteLater();
 }

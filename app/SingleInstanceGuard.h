@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -73,8 +74,12 @@ public:
 private:
     bool becomeFirstInstance(const QString &serverPath);
     bool firstInstanceClosing() const;
+    void admitPeer(QLocalSocket *socket);
     void readRequest(QLocalSocket *socket);
-    static void dropPeer(QLocalSocket *socket);
+    // The peer's time is up, or its place is wanted: it is heard if its line has come, else dropped.
+    void expirePeer(QLocalSocket *socket);
+    void dropPeer(QLocalSocket *socket);
+    void closeEvent();
     void onActivationRequested();
     void fail(Failure failure, const QString &detail = QString());
 
@@ -86,6 +91,8 @@ private:
     bool m_markedClosing = false;
     std::unique_ptr<QLockFile> m_mutex;
     std::unique_ptr<QLocalServer> m_event;
+    // Peers of the event that have not sent their request yet, the oldest first.
+    QList<QLocalSocket *> m_waitingPeers;
     std::function<void()> m_action;
     bool m_armed = false;
     bool m_pendingActivation = false;

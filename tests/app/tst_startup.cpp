@@ -9,11 +9,22 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // Starts the real program, as a user would, on a fresh simulated machine under the offscreen
 // platform, and asks it to quit the way the desktop session does.
@@ -30,6 +41,7 @@ private slots:
     void terminationDuringStartUpEndsCleanly_data();
     void terminationDuringStartUpEndsCleanly();
     void terminationEndsAStartUpMessage();
+    void silentPeersLeaveRoomForASecondStart();
 };
 
 namespace {
@@ -74,6 +86,54 @@ bool catchesTermination(qint64 pid)
             return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
     }
     return false;
+}
+
+// The path its objects share without their endings ("…/Pacefire-<key>."), found by the lock,
+// which names the running instance; empty until it holds one.
+QString objectStemOf(const QProcess &instance, const QString &objectFolder)
+{
+    const QDir folder(objectFolder);
+    for (const QString &name : folder.entryList({QStringLiteral("*.Instance")}, QDir::Files)) {
+        QFile lock(folder.filePath(name));
+        if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed() == QByteArray::number(instance.processId()))
+            return folder.filePath(name.chopped(int(qstrlen("Instance"))));
+    }
+    return QString();
+}
+
+// A peer of the activation event as any process of the user can be one: connected, it says
+// nothing. Returns the socket, or -1 with the reason in error.
+int connectSilently(const QByteArray &serverPath, QByteArray *error)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        *error = QByteArray("no socket: ") + std::strerror(errno);
+        return -1;
+    }
+    // A connection waits while the backlog is full, for as long as a test waits for a state.
+    const timeval patience{kPatienceMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, serverPath.constData(), size_t(serverPath.size()));
+    int result = -1;
+    do {
+        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        *error = QByteArray("refused: ") + std::strerror(errno);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the other side has closed the connection.
+bool droppedByPeer(int fd)
+{
+    char byte = 0;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 void quitAndCheck(QProcess &program)
@@ -190,14 +250,9 @@ void TestStartup::twoStartsTogetherLeaveOneInstance()
     QCOMPARE(handedOver.exitStatus(), QProcess::NormalExit);
     QCOMPARE(handedOver.exitCode(), 0);
     // The objects of the running instance, found by its lock, which names it.
-    QString objectName;
-    const QDir objectDir(objects);
-    for (const QString &name : objectDir.entryList({QStringLiteral("*.Instance")}, QDir::Files)) {
-        QFile lock(objectDir.filePath(name));
-        if (lock.open(QIODevice::ReadOnly) && lock.readLine().trimmed() == QByteArray::number(running.processId()))
-            objectName = name.chopped(int(qstrlen("Instance")));
-    }
+    const QString objectName = QFileInfo(objectStemOf(running, objects)).fileName();
     QVERIFY2(!objectName.isEmpty(), qPrintable(objects));
+    const QDir objectDir(objects);
     quitAndCheck(running);
     QVERIFY(QFile::exists(machine.root() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire/settings.ini")));
     // Nothing of the instance stays behind, in the short folder every start of the user shares
@@ -251,6 +306,65 @@ void TestStartup::terminationEndsAStartUpMessage()
     QVERIFY2(program.waitForFinished(kPatienceMs), "the message box outlived the termination");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
+}
+
+// Peers that connect to the running program's activation event and say nothing, three times as
+// many as the files the program may hold open (its limit lowered, in its own process alone, to
+// well below a desktop's usual 1024): each connection is taken and dropped in a short time, so
+// that the program's files never run out, and a second start made while the last of them still
+// wait hands over to the first, as the user expects, rather than being told that it does not
+// answer.
+void TestStartup::silentPeersLeaveRoomForASecondStart()
+{
+    constexpr rlim_t kFileLimit = 160;
+    constexpr int kPeers = 3 * int(kFileLimit);
+    // This process holds every peer open: its own limit, within what the system allows it.
+    rlimit own{};
+    QVERIFY(::getrlimit(RLIMIT_NOFILE, &own) == 0);
+    if (own.rlim_cur < rlim_t(kPeers) + 256) {
+        own.rlim_cur = std::min<rlim_t>(own.rlim_max, rlim_t(kPeers) + 256);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &own) == 0);
+    }
+    QVERIFY(own.rlim_cur >= rlim_t(kPeers) + 64);
+
+    TestMachine machine;
+    const QStringList arguments{QStringLiteral("--machine-root=") + machine.root()};
+    QProcess first;
+    first.setChildProcessModifier([] {
+        const rlimit limit{kFileLimit, kFileLimit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    first.start(QStringLiteral(PACEFIRE_PROGRAM), arguments);
+    QVERIFY(first.waitForStarted());
+    // The first instance listens once it holds the lock.
+    const QString objects = SingleInstanceGuard::objectFolder(SingleInstanceGuard::defaultSessionFolder());
+    QString stem;
+    QTRY_VERIFY_WITH_TIMEOUT(!(stem = objectStemOf(first, objects)).isEmpty() && QFileInfo::exists(stem + QStringLiteral("Activate")),
+                             kPatienceMs);
+    const QByteArray serverPath = QFile::encodeName(stem + QStringLiteral("Activate"));
+
+    std::vector<int> peers;
+    const auto closePeers = qScopeGuard([&peers] {
+        for (const int fd : peers)
+            ::close(fd);
+    });
+    for (int i = 0; i < kPeers; ++i) {
+        QByteArray error;
+        const int fd = connectSilently(serverPath, &error);
+        QVERIFY2(fd >= 0, qPrintable(QStringLiteral("peer %1 of %2: %3").arg(i + 1).arg(kPeers).arg(QString::fromUtf8(error))));
+        peers.push_back(fd);
+    }
+
+    QProcess second;
+    second.start(QStringLiteral(PACEFIRE_PROGRAM), arguments);
+    QVERIFY(second.waitForStarted());
+    QVERIFY2(second.waitForFinished(kPatienceMs), "the second start did not end: it shows why it could not hand over");
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(second.exitCode() == 0, second.readAllStandardError().constData());
+
+    // Every silent peer has been let go, the last ones by the time they were given.
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(peers.cbegin(), peers.cend(), droppedByPeer), kPatienceMs);
+    quitAndCheck(first);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
