@@ -39,6 +39,7 @@ QIcon programIcon()
 
 TrayIcon::TrayIcon(Backend &backend, QQuickWindow *window)
     : m_backend(backend)
+    , m_window(window)
     , m_icon(std::make_unique<QSystemTrayIcon>(programIcon()))
     , m_menu(std::make_unique<QMenu>())
 {
@@ -111,14 +112,19 @@ void TrayIcon::show()
 // A desktop without a notification area (or the offscreen platform) shows no icon; the window
 // and its own quit still work, and the window's close minimises it rather than hiding it where
 // nothing would bring it back. An area that goes takes the icon with it; hidden then, the icon is
-// docked afresh in the next one.
+// docked afresh in the next one. A window hidden in the area that went (a panel that crashed)
+// could be reached by nothing at all: it comes back by itself, shown rather than minimised, since
+// the taskbar that would give back a minimised one often goes with the panel.
 void TrayIcon::followTray()
 {
     if (!m_shown)
         return;
     const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool went = m_icon->isVisible() && !available;
     m_icon->setVisible(available);
     m_backend.setTrayAvailable(available);
+    if (went && m_window && !m_window->isVisible())
+        bringWindowBack(m_window);
 }
 
 QList<QAction *> TrayIcon::entries() const

@@ -15,7 +15,8 @@ class QSystemTrayIcon;
 // shows the live figures and it shows the balloons Backend asks for. Without a main window only
 // the texts, the exit, the tooltip and the balloons are wired. Where the desktop has no
 // notification area the icon does not show; it follows the area as it comes and goes (a panel
-// that crashes or restarts), and so does what the service tells the window about it.
+// that crashes or restarts), and so does what the service tells the window about it; a window
+// hidden in an area that goes is shown again.
 class TrayIcon
 {
 public:
@@ -39,6 +40,7 @@ private:
     void followTray();
 
     Backend &m_backend;
+    QQuickWindow *m_window = nullptr;
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
     QAction *m_showHide = nullptr;

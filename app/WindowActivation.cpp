@@ -2,7 +2,7 @@
 
 #include <QWindow>
 
-void bringWindowForward(QWindow *window)
+void bringWindowBack(QWindow *window)
 {
     if (!window)
         return;
@@ -11,5 +11,12 @@ void bringWindowForward(QWindow *window)
     else
         window->show();
     window->raise();
+}
+
+void bringWindowForward(QWindow *window)
+{
+    if (!window)
+        return;
+    bringWindowBack(window);
     window->requestActivate();
 }
