@@ -343,19 +343,8 @@ ModalDialog {
 
                         KeyNavigation.tab: messageArea
                         Keys.onPressed: function (event) {
-                            const key = event.key
-                            let value = null
-                            if (key === Qt.Key_Left || key === Qt.Key_Down)
-                                value = dlg.rating - 1
-                            else if (key === Qt.Key_Right || key === Qt.Key_Up)
-                                value = dlg.rating + 1
-                            else if (key >= Qt.Key_1 && key <= Qt.Key_5)
-                                value = key - Qt.Key_0
-                            else if (key === Qt.Key_Home)
-                                value = 1
-                            else if (key === Qt.Key_End)
-                                value = 5
-                            // Other keys, Escape among them, go on to the dialog.
+                            const value = Rules.ratingForKey(event.key, event.modifiers, dlg.rating)
+                            // Other keys, Escape and the shortcuts among them, go on to the dialog.
                             if (value === null)
                                 return
                             event.accepted = true

@@ -44,6 +44,27 @@ function canSend(rating, phase, messageLength) {
     return rating >= 1 && rating <= 5 && phase !== "sending" && phase !== "sent" && messageLength <= maxLength
 }
 
+// The rating a key of the focused star row asks for, or null for a key the row leaves to the
+// dialog: the arrows step from `rating`, the digits 1 to 5 choose theirs, Home and End the ends.
+// Only keys pressed without Ctrl, Alt or Meta rate: with one of those held the key is a shortcut
+// (Ctrl+1 to Ctrl+5 choose a page) that the user meant for the window, never a rating. Shift and
+// the keypad still rate: some layouts give the digits only with Shift.
+function ratingForKey(key, modifiers, rating) {
+    if (modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+        return null
+    if (key === Qt.Key_Left || key === Qt.Key_Down)
+        return rating - 1
+    if (key === Qt.Key_Right || key === Qt.Key_Up)
+        return rating + 1
+    if (key >= Qt.Key_1 && key <= Qt.Key_5)
+        return key - Qt.Key_0
+    if (key === Qt.Key_Home)
+        return 1
+    if (key === Qt.Key_End)
+        return 5
+    return null
+}
+
 // Chosen by the rating itself: hovering over the stars does not change it.
 function placeholderKey(rating) {
     if (rating <= 0)

@@ -289,17 +289,31 @@ TestCase {
             { tag: "digit 0", from: 2, key: Qt.Key_0, rating: 2 },
             { tag: "digit 7", from: 2, key: Qt.Key_7, rating: 2 },
             { tag: "Home", from: 4, key: Qt.Key_Home, rating: 1 },
-            { tag: "End", from: 2, key: Qt.Key_End, rating: 5 }
+            { tag: "End", from: 2, key: Qt.Key_End, rating: 5 },
+            // Some layouts give the digits only with Shift; the keypad's are digits too.
+            { tag: "Shift+digit 3", from: 1, key: Qt.Key_3, modifiers: Qt.ShiftModifier, rating: 3 },
+            { tag: "keypad 2", from: 4, key: Qt.Key_2, modifiers: Qt.KeypadModifier, rating: 2 },
+            // A page key or another shortcut, meant for the window, never rates.
+            { tag: "Ctrl+1 from none", from: 0, key: Qt.Key_1, modifiers: Qt.ControlModifier, rating: 0 },
+            { tag: "Ctrl+5", from: 2, key: Qt.Key_5, modifiers: Qt.ControlModifier, rating: 2 },
+            { tag: "Alt+4", from: 2, key: Qt.Key_4, modifiers: Qt.AltModifier, rating: 2 },
+            { tag: "Ctrl+Shift+3", from: 0, key: Qt.Key_3, modifiers: Qt.ControlModifier | Qt.ShiftModifier, rating: 0 },
+            { tag: "Ctrl+Right", from: 3, key: Qt.Key_Right, modifiers: Qt.ControlModifier, rating: 3 },
+            { tag: "Ctrl+End", from: 2, key: Qt.Key_End, modifiers: Qt.ControlModifier, rating: 2 }
         ]
     }
 
     function test_starKeys(data) {
         openWith("manual", data.from)
         dlg.rating = data.from
+        const page = win.selectedPage
         part("feedbackStars").forceActiveFocus()
-        keyClick(data.key)
+        keyClick(data.key, data.modifiers === undefined ? Qt.NoModifier : data.modifiers)
         compare(dlg.rating, data.rating)
+        // Send waits for a rating the user chose.
+        compare(part("feedbackSend").enabled, data.rating > 0)
         verify(dlg.visible)
+        compare(win.selectedPage, page)
     }
 
     function repeat(unit, n) {
