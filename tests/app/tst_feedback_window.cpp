@@ -369,12 +369,15 @@ void failedSendStep(Drive &d, const QString &what, const QString &errorText, con
             if (phase(d) != QLatin1String("sending") || !ProgramDriver::shown(inDialog(d, QStringLiteral("feedbackSending")))
                 || ProgramDriver::textOf(send) != QStringLiteral("Sending…"))
                 d.driver.fail(QStringLiteral("Send did not show the sending state"));
+            // Escape and the dimmed layer are judged at once, while the send surely runs: the
+            // shot's looks can outlast the program's deadline for a send on a busy machine, and
+            // once the send has failed Escape rightly closes the dialog.
             if (tryClosing) {
-                d.driver.shoot(QStringLiteral("feedback-03-sending"));
                 QTest::keyClick(d.driver.window(), Qt::Key_Escape);
                 d.driver.click(dialog(d), QPointF(6, 6));
                 if (!ProgramDriver::shown(dialog(d)) || phase(d) != QLatin1String("sending"))
                     d.driver.fail(QStringLiteral("Escape or the dimmed layer closed the dialog while sending"));
+                d.driver.shoot(QStringLiteral("feedback-03-sending"));
             }
         }
         if (phase(d) != QLatin1String("error"))
