@@ -3,6 +3,7 @@
 
 #include "playbook/PlaybookEngine.h"
 
+#include "playbook/PlaybookRegistry.h"
 #include "playbook/SnapshotCapture.h"
 #include "playbook/SnapshotKeys.h"
 #include "playbook/SoftRestore.h"
@@ -14,6 +15,15 @@
 #include <QJsonArray>
 
 namespace {
+
+// Whether a registry value's text, written back as applying a file writes a text, gives the
+// value again, type and bytes.
+bool textCarriesValue(const PlaybookAction &action, const PlaybookSnapshot &captured)
+{
+    PlaybookSnapshot text = captured;
+    text.hasOriginalData = false;
+    return recordedRegistryValue(action, text) == platform::RegValue{captured.originalType, captured.originalData};
+}
 
 SoftRestoreAction softRestoreRow(const PlaybookAction &action)
 {
@@ -27,6 +37,11 @@ SoftRestoreAction softRestoreRow(const PlaybookAction &action)
         row.value = current.originalValue;
         row.valueKind = current.originalKind;
         row.exists = softRestoreStateExists(action.kind, current.hasOriginalValue, current.originalValue);
+        if (action.kind == PlaybookActionKind::RegistryValue && current.hasOriginalData && !textCarriesValue(action, current)) {
+            row.hasData = true;
+            row.dataType = current.originalType;
+            row.data = current.originalData;
+        }
         if (action.kind == PlaybookActionKind::Command) {
             row.exists = false;
             row.value.clear();

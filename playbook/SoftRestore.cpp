@@ -69,10 +69,13 @@ PlaybookResult applySoftRestoreActions(const PlaybookTweak &tweak, const QList<S
         const auto row = byKey.constFind(actionSnapshotKey(action));
         if (row == byKey.cend() || !row->restorable)
             continue;
+        // A value whose bytes the row keeps is in its recorded state only as those bytes.
+        const bool exact = row->hasData && action.kind == PlaybookActionKind::RegistryValue;
         try {
             const PlaybookSnapshot current = captureActionSnapshot(action);
             if (row->exists == softRestoreStateExists(action.kind, current.hasOriginalValue, current.originalValue)
-                && sameState(row->value, current.originalValue)) {
+                && (exact ? current.hasOriginalData && current.originalType == row->dataType && current.originalData == row->data
+                          : sameState(row->value, current.originalValue))) {
                 continue;
             }
         } catch (...) {
@@ -87,6 +90,9 @@ PlaybookResult applySoftRestoreActions(const PlaybookTweak &tweak, const QList<S
             recorded.originalValue = row->value;
             recorded.hasOriginalValue = row->exists;
             recorded.originalKind = row->valueKind;
+            recorded.hasOriginalData = exact;
+            recorded.originalType = row->dataType;
+            recorded.originalData = row->data;
             recorded.capturedAt = platform::clock().currentDateTimeUtc();
             // A service or task that is gone has no state left to write back: nothing to count.
             if (restoreActionFromSnapshot(action, recorded) != RestoreEffect::TargetGone)

@@ -21,9 +21,11 @@ QString softRestoreDir();
 // 40 characters and a counter from 1 that makes it free.
 QString softRestoreFilePath(const QString &name);
 // Puts the recorded states of one tweak's actions back: every restorable row whose state differs
-// from the target's state now is restored; commands never run. Rows are matched to the actions by
-// key (a later row wins). Never throws: each failed action is one Failed outcome, and the others
-// go on. newCount stays 0; the snapshot store is neither read nor changed.
+// from the target's state now is restored (a registry value whose bytes the row keeps, to those
+// bytes exactly; any other row as its text, compared trimmed and without regard to letter case);
+// commands never run. Rows are matched to the actions by key (a later row wins). Never throws:
+// each failed action is one Failed outcome, and the others go on. newCount stays 0; the snapshot
+// store is neither read nor changed.
 PlaybookResult applySoftRestoreActions(const PlaybookTweak &tweak, const QList<SoftRestoreAction> &rows,
                                        const PlaybookProgress &progress = {});
 

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 using namespace platform;
 using namespace RestoreTestSupport;
 
@@ -48,6 +50,8 @@ private slots:
     void softRestoreTakesTheRunBack();
     void softRestoreEndsTheRecordsOfWhatItPutBack_data();
     void softRestoreEndsTheRecordsOfWhatItPutBack();
+    void softRestorePutsBackTheBytesItFound_data();
+    void softRestorePutsBackTheBytesItFound();
     void systemRestoreToAPointBeforeARun_data();
     void systemRestoreToAPointBeforeARun();
 
@@ -67,6 +71,17 @@ private:
 namespace {
 
 const QString kMachineValues[] = {QStringLiteral("m"), QStringLiteral("p"), QStringLiteral("q")};
+
+// Rewrites a soft restore file with its content as edit leaves it.
+bool rewritePoint(const QString &path, const std::function<void(QJsonObject &content)> &edit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QJsonObject content = QJsonDocument::fromJson(file.readAll()).object();
+    edit(content);
+    return file.resize(0) && file.write(QJsonDocument(content).toJson()) > 0;
+}
 
 QVariantMap entry(const QString &key, const QString &type, const QVariantMap &more = {})
 {
@@ -101,17 +116,14 @@ QString TestRestoreToPoint::softPoint()
     if (!BackendTestAccess::beginSoftRestorePoint(*m_fixture.backend, QStringLiteral("Before"), QString()) || !finished.wait(kPatienceMs))
         return {};
     const QString path = QDir(softRestoreDir()).entryInfoList({QStringLiteral("*.json")}, QDir::Files).value(0).absoluteFilePath();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
+    const bool rewritten = rewritePoint(path, [](QJsonObject &content) {
+        QJsonArray tweaks = content.value(QStringLiteral("tweaks")).toArray();
+        tweaks.prepend(QJsonObject{{QStringLiteral("id"), QStringLiteral("gone.tweak")},
+                                   {QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("reg|x")}}}}});
+        content.insert(QStringLiteral("tweaks"), tweaks);
+    });
+    if (!rewritten)
         return {};
-    QJsonObject content = QJsonDocument::fromJson(file.readAll()).object();
-    QJsonArray tweaks = content.value(QStringLiteral("tweaks")).toArray();
-    tweaks.prepend(QJsonObject{{QStringLiteral("id"), QStringLiteral("gone.tweak")},
-                               {QStringLiteral("actions"), QJsonArray{QJsonObject{{QStringLiteral("key"), QStringLiteral("reg|x")}}}}});
-    content.insert(QStringLiteral("tweaks"), tweaks);
-    file.resize(0);
-    file.write(QJsonDocument(content).toJson());
-    file.close();
     refreshList();
     return QStringLiteral("soft:") + path;
 }
@@ -491,17 +503,14 @@ void TestRestoreToPoint::softRestoreEndsTheRecordsOfWhatItPutBack()
     const QString key = softPoint();
     QVERIFY(!key.isEmpty());
     if (!leftOutOfThePoint.isEmpty()) {
-        QFile file(key.mid(5));
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QJsonObject content = QJsonDocument::fromJson(file.readAll()).object();
-        QJsonArray kept;
-        for (const QJsonValue &tweak : content.value(QStringLiteral("tweaks")).toArray()) {
-            if (!leftOutOfThePoint.contains(tweak.toObject().value(QStringLiteral("id")).toString()))
-                kept.append(tweak);
-        }
-        content.insert(QStringLiteral("tweaks"), kept);
-        file.resize(0);
-        file.write(QJsonDocument(content).toJson());
+        QVERIFY(rewritePoint(key.mid(5), [&](QJsonObject &content) {
+            QJsonArray kept;
+            for (const QJsonValue &tweak : content.value(QStringLiteral("tweaks")).toArray()) {
+                if (!leftOutOfThePoint.contains(tweak.toObject().value(QStringLiteral("id")).toString()))
+                    kept.append(tweak);
+            }
+            content.insert(QStringLiteral("tweaks"), kept);
+        }));
     }
     BackendTestAccess::beginOptimization(*m_fixture.backend, run, true, false);
     QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->isOptimizing() && !m_fixture.backend->systemChangeRunning(), kPatienceMs);
@@ -527,6 +536,84 @@ void TestRestoreToPoint::softRestoreEndsTheRecordsOfWhatItPutBack()
         QVERIFY(m_fixture.backend->engine().snapshotKeys().isEmpty());
     }
     QVERIFY(!keyExists(RegHive::CurrentUser, kNest));
+}
+
+void TestRestoreToPoint::softRestorePutsBackTheBytesItFound_data()
+{
+    QTest::addColumn<quint32>("type");
+    QTest::addColumn<QByteArray>("before"); // the value's bytes when the point is saved, in hex
+    QTest::addColumn<bool>("savedEarlier"); // the point as an earlier version saved it: text only
+    QTest::addColumn<QByteArray>("after"); // the bytes the restore puts back
+    QTest::newRow("an empty REG_SZ") << quint32(RegType::Sz) << QByteArray("") << false << QByteArray("");
+    QTest::newRow("a REG_SZ without its NUL") << quint32(RegType::Sz) << QByteArray("3100") << false << QByteArray("3100");
+    QTest::newRow("a REG_MULTI_SZ with an extra NUL")
+        << quint32(RegType::MultiSz) << QByteArray("6100000000000000") << false << QByteArray("6100000000000000");
+    // Such a point holds the text alone, and is applied from it as it always was.
+    QTest::newRow("an empty REG_SZ in a point saved earlier") << quint32(RegType::Sz) << QByteArray("") << true << QByteArray("0000");
+}
+
+// A point saved before a run puts back the value it found, byte for byte, where its text could
+// not hold it: the change's record ends with it, and nothing offers an undo, now or after a
+// restart.
+void TestRestoreToPoint::softRestorePutsBackTheBytesItFound()
+{
+    QFETCH(quint32, type);
+    QFETCH(QByteArray, before);
+    QFETCH(bool, savedEarlier);
+    QFETCH(QByteArray, after);
+    const QString folder = m_fixture.catalogue->path();
+    QVERIFY(PlaybookTestSupport::writeFile(folder, QStringLiteral("qol/text.yml"),
+                                           "title: Text\nactions:\n  - !registryValue: {path: 'HKCU\\" + kUserKey.toUtf8()
+                                               + "', value: 't', data: 'High', type: REG_SZ}\n"));
+    loadCatalogue(*m_fixture.backend, folder);
+    QCOMPARE(registry().setValue(RegHive::CurrentUser, kUserKey, QStringLiteral("t"), RegValue{type, QByteArray::fromHex(before)}),
+             win32::Success);
+
+    const QString key = softPoint();
+    QVERIFY(!key.isEmpty());
+    if (savedEarlier) {
+        bool hadData = false;
+        QVERIFY(rewritePoint(key.mid(5), [&hadData](QJsonObject &content) {
+            QJsonArray tweaks;
+            for (const QJsonValue &tweak : content.value(QStringLiteral("tweaks")).toArray()) {
+                QJsonObject element = tweak.toObject();
+                QJsonArray actions;
+                for (const QJsonValue &action : element.value(QStringLiteral("actions")).toArray()) {
+                    QJsonObject row = action.toObject();
+                    hadData = hadData || row.contains(QStringLiteral("valueData"));
+                    row.remove(QStringLiteral("valueType"));
+                    row.remove(QStringLiteral("valueData"));
+                    actions.append(row);
+                }
+                element.insert(QStringLiteral("actions"), actions);
+                tweaks.append(element);
+            }
+            content.insert(QStringLiteral("tweaks"), tweaks);
+        }));
+        QVERIFY(hadData);
+    }
+    BackendTestAccess::beginOptimization(*m_fixture.backend, {QStringLiteral("qol.text")}, true, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->isOptimizing() && !m_fixture.backend->systemChangeRunning(), kPatienceMs);
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 1);
+
+    QSignalSpy finished(m_fixture.backend.get(), &Backend::restorePointFinished);
+    m_fixture.backend->restoreToPointByKey(key);
+    QVERIFY(finished.wait(kPatienceMs));
+    QVERIFY(finished.first().first().toBool());
+    RegValue value;
+    QCOMPARE(registry().queryValue(RegHive::CurrentUser, kUserKey, QStringLiteral("t"), &value), win32::Success);
+    QCOMPARE(value.type, type);
+    QCOMPARE(value.data.toHex(), after);
+    if (savedEarlier)
+        return;
+    QTRY_COMPARE_WITH_TIMEOUT(m_fixture.backend->appliedChangesCount(), 0, kPatienceMs);
+    QVERIFY(!m_fixture.backend->canUndo());
+    QVERIFY(m_fixture.backend->engine().snapshotKeys().isEmpty());
+
+    restartProgram();
+    QTRY_VERIFY_WITH_TIMEOUT(!OptimizationTestAccess::statusProbeRunning(*m_fixture.backend), kPatienceMs);
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 0);
+    QVERIFY(!m_fixture.backend->canUndo());
 }
 
 void TestRestoreToPoint::systemRestoreToAPointBeforeARun_data()
