@@ -100,8 +100,10 @@ PlaybookResult PlaybookEngine::applyTweak(const PlaybookTweak &tweak, const Play
                 progress(QStringLiteral("Applying: %1").arg(actionTargetText(action)));
             key = activePlanSnapshotKey(action);
             if (!hasSnapshot(key)) {
+                PlaybookSnapshot previous = captureActionSnapshot(action);
+                previous.recordedFor = tweak.id;
                 StateFileWriter::Outcome failure;
-                if (!recordSnapshot(key, captureActionSnapshot(action), &failure)) {
+                if (!recordSnapshot(key, previous, &failure)) {
                     result.recordNotSaved = true;
                     result.diskFull = failure.diskFull;
                     throw QStringLiteral("The previous state of %1 could not be saved in the snapshot store; nothing was "

@@ -32,6 +32,10 @@ struct PlaybookSnapshot
     // change creates with every key below it. Undo deletes those of them still empty. Empty when
     // the change creates no key, and in records made before this was kept: their keys stay.
     QString createdKey;
+    // The id of the tweak whose application made this record (an advanced step's
+    // "advanced.<word>"), which tells the undo scopes that share a target apart. Empty in records
+    // made before it was kept.
+    QString recordedFor;
     // UTC.
     QDateTime capturedAt;
 };

@@ -206,6 +206,8 @@ QJsonObject SnapshotStoreFile::snapshotToJson(const PlaybookSnapshot &snapshot)
     }
     if (!snapshot.createdKey.isEmpty())
         object.insert(QStringLiteral("CreatedKey"), snapshot.createdKey);
+    if (!snapshot.recordedFor.isEmpty())
+        object.insert(QStringLiteral("RecordedFor"), snapshot.recordedFor);
     return object;
 }
 
@@ -222,6 +224,8 @@ PlaybookSnapshot SnapshotStoreFile::snapshotFromJson(const QJsonObject &object)
     snapshot.capturedAt = QDateTime::fromString(object.value(QStringLiteral("CapturedAt")).toString(), Qt::ISODate);
     // Absent in older records, which then delete no key.
     snapshot.createdKey = object.value(QStringLiteral("CreatedKey")).toString();
+    // Absent in older records, whose scope their target decides.
+    snapshot.recordedFor = object.value(QStringLiteral("RecordedFor")).toString();
     const QJsonValue type = object.value(QStringLiteral("OriginalType"));
     const QJsonValue data = object.value(QStringLiteral("OriginalData"));
     // Only a whole pair counts; a record without it (an older one) restores from its text.

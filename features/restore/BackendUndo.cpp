@@ -7,7 +7,7 @@
 #include "features/core/AppPaths.h"
 #include "features/core/SentenceText.h"
 #include "features/core/UnsavedRecordText.h"
-#include "features/optimization/AdvancedSteps.h"
+#include "features/restore/AdvancedStepChangeKeys.h"
 #include "features/restore/UndoJob.h"
 #include "playbook/PlaybookEngine.h"
 #include "features/restore/RestoreController.h"
@@ -65,13 +65,9 @@ void Backend::undoAdvancedOptimization()
         emit adminRequired(QStringLiteral("undoAdvancedOptimization"));
         return;
     }
-    // Last step first, as they were applied in table order.
-    QList<PlaybookTweak> steps;
-    const QList<PlaybookTweak> &table = advancedStepTweaks();
-    for (auto step = table.crbegin(); step != table.crend(); ++step) {
-        if (engine().snapshotCount(*step))
-            steps.append(*step);
-    }
+    // Last step first, as they were applied in table order; of each only what an advanced run
+    // recorded, never a catalogue tweak's change of the same value.
+    const QList<std::pair<QString, QStringList>> steps = advancedUndoEntries(engine(), playbookLoaded());
     if (steps.isEmpty()) {
         notifyUser(QStringLiteral("Nie ma zmian zaawansowanych do cofnięcia."), QStringLiteral("There are no advanced changes to undo."),
                    QStringLiteral("notice"));
@@ -79,7 +75,7 @@ void Backend::undoAdvancedOptimization()
         return;
     }
     trackEvent(QStringLiteral("advanced_undo_started"), QString());
-    startUndo(steps, UndoScope::Advanced, {}, {});
+    startUndo({}, UndoScope::Advanced, {}, steps);
 }
 
 void Backend::startUndo(const QList<PlaybookTweak> &tweaks, UndoScope scope, const QStringList &orphanKeys,

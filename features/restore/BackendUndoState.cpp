@@ -5,12 +5,10 @@
 
 #include "features/core/AppContext.h"
 #include "features/core/BusyRegistry.h"
-#include "features/optimization/AdvancedSteps.h"
 #include "features/restore/AdvancedStepChangeKeys.h"
 #include "features/restore/RestoreController.h"
 #include "playbook/PlaybookEngine.h"
 
-#include <algorithm>
 
 bool Backend::restoreWorking() const
 {
@@ -69,8 +67,7 @@ void Backend::refreshUndoState()
 {
     m_restore->canUndo = playbookLoaded() && (!engine().snapshottedTweakIds().isEmpty() || !undoCandidateKeys().isEmpty());
 
-    const QList<PlaybookTweak> &steps = advancedStepTweaks();
-    m_restore->canUndoAdvanced = std::any_of(steps.cbegin(), steps.cend(), [this](const PlaybookTweak &step) { return engine().snapshotCount(step); });
+    m_restore->canUndoAdvanced = !advancedUndoEntries(engine(), playbookLoaded()).isEmpty();
 
     m_restore->canUndoQuick = !quickUndoableItemIds().isEmpty();
 

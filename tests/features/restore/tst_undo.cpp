@@ -44,12 +44,16 @@ private slots:
     void keysTwoChangesMadeGoAfterARestart();
     void outcomeMessages_data();
     void outcomeMessages();
+    void advancedUndoTakesBackWhatAnAdvancedRunChanged_data();
+    void advancedUndoTakesBackWhatAnAdvancedRunChanged();
 
 private:
     // Runs a selective optimization of ids (no protection step) to its end.
     void optimize(const QStringList &ids);
     // Waits for the running undo; the notification it ended with.
     QVariantList finishUndo(QSignalSpy &posted);
+    // The program's own catalogue in place of the test one.
+    void useBuiltInCatalogue(const QStringList &ids);
 
     RestoreTestSupport::Fixture m_fixture;
 };
@@ -541,6 +545,72 @@ void TestUndo::outcomeMessages()
     BackendTestAccess::notifyUndoOutcome(*m_fixture.backend, outcome, false);
     QCOMPARE(posted.size(), 1);
     QCOMPARE(posted.first(), QVariantList({message, type}));
+}
+
+void TestUndo::useBuiltInCatalogue(const QStringList &ids)
+{
+    loadCatalogue(*m_fixture.backend, QString());
+    for (const QString &id : ids)
+        QVERIFY2(m_fixture.backend->engine().findTweak(id), qPrintable(id));
+}
+
+void TestUndo::advancedUndoTakesBackWhatAnAdvancedRunChanged_data()
+{
+    QTest::addColumn<bool>("earlierRecords"); // the records as an earlier version kept them, without their run
+    QTest::newRow("records of this version") << false;
+    QTest::newRow("records of an earlier version") << true;
+}
+
+// The catalogue's multimedia scheduling tweak writes values that two advanced steps write too.
+// Applied alone, it offers no advanced undo, now or after a restart; an advanced run after it is
+// taken back by that undo without its values, which stay the tweak's, whole.
+void TestUndo::advancedUndoTakesBackWhatAnAdvancedRunChanged()
+{
+    QFETCH(bool, earlierRecords);
+    const QString mmcss = QStringLiteral("performance.config-mmcss");
+    useBuiltInCatalogue({mmcss});
+    const PlaybookTweak tweak = *m_fixture.backend->engine().findTweak(mmcss);
+    optimize({mmcss});
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 1);
+    const QStringList tweakKeys = m_fixture.backend->engine().snapshotKeysOf(tweak);
+    QCOMPARE(tweakKeys.size(), tweak.actions.size());
+    if (earlierRecords) {
+        for (const QString &key : tweakKeys) {
+            bool found = false;
+            PlaybookSnapshot record = m_fixture.backend->engine().snapshotFor(key, &found);
+            record.recordedFor.clear();
+            QVERIFY(m_fixture.backend->engine().recordSnapshot(key, record));
+        }
+    }
+    QVERIFY(!m_fixture.backend->canUndoAdvanced());
+
+    m_fixture.backend.reset();
+    m_fixture.backend = std::make_unique<Backend>();
+    BackendTestAccess::setLanguage(*m_fixture.backend, QStringLiteral("en"));
+    BackendTestAccess::runStartupRecovery(*m_fixture.backend);
+    QTRY_VERIFY_WITH_TIMEOUT(m_fixture.backend->playbookLoaded(), kPatienceMs);
+    QVERIFY(m_fixture.backend->canUndo());
+    QVERIFY(!m_fixture.backend->canUndoAdvanced());
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    m_fixture.backend->undoAdvancedOptimization();
+    QCOMPARE(posted.last(), QVariantList({QStringLiteral("There are no advanced changes to undo."), QStringLiteral("notice")}));
+    QCOMPARE(m_fixture.backend->engine().snapshotKeysOf(tweak), tweakKeys);
+
+    // The multimedia and graphics scheduling steps: the first has a value of its own.
+    const QStringList hags{QStringLiteral("SYSTEM\\CurrentControlSet\\Control\\GraphicsDrivers"), QStringLiteral("HwSchMode")};
+    const qint64 hagsBefore = dword(RegHive::LocalMachine, hags.at(0), hags.at(1));
+    QVERIFY(BackendTestAccess::beginAdvancedSteps(*m_fixture.backend, {0, 3}));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_fixture.backend->advancedOptimizing(), kPatienceMs);
+    QCOMPARE(dword(RegHive::LocalMachine, hags.at(0), hags.at(1)), 2);
+    QVERIFY(m_fixture.backend->canUndoAdvanced());
+    m_fixture.backend->undoAdvancedOptimization();
+    QCOMPARE(finishUndo(posted).value(1).toString(), QStringLiteral("result"));
+    QCOMPARE(dword(RegHive::LocalMachine, hags.at(0), hags.at(1)), hagsBefore);
+    QVERIFY(!m_fixture.backend->canUndoAdvanced());
+    QCOMPARE(m_fixture.backend->engine().snapshotKeysOf(tweak), tweakKeys);
+    QCOMPARE(m_fixture.backend->engine().snapshotKeys().size(), tweakKeys.size());
+    for (const PlaybookAction &action : tweak.actions)
+        QCOMPARE(m_fixture.backend->engine().probeAction(action), int(TweakStatus::Applied));
 }
 
 QTEST_GUILESS_MAIN(TestUndo)
