@@ -167,6 +167,7 @@ void Backend::notifyUndoOutcome(const UndoOutcome &outcome, bool advanced)
     const qsizetype pointOnly = outcome.restorePointOnly.size();
     const qsizetype gone = outcome.gone.size();
     const bool targetsGone = !outcome.targetsGone.isEmpty();
+    bool tellGone = targetsGone;
     // The changes whose service or task is gone, counted: what follows a sentence that names
     // changes of its own, where their names would not fit.
     const QString goneCountedPolish =
@@ -250,16 +251,32 @@ void Backend::notifyUndoOutcome(const UndoOutcome &outcome, bool advanced)
         countGone = true;
     } else {
         const QString total = QString::number(reverted + unchanged + failed + pointOnly + gone);
-        polish = named(QStringLiteral("Cofnięto %1 z %2. Nie udało się: %3 Te zmiany nadal mają zapis i można spróbować ponownie.")
-                           .arg(QString::number(reverted), total, kNames),
-                       outcome.failed, afterPolish, true);
-        english = named(QStringLiteral("Reverted %1 of %2. Failed: %3 These changes keep their record, so you can try again.")
-                            .arg(QString::number(reverted), total, kNames),
-                        outcome.failed, afterEnglish, true);
+        const QString failedPolish = QStringLiteral("Cofnięto %1 z %2. Nie udało się: %3 Te zmiany nadal mają zapis i można spróbować ponownie.")
+                                         .arg(QString::number(reverted), total, kNames);
+        const QString failedEnglish = QStringLiteral("Reverted %1 of %2. Failed: %3 These changes keep their record, so you can try again.")
+                                          .arg(QString::number(reverted), total, kNames);
+        if (pointOnly == 0) {
+            polish = named(failedPolish, outcome.failed, afterPolish, true);
+            english = named(failedEnglish, outcome.failed, afterEnglish, true);
+        } else {
+            // A change only the restore point takes back is still in place and its record has
+            // ended: this message is the last the user hears of it, so it is named beside the
+            // failures, the two lists sharing the room. The changes whose service or task is
+            // gone, which ask nothing of the user, are left untold: the toast has no room for
+            // them after two lists.
+            const auto both = [&](const QString &first, const QString &second) {
+                const QString secondShortest = named(second, outcome.restorePointOnly, kUndoMessageRoom, true);
+                const QString firstText = named(first, outcome.failed, secondShortest.size() + 1, true);
+                return joined(firstText, named(second, outcome.restorePointOnly, firstText.size() + 1, true));
+            };
+            polish = both(failedPolish, QStringLiteral("Tylko punkt przywracania Windows sprzed zmiany może cofnąć: %1").arg(kNames));
+            english = both(failedEnglish, QStringLiteral("Only a Windows restore point made before the change can undo: %1").arg(kNames));
+            tellGone = false;
+        }
         type = QStringLiteral("warning");
         countGone = true;
     }
-    if (targetsGone) {
+    if (tellGone) {
         // No retry could put these back, so the records ended; the user hears why nothing was
         // written there: by name where the message has room for one, else by number.
         const QString goneNamedPolish = QStringLiteral("Dla %1 nie było już czego przywracać: zmieniona usługa lub zadanie zaplanowane "

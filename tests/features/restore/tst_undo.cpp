@@ -44,6 +44,8 @@ private slots:
     void keysTwoChangesMadeGoAfterARestart();
     void outcomeMessages_data();
     void outcomeMessages();
+    void aFailedUndoNamesWhatOnlyTheRestorePointTakesBack_data();
+    void aFailedUndoNamesWhatOnlyTheRestorePointTakesBack();
     void advancedUndoTakesBackWhatAnAdvancedRunChanged_data();
     void advancedUndoTakesBackWhatAnAdvancedRunChanged();
 
@@ -522,6 +524,24 @@ void TestUndo::outcomeMessages_data()
         << "Cofnięto 1 z 2. Nie udało się: Machine pair. Te zmiany nadal mają zapis i można spróbować ponownie. Zmiany usług lub zadań, "
            "których już nie ma (1), nie miały czego przywrócić."
         << "warning";
+    // What failed keeps its record for another try, while what only the restore point takes back
+    // has lost its own: both are named, and the gone target, which asks nothing, is left untold.
+    QTest::newRow("a failure beside a change only the restore point takes back")
+        << "en" << QStringList{kTaskTweak} << QStringList{kPairTweak} << QStringList{kOneWayTweak} << QStringList() << QStringList{kTaskTweak}
+        << "Reverted 1 of 3. Failed: Machine pair. These changes keep their record, so you can try again. Only a Windows restore point "
+           "made before the change can undo: One way."
+        << "warning";
+    QTest::newRow("a failure beside a change only the restore point takes back, in Polish")
+        << "pl" << QStringList{kTaskTweak} << QStringList{kPairTweak} << QStringList{kOneWayTweak} << QStringList() << QStringList{kTaskTweak}
+        << "Cofnięto 1 z 3. Nie udało się: Machine pair. Te zmiany nadal mają zapis i można spróbować ponownie. Tylko punkt przywracania "
+           "Windows sprzed zmiany może cofnąć: One way."
+        << "warning";
+    // The two lists share the toast's room: each keeps at least its first name.
+    QTest::newRow("both lists cut short")
+        << "en" << QStringList() << four << four << QStringList() << QStringList()
+        << "Reverted 0 of 8. Failed: User values, Machine pair, Machine value\u2026 These changes keep their record, so you can try "
+           "again. Only a Windows restore point made before the change can undo: User values, Machine pair\u2026"
+        << "warning";
 }
 
 void TestUndo::outcomeMessages()
@@ -552,6 +572,53 @@ void TestUndo::useBuiltInCatalogue(const QStringList &ids)
     loadCatalogue(*m_fixture.backend, QString());
     for (const QString &id : ids)
         QVERIFY2(m_fixture.backend->engine().findTweak(id), qPrintable(id));
+}
+
+void TestUndo::aFailedUndoNamesWhatOnlyTheRestorePointTakesBack_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("writeFails");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a failure")
+        << "en" << true
+        << "Reverted 1 of 3. Failed: Adjust Visual Effects for Performance. These changes keep their record, so you can try again. Only a "
+           "Windows restore point made before the change can undo: Disable Windows Error Reporting.";
+    QTest::newRow("a failure, in Polish")
+        << "pl" << true
+        << "Cofnięto 1 z 3. Nie udało się: Adjust Visual Effects for Performance. Te zmiany nadal mają zapis i można spróbować ponownie. "
+           "Tylko punkt przywracania Windows sprzed zmiany może cofnąć: Disable Windows Error Reporting.";
+    QTest::newRow("no failure")
+        << "en" << false
+        << "Reverted 2. These changes cannot be undone automatically: Disable Windows Error Reporting. Use the Windows restore point made "
+           "before them. Changes to a service or task that no longer exists (1) had nothing left to put back.";
+}
+
+// Three of the catalogue's tweaks, one with a step only the restore point takes back, their
+// service and task uninstalled since: an undo in which a value cannot be written back names
+// the failure and the change that stays applied, whose record has ended with it.
+void TestUndo::aFailedUndoNamesWhatOnlyTheRestorePointTakesBack()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, writeFails);
+    QFETCH(QString, message);
+    const QStringList ids{QStringLiteral("privacy.telemetry.disable-diagnostic-tracing"), QStringLiteral("privacy.disable-win-error-reporting"),
+                          QStringLiteral("qol.visual-effects")};
+    useBuiltInCatalogue(ids);
+    optimize(ids);
+    QCOMPARE(m_fixture.backend->appliedChangesCount(), 3);
+    m_fixture.machine->sim().simServices().remove(QStringLiteral("DiagTrack"));
+    m_fixture.machine->sim().tasks().remove(QStringLiteral("\\Microsoft\\Windows\\Windows Error Reporting\\QueueReporting"));
+    if (writeFails) {
+        m_fixture.machine->sim().faults().add(PlaybookTestSupport::fault(
+            QStringLiteral("registry"), QStringLiteral("setValue"), win32::AccessDenied,
+            QStringLiteral("HKCU\\Control Panel\\Desktop\\UserPreferencesMask")));
+    }
+    BackendTestAccess::setLanguage(*m_fixture.backend, language);
+    QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);
+    m_fixture.backend->undoLastOptimization();
+    QCOMPARE(finishUndo(posted), QVariantList({message, QStringLiteral("warning")}));
+    // What failed is offered again; nothing else is left to take back.
+    QCOMPARE(m_fixture.backend->engine().snapshottedTweakIds(), writeFails ? QStringList{QStringLiteral("qol.visual-effects")} : QStringList());
 }
 
 void TestUndo::advancedUndoTakesBackWhatAnAdvancedRunChanged_data()
