@@ -1,6 +1,6 @@
 #include "features/core/ScriptText.h"
 
-#include "features/core/SecretMasking.h"
+#include "features/core/IdentityMask.h"
 #include "platform/ScriptFields.h"
 
 #include <QJsonArray>
@@ -40,9 +40,12 @@ QJsonValue cutTexts(const QJsonValue &value, const QStringList &pathKeys, qsizet
 
 QString scriptTextHead(const QString &text, qsizetype limit)
 {
+    if (text.size() <= limit)
+        return text;
     // Kept texts go into the support bundle and the audit log, which mask them: a piece of a
-    // secret the cut left would no longer look like one.
-    return secretSafeHead(text, limit);
+    // secret, an address or a name of the user or the machine that the cut left would no
+    // longer look like one.
+    return machineIdentityMask()->safeHead(text, limit);
 }
 
 QString scriptOutputTooLargeText()

@@ -19,8 +19,8 @@ inline constexpr qsizetype kScriptPathLimit = 32767;
 // takes some 10 ms there), and no answer of the program's scripts comes near it.
 inline constexpr qsizetype kScriptOutputLimit = 1048576;
 
-// The first `limit` characters of the text, or fewer: a cut never splits a secret or a word
-// (secretSafeHead), nor a surrogate pair.
+// The first `limit` characters of the text, or fewer: a cut never splits a secret, an item of
+// the machine's identity or a word (IdentityMask::safeHead), nor a surrogate pair.
 QString scriptTextHead(const QString &text, qsizetype limit = kScriptTextLimit);
 
 // The error text a run ends with when the program it ran wrote more than kScriptOutputLimit

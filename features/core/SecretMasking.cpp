@@ -1,6 +1,5 @@
 #include "features/core/SecretMasking.h"
 
-#include <QList>
 #include <QRegularExpression>
 
 namespace {
@@ -12,7 +11,8 @@ struct MaskRule
 };
 
 // In the order they are applied: an address's user part before the e-mail addresses that may
-// stand in it, header schemes before the pairs they look like.
+// stand in it, header schemes before the pairs they look like, named values before the tokens
+// that may be their values.
 const QList<MaskRule> &maskRules()
 {
     static const QList<MaskRule> rules = {
@@ -31,6 +31,12 @@ const QList<MaskRule> &maskRules()
              "(?i)([?&](?:(?:[\\w.-]*[-_.])?(?:key|sig|signature|credential|secret|password|token)|apikey|code|auth|awsaccesskeyid|policy)=)"
              "[^&#\\s\"'<>]+")),
          QStringLiteral("\\1[REDACTED]")},
+        // A JSON web token without a name before it: three base64url parts, the first two JSON
+        // objects ("eyJ…", "ey…"), the signature possibly empty.
+        {QRegularExpression(QStringLiteral("(?<![\\w-])eyJ[\\w-]+\\.ey[\\w-]+\\.[\\w-]*")), QStringLiteral("[REDACTED]")},
+        // GitHub's tokens, told by their prefixes: classic and OAuth ones (ghp_, gho_, ghu_, ghs_,
+        // ghr_) and fine-grained ones (github_pat_).
+        {QRegularExpression(QStringLiteral("(?<![\\w-])(?:gh[pousr]_[A-Za-z0-9]{20,}|github_pat_\\w{20,})")), QStringLiteral("[REDACTED]")},
         // Five groups of five letters and digits: a Windows (or Office) product key.
         {QRegularExpression(QStringLiteral("(?i)(?<![\\w-])[a-z0-9]{5}(?:-[a-z0-9]{5}){4}(?![\\w-])")), QStringLiteral("[REDACTED]")},
         // The same 25 characters without their dashes, as a key is pasted or stored. Only the
@@ -38,23 +44,13 @@ const QList<MaskRule> &maskRules()
         // that length is not taken for one.
         {QRegularExpression(QStringLiteral("(?i)(?<![\\w-])(?=[a-z0-9]*\\d)(?=[a-z0-9]*[a-z])[bcdfghjkmnpqrtvwxy2346789]{25}(?![\\w-])")),
          QStringLiteral("[REDACTED]")},
-        // Also with its at sign encoded, as an address's query carries it.
-        {QRegularExpression(QStringLiteral("(?<![\\w.%+-])[\\w.%+-]+(?:@|%40)[\\w-]+(?:\\.[\\w-]+)*\\.\\p{L}{2,}(?![\\w-])"),
+        // Also with its at sign encoded, as an address's query carries it, or encoded twice, as
+        // an address carried in another address's query does ("%2540").
+        {QRegularExpression(QStringLiteral("(?<![\\w.%+-])[\\w.%+-]+(?:@|%(?:25)*40)[\\w-]+(?:\\.[\\w-]+)*\\.\\p{L}{2,}(?![\\w-])"),
                             QRegularExpression::UseUnicodePropertiesOption),
          QStringLiteral("[EMAIL]")},
     };
     return rules;
-}
-
-// How far past a cut a secret that crosses it is looked for: further than any credential,
-// address or key reaches, while a long text is not read to its end for it.
-constexpr qsizetype kLookPastCut = 4096;
-// The longest word a cut moves back for: a Windows path of the classic limit.
-constexpr qsizetype kLongestWord = 260;
-
-qsizetype withoutHalfPair(const QString &text, qsizetype cut)
-{
-    return cut > 0 && text.at(cut - 1).isHighSurrogate() ? cut - 1 : cut;
 }
 
 } // namespace
@@ -71,40 +67,46 @@ QString maskedHead(const QString &text, qsizetype limit)
     const QString masked = maskSecrets(text);
     if (masked.size() <= limit)
         return masked;
-    return limit <= 0 ? QString() : masked.left(withoutHalfPair(masked, limit));
-}
-
-QString secretSafeHead(const QString &text, qsizetype limit)
-{
-    if (text.size() <= limit)
-        return text;
     if (limit <= 0)
         return {};
-    const QString window = text.left(limit + kLookPastCut);
-    qsizetype cut = limit;
-    // A secret that begins before the cut and ends after it goes whole; the new cut may split an
-    // earlier one (a pair whose value is an address), so the search starts again.
+    static const QRegularExpression mask(QStringLiteral("\\[(?:REDACTED|EMAIL)\\]"));
+    QList<MaskedSpan> masks;
+    QRegularExpressionMatchIterator it = mask.globalMatch(masked.left(limit + 16));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        masks.append({match.capturedStart(), match.capturedEnd()});
+    }
+    return masked.left(cutWithoutHalfPair(masked, cutBeforeSpans(masks, limit)));
+}
+
+QList<MaskedSpan> secretSpans(const QString &text)
+{
+    QList<MaskedSpan> spans;
+    for (const MaskRule &rule : maskRules()) {
+        QRegularExpressionMatchIterator it = rule.pattern.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            spans.append({match.capturedStart(), match.capturedEnd()});
+        }
+    }
+    return spans;
+}
+
+qsizetype cutBeforeSpans(const QList<MaskedSpan> &spans, qsizetype cut)
+{
     for (bool moved = true; moved;) {
         moved = false;
-        for (const MaskRule &rule : maskRules()) {
-            QRegularExpressionMatchIterator it = rule.pattern.globalMatch(window);
-            while (it.hasNext() && !moved) {
-                const QRegularExpressionMatch match = it.next();
-                if (match.capturedStart() >= cut)
-                    break;
-                if (match.capturedEnd() > cut) {
-                    cut = match.capturedStart();
-                    moved = true;
-                }
+        for (const MaskedSpan &span : spans) {
+            if (span.start < cut && span.end > cut) {
+                cut = span.start;
+                moved = true;
             }
         }
     }
-    if (cut > 0 && !text.at(cut - 1).isSpace() && !text.at(cut).isSpace()) {
-        qsizetype start = cut;
-        while (start > 0 && !text.at(start - 1).isSpace())
-            --start;
-        if (start > 0 && cut - start <= kLongestWord)
-            cut = start;
-    }
-    return text.left(withoutHalfPair(text, cut));
+    return cut;
+}
+
+qsizetype cutWithoutHalfPair(const QString &text, qsizetype cut)
+{
+    return cut > 0 && cut <= text.size() && text.at(cut - 1).isHighSurrogate() ? cut - 1 : cut;
 }

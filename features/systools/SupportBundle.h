@@ -1,5 +1,7 @@
 #pragma once
 
+#include "features/core/IdentityMask.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
@@ -13,19 +15,11 @@
 // system, live figures, the tweak catalogue's state, the optimization log, the last disk health
 // scan and network diagnostics, the last performance report and the last error). It is
 // privacy-safe: only the documented keys of every copied entry, free text with secrets, product
-// keys and e-mail addresses masked and the user's home folder, user name and sign-in domain,
-// account identifiers, the computer's name, MAC and IP addresses replaced, also where an address
-// encodes them; no settings, identities or detailed system information. What the program kept
-// of a longer text ends before any secret or word its cut would have split (secretSafeHead).
-
-// What identifies the user and the machine in free text.
-struct SupportIdentity
-{
-    QString userName;
-    QStringList homeFolders; // each as the program may meet it (local and Windows forms)
-    QString hostName;
-    QString userSid;
-};
+// keys, tokens and e-mail addresses masked and the user's home folder, user name and sign-in
+// domain, other accounts' sign-in names, account identifiers, the computer's name, MAC and IP
+// addresses replaced, also where an address encodes them (IdentityMask); no settings,
+// identities or detailed system information. What the program kept of a longer text ends before
+// any item of these kinds, or word, its cut would have split (IdentityMask::safeHead).
 
 struct SupportBundleInputs
 {
@@ -49,14 +43,13 @@ struct SupportBundleInputs
     QVariantList networkDiagnostics;
     QVariantMap lastPerformanceReport;
     QString lastError;
-    SupportIdentity identity;
+    MachineIdentity identity;
 };
 
-// The inputs' system facts and identity from the machine (user name, home folder, computer name,
-// account identifier).
+// The inputs' system facts and identity from the machine (readMachineIdentity).
 void readSupportBundleMachineFacts(SupportBundleInputs *inputs);
 // Free text as the bundle may hold it.
-QString redactSupportText(const QString &text, const SupportIdentity &identity);
+QString redactSupportText(const QString &text, const MachineIdentity &identity);
 QJsonObject buildSupportBundle(const SupportBundleInputs &inputs);
 // "Pacefire_Support_yyyyMMdd_HHmmss.json" of the local time.
 QString supportBundleFileName(const QDateTime &localNow);

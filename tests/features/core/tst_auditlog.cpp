@@ -88,6 +88,9 @@ void TestAuditLog::masking_data()
     QTest::newRow("basic credentials") << "Authorization: Basic dXNlcjpwYXNz" << "Authorization: Basic [REDACTED]";
     QTest::newRow("a signed address") << "GET https://cdn.example.com/p.zip?X-Amz-Signature=9f8e&key=AIza1&page=2"
                                       << "GET https://cdn.example.com/p.zip?X-Amz-Signature=[REDACTED]&key=[REDACTED]&page=2";
+    QTest::newRow("tokens without a name") << "sync eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJqYW4ifQ.c2lnbmF0dXJl, push ghp_1A2b3C4d5E6f7G8h9I0j1K2l3M4n5O6p7Q8r"
+                                           << "sync [REDACTED], push [REDACTED]";
+    QTest::newRow("an address encoded twice") << "?login_hint=jan.kowalski%2540example.com" << "?login_hint=[EMAIL]";
 }
 
 void TestAuditLog::masking()
@@ -116,6 +119,12 @@ void TestAuditLog::fieldsAreCutTo300Characters()
     QCOMPARE(written.size(), 1);
     QCOMPARE(written.first().section(QStringLiteral(" | "), 1, 1), category);
     QCOMPARE(messageOf(written.first()), QString(300, QLatin1Char('m')));
+
+    // A cut through what the masking put in falls before it: no "[REDAC" that reads as a piece
+    // of the credential.
+    const QString lead = QString(290, QLatin1Char('m')) + QStringLiteral(" Bearer ");
+    backend.appendAuditLog(QStringLiteral("schedule"), lead + QStringLiteral("abc123"));
+    QCOMPARE(messageOf(BackendTestAccess::auditLogLines().value(1)), lead);
 }
 
 void TestAuditLog::rotationKeepsThreeGenerations()

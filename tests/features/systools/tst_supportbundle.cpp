@@ -173,7 +173,7 @@ void TestSupportBundle::redactsFreeText()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    SupportIdentity identity;
+    MachineIdentity identity;
     identity.userName = QStringLiteral("Player");
     identity.homeFolders = {QStringLiteral("C:\\Users\\Player")};
     identity.hostName = QStringLiteral("DESKTOP-7Q2X9");
@@ -235,6 +235,30 @@ void TestSupportBundle::freeTextInTheBundle_data()
     QTest::newRow("the home folder in an address") << "file:///C%3A%5CUsers%5CPlayer%5CDesktop%5Cx.txt failed"
                                                    << "file:///%USERPROFILE%%5CDesktop%5Cx.txt failed";
     QTest::newRow("the home folder in quotes") << "'C:\\Users\\Player\\Saved Games' is full" << "'%USERPROFILE%\\Saved Games' is full";
+    // As a registry hive names an account's classes, and tokens that stand without a name.
+    QTest::newRow("the user's classes hive") << "HKEY_USERS\\S-1-5-21-3623811015-3361044348-30300820-1001_Classes\\Local Settings"
+                                             << "HKEY_USERS\\<SID>_Classes\\Local Settings";
+    QTest::newRow("another account's classes hive") << "HKU\\S-1-5-21-1111111111-2222222222-3333333333-1002_Classes\\*\\shellex"
+                                                    << "HKU\\<SID>_Classes\\*\\shellex";
+    QTest::newRow("a work account's classes hive") << "S-1-12-1-2233445566-1122334455-3344556677-4455667788_Classes loaded"
+                                                   << "<SID>_Classes loaded";
+    QTest::newRow("a bare web token")
+        << "retry with eyJhbGciOiJIUzI1NiIsInR5cCI6IkpXVCJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9PlFUP0THsR8U failed"
+        << "retry with [REDACTED] failed";
+    QTest::newRow("an unsigned web token") << "id eyJhbGciOiJub25lIn0.eyJzdWIiOiJqYW4ifQ. ends" << "id [REDACTED] ends";
+    QTest::newRow("a GitHub token") << "git: ghp_1A2b3C4d5E6f7G8h9I0j1K2l3M4n5O6p7Q8r rejected" << "git: [REDACTED] rejected";
+    QTest::newRow("GitHub's other tokens") << "gho_16C7e42F292c6912E7710c838347Ae178B4a, ghs_16C7e42F292c6912E7710c838347Ae178B4a and "
+                                              "github_pat_11ABCDEFG0123456789abc_xyzXYZ0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN"
+                                           << "[REDACTED], [REDACTED] and [REDACTED]";
+    QTest::newRow("an e-mail address encoded twice") << "?login_hint=jan.kowalski%2540example.com&x=1" << "?login_hint=[EMAIL]&x=1";
+    QTest::newRow("another account's sign-in name") << "Logon failure for CORP\\jan.kowalski (0xC000006D)."
+                                                    << "Logon failure for <domain>\\<account> (0xC000006D).";
+    QTest::newRow("another account at the end of a sentence") << "Owned by CORP\\jan.kowalski." << "Owned by <domain>\\<account>.";
+    QTest::newRow("another account in quoted text") << R"({"owner": "CORP\\jan.kowalski"})" << R"({"owner": "<domain>\\<account>"})";
+    QTest::newRow("another account in an access list") << "CORP\\jan.kowalski:(OI)(CI)(F)" << "<domain>\\<account>:(OI)(CI)(F)";
+    QTest::newRow("another account of the computer") << "GAMING-PC\\Admin and gaming-pc\\łukasz" << "<computer>\\<account> and <computer>\\<account>";
+    QTest::newRow("a directory account") << "AzureAD\\JanKowalski signed in" << "<domain>\\<account> signed in";
+    QTest::newRow("the domain of a sign-in name with a slash") << "Logon failure for CORP/Player." << "Logon failure for <domain>/<user>.";
 
     // Stays readable.
     QTest::newRow("another folder under Users") << "C:\\Users\\Public\\Documents\\x.txt" << "C:\\Users\\Public\\Documents\\x.txt";
@@ -250,6 +274,15 @@ void TestSupportBundle::freeTextInTheBundle_data()
     QTest::newRow("a folder named after the user is no sign-in name") << "D:\\Games\\Player\\save.dat" << "D:\\Games\\<user>\\save.dat";
     QTest::newRow("a word that only looks like a key") << "ABCDEFGHIJKLMNOPQRSTUVWXY and 4444444444444444444444444"
                                                       << "ABCDEFGHIJKLMNOPQRSTUVWXY and 4444444444444444444444444";
+    QTest::newRow("Windows' own accounts") << "NT AUTHORITY\\SYSTEM, BUILTIN\\Administrators, NT SERVICE\\TrustedInstaller"
+                                           << "NT AUTHORITY\\SYSTEM, BUILTIN\\Administrators, NT SERVICE\\TrustedInstaller";
+    QTest::newRow("registry, device and namespace paths") << "HKLM\\SOFTWARE, HKCU\\Software\\Pacefire, PCI\\VEN_10DE&DEV_2684, ROOT\\CIMV2"
+                                                          << "HKLM\\SOFTWARE, HKCU\\Software\\Pacefire, PCI\\VEN_10DE&DEV_2684, ROOT\\CIMV2";
+    QTest::newRow("relative paths") << "Logs\\app.log, DATA\\SAVES\\slot1 and Games/Player/save.dat"
+                                    << "Logs\\app.log, DATA\\SAVES\\slot1 and Games/<user>/save.dat";
+    QTest::newRow("slashes between capitals") << "TCP/IP, I/O and N/A" << "TCP/IP, I/O and N/A";
+    QTest::newRow("words that only begin like tokens") << "eyJohn.smith.txt, ghp_short and github_pat_" << "eyJohn.smith.txt, ghp_short and github_pat_";
+    QTest::newRow("a hive of no account") << "HKU\\.DEFAULT and S-1-5-18_Classes" << "HKU\\.DEFAULT and S-1-5-18_Classes";
 }
 
 void TestSupportBundle::freeTextInTheBundle()
@@ -265,6 +298,7 @@ void TestSupportBundle::secretsAcrossTheCut_data()
 {
     QTest::addColumn<QString>("secret");
     QTest::addColumn<int>("before"); // how much of it comes before the cut
+    QTest::addColumn<QString>("lead"); // what stands before it: a blank, or the end of a word longer than a path
     const QStringList secrets{
         QStringLiteral("jan.kowalski@poczta.example.pl"),
         QStringLiteral("login_hint=jan.kowalski%40example.com"),
@@ -278,19 +312,55 @@ void TestSupportBundle::secretsAcrossTheCut_data()
         QStringLiteral("S-1-12-1-2233445566-1122334455-3344556677-4455667788"),
         QStringLiteral("D8:BB:C1:4A:7E:19"),
     };
-    for (const QString &secret : secrets) {
-        for (const int before : {1, int(secret.size() / 2), int(secret.size() - 1)})
-            QTest::addRow("%s, %d before the cut", qPrintable(secret), before) << secret << before;
-    }
+    // Inside one long word (a path of folders that goes on past the cut) the cut knows each kind
+    // the masking replaces, not only the secrets; what follows an item is no part of it.
+    const QList<std::pair<QString, QString>> inWords{
+        {QStringLiteral("jan.kowalski@poczta.example.pl"), {}},
+        {QStringLiteral("jan.kowalski%2540example.com"), {}},
+        {QStringLiteral("token=Zq7SecretValue"), {}},
+        {QStringLiteral("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJqYW4ifQ.c2lnbmF0dXJl"), {}},
+        {QStringLiteral("ghp_1A2b3C4d5E6f7G8h9I0j1K2l3M4n5O6p7Q8r"), {}},
+        {QStringLiteral("GAMING-PC"), QStringLiteral("\\share")},
+        {QStringLiteral("Player"), QStringLiteral("\\save.dat")},
+        {QStringLiteral("C:\\Users\\Player"), QStringLiteral("\\AppData")},
+        {QStringLiteral("192.168.1.23"), QStringLiteral("\\share")},
+        {QStringLiteral("fe80::5d1c:3a2b:9f0e:1a2b"), {}},
+        {QStringLiteral("D8-BB-C1-4A-7E-19"), {}},
+        {QStringLiteral("S-1-5-21-3623811015-3361044348-30300820-1001"), QStringLiteral("_Classes\\Software")},
+        {QStringLiteral("S-1-5-21-1111111111-2222222222-3333333333-1002"), QStringLiteral("_Classes")},
+        {QStringLiteral("CORP\\jan.kowalski"), {}},
+        {QStringLiteral("CORP/Player"), {}},
+    };
+    const auto addRows = [](const QString &secret, const QString &tail, const QString &lead) {
+        for (const int before : {1, int(secret.size() / 2), int(secret.size() - 1)}) {
+            QTest::addRow("%s, %d before the cut, after '%s'", qPrintable(secret), before, qPrintable(lead))
+                << secret + tail << before << lead;
+        }
+    };
+    for (const QString &secret : secrets)
+        addRows(secret, {}, QStringLiteral(" "));
+    for (const auto &[item, tail] : inWords)
+        addRows(item, tail, QStringLiteral("="));
 }
 
 // A disk's name as the scan reads it is cut to 600 characters long before the bundle masks it:
-// the cut leaves nothing of a secret it would split, which the masking could no longer tell.
+// the cut leaves nothing of a secret or of the user's or machine's identity it would split,
+// which the masking could no longer tell.
 void TestSupportBundle::secretsAcrossTheCut()
 {
     QFETCH(QString, secret);
     QFETCH(int, before);
-    const QString kept = QStringLiteral("Disk ") + QString(600 - before - 6, QLatin1Char('~')) + QLatin1Char(' ');
+    QFETCH(QString, lead);
+    QString kept = QStringLiteral("Disk ");
+    if (lead == QLatin1String(" ")) {
+        kept += QString(600 - before - 6, QLatin1Char('~'));
+    } else {
+        kept += QStringLiteral("\\\\?\\Volume");
+        while (kept.size() < 600 - before - 1)
+            kept += QStringLiteral("\\dir");
+        kept.truncate(600 - before - 1);
+    }
+    kept += lead;
     QCOMPARE(kept.size() + before, 600);
     // As the script prints a field: its "%" escaped.
     const QString field = platform::ScriptFields::escape(kept + secret + QStringLiteral(" end"));

@@ -11,6 +11,9 @@
 #include "platform/sim/SimNetworkConfiguration.h"
 #include "platform/sim/SimPower.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/OptimizationTestSupport.h"
+#include "tests/support/Patience.h"
+#include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
 
 #include <QDir>
@@ -44,6 +47,7 @@ private slots:
     void readinessRows_data();
     void readinessRows();
     void supportBundleOnDesktop();
+    void supportBundleMasksWhatTheMachineHolds();
 };
 
 namespace {
@@ -542,6 +546,94 @@ void TestSystemToolsController::supportBundleOnDesktop()
     const QString text = allStrings(bundle);
     for (const QString &held : {QStringLiteral("hunter2"), homeWindows, user, QStringLiteral("D8:BB:C1:4A:7E:19"), QStringLiteral("192.168.1.23")})
         QVERIFY2(!text.contains(held, Qt::CaseInsensitive), qPrintable(held));
+}
+
+// What a user's machine holds where the bundle copies it from: disks named by one word longer
+// than a path (a virtual disk deep in a folder tree), whose cut at 600 characters falls inside
+// an item of the user's or the machine's identity, and a tweak whose Windows program fails with
+// what it says of the user's classes hive, another account and the tokens in its log.
+void TestSystemToolsController::supportBundleMasksWhatTheMachineHolds()
+{
+    TestMachine machine;
+    QVERIFY(machine.isValid());
+    machine.setSessionElevated(true);
+    const QString homeWindows = WinPath::toWindows(systemInfo().knownFolder(KnownFolder::UserProfile));
+    const QString sid = systemInfo().userSid();
+    QCOMPARE(systemInfo().hostName(), QStringLiteral("GAMING-PC"));
+    QCOMPARE(systemInfo().userName(), QStringLiteral("Player"));
+
+    // Each item begins four characters before the cut: what stands before it is all that stays.
+    struct AcrossTheCut
+    {
+        QString lead;
+        QString item;
+        QString tail;
+    };
+    const QList<AcrossTheCut> acrossTheCut{
+        {QStringLiteral("\\\\"), QStringLiteral("GAMING-PC"), QStringLiteral("\\share\\game.vhdx")},
+        {QStringLiteral(";"), homeWindows, QStringLiteral("\\AppData\\game.vhdx")},
+        {QStringLiteral("\\\\"), QStringLiteral("192.168.1.23"), QStringLiteral("\\share\\game.vhdx")},
+        {QStringLiteral("\\"), sid, QStringLiteral("_Classes\\game.vhdx")},
+        {QStringLiteral("\\"), QStringLiteral("Player"), QStringLiteral("\\game.vhdx")},
+        {QStringLiteral("="), QStringLiteral("CORP\\jan.kowalski"), QStringLiteral(";game.vhdx")},
+        {QStringLiteral("\\"), QStringLiteral("D8-BB-C1-4A-7E-19"), QStringLiteral("\\game.vhdx")},
+    };
+    QJsonArray disks;
+    QStringList kept;
+    const QJsonObject model = machine.sim().hardware().physicalDisks().first().toObject();
+    for (const AcrossTheCut &name : acrossTheCut) {
+        QString head = QStringLiteral("\\\\?\\Volume");
+        while (head.size() < 596 - name.lead.size())
+            head += QStringLiteral("\\vm");
+        head.truncate(596 - name.lead.size());
+        kept << head + name.lead;
+        QJsonObject disk = model;
+        disk.insert(QStringLiteral("FriendlyName"), head + name.lead + name.item + name.tail);
+        disk.insert(QStringLiteral("DeviceId"), QString::number(disks.size()));
+        disks.append(disk);
+    }
+    machine.sim().hardware().setPhysicalDisks(disks);
+
+    const QString said = QStringLiteral(
+        "ERROR: Access is denied.\n"
+        "HKEY_USERS\\%1_Classes\\*\\shellex\\ContextMenuHandlers\n"
+        "HKU\\S-1-5-21-1111111111-2222222222-3333333333-1002_Classes is held by CORP\\jan.kowalski (CORP/Player)\n"
+        "sync with eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJqYW4ifQ.c2lnbmF0dXJl failed; helper ghp_1A2b3C4d5E6f7G8h9I0j1K2l3M4n5O6p7Q8r\n"
+        "notify jan.kowalski%2540example.com").arg(sid);
+    OptimizationTestSupport::allowRestorePoints(machine);
+    PlaybookTestSupport::addCanned(machine.sim(), QStringLiteral("cmd.exe"), QStringLiteral("\"C:\\Windows\\System32\\lodctr.exe\" /R"), 1,
+                                   said);
+
+    Backend backend;
+    BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
+    backend.setSetting(QStringLiteral("restoreBeforeChanges"), false);
+    backend.reloadPlaybook();
+    backend.startOptimizationChecked({QStringLiteral("misc.rebuild-perf-counters")});
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.optimizationPreflight() && !backend.isOptimizing() && !backend.optimizationLog().isEmpty(), kPatienceMs);
+    QVERIFY2(backend.lastError().contains(QLatin1String("jan.kowalski")), qPrintable(backend.lastError()));
+    backend.scanDiskHealth();
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.scanningDisks(), kJobMs);
+    QCOMPARE(backend.diskHealthData().size(), acrossTheCut.size());
+
+    QDir desktop(systemInfo().knownFolder(KnownFolder::Desktop));
+    QVERIFY(QDir().mkpath(desktop.path()));
+    backend.exportSupportBundle();
+    const QStringList files = desktop.entryList({QStringLiteral("Pacefire_Support_*.json")}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QFile file(desktop.filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject bundle = QJsonDocument::fromJson(file.readAll()).object();
+
+    QStringList names;
+    for (const QJsonValue &disk : bundle.value(QStringLiteral("diskHealth")).toArray())
+        names << disk.toObject().value(QStringLiteral("name")).toString();
+    QCOMPARE(names, kept);
+    QCOMPARE(bundle.value(QStringLiteral("lastError")).toString(),
+             QStringLiteral("Command failed (exit 1): ERROR: Access is denied.\n"
+                            "HKEY_USERS\\<SID>_Classes\\*\\shellex\\ContextMenuHandlers\n"
+                            "HKU\\<SID>_Classes is held by <domain>\\<account> (<domain>/<user>)\n"
+                            "sync with [REDACTED] failed; helper [REDACTED]\n"
+                            "notify [EMAIL]"));
 }
 
 QTEST_GUILESS_MAIN(TestSystemToolsController)
