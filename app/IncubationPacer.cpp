@@ -66,15 +66,22 @@ void IncubationPacer::buildSlice()
         if (QQuickItem *item = m_hidden.takeFirst())
             settleLayouts(item, nullptr);
     }
+    stopWhenIdle();
+}
+
+void IncubationPacer::stopWhenIdle()
+{
     if (incubatingObjectCount() == 0 && m_hidden.isEmpty() && !m_completed)
         m_turn.stop();
 }
 
 void IncubationPacer::settleCompleted()
 {
-    if (!m_completed || !m_engine)
+    if (!m_completed)
         return;
     m_completed = false;
+    if (!m_engine)
+        return;
     // What shows is settled at once. Once nothing more is being built, what does not show (the
     // pages built ahead) is settled too, in later turns: no later creation can disturb it then.
     m_hidden.clear();
@@ -102,5 +109,6 @@ void IncubationPacer::finishAll()
         if (QQuickItem *item = m_hidden.takeFirst())
             settleLayouts(item, nullptr);
     }
+    stopWhenIdle();
 }
 

@@ -46,7 +46,7 @@ public:
     // engine and its window go after it.
     void attach(QQmlEngine &engine);
 
-    // Whether a slice is due: something is being built.
+    // Whether a turn is due: something is being built, or what was built is still to settle.
     bool isPacing() const { return m_turn.isActive(); }
 
     // Builds everything under way to its end now, what its completion starts included, and
@@ -63,6 +63,8 @@ private:
     // Polishes again every layout of the engine's windows (only those that show while more is
     // being built), once a creation has completed since the last time.
     void settleCompleted();
+    // Stops the turns once nothing is being built or left to settle.
+    void stopWhenIdle();
 
     std::chrono::milliseconds m_slice;
     QTimer m_turn;
