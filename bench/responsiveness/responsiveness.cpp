@@ -32,6 +32,7 @@
 #include "platform/WinPath.h"
 #include "tests/features/nettools/BufferbloatFixture.h"
 #include "tests/features/nettools/DnsPeers.h"
+#include "tests/support/RefusingVendor.h"
 #include "tests/support/SteamFixture.h"
 #include "tests/support/VendorTestServer.h"
 
@@ -277,6 +278,7 @@ int main(int argc, char **argv)
         return 1;
     }
     platform::useMachine(machine);
+    useRefusingVendorOrigin();
     // Elevated, and so are the Windows programs it starts (they inherit the environment).
     qputenv("PACEFIRE_SIM_ELEVATED", "1");
 

@@ -3,6 +3,7 @@
 #include "StartupProbe.h"
 
 #include "app/Startup.h"
+#include "tests/support/RefusingVendor.h"
 
 #include <QCoreApplication>
 
@@ -20,5 +21,8 @@ Q_COREAPP_STARTUP_FUNCTION(armProbe)
 
 int main(int argc, char **argv)
 {
+    // As in the window tests: the update check of the window as it loads is refused at once,
+    // never a name the host's resolver is asked for.
+    useRefusingVendorOrigin();
     return qMain(argc, argv);
 }

@@ -18,6 +18,24 @@ QUrl defaultVendorBaseUrl()
     return QUrl(QStringLiteral("https://vendor.pacefire.invalid"));
 }
 
+namespace {
+QUrl &fallbackOrigin()
+{
+    static QUrl origin = defaultVendorBaseUrl();
+    return origin;
+}
+} // namespace
+
+QUrl fallbackVendorBaseUrl()
+{
+    return fallbackOrigin();
+}
+
+void setFallbackVendorBaseUrl(const QUrl &origin)
+{
+    fallbackOrigin() = origin;
+}
+
 QUrl vendorOrigin(const QString &text)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
@@ -36,7 +54,7 @@ QUrl vendorOrigin(const QString &text)
 QUrl vendorBaseUrl(const SettingsFile &settings)
 {
     const QUrl origin = vendorOrigin(settings.value(QStringLiteral("vendorBaseUrl")).toString());
-    return origin.isEmpty() ? defaultVendorBaseUrl() : origin;
+    return origin.isEmpty() ? fallbackVendorBaseUrl() : origin;
 }
 
 void dropUnusableVendorBaseUrl(SettingsFile &settings)

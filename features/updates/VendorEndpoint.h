@@ -14,10 +14,16 @@ QString vendorAppVersion();
 QString vendorUserAgent();
 
 // The origin every vendor request goes to: the settings value "vendorBaseUrl" when it is an
-// HTTPS origin (no credentials, path, query or fragment), otherwise the built-in address, which
-// names a host that never resolves, so that a build nobody pointed at a service sends nothing.
+// HTTPS origin (no credentials, path, query or fragment), otherwise the fallback address.
 QUrl vendorBaseUrl(const SettingsFile &settings);
+// The program's built-in address, which names a host that never resolves, so that a build nobody
+// pointed at a service sends nothing.
 QUrl defaultVendorBaseUrl();
+// The address used where the setting names none: the built-in one, unless this process put
+// another in its place. A test process puts a local origin there that refuses connections, so
+// that no test asks the host's resolver for the built-in name (an answer that may take seconds).
+QUrl fallbackVendorBaseUrl();
+void setFallbackVendorBaseUrl(const QUrl &origin);
 // The HTTPS origin the text names, as above; an empty address when it names none.
 QUrl vendorOrigin(const QString &text);
 // A "vendorBaseUrl" set to anything but an HTTPS origin (by hand, say) is told by name and

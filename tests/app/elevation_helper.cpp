@@ -4,6 +4,7 @@
 // PACEFIRE_TEST_STAY_ELEVATED=1, runs on).
 
 #include "app/Startup.h"
+#include "tests/support/RefusingVendor.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -81,5 +82,6 @@ Q_COREAPP_STARTUP_FUNCTION(driveStartup)
 
 int main(int argc, char **argv)
 {
+    useRefusingVendorOrigin();
     return qMain(argc, argv);
 }

@@ -2,6 +2,7 @@
 
 #include "app/Startup.h"
 #include "platform/statefile/SettingsFile.h"
+#include "tests/support/RefusingVendor.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -25,6 +26,7 @@ int runProgramOnMachine(const char *program, const QString &machineRoot)
     // Qt takes the first thread that asks it anything for the main thread: this one, the
     // program's, before the store's writer thread below does.
     QThread::currentThread();
+    useRefusingVendorOrigin();
     {
         SettingsFile settings(profile + QStringLiteral("/settings.ini"));
         settings.setValue(QStringLiteral("windowsTools/introVersion"), QStringLiteral(PACEFIRE_VERSION));

@@ -2,6 +2,7 @@
 
 #include "platform/WinPath.h"
 #include "platform/MachineSetup.h"
+#include "tests/support/RefusingVendor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,7 @@ TestMachine::TestMachine(const platform::sim::SimMachine::Options &options, Reac
     : m_dir((parentFolder.isEmpty() ? testTempPath() : parentFolder) + QStringLiteral("/pacefire-machine-XXXXXX"))
     , m_root(m_dir.path())
 {
+    useRefusingVendorOrigin();
     if (!m_dir.isValid())
         return;
     if (reach == Reach::ThroughLink) {

@@ -8,6 +8,8 @@
 
 // A fresh simulated Windows machine in a temporary folder, installed as the machine of the test
 // process, with the process environment (APPDATA, TEMP…) pointed at it. Gone with the object.
+// The vendor's service is a local origin that refuses, unless the test's settings name another
+// (see RefusingVendor.h).
 class TestMachine
 {
 public:

@@ -41,6 +41,8 @@ private slots:
     void feedbackPrompt();
     void vendorRequestHeaders_data();
     void vendorRequestHeaders();
+    void unnamedServiceIsRefused_data();
+    void unnamedServiceIsRefused();
 
 private:
     void preset(const QVariantMap &values);
@@ -426,6 +428,30 @@ void TestUpdatesController::vendorRequestHeaders()
     headers.sort();
     expected.sort();
     QCOMPARE(headers, expected);
+}
+
+void TestUpdatesController::unnamedServiceIsRefused_data()
+{
+    QTest::addColumn<QVariant>("setting");
+    QTest::newRow("not set") << QVariant();
+    QTest::newRow("not an HTTPS origin") << QVariant(QStringLiteral("http://vendor.example"));
+}
+
+// Where the settings name no usable service, the program's requests go to the test machine's
+// local origin, which refuses them at once: the host's resolver is never asked for the built-in
+// name (a lookup that took up to ten seconds, and failed near the check's deadline).
+void TestUpdatesController::unnamedServiceIsRefused()
+{
+    QFETCH(QVariant, setting);
+    SettingsFile settings(QDir(appDataDir()).filePath(QStringLiteral("settings.ini")));
+    settings.remove(QStringLiteral("vendorBaseUrl"));
+    if (setting.isValid())
+        settings.setValue(QStringLiteral("vendorBaseUrl"), setting);
+    m_backend = std::make_unique<Backend>();
+    QSignalSpy finished(m_backend.get(), &Backend::updateCheckFinished);
+    m_backend->checkForUpdates();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, kPatienceMs);
+    QVERIFY2(m_backend->updateError().endsWith(QStringLiteral("Connection refused")), qPrintable(m_backend->updateError()));
 }
 
 QTEST_MAIN(TestUpdatesController)
