@@ -68,7 +68,7 @@ FeedbackSender::~FeedbackSender()
 {
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        VendorReply::stop(m_reply);
         m_reply->deleteLater();
     }
 }

@@ -35,7 +35,7 @@ UpdateChecker::~UpdateChecker()
 {
     if (m_reply) {
         m_reply->disconnect(this);
-        m_reply->abort();
+        VendorReply::stop(m_reply);
         m_reply->deleteLater();
     }
 }

@@ -50,7 +50,7 @@ UpdateDownload::~UpdateDownload()
         // Its reader too: it writes to the file this download owns.
         m_reply->disconnect(this);
         m_reply->disconnect(m_reader);
-        m_reply->abort();
+        VendorReply::stop(m_reply);
         m_reply->deleteLater();
         m_file.close();
         m_file.remove();

@@ -65,13 +65,18 @@ void VendorReply::readAvailable()
         cut(&m_refused);
 }
 
+void VendorReply::stop(QNetworkReply *reply)
+{
+    if (reply && !reply->isFinished() && reply->error() == QNetworkReply::NoError)
+        reply->abort();
+}
+
 void VendorReply::cut(bool *reason)
 {
     if (cutOff())
         return;
     *reason = true;
-    // Finishes the reply with an error, at once; a reply that has ended already is judged by
-    // the reason alone.
-    if (!m_reply->isFinished())
-        m_reply->abort();
+    // Finishes the reply with an error, at once; a reply that has ended or failed already is
+    // judged by the reason alone.
+    stop(m_reply);
 }

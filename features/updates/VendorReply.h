@@ -49,6 +49,11 @@ public:
     // Any of the three.
     bool cutOff() const { return m_tooLarge || m_pastDeadline || m_refused; }
 
+    // Ends a reply that is still running. One that already holds an error (a failed lookup, a
+    // refused connection) is left to finish by itself: its finished signal is on its way, and
+    // the network layer takes an abort then for a second error of one reply.
+    static void stop(QNetworkReply *reply);
+
 private:
     VendorReply(QNetworkReply *reply, qint64 maxBodyBytes, Sink sink);
 

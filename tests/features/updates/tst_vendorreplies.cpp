@@ -1,16 +1,21 @@
 #include "features/updates/FeedbackSender.h"
 #include "features/updates/UpdateChecker.h"
+#include "features/updates/UpdateDownload.h"
+#include "features/updates/UpdateFiles.h"
 #include "features/updates/UsageAnalytics.h"
 #include "features/updates/VendorReply.h"
 #include "platform/statefile/SettingsFile.h"
 #include "tests/support/Patience.h"
+#include "tests/support/RefusingVendor.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/VendorTestServer.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,24 +31,34 @@ class WatchedNetwork : public QNetworkAccessManager
 public:
     struct Seen
     {
+        QUrl url;
         QByteArray path;
+        QPointer<QNetworkReply> reply; // null once the reply is gone
         qint64 received = 0; // bytes of the body when the reply ended
         bool finished = false;
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
     };
 
     QList<std::shared_ptr<Seen>> seen;
+    // Called as a reply reports its error, before its finished signal.
+    std::function<void()> onError;
 
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &request, QIODevice *data) override
     {
         QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
         auto record = std::make_shared<Seen>();
+        record->url = request.url();
         record->path = request.url().path().toUtf8();
+        record->reply = reply;
         seen.append(record);
         auto progress = std::make_shared<qint64>(0);
         connect(reply, &QNetworkReply::downloadProgress, reply, [progress](qint64 received, qint64) {
             *progress = qMax(*progress, received);
+        });
+        connect(reply, &QNetworkReply::errorOccurred, reply, [this] {
+            if (onError)
+                onError();
         });
         // What had come in when the reply ended; progress the network layer still reports for
         // the connection it is closing reached nobody.
@@ -56,7 +71,16 @@ protected:
     }
 };
 
-enum class Request { Analytics, Feedback, Manifest };
+enum class Request { Analytics, Feedback, Manifest, Download };
+
+const QHash<Request, QByteArray> kPaths{
+    {Request::Analytics, "/api/v1/analytics/events"},
+    {Request::Feedback, "/api/v1/feedback"},
+    {Request::Manifest, "/version.json"},
+    {Request::Download, "/downloads/Pacefire-1.2.0-update.zip"},
+};
+
+const QByteArray kPackage(20000, 'p');
 
 } // namespace
 
@@ -75,23 +99,24 @@ private slots:
     void endlessBodies_data();
     void endlessBodies();
     void tricklingRepliesEndAtTheirDeadline();
+    void failedReplyIsNotAbortedAgain_data();
+    void failedReplyIsNotAbortedAgain();
 
 private:
-    // One request of the kind under way; failed() tells, once it has finished, whether it
-    // reported a failure.
+    // One request of the kind under way; told() says, once it has finished, how it ended.
     struct Sent
     {
+        std::unique_ptr<SettingsFile> settings; // the batch's own store
         std::unique_ptr<QObject> sender;
         std::unique_ptr<QSignalSpy> finished;
-        std::function<bool()> failed;
+        std::function<QString()> told;
     };
-    Sent send(Request kind);
+    Sent send(Request kind, const QUrl &base);
 
     TestMachine m_machine;
     VendorTestServer m_server;
     WatchedNetwork m_network;
-    std::unique_ptr<SettingsFile> m_settings;
-    VendorTestServer::Response m_response;
+    std::function<VendorTestServer::Response(const VendorTestServer::Request &)> m_answer;
 };
 
 void TestVendorReplies::initTestCase()
@@ -99,44 +124,71 @@ void TestVendorReplies::initTestCase()
     QVERIFY(m_machine.isValid());
     QString error;
     QVERIFY2(m_server.start(&error), qPrintable(error));
-    for (const char *path : {"/api/v1/analytics/events", "/api/v1/feedback", "/version.json"})
-        m_server.route(path, [this](const VendorTestServer::Request &) { return m_response; });
-    m_settings = std::make_unique<SettingsFile>(m_machine.root() + QStringLiteral("/settings.ini"));
-    m_settings->setValue(QStringLiteral("vendorBaseUrl"), m_server.baseUrl().toString());
+    for (const QByteArray &path : kPaths)
+        m_server.route(path, [this](const VendorTestServer::Request &request) { return m_answer(request); });
 }
 
-TestVendorReplies::Sent TestVendorReplies::send(Request kind)
+TestVendorReplies::Sent TestVendorReplies::send(Request kind, const QUrl &base)
 {
     Sent sent;
     switch (kind) {
     case Request::Analytics: {
-        auto analytics = std::make_unique<UsageAnalytics>(*m_settings, &m_network);
+        static int stores = 0;
+        sent.settings = std::make_unique<SettingsFile>(m_machine.root() + QStringLiteral("/settings-%1.ini").arg(++stores));
+        sent.settings->setValue(QStringLiteral("vendorBaseUrl"), base.toString());
+        auto analytics = std::make_unique<UsageAnalytics>(*sent.settings, &m_network);
         analytics->track(QStringLiteral("session_started"), QString());
         sent.finished = std::make_unique<QSignalSpy>(analytics.get(), &UsageAnalytics::batchFinished);
         analytics->sendBatch();
         QSignalSpy *spy = sent.finished.get();
-        sent.failed = [spy] { return !spy->first().first().toBool(); };
+        const UsageAnalytics *queue = analytics.get();
+        sent.told = [spy, queue] {
+            const bool ok = spy->first().first().toBool();
+            // The queue goes with the verdict: a batch the service took leaves it.
+            return ok == (queue->queuedCount() == 0) ? QString(ok ? "sent" : "kept") : QString("queue mismatch");
+        };
         sent.sender = std::move(analytics);
         break;
     }
     case Request::Feedback: {
         auto feedback = std::make_unique<FeedbackSender>(&m_network);
         sent.finished = std::make_unique<QSignalSpy>(feedback.get(), &FeedbackSender::finished);
-        feedback->send(m_server.baseUrl(), 4, QStringLiteral("Fine"), QString(), true);
+        feedback->send(base, 4, QStringLiteral("Fine"), QString(), true);
         QSignalSpy *spy = sent.finished.get();
-        sent.failed = [spy] { return spy->first().at(1).toString() == QLatin1String("network"); };
+        sent.told = [spy] { return spy->first().at(0).toBool() ? QStringLiteral("sent") : spy->first().at(1).toString(); };
         sent.sender = std::move(feedback);
         break;
     }
     case Request::Manifest: {
         auto checker = std::make_unique<UpdateChecker>(&m_network);
         sent.finished = std::make_unique<QSignalSpy>(checker.get(), &UpdateChecker::finished);
-        checker->start(m_server.baseUrl());
+        checker->start(base);
         QSignalSpy *spy = sent.finished.get();
-        sent.failed = [spy] {
-            return spy->first().first().value<UpdateCheckResult>().outcome != UpdateCheckResult::Outcome::Valid;
+        sent.told = [spy] {
+            switch (spy->first().first().value<UpdateCheckResult>().outcome) {
+            case UpdateCheckResult::Outcome::Valid: return QStringLiteral("valid");
+            case UpdateCheckResult::Outcome::RequestFailed: return QStringLiteral("request failed");
+            case UpdateCheckResult::Outcome::InvalidManifest: return QStringLiteral("invalid");
+            case UpdateCheckResult::Outcome::NoVersion: return QStringLiteral("no version");
+            }
+            return QString();
         };
         sent.sender = std::move(checker);
+        break;
+    }
+    case Request::Download: {
+        auto download = std::make_unique<UpdateDownload>(&m_network);
+        sent.finished = std::make_unique<QSignalSpy>(download.get(), &UpdateDownload::finished);
+        QUrl url = base;
+        url.setPath(QString::fromLatin1(kPaths.value(Request::Download)));
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash(kPackage, QCryptographicHash::Sha256).toHex());
+        download->start({url.toString(), digest, QStringLiteral("1.2.0")}, base, updatePackageFolder());
+        QSignalSpy *spy = sent.finished.get();
+        sent.told = [spy] {
+            const UpdateDownloadFailure failure = spy->first().first().value<UpdateDownloadResult>().failure;
+            return failure == UpdateDownloadFailure::None ? QStringLiteral("verified") : updateDownloadFailureNotice(failure).reason;
+        };
+        sent.sender = std::move(download);
         break;
     }
     }
@@ -148,14 +200,15 @@ void TestVendorReplies::endlessBodies_data()
     QTest::addColumn<Request>("kind");
     QTest::addColumn<bool>("declaresGigabytes");
     QTest::addColumn<qint64>("bound"); // the most of the body the request takes
+    QTest::addColumn<QString>("told");
 
     const qint64 statusOnly = VendorReply::kStatusOnlyBodyBytes;
-    QTest::newRow("analytics batch") << Request::Analytics << false << statusOnly;
-    QTest::newRow("analytics batch, 4 GB declared") << Request::Analytics << true << statusOnly;
-    QTest::newRow("feedback") << Request::Feedback << false << statusOnly;
-    QTest::newRow("feedback, 4 GB declared") << Request::Feedback << true << statusOnly;
-    QTest::newRow("manifest") << Request::Manifest << false << kMaxManifestBytes;
-    QTest::newRow("manifest, 4 GB declared") << Request::Manifest << true << kMaxManifestBytes;
+    QTest::newRow("analytics batch") << Request::Analytics << false << statusOnly << "kept";
+    QTest::newRow("analytics batch, 4 GB declared") << Request::Analytics << true << statusOnly << "kept";
+    QTest::newRow("feedback") << Request::Feedback << false << statusOnly << "network";
+    QTest::newRow("feedback, 4 GB declared") << Request::Feedback << true << statusOnly << "network";
+    QTest::newRow("manifest") << Request::Manifest << false << kMaxManifestBytes << "invalid";
+    QTest::newRow("manifest, 4 GB declared") << Request::Manifest << true << kMaxManifestBytes << "invalid";
 }
 
 // A status the request takes as success, then a body that never ends: the program reads what
@@ -165,15 +218,17 @@ void TestVendorReplies::endlessBodies()
     QFETCH(Request, kind);
     QFETCH(bool, declaresGigabytes);
     QFETCH(qint64, bound);
-    m_response = {200, R"({"version":"1.2.0","notes_en":")", {{"Content-Type", "application/json"}}, false, -1};
-    m_response.endless = true;
+    QFETCH(QString, told);
+    VendorTestServer::Response response{200, R"({"version":"1.2.0","notes_en":")", {{"Content-Type", "application/json"}}, false};
+    response.endless = true;
     if (declaresGigabytes)
-        m_response.declaredLength = 4LL * 1024 * 1024 * 1024;
+        response.declaredLength = 4LL * 1024 * 1024 * 1024;
+    m_answer = [response](const VendorTestServer::Request &) { return response; };
 
     const qsizetype before = m_network.seen.size();
-    const Sent sent = send(kind);
+    const Sent sent = send(kind, m_server.baseUrl());
     QTRY_COMPARE_WITH_TIMEOUT(sent.finished->size(), 1, kPatienceMs);
-    QVERIFY(sent.failed());
+    QCOMPARE(sent.told(), told);
     QCOMPARE(m_network.seen.size(), before + 1);
     const WatchedNetwork::Seen &reply = *m_network.seen.last();
     QVERIFY(reply.finished);
@@ -197,17 +252,18 @@ void TestVendorReplies::tricklingRepliesEndAtTheirDeadline()
     QCOMPARE(UsageAnalytics::kBatchTimeoutMs, 10000);
     QCOMPARE(FeedbackSender::kTimeoutMs, 15000);
     QCOMPARE(UpdateChecker::kTimeoutMs, 10000);
-    m_response = {200, "{", {{"Content-Type", "application/json"}}, false, -1};
-    m_response.endless = true;
-    m_response.trickleMs = 200;
+    VendorTestServer::Response trickle{200, "{", {{"Content-Type", "application/json"}}, false};
+    trickle.endless = true;
+    trickle.trickleMs = 200;
+    m_answer = [trickle](const VendorTestServer::Request &) { return trickle; };
 
     const qsizetype before = m_network.seen.size();
-    const Sent analytics = send(Request::Analytics);
-    const Sent feedback = send(Request::Feedback);
-    const Sent manifest = send(Request::Manifest);
+    const Sent analytics = send(Request::Analytics, m_server.baseUrl());
+    const Sent feedback = send(Request::Feedback, m_server.baseUrl());
+    const Sent manifest = send(Request::Manifest, m_server.baseUrl());
     for (const Sent *sent : {&analytics, &feedback, &manifest}) {
         QTRY_COMPARE_WITH_TIMEOUT(sent->finished->size(), 1, kPatienceMs);
-        QVERIFY(sent->failed());
+        QVERIFY(sent->told() != QLatin1String("sent") && sent->told() != QLatin1String("valid"));
     }
     QCOMPARE(m_network.seen.size(), before + 3);
     for (qsizetype i = before; i < m_network.seen.size(); ++i) {
@@ -217,6 +273,36 @@ void TestVendorReplies::tricklingRepliesEndAtTheirDeadline()
         QVERIFY2(reply.received > 5, reply.path.constData());
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_server.endlessSending(), 0, kPatienceMs);
+}
+
+void TestVendorReplies::failedReplyIsNotAbortedAgain_data()
+{
+    QTest::addColumn<Request>("kind");
+    QTest::newRow("feedback") << Request::Feedback;
+    QTest::newRow("manifest") << Request::Manifest;
+    QTest::newRow("package") << Request::Download;
+}
+
+// A request whose sender goes (the program quits) after its reply failed and before the reply's
+// finished signal came: the reply is left to finish with its own error, not aborted on top of it,
+// which the network layer reports as an internal problem.
+void TestVendorReplies::failedReplyIsNotAbortedAgain()
+{
+    QFETCH(Request, kind);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("must only be called once")));
+    Sent sent;
+    bool gone = false;
+    m_network.onError = [&sent, &gone] {
+        sent.sender.reset();
+        gone = true;
+    };
+    sent = send(kind, refusingVendorOrigin());
+    QTRY_VERIFY_WITH_TIMEOUT(gone, kPatienceMs);
+    m_network.onError = nullptr;
+    // The reply goes with its sender, having reported the one error it had.
+    const std::shared_ptr<WatchedNetwork::Seen> reply = m_network.seen.last();
+    QTRY_VERIFY_WITH_TIMEOUT(reply->reply.isNull(), kPatienceMs);
+    QVERIFY(!reply->finished || reply->error == QNetworkReply::ConnectionRefusedError);
 }
 
 QTEST_GUILESS_MAIN(TestVendorReplies)
