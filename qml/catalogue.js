@@ -1333,5 +1333,6 @@ var rows = [
     // Errors
     ["feedback.error.tooMany", "Wysłano ostatnio zbyt wiele opinii. Spróbuj ponownie później.", "Too many reviews were sent recently. Please try again later."],
     ["feedback.error.unavailable", "Opinie są chwilowo niedostępne. Spróbuj ponownie później.", "Reviews are temporarily unavailable. Try again later."],
-    ["feedback.error.network", "Nie udało się wysłać opinii. Sprawdź połączenie z internetem i spróbuj ponownie.", "The review could not be sent. Check your internet connection and try again."]
+    ["feedback.error.network", "Nie udało się wysłać opinii. Sprawdź połączenie z internetem i spróbuj ponownie.", "The review could not be sent. Check your internet connection and try again."],
+    ["feedback.error.timeout", "Nie udało się wysłać opinii: serwis opinii nie odpowiedział w ciągu 15 sekund. Spróbuj ponownie później.", "The review could not be sent: the review service did not answer within 15 seconds. Try again later."]
 ]

@@ -47,14 +47,16 @@ QByteArray feedbackBody(int rating, const QString &message, const QString &signa
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
-QString feedbackErrorKey(int httpStatus, bool networkError)
+QString feedbackErrorKey(int answerStatus, bool timedOut)
 {
-    if (httpStatus == 200 && !networkError)
+    if (answerStatus == 200)
         return {};
-    if (httpStatus == 429)
+    if (answerStatus == 429)
         return QStringLiteral("tooMany");
-    if (httpStatus == 503)
+    if (answerStatus == 503)
         return QStringLiteral("unavailable");
+    if (answerStatus == 0 && timedOut)
+        return QStringLiteral("timeout");
     return QStringLiteral("network");
 }
 
@@ -91,11 +93,10 @@ bool FeedbackSender::send(const QUrl &base, int rating, const QString &message, 
         QNetworkReply *reply = m_network->post(vendorRequest(url, kTimeoutMs, true), body);
         // Only the status counts: the body is dropped as it comes. The send ends with its reply
         // or at its time-out, however slowly the reply trickles in.
-        VendorReply::read(reply, VendorReply::kStatusOnlyBodyBytes, kTimeoutMs);
+        const VendorReply *reader = VendorReply::read(reply, VendorReply::kStatusOnlyBodyBytes, kTimeoutMs);
         m_reply = reply;
-        connect(reply, &QNetworkReply::finished, this, [this, reply, rating] {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            const QString key = feedbackErrorKey(status, reply->error() != QNetworkReply::NoError);
+        connect(reply, &QNetworkReply::finished, this, [this, reply, reader, rating] {
+            const QString key = feedbackErrorKey(reader->answerStatus(), reader->timedOutWithoutAnswer());
             reply->deleteLater();
             m_reply.clear();
             emit sendingChanged();

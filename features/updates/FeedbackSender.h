@@ -17,9 +17,11 @@ QString normaliseFeedbackSignature(const QString &signature);
 // {"rating", "message" and "signature" when not empty, "app_version", "lang"}: nothing that
 // names the machine, the user or the analytics client.
 QByteArray feedbackBody(int rating, const QString &message, const QString &signature, bool english);
-// The error key of a reply: empty for success (exactly 200 without a network error), "tooMany"
-// for 429, "unavailable" for 503, "network" for anything else.
-QString feedbackErrorKey(int httpStatus, bool networkError);
+// The error key of a send, from the status the service answered with (0 for none): empty for
+// success (exactly 200, however the body ended), "tooMany" for 429, "unavailable" for 503,
+// "timeout" when no answer came before the send's time-out, "network" for anything else (another
+// status, no connection).
+QString feedbackErrorKey(int answerStatus, bool timedOut);
 
 // Sends one feedback at a time to the vendor's service.
 class FeedbackSender : public QObject

@@ -87,11 +87,11 @@ void UsageAnalytics::sendBatch()
     const QUrl url = vendorUrl(vendorBaseUrl(m_settings), QStringLiteral("/api/v1/analytics/events"));
     QNetworkReply *reply = m_network->post(vendorRequest(url, kBatchTimeoutMs, true), batch.body);
     // Only the status counts: the body is dropped as it comes.
-    VendorReply::read(reply, VendorReply::kStatusOnlyBodyBytes, kBatchTimeoutMs);
+    const VendorReply *reader = VendorReply::read(reply, VendorReply::kStatusOnlyBodyBytes, kBatchTimeoutMs);
     m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, ids = batch.ids] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, reader, ids = batch.ids] {
+        const int status = reader->answerStatus();
+        const bool ok = status >= 200 && status <= 299;
         reply->deleteLater();
         m_reply.clear();
         if (ok) {

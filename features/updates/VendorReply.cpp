@@ -65,6 +65,18 @@ void VendorReply::readAvailable()
         cut(&m_refused);
 }
 
+int VendorReply::answerStatus() const
+{
+    return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool VendorReply::timedOutWithoutAnswer() const
+{
+    // Both the deadline and the transfer's own time-out abort the reply; a reply that had failed
+    // otherwise by then keeps its own error.
+    return answerStatus() == 0 && m_reply->error() == QNetworkReply::OperationCanceledError;
+}
+
 void VendorReply::stop(QNetworkReply *reply)
 {
     if (reply && !reply->isFinished() && reply->error() == QNetworkReply::NoError)

@@ -49,6 +49,16 @@ public:
     // Any of the three.
     bool cutOff() const { return m_tooLarge || m_pastDeadline || m_refused; }
 
+    // For a request whose answer is its status alone (a batch, a review), read once the reply
+    // has finished: the status the service answered with, 0 when no answer came. The service's
+    // answer stands however its body ended afterwards (cut off past its bound or its deadline,
+    // stalled, broken off): a batch the service took is not sent again, a review it took is not
+    // told as lost.
+    int answerStatus() const;
+    // The deadline or the transfer's time-out cut the request off before any answer came: the
+    // service did not answer in time.
+    bool timedOutWithoutAnswer() const;
+
     // Ends a reply that is still running. One that already holds an error (a failed lookup, a
     // refused connection) is left to finish by itself: its finished signal is on its way, and
     // the network layer takes an abort then for a second error of one reply.

@@ -6,7 +6,7 @@
 
 var maxLength = 1000
 var signatureMax = 32
-var errorKeys = ["tooMany", "unavailable", "network"]
+var errorKeys = ["tooMany", "unavailable", "timeout", "network"]
 
 // Anything but "prompt" opens the dialog by hand.
 function modeFor(requested) {
@@ -72,7 +72,7 @@ function placeholderKey(rating) {
     return rating <= 3 ? "feedback.placeholder.low" : "feedback.placeholder.high"
 }
 
-// The key shown for a stored error: the service's three, and the network text for anything else.
+// The key shown for a stored error: the service's own, and the network text for anything else.
 function errorTextKey(errorKey) {
     return "feedback.error." + (errorKeys.indexOf(errorKey) >= 0 ? errorKey : "network")
 }

@@ -112,7 +112,8 @@ bool insideDialog(Drive &d, QQuickItem *item)
     return false;
 }
 
-// The feedback service answers in turn: 429, 503, a stall, then success; the rest always 200.
+// The feedback service answers in turn: 429, 503, nothing at all, then success; the rest always
+// 200.
 void startServer(Drive &d)
 {
     d.server = std::make_unique<VendorTestServer>();
@@ -140,7 +141,7 @@ void startServer(Drive &d)
         else if (answer == 1)
             response.status = 503;
         else if (answer == 2)
-            response.stallAfter = 0;
+            response.silent = true;
         return response;
     });
 
@@ -401,8 +402,9 @@ void sendSteps(Drive &d)
                    QStringLiteral("feedback-04-error"), false);
     failedSendStep(d, QStringLiteral("503: the unavailable row"),
                    QStringLiteral("Reviews are temporarily unavailable. Try again later."), QString(), false);
-    failedSendStep(d, QStringLiteral("a stall: Escape and the dimmed layer do nothing while sending, then the network row"),
-                   QStringLiteral("The review could not be sent. Check your internet connection and try again."), QString(), true);
+    failedSendStep(d, QStringLiteral("no answer: Escape and the dimmed layer do nothing while sending, then the time-out row"),
+                   QStringLiteral("The review could not be sent: the review service did not answer within 15 seconds. Try again later."),
+                   QStringLiteral("feedback-04-timeout"), true);
     d.driver.addStep(QStringLiteral("Try again sends it: the thank-you panel with the review button focused"), [&d] {
         if (d.driver.firstPoll())
             d.driver.click(inDialog(d, QStringLiteral("feedbackSend")));

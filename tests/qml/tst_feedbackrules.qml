@@ -99,6 +99,7 @@ TestCase {
             { tag: "too many", key: "tooMany", shown: "feedback.error.tooMany" },
             { tag: "unavailable", key: "unavailable", shown: "feedback.error.unavailable" },
             { tag: "network", key: "network", shown: "feedback.error.network" },
+            { tag: "no answer in time", key: "timeout", shown: "feedback.error.timeout" },
             { tag: "unknown", key: "teapot", shown: "feedback.error.network" },
             { tag: "empty", key: "", shown: "feedback.error.network" }
         ]

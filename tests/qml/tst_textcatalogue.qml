@@ -9,7 +9,7 @@ import "qrc:/qt/qml/Pacefire/catalogue.js" as Catalogue
 TestCase {
     name: "TextCatalogue"
 
-    readonly property int expectedKeyCount: 1156
+    readonly property int expectedKeyCount: 1157
 
     Translations {
         id: translations
@@ -198,7 +198,7 @@ TestCase {
                       "spoolService", "spoolJobs", "lodctr", "wmiPerf", "policyValues", "policyAdmin", "policyUndo",
                       "search"] },
             { tag: "rating labels", prefix: "feedback.rating.", codes: ["0", "1", "2", "3", "4", "5"] },
-            { tag: "feedback errors", prefix: "feedback.error.", codes: ["tooMany", "unavailable", "network"] },
+            { tag: "feedback errors", prefix: "feedback.error.", codes: ["tooMany", "unavailable", "timeout", "network"] },
             { tag: "feedback placeholders", prefix: "feedback.placeholder.", codes: ["none", "low", "high"] },
         ]
     }

@@ -199,6 +199,8 @@ void VendorTestServer::readFrom(QSslSocket *socket)
 
     const auto handler = m_routes.constFind(request.path);
     Response response = handler != m_routes.cend() ? (*handler)(request) : Response{404, "not found", {}, true, -1};
+    if (response.silent)
+        return;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &[name, value] : response.headers)
         head += name + ": " + value + "\r\n";

@@ -46,6 +46,8 @@ public:
         int trickleMs = 0;
         // When not negative, the Content-Length sent in place of the body's.
         qint64 declaredLength = -1;
+        // The server reads the request and answers nothing, with the connection open.
+        bool silent = false;
     };
 
     using Handler = std::function<Response(const Request &)>;

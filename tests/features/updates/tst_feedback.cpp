@@ -195,7 +195,7 @@ void TestFeedback::statuses()
     QCOMPARE(finished.first().at(0).toBool(), key.isEmpty());
     QCOMPARE(finished.first().at(1).toString(), key);
     QCOMPARE(finished.first().at(2).toInt(), 5);
-    QCOMPARE(feedbackErrorKey(status, status != 200), key);
+    QCOMPARE(feedbackErrorKey(status, false), key);
 }
 
 void TestFeedback::refusedSends()

@@ -88,8 +88,9 @@ Q_DECLARE_METATYPE(Request)
 
 // Every request to the vendor's service reads its reply within bounds that fit what it carries,
 // whatever the service sends: a body without end, a Content-Length of gigabytes, a reply that
-// trickles in a byte at a time. Each such reply is cut off by the program, which reports the
-// request as failed, having taken no more of the body than its bound and a few network buffers.
+// trickles in a byte at a time or never comes. Each such reply is cut off by the program, having
+// taken no more of the body than its bound and a few network buffers; a request whose answer is
+// its status alone is judged by the status the service gave.
 class TestVendorReplies : public QObject
 {
     Q_OBJECT
@@ -98,7 +99,7 @@ private slots:
     void initTestCase();
     void endlessBodies_data();
     void endlessBodies();
-    void tricklingRepliesEndAtTheirDeadline();
+    void slowRepliesEndAtTheirDeadline();
     void failedReplyIsNotAbortedAgain_data();
     void failedReplyIsNotAbortedAgain();
 
@@ -115,6 +116,8 @@ private:
 
     TestMachine m_machine;
     VendorTestServer m_server;
+    // A service that never answers.
+    VendorTestServer m_silent;
     WatchedNetwork m_network;
     std::function<VendorTestServer::Response(const VendorTestServer::Request &)> m_answer;
 };
@@ -123,9 +126,16 @@ void TestVendorReplies::initTestCase()
 {
     QVERIFY(m_machine.isValid());
     QString error;
-    QVERIFY2(m_server.start(&error), qPrintable(error));
-    for (const QByteArray &path : kPaths)
+    for (VendorTestServer *server : {&m_server, &m_silent})
+        QVERIFY2(server->start(&error), qPrintable(error));
+    for (const QByteArray &path : kPaths) {
         m_server.route(path, [this](const VendorTestServer::Request &request) { return m_answer(request); });
+        m_silent.route(path, [](const VendorTestServer::Request &) {
+            VendorTestServer::Response response;
+            response.silent = true;
+            return response;
+        });
+    }
 }
 
 TestVendorReplies::Sent TestVendorReplies::send(Request kind, const QUrl &base)
@@ -198,28 +208,32 @@ TestVendorReplies::Sent TestVendorReplies::send(Request kind, const QUrl &base)
 void TestVendorReplies::endlessBodies_data()
 {
     QTest::addColumn<Request>("kind");
+    QTest::addColumn<int>("status");
     QTest::addColumn<bool>("declaresGigabytes");
     QTest::addColumn<qint64>("bound"); // the most of the body the request takes
     QTest::addColumn<QString>("told");
 
     const qint64 statusOnly = VendorReply::kStatusOnlyBodyBytes;
-    QTest::newRow("analytics batch") << Request::Analytics << false << statusOnly << "kept";
-    QTest::newRow("analytics batch, 4 GB declared") << Request::Analytics << true << statusOnly << "kept";
-    QTest::newRow("feedback") << Request::Feedback << false << statusOnly << "network";
-    QTest::newRow("feedback, 4 GB declared") << Request::Feedback << true << statusOnly << "network";
-    QTest::newRow("manifest") << Request::Manifest << false << kMaxManifestBytes << "invalid";
-    QTest::newRow("manifest, 4 GB declared") << Request::Manifest << true << kMaxManifestBytes << "invalid";
+    QTest::newRow("analytics batch") << Request::Analytics << 200 << false << statusOnly << "sent";
+    QTest::newRow("analytics batch, 4 GB declared") << Request::Analytics << 200 << true << statusOnly << "sent";
+    QTest::newRow("analytics batch refused") << Request::Analytics << 500 << false << statusOnly << "kept";
+    QTest::newRow("feedback") << Request::Feedback << 200 << false << statusOnly << "sent";
+    QTest::newRow("feedback, 4 GB declared") << Request::Feedback << 200 << true << statusOnly << "sent";
+    QTest::newRow("feedback unavailable") << Request::Feedback << 503 << false << statusOnly << "unavailable";
+    QTest::newRow("manifest") << Request::Manifest << 200 << false << kMaxManifestBytes << "invalid";
+    QTest::newRow("manifest, 4 GB declared") << Request::Manifest << 200 << true << kMaxManifestBytes << "invalid";
 }
 
-// A status the request takes as success, then a body that never ends: the program reads what
-// fits, cuts the reply off and reports a failure (the analytics events stay queued).
+// A status, then a body that never ends: the program reads what fits and cuts the reply off. A
+// batch or a review is what its status says, a manifest too large to read is refused.
 void TestVendorReplies::endlessBodies()
 {
     QFETCH(Request, kind);
+    QFETCH(int, status);
     QFETCH(bool, declaresGigabytes);
     QFETCH(qint64, bound);
     QFETCH(QString, told);
-    VendorTestServer::Response response{200, R"({"version":"1.2.0","notes_en":")", {{"Content-Type", "application/json"}}, false};
+    VendorTestServer::Response response{status, R"({"version":"1.2.0","notes_en":")", {{"Content-Type", "application/json"}}, false};
     response.endless = true;
     if (declaresGigabytes)
         response.declaredLength = 4LL * 1024 * 1024 * 1024;
@@ -245,9 +259,11 @@ void TestVendorReplies::endlessBodies()
 }
 
 // Replies that trickle in a byte every 200 ms never let the transfer's own time-out (10 s or
-// 15 s without data) pass: each request still ends at its deadline from the send, as failed.
-// The three run side by side, so the test lasts as long as the longest deadline.
-void TestVendorReplies::tricklingRepliesEndAtTheirDeadline()
+// 15 s without data) pass, and a service that never answers holds the request for all of it:
+// each request still ends at its deadline from the send. A batch or a review the service
+// answered with 200 was taken, whatever its body does; one never answered is told as such. The
+// requests run side by side, so the test lasts as long as the longest deadline.
+void TestVendorReplies::slowRepliesEndAtTheirDeadline()
 {
     QCOMPARE(UsageAnalytics::kBatchTimeoutMs, 10000);
     QCOMPARE(FeedbackSender::kTimeoutMs, 15000);
@@ -257,20 +273,31 @@ void TestVendorReplies::tricklingRepliesEndAtTheirDeadline()
     trickle.trickleMs = 200;
     m_answer = [trickle](const VendorTestServer::Request &) { return trickle; };
 
+    const struct
+    {
+        Request kind;
+        bool silent;
+        QString told;
+    } cases[] = {
+        {Request::Analytics, false, "sent"},   {Request::Feedback, false, "sent"}, {Request::Manifest, false, "request failed"},
+        {Request::Analytics, true, "kept"}, {Request::Feedback, true, "timeout"},
+    };
     const qsizetype before = m_network.seen.size();
-    const Sent analytics = send(Request::Analytics, m_server.baseUrl());
-    const Sent feedback = send(Request::Feedback, m_server.baseUrl());
-    const Sent manifest = send(Request::Manifest, m_server.baseUrl());
-    for (const Sent *sent : {&analytics, &feedback, &manifest}) {
-        QTRY_COMPARE_WITH_TIMEOUT(sent->finished->size(), 1, kPatienceMs);
-        QVERIFY(sent->told() != QLatin1String("sent") && sent->told() != QLatin1String("valid"));
+    std::vector<Sent> sent;
+    for (const auto &c : cases)
+        sent.push_back(send(c.kind, (c.silent ? m_silent : m_server).baseUrl()));
+    for (size_t i = 0; i < sent.size(); ++i) {
+        QTRY_COMPARE_WITH_TIMEOUT(sent[i].finished->size(), 1, kPatienceMs);
+        QCOMPARE(sent[i].told(), cases[i].told);
     }
-    QCOMPARE(m_network.seen.size(), before + 3);
+    QCOMPARE(m_network.seen.size(), before + qsizetype(sent.size()));
     for (qsizetype i = before; i < m_network.seen.size(); ++i) {
         const WatchedNetwork::Seen &reply = *m_network.seen.at(i);
         QVERIFY2(reply.finished && reply.error == QNetworkReply::OperationCanceledError, reply.path.constData());
-        // Bytes were still arriving: no pause let the transfer time-out pass.
-        QVERIFY2(reply.received > 5, reply.path.constData());
+        // Bytes were still arriving from the trickling service: no pause let the transfer
+        // time-out pass.
+        if (reply.url.port() == m_server.baseUrl().port())
+            QVERIFY2(reply.received > 5, reply.path.constData());
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_server.endlessSending(), 0, kPatienceMs);
 }
