@@ -20,7 +20,7 @@ QByteArray feedbackBody(int rating, const QString &message, const QString &signa
 // The error key of a send, from the status the service answered with (0 for none): empty for
 // success (exactly 200, however the body ended), "tooMany" for 429, "unavailable" for 503,
 // "timeout" when no answer came before the send's time-out, "network" for anything else (another
-// status, no connection).
+// status, a refused redirect, no connection).
 QString feedbackErrorKey(int answerStatus, bool timedOut);
 
 // Sends one feedback at a time to the vendor's service.

@@ -94,6 +94,11 @@ QNetworkRequest vendorRequest(const QUrl &url, int transferTimeoutMs, bool jsonB
     request.setRawHeader(QByteArrayLiteral("Accept-Language"), QByteArrayLiteral("*"));
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
     request.setTransferTimeout(transferTimeoutMs);
+    // What the program sends (a batch with its client identifier, a review) and what it fetches
+    // go to the origin the request names and nowhere else: a redirect is followed only to the
+    // same scheme, host and port, and any other ends the request with an error, a failure of it
+    // as any other. Qt follows redirects to any host by default, a POST's body included.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);

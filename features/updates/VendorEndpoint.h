@@ -35,7 +35,7 @@ QUrl vendorUrl(const QUrl &base, const QString &path);
 bool isVendorAddress(const QUrl &url, const QUrl &base);
 
 // A request to the service: the user agent, a transfer time-out (no data moving for that long
-// aborts it), and neither cookies nor credentials, so nothing links one request to another (an
-// anonymous feedback to the analytics, say); nor the system's language. jsonBody adds the JSON
-// content type.
+// aborts it), redirects followed only within the request's own origin, and neither cookies nor
+// credentials, so nothing links one request to another (an anonymous feedback to the analytics,
+// say); nor the system's language. jsonBody adds the JSON content type.
 QNetworkRequest vendorRequest(const QUrl &url, int transferTimeoutMs, bool jsonBody = false);

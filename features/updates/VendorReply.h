@@ -53,7 +53,8 @@ public:
     // has finished: the status the service answered with, 0 when no answer came. The service's
     // answer stands however its body ended afterwards (cut off past its bound or its deadline,
     // stalled, broken off): a batch the service took is not sent again, a review it took is not
-    // told as lost.
+    // told as lost. A redirect refused for leaving the request's origin keeps its 3xx status,
+    // which no such request takes as success.
     int answerStatus() const;
     // The deadline or the transfer's time-out cut the request off before any answer came: the
     // service did not answer in time.

@@ -214,13 +214,13 @@ void TestUpdateCheck::manifestFields()
     QCOMPARE(request.headers.value("user-agent"), "Pacefire/1.1.0");
     QVERIFY(!request.headers.contains("cookie"));
 
-    // Redirected to another host (the same server under the name localhost): the transfer
-    // succeeds, and is refused all the same.
+    // Redirected to another host (the same server under the name localhost): refused before
+    // the request goes there.
     m_manifest = {302, "", {{"Location", m_server.urlOn("localhost", "/elsewhere.json").toEncoded()}}, true, -1};
     UpdateCheckResult redirected = check();
     QCOMPARE(redirected.outcome, UpdateCheckResult::Outcome::RequestFailed);
     QVERIFY(redirected.errorText(false).startsWith("Nie udało się pobrać informacji o aktualizacji: "));
-    QCOMPARE(m_server.requestsTo("/elsewhere.json").size(), 1);
+    QCOMPARE(m_server.requestsTo("/elsewhere.json").size(), 0);
 
     // Redirected to plain HTTP: refused before anything is read.
     m_manifest = {302, "", {{"Location", "http://127.0.0.1:1/version.json"}}, true, -1};

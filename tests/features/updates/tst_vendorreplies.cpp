@@ -82,6 +82,16 @@ const QHash<Request, QByteArray> kPaths{
 
 const QByteArray kPackage(20000, 'p');
 
+// What each request answers with when its service takes it.
+VendorTestServer::Response acceptedAnswer(const QByteArray &path)
+{
+    if (path.endsWith(kPaths.value(Request::Manifest)))
+        return {200, R"({"version":"1.2.0"})", {{"Content-Type", "application/json"}}};
+    if (path.endsWith(kPaths.value(Request::Download)))
+        return {200, kPackage, {{"Content-Type", "application/zip"}}};
+    return {200, "{}", {{"Content-Type", "application/json"}}};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Request)
@@ -90,7 +100,8 @@ Q_DECLARE_METATYPE(Request)
 // whatever the service sends: a body without end, a Content-Length of gigabytes, a reply that
 // trickles in a byte at a time or never comes. Each such reply is cut off by the program, having
 // taken no more of the body than its bound and a few network buffers; a request whose answer is
-// its status alone is judged by the status the service gave.
+// its status alone is judged by the status the service gave. No request follows a redirect out
+// of the origin it was sent to.
 class TestVendorReplies : public QObject
 {
     Q_OBJECT
@@ -100,6 +111,8 @@ private slots:
     void endlessBodies_data();
     void endlessBodies();
     void slowRepliesEndAtTheirDeadline();
+    void redirects_data();
+    void redirects();
     void failedReplyIsNotAbortedAgain_data();
     void failedReplyIsNotAbortedAgain();
 
@@ -116,6 +129,8 @@ private:
 
     TestMachine m_machine;
     VendorTestServer m_server;
+    // Another origin: the same host on another port.
+    VendorTestServer m_other;
     // A service that never answers.
     VendorTestServer m_silent;
     WatchedNetwork m_network;
@@ -126,15 +141,18 @@ void TestVendorReplies::initTestCase()
 {
     QVERIFY(m_machine.isValid());
     QString error;
-    for (VendorTestServer *server : {&m_server, &m_silent})
+    for (VendorTestServer *server : {&m_server, &m_other, &m_silent})
         QVERIFY2(server->start(&error), qPrintable(error));
     for (const QByteArray &path : kPaths) {
-        m_server.route(path, [this](const VendorTestServer::Request &request) { return m_answer(request); });
-        m_silent.route(path, [](const VendorTestServer::Request &) {
-            VendorTestServer::Response response;
-            response.silent = true;
-            return response;
-        });
+        for (const QByteArray &route : {path, "/moved" + path}) {
+            m_server.route(route, [this](const VendorTestServer::Request &request) { return m_answer(request); });
+            m_other.route(route, [](const VendorTestServer::Request &request) { return acceptedAnswer(request.path); });
+            m_silent.route(route, [](const VendorTestServer::Request &) {
+                VendorTestServer::Response response;
+                response.silent = true;
+                return response;
+            });
+        }
     }
 }
 
@@ -300,6 +318,67 @@ void TestVendorReplies::slowRepliesEndAtTheirDeadline()
             QVERIFY2(reply.received > 5, reply.path.constData());
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_server.endlessSending(), 0, kPatienceMs);
+}
+
+void TestVendorReplies::redirects_data()
+{
+    QTest::addColumn<Request>("kind");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("told");
+
+    const struct
+    {
+        Request kind;
+        const char *name;
+        const char *refused; // how the request tells a failure
+        const char *followed;
+    } kinds[] = {
+        {Request::Analytics, "analytics batch", "kept", "sent"},
+        {Request::Feedback, "feedback", "network", "sent"},
+        {Request::Manifest, "manifest", "request failed", "valid"},
+        {Request::Download, "package", "download", "verified"},
+    };
+    for (const auto &k : kinds) {
+        QTest::addRow("%s, to another port", k.name) << k.kind << "other port" << k.refused;
+        QTest::addRow("%s, to another host", k.name) << k.kind << "other host" << k.refused;
+        QTest::addRow("%s, within its origin", k.name) << k.kind << "same origin" << k.followed;
+    }
+}
+
+// The service answers 307 to /moved/<path>: on the same host at another port, on another host
+// (the same server under the name localhost, which its certificate also names), or on its own
+// origin. Only the last is followed; the others are refused before anything goes there, and the
+// request fails as it fails otherwise: the batch stays queued, the review is not sent.
+void TestVendorReplies::redirects()
+{
+    QFETCH(Request, kind);
+    QFETCH(QString, target);
+    QFETCH(QString, told);
+    VendorTestServer &destination = target == QLatin1String("other port") ? m_other : m_server;
+    const QString host = target == QLatin1String("other host") ? QStringLiteral("localhost") : QStringLiteral("127.0.0.1");
+    const QByteArray moved = "/moved" + kPaths.value(kind);
+    m_answer = [&destination, host, moved](const VendorTestServer::Request &request) -> VendorTestServer::Response {
+        if (request.path.startsWith("/moved"))
+            return acceptedAnswer(request.path);
+        return {307, "", {{"Location", destination.urlOn(host, QString::fromLatin1(moved)).toEncoded()}}};
+    };
+
+    const qsizetype before = m_server.requestsTo(kPaths.value(kind)).size();
+    const qsizetype arrivedBefore = destination.requestsTo(moved).size();
+    const Sent sent = send(kind, m_server.baseUrl());
+    QTRY_COMPARE_WITH_TIMEOUT(sent.finished->size(), 1, kPatienceMs);
+    QCOMPARE(sent.told(), told);
+    QCOMPARE(m_server.requestsTo(kPaths.value(kind)).size(), before + 1);
+    const QList<VendorTestServer::Request> arrived = destination.requestsTo(moved).mid(arrivedBefore);
+    if (target != QLatin1String("same origin")) {
+        QCOMPARE(arrived.size(), 0);
+        return;
+    }
+    // Followed with what was sent: a POST as a POST with its body.
+    QCOMPARE(arrived.size(), 1);
+    const VendorTestServer::Request first = m_server.requestsTo(kPaths.value(kind)).last();
+    QCOMPARE(arrived.first().method, first.method);
+    QCOMPARE(arrived.first().body, first.body);
 }
 
 void TestVendorReplies::failedReplyIsNotAbortedAgain_data()
