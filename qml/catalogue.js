@@ -869,6 +869,7 @@ var rows = [
     ["gleft.note.foldersSkipped", "W części bibliotek dane Steam są niespójne – foldery gier pominięto.", "Steam's data is inconsistent in some libraries – game folders were skipped."],
     ["gleft.note.skipped.link", "Pominięto bibliotekę w dowiązaniu (junction): %1", "Skipped a library inside a link (junction): %1"],
     ["gleft.note.skipped.missing", "Biblioteka niedostępna: %1", "Library not available: %1"],
+    ["gleft.note.skippedMore", "Pominięte biblioteki poza wymienionymi: %1", "Libraries skipped besides those listed: %1"],
     // Selection bar
     ["gleft.nothingSelected", "Nic nie zaznaczono", "Nothing selected"],
     ["gleft.selected", "Zaznaczono: %1", "Selected: %1"],

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringDecoder>
 
 namespace {
@@ -89,6 +90,10 @@ bool readSteamLibraries(const QString &steamRoot, QList<SteamLibrary> &libraries
 {
     libraries.clear();
     libraries.append(SteamLibrary{cleanSteamPath(steamRoot), {}, false});
+    // Each library's place in the list by its key: a list of thousands of libraries is read in
+    // one pass, not compared pair by pair.
+    QHash<QString, qsizetype> places;
+    places.insert(pathKey(libraries.first().path), 0);
     const QString files[2] = {steamRoot + QStringLiteral("/steamapps/libraryfolders.vdf"),
                               steamRoot + QStringLiteral("/config/libraryfolders.vdf")};
     for (int index = 0; index < 2; ++index) {
@@ -100,13 +105,13 @@ bool readSteamLibraries(const QString &steamRoot, QList<SteamLibrary> &libraries
             return !primary;
         for (const SteamLibrary &library : std::as_const(found)) {
             const QString key = pathKey(library.path);
-            auto record = std::find_if(libraries.begin(), libraries.end(), [&](const SteamLibrary &known) {
-                return pathKey(known.path) == key;
-            });
-            if (record == libraries.end()) {
+            const auto place = places.constFind(key);
+            if (place == places.cend()) {
+                places.insert(key, libraries.size());
                 libraries.append(SteamLibrary{cleanSteamPath(library.path), library.appIds, library.hasAppList});
                 continue;
             }
+            SteamLibrary *record = &libraries[*place];
             record->appIds.unite(library.appIds);
             record->hasAppList = record->hasAppList || library.hasAppList;
             // The primary list's written form of a path is the one Steam itself uses.

@@ -388,6 +388,10 @@ function drivesVisible(hasRows, t) {
     return hasRows === true && (asList(tt.drives).length > 0 || num(tt.folders) > 0)
 }
 
+// The skipped libraries named one a line, at most this many: a list of thousands of libraries
+// would build a line each on the GUI thread and hold the window for seconds.
+var skippedLinesShown = 10
+
 function notes(tr, phase, summary) {
     if (phase !== "ready")
         return []
@@ -395,10 +399,16 @@ function notes(tr, phase, summary) {
     const lines = []
     for (const code of asList(s.notes))
         lines.push(tr("gleft.note." + String(code)))
-    for (const entry of asList(s.skipped)) {
-        const e = asMap(entry)
+    // The service's list arrives as a sequence, not a JavaScript array: only the entries named
+    // are read.
+    const skipped = s.skipped
+    const count = skipped && typeof skipped === "object" && typeof skipped.length === "number" ? skipped.length : 0
+    for (let i = 0; i < Math.min(count, skippedLinesShown); ++i) {
+        const e = asMap(skipped[i])
         lines.push(fill(tr("gleft.note.skipped." + text(e.reason)), text(e.path)))
     }
+    if (count > skippedLinesShown)
+        lines.push(fill(tr("gleft.note.skippedMore"), count - skippedLinesShown))
     return lines
 }
 

@@ -292,6 +292,15 @@ TestCase {
         compare(Rules.notes(en, "ready", summary), [
             en("gleft.note.incomplete"), "gleft.note.weird", "Library not available: X:\\Lib", "gleft.note.skipped.odd"])
         compare(Rules.notes(en, "ready", { notes: "junk" }), [])
+        // Thousands of skipped libraries: the first ones named, the rest counted on one line.
+        const many = []
+        for (let i = 0; i < 20000; ++i)
+            many.push({ path: "C:\\Lib\\" + i, reason: "missing" })
+        const lines = Rules.notes(en, "ready", { skipped: many })
+        compare(lines.length, Rules.skippedLinesShown + 1)
+        compare(lines[Rules.skippedLinesShown - 1], "Library not available: C:\\Lib\\" + (Rules.skippedLinesShown - 1))
+        compare(lines[Rules.skippedLinesShown], "Libraries skipped besides those listed: " + (20000 - Rules.skippedLinesShown))
+        compare(Rules.notes(en, "ready", { skipped: many.slice(0, Rules.skippedLinesShown) }).length, Rules.skippedLinesShown)
     }
 
     function test_emptyText() {
