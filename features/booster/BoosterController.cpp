@@ -891,16 +891,17 @@ void BoosterController::scanForGames()
     m_gameScan = run;
     connect(run, &GameScanRun::finished, this, [this, run](const QString &output) {
         run->deleteLater();
-        finishGameScan(output);
+        finishGameScan(output, run->failure());
     });
     run->start();
 }
 
-void BoosterController::finishGameScan(const QString &output)
+void BoosterController::finishGameScan(const QString &output, std::optional<GameScanFailure> failure)
 {
     Backend &f = facade();
     // Empty or unreadable output leaves the games found before.
-    if (const std::optional<QVariantList> games = parseGameScanOutput(output, isNeverGame)) {
+    const std::optional<QVariantList> games = parseGameScanOutput(output, isNeverGame);
+    if (games) {
         scannedGames = *games;
         writeGamesCache(gamesCachePath(), scannedGames);
         m_knownGamesDirty = true;
@@ -912,6 +913,10 @@ void BoosterController::finishGameScan(const QString &output)
     }
     scanningGames = false;
     emit f.scanningGamesChanged();
+    // The user learns why: the list left as it was would otherwise read as the scan's finding,
+    // and an empty one as a machine without games.
+    if (!games)
+        notify(gameScanFailureNotice(failure.value_or(output.trimmed().isEmpty() ? GameScanFailure::NoAnswer : GameScanFailure::Unreadable)));
 }
 
 void BoosterController::ensureGamesScanned()

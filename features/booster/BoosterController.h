@@ -24,6 +24,7 @@ class BenchmarkRun;
 class Backend;
 class FrameCapture;
 class GameScanRun;
+enum class GameScanFailure;
 class GpuPreferences;
 class BoostTuning;
 class SessionInsightProbes;
@@ -163,7 +164,7 @@ private:
     void finishBenchmark(const QVariantMap &results);
     void finishRamBoost();
     void finishPowerPlanScript();
-    void finishGameScan(const QString &output);
+    void finishGameScan(const QString &output, std::optional<GameScanFailure> failure);
     void afterProfilesChanged(bool refreshPolicy);
     void loadScannedGamesCache();
 

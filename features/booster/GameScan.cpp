@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QtConcurrent>
 
+#include <algorithm>
+
 namespace {
 
 QString steamRegistryPath(platform::RegHive hive, const QString &key, const QString &name)
@@ -60,12 +62,17 @@ QStringList gameScanSteamLibraries()
     return paths;
 }
 
-QString gameScanCommand(const QStringList &steamLibraries)
+QByteArray gameScanInput(const QStringList &steamLibraries)
 {
-    QStringList quoted;
-    for (const QString &library : steamLibraries)
-        quoted.append(QLatin1Char('\'') + escapePowerShellSingleQuoted(library) + QLatin1Char('\''));
-    return QStringLiteral("$steamLibraries = @(") + quoted.join(QStringLiteral(", ")) + QLatin1Char(')') + gameScanScript();
+    QByteArray input;
+    for (const QString &library : steamLibraries) {
+        const bool control = std::any_of(library.cbegin(), library.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+        if (library.isEmpty() || control)
+            continue;
+        input += library.toUtf8();
+        input += '\n';
+    }
+    return input;
 }
 
 std::optional<QVariantList> parseGameScanOutput(const QString &output, const std::function<bool(const QString &)> &isNeverGame)
@@ -107,6 +114,31 @@ std::optional<QVariantList> parseGameScanOutput(const QString &output, const std
     return games;
 }
 
+BoosterNotice gameScanFailureNotice(GameScanFailure failure)
+{
+    const QString polishKept = QStringLiteral(", więc lista znalezionych gier pozostaje bez zmian.");
+    const QString englishKept = QStringLiteral(", so the list of found games stays as it was.");
+    const auto notice = [&](const QString &polish, const QString &english) {
+        return BoosterNotice{QStringLiteral("warning"), polish + polishKept, english + englishKept};
+    };
+    switch (failure) {
+    case GameScanFailure::NotStarted:
+        return notice(QStringLiteral("Skanowanie gier nie mogło uruchomić programu PowerShell"),
+                      QStringLiteral("The game scan could not start PowerShell"));
+    case GameScanFailure::TimedOut:
+        return notice(QStringLiteral("Skanowanie gier nie zakończyło się w ciągu %1 s").arg(GameScanRun::kTimeoutMs / 1000),
+                      QStringLiteral("The game scan did not finish within %1 s").arg(GameScanRun::kTimeoutMs / 1000));
+    case GameScanFailure::TooLarge:
+        return notice(QStringLiteral("Odpowiedź skanowania gier jest zbyt duża, by ją odczytać"),
+                      QStringLiteral("The game scan's answer is too large to read"));
+    case GameScanFailure::NoAnswer:
+        return notice(QStringLiteral("Skanowanie gier zakończyło się bez odpowiedzi"), QStringLiteral("The game scan ended without an answer"));
+    case GameScanFailure::Unreadable:
+        break;
+    }
+    return notice(QStringLiteral("Nie udało się odczytać odpowiedzi skanowania gier"), QStringLiteral("The game scan's answer could not be read"));
+}
+
 StateFileWriter::Ticket writeGamesCache(const QString &path, const QVariantList &games)
 {
     const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("games"), QJsonArray::fromVariantList(games)}}).toJson(QJsonDocument::Compact);
@@ -146,21 +178,33 @@ void GameScanRun::startScript(const QStringList &steamLibraries)
     // A child runs with this process's token, elevated when this process is.
     m_process->setProcessEnvironment(platform::Machine::current().childProcessEnvironment());
     connect(m_process, &QProcess::finished, this, [this, output] {
+        if (m_handled)
+            return;
         // An answer the cap cut is unreadable as a whole, like any other that does not parse.
-        if (!m_handled)
-            finish(output->stopped() ? QString() : QString::fromUtf8(output->standardOutput()).trimmed());
+        if (output->stopped()) {
+            finish(QString(), GameScanFailure::TooLarge);
+            return;
+        }
+        finish(QString::fromUtf8(output->standardOutput()).trimmed(), m_timedOut ? std::optional(GameScanFailure::TimedOut) : std::nullopt);
     });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart && !m_handled)
-            finish(QString());
+            finish(QString(), GameScanFailure::NotStarted);
     });
-    killProcessAfter(m_process, m_timeoutMs);
-    m_process->start(powerShellPath(), powerShellArgs(gameScanCommand(steamLibraries)), QIODevice::ReadWrite);
+    killProcessAfter(m_process, m_timeoutMs, [this] { m_timedOut = true; });
+    m_process->start(powerShellPath(), powerShellArgs(gameScanScript()), QIODevice::ReadWrite);
+    // The script reads its input to the end before it looks at Steam: the pipe is closed once
+    // the whole list is written.
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->write(gameScanInput(steamLibraries));
+        m_process->closeWriteChannel();
+    }
 }
 
-void GameScanRun::finish(const QString &output)
+void GameScanRun::finish(const QString &output, std::optional<GameScanFailure> failure)
 {
     m_handled = true;
+    m_failure = failure;
     m_process->disconnect(this);
     m_process->deleteLater();
     m_process = nullptr;

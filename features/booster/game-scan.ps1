@@ -4,6 +4,13 @@
 # "D:\Games [SSD]" holds brackets that a wildcard path would read as a pattern. Any source that
 # fails contributes nothing.
 $ErrorActionPreference = 'SilentlyContinue'
+# The Steam libraries, one a line of standard input in UTF-8, read to its end before anything else:
+# the program reads Steam's library files (KeyValues text, where "\\" is one backslash, as the game
+# leftovers read them) and hands the list here, where no command line's length limits how many
+# there are.
+$listed = New-Object System.IO.MemoryStream
+try { [Console]::OpenStandardInput().CopyTo($listed) } catch {}
+$steamLibraries = @([Text.Encoding]::UTF8.GetString($listed.ToArray()) -split "`n" | Where-Object { $_ })
 $games = New-Object System.Collections.Generic.List[object]
 $aliases = @{
     'counterstrike2' = 'cs2'; 'grandtheftautov' = 'gta5'; 'grandtheftauto5' = 'gta5'; 'gtav' = 'gta5'
@@ -75,9 +82,7 @@ function SteamLibrary([string]$library) {
     }
 }
 
-# Steam: its own library, then every library its library files name. The program reads those
-# files (KeyValues text, where "\\" is one backslash, as the game leftovers read them) and sets
-# $steamLibraries before this script.
+# Steam: its own library, then every library its library files name, as read above.
 foreach ($library in @($steamLibraries)) {
     if ($library) { SteamLibrary $library }
 }

@@ -1,11 +1,11 @@
 // powershell.exe running the game booster's game scan: the stand-in answers only for the program's
-// own script, which it holds too, with the Steam libraries the program puts before it, and reads
-// the machine's launcher data as that script does: those libraries, the GOG and EA registry
-// values, the launchers' files on the drive (paths taken literally), the app packages, the
-// running processes and the Start-menu shortcuts.
+// own script, which it holds too, with the Steam libraries the program writes to its standard
+// input (read to its end first, as the script reads them), and reads the machine's launcher data
+// as that script does: those libraries, the GOG and EA registry values, the launchers' files on
+// the drive (paths taken literally), the app packages, the running processes and the Start-menu
+// shortcuts.
 
 #include "Invocation.h"
-#include "PowerShellScript.h"
 
 #include "platform/Processes.h"
 #include "platform/Registry.h"
@@ -442,27 +442,11 @@ QString shippedScript()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The program's command: "$steamLibraries = @('…', …)" and the shipped script right after it.
-// False for any other text.
-bool readCommand(QStringView command, const QString &shipped, QStringList *libraries)
+// The libraries the script reads from its standard input: UTF-8 text, one a line, blank lines
+// passed over as the script's filter passes them.
+QStringList steamLibrariesOf(const QByteArray &input)
 {
-    const QString text = command.toString();
-    static const QString head = QStringLiteral("$steamLibraries = @(");
-    if (!text.startsWith(head))
-        return false;
-    qsizetype pos = head.size();
-    while (pos < text.size() && text.at(pos) != QLatin1Char(')')) {
-        if (!libraries->isEmpty()) {
-            if (QStringView(text).mid(pos, 2) != QLatin1String(", "))
-                return false;
-            pos += 2;
-        }
-        QString library;
-        if (!PowerShellScript::readSingleQuoted(text, &pos, &library))
-            return false;
-        libraries->append(library);
-    }
-    return pos < text.size() && QStringView(text).mid(pos + 1) == shipped;
+    return QString::fromUtf8(input).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace
@@ -473,11 +457,9 @@ bool gameScanHandler(const Invocation &invocation, Reply &reply)
         "try { $ProgressPreference = 'SilentlyContinue'; [Console]::OutputEncoding = [Text.UTF8Encoding]::new($false); "
         "$OutputEncoding = [Console]::OutputEncoding } catch {}; ");
     const QString shipped = shippedScript();
-    QStringList steamLibraries;
-    if (shipped.isEmpty() || !invocation.commandText.startsWith(preamble)
-        || !readCommand(QStringView(invocation.commandText).mid(preamble.size()), shipped, &steamLibraries))
+    if (shipped.isEmpty() || !invocation.commandText.startsWith(preamble) || QStringView(invocation.commandText).mid(preamble.size()) != shipped)
         return false;
-    reply.output = Scan(*invocation.machine, steamLibraries).run() + "\r\n";
+    reply.output = Scan(*invocation.machine, steamLibrariesOf(standardInput())).run() + "\r\n";
     return true;
 }
 

@@ -28,9 +28,10 @@ class TestGameScan : public QObject
 
 private slots:
     void scriptTakesDataPathsLiterally();
+    void inputListsOneLibraryALine();
     void scanFindsTheMachinesGames();
-    void scanThatCannotStart();
-    void scanPrintingWithoutEnd();
+    void scanWithoutAnswer_data();
+    void scanWithoutAnswer();
     void output_data();
     void output();
     void cacheIsWrittenWhole();
@@ -116,6 +117,15 @@ void TestGameScan::scriptTakesDataPathsLiterally()
     // quoting can double the double quotes, so count them twice.
     const QString commandLine = powerShellArgs(script).join(QLatin1Char(' '));
     QVERIFY2(commandLine.size() + commandLine.count(QLatin1Char('"')) < 32767, qPrintable(QString::number(commandLine.size())));
+}
+
+// The libraries reach the script one a line in UTF-8; one whose path would break into two lines
+// names no folder Windows allows, and its parts must not pass for libraries of their own.
+void TestGameScan::inputListsOneLibraryALine()
+{
+    QCOMPARE(gameScanInput({QStringLiteral("C:\\Gry Łukasza"), QStringLiteral("C:\\A\nC:\\B"), QString(), QStringLiteral("D:\\Tab\there"),
+                            QStringLiteral("C:\\Steam")}),
+             QByteArray("C:\\Gry \xc5\x81ukasza\nC:\\Steam\n"));
 }
 
 void TestGameScan::scanFindsTheMachinesGames()
@@ -209,31 +219,41 @@ void TestGameScan::scanFindsTheMachinesGames()
     QCOMPARE(games->size(), 14);
 }
 
-void TestGameScan::scanThatCannotStart()
+void TestGameScan::scanWithoutAnswer_data()
 {
-    TestMachine machine;
-    QVERIFY(QFile::remove(powerShellPath()));
-    QCOMPARE(runScan(), QString());
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("failure");
+    QTest::newRow("PowerShell cannot start") << "missing" << int(GameScanFailure::NotStarted);
+    QTest::newRow("killed at its time-out") << "hang" << int(GameScanFailure::TimedOut);
+    // Stopped once it has printed more than the program reads, however long its time-out.
+    QTest::newRow("printing without end") << "flood" << int(GameScanFailure::TooLarge);
 }
 
-// A scan that prints without end is stopped once it has printed more than the program reads,
-// however long its time-out; what it printed is no answer, so the games stay as they were.
-void TestGameScan::scanPrintingWithoutEnd()
+// A scan that cannot start, never ends or prints without end gives no answer, and says why, so
+// that the games stay as they were and the user learns the cause.
+void TestGameScan::scanWithoutAnswer()
 {
+    QFETCH(QString, fault);
+    QFETCH(int, failure);
     TestMachine machine;
-    platform::sim::CommandResponse flood;
-    flood.program = QStringLiteral("powershell.exe");
-    flood.match = QStringLiteral("steamLibraries");
-    flood.output = QStringLiteral("{\"name\":\"A\",\"platform\":\"Steam\"},\n");
-    flood.endless = true;
-    machine.sim().commands().add(flood);
+    platform::sim::CommandResponse response;
+    response.program = QStringLiteral("powershell.exe");
+    response.match = QStringLiteral("steamLibraries");
+    response.output = QStringLiteral("{\"name\":\"A\",\"platform\":\"Steam\"},\n");
+    response.hang = fault == QLatin1String("hang");
+    response.endless = fault == QLatin1String("flood");
+    if (fault == QLatin1String("missing"))
+        QVERIFY(QFile::remove(powerShellPath()));
+    else
+        machine.sim().commands().add(response);
     GameScanRun run;
-    run.setTimeoutMs(kPatienceMs * 10);
+    run.setTimeoutMs(fault == QLatin1String("hang") ? 500 : kPatienceMs * 10);
     QSignalSpy finished(&run, &GameScanRun::finished);
     run.start();
     QVERIFY(finished.wait(kPatienceMs));
     // Not even the whole lines before the cap: a part of a list may read as a shorter list.
     QCOMPARE(finished.first().first().toString(), QString());
+    QCOMPARE(run.failure(), std::optional(GameScanFailure(failure)));
 }
 
 void TestGameScan::output_data()
