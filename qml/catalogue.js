@@ -1092,6 +1092,7 @@ var rows = [
     ["bench.step", "WinSAT: %1", "WinSAT: %1"],
     ["bench.failed", "Benchmark nie zakończył się poprawnie (np. zasilanie z baterii lub przerwanie), więc nie pokazano wyników.", "The benchmark did not finish correctly (e.g. on battery power or interrupted), so no results are shown."],
     ["bench.failedTooLarge", "Raport testu wydajności jest o wiele większy, niż może być, więc Pacefire go nie wczytał i nie pokazuje wyników.", "The benchmark report is far larger than it can be, so Pacefire did not read it and shows no results."],
+    ["bench.failedDamaged", "Raport testu wydajności jest uszkodzony przed pierwszym wynikiem, więc nie pokazano wyników.", "The benchmark report is damaged before its first score, so no results are shown."],
     ["bench.failedOutsideScale", "Raport testu wydajności nie zawiera żadnego wyniku w skali WinSAT 1,0–9,9, więc nie pokazano wyników.", "The benchmark report holds no score on the WinSAT scale 1.0–9.9, so no results are shown."],
     ["bench.outsideScale", "Poza skalą WinSAT 1,0–9,9, więc nieczytelne i niepokazane: %1", "Outside the WinSAT scale 1.0–9.9, so unreadable and not shown: %1"],
     ["bench.report", "Otwórz raport", "Open report"],

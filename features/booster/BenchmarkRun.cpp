@@ -8,7 +8,9 @@
 #include "platform/Machine.h"
 #include "platform/ProcessOutput.h"
 
+#include <QFutureWatcher>
 #include <QProcess>
+#include <QtConcurrent>
 
 BenchmarkRun::BenchmarkRun(const QString &reportPath, const QDateTime &startedAtUtc, QObject *parent)
     : QObject(parent)
@@ -56,6 +58,15 @@ void BenchmarkRun::readOutput(const QByteArray &piece)
     }
 }
 
+BenchmarkRun::~BenchmarkRun()
+{
+    // The report's reading tells the reporter, which may go right after this run.
+    if (m_results) {
+        m_results->disconnect(this);
+        m_results->waitForFinished();
+    }
+}
+
 void BenchmarkRun::finish(bool ok)
 {
     m_handled = true;
@@ -66,5 +77,14 @@ void BenchmarkRun::finish(bool ok)
         m_output = nullptr;
     }
     m_step.clear();
-    emit finished(benchmarkResults(ok, m_reportPath, m_reporter));
+    // A report of megabytes takes a good part of a second to walk: it is read on the thread pool,
+    // never on the GUI thread.
+    m_results = new QFutureWatcher<QVariantMap>(this);
+    connect(m_results, &QFutureWatcherBase::finished, this, [this] {
+        const QVariantMap results = m_results->result();
+        m_results->deleteLater();
+        m_results = nullptr;
+        emit finished(results);
+    });
+    m_results->setFuture(QtConcurrent::run(benchmarkResults, ok, m_reportPath, m_reporter));
 }

@@ -8,6 +8,8 @@
 #include <QVariantMap>
 
 class QProcess;
+template <typename T>
+class QFutureWatcher;
 
 namespace platform {
 class ProcessOutput;
@@ -24,16 +26,18 @@ public:
     static constexpr int kTimeoutMs = 480000;
 
     BenchmarkRun(const QString &reportPath, const QDateTime &startedAtUtc, QObject *parent = nullptr);
+    ~BenchmarkRun() override;
 
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
-    // Who is told of a damaged report; until set, nobody.
+    // Who is told of a damaged report, on the thread that reads it; until set, nobody.
     void setStateFileReporter(StateFileReporter reporter) { m_reporter = std::move(reporter); }
     void start();
     QString step() const { return m_step; }
 
 signals:
     void stepChanged(const QString &step);
-    // Exactly once: the benchmark's result map (see benchmarkResults). The process is gone by then.
+    // Exactly once: the benchmark's result map (see benchmarkResults), once the report has been
+    // read off the GUI thread. The process is gone by then.
     void finished(const QVariantMap &results);
 
 private:
@@ -48,4 +52,5 @@ private:
     QString m_step;
     bool m_handled = false;
     StateFileReporter m_reporter;
+    QFutureWatcher<QVariantMap> *m_results = nullptr;
 };

@@ -639,6 +639,11 @@ void BoosterController::finishBenchmark(const QVariantMap &results)
     emit f.benchmarkRunningChanged();
     emit f.benchmarkProgressChanged();
     emit f.benchmarkResultsChanged();
+    // A report refused for its size or damaged before its first score was told as such where it
+    // was read: a notice that the benchmark did not finish would blame the run for it.
+    const QString failure = results.value(QStringLiteral("failure")).toString();
+    if (failure == QLatin1String("reportTooLarge") || failure == QLatin1String("reportDamaged"))
+        return;
     const QString code = scored ? QStringLiteral("benchmark_done") : QStringLiteral("benchmark_failed");
     m_context.notifyUser(code, code, scored ? QStringLiteral("success") : QStringLiteral("error"));
 }

@@ -66,15 +66,17 @@ QVariantMap readWinSatScores(const QByteArray &report, bool *damaged, QStringLis
             if (xml.name() != QLatin1String(element) || scores.contains(name) || outside.contains(name))
                 continue;
             const QString text = xml.readElementText().trimmed();
+            // A score the damage cuts is not what the report held: neither shown nor named.
+            if (xml.hasError())
+                break;
             bool ok = false;
             const double score = text.toDouble(&ok);
-            if (ok && !xml.hasError()) {
-                // A number the scale has no room for (1e308, -5, NaN) is no score of the tool.
-                if (isWinSatScore(score))
-                    scores.insert(name, score);
-                else
-                    outside.append(name);
-            }
+            // A text that is no number ("abc", "0x10", "1e999") or a number the scale has no room
+            // for (1e308, -5, NaN) is no score of the tool: named, never dropped unseen.
+            if (ok && isWinSatScore(score))
+                scores.insert(name, score);
+            else
+                outside.append(name);
             break;
         }
     }
@@ -104,9 +106,14 @@ QVariantMap benchmarkResults(bool runSucceeded, const QString &reportPath, const
             bool damaged = false;
             const QVariantMap scores = readWinSatScores(report, &damaged, &unreadable);
             // The scores shown are not all the report held: the user is told, and the whole
-            // report is kept beside it. One without any score is a failed run and says so.
-            if (damaged && !scores.isEmpty())
+            // report is kept beside it. One damaged before its first score has nothing to show:
+            // it is told as damaged and kept aside, the run that wrote it being no cause.
+            if (damaged && !scores.isEmpty()) {
                 file.setPartlyDamaged(QStringLiteral("it breaks off: not well-formed XML"));
+            } else if (damaged) {
+                failure = QStringLiteral("reportDamaged");
+                file.setDamaged(QStringLiteral("not well-formed XML before its first score"));
+            }
             results.insert(scores);
         }
     }

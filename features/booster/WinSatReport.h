@@ -33,9 +33,10 @@ bool isWinSatScore(double score);
 // The first number of each score element ("SystemScore", "MemoryScore", "CpuScore",
 // "GraphicsScore", "GamingScore", "DiskScore") as "systemScore" and so on. A report that is not
 // well-formed XML gives the scores read before the fault, with *damaged (when given) set; a score
-// whose text is not a number, or that the fault cuts, is left out. A number off the scale (NaN,
-// an infinity, -5, 99.9) is no score the tool gives: it is left out and its key listed in
-// *unreadable (when given), and, being the element's first occurrence, it keeps a later one out.
+// the fault cuts is left out. A text that is no number ("abc", "0x10", "1e999") or a number off
+// the scale (NaN, an infinity, -5, 99.9) is no score the tool gives: it is left out and its key
+// listed in *unreadable (when given), and, being the element's first occurrence, it keeps a
+// later one out.
 QVariantMap readWinSatScores(const QByteArray &report, bool *damaged = nullptr, QStringList *unreadable = nullptr);
 
 // The reports are small; anything larger is no report of the tool.
@@ -43,10 +44,12 @@ inline constexpr qint64 kMaxWinSatReportBytes = 16 * 1024 * 1024;
 
 // The benchmark's result: {done: true, ok, the scores read, scoreCount, reportPath, outsideScale,
 // failure}. The report is read only when the run succeeded and it is a regular file; ok needs at
-// least one score. outsideScale lists the keys of the scores off the scale. failure says why a
+// least one score. outsideScale lists the keys of the unreadable scores. failure says why a
 // run without scores has none, the cause the user was told: "run" (the tool failed, was stopped
 // or left no report with a score), "reportTooLarge" (the report was refused unread),
-// "scoresOutsideScale" (every score it held is off the scale); empty for a run with scores. A
-// damaged report of which scores were read is copied aside and told through the reporter; one
-// far too large is refused unread, kept aside and told.
+// "reportDamaged" (it is damaged before its first score), "scoresOutsideScale" (every score it
+// held is unreadable); empty for a run with scores. A damaged report of which scores were read is
+// copied aside and told through the reporter; one damaged before its first score is kept aside
+// and told; one far too large is refused unread, kept aside and told. It reads the report: not
+// for the GUI thread.
 QVariantMap benchmarkResults(bool runSucceeded, const QString &reportPath, const StateFileReporter &reporter = {});

@@ -62,7 +62,9 @@ FileLabel labelOf(const QString &path)
          QStringLiteral("więc Pacefire przywrócił procesy, które wciąż miały ustawienia nadane przez booster"),
          QStringLiteral("so Pacefire put back the processes that still had the booster's settings")},
         {"games-cache.json", QStringLiteral("lista znalezionych gier"), QStringLiteral("list of found games")},
-        {"PacefireWinSat.xml", QStringLiteral("raport testu wydajności"), QStringLiteral("benchmark report")},
+        // A report of the assessment tool, read and never kept: no part of the program starts again.
+        {"PacefireWinSat.xml", QStringLiteral("raport testu wydajności"), QStringLiteral("benchmark report"),
+         QStringLiteral("więc Pacefire nie pokazuje wyników tego testu"), QStringLiteral("so Pacefire shows no results of that benchmark")},
         // Only the program's own 0 is undone without it: a value the user set stays.
         {"restore_frequency_journal.json", QStringLiteral("zapis odstępu między punktami przywracania"),
          QStringLiteral("restore-point interval record"),

@@ -430,6 +430,8 @@ function benchHeaderKey(results) {
         return "bench.done"
     if (r.failure === "reportTooLarge")
         return "bench.failedTooLarge"
+    if (r.failure === "reportDamaged")
+        return "bench.failedDamaged"
     if (r.failure === "scoresOutsideScale")
         return "bench.failedOutsideScale"
     return "bench.failed"

@@ -9,7 +9,9 @@
 // game started as a process is detected and boosted with Chrome lowered; the frame rate is
 // measured on the live game with the overlay shown, and a display that refuses capture says so;
 // the benchmark shows its scores, a report far too large the cause its notice gives (in both
-// languages), a score off the scale is named as unreadable, a running assessment its progress and one that dies its failure; the session's play time follows the machine's clock, and when the game ends the
+// languages), a score off the scale or whose text is no number is named as unreadable, a report
+// damaged before its first score is told as damaged and kept aside (in both languages), a
+// running assessment shows its progress and one that dies its failure; the session's play time follows the machine's clock, and when the game ends the
 // session's report and a history entry show. Any QML warning fails the test. With
 // PACEFIRE_SCREENSHOT_DIR set, it saves screenshots.
 
@@ -61,6 +63,10 @@ struct Drive
     quint32 game = 0;
     quint32 chrome = 0;
     qint64 sessionStartedMs = 0;
+    // The assessment's own scores, while a step gives it others.
+    QMap<QString, QString> assessmentScores;
+    // What the program posted to the window, as it posted it.
+    QStringList notifications;
 };
 
 sim::SimMachine &machine()
@@ -160,6 +166,8 @@ void openPage(Drive &d)
             return false;
         if (d.driver.firstPoll()) {
             prepareMachine(d);
+            QObject::connect(backend, &Backend::notificationReady, backend,
+                             [&d](const QString &message, const QString &) { d.notifications.append(message); });
             backend->setAppLanguage(QStringLiteral("en"));
             d.driver.window()->setProperty("selectedPage", 2);
         }
@@ -385,6 +393,32 @@ void frameRate(Drive &d)
     });
 }
 
+// A toast the window shows starts with the text. A path in a toast carries a zero-width break
+// after each separator and a word joiner after a hyphen.
+bool toastStartsWith(Drive &d, const QString &text)
+{
+    for (QQuickItem *toast : ProgramDriver::findItems(d.driver.item(QStringLiteral("toastContainer")), QStringLiteral("toastText"))) {
+        if (toast->isVisible() && toast->property("text").toString().remove(QChar(0x200b)).remove(QChar(0x2060)).startsWith(text))
+            return true;
+    }
+    return false;
+}
+
+// The assessment's scores changed from those the machine came with, kept to be given back.
+void setAssessmentScores(Drive &d, const std::function<void(QMap<QString, QString> &)> &change)
+{
+    if (d.assessmentScores.isEmpty())
+        d.assessmentScores = machine().assessment().scores();
+    QMap<QString, QString> scores = d.assessmentScores;
+    change(scores);
+    machine().assessment().setScores(scores);
+}
+
+void restoreAssessment(Drive &d)
+{
+    machine().assessment().setScores(d.assessmentScores);
+}
+
 void benchmark(Drive &d)
 {
     ProgramDriver &driver = d.driver;
@@ -398,14 +432,13 @@ void benchmark(Drive &d)
             && d.page.shown(QStringLiteral("benchScore-systemScore")) && d.page.shown(QStringLiteral("benchReport"));
     });
     driver.addStep(QStringLiteral("a report far too large: the card gives the cause its notice gives"), [&d] {
-        static QMap<QString, QString> scores;
         if (d.driver.firstPoll()) {
             // The report refused unread is told, in the log as on the screen.
             d.driver.expectWarning(QStringLiteral("PacefireWinSat.xml"));
-            scores = machine().assessment().scores();
-            QMap<QString, QString> padded = scores;
-            padded[QStringLiteral("DiskScore")] += QString(int(kMaxWinSatReportBytes), QLatin1Char(' '));
-            machine().assessment().setScores(padded);
+            setAssessmentScores(d, [](QMap<QString, QString> &scores) {
+                scores[QStringLiteral("DiskScore")] += QString(int(kMaxWinSatReportBytes), QLatin1Char(' '));
+            });
+            d.notifications.clear();
         }
         static bool clicked = false;
         d.page.clickOnce(clicked, QStringLiteral("benchBtn"));
@@ -413,37 +446,36 @@ void benchmark(Drive &d)
             || d.page.textOf(QStringLiteral("benchHeader"))
                    != QLatin1String("The benchmark report is far larger than it can be, so Pacefire did not read it and shows no results."))
             return false;
-        bool told = false;
-        for (QQuickItem *toast : ProgramDriver::findItems(d.driver.item(QStringLiteral("toastContainer")), QStringLiteral("toastText"))) {
-            told = told
-                || (toast->isVisible()
-                    && toast->property("text").toString().startsWith(
-                        QStringLiteral("The file PacefireWinSat.xml (benchmark report) is far larger than it can be, so Pacefire did not read it")));
-        }
-        if (!told)
-            return false;
+        // The notice says what the refusal means for a report the program reads and does not keep,
+        // and no other says the run failed.
+        if (!toastStartsWith(d, QStringLiteral("The file PacefireWinSat.xml (benchmark report) is far larger than it can be and was not read, "
+                                               "so Pacefire shows no results of that benchmark; the damaged file was kept as ")))
+            return d.driver.waitingFor(QStringLiteral("the report's notice"));
+        if (d.notifications.contains(QLatin1String("benchmark_failed")))
+            d.driver.fail(QStringLiteral("the report refused for its size was blamed on the run"));
         d.driver.shoot(QStringLiteral("booster-08b-benchmark-report-too-large-en"));
-        machine().assessment().setScores(scores);
         return true;
     });
     driver.addStep(QStringLiteral("the same cause in Polish"), [&d] {
         if (d.driver.firstPoll())
             d.driver.backend()->setAppLanguage(QStringLiteral("pl"));
-        if (d.page.textOf(QStringLiteral("benchHeader"))
-            != QStringLiteral("Raport testu wydajności jest o wiele większy, niż może być, więc Pacefire go nie wczytał i nie pokazuje wyników."))
+        static bool clicked = false;
+        d.page.clickOnce(clicked, QStringLiteral("benchBtn"));
+        if (!clicked || d.driver.backend()->benchmarkRunning()
+            || d.page.textOf(QStringLiteral("benchHeader"))
+                   != QStringLiteral("Raport testu wydajności jest o wiele większy, niż może być, więc Pacefire go nie wczytał i nie pokazuje wyników."))
             return false;
+        if (!toastStartsWith(d, QStringLiteral("Plik PacefireWinSat.xml (raport testu wydajności) jest o wiele większy, niż może być, i nie "
+                                               "został wczytany, więc Pacefire nie pokazuje wyników tego testu; uszkodzony plik zachowano jako ")))
+            return d.driver.waitingFor(QStringLiteral("the report's notice in Polish"));
         d.driver.shoot(QStringLiteral("booster-08c-benchmark-report-too-large-pl"));
+        restoreAssessment(d);
         d.driver.backend()->setAppLanguage(QStringLiteral("en"));
         return true;
     });
     driver.addStep(QStringLiteral("a score off the scale is named as unreadable beside the others"), [&d] {
-        static QMap<QString, QString> scores;
-        if (d.driver.firstPoll()) {
-            scores = machine().assessment().scores();
-            QMap<QString, QString> offScale = scores;
-            offScale[QStringLiteral("CpuScore")] = QStringLiteral("1e308");
-            machine().assessment().setScores(offScale);
-        }
+        if (d.driver.firstPoll())
+            setAssessmentScores(d, [](QMap<QString, QString> &scores) { scores[QStringLiteral("CpuScore")] = QStringLiteral("1e308"); });
         static bool clicked = false;
         d.page.clickOnce(clicked, QStringLiteral("benchBtn"));
         if (!clicked || d.driver.backend()->benchmarkRunning() || !d.page.shown(QStringLiteral("benchResultCard"))
@@ -453,7 +485,7 @@ void benchmark(Drive &d)
             || d.page.shown(QStringLiteral("benchScore-cpuScore")) || !d.page.shown(QStringLiteral("benchScore-memoryScore")))
             return false;
         d.driver.shoot(QStringLiteral("booster-08d-benchmark-score-off-scale-en"));
-        machine().assessment().setScores(scores);
+        restoreAssessment(d);
         return true;
     });
     driver.addStep(QStringLiteral("the unreadable score in Polish"), [&d] {
@@ -465,6 +497,81 @@ void benchmark(Drive &d)
         d.driver.backend()->setAppLanguage(QStringLiteral("en"));
         return true;
     });
+    driver.addStep(QStringLiteral("scores whose text is no number are named with those off the scale"), [&d] {
+        if (d.driver.firstPoll()) {
+            setAssessmentScores(d, [](QMap<QString, QString> &scores) {
+                scores[QStringLiteral("MemoryScore")] = QStringLiteral("Infinity");
+                scores[QStringLiteral("GraphicsScore")] = QStringLiteral("1e999");
+                scores[QStringLiteral("GamingScore")] = QStringLiteral("abc");
+                scores[QStringLiteral("DiskScore")] = QStringLiteral("0x10");
+            });
+        }
+        static bool clicked = false;
+        d.page.clickOnce(clicked, QStringLiteral("benchBtn"));
+        if (!clicked || d.driver.backend()->benchmarkRunning() || !d.page.shown(QStringLiteral("benchResultCard"))
+            || d.page.textOf(QStringLiteral("benchHeader")) != QLatin1String("Benchmark completed"))
+            return false;
+        const QString named = d.page.textOf(QStringLiteral("benchOutsideScale"));
+        if (named != QStringLiteral("Outside the WinSAT scale 1.0–9.9, so unreadable and not shown: Memory, Graphics, Gaming (D3D), Disk"))
+            return d.driver.waitingFor(QStringLiteral("the unreadable scores named; the card says \"%1\"").arg(named));
+        if (!d.page.shown(QStringLiteral("benchScore-systemScore")) || !d.page.shown(QStringLiteral("benchScore-cpuScore"))
+            || d.page.shown(QStringLiteral("benchScore-diskScore")))
+            d.driver.fail(QStringLiteral("the scores on the scale are not the ones shown"));
+        d.driver.shoot(QStringLiteral("booster-08f-benchmark-score-no-number-en"));
+        return true;
+    });
+    driver.addStep(QStringLiteral("the scores that are no number in Polish"), [&d] {
+        if (d.driver.firstPoll())
+            d.driver.backend()->setAppLanguage(QStringLiteral("pl"));
+        if (d.page.textOf(QStringLiteral("benchOutsideScale"))
+            != QStringLiteral("Poza skalą WinSAT 1,0–9,9, więc nieczytelne i niepokazane: Pamięć, Grafika, Gry (D3D), Dysk"))
+            return false;
+        d.driver.shoot(QStringLiteral("booster-08g-benchmark-score-no-number-pl"));
+        restoreAssessment(d);
+        d.driver.backend()->setAppLanguage(QStringLiteral("en"));
+        return true;
+    });
+    // The tool's report breaks off inside its list of scores, before the first one ends.
+    for (const char *language : {"en", "pl"}) {
+        const bool polish = QLatin1String(language) == QLatin1String("pl");
+        driver.addStep(QStringLiteral("a report damaged before its first score is told as damaged and kept aside (%1)").arg(QLatin1String(language)),
+                       [&d, polish, language] {
+            if (d.driver.firstPoll()) {
+                d.driver.expectWarning(QStringLiteral("PacefireWinSat.xml"));
+                d.driver.backend()->setAppLanguage(QLatin1String(language));
+                setAssessmentScores(d, [](QMap<QString, QString> &scores) { scores = {{QStringLiteral("SystemScore"), QStringLiteral("8.1")}}; });
+                machine().assessment().setOutcome(sim::SimAssessment::Outcome::Malformed);
+                d.notifications.clear();
+            }
+            static bool clicked[2] = {false, false};
+            d.page.clickOnce(clicked[polish], QStringLiteral("benchBtn"));
+            if (!clicked[polish] || d.driver.backend()->benchmarkRunning() || !d.page.shown(QStringLiteral("benchResultCard")))
+                return false;
+            const QString header = d.page.textOf(QStringLiteral("benchHeader"));
+            if (header != (polish ? QStringLiteral("Raport testu wydajności jest uszkodzony przed pierwszym wynikiem, więc nie pokazano wyników.")
+                                  : QStringLiteral("The benchmark report is damaged before its first score, so no results are shown.")))
+                return d.driver.waitingFor(QStringLiteral("the card to tell the damage; it says \"%1\"").arg(header));
+            // Kept aside under the layer's own name, beside where the report was.
+            const QString kept = d.driver.backend()->benchmarkResults().value(QStringLiteral("reportPath")).toString() + QStringLiteral(".bad");
+            const QString told = polish ? QStringLiteral("Nie udało się odczytać pliku PacefireWinSat.xml (raport testu wydajności), więc Pacefire nie "
+                                                         "pokazuje wyników tego testu; uszkodzony plik zachowano jako ")
+                                        : QStringLiteral("The file PacefireWinSat.xml (benchmark report) could not be read, so Pacefire shows no "
+                                                         "results of that benchmark; the damaged file was kept as ");
+            if (!toastStartsWith(d, told + WinPath::shown(kept)))
+                return d.driver.waitingFor(QStringLiteral("the toast \"%1\"; the last notification is \"%2\"").arg(told, d.driver.backend()->lastNotification()));
+            if (d.notifications.contains(QLatin1String("benchmark_failed")))
+                d.driver.fail(QStringLiteral("the damaged report was blamed on the run"));
+            if (!QFileInfo(kept).isFile())
+                d.driver.fail(QStringLiteral("the damaged report was not kept as ") + kept);
+            d.driver.shoot(QStringLiteral("booster-08h-benchmark-report-damaged-") + QLatin1String(language));
+            if (polish) {
+                restoreAssessment(d);
+                machine().assessment().setOutcome(sim::SimAssessment::Outcome::Complete);
+                d.driver.backend()->setAppLanguage(QStringLiteral("en"));
+            }
+            return true;
+        });
+    }
     driver.addStep(QStringLiteral("a running assessment shows its progress lines"), [&d] {
         if (d.driver.firstPoll())
             machine().assessment().setOutcome(sim::SimAssessment::Outcome::Hangs);

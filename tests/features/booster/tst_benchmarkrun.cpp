@@ -9,6 +9,9 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+
+#include <mutex>
 
 using Outcome = platform::sim::SimAssessment::Outcome;
 
@@ -67,8 +70,10 @@ void TestBenchmarkRun::scores_data()
     QTest::addColumn<QStringList>("outside"); // keys of the scores off the scale
     QTest::newRow("two scores only") << QByteArray("<WinSAT><WinSPR><SystemScore>5.9</SystemScore><DiskScore> 8.1 </DiskScore></WinSPR></WinSAT>")
                                      << QVariantMap{{"systemScore", 5.9}, {"diskScore", 8.1}} << false << QStringList{};
-    QTest::newRow("not a number skipped") << QByteArray("<W><CpuScore>fast</CpuScore><MemoryScore>7.2</MemoryScore></W>")
-                                          << QVariantMap{{"memoryScore", 7.2}} << false << QStringList{};
+    QTest::newRow("texts that are no number are named")
+        << QByteArray("<W><CpuScore>Infinity</CpuScore><MemoryScore>7.2</MemoryScore><GraphicsScore>1e999</GraphicsScore>"
+                      "<GamingScore>abc</GamingScore><DiskScore>0x10</DiskScore><SystemScore/></W>")
+        << QVariantMap{{"memoryScore", 7.2}} << false << QStringList{"cpuScore", "graphicsScore", "gamingScore", "diskScore", "systemScore"};
     QTest::newRow("first occurrence wins") << QByteArray("<W><GamingScore>9.1</GamingScore><X><GamingScore>1.0</GamingScore></X></W>")
                                            << QVariantMap{{"gamingScore", 9.1}} << false << QStringList{};
     QTest::newRow("names are case-sensitive") << QByteArray("<W><systemscore>5</systemscore></W>") << QVariantMap{} << false << QStringList{};
@@ -120,6 +125,8 @@ void TestBenchmarkRun::results_data()
     QTest::newRow("no score at all") << true << QByteArray("<W/>") << false << "run" << QStringList{};
     QTest::newRow("the tool failed") << false << onScale << false << "run" << QStringList{};
     QTest::newRow("a report far too large") << true << QByteArray() << false << "reportTooLarge" << QStringList{};
+    QTest::newRow("damaged before its first score") << true << QByteArray("<WinSAT><WinSPR><SystemScore>8.1</Syst") << false
+                                                    << "reportDamaged" << QStringList{};
 }
 
 // The result says why a run shows no scores, as the user was told it; the scores off the scale
@@ -149,10 +156,15 @@ void TestBenchmarkRun::results()
     QCOMPARE(results.value("outsideScale").toStringList(), outside);
     for (const QString &key : outside)
         QVERIFY2(!results.contains(key), qPrintable(key));
-    // The report refused unread is told as such: the card and the notice give the same cause.
-    QCOMPARE(problems.size(), failure == QLatin1String("reportTooLarge") ? 1 : 0);
-    if (!problems.isEmpty())
-        QCOMPARE(problems.first().kind, StateFileProblem::TooLarge);
+    // The report refused unread, or damaged before its first score, is told as such and kept
+    // aside: the card and the notice give the same cause.
+    const bool tooLarge = failure == QLatin1String("reportTooLarge");
+    const bool damaged = failure == QLatin1String("reportDamaged");
+    QCOMPARE(problems.size(), tooLarge || damaged ? 1 : 0);
+    if (!problems.isEmpty()) {
+        QCOMPARE(problems.first().kind, tooLarge ? StateFileProblem::TooLarge : StateFileProblem::Damaged);
+        QCOMPARE(QFileInfo(problems.first().keptAs).size(), tooLarge ? kMaxWinSatReportBytes + 1 : report.size());
+    }
 }
 
 void TestBenchmarkRun::runs_data()
@@ -188,8 +200,15 @@ void TestBenchmarkRun::runs()
     QVERIFY(!report.isEmpty());
 
     BenchmarkRun run(report, QDateTime::currentDateTimeUtc());
+    // Told on the thread that reads the report.
+    std::mutex told;
     QList<StateFileProblem> problems;
-    run.setStateFileReporter([&problems](const StateFileProblem &problem) { problems.append(problem); });
+    QList<QThread *> readers;
+    run.setStateFileReporter([&](const StateFileProblem &problem) {
+        const std::lock_guard lock(told);
+        problems.append(problem);
+        readers.append(QThread::currentThread());
+    });
     QSignalSpy steps(&run, &BenchmarkRun::stepChanged);
     QSignalSpy finished(&run, &BenchmarkRun::finished);
     run.start();
@@ -209,9 +228,12 @@ void TestBenchmarkRun::runs()
         QVERIFY(steps.size() >= 4);
         QCOMPARE(steps.first().first().toString(), QStringLiteral("Running: Feature Enumeration"));
     }
-    // A report that breaks off is told, and kept whole beside the one the page opens.
+    const std::lock_guard lock(told);
+    // A report that breaks off is told, and kept whole beside the one the page opens. It was read
+    // off the thread the run belongs to: a report of megabytes would hold the window.
     if (outcome == int(Outcome::Malformed)) {
         QCOMPARE(problems.size(), 1);
+        QVERIFY(readers.first() != QThread::currentThread());
         QCOMPARE(problems.first().kind, StateFileProblem::PartlyDamaged);
         QCOMPARE(problems.first().path, report);
         QVERIFY(QFile::exists(report));
