@@ -9,7 +9,7 @@ import "qrc:/qt/qml/Pacefire/catalogue.js" as Catalogue
 TestCase {
     name: "TextCatalogue"
 
-    readonly property int expectedKeyCount: 1158
+    readonly property int expectedKeyCount: 1159
 
     Translations {
         id: translations
