@@ -176,6 +176,27 @@ Texts unusableTexts(const StateFileProblem &problem)
     return texts;
 }
 
+// A settings file cut short (an editor's save the power cut stopped): what of it is in use, and
+// where each setting the cut took comes from. Short enough for a toast, the path whole.
+Texts cutTexts(const StateFileProblem &problem)
+{
+    const QString file = QFileInfo(problem.path).fileName();
+    const QString kept = platform::WinPath::shown(problem.keptAs);
+    Texts texts{QStringLiteral("Plik %1 był ucięty. Pacefire używa pełnych wierszy sprzed ucięcia, a dla reszty ostatniej dobrej kopii "
+                               "lub ustawień domyślnych (to, z czego można zrezygnować, jest wyłączone)")
+                    .arg(file),
+                QStringLiteral("The file %1 was cut short. Pacefire uses every whole line before the cut and, for the rest, the last good "
+                               "copy or the defaults (off for what you can opt out of)")
+                    .arg(file)};
+    if (!kept.isEmpty()) {
+        texts.polish += QStringLiteral("; cały plik zachowano jako %1").arg(kept);
+        texts.english += QStringLiteral("; the whole file was kept as %1").arg(kept);
+    }
+    texts.polish += QLatin1Char('.');
+    texts.english += QLatin1Char('.');
+    return texts;
+}
+
 // What the user is told of a problem, in both languages.
 Texts problemTexts(const StateFileProblem &problem)
 {
@@ -249,6 +270,8 @@ Texts problemTexts(const StateFileProblem &problem)
                 QStringLiteral("The file %1 (%2) could not be saved. Changes to that part may be lost when Pacefire closes.")
                     .arg(file, label.english)};
     }
+    if (problem.cutShort)
+        return cutTexts(problem);
     if (!problem.unusable.isEmpty())
         return unusableTexts(problem);
     const Texts kept = keptClause(problem);

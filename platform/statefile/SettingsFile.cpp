@@ -30,8 +30,10 @@ const QByteArray kHeaderStart = QByteArrayLiteral("; Pacefire settings sha256=")
 // when they match their digest, otherwise taken as cut.
 const QByteArray kEndLine = QByteArrayLiteral("; Pacefire settings end: a file without this line counts as cut short");
 // The first line under the digest line: how many bytes of settings follow it, as written. Under
-// the digest, so that every version that checks the digest reads the file as whole; a file
-// without its end line and shorter than this was cut short, one as long or longer was edited.
+// the digest, so that every version that checks the digest reads the file as whole. Earlier
+// versions tell an edit from a cut by it, and it is still written for them; this one tells a cut
+// by the end line alone, since an edit that made the file longer and was then cut (an editor's
+// save stopped by a power cut) can be no shorter than the file was written.
 const QByteArray kSizeLineStart = QByteArrayLiteral("; Pacefire settings size=");
 // Far above any settings file the program writes.
 constexpr qint64 kMaxSettingsBytes = 8 * 1024 * 1024;
@@ -215,19 +217,6 @@ QByteArray signedText(QByteArray body)
     return kHeaderStart + QCryptographicHash::hash(sized, QCryptographicHash::Sha256).toHex() + '\n' + sized + kEndLine + '\n';
 }
 
-// Whether the signed part of a file (what follows its digest line) is shorter than the settings
-// it was written with: cut short. Without a size line (a file of an earlier version, or one cut
-// inside that line) an edit cannot be told from a cut, and it counts as cut.
-bool shorterThanWritten(const QByteArray &rest)
-{
-    const qsizetype end = rest.indexOf('\n');
-    if (!rest.startsWith(kSizeLineStart) || end < 0)
-        return true;
-    bool numeric = false;
-    const qint64 written = rest.mid(kSizeLineStart.size(), end - kSizeLineStart.size()).toLongLong(&numeric);
-    return !numeric || rest.size() - (end + 1) < written;
-}
-
 // The text is made by the toolkit's own INI writer, which writes only files: a temporary file
 // beside the settings holds it meanwhile. That writer does not notice a write that fails at its
 // close (a full disk leaves the file empty or cut), so the text is read back and must hold every
@@ -276,9 +265,9 @@ struct Reading
         Ours,
         // Written by this program and changed since (by hand, say), but not cut short.
         Edited,
-        // Written by this program, changed since and without its end line: cut short, or edited
-        // by someone who took the end line out. values holds every whole line, as a cut leaves
-        // them; asEdited every line, as an edit has them.
+        // Written by this program, changed since and without its end line: cut short, in its own
+        // last write or while someone else wrote it (an editor's save). values holds its whole
+        // lines, the line a cut broke left out.
         Cut,
         // Without the program's first line: an older version's, or written by hand.
         Foreign,
@@ -286,14 +275,8 @@ struct Reading
     };
     Verdict verdict = Absent;
     Values values;
-    Values asEdited;
-    bool asEditedFormatError = false;
-    // For a Cut: the lines left out of its whole lines, and whether it is shorter than it was
-    // written.
-    QList<StateFileProblem::Entry> cutUnusable;
-    bool shorter = false;
     bool formatError = false;
-    // Lines of an edited or foreign file that were left out.
+    // Lines of an edited, cut or foreign file that were left out.
     QList<StateFileProblem::Entry> unusable;
     // Kept aside by the read itself (a folder, too large, unreadable).
     bool keptAside = false;
@@ -370,12 +353,11 @@ Reading readSettings(StateFile &file, bool settingsExpected)
             return reading;
         }
         // Changed since it was written. With its end line it was edited, and reads as it stands.
-        // Without it, it was cut short (what follows a cut would be lost without a word) or
-        // edited without it: the reader of the store tells which, from its last good copy or
-        // from the size the file was written with.
+        // Without it, it was cut short (what follows a cut would be lost without a word): the
+        // reader of the store tells from its last good copy whether that copy holds all of it.
         if (!holdsEndLine(rest)) {
-            // Where the text's last line begins: a line without its line break is one a cut may
-            // have taken the end of.
+            // Where the text's last line begins: a line without its line break is one the cut
+            // may have taken the end of, and its value is never taken ("appTheme=lig").
             const qsizetype lastLine = rest.lastIndexOf('\n') + 1;
             if (!looksLikeText(rest)) {
                 reading.detail = QStringLiteral("it is not text");
@@ -383,11 +365,7 @@ Reading readSettings(StateFile &file, bool settingsExpected)
             }
             const LineCheck whole = checkLines(rest.left(lastLine));
             parseIni(whole.usable, &reading.values, &reading.formatError);
-            reading.cutUnusable = whole.unusable;
-            const LineCheck all = checkLines(rest);
-            parseIni(all.usable, &reading.asEdited, &reading.asEditedFormatError);
-            reading.unusable = all.unusable;
-            reading.shorter = shorterThanWritten(rest);
+            reading.unusable = whole.unusable;
             reading.verdict = Reading::Cut;
             reading.detail = QStringLiteral("it does not match the digest it was written with and lacks its end line (cut short)");
             return reading;
@@ -490,26 +468,43 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
             }
             if (good.verdict != Reading::Ours && good.verdict != Reading::Absent && !good.keptAside)
                 goodFile.setDamaged(good.detail.isEmpty() ? QStringLiteral("it was not written whole by Pacefire") : good.detail);
-            if (good.verdict == Reading::Ours || !main.shorter) {
-                // Not what was last written, nor shorter than it: edited, end line and all.
-                main.verdict = Reading::Edited;
-                main.values = main.asEdited;
-                main.formatError = main.asEditedFormatError;
-            } else if (main.values.isEmpty()) {
+            // Cut while it was being changed (an edit saved by an editor the power cut stopped),
+            // or cut with no copy that holds what it took: every whole line before the cut is
+            // used, and each setting the cut took keeps the last good copy's value. One that no
+            // copy holds stays unset, in a store damaged at its read: the start keeps such an
+            // opt-out off rather than take it for a first start's. A copy of the whole file is
+            // kept aside, and the cut is told.
+            Values kept = main.values;
+            if (good.verdict == Reading::Ours) {
+                for (auto it = good.values.cbegin(); it != good.values.cend(); ++it) {
+                    if (!kept.contains(it.key()))
+                        kept.insert(it.key(), it.value());
+                }
+            }
+            if (kept.isEmpty()) {
                 file.setDamaged(main.detail);
                 read->clear();
                 return false;
-            } else {
-                // Cut, and no other copy holds what the cut took: every whole line before it is
-                // used, and a copy of the whole file is kept aside.
-                const qsizetype before = collected.size();
-                file.setPartlyDamaged(QStringLiteral("it is cut short; every whole line before the cut is used"));
-                if (collected.size() > before)
-                    collected.last().unusable = main.cutUnusable;
-                *partly = true;
-                *read = main.values;
-                return true;
             }
+            const qsizetype before = collected.size();
+            file.setPartlyDamaged(good.verdict == Reading::Ours
+                                      ? QStringLiteral("it is cut short; every whole line before the cut is used, and the last good copy for "
+                                                       "the settings the cut took")
+                                      : QStringLiteral("it is cut short; every whole line before the cut is used"));
+            if (collected.size() > before) {
+                collected.last().cutShort = true;
+                // Lines before the cut that do not read as settings are named on their own.
+                if (!main.unusable.isEmpty()) {
+                    StateFileProblem unusable = collected.last();
+                    unusable.cutShort = false;
+                    unusable.unusable = main.unusable;
+                    unusable.detail = QStringLiteral("lines before the cut that do not read as settings were left out");
+                    collected.append(unusable);
+                }
+            }
+            *partly = true;
+            *read = kept;
+            return true;
         }
         if (main.verdict == Reading::Damaged) {
             if (!main.keptAside)

@@ -18,7 +18,11 @@
 // - a file that no longer matches its digest but still has its last line was edited (by hand,
 //   say): it is read as it stands and signed again by the next write; one without the last line
 //   was cut short (a file written before that line existed counts as whole only while it
-//   matches its digest);
+//   matches its digest), in the program's last write or while someone else changed it (an
+//   editor's save the power cut stopped): unless the last good copy holds all of it, its whole
+//   lines are used (never the line the cut broke), each setting the cut took keeps the last good
+//   copy's value, a copy of the whole file is kept aside and the cut is told; the store counts
+//   as damaged at its read, so that its owner takes no setting the cut took for a first start's;
 // - every write leaves the same text beside the file as its last good copy ("<name>.good");
 // - a damaged file is kept aside ("<name>.bad"), the last good copy is used in its place (and
 //   written back), and the process's state-file reporter is told once, saying whether anything

@@ -51,6 +51,10 @@ struct StateFileProblem
         bool operator==(const Entry &) const = default;
     };
     QList<Entry> unusable = {};
+    // For a file read entry by entry (the settings): it was cut short. Its whole lines are in
+    // use, and each entry the cut took is another copy's where one held it, else at its default;
+    // unusable lines before the cut are told in a problem of their own.
+    bool cutShort = false;
     // A save failed for want of room on the disk that holds the file: nothing is damaged, and
     // freeing space mends it.
     bool diskFull = false;

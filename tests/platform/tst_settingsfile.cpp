@@ -10,10 +10,12 @@
 #include <QTest>
 
 // The settings file as a user meets it on disk: an edit that leaves it well-formed is read as it
-// stands and signed again, a file cut short is still told from one edited and keeps every whole
-// line before the cut, a file written by the version before reads as intact, a line the INI reader would not take is left out and named
-// while every other setting stays, and an empty file beside the program's other state is the
-// loss of the settings rather than a first start.
+// stands and signed again; a file cut short, in the program's last write or in an editor's save
+// of an edit, is told, keeps every whole line before the cut (never the line it broke) and the
+// last good copy's value of each setting the cut took; a file written by the version before
+// reads as intact; a line the INI reader would not take is left out and named while every other
+// setting stays; and an empty file beside the program's other state is the loss of the settings
+// rather than a first start.
 class TestSettingsFile : public QObject
 {
     Q_OBJECT
@@ -113,6 +115,19 @@ QByteArray edited(const QByteArray &sound, const QString &edit)
         return text.replace("[General]\n", "[General]\nvendorBaseUrl=https://127.0.0.1:8443\n").replace(kEndLine, "");
     if (edit == QLatin1String("a line added, end line and last line break removed"))
         return text.replace("[General]\n", "[General]\nvendorBaseUrl=https://127.0.0.1:8443\n").replace(kEndLine, "").chopped(1);
+    // An editor's save of an edit, stopped by a power cut.
+    if (edit == QLatin1String("a line added, then cut inside a line after it")) {
+        text.replace("[General]\n", "[General]\nvendorBaseUrl=https://127.0.0.1:8443\n");
+        return text.left(text.indexOf("appTheme=light") + 12);
+    }
+    if (edit == QLatin1String("a line added, then cut inside it")) {
+        text.replace("[General]\n", "[General]\nvendorBaseUrl=https://127.0.0.1:8443\n");
+        return text.left(text.indexOf("vendorBaseUrl=") + 23);
+    }
+    if (edit == QLatin1String("saved with Windows line ends, then cut inside a line")) {
+        text.replace("\n", "\r\n").replace("appTheme=light", "appTheme=dark");
+        return text.left(text.indexOf("uiAnimations=") + 14);
+    }
     if (edit == QLatin1String("a line without ="))
         return text.replace("uiAnimations=false", "uiAnimations false");
     if (edit == QLatin1String("a quote never closed"))
@@ -133,7 +148,8 @@ void TestSettingsFile::init()
         QStringList names;
         for (const StateFileProblem::Entry &entry : problem.unusable)
             names.append(entry.name);
-        m_reports.append(problem.kind == StateFileProblem::PartlyDamaged && !names.isEmpty()
+        m_reports.append(problem.cutShort ? QStringLiteral("cut short")
+                         : problem.kind == StateFileProblem::PartlyDamaged && !names.isEmpty()
                              ? QStringLiteral("unusable: ") + names.join(QLatin1Char('|'))
                          : problem.kind == StateFileProblem::PartlyDamaged ? QStringLiteral("partly damaged")
                          : problem.kind == StateFileProblem::Damaged ? (problem.nothingLost ? QStringLiteral("damaged, nothing lost")
@@ -164,27 +180,35 @@ void TestSettingsFile::editsAndCuts_data()
     QTest::newRow("lines added after the end line") << "lines added after the end line" << "good copy" << added << "";
     QTest::newRow("saved with Windows line ends") << "saved with Windows line ends" << "good copy" << changed << "";
     QTest::newRow("written by the version before") << "written by the version before" << "good copy" << kAsWritten << "";
-    // Without the end line, a file its last good copy does not begin with was edited, not cut.
-    QTest::newRow("version before's file changed") << "written by the version before, then changed" << "good copy" << changed << "";
     QTest::newRow("cut at half") << "cut at half" << "good copy" << kAsWritten << "damaged, nothing lost";
     QTest::newRow("cut inside the end line") << "cut inside the end line" << "good copy" << kAsWritten << "damaged, nothing lost";
-    // Cut where no setting was, with no other copy: every setting is there, as written.
-    QTest::newRow("last 10 bytes cut, no good copy") << "last 10 bytes cut" << "other state" << kAsWritten << "";
-    // Cut with no other copy: every whole line before the cut is used, the line it cut is not.
-    QTest::newRow("cut inside a line, no good copy") << "cut inside a line" << "other state" << "en,-,-,-,-,-" << "partly damaged";
-    QTest::newRow("cut at a line break, no good copy") << "cut at a line break" << "other state" << "en,light,steam.exe|discord.exe,-,-,-"
-                                                       << "partly damaged";
     QTest::newRow("last line break cut") << "last line break cut" << "good copy" << kAsWritten << "";
-    // An edit that took the end line out reads as it stands; without a good copy it is told from a
-    // cut by its size: one no shorter than written was not cut, its last line whole even without
-    // a line break. One that came out shorter cannot be told from a cut at a line break, and is
-    // told as one, every line of it read.
-    QTest::newRow("changed, end line removed") << "changed, end line removed" << "good copy" << changed << "";
-    QTest::newRow("a line added, end line removed, no good copy") << "a line added, end line removed" << "other state" << added << "";
+    // Without its end line, a file its last good copy does not hold whole was cut while it was
+    // changed (an editor's save of an edit, stopped by a power cut), or cut with no copy of it:
+    // every whole line before the cut is used, the line it broke never, and each setting the cut
+    // took keeps the good copy's value. An edit, however long, or one that took the end line out,
+    // cannot be told from it: it is told as a cut too, every whole line of it read.
+    QTest::newRow("a line added, cut in a line after it") << "a line added, then cut inside a line after it" << "good copy" << added
+                                                          << "cut short";
+    QTest::newRow("a line added, cut inside it") << "a line added, then cut inside it" << "good copy" << kAsWritten << "cut short";
+    QTest::newRow("Windows line ends, cut inside a line") << "saved with Windows line ends, then cut inside a line" << "good copy"
+                                                          << changed << "cut short";
+    QTest::newRow("a line added, cut in a line after it, no good copy") << "a line added, then cut inside a line after it"
+                                                                        << "other state" << "en,-,-,-,https://127.0.0.1:8443,-" << "cut short";
+    QTest::newRow("a line added, cut inside it, no good copy") << "a line added, then cut inside it" << "other state" << "-,-,-,-,-,-"
+                                                               << "damaged, lost";
+    QTest::newRow("cut inside a line, no good copy") << "cut inside a line" << "other state" << "en,-,-,-,-,-" << "cut short";
+    QTest::newRow("cut at a line break, no good copy") << "cut at a line break" << "other state" << "en,light,steam.exe|discord.exe,-,-,-"
+                                                       << "cut short";
+    QTest::newRow("last 10 bytes cut, no good copy") << "last 10 bytes cut" << "other state" << kAsWritten << "cut short";
+    QTest::newRow("version before's file changed") << "written by the version before, then changed" << "good copy" << changed << "cut short";
+    QTest::newRow("changed, end line removed") << "changed, end line removed" << "good copy" << changed << "cut short";
+    QTest::newRow("changed, end line removed, no good copy") << "changed, end line removed" << "other state" << changed << "cut short";
+    QTest::newRow("a line added, end line removed, no good copy") << "a line added, end line removed" << "other state" << added
+                                                                  << "cut short";
     QTest::newRow("a line added, no end line or last line break, no good copy")
-        << "a line added, end line and last line break removed" << "other state" << added << "";
-    QTest::newRow("changed shorter, end line removed, no good copy") << "changed, end line removed" << "other state" << changed
-                                                                     << "partly damaged";
+        << "a line added, end line and last line break removed" << "other state" << "en,light,steam.exe|discord.exe,false,https://127.0.0.1:8443,-"
+        << "cut short";
     // A line the INI reader would not take costs only its own setting.
     QTest::newRow("a line without =") << "a line without =" << "good copy" << "en,light,steam.exe|discord.exe,-,-,5"
                                       << "unusable: uiAnimations";
@@ -230,7 +254,7 @@ void TestSettingsFile::editsAndCuts()
         QCOMPARE(m_reports.join(QStringLiteral("; ")), told);
         QCOMPARE(settings.damagedAtLoad(), !told.isEmpty());
         QCOMPARE(settings.lostAtLoad(), told == QLatin1String("damaged, lost") || told.startsWith(QLatin1String("unusable"))
-                                            || told == QLatin1String("partly damaged"));
+                                            || told == QLatin1String("cut short"));
     }
     // What was told of is kept aside as it stood; what was read is signed again, with its last
     // good copy beside it, and reads the same at the next start without a word.
