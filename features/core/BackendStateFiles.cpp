@@ -197,6 +197,24 @@ Texts cutTexts(const StateFileProblem &problem)
     return texts;
 }
 
+// The last good copy of the settings could not be written: the settings themselves are on disk,
+// and the copy a version behind is gone.
+Texts unsavedGoodCopyTexts(const StateFileProblem &problem)
+{
+    const QString folder = platform::WinPath::shown(QFileInfo(problem.path).path());
+    const Texts why = problem.diskFull ? Texts{QStringLiteral(": dysk z folderem %1 jest pełny").arg(folder),
+                                               QStringLiteral(": the disk holding %1 is full").arg(folder)}
+        : problem.readOnly             ? Texts{QStringLiteral(": dysk z folderem %1 jest tylko do odczytu").arg(folder),
+                                               QStringLiteral(": the disk holding %1 is read-only").arg(folder)}
+                                       : Texts{};
+    return {QStringLiteral("Nie udało się zapisać ostatniej dobrej kopii ustawień (settings.ini.good)%1; same ustawienia są zapisane w "
+                           "pliku settings.ini.")
+                .arg(why.polish),
+            QStringLiteral("The last good copy of the settings (settings.ini.good) could not be saved%1; the settings themselves are "
+                           "saved in settings.ini.")
+                .arg(why.english)};
+}
+
 // What the user is told of a problem, in both languages.
 Texts problemTexts(const StateFileProblem &problem)
 {
@@ -212,6 +230,8 @@ Texts problemTexts(const StateFileProblem &problem)
                                "last entry was for was never made, so nothing was lost.")
                     .arg(file)};
     }
+    if (problem.kind == StateFileProblem::SaveFailed && file == QLatin1String("settings.ini.good"))
+        return unsavedGoodCopyTexts(problem);
     if (problem.kind == StateFileProblem::SaveFailed && problem.diskFull) {
         // Nothing is damaged: freeing space mends it.
         const QString folder = platform::WinPath::shown(QFileInfo(problem.path).path());

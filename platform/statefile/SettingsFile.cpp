@@ -629,9 +629,15 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
         }
         QByteArray text;
         const bool ok = serialiseIni(snapshot, folder, &text, outcome) && StateFileWriter::replaceNow(path, text, outcome);
-        // The last good copy is a second copy only: the file itself is on disk already.
-        if (ok)
-            StateFileWriter::replaceNow(goodPath, text);
+        // The last good copy is a second copy, written once the file itself is on disk. One a
+        // failed write left a version behind would stand in for the file at its next cut with
+        // values the user has changed since (an opt-out back on): it goes, and the failure is
+        // told as any other save's. (Before the file is on disk it stays: it may be the only copy
+        // of the settings, the file kept aside as damaged.)
+        StateFileWriter::Outcome goodOutcome;
+        const bool goodWritten = ok && StateFileWriter::replaceNow(goodPath, text, &goodOutcome);
+        if (ok && !goodWritten && QFileInfo(goodPath).isFile())
+            QFile::remove(goodPath);
         {
             std::lock_guard lock(mutex);
             --writesInFlight;
@@ -640,6 +646,12 @@ struct SettingsFile::Store : std::enable_shared_from_this<Store>
                 known = stampOf(path);
                 this->written = true;
                 file.savedByOwner();
+                if (goodWritten) {
+                    goodFile.savedByOwner();
+                } else {
+                    goodFile.saveFailedByOwner(goodOutcome);
+                    report(false);
+                }
             } else {
                 // Still to be merged over what another program writes.
                 for (auto it = written.cbegin(); it != written.cend(); ++it) {

@@ -23,7 +23,9 @@
 //   lines are used (never the line the cut broke), each setting the cut took keeps the last good
 //   copy's value, a copy of the whole file is kept aside and the cut is told; the store counts
 //   as damaged at its read, so that its owner takes no setting the cut took for a first start's;
-// - every write leaves the same text beside the file as its last good copy ("<name>.good");
+// - every write leaves the same text beside the file as its last good copy ("<name>.good"); a
+//   copy whose write failed is removed, so that no copy a version behind the file stands in for
+//   it, and the failure is told;
 // - a damaged file is kept aside ("<name>.bad"), the last good copy is used in its place (and
 //   written back), and the process's state-file reporter is told once, saying whether anything
 //   was lost; a file without the first line (written by an older version, or by hand) is used as

@@ -6,11 +6,14 @@
 #include "platform/statefile/StateFileWriter.h"
 #include "playbook/PlaybookEngine.h"
 #include "tests/support/BackendTestAccess.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TestMachine.h"
+#include "tests/support/UnprivilegedRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -21,7 +24,7 @@
 // good copy beside it or none, with the editor keeping the program's line ends or saving
 // Windows' ones: at each start no opt-out is on and no Run value is written, no setting holds
 // what a line the cut broke held, and every cut of more than the end line's break is told and
-// kept aside.
+// kept aside. A last good copy whose write fails never stands in for the file a version behind.
 class TestSettingsCuts : public QObject
 {
     Q_OBJECT
@@ -29,10 +32,13 @@ class TestSettingsCuts : public QObject
 private slots:
     void editCutAtEveryByte_data();
     void editCutAtEveryByte();
+    void goodCopyThatCannotBeWritten();
+    void goodCopyLeftBehind();
 };
 
 namespace {
 
+const char kChild[] = "PACEFIRE_TEST_READ_ONLY_GOOD_COPY";
 const QString kRun = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run");
 const QByteArray kEndLine = "; Pacefire settings end: a file without this line counts as cut short";
 const QByteArray kEditedLine = "vendorBaseUrl=https://127.0.0.1:8443";
@@ -67,6 +73,14 @@ bool runValueWritten()
 QByteArray withEditedLine(QByteArray text)
 {
     return text.replace("[General]\n", "[General]\n" + kEditedLine + '\n');
+}
+
+// The edit, saved by an editor that a power cut stops right after the theme's value, before the
+// opt-outs' lines.
+QByteArray editCutAfterTheme(const QByteArray &text)
+{
+    const QByteArray edited = withEditedLine(text);
+    return edited.left(edited.indexOf('\n', edited.indexOf("\nappTheme=") + 1));
 }
 
 // Where the line of a setting ends in the text (its line break), -1 when the text has no such line.
@@ -194,6 +208,61 @@ void TestSettingsCuts::editCutAtEveryByte()
         if (cut > 0)
             QVERIFY2(bytesOf(path + QStringLiteral(".bad")) == left, qPrintable(where));
     }
+}
+
+void TestSettingsCuts::goodCopyThatCannotBeWritten()
+{
+    if (const QString why = UnprivilegedRun::unavailableReason(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString folder = UnprivilegedRun::makeFolder(QStringLiteral("read-only-good-copy"));
+    QVERIFY(!folder.isEmpty());
+    QProcessEnvironment environment = UnprivilegedRun::environmentIn(folder);
+    environment.insert(QLatin1String(kChild), QStringLiteral("1"));
+    QString output;
+    const int status = UnprivilegedRun::run(QCoreApplication::applicationFilePath(), {QStringLiteral("goodCopyLeftBehind")}, environment,
+                                            &output, 8 * kPatienceMs);
+    QVERIFY2(status == 0 && !output.contains(QLatin1String("SKIP   : TestSettingsCuts::goodCopyLeftBehind(")), qPrintable(output));
+}
+
+// Where file permissions bite: the last good copy is read-only (as a copy a backup program put
+// back may be), so that no write replaces it. The user opts out; then the README's edit is cut
+// short before the opt-outs' lines. The copy the failed writes left at the first start's
+// defaults never stands in for them, and its failed write is told.
+void TestSettingsCuts::goodCopyLeftBehind()
+{
+    if (!qEnvironmentVariableIsSet(kChild))
+        QSKIP("runs in the child of goodCopyThatCannotBeWritten");
+    TestMachine machine;
+    QVERIFY(machine.isValid());
+    const QString path = appData(QStringLiteral("settings.ini"));
+    {
+        Backend first;
+        first.settings().flush();
+    }
+    QVERIFY(bytesOf(path + QStringLiteral(".good")).contains("usageAnalytics=true\n"));
+    QVERIFY(QFile::setPermissions(path + QStringLiteral(".good"), QFileDevice::ReadOwner | QFileDevice::ReadUser));
+    {
+        Backend backend;
+        BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
+        QSignalSpy posted(&backend, &Backend::notificationReady);
+        for (const char *key : kOptOuts)
+            backend.setSetting(QLatin1String(key), false);
+        backend.settings().flush();
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(posted.cbegin(), posted.cend(),
+                                             [](const QList<QVariant> &message) {
+                                                 return message.first().toString().startsWith(
+                                                     QLatin1String("The last good copy of the settings (settings.ini.good) could not be saved"));
+                                             }),
+                                 kPatienceMs);
+    }
+    QVERIFY(!runValueWritten());
+    QVERIFY(writeBytes(path, editCutAfterTheme(bytesOf(path))));
+
+    Backend backend;
+    for (const char *key : kOptOuts)
+        QCOMPARE(backend.settings().value(QLatin1String(key)).toString(), QStringLiteral("false"));
+    BackendTestAccess::syncAutostartAtStart(backend);
+    QVERIFY(!runValueWritten());
 }
 
 QTEST_GUILESS_MAIN(TestSettingsCuts)
