@@ -1,7 +1,7 @@
 #include "features/cleaning/CleanRunSummary.h"
 
 #include "features/cleaning/CleanCatalogue.h"
-#include "features/core/SecretMasking.h"
+#include "platform/masking/SecretMasking.h"
 
 #include <QHash>
 #include <QSet>

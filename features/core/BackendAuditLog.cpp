@@ -4,9 +4,9 @@
 #include "features/core/Backend.h"
 
 #include "features/core/AppPaths.h"
-#include "features/core/SecretMasking.h"
 #include "platform/Clock.h"
 #include "platform/Machine.h"
+#include "platform/masking/SecretMasking.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -4,8 +4,8 @@
 
 #include "features/core/ProcessRunner.h"
 #include "features/core/ScriptText.h"
-#include "features/core/SecretMasking.h"
 #include "platform/ProcessOutput.h"
+#include "platform/masking/SecretMasking.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

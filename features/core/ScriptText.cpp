@@ -1,7 +1,7 @@
 #include "features/core/ScriptText.h"
 
-#include "features/core/IdentityMask.h"
 #include "platform/ScriptFields.h"
+#include "platform/masking/IdentityMask.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,12 +40,7 @@ QJsonValue cutTexts(const QJsonValue &value, const QStringList &pathKeys, qsizet
 
 QString scriptTextHead(const QString &text, qsizetype limit)
 {
-    if (text.size() <= limit)
-        return text;
-    // Kept texts go into the support bundle and the audit log, which mask them: a piece of a
-    // secret, an address or a name of the user or the machine that the cut left would no
-    // longer look like one.
-    return machineIdentityMask()->safeHead(text, limit);
+    return keptTextHead(text, limit);
 }
 
 QString scriptOutputTooLargeText()

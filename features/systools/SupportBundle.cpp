@@ -1,8 +1,8 @@
 #include "features/systools/SupportBundle.h"
 
-#include "features/core/IdentityMask.h"
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
+#include "platform/masking/IdentityMask.h"
 #include "platform/statefile/StateFileWriter.h"
 
 #include <QDir>

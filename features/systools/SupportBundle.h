@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/core/IdentityMask.h"
+#include "platform/masking/IdentityMask.h"
 
 #include <QDateTime>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "features/core/IdentityMask.h"
+#include "platform/masking/IdentityMask.h"
 
 #include "platform/Machine.h"
 #include "platform/SystemInfo.h"
@@ -281,4 +281,14 @@ std::shared_ptr<const IdentityMask> machineIdentityMask()
         madeFor = identity;
     }
     return made;
+}
+
+QString keptTextHead(const QString &text, qsizetype limit)
+{
+    if (text.size() <= limit)
+        return text;
+    // Kept texts go into the support bundle and the audit log, which mask them: a piece of a
+    // secret, an address or a name of the user or the machine that the cut left would no
+    // longer look like one.
+    return machineIdentityMask()->safeHead(text, limit);
 }

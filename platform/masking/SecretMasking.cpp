@@ -1,4 +1,4 @@
-#include "features/core/SecretMasking.h"
+#include "platform/masking/SecretMasking.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/core/SecretMasking.h"
+#include "platform/masking/SecretMasking.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -8,6 +8,11 @@
 #include <QStringList>
 
 #include <memory>
+
+// The masking of secrets and of the user's identity in free text, and the cut of a kept text that
+// leaves no piece of what it masks. The tweak engine and the features both keep texts other
+// programs gave them (a command's error text, a script's answer) that the support bundle masks
+// later, so the rule lives below both.
 
 // What identifies the user and the machine in free text.
 struct MachineIdentity
@@ -60,3 +65,9 @@ QString maskAddresses(const QString &text);
 // The mask of the running machine's identity, made anew only when that identity changed. Safe
 // to call from any thread.
 std::shared_ptr<const IdentityMask> machineIdentityMask();
+
+// The first `limit` characters of a text another program gave the program to keep (its error
+// text, its answer), or fewer: the cut falls before any item of the running machine's mask it
+// would split, or word (IdentityMask::safeHead). A text that fits is returned as it is, without
+// reading the machine. Safe to call from any thread.
+QString keptTextHead(const QString &text, qsizetype limit);
