@@ -6,6 +6,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"
 #include "platform/WindowsProgram.h"
+#include "platform/masking/IdentityMask.h"
 
 #include <QMutex>
 #include <QProcess>
@@ -75,6 +76,11 @@ int runEngineProcess(const QString &program, const QStringList &arguments, QStri
     return process.exitCode();
 }
 
+QString engineErrorTextHead(const QString &errorText)
+{
+    return keptTextHead(errorText, kEngineErrorTextLimit);
+}
+
 QString decodeConsoleOutput(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
@@ -98,5 +104,5 @@ void runPlaybookCommand(const QString &command, bool ignoreErrors, bool powerShe
         : runEngineProcess(QStringLiteral("cmd.exe"), {}, nullptr, &errorText, cmdArgumentsFor(command));
     if (exitCode == 0 || ignoreErrors)
         return;
-    throw QStringLiteral("Command failed (exit %1): %2").arg(QString::number(exitCode), errorText.left(400));
+    throw QStringLiteral("Command failed (exit %1): %2").arg(QString::number(exitCode), engineErrorTextHead(errorText));
 }

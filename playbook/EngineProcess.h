@@ -26,6 +26,13 @@ void setEngineProcessLimits(const EngineProcessLimits &limits);
 // programs the engine runs print (a task's XML is a few kilobytes).
 inline constexpr qsizetype kEngineOutputLimit = 1048576;
 
+// How much of a program's error text a failure's message keeps: 400 characters, or fewer where
+// the 400th falls inside a secret, an item of the user's identity or a word (keptTextHead), so
+// that the support bundle's masking, which reads these messages later, still finds it whole.
+inline constexpr qsizetype kEngineErrorTextLimit = 400;
+// The first kEngineErrorTextLimit characters of a program's error text, cut so.
+QString engineErrorTextHead(const QString &errorText);
+
 // Runs program (a name or relative path below the system folder), from the system folder, and
 // returns its exit code. A non-empty nativeArguments is the raw command-line tail and arguments is
 // ignored. Output is read, as it arrives, only into the streams asked for; the others go to the
@@ -43,6 +50,6 @@ QString decodeConsoleOutput(const QByteArray &bytes);
 QString cmdArgumentsFor(const QString &command);
 
 // Runs a command through cmd.exe, or Windows PowerShell when powerShell is set. Throws
-// "Command failed (exit %1): %2" with up to 400 characters of its error output when it exits
-// with a non-zero code and ignoreErrors is not set, and whatever the runner throws.
+// "Command failed (exit %1): %2" with the head of its error output (engineErrorTextHead) when
+// it exits with a non-zero code and ignoreErrors is not set, and whatever the runner throws.
 void runPlaybookCommand(const QString &command, bool ignoreErrors, bool powerShell);

@@ -98,7 +98,7 @@ bool queryScheduledTaskEnabled(const QString &taskPath, bool *ok, QString *failu
     if (exitCode != 0) {
         if (failure && !taskNotFound(errorText)) {
             const QString said = errorText.simplified();
-            *failure = said.isEmpty() ? QStringLiteral("schtasks.exe exited with %1").arg(exitCode) : said.left(400);
+            *failure = said.isEmpty() ? QStringLiteral("schtasks.exe exited with %1").arg(exitCode) : engineErrorTextHead(said);
         }
         return false;
     }

@@ -21,8 +21,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <utility>
 
 using namespace platform;
 
@@ -48,6 +51,8 @@ private slots:
     void readinessRows();
     void supportBundleOnDesktop();
     void supportBundleMasksWhatTheMachineHolds();
+    void supportBundleHoldsNoPieceOfACutTweakError_data();
+    void supportBundleHoldsNoPieceOfACutTweakError();
 };
 
 namespace {
@@ -110,6 +115,22 @@ QString allStrings(const QJsonValue &value)
             out << it.key() << allStrings(it.value());
     }
     return out.join(QLatin1Char('\n'));
+}
+
+// The one support bundle the user exported onto the Desktop.
+QJsonObject exportedBundle(Backend &backend)
+{
+    QDir desktop(systemInfo().knownFolder(KnownFolder::Desktop));
+    if (!QDir().mkpath(desktop.path()))
+        return {};
+    backend.exportSupportBundle();
+    const QStringList files = desktop.entryList({QStringLiteral("Pacefire_Support_*.json")}, QDir::Files);
+    if (files.size() != 1)
+        return {};
+    QFile file(desktop.filePath(files.first()));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 int usageEvents(Backend &backend, const QString &name)
@@ -615,14 +636,8 @@ void TestSystemToolsController::supportBundleMasksWhatTheMachineHolds()
     QTRY_VERIFY_WITH_TIMEOUT(!backend.scanningDisks(), kJobMs);
     QCOMPARE(backend.diskHealthData().size(), acrossTheCut.size());
 
-    QDir desktop(systemInfo().knownFolder(KnownFolder::Desktop));
-    QVERIFY(QDir().mkpath(desktop.path()));
-    backend.exportSupportBundle();
-    const QStringList files = desktop.entryList({QStringLiteral("Pacefire_Support_*.json")}, QDir::Files);
-    QCOMPARE(files.size(), 1);
-    QFile file(desktop.filePath(files.first()));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QJsonObject bundle = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject bundle = exportedBundle(backend);
+    QVERIFY(!bundle.isEmpty());
 
     QStringList names;
     for (const QJsonValue &disk : bundle.value(QStringLiteral("diskHealth")).toArray())
@@ -634,6 +649,82 @@ void TestSystemToolsController::supportBundleMasksWhatTheMachineHolds()
                             "HKU\\<SID>_Classes is held by <domain>\\<account> (<domain>/<user>)\n"
                             "sync with [REDACTED] failed; helper [REDACTED]\n"
                             "notify [EMAIL]"));
+}
+
+// A tweak whose program fails with an error text longer than the engine keeps, a secret or an
+// item of the user's identity across its 400th character: the bundle made after it holds all
+// that stood before the item and no piece of it.
+void TestSystemToolsController::supportBundleHoldsNoPieceOfACutTweakError_data()
+{
+    QTest::addColumn<QString>("tweak");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("message"); // the tweak's error, %1 what the engine kept of the text
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("before"); // how many of the item's characters stand before the 400th
+
+    const QString task = QStringLiteral("\\Microsoft\\Windows\\Application Experience\\PcaPatchDbTask");
+    struct Failing
+    {
+        const char *name;
+        QString tweak;
+        QString program;
+        QString command;
+        QString message;
+    };
+    const QList<Failing> failing{
+        {"command", QStringLiteral("misc.rebuild-perf-counters"), QStringLiteral("cmd.exe"),
+         QStringLiteral("\"C:\\Windows\\System32\\lodctr.exe\" /R"), QStringLiteral("Command failed (exit 1): %1")},
+        {"task query", QStringLiteral("debloat.disable-scheduled-tasks"), QStringLiteral("schtasks.exe"),
+         QStringLiteral("/query /tn %1 /xml").arg(task),
+         QStringLiteral("Cannot read the state of the scheduled task '%1': %2; nothing was changed").arg(task, QStringLiteral("%1"))},
+    };
+    // What a cut at 400 would have left of each: unrecognised by the bundle's masking.
+    const QList<std::pair<const char *, int>> kinds{{"token", 10}, {"home folder", 12}, {"account identifier", 9}};
+    for (const Failing &f : failing) {
+        for (const auto &[kind, before] : kinds)
+            QTest::addRow("%s, %s", f.name, kind) << f.tweak << f.program << f.command << f.message << QString::fromLatin1(kind) << before;
+    }
+}
+
+void TestSystemToolsController::supportBundleHoldsNoPieceOfACutTweakError()
+{
+    QFETCH(QString, tweak);
+    QFETCH(QString, program);
+    QFETCH(QString, command);
+    QFETCH(QString, message);
+    QFETCH(QString, kind);
+    QFETCH(int, before);
+    TestMachine machine;
+    QVERIFY(machine.isValid());
+    machine.setSessionElevated(true);
+    const QMap<QString, QString> items{
+        {QStringLiteral("token"), QStringLiteral("ghp_1A2b3C4d5E6f7G8h9I0j1K2l3M4n5O6p7Q8r")},
+        {QStringLiteral("home folder"), WinPath::toWindows(systemInfo().knownFolder(KnownFolder::UserProfile))},
+        {QStringLiteral("account identifier"), systemInfo().userSid()},
+    };
+    const QString item = items.value(kind);
+    QVERIFY(item.size() > before);
+
+    // Words with single blanks (schtasks.exe's text is read simplified), the last one before the item.
+    QString lead = QStringLiteral("ERROR:");
+    while (lead.size() + 18 < 400 - before)
+        lead += QStringLiteral(" Access is denied.");
+    lead = lead.leftJustified(400 - before - 1, QLatin1Char('.')) + QLatin1Char(' ');
+    OptimizationTestSupport::allowRestorePoints(machine);
+    PlaybookTestSupport::addCanned(machine.sim(), program, command, 1, lead + item + QStringLiteral("\\AppData\\Local\\perf.log is held"));
+
+    Backend backend;
+    BackendTestAccess::setLanguage(backend, QStringLiteral("en"));
+    backend.setSetting(QStringLiteral("restoreBeforeChanges"), false);
+    backend.reloadPlaybook();
+    backend.startOptimizationChecked({tweak});
+    QTRY_VERIFY_WITH_TIMEOUT(!backend.optimizationPreflight() && !backend.isOptimizing() && !backend.optimizationLog().isEmpty(), kPatienceMs);
+
+    const QJsonObject bundle = exportedBundle(backend);
+    QVERIFY(!bundle.isEmpty());
+    QVERIFY2(!allStrings(bundle).contains(item.left(before)), qPrintable(bundle.value(QStringLiteral("lastError")).toString().right(40)));
+    QCOMPARE(bundle.value(QStringLiteral("lastError")).toString(), message.arg(lead));
 }
 
 QTEST_GUILESS_MAIN(TestSystemToolsController)
