@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import "components"
 import "palette.js" as Palette
 import "textLookup.js" as TextLookup
@@ -8,6 +7,13 @@ import "toasts.js" as Toasts
 // The toast on screen: it slides down from above the window's top edge to below the title bar
 // while window.toastVisible is true and back up when it ends. The message may quote outside
 // text, so it is plain text.
+//
+// Its row is placed by hand rather than by a layout: the message wraps to a width it must know
+// before it is laid out (a path's names are cut to that width), and a layout that gave the text
+// its width and took its height back from it went round without settling where the window
+// started slowly, leaving the box a line or more short of its text. Here the text's width
+// follows from the box's fixed width and the buttons beside it alone, its height from its
+// lines, and the box's height from that: nothing flows back.
 Rectangle {
     id: box
 
@@ -20,6 +26,18 @@ Rectangle {
     // minimise and close buttons sit at the same corner.
     property real topInset: 0
 
+    readonly property real padding: 12
+    readonly property real spacing: 8
+    // The message's column: after the 2 px lead and the icon, before the buttons at the right.
+    readonly property real textX: padding + 2 + spacing + toastIcon.width + spacing
+    readonly property real textWidth: (toastOpenReport.visible ? toastOpenReport.x : toastClose.x) - spacing - textX
+    // A message is shown whole. Past half the window's height below the title bar (never less
+    // than eight lines) it scrolls in its place, so the page stays in sight beside it.
+    readonly property real textRoom: Math.max(8 * toastMetrics.height,
+                                              parent ? (parent.height - topInset - 16) / 2 - 2 * padding : 8 * toastMetrics.height)
+    readonly property real rowHeight: Math.max(toastScroll.height, toastIcon.height, toastClose.height,
+                                               toastOpenReport.visible ? toastOpenReport.height : 0)
+
     anchors.right: parent.right
     anchors.rightMargin: 14
     anchors.top: parent.top
@@ -31,7 +49,7 @@ Rectangle {
     visible: anchors.topMargin > -height
 
     width: 320
-    height: toastCol.implicitHeight + 24
+    height: rowHeight + 2 * padding
     radius: 14
     color: window.bgElevated
     border.width: 1.5
@@ -43,33 +61,40 @@ Rectangle {
         id: toastHover
     }
 
-    RowLayout {
-        id: toastCol
-        anchors.fill: parent
-        anchors.margins: 12
-        spacing: 8
+    VectorIcon {
+        id: toastIcon
+        objectName: "toastIcon"
+        x: box.padding + 2 + box.spacing
+        y: box.padding + (box.rowHeight - height) / 2
+        width: 18
+        height: 18
+        kind: Toasts.iconKind(window.toastType)
+        tint: window.textTone(box.accent)
+    }
 
-        Item {
-            Layout.preferredWidth: 2
-        }
-
-        VectorIcon {
-            width: 18
-            height: 18
-            Layout.preferredWidth: 18
-            Layout.preferredHeight: 18
-            kind: window.toastType === "error" ? "close" : window.toastType === "warning" ? "warning" : "check"
-            tint: window.textTone(box.accent)
-        }
+    ScrollList {
+        id: toastScroll
+        objectName: "toastScroll"
+        x: box.textX
+        y: box.padding + (box.rowHeight - height) / 2
+        width: box.textWidth
+        height: Math.min(toastText.height, box.textRoom)
+        contentHeight: toastText.height
+        interactive: scrolls
+        lineStep: toastMetrics.height
 
         Text {
             id: toastText
             objectName: "toastText"
-            Layout.fillWidth: true
+            width: toastScroll.width
             // A path breaks only after one of its separators; a name wider than a line is cut in
             // its middle, so no word is ever split across two lines.
-            text: Toasts.wrappablePaths(TextLookup.keepUnitsTogether(window.toastMessage),
-                                        function (piece) { return toastMetrics.advanceWidth(piece) }, width)
+            text: {
+                // Measured in the text's own font: read here, the cuts follow a change of it.
+                const font = toastMetrics.font
+                return Toasts.wrappablePaths(TextLookup.keepUnitsTogether(window.toastMessage),
+                                             function (piece) { return toastMetrics.advanceWidth(piece) }, box.textWidth)
+            }
             textFormat: Text.PlainText
             font.pixelSize: 11
             font.weight: Font.DemiBold
@@ -77,62 +102,66 @@ Rectangle {
             // Between words where it can; anywhere only for a word wider than the toast that no
             // rule above made room for.
             wrapMode: Text.Wrap
-            maximumLineCount: 8
-            elide: Text.ElideRight
+        }
+    }
+
+    FontMetrics {
+        id: toastMetrics
+        font: toastText.font
+    }
+
+    Rectangle {
+        id: toastOpenReport
+        objectName: "toastOpenReport"
+        visible: window.toastHasAction
+        x: toastClose.x - box.spacing - width
+        y: box.padding + (box.rowHeight - height) / 2
+        height: 26
+        width: toastOpenLabel.implicitWidth + 16
+        radius: 7
+        color: Palette.withAlpha(window.neonCyan, 0.14)
+        border.width: 1
+        border.color: Palette.withAlpha(window.neonCyan, 0.4)
+
+        Text {
+            id: toastOpenLabel
+            anchors.centerIn: parent
+            text: window.lang === "pl" ? "Zobacz plik" : "Open report"
+            font.pixelSize: 9
+            font.bold: true
+            color: window.neonCyanText
         }
 
-        FontMetrics {
-            id: toastMetrics
-            font: toastText.font
+        PressArea {
+            anchors.fill: parent
+            cursorShape: Qt.PointingHandCursor
+            onClicked: backend.openBenchmarkReport()
+        }
+    }
+
+    Rectangle {
+        id: toastClose
+        objectName: "toastClose"
+        x: box.width - box.padding - width
+        y: box.padding + (box.rowHeight - height) / 2
+        width: 18
+        height: 18
+        radius: 5
+        color: toastCloseMa.containsMouse ? window.bgCardHover : "transparent"
+
+        SymbolGlyph {
+            anchors.centerIn: parent
+            symbol: "\u00d7"
+            fallbackKind: "close"
+            font.pixelSize: 14
+            color: window.textSecondary
         }
 
-        Rectangle {
-            objectName: "toastOpenReport"
-            visible: window.toastHasAction
-            Layout.preferredHeight: 26
-            Layout.preferredWidth: toastOpenLabel.implicitWidth + 16
-            radius: 7
-            color: Palette.withAlpha(window.neonCyan, 0.14)
-            border.width: 1
-            border.color: Palette.withAlpha(window.neonCyan, 0.4)
-
-            Text {
-                id: toastOpenLabel
-                anchors.centerIn: parent
-                text: window.lang === "pl" ? "Zobacz plik" : "Open report"
-                font.pixelSize: 9
-                font.bold: true
-                color: window.neonCyanText
-            }
-
-            PressArea {
-                anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
-                onClicked: backend.openBenchmarkReport()
-            }
-        }
-
-        Rectangle {
-            objectName: "toastClose"
-            Layout.preferredWidth: 18
-            Layout.preferredHeight: 18
-            radius: 5
-            color: toastCloseMa.containsMouse ? window.bgCardHover : "transparent"
-
-            SymbolGlyph {
-                anchors.centerIn: parent
-                symbol: "\u00d7"
-                fallbackKind: "close"
-                font.pixelSize: 14
-                color: window.textSecondary
-            }
-
-            PressArea {
-                id: toastCloseMa
-                anchors.fill: parent
-                hoverEnabled: true
-                onClicked: window._closeToast()
-            }
+        PressArea {
+            id: toastCloseMa
+            anchors.fill: parent
+            hoverEnabled: true
+            onClicked: window._closeToast()
         }
     }
 }

@@ -145,8 +145,8 @@ void Backend::finishUndo(UndoScope scope)
 
 namespace {
 
-// The toast shows at most eight lines of a message, some 32 characters each in its narrow box:
-// what an undo says stays within this many characters, so that no name or advice is cut off.
+// What an undo says stays within some eight lines of the toast's narrow box, 32 characters
+// each, so that it reads at a glance: names past this many characters are counted instead.
 constexpr qsizetype kUndoMessageRoom = 220;
 // Where a sentence takes its list of names.
 const QString kNames = QStringLiteral("{names}");

@@ -423,8 +423,7 @@ void addSteps(Drive &d)
         d.driver.shoot(QStringLiteral("e2e-10-dashboard-undone"));
         return true;
     });
-    // The toast shows eight lines of a message: every undo message says all it has to within
-    // them, the advice at its end included.
+    // Every undo message shows whole in the toast, the advice at its end included.
     for (const char *language : {"en", "pl"}) {
         for (int n = 0; n < 4; ++n) {
             driver.addStep(QStringLiteral("a long undo message fits the toast (%1, %2)").arg(QLatin1String(language)).arg(n + 1),

@@ -295,6 +295,41 @@ TestCase {
         }
     }
 
+    // A long message is shown whole: where a damaged file was kept, at its end, is never cut off.
+    // The box is as tall as the text's lines however its room changes (the report button comes
+    // and goes between queued toasts), and at once: nothing waits for a layout pass that a busy
+    // window may draw without. One too long for half the window scrolls in its place.
+    function test_toastShowsALongMessageWhole() {
+        openShell()
+        const kept = "C:\\Users\\Gamer\\AppData\\Roaming\\Pacefire\\restore_frequency_journal.json.bad"
+        const notice = "The file restore_frequency_journal.json (restore-point interval record) could not be read, so Pacefire no "
+                     + "longer knows the interval it recorded; where Pacefire's 0 was still in force, Windows' own interval (24 "
+                     + "hours) applies again; the damaged file was kept as " + kept + "."
+        win.showToast(notice, "warning", true)
+        win.showToast(notice, "warning", false)
+        const box = part("toastContainer")
+        const text = part("toastText")
+        const scroll = part("toastScroll")
+        for (const withButton of [true, false]) {
+            compare(part("toastOpenReport").visible, withButton)
+            verify(text.lineCount > 8, "the text takes " + text.lineCount + " lines")
+            verify(!text.truncated)
+            verify(!scroll.scrolls)
+            compare(scroll.height, text.height)
+            compare(box.height, text.height + 24)
+            compare(text.width, (withButton ? part("toastOpenReport").x : part("toastClose").x) - 8 - text.mapToItem(box, 0, 0).x)
+            part("toastTimer").triggered()
+        }
+
+        win.showToast(new Array(80).join(notice + " "), "warning")
+        tryVerify(function () { return scroll.scrolls }, testCase.patience)
+        tryCompare(box, "y", toastTop(), testCase.patience)
+        verify(box.y + box.height <= win.height, "the toast runs past the window's bottom")
+        compare(scroll.contentY, 0)
+        mouseWheel(scroll, scroll.width / 2, scroll.height / 2, 0, -120)
+        tryVerify(function () { return scroll.contentY > 0 }, testCase.patience)
+    }
+
     function test_toastTimerRestsWhileMinimised() {
         openShell()
         win.showToast("hello", "success")

@@ -49,6 +49,8 @@ public:
     static bool applyAutostart(Backend &b, bool enable, bool approve) { return b.applyAutostart(enable, approve); }
     static bool autostartDisabledInWindows(const Backend &b) { return b.autostartDisabledInWindows(); }
     static void runStartupRecovery(Backend &b) { b.runStartupRecovery(); }
+    // The restore-point frequency's settling, as an elevated start makes it.
+    static void recoverRestoreFrequency(Backend &b) { b.recoverRestoreFrequency(); }
 
     // Statistics and the slow probe.
     static void sampleStats(Backend &b);
