@@ -2,7 +2,13 @@
 
 // The rules of the toast queue and the texts of the service's notification codes.
 
+// Words that mark a text as a failure, for a toast whose sender gave no type: where one gives a
+// type, that decides, whatever the text's words (a partial success that names "Windows Error
+// Reporting" is no failure).
 var errorWords = ["błąd", "blad", "error", "failed", "nie udało"]
+
+// The types a sender gives a toast, each with its look.
+var kinds = ["success", "info", "warning", "error", "result", "notice"]
 
 // Notification codes: a catalogue key, or inline Polish and English texts.
 var codes = {
@@ -42,16 +48,23 @@ var codes = {
 
 // What a notification shows: { text, type, hasAction }. A code (whole string, case-sensitive)
 // becomes its text in the interface language; any other non-empty message is a finished
-// sentence shown as it is; an empty one shows the generic error text.
+// sentence shown as it is; an empty one shows the generic error text, as an error.
 function notification(message, type, lang, tr) {
     const msg = message === undefined || message === null ? "" : String(message)
     const entry = Object.prototype.hasOwnProperty.call(codes, msg) ? codes[msg] : null
     let text
-    if (entry)
+    let shownType = type
+    if (entry) {
         text = entry.key ? tr(entry.key) : (lang === "pl" ? entry.pl : entry.en)
-    else
-        text = msg.length > 0 ? msg : tr("notif.error")
-    return { text: text, type: entry && entry.type ? entry.type : type, hasAction: msg === "benchmark_done" }
+        if (entry.type)
+            shownType = entry.type
+    } else if (msg.length > 0) {
+        text = msg
+    } else {
+        text = tr("notif.error")
+        shownType = "error"
+    }
+    return { text: text, type: shownType, hasAction: msg === "benchmark_done" }
 }
 
 function messageText(msg) {
@@ -68,10 +81,12 @@ function hasErrorWord(msg) {
 }
 
 // The gates of showToast: { show, type } with the type as shown. "result" and "notice" are
-// important successes and notices; a text with an error word always shows as an error; with
+// important successes and notices; the type the sender gave decides the look, and only a toast
+// sent without one of the types above shows as an error for an error word in its text; with
 // notifications off, unimportant successes and information are dropped.
 function admit(msg, type, important, notificationsEnabled) {
-    let t = typeof type === "string" && type.length > 0 ? type : "success"
+    const given = typeof type === "string" && type.length > 0 ? type : ""
+    let t = given.length > 0 ? given : "success"
     let isImportant = important === true
     if (t === "result") {
         t = "success"
@@ -80,7 +95,7 @@ function admit(msg, type, important, notificationsEnabled) {
         t = "info"
         isImportant = true
     }
-    if (hasErrorWord(msg))
+    if (kinds.indexOf(given) < 0 && hasErrorWord(msg))
         t = "error"
     const dropped = notificationsEnabled === false && !isImportant && (t === "success" || t === "info")
     return { show: !dropped, type: t }

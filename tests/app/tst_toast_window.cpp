@@ -2,20 +2,25 @@
 // and once in English, and looks at the toasts a user meets where a failure is told: the notice
 // of a damaged restore-point interval record, read by the real reader as an elevated start reads
 // it, shows its whole text, where the damaged file was kept at its end, in a box as tall as its
-// lines.
+// lines; and the undo of a change whose scheduled task is gone since, which names "Windows Error
+// Reporting", shows in the look of the type it was sent with (a warning), not as an error.
 
 #include "features/core/Backend.h"
 #include "features/restore/RestoreFrequencyJournal.h"
 #include "platform/WinPath.h"
+#include "platform/sim/SimMachine.h"
+#include "playbook/PlaybookEngine.h"
 #include "tests/support/BackendTestAccess.h"
 #include "tests/support/ProgramDriver.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -24,6 +29,9 @@ QString s_language;
 struct Drive
 {
     ProgramDriver driver;
+    QString werTweak;
+    // The type the service sent the undo's message with.
+    QString undoType;
 };
 
 QObject *window(Drive &d)
@@ -82,6 +90,50 @@ void addSteps(Drive &d)
         d.driver.shoot(QStringLiteral("toast-damaged-journal-%1").arg(s_language));
         return true;
     });
+
+    driver.addStep(QStringLiteral("the Windows Error Reporting tweak is applied"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (d.driver.firstPoll()) {
+            for (const PlaybookTweak &tweak : backend->engine().tweaks()) {
+                if (tweak.title == QLatin1String("Disable Windows Error Reporting"))
+                    d.werTweak = tweak.id;
+            }
+            if (d.werTweak.isEmpty()) {
+                d.driver.fail(QStringLiteral("the catalogue holds no Windows Error Reporting tweak"));
+                return true;
+            }
+            BackendTestAccess::beginOptimization(*backend, {d.werTweak}, true, false);
+        }
+        return !backend->isOptimizing() && !backend->systemChangeRunning() && backend->appliedChangesCount() == 1;
+    });
+    driver.addStep(QStringLiteral("its undo, the scheduled task gone since, shows in the look of its type"), [&d] {
+        Backend *backend = d.driver.backend();
+        if (d.driver.firstPoll()) {
+            QObject::connect(backend, &Backend::notificationReady, backend, [&d](const QString &message, const QString &type) {
+                if (message.contains(QLatin1String("Windows Error Reporting")))
+                    d.undoType = type;
+            });
+            // The task went with an update of Windows.
+            ProgramDriver::machine().tasks().remove(QStringLiteral("\\Microsoft\\Windows\\Windows Error Reporting\\QueueReporting"));
+            QMetaObject::invokeMethod(window(d), "_closeToast");
+            backend->undoLastOptimization();
+        }
+        if (backend->undoWorking() || d.undoType.isEmpty() || !toastSays(d, backend->lastNotification()))
+            return d.driver.waitingFor(QStringLiteral("the undo's toast"));
+        // Not a failure of the undo: the tweak's name holds "Error", which says nothing of it.
+        static const QHash<QString, std::pair<QString, QString>> looks = {
+            {QStringLiteral("result"), {QStringLiteral("success"), QStringLiteral("check")}},
+            {QStringLiteral("notice"), {QStringLiteral("info"), QStringLiteral("check")}},
+            {QStringLiteral("warning"), {QStringLiteral("warning"), QStringLiteral("warning")}},
+        };
+        const QString type = window(d)->property("toastType").toString();
+        QObject *icon = d.driver.part(QStringLiteral("toastIcon"));
+        const QString kind = icon ? icon->property("kind").toString() : QString();
+        if (!looks.contains(d.undoType) || looks.value(d.undoType) != std::pair(type, kind))
+            d.driver.fail(QStringLiteral("the undo's toast, sent as %1, shows as %2 (%3): %4").arg(d.undoType, type, kind, backend->lastNotification()));
+        d.driver.shoot(QStringLiteral("toast-undo-wer-%1").arg(s_language));
+        return true;
+    });
 }
 
 } // namespace
@@ -90,7 +142,7 @@ int main(int argc, char **argv)
 {
     s_language = ProgramDriver::argumentValue(argc, argv, "--language=");
     if (!s_language.isEmpty())
-        return ProgramDriver::drive<Drive>(argv[0], addSteps, "PASS: the toasts show each failure whole");
+        return ProgramDriver::drive<Drive>(argv[0], addSteps, "PASS: the toasts show each failure whole and in its own look");
     QCoreApplication app(argc, argv);
     for (const char *language : {"pl", "en"}) {
         if (!ProgramDriver::runAgain({QStringLiteral("--language=") + QLatin1String(language)}, 10 * kPatienceMs)) {

@@ -243,11 +243,14 @@ TestCase {
         backend.notificationReady("soft_restore_applied", "success")
         compare(win.toastMessage, "Saved settings restored")
         compare(win.toastType, "success")
-        backend.notificationReady("Repair failed for 2 items", "success")
+        backend.notificationReady("Repair failed for 2 items", "error")
         compare(win.toastQueue.length, 1)
         compare(win.toastQueue[0].type, "error")
         backend.notificationReady("Checked", "info")
         compare(win.toastQueue.length, 1, "a routine notice is dropped, not queued")
+        // A success is routine whatever words it holds.
+        backend.notificationReady("Fixed 3 errors", "success")
+        compare(win.toastQueue.length, 1, "a success that names errors is taken for an error")
         // A change of the setting applies to new toasts only: the one waiting stays.
         backend.settingsMap = { notifications: true }
         verify(win._notificationsEnabled)

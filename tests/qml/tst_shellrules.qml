@@ -172,9 +172,16 @@ TestCase {
             { tag: "notice is important information", type: "notice", enabled: false, show: true, shown: "info" },
             { tag: "warning always", type: "warning", enabled: false, show: true, shown: "warning" },
             { tag: "unknown type passes", type: "odd", enabled: false, show: true, shown: "odd" },
-            { tag: "error word", type: "success", msg: "Fixed 3 errors", enabled: false, show: true, shown: "error" },
-            { tag: "polish error word", type: "result", msg: "Nie udało się", enabled: true, show: true, shown: "error" },
-            { tag: "capitals", type: "info", msg: "BŁĄD zapisu", enabled: true, show: true, shown: "error" },
+            // The type the sender gave decides the look; words decide only where it gave none.
+            { tag: "a success that names errors", type: "success", msg: "Fixed 3 errors", enabled: false, show: false, shown: "success" },
+            { tag: "a warning that names a tweak", type: "warning", msg: "Nothing was left to put back for Disable Windows Error Reporting",
+              enabled: true, show: true, shown: "warning" },
+            { tag: "a result in Polish", type: "result", msg: "Przywrócono 3 ustawienia, 1 nie udało się przywrócić.", enabled: true,
+              show: true, shown: "success" },
+            { tag: "a notice's release notes", type: "notice", msg: "Fixed the error on start", enabled: false, show: true, shown: "info" },
+            { tag: "error word, no type", type: undefined, msg: "Save failed", enabled: false, show: true, shown: "error" },
+            { tag: "error word, empty type", type: "", msg: "BŁĄD zapisu", enabled: true, show: true, shown: "error" },
+            { tag: "error word, unknown type", type: "odd", msg: "Nie udało się", enabled: true, show: true, shown: "error" },
         ]
     }
 
@@ -231,9 +238,10 @@ TestCase {
         shown = Toasts.notification("Optimization_done", "info", "en", tr)
         compare(shown.text, "Optimization_done")
         compare(Toasts.notification("optimization_done ", "info", "en", tr).text, "optimization_done ")
+        // An empty message is an error whatever the type it came with.
         shown = Toasts.notification("", "warning", "en", tr)
         compare(shown.text, "<notif.error>")
-        compare(shown.type, "warning")
+        compare(shown.type, "error")
         verify(!Toasts.notification("cleaning_done", "success", "en", tr).hasAction)
         // A code read as a sentence is never taken for a code by accident of the prototype.
         compare(Toasts.notification("toString", "info", "en", tr).text, "toString")

@@ -290,8 +290,8 @@ TestCase {
         }
     }
 
-    // The toast shows a text as an error when it holds one of these words, whatever the type the
-    // service sent; only the failure notifications may hold one.
+    // The toast shows a text sent without a type as an error when it holds one of these words:
+    // only the failure notifications may hold one.
     function test_onlyFailureNotificationsReadAsErrors() {
         const errorWords = ["błąd", "blad", "error", "failed", "nie udało"]
         const expected = ["notif.error (pl)", "notif.error (en)", "notif.protectionEnableFailed (pl)",
