@@ -147,9 +147,33 @@ CleanRunSummary summarizeCleanRun(const CleanRunTotals &totals)
         warning = true;
     }
 
-    QString message = totals.cancelled ? text("Czyszczenie przerwane – zwolniono %1.", "Cleaning stopped – %1 freed.")
-                                       : text("Czyszczenie zakończone – zwolniono %1.", "Cleaning complete – %1 freed.");
-    message = message.arg(formatSize(totals.cleanedMb));
+    // The files each full disk kept in place, over all items.
+    const auto keptOn = [&](const QString &folder) {
+        int kept = 0;
+        for (const QVariant &entry : totals.notes) {
+            const QVariantMap n = entry.toMap();
+            if (n.value(QStringLiteral("kind")).toString() == QLatin1String("diskFull") && n.value(QStringLiteral("folder")).toString() == folder)
+                kept += n.value(QStringLiteral("count")).toInt();
+        }
+        return kept;
+    };
+    const auto shownFolder = [&](const QString &folder) { return totals.shownFolder ? totals.shownFolder(folder) : folder; };
+    // A run that a full disk kept from cleaning anything says so first: "complete – 0 MB freed"
+    // would read as a run that found nothing to clean.
+    const bool nothingForTheDisk = !totals.cancelled && !fullFolders.isEmpty() && totals.cleanedMb <= 0 && totals.trashedMb <= 0;
+    QString message;
+    if (nothingForTheDisk) {
+        message = text("Niczego nie wyczyszczono: dysk z folderem %1 jest pełny – pliki pozostały na miejscu: %2. Zwolnij miejsce na "
+                       "dysku i wyczyść ponownie.",
+                       "Nothing was cleaned: the disk holding %1 is full – files left where they were: %2. Free some space on the "
+                       "disk and clean again.")
+                      .arg(shownFolder(fullFolders.first()))
+                      .arg(keptOn(fullFolders.first()));
+    } else {
+        message = totals.cancelled ? text("Czyszczenie przerwane – zwolniono %1.", "Cleaning stopped – %1 freed.")
+                                   : text("Czyszczenie zakończone – zwolniono %1.", "Cleaning complete – %1 freed.");
+        message = message.arg(formatSize(totals.cleanedMb));
+    }
     if (totals.trashedMb > 0)
         message += text(" Do Kosza przeniesiono %1 (można je przywrócić).", " %1 moved to the Recycle Bin (can be restored).")
                        .arg(formatSize(totals.trashedMb));
@@ -178,20 +202,14 @@ CleanRunSummary summarizeCleanRun(const CleanRunTotals &totals)
     if (totalByKind.value(QStringLiteral("adminPart")) != 0)
         message += text(" Część pozycji wymaga uprawnień administratora.", " Some parts need administrator rights.");
     // A full disk is told once for the run, with the files it kept in place over all items.
-    for (const QString &folder : std::as_const(fullFolders)) {
-        int kept = 0;
-        for (const QVariant &entry : totals.notes) {
-            const QVariantMap n = entry.toMap();
-            if (n.value(QStringLiteral("kind")).toString() == QLatin1String("diskFull") && n.value(QStringLiteral("folder")).toString() == folder)
-                kept += n.value(QStringLiteral("count")).toInt();
-        }
-        const QString shown = totals.shownFolder ? totals.shownFolder(folder) : folder;
+    for (qsizetype i = nothingForTheDisk ? 1 : 0; i < fullFolders.size(); ++i) {
         message += text(" Dysk z folderem %1 jest pełny – pliki pozostały na miejscu: %2. Zwolnij miejsce na dysku i wyczyść ponownie.",
                         " The disk holding %1 is full – files left where they were: %2. Free some space on the disk and clean again.")
-                       .arg(shown)
-                       .arg(kept);
-        warning = true;
+                       .arg(shownFolder(fullFolders.at(i)))
+                       .arg(keptOn(fullFolders.at(i)));
     }
+    if (!fullFolders.isEmpty())
+        warning = true;
 
     summary.message = message;
     summary.type = warning ? QStringLiteral("warning") : QStringLiteral("success");

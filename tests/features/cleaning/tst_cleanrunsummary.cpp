@@ -119,16 +119,34 @@ void TestCleanRunSummary::sentence_data()
     QTest::newRow("an unknown kind shows nowhere") << false << true << 10.0 << 0.0 << QVariantList{note("a", "strange", 9)}
                                                    << "Cleaning complete – 10 MB freed." << "success";
     // A full disk is told once for the run, with the files it kept over every item, and is no
-    // success; files kept by it are not in use.
+    // success; files kept by it are not in use. A run it kept from cleaning anything begins
+    // with it, never with "complete – 0 MB freed".
     QTest::newRow("a full disk")
         << false << true << 0.0 << 0.0 << QVariantList{fullNote("Folder Pobrane", 3, "D/Downloads"), fullNote("Pliki tymczasowe", 2, "D/Downloads")}
-        << "Cleaning complete – 0 MB freed. The disk holding D/Downloads is full – files left where they were: 5. Free some space on the "
-           "disk and clean again."
+        << "Nothing was cleaned: the disk holding D/Downloads is full – files left where they were: 5. Free some space on the disk and "
+           "clean again."
         << "warning";
     QTest::newRow("a full disk, Polish")
         << false << false << 0.0 << 0.0 << QVariantList{fullNote("Folder Pobrane", 3, "D/Downloads")}
-        << "Czyszczenie zakończone – zwolniono 0 MB. Dysk z folderem D/Downloads jest pełny – pliki pozostały na miejscu: 3. Zwolnij "
-           "miejsce na dysku i wyczyść ponownie."
+        << "Niczego nie wyczyszczono: dysk z folderem D/Downloads jest pełny – pliki pozostały na miejscu: 3. Zwolnij miejsce na dysku "
+           "i wyczyść ponownie."
+        << "warning";
+    QTest::newRow("two full disks and an open app")
+        << false << true << 0.0 << 0.0
+        << QVariantList{note("Cache Discord", "appOpen"), fullNote("Folder Pobrane", 3, "D/Downloads"), fullNote("Pliki tymczasowe", 2, "E/Temp")}
+        << "Nothing was cleaned: the disk holding D/Downloads is full – files left where they were: 3. Free some space on the disk and "
+           "clean again. Skipped: the app is open (1). The disk holding E/Temp is full – files left where they were: 2. Free some space "
+           "on the disk and clean again."
+        << "warning";
+    QTest::newRow("a full disk after some was freed")
+        << false << true << 10.0 << 0.0 << QVariantList{fullNote("Folder Pobrane", 3, "D/Downloads")}
+        << "Cleaning complete – 10 MB freed. The disk holding D/Downloads is full – files left where they were: 3. Free some space on the "
+           "disk and clean again."
+        << "warning";
+    QTest::newRow("a full disk, stopped")
+        << true << true << 0.0 << 0.0 << QVariantList{fullNote("Folder Pobrane", 3, "D/Downloads")}
+        << "Cleaning stopped – 0 MB freed. The disk holding D/Downloads is full – files left where they were: 3. Free some space on the "
+           "disk and clean again."
         << "warning";
     QTest::newRow("everything, Polish")
         << false << false << 2048.0 << 12.0

@@ -114,13 +114,15 @@ void TestFailureCauses::fullDisk_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("wholeMachine");
     QTest::addColumn<qint64>("leftFree");
-    QTest::newRow("Windows restore point, its record's disk full") << "restore point" << false << qint64(0);
-    QTest::newRow("optimization, 16 KB left on the system drive") << "optimization" << true << qint64(16 * 1024);
-    QTest::newRow("one-click, disk full") << "one-click" << false << qint64(0);
-    QTest::newRow("one-click, 16 KB left") << "one-click" << false << qint64(16 * 1024);
-    QTest::newRow("soft restore, system drive full") << "soft restore" << true << qint64(0);
-    QTest::newRow("Windows tools action, 16 KB left on the system drive") << "tools" << true << qint64(16 * 1024);
-    QTest::newRow("clean run, 64 MB disk full") << "clean" << true << qint64(0);
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Windows restore point, its record's disk full") << "restore point" << false << qint64(0) << "en";
+    QTest::newRow("optimization, 16 KB left on the system drive") << "optimization" << true << qint64(16 * 1024) << "en";
+    QTest::newRow("one-click, disk full") << "one-click" << false << qint64(0) << "en";
+    QTest::newRow("one-click, 16 KB left") << "one-click" << false << qint64(16 * 1024) << "en";
+    QTest::newRow("soft restore, system drive full") << "soft restore" << true << qint64(0) << "en";
+    QTest::newRow("Windows tools action, 16 KB left on the system drive") << "tools" << true << qint64(16 * 1024) << "en";
+    QTest::newRow("clean run, 64 MB disk full") << "clean" << true << qint64(0) << "en";
+    QTest::newRow("clean run, 64 MB disk full, Polish") << "clean" << true << qint64(0) << "pl";
 }
 
 void TestFailureCauses::fullDisk()
@@ -128,6 +130,7 @@ void TestFailureCauses::fullDisk()
     QFETCH(QString, action);
     QFETCH(bool, wholeMachine);
     QFETCH(qint64, leftFree);
+    QFETCH(QString, language);
     if (!FullDisk::isolated())
         QSKIP("runs in the namespace child of onAFullDisk");
     std::optional<MachineOnADisk> onDisk;
@@ -161,6 +164,7 @@ void TestFailureCauses::fullDisk()
 
     std::unique_ptr<Backend> b = action == QLatin1String("one-click") ? QuickTestSupport::readyBackend() : startBackend();
     QVERIFY(b);
+    BackendTestAccess::setLanguage(*b, language);
     // The start-with-Windows entry a start writes a second in, written now: on a slow machine the
     // start's own timer landed inside the action, and its entry was taken for the action's change.
     BackendTestAccess::syncAutostartAtStart(*b);
@@ -271,10 +275,16 @@ void TestFailureCauses::fullDisk()
     QVERIFY2(notices.size() == 1, qPrintable(messages(posted).join('\n')));
     const QString summary = notices.first().at(0).toString();
     QVERIFY2(notices.first().at(1).toString() == QLatin1String("warning"), qPrintable(summary));
-    QVERIFY2(summary.contains(QStringLiteral("The disk holding %1 is full – files left where they were: 3. Free some space on the disk and clean again.")
-                                  .arg(platform::WinPath::toWindows(downloads))),
-             qPrintable(summary));
-    QVERIFY2(!summary.contains(QStringLiteral("in use")), qPrintable(summary));
+    // Nothing was cleaned, and the run says why first, never "complete – 0 MB freed".
+    const QString shownDownloads = platform::WinPath::toWindows(downloads);
+    const QString expected = language == QLatin1String("pl")
+        ? QStringLiteral("Niczego nie wyczyszczono: dysk z folderem %1 jest pełny – pliki pozostały na miejscu: 3. Zwolnij miejsce na dysku "
+                         "i wyczyść ponownie.")
+              .arg(shownDownloads)
+        : QStringLiteral("Nothing was cleaned: the disk holding %1 is full – files left where they were: 3. Free some space on the disk and "
+                         "clean again.")
+              .arg(shownDownloads);
+    QCOMPARE(summary, expected);
     for (const char *name : {"a.zip", "b.iso", "c.pdf"})
         QVERIFY(QFile::exists(QDir(downloads).filePath(QLatin1String(name))));
     // The page's notes say the same of the item.
