@@ -1082,10 +1082,13 @@ private:
     void tellPendingStateFileProblems();
     // Tells the notification of a problem (the audit record is written when it is met).
     void postStateFileProblem(const StateFileProblem &problem);
-    // The reports of causes held while an action ran are told once no action runs, unless the
-    // action told the cause itself.
-    void queueHeldCausesCheck();
-    void tellHeldCauses();
+    // Once no action runs: the reports of causes held while it ran are told, unless the action
+    // told the cause itself, and the causes told are sealed (sealCauses).
+    void queueCausesAtRest();
+    void tellCausesAtRest();
+    // The causes told so far are told again when they come back: for a write asked for after
+    // every one asked for until now (CauseNotices::seal).
+    void sealCauses();
     // Makes the process's state-file reporter this program's, before anything is read, and gives
     // the path of "settings.ini".
     QString prepareSettingsFile();
@@ -1119,11 +1122,12 @@ private:
     ControllerPtr<OptimizationController> m_optimization;
     ControllerPtr<RestoreController> m_restore;
     StateFile m_auditStateFile;
-    // The problems told already ("<kind>|<path>").
+    // The problems told already ("<kind>|<path>"), but for failed saves, whose keepers tell them
+    // once until the file is saved again.
     QSet<QString> m_stateFileProblemsTold;
     // The causes told in the current action, and the files' reports of them held while it runs.
     std::unique_ptr<CauseNotices> m_causes;
-    bool m_heldCausesCheckQueued = false;
+    bool m_causesAtRestQueued = false;
     std::unique_ptr<NvmlSessions> m_nvml;
     ControllerPtr<BoosterController> m_booster;
     ControllerPtr<SystemToolsController> m_systools;

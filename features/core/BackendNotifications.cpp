@@ -30,9 +30,9 @@ void Backend::updateSystemChangeRunning()
 {
     const bool running = systemChangeRunning();
     // What the files' keepers reported while the change ran is told now, unless the change told
-    // the cause itself.
+    // the cause itself; what it told is told again once it comes back.
     if (!running)
-        queueHeldCausesCheck();
+        queueCausesAtRest();
     if (running == m_systemChangeRunning)
         return;
     m_systemChangeRunning = running;

@@ -398,11 +398,13 @@ void Backend::tellStateFileProblem(const StateFileProblem &reported)
 {
     StateFileProblem problem = reported;
     const QString told = QStringLiteral("%1|%2").arg(int(problem.kind)).arg(problem.path);
-    if (problem.unusable.isEmpty()) {
+    // A failed save is not told once for good: its keeper reports it once until the file is
+    // saved again, so each report is the failure come back, and its cause decides below.
+    if (problem.kind != StateFileProblem::SaveFailed && problem.unusable.isEmpty()) {
         if (m_stateFileProblemsTold.contains(told))
             return;
         m_stateFileProblemsTold.insert(told);
-    } else {
+    } else if (!problem.unusable.isEmpty()) {
         // Each setting that could not be used is told once, whenever it is met.
         problem.unusable.removeIf([&](const StateFileProblem::Entry &entry) {
             const QString key = told + QLatin1Char('|') + entry.name + QLatin1Char('|') + entry.text;
@@ -425,15 +427,10 @@ void Backend::tellStateFileProblem(const StateFileProblem &reported)
             : problem.denied                                    ? UnsavedRecordText::Cause::Denied
                                                                 : UnsavedRecordText::Cause::Other;
         const QString key = UnsavedRecordText::causeKey(cause, QFileInfo(problem.path).path());
-        switch (m_causes->report(key, problem, systemChangeRunning())) {
-        case CauseNotices::Verdict::Drop:
+        const CauseNotices::Verdict verdict = m_causes->report(key, problem, systemChangeRunning());
+        queueCausesAtRest();
+        if (verdict != CauseNotices::Verdict::Tell)
             return;
-        case CauseNotices::Verdict::Hold:
-            queueHeldCausesCheck();
-            return;
-        case CauseNotices::Verdict::Tell:
-            break;
-        }
     }
     postStateFileProblem(problem);
 }
@@ -448,34 +445,61 @@ void Backend::postStateFileProblem(const StateFileProblem &problem)
     QMetaObject::invokeMethod(this, [this, texts, type] { notifyUser(texts.polish, texts.english, type); }, Qt::QueuedConnection);
 }
 
-void Backend::queueHeldCausesCheck()
+void Backend::queueCausesAtRest()
 {
-    if (m_heldCausesCheckQueued || !m_causes->holding())
+    if (m_causesAtRestQueued || (!m_causes->holding() && !m_causes->unsealed()))
         return;
-    m_heldCausesCheckQueued = true;
-    // After the handler that ended the action: its own message comes first and takes the cause.
-    QMetaObject::invokeMethod(this, [this] { tellHeldCauses(); }, Qt::QueuedConnection);
+    m_causesAtRestQueued = true;
+    // After the handler that ended the action: its own message comes first and takes the cause,
+    // and the writes it asked for on its way out are among those the seal waits for.
+    QMetaObject::invokeMethod(this, [this] { tellCausesAtRest(); }, Qt::QueuedConnection);
 }
 
-void Backend::tellHeldCauses()
+void Backend::tellCausesAtRest()
 {
-    m_heldCausesCheckQueued = false;
+    m_causesAtRestQueued = false;
     // The end of the action brings this back (updateSystemChangeRunning).
     if (systemChangeRunning())
         return;
     for (const StateFileProblem &problem : m_causes->takeHeld())
         postStateFileProblem(problem);
+    if (m_causes->unsealed())
+        sealCauses();
+}
+
+void Backend::sealCauses()
+{
+    const quint64 mark = m_causes->seal();
+    // Behind every write asked for so far, the snapshot store's settling included: what those
+    // meet is the cause just told, and only what is asked for after it can tell it anew.
+    const auto afterTheWrites = [this, mark, folder = appDataDir()] {
+        StateFileWriter::instance().run(folder, [](QString *) { return true; }, [this, mark](const StateFileWriter::Outcome &) {
+            QMetaObject::invokeMethod(this, [this, mark] { m_causes->settled(mark); }, Qt::QueuedConnection);
+        });
+    };
+    m_snapshotSettles.removeIf([](const QFuture<void> &settle) { return settle.isFinished(); });
+    if (m_snapshotSettles.isEmpty()) {
+        afterTheWrites();
+        return;
+    }
+    m_snapshotSettles.append(QtConcurrent::run([settles = m_snapshotSettles, afterTheWrites] {
+        for (QFuture<void> settle : settles)
+            settle.waitForFinished();
+        afterTheWrites();
+    }));
 }
 
 void Backend::claimCause(const QString &cause)
 {
     m_causes->claim(cause);
+    queueCausesAtRest();
 }
 
 bool Backend::notifyCause(const QString &cause, const QString &polish, const QString &english, const QString &type)
 {
     if (!m_causes->claim(cause))
         return false;
+    queueCausesAtRest();
     notifyUser(polish, english, type);
     return true;
 }

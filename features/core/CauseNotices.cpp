@@ -6,6 +6,10 @@ void CauseNotices::beginAction()
 {
     m_told.clear();
     m_held.clear();
+    // A seal made before the action does not end what the action tells.
+    ++m_mark;
+    m_unsealed = false;
+    m_sealPending = false;
 }
 
 bool CauseNotices::claim(const QString &cause)
@@ -14,6 +18,7 @@ bool CauseNotices::claim(const QString &cause)
     if (m_told.contains(cause))
         return false;
     m_told.insert(cause);
+    m_unsealed = true;
     return true;
 }
 
@@ -26,6 +31,7 @@ CauseNotices::Verdict CauseNotices::report(const QString &cause, const StateFile
         return Verdict::Hold;
     }
     m_told.insert(cause);
+    m_unsealed = true;
     return Verdict::Tell;
 }
 
@@ -36,7 +42,24 @@ QList<StateFileProblem> CauseNotices::takeHeld()
         if (m_told.contains(held.cause))
             continue;
         m_told.insert(held.cause);
+        m_unsealed = true;
         told.append(held.problem);
     }
     return told;
+}
+
+quint64 CauseNotices::seal()
+{
+    m_unsealed = false;
+    m_sealPending = true;
+    return ++m_mark;
+}
+
+void CauseNotices::settled(quint64 mark)
+{
+    if (mark != m_mark)
+        return;
+    m_sealPending = false;
+    if (!m_unsealed)
+        m_told.clear();
 }

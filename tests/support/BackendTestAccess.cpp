@@ -2,11 +2,17 @@
 
 #include "tests/support/CleaningTestAccess.h"
 #include "features/booster/BoosterController.h"
+#include "features/core/CauseNotices.h"
 #include "features/core/StatsController.h"
 #include "features/optimization/OptimizationController.h"
 #include "features/quick/QuickController.h"
 #include "features/restore/RestoreController.h"
 #include "features/systools/SystemToolsController.h"
+
+bool BackendTestAccess::causesSettling(const Backend &b)
+{
+    return b.m_causes->settling();
+}
 
 bool *BackendTestAccess::flag(Backend &b, const QString &name)
 {

@@ -49,6 +49,10 @@ public:
     static bool applyAutostart(Backend &b, bool enable, bool approve) { return b.applyAutostart(enable, approve); }
     static bool autostartDisabledInWindows(const Backend &b) { return b.autostartDisabledInWindows(); }
     static void runStartupRecovery(Backend &b) { b.runStartupRecovery(); }
+    // Whether a report of a cause waits for the action that runs, or the causes told are still to
+    // be forgotten once the writes of their moment are done (a cause met again before that is not
+    // told).
+    static bool causesSettling(const Backend &b);
     // The restore-point frequency's settling, as an elevated start makes it.
     static void recoverRestoreFrequency(Backend &b) { b.recoverRestoreFrequency(); }
 

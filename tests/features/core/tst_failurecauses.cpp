@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,7 +34,8 @@
 // the registry among them, meet it too), and in a folder the program may not write in (a child
 // where file permissions bite): the Windows restore point, the one-click optimization, a soft
 // restore, a Windows tools action and a clean run each say what stopped them, and the files the
-// action wrote on the way add nothing.
+// action wrote on the way add nothing. Outside an action a cause is told again each time it
+// comes back.
 class TestFailureCauses : public QObject
 {
     Q_OBJECT
@@ -61,13 +63,20 @@ QString shownAppData()
 }
 
 // What was asked of the disk is on it, and what its keepers reported of it, and the notices
-// the reports became, have reached the GUI thread.
-void settle()
+// the reports became, have reached the GUI thread; with a program, the causes it told are
+// forgotten once those writes are done, so that one that comes back is told.
+void settle(const Backend *b = nullptr)
 {
     for (int round = 0; round < 4; ++round) {
         StateFileWriter::instance().flush();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
+    }
+    if (b) {
+        QVERIFY(QTest::qWaitFor([&] {
+            StateFileWriter::instance().flush();
+            return !BackendTestAccess::causesSettling(*b);
+        }, kPatienceMs));
     }
 }
 
@@ -123,6 +132,7 @@ void TestFailureCauses::fullDisk_data()
     QTest::newRow("Windows tools action, 16 KB left on the system drive") << "tools" << true << qint64(16 * 1024) << "en";
     QTest::newRow("clean run, 64 MB disk full") << "clean" << true << qint64(0) << "en";
     QTest::newRow("clean run, 64 MB disk full, Polish") << "clean" << true << qint64(0) << "pl";
+    QTest::newRow("at rest, the program's disk full, freed, full again") << "at rest" << false << qint64(0) << "en";
 }
 
 void TestFailureCauses::fullDisk()
@@ -204,6 +214,51 @@ void TestFailureCauses::fullDisk()
     const MachineState before = MachineState::read(machine.root());
     QVERIFY(disk.fill(leftFree));
     QSignalSpy posted(b.get(), &Backend::notificationReady);
+
+    if (action == QLatin1String("at rest")) {
+        // Outside an action a cause is told each time it comes back: the settings file once it
+        // was saved in between, another file of the disk when it meets it later; two files that
+        // meet it at the same moment are one message.
+        const auto toggleSetting = [&] {
+            b->setSetting(QStringLiteral("minimizeToTray"), !b->settingsMap().value(QStringLiteral("minimizeToTray")).toBool());
+        };
+        const auto clearLog = [&] { b->clearOptimizationLog(); };
+        const auto both = [&] {
+            toggleSetting();
+            clearLog();
+        };
+        enum class Disk { AsItIs, Freed, Filled };
+        // What becomes of the disk, what the user does, and whether one message then tells the
+        // full disk, for which file (any, when none is named).
+        struct Step
+        {
+            Disk disk;
+            std::function<void()> act;
+            bool told;
+            const char *file;
+        };
+        const Step steps[] = {
+            {Disk::AsItIs, toggleSetting, true, "settings.ini"}, {Disk::Freed, both, false, nullptr},
+            {Disk::Filled, clearLog, true, "optimization_log.json"}, {Disk::AsItIs, toggleSetting, true, "settings.ini"},
+            {Disk::Freed, both, false, nullptr}, {Disk::Filled, both, true, nullptr},
+        };
+        const QString full = QStringLiteral("could not be saved: the disk holding %1 is full.").arg(shownAppData());
+        for (const Step &step : steps) {
+            if (step.disk == Disk::Freed)
+                disk.free();
+            else if (step.disk == Disk::Filled)
+                QVERIFY(disk.fill(leftFree));
+            const qsizetype before = posted.size();
+            step.act();
+            // Once the writes it asked for are done.
+            settle(b.get());
+            const QStringList told = messages(posted).mid(before);
+            const bool named = !step.file || (!told.isEmpty() && told.first().startsWith(QStringLiteral("The file %1 (").arg(QLatin1String(step.file))));
+            QVERIFY2(step.told ? told.size() == 1 && told.first().contains(full) && named : told.isEmpty(),
+                     qPrintable(QStringLiteral("step %1: ").arg(&step - steps + 1) + told.join('\n')));
+        }
+        return;
+    }
 
     if (action == QLatin1String("restore point")) {
         QSignalSpy made(b.get(), &Backend::restorePointFinished);
