@@ -3,6 +3,8 @@
 #include "platform/WinPath.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +18,34 @@
 #include <QUuid>
 
 namespace platform::sim {
+
+namespace {
+
+// Why a machine cannot be set up in its folder, as the user is told it: a read-only disk, a
+// folder this user may not write in or a full disk is named as what it is, rather than as the
+// step (making the folder, taking its lock) that met it. error is the system's code; 0 when
+// there is none to tell (the lock held by another process too long).
+QString setUpRefusal(const QString &folder, int error, bool creating = false)
+{
+    switch (error) {
+    case EROFS:
+        return QStringLiteral("the simulated machine's folder %1 is on a read-only disk, so the machine cannot be set up there").arg(folder);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("this user may not write in the simulated machine's folder %1, so the machine cannot be set up there")
+            .arg(folder);
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("the disk holding the simulated machine's folder %1 is full, so the machine cannot be set up there").arg(folder);
+    default:
+        break;
+    }
+    const QString step = creating ? QStringLiteral("cannot create the simulated machine's folder %1").arg(folder)
+                                  : QStringLiteral("cannot lock the simulated machine's folder %1 to set it up").arg(folder);
+    return error == 0 ? step : QStringLiteral("%1 (%2)").arg(step, QString::fromLocal8Bit(std::strerror(error)));
+}
+
+} // namespace
 
 SimMachine::SimMachine(const QString &root, const QString &standin)
     : m_root(root)
@@ -55,9 +85,11 @@ std::shared_ptr<SimMachine> SimMachine::open(const QString &root, const QString 
                                              QString *error)
 {
     const QString absoluteRoot = QDir::cleanPath(QDir(root).absolutePath());
-    if (!QDir().mkpath(absoluteRoot)) {
+    std::error_code made;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(absoluteRoot).toStdString()), made);
+    if (made || !QFileInfo(absoluteRoot).isDir()) {
         if (error)
-            *error = QStringLiteral("cannot create the simulated machine's folder %1").arg(absoluteRoot);
+            *error = setUpRefusal(absoluteRoot, made.value(), true);
         return nullptr;
     }
     std::shared_ptr<SimMachine> machine(new SimMachine(absoluteRoot, standin));
@@ -69,7 +101,7 @@ std::shared_ptr<SimMachine> SimMachine::open(const QString &root, const QString 
         const SimStateFile::Lock lock(absoluteRoot + QStringLiteral("/setup"));
         if (!lock.isLocked()) {
             if (error)
-                *error = QStringLiteral("cannot lock the simulated machine's folder %1 to set it up").arg(absoluteRoot);
+                *error = setUpRefusal(absoluteRoot, lock.openError());
             return nullptr;
         }
         if (!machine->setUpWhole() && !machine->create(options, error))

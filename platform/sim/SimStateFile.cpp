@@ -32,8 +32,10 @@ SimStateFile::Lock::Lock(const QString &path)
     // taken for a dead one however long it holds the lock. The file itself stays.
     const QByteArray name = QFile::encodeName(path + QStringLiteral(".lock"));
     d->fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (d->fd < 0)
+    if (d->fd < 0) {
+        m_openError = errno;
         return;
+    }
     QDeadlineTimer deadline(20000);
     for (;;) {
         if (::flock(d->fd, LOCK_EX | LOCK_NB) == 0) {

@@ -64,11 +64,16 @@ public:
         explicit Lock(const QString &path);
         ~Lock();
         bool isLocked() const { return m_locked; }
+        // Why the lock file could not be made or opened (the system's error code: a read-only
+        // disk, a folder that may not be written, a full disk); 0 when it was, or when the lock
+        // was held by another holder for too long.
+        int openError() const { return m_openError; }
 
     private:
         struct Private;
         Private *d;
         bool m_locked = false;
+        int m_openError = 0;
     };
 
 private:

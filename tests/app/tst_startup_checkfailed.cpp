@@ -4,11 +4,14 @@
 // appear (it is answered here), name the real cause, and start-up must return 1 without going on.
 // With "closing", a first instance of the same user on the same machine is closing (its event
 // loop has ended; it waits for a script that changes the system): the start must say so in the
-// warning box and return 0, never end without a word.
+// warning box and return 0, never end without a word. With "readonly", a new machine's folder
+// lies on a read-only disk (a tmpfs in a namespace of the test's own): the box names the disk.
 
 #include "app/SingleInstanceGuard.h"
 #include "app/Startup.h"
 #include "platform/MachineSetup.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/Patience.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -29,6 +33,9 @@ SingleInstanceGuard *s_closingInstance = nullptr;
 
 void answerMessageBoxes()
 {
+    // The parent of the read-only run only starts that run.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
     if (s_firstInstanceClosing) {
         // The first instance, in this process before the start's own check: the same user, the
         // same machine, the same session folder.
@@ -63,7 +70,29 @@ int main(int argc, char **argv)
     QTemporaryDir root;
     const QString machineRoot = root.filePath(QStringLiteral("machine"));
     QString expected;
-    if (scenario == "runtime") {
+    std::optional<FullDisk> readOnlyDisk;
+    if (scenario == "readonly" && !FullDisk::isolated()) {
+        QCoreApplication app(argc, argv);
+        if (const QString why = FullDisk::unavailable(); !why.isEmpty()) {
+            std::printf("SKIP: %s\n", qPrintable(why));
+            return 0;
+        }
+        QString output;
+        const int status = FullDisk::runIsolated(QCoreApplication::applicationFilePath(), {QStringLiteral("readonly")},
+                                                 QProcessEnvironment::systemEnvironment(), &output, 4 * kPatienceMs);
+        std::fputs(qPrintable(output), stdout);
+        return status;
+    }
+    if (scenario == "readonly") {
+        readOnlyDisk.emplace(machineRoot, 1024 * 1024);
+        if (!readOnlyDisk->isValid() || !readOnlyDisk->makeReadOnly()) {
+            std::fprintf(stderr, "FAIL: cannot prepare the read-only disk\n");
+            return 1;
+        }
+        const QString cause = QStringLiteral("the simulated machine's folder %1 is on a read-only disk, so the machine cannot be set up there")
+                                  .arg(machineRoot);
+        expected = QStringLiteral("Nie można otworzyć maszyny Windows: %1\n\nCould not open the Windows machine: %1").arg(cause);
+    } else if (scenario == "runtime") {
         const QString blocked = root.filePath(QStringLiteral("runtime"));
         QFile file(blocked);
         if (!file.open(QIODevice::WriteOnly)) {

@@ -132,3 +132,13 @@ void FullDisk::free()
         QFile::remove(fillerName(m_folder, index));
     m_fillers = 0;
 }
+
+bool FullDisk::makeReadOnly()
+{
+    if (!m_mounted)
+        return false;
+    const bool done = ::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr) == 0;
+    if (!done)
+        qWarning("FullDisk: cannot make %s read-only: %s", qPrintable(m_folder), strerror(errno));
+    return done;
+}

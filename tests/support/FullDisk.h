@@ -41,6 +41,8 @@ public:
     bool fill(qint64 leaveBytes = 0);
     // Gives back what fill() took.
     void free();
+    // Makes the disk read-only, as a disk mounted so: every write on it fails (EROFS).
+    bool makeReadOnly();
 
 private:
     QString m_folder;
