@@ -907,7 +907,9 @@ void SettingsFile::refuseValue(const QString &key) const
     }
     const QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QStringLiteral(", ")) : value.toString();
     problem.kind = StateFileProblem::PartlyDamaged;
-    problem.detail = QStringLiteral("the value of %1 is none of its values, so its default is used").arg(full);
+    // What takes its place is the owner's to say (an opt-out stays off, its default on; a language
+    // follows the system's): the file's record names only the value it cannot use.
+    problem.detail = QStringLiteral("the value of %1 is none of its values, so Pacefire does not use it").arg(full);
     problem.unusable = {{full, shownEntry(text)}};
     qWarning("SettingsFile: %s: %s", qPrintable(problem.path), qPrintable(problem.detail));
     StateFile::report({}, problem);

@@ -299,6 +299,17 @@ void TestBackendSettings::unusableSettingsAreToldByName()
         QCOMPARE(backend.scheduleInterval(), QStringLiteral("off"));
         QVERIFY(!backend.settings().contains(QStringLiteral("vendorBaseUrl")));
         backend.settings().flush();
+        // The record the user finds in the audit log says what became of the opt-out, and
+        // nowhere that its default (on) is used.
+        QFile audit(QDir(appDataDir()).filePath(QStringLiteral("audit.log")));
+        QVERIFY(audit.open(QIODevice::ReadOnly));
+        const QStringList records = QString::fromUtf8(audit.readAll()).split(QLatin1Char('\n')).filter(QStringLiteral(" | state-file | ")).filter(QStringLiteral("usageAnalytics"));
+        QCOMPARE(records.size(), 1);
+        QVERIFY2(records.first().contains(QStringLiteral("what you can opt out of stays off"))
+                     && records.first().contains(QStringLiteral("the value of usageAnalytics is none of its values, so Pacefire does not use "
+                                                                "it"))
+                     && !records.first().contains(QStringLiteral("default is used")),
+                 qPrintable(records.first()));
     }
     // Once fallen back, nothing is told again.
     Backend again;
