@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     DisplayJournal again;
     if (!writeJournal(path, record))
         return 0;
-    fuzz::require(readJournal(path, &again));
+    StateFile keeper(path);
+    fuzz::require(readJournal(keeper, &again) == StateFile::ReadStatus::Read);
     fuzz::require(again.device == record.device && again.monitor == record.monitor && again.w == record.w && again.h == record.h
                   && again.bpp == record.bpp && again.oldHz == record.oldHz && again.newHz == record.newHz
                   && again.pending == record.pending);

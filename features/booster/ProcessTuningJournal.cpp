@@ -1,7 +1,6 @@
 #include "features/booster/ProcessTuningJournal.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -195,19 +194,6 @@ QByteArray serialiseTuningJournal(const QHash<quint32, TunedProcess> &table)
 ProcessTuningJournal::ProcessTuningJournal(const QString &path)
     : m_path(path)
 {
-}
-
-ProcessTuningJournal::ReadStatus ProcessTuningJournal::read(QByteArray *text) const
-{
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return ReadStatus::Absent;
-    *text = file.read(kMaxBytes + 1);
-    if (text->size() > kMaxBytes) {
-        text->clear();
-        return ReadStatus::TooLarge;
-    }
-    return ReadStatus::Read;
 }
 
 bool ProcessTuningJournal::write(const QByteArray &text, StateFileWriter::Outcome *outcome) const

@@ -41,22 +41,16 @@ TuningJournalContent parseTuningJournal(const QByteArray &text);
 // The journal's text for the entries of the table that hold a claim.
 QByteArray serialiseTuningJournal(const QHash<quint32, TunedProcess> &table);
 
-// The journal file.
+// The journal file. It is read through its keeper (StateFile), never past it.
 class ProcessTuningJournal
 {
 public:
-    enum class ReadStatus {
-        Absent, // no file, or it cannot be opened
-        Read,
-        TooLarge, // refused unread: no journal of claims grows that large
-    };
+    // No journal of claims grows that large: a larger file is refused unread.
     static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 
     explicit ProcessTuningJournal(const QString &path);
 
     QString path() const { return m_path; }
-    // The whole file.
-    ReadStatus read(QByteArray *text) const;
     // Replaces the file atomically, creating its folder first; false, with the old file left as
     // it was, when it cannot be written (*outcome, when given, says why).
     bool write(const QByteArray &text, StateFileWriter::Outcome *outcome = nullptr) const;

@@ -62,9 +62,10 @@ void Backend::openAuditLog()
     const QString dir = appDataDir();
     QDir().mkpath(dir);
     const QString path = QDir(dir).filePath(kAuditFileName);
-    // A folder in the log's place would stop it for good: it is kept aside like a damaged file.
-    if (QFileInfo(path).isDir())
-        m_auditStateFile.setDamaged(QStringLiteral("a folder is in its place"));
+    // Anything but a file in the log's place is kept aside like a damaged file: a folder would
+    // stop the log for good, and a pipe would hold the window until something read from it.
+    if (const QFileInfo info(path); info.exists() && !info.isFile())
+        m_auditStateFile.setDamaged(info.isDir() ? QStringLiteral("a folder is in its place") : QStringLiteral("it is not a file"));
     auto file = std::make_unique<QFile>(path);
     if (openForAppending(*file)) {
         m_auditFile = std::move(file);

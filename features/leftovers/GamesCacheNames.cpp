@@ -1,17 +1,18 @@
 #include "features/leftovers/GamesCacheNames.h"
 
 #include "features/leftovers/LeftoverPath.h"
-#include "platform/statefile/StateFileWriter.h"
+#include "platform/statefile/StateFile.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QHash<QString, QString> parseGamesCacheNames(const QByteArray &json)
+namespace {
+
+QHash<QString, QString> namesOf(const QJsonObject &cache)
 {
     QHash<QString, QString> names;
-    const QJsonArray games = QJsonDocument::fromJson(json).object().value(QLatin1String("games")).toArray();
+    const QJsonArray games = cache.value(QLatin1String("games")).toArray();
     for (const QJsonValue &game : games) {
         const QJsonObject object = game.toObject();
         const QString name = object.value(QLatin1String("name")).toString().trimmed();
@@ -22,14 +23,23 @@ QHash<QString, QString> parseGamesCacheNames(const QByteArray &json)
     return names;
 }
 
+} // namespace
+
+QHash<QString, QString> parseGamesCacheNames(const QByteArray &json)
+{
+    return namesOf(QJsonDocument::fromJson(json).object());
+}
+
 QHash<QString, QString> readGamesCacheNames(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    // A game scan that has just ended may still have its cache on the way to the disk.
-    StateFileWriter::instance().flush(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > gamesCacheLimit)
+    // Read as the booster reads it (a scan that has just ended may still have its cache on the
+    // way to the disk, which the keeper waits for): a cache that cannot be used is kept aside and
+    // told, not passed over without a word.
+    StateFile cache(path, gamesCacheLimit);
+    QJsonDocument document;
+    if (cache.readJson(StateFile::JsonShape::Object, &document) != StateFile::ReadStatus::Read)
         return {};
-    return parseGamesCacheNames(file.read(gamesCacheLimit));
+    return namesOf(document.object());
 }

@@ -2,8 +2,6 @@
 
 #include "features/core/ScriptText.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -96,8 +94,8 @@ QVariantList buildRestorePointList(const QString &windowsOutput, const QString &
         }
     }
 
-    // A folder in a file's place is damage like any other.
-    QFileInfoList files = QDir(softFolder).entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    // A folder or a pipe in a file's place is damage like any other.
+    QFileInfoList files = StateFile::entries(softFolder, {QStringLiteral("*.json")});
     std::stable_sort(files.begin(), files.end(), [](const QFileInfo &a, const QFileInfo &b) {
         const QDateTime ta = a.lastModified();
         const QDateTime tb = b.lastModified();

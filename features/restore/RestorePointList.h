@@ -27,7 +27,8 @@ void appendWindowsRestorePoint(RestorePointRows &rows, const QJsonObject &point)
 std::pair<QDateTime, QVariantMap> softRestoreEntry(const QFileInfo &file, const QJsonObject &content);
 // The whole list: the Windows points of the query's output (an array, one object, or nothing),
 // then the soft files of the folder (*.json, not hidden, newest modification first; a file that
-// cannot be read, is far too large or holds no JSON object is left out, kept aside under ".bad"
-// and told through the reporter); sorted by point time, newest first, with entries of no valid
-// time last and the order above among equals.
+// cannot be read, is far too large, holds no JSON object, or anything else in a file's place, is
+// left out, kept aside under ".bad" and told through the reporter);
+// sorted by point time, newest first, with entries of no valid time last and the order above
+// among equals.
 QVariantList buildRestorePointList(const QString &windowsOutput, const QString &softFolder, const StateFileReporter &reporter = {});

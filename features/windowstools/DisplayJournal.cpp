@@ -2,8 +2,6 @@
 
 #include "features/windowstools/WindowsToolsFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,37 +82,31 @@ bool parseJournal(const QByteArray &bytes, DisplayJournal *record)
     return true;
 }
 
-bool readJournal(const QString &path, DisplayJournal *record, QString *problem)
+StateFile::ReadStatus readJournal(StateFile &keeper, DisplayJournal *record)
 {
-    const auto fail = [problem](const QString &why) {
-        if (problem)
-            *problem = why;
-        return false;
-    };
-    if (path.isEmpty())
-        return fail(QStringLiteral("no path"));
-    if (QFileInfo(path).isDir())
-        return fail(QStringLiteral("a folder is in its place"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("it cannot be opened (%1)").arg(file.errorString()));
-    if (!parseJournal(file.read(kJournalReadLimit), record))
-        return fail(QStringLiteral("it is not a valid display journal"));
-    return true;
+    QByteArray bytes;
+    const StateFile::ReadStatus status = keeper.readStart(&bytes, kJournalReadLimit);
+    if (status != StateFile::ReadStatus::Read)
+        return status;
+    if (!parseJournal(bytes, record)) {
+        keeper.setDamaged(QStringLiteral("it is not a valid display journal"));
+        return StateFile::ReadStatus::Damaged;
+    }
+    return StateFile::ReadStatus::Read;
 }
 
-bool readDisplayJournal(const QString &path, DisplayJournal *record, QString *problem)
+StateFile::ReadStatus readDisplayJournal(StateFile &keeper, DisplayJournal *record)
 {
     DisplayJournal read;
-    if (!readJournal(path, &read, problem))
-        return false;
-    if (QFileInfo(path).fileName() != journalFileName(read.device)) {
-        if (problem)
-            *problem = QStringLiteral("it is the journal of another display (%1)").arg(read.device);
-        return false;
+    const StateFile::ReadStatus status = readJournal(keeper, &read);
+    if (status != StateFile::ReadStatus::Read)
+        return status;
+    if (QFileInfo(keeper.path()).fileName() != journalFileName(read.device)) {
+        keeper.setDamaged(QStringLiteral("it is the journal of another display (%1)").arg(read.device));
+        return StateFile::ReadStatus::Damaged;
     }
     *record = read;
-    return true;
+    return StateFile::ReadStatus::Read;
 }
 
 QString journalDevice(const QString &path)

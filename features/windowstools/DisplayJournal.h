@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/windowstools/DisplayInventory.h"
+#include "platform/statefile/StateFile.h"
 #include "platform/statefile/StateFileWriter.h"
 
 #include <QByteArray>
@@ -32,12 +33,13 @@ QString legacyJournalPath();
 // True with the record filled when the bytes are a valid journal; the record is untouched
 // otherwise.
 bool parseJournal(const QByteArray &bytes, DisplayJournal *record);
-// parseJournal of the file's first 4096 bytes; false for an empty path or a file that cannot be
-// read, with *problem (when given) saying why, in English, for the log.
-bool readJournal(const QString &path, DisplayJournal *record, QString *problem = nullptr);
-// readJournal of a display's own journal file: false too when the journal names another display
-// than the file's name does.
-bool readDisplayJournal(const QString &path, DisplayJournal *record, QString *problem = nullptr);
+// parseJournal of the first 4096 bytes of the file that keeper keeps: Read with the record filled;
+// Damaged when it cannot be read or holds no valid journal, which keeper then keeps aside and
+// tells; Absent when there is no file.
+StateFile::ReadStatus readJournal(StateFile &keeper, DisplayJournal *record);
+// readJournal of a display's own journal file: damaged too when the journal names another
+// display than the file's name does.
+StateFile::ReadStatus readDisplayJournal(StateFile &keeper, DisplayJournal *record);
 // The device a journal file's name belongs to ("display-journal-DISPLAY2.json" gives
 // "\\.\DISPLAY2"); empty for any other name.
 QString journalDevice(const QString &path);

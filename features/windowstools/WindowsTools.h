@@ -141,10 +141,9 @@ private:
     void keepUnreadableBackupsAside();
 
     // Refresh-rate trial.
-    enum class JournalState { Absent, Read, Damaged };
     // The display's journal at path. A file that is not that display's valid journal (damaged,
-    // another display's, a folder, unreadable) is kept aside and reported: Damaged.
-    JournalState loadJournal(const QString &path, DisplayJournal *record);
+    // another display's, a folder, a pipe, unreadable) is kept aside and reported: Damaged.
+    StateFile::ReadStatus loadJournal(const QString &path, DisplayJournal *record);
     // Writes the journal; a failure is reported, as what it held (the rate a kept trial can
     // bring back) is then lost.
     bool saveJournal(const QString &path, const DisplayJournal &record);

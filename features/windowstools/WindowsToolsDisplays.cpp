@@ -74,7 +74,7 @@ void WindowsTools::refreshDisplays()
     QVariantList rows;
     for (const DisplayInfo &display : enumerateDisplays()) {
         DisplayJournal journal;
-        const bool kept = loadJournal(journalPath(display.device), &journal) == JournalState::Read && !journal.pending
+        const bool kept = loadJournal(journalPath(display.device), &journal) == StateFile::ReadStatus::Read && !journal.pending
             && matchesTrialMode(journal, display);
         rows.append(displayRow(display, onBattery, kept ? journal.oldHz : 0));
     }
@@ -94,18 +94,11 @@ void WindowsTools::finishRefresh(const QString &code, int hz)
     refreshDisplays();
 }
 
-WindowsTools::JournalState WindowsTools::loadJournal(const QString &path, DisplayJournal *record)
+StateFile::ReadStatus WindowsTools::loadJournal(const QString &path, DisplayJournal *record)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || (!info.exists() && !info.isSymLink()))
-        return JournalState::Absent;
-    QString problem;
-    if (readDisplayJournal(path, record, &problem))
-        return JournalState::Read;
     StateFile file(path);
     file.setReporter(m_stateFileReporter);
-    file.setDamaged(problem);
-    return JournalState::Damaged;
+    return readDisplayJournal(file, record);
 }
 
 bool WindowsTools::saveJournal(const QString &path, const DisplayJournal &record)
@@ -210,7 +203,7 @@ void WindowsTools::applyBestRefresh(const QString &device, bool confirmed)
         return;
     }
     DisplayJournal previous;
-    const bool previousRead = loadJournal(path, &previous) == JournalState::Read;
+    const bool previousRead = loadJournal(path, &previous) == StateFile::ReadStatus::Read;
     m_previousJournal = previous;
     m_restorePrevious = previousRead && !previous.pending;
 
@@ -291,7 +284,7 @@ void WindowsTools::restoreRefresh(const QString &device)
     }
     const QString path = journalPath(device);
     DisplayJournal journal;
-    if (loadJournal(path, &journal) != JournalState::Read || journal.pending) {
+    if (loadJournal(path, &journal) != StateFile::ReadStatus::Read || journal.pending) {
         setDisplayError(QStringLiteral("display.notFound"), QString());
         refreshDisplays();
         return;
@@ -311,39 +304,38 @@ void WindowsTools::revertDisplayJournalsAtStartup()
 {
     const QString folder = toolsAppDataDir();
     const QString legacy = legacyJournalPath();
-    if (QFileInfo::exists(legacy)) {
+    {
+        StateFile file(legacy);
+        file.setReporter(m_stateFileReporter);
         DisplayJournal journal;
-        QString problem;
-        if (!readJournal(legacy, &journal, &problem)) {
-            StateFile file(legacy);
-            file.setReporter(m_stateFileReporter);
-            file.setDamaged(problem);
-        } else if (const QString target = journalPath(journal.device); !QFileInfo::exists(target)) {
-            if (writeJournal(target, journal))
+        // A journal that cannot be read is kept aside and told by its keeper.
+        if (readJournal(file, &journal) == StateFile::ReadStatus::Read) {
+            if (const QString target = journalPath(journal.device); !QFileInfo::exists(target)) {
+                if (writeJournal(target, journal))
+                    QFile::remove(legacy);
+            } else {
                 QFile::remove(legacy);
-        } else {
-            QFile::remove(legacy);
+            }
         }
     }
 
     QList<QPair<QString, DisplayJournal>> pending;
     QStringList unreadable;
-    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("display-journal-DISPLAY*.json")},
-                                                           QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    const QFileInfoList files = StateFile::entries(folder, {QStringLiteral("display-journal-DISPLAY*.json")}, QDir::Name);
     for (const QFileInfo &file : files) {
         // A trial this run started before the event loop turned is not one a crash left.
         if (m_refreshTimer->isActive() && journalDevice(file.filePath()) == m_trial.device)
             continue;
         DisplayJournal journal;
         switch (loadJournal(file.filePath(), &journal)) {
-        case JournalState::Read:
+        case StateFile::ReadStatus::Read:
             if (journal.pending)
                 pending.append({file.filePath(), journal});
             break;
-        case JournalState::Damaged:
+        case StateFile::ReadStatus::Damaged:
             unreadable.append(file.filePath());
             break;
-        case JournalState::Absent:
+        case StateFile::ReadStatus::Absent:
             break;
         }
     }

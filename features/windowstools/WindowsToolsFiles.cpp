@@ -1,6 +1,7 @@
 #include "features/windowstools/WindowsToolsFiles.h"
 
 #include "platform/Machine.h"
+#include "platform/statefile/StateFile.h"
 
 #include <QDir>
 
@@ -34,12 +35,11 @@ QString toolBackupPath(const QString &id)
 QVariantList listToolBackups()
 {
     QVariantList ids;
-    const QDir folder(toolBackupFolder());
-    if (!folder.exists())
+    const QString folder = toolBackupFolder();
+    if (!QFileInfo(folder).isDir())
         return ids;
     // A folder in a backup's place stands for a change all the same: its undo tells it damaged.
-    for (const QFileInfo &file :
-         folder.entryInfoList({QStringLiteral("*.json")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted))
+    for (const QFileInfo &file : StateFile::entries(folder, {QStringLiteral("*.json")}, QDir::Unsorted, QDir::Hidden))
         ids.append(file.completeBaseName());
     return ids;
 }

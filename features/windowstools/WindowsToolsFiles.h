@@ -20,7 +20,8 @@ QString toolBackupPath(const QString &id);
 // A backup larger than this is none the script wrote: it reads it as damaged ($BackupLimit).
 constexpr qint64 kToolBackupMaxBytes = 64 * 1024;
 // The ids of the script's backups: the base names of the "*.json" entries of the backup folder
-// (files, or a folder in a file's place), in directory order; empty when the folder is missing.
+// (files, or anything else in a file's place), in directory order; empty when the folder is
+// missing.
 QVariantList listToolBackups();
 
 // A REG_SZ value as text up to its first NUL; empty when it is missing, not a string, cannot be

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -231,6 +232,11 @@ bool SimRestorePoints::capture(int sequence)
         const QString source = m_root + QLatin1Char('/') + name;
         if (!QFile::exists(source))
             continue;
+        // Anything but a file in a state file's place is no state to come back to.
+        if (!QFileInfo(source).isFile()) {
+            complete = false;
+            continue;
+        }
         SimStateFile::Lock lock(source);
         complete = SimStateFile::writeBytes(folder + QLatin1Char('/') + name, SimStateFile::readBytes(source), nullptr) && complete;
     }

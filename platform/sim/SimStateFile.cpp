@@ -77,6 +77,9 @@ SimStateFile::Stamp SimStateFile::currentStamp() const
 
 QByteArray SimStateFile::readBytes(const QString &path)
 {
+    // A pipe would hold the copy until something wrote to it.
+    if (!QFileInfo(path).isFile())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -50,6 +50,7 @@ public:
         bool operator==(const Stamp &) const = default;
     };
     Stamp currentStamp() const;
+    // The bytes of a file, for a copy of it; empty for anything but a file.
     static QByteArray readBytes(const QString &path);
     // The file's content under the state-file rule, through keeper (made to keep damaged files
     // in place): false when it cannot be read or is no JSON object (told, and copied aside).

@@ -400,8 +400,9 @@ void ToolScriptRun::saveBackup(const QString &file, const QList<QPair<QString, Q
 
 std::optional<QJsonObject> ToolScriptRun::readableBackup(const QString &file) const
 {
+    // Anything but a file (a folder, a pipe that would hold the read) is no backup.
     const QFileInfo info(file);
-    if (info.isDir() || info.size() > m_model.backupLimit)
+    if (!info.isFile() || info.size() > m_model.backupLimit)
         return std::nullopt;
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 struct StateFile::Shared
@@ -99,6 +102,16 @@ void StateFile::setReadRetryHookForTesting(std::function<void(const QString &pat
 
 StateFile::ReadStatus StateFile::read(QByteArray *bytes)
 {
+    return readUpTo(bytes, m_maxBytes);
+}
+
+StateFile::ReadStatus StateFile::readStart(QByteArray *bytes, qint64 atMost)
+{
+    return readUpTo(bytes, std::min(atMost, m_maxBytes));
+}
+
+StateFile::ReadStatus StateFile::readUpTo(QByteArray *bytes, qint64 atMost)
+{
     bytes->clear();
     m_damagedAtRead = false;
     if (m_path.isEmpty())
@@ -112,11 +125,12 @@ StateFile::ReadStatus StateFile::read(QByteArray *bytes)
         keepAside(StateFileProblem::Damaged, QStringLiteral("a folder is in its place"), false);
         return ReadStatus::Damaged;
     }
-    // A pipe or a device would hold the reader up, or never end.
-    if (!info.isFile()) {
+    const auto notAFile = [this] {
         keepAside(StateFileProblem::Damaged, QStringLiteral("it is not a file"), false);
         return ReadStatus::Damaged;
-    }
+    };
+    if (!info.isFile())
+        return notAFile();
     // Refused before reading: a file this large is not one the program wrote, and reading it
     // whole would hold up the start and take its size again in memory.
     const auto tooLarge = [this](qint64 size) {
@@ -127,14 +141,19 @@ StateFile::ReadStatus StateFile::read(QByteArray *bytes)
         return tooLarge(info.size());
     QFile file(m_path);
     QString openError;
-    if (!openForReading(&file, &openError)) {
+    bool other = false;
+    if (!openForReading(&file, &openError, &other)) {
+        // Put in the file's place since it was looked at.
+        if (other)
+            return notAFile();
         if (openError.isEmpty())
             return ReadStatus::Absent; // gone meanwhile
         keepAside(StateFileProblem::Damaged, QStringLiteral("it cannot be opened (%1)").arg(openError), false);
         return ReadStatus::Damaged;
     }
-    *bytes = file.read(m_maxBytes + 1);
-    if (bytes->size() > m_maxBytes) {
+    const bool whole = atMost == m_maxBytes;
+    *bytes = file.read(whole ? m_maxBytes + 1 : atMost);
+    if (whole && bytes->size() > m_maxBytes) {
         file.close();
         bytes->clear();
         return tooLarge(file.size());
@@ -152,7 +171,18 @@ StateFile::ReadStatus StateFile::read(QByteArray *bytes)
 bool StateFile::withinSize()
 {
     const QFileInfo info(m_path);
-    if (m_path.isEmpty() || !info.isFile() || info.size() <= m_maxBytes)
+    if (m_path.isEmpty() || (!info.exists() && !info.isSymLink()))
+        return true;
+    if (info.isDir()) {
+        keepAside(StateFileProblem::Damaged, QStringLiteral("a folder is in its place"), false);
+        return false;
+    }
+    // Opening a pipe to append to it waits for a reader.
+    if (!info.isFile()) {
+        keepAside(StateFileProblem::Damaged, QStringLiteral("it is not a file"), false);
+        return false;
+    }
+    if (info.size() <= m_maxBytes)
         return true;
     keepAsideTooLarge(info.size());
     return false;
@@ -197,6 +227,11 @@ bool StateFile::parseJson(const QByteArray &bytes, JsonShape shape, QJsonDocumen
     return true;
 }
 
+QFileInfoList StateFile::entries(const QString &folder, const QStringList &nameFilters, QDir::SortFlags sort, QDir::Filters also)
+{
+    return QDir(folder).entryInfoList(nameFilters, QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot | also, sort);
+}
+
 void StateFile::setDamaged(const QString &detail)
 {
     keepAside(StateFileProblem::Damaged, detail, false);
@@ -207,8 +242,9 @@ void StateFile::setPartlyDamaged(const QString &detail)
     keepAside(StateFileProblem::PartlyDamaged, detail, true);
 }
 
-bool StateFile::openForReading(QFile *file, QString *error)
+bool StateFile::openForReading(QFile *file, QString *error, bool *notAFile)
 {
+    *notAFile = false;
 #if defined(Q_OS_WIN)
     if (file->open(QIODevice::ReadOnly))
         return true;
@@ -217,8 +253,18 @@ bool StateFile::openForReading(QFile *file, QString *error)
 #else
     const QByteArray name = QFile::encodeName(file->fileName());
     for (int attempt = 1;; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        // Without waiting: a pipe put in the file's place since it was looked at opens at once,
+        // and is then told from a file by what the handle is.
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd >= 0) {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                ::close(fd);
+                *notAFile = true;
+                return false;
+            }
+            // The file itself is read as any other.
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             if (file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
                 return true;
             *error = file->errorString();

@@ -3,9 +3,12 @@
 #include "platform/statefile/StateFileWriter.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfoList>
 #include <QJsonDocument>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -116,10 +119,16 @@ public:
     // them; none when empty. The program sets it while it can tell the user.
     static void setProcessReporter(StateFileReporter reporter);
 
-    // Reads the whole file.
+    // Reads the whole file. Anything in its place that is not a file (a pipe, a socket, a device,
+    // a folder) is damaged and never opened: a pipe would hold the reader until something wrote
+    // to it, a device might never end.
     ReadStatus read(QByteArray *bytes);
+    // As read(), for an owner that uses no more than the first atMost bytes of its file: the rest
+    // is not read (a file above the keeper's size is still refused).
+    ReadStatus readStart(QByteArray *bytes, qint64 atMost);
     // For a file its owner appends to and never reads whole (a log): false when it is far above
-    // its size, kept aside and reported as a read would have it, without reading it.
+    // its size or not a file (a folder, a pipe), kept aside and reported as a read would have it,
+    // without reading it.
     bool withinSize();
     // Reads the file as a JSON document of the given shape; a file that does not parse, or is of
     // another shape, counts as damaged.
@@ -127,6 +136,12 @@ public:
     // The bytes of a state file as a JSON document of the given shape; false with *problem saying
     // why (in English, for the log) when they do not parse or are of another shape.
     static bool parseJson(const QByteArray &bytes, JsonShape shape, QJsonDocument *document, QString *problem);
+    // Everything in the place of a state file in the folder whose name matches a filter: files,
+    // folders, links, and what is none of them (a pipe, a socket, a device), which read() refuses
+    // unopened as the damage it is, where a listing of files alone would pass over it untold.
+    // Hidden entries only with QDir::Hidden in also.
+    static QFileInfoList entries(const QString &folder, const QStringList &nameFilters, QDir::SortFlags sort = QDir::NoSort,
+                                 QDir::Filters also = {});
     // The owner could not use what read() gave: the file is kept aside and reported.
     void setDamaged(const QString &detail);
     // The owner uses what it could read, but not all of the file: a copy is kept aside and
@@ -173,8 +188,10 @@ private:
     struct Shared;
 
     // Opens the file, trying again while it fails for a reason that may pass; false with *error
-    // empty when there is no file.
-    static bool openForReading(QFile *file, QString *error);
+    // empty when there is no file, and with *notAFile when what is there is none.
+    static bool openForReading(QFile *file, QString *error, bool *notAFile);
+
+    ReadStatus readUpTo(QByteArray *bytes, qint64 atMost);
 
     void keepAside(StateFileProblem::Kind kind, const QString &detail, bool copy);
     void keepAsideTooLarge(qint64 size);

@@ -191,12 +191,19 @@ QString journalState(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("state")).toString() : QString();
 }
 
+// The journal a file holds, read as the program reads it but left where it is, whatever it holds.
+bool journalIn(const QString &path, DisplayJournal *journal)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && parseJournal(file.read(4096), journal);
+}
+
 QStringList pendingDisplayJournals()
 {
     QStringList pending;
     for (const QFileInfo &file : QDir(toolsAppDataDir()).entryInfoList({QStringLiteral("display-journal*.json")}, QDir::Files)) {
         DisplayJournal journal;
-        if (readJournal(file.filePath(), &journal) && journal.pending)
+        if (journalIn(file.filePath(), &journal) && journal.pending)
             pending.append(file.fileName());
     }
     return pending;
@@ -354,10 +361,9 @@ void TestCrashCampaign::campaign()
             // Settled journals.
             QVERIFY2(journalState(optimizationJournalPath()) != QLatin1String("running"), qPrintable(what));
             QVERIFY2(QuickTestSupport::storedQuickState().value(QStringLiteral("state")).toString() != QLatin1String("running"), qPrintable(what));
-            QByteArray tuning;
-            if (ProcessTuningJournal(QDir(appDataDir()).filePath(QStringLiteral("game-priorities.json"))).read(&tuning)
-                == ProcessTuningJournal::ReadStatus::Read)
-                QVERIFY2(parseTuningJournal(tuning).records.isEmpty(), qPrintable(what));
+            QFile tuning(QDir(appDataDir()).filePath(QStringLiteral("game-priorities.json")));
+            if (tuning.open(QIODevice::ReadOnly))
+                QVERIFY2(parseTuningJournal(tuning.readAll()).records.isEmpty(), qPrintable(what));
 
             // What the booster lowered and raised is given back.
             QCOMPARE(processStates(machine, processes), processesBefore);
@@ -386,7 +392,7 @@ void TestCrashCampaign::campaign()
             }
             QVERIFY2(b.engine().snapshotKeys().isEmpty(), qPrintable(what + QStringLiteral(": left ") + b.engine().snapshotKeys().join(QLatin1Char(' '))));
             DisplayJournal kept;
-            if (readJournal(journalPath(kDisplay), &kept)) {
+            if (journalIn(journalPath(kDisplay), &kept)) {
                 tools.restoreRefresh(kDisplay);
                 QVERIFY2(QTest::qWaitFor([] { return !QFile::exists(journalPath(kDisplay)); }, kPatienceMs), qPrintable(what));
             }

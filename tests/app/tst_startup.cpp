@@ -23,6 +23,7 @@
 
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -42,6 +43,8 @@ private slots:
     void terminationDuringStartUpEndsCleanly();
     void terminationEndsAStartUpMessage();
     void silentPeersLeaveRoomForASecondStart();
+    void aPipeInAStateFilesPlace_data();
+    void aPipeInAStateFilesPlace();
 };
 
 namespace {
@@ -365,6 +368,53 @@ void TestStartup::silentPeersLeaveRoomForASecondStart()
     // Every silent peer has been let go, the last ones by the time they were given.
     QTRY_VERIFY_WITH_TIMEOUT(std::all_of(peers.cbegin(), peers.cend(), droppedByPeer), kPatienceMs);
     quitAndCheck(first);
+}
+
+void TestStartup::aPipeInAStateFilesPlace_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("a display's refresh-rate journal") << "display-journal-DISPLAY1.json";
+    QTest::newRow("the legacy refresh-rate journal") << "display-journal.json";
+    QTest::newRow("a settings restore point") << "Restores/20250301-090000-Before the tweaks.json";
+    QTest::newRow("a Windows tools backup") << "WindowsTools/taskbarLeft.json";
+    QTest::newRow("the audit log") << "audit.log";
+}
+
+// A named pipe where the program keeps a file of its own, as another program or a user may leave
+// one: the program reads none of them at its start as if it were the file (a pipe would hold the
+// read until something wrote to it, the window on the splash, deaf to the session's request to
+// end), but tells it as a damaged file (audit.log records each such telling) and keeps it aside,
+// and the session's request ends it.
+void TestStartup::aPipeInAStateFilesPlace()
+{
+    QFETCH(QString, file);
+    TestMachine machine;
+    QVERIFY(machine.isValid());
+    const QString appData = machine.root() + QStringLiteral("/C/Users/Player/AppData/Roaming/Pacefire");
+    const QString path = appData + QLatin1Char('/') + file;
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    QProcess program;
+    program.start(QStringLiteral(PACEFIRE_PROGRAM), {QStringLiteral("--machine-root=") + machine.root()});
+    QVERIFY(program.waitForStarted());
+    const QString name = QFileInfo(path).fileName();
+    const auto told = [&] {
+        QFile log(appData + QStringLiteral("/audit.log"));
+        if (!QFileInfo(log.fileName()).isFile() || !log.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : log.readAll().split('\n')) {
+            if (line.contains("| state-file |") && line.contains(name.toUtf8()))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(told(), kPatienceMs);
+    // Kept aside unopened; the audit log begins anew in its place.
+    const QFileInfo aside(path + QStringLiteral(".bad"));
+    QVERIFY2(aside.exists() && !aside.isFile(), qPrintable(aside.filePath()));
+    QVERIFY(!QFileInfo::exists(path) || QFileInfo(path).isFile());
+    quitAndCheck(program);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -137,6 +137,28 @@ void TestStateFile::keeperRules()
     piped.setReporter([&reports](const StateFileProblem &problem) { reports.append(problem); });
     QCOMPARE(piped.read(&bytes), StateFile::ReadStatus::Damaged);
     QCOMPARE(reports.last().keptAs, pipe + QStringLiteral(".bad"));
+    // The same for a file that is only appended to: opening a pipe to append waits for a reader.
+    const QString log = dir.filePath(QStringLiteral("audit.log"));
+    QVERIFY(::mkfifo(QFile::encodeName(log).constData(), 0600) == 0);
+    StateFile appended(log);
+    appended.setReporter([&reports](const StateFileProblem &problem) { reports.append(problem); });
+    QVERIFY(!appended.withinSize());
+    QCOMPARE(reports.last().keptAs, log + QStringLiteral(".bad"));
+    QVERIFY(!QFileInfo(log + QStringLiteral(".bad")).isFile() && QFileInfo::exists(log + QStringLiteral(".bad")));
+    // A listing hands what is in a file's place to the reader, pipes and folders too.
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("b.json"))).constData(), 0600) == 0);
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("c.json"))));
+    writeBytes(dir.filePath(QStringLiteral("a.json")), "{}");
+    QStringList listed;
+    for (const QFileInfo &entry : StateFile::entries(dir.path(), {QStringLiteral("?.json")}, QDir::Name))
+        listed.append(entry.fileName());
+    QCOMPARE(listed, (QStringList{QStringLiteral("a.json"), QStringLiteral("b.json"), QStringLiteral("c.json")}));
+    // Only the start of a file that is sound when short is read.
+    const QString padded = dir.filePath(QStringLiteral("padded.json"));
+    writeBytes(padded, "{}" + QByteArray(5000, ' '));
+    StateFile start(padded);
+    QCOMPARE(start.readStart(&bytes, 10), StateFile::ReadStatus::Read);
+    QCOMPARE(bytes, QByteArray("{}        "));
 }
 
 // A keeper without a reporter of its own (a file read in passing, the simulated machine's files)

@@ -261,7 +261,7 @@ StateFileCase stateFileCase(const QString &name)
             },
             [display] {
                 DisplayJournal journal;
-                return readJournal(journalPath(display), &journal) ? QStringLiteral("%1 %2").arg(journal.oldHz).arg(journal.pending) : QString();
+                return parseJournal(bytesOf(journalPath(display)).left(4096), &journal) ? QStringLiteral("%1 %2").arg(journal.oldHz).arg(journal.pending) : QString();
             },
             true};
 }

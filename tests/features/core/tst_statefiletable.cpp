@@ -40,15 +40,17 @@
 #include <functional>
 #include <memory>
 
-// Every state file the program and the simulated machine keep, each damaged in every way a file
-// can be (cut at half, cut in the middle of its last record, emptied, random bytes, valid JSON of
-// the wrong shape, a folder in its place, far too large, unreadable): the program starts, says
-// once what was damaged, keeps it aside (a file of the machine: a copy, the file staying where
-// the machine's other programs meet it too, and what depends on it failing), and loses nothing
-// it had a second copy of. The snapshot store's files are damaged at rest (a run ended) and in
-// the middle of a run (the program killed with records in its journals): nothing is lost at
-// rest, and at most the record being written mid-run. Unreadable files are tried as a user for
-// whom permissions bite. A new file is one line in the table (rows()).
+#include <sys/stat.h>
+
+// Every state file the program and the simulated machine keep, each damaged in every way a file can
+// be (cut at half, cut in the middle of its last record, emptied, random bytes, valid JSON of the
+// wrong shape, a folder or a pipe in its place, far too large, unreadable): the program starts,
+// never held by what it reads, says once what was damaged, keeps it aside (a file of the machine: a
+// copy, the file staying where the machine's other programs meet it too, and what depends on it
+// failing), and loses nothing it had a second copy of. The snapshot store's files are damaged at
+// rest (a run ended) and in the middle of a run (the program killed with records in its journals):
+// nothing is lost at rest, and at most the record being written mid-run. Unreadable files are tried
+// as a user for whom permissions bite. A new file is one line in the table (rows()).
 class TestStateFileTable : public QObject
 {
     Q_OBJECT
@@ -60,8 +62,8 @@ private slots:
 
 namespace {
 
-const QStringList kDamages{"cut at half", "cut mid-record", "emptied", "random bytes", "wrong shape", "folder", "far too large",
-                           "unreadable"};
+const QStringList kDamages{"cut at half", "cut mid-record", "emptied", "random bytes", "wrong shape", "folder", "pipe",
+                           "far too large", "unreadable"};
 
 // What a start of the program holds of a file, as text, to compare with what it held before.
 using Held = std::function<QString(Backend &)>;
@@ -525,6 +527,12 @@ QByteArray damage(const Row &row, const QString &kind)
         QDir().mkpath(path + QStringLiteral("/inside"));
         return {};
     }
+    if (kind == QLatin1String("pipe")) {
+        // A reader that opened it would wait until something wrote to it.
+        QFile::remove(path);
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        return {};
+    }
     if (kind == QLatin1String("far too large")) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -636,6 +644,8 @@ void TestStateFileTable::damagedStateFiles()
         }
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QFileInfo(aside).isDir());
+    } else if (kind == QLatin1String("pipe")) {
+        QVERIFY2(QFileInfo::exists(aside) && !QFileInfo(aside).isFile() && !QFileInfo(aside).isDir(), qPrintable(aside));
     } else if (kind == QLatin1String("far too large")) {
         QCOMPARE(QFileInfo(aside).size(), row.maxBytes + 1);
     } else if (kind == QLatin1String("unreadable")) {

@@ -250,10 +250,11 @@ void TestDisplayTrial::journalFiles()
     }
     // Only the first 4096 bytes of a file are read.
     const QString path = journalPath(kDisplay1);
+    StateFile keeper(path);
     writeFile(path, journalBytes(kDisplay1, 60, 144, true, QString(5000, QLatin1Char('m'))));
-    QVERIFY(!readJournal(path, &untouched));
+    QCOMPARE(readJournal(keeper, &untouched), StateFile::ReadStatus::Damaged);
     writeFile(path, journalBytes(kDisplay1, 60, 144, true) + QByteArray(6000, ' '));
-    QVERIFY(readJournal(path, &untouched));
+    QCOMPARE(readJournal(keeper, &untouched), StateFile::ReadStatus::Read);
 }
 
 void TestDisplayTrial::journalWrittenReadsBack_data()
@@ -278,7 +279,8 @@ void TestDisplayTrial::journalWrittenReadsBack()
     const DisplayJournal record{kDisplay1, monitor, 1920, 1080, 32, 60, 144, true};
     QCOMPARE(writeJournal(path, record), written);
     DisplayJournal read;
-    QVERIFY(readJournal(path, &read));
+    StateFile keeper(path);
+    QCOMPARE(readJournal(keeper, &read), StateFile::ReadStatus::Read);
     if (written) {
         QCOMPARE(read.monitor, monitor);
         QCOMPARE(read.newHz, 144);

@@ -20,6 +20,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace WindowsToolsTest;
 using platform::RegValue;
 
@@ -518,6 +520,7 @@ void TestToolBackups::damagedBackupsAreToldAtTheStart_data()
     QTest::newRow("of the wrong shape") << "wrong shape" << true;
     QTest::newRow("far too large") << "far too large" << true;
     QTest::newRow("a folder in its place") << "folder" << true;
+    QTest::newRow("a pipe in its place") << "pipe" << true;
     // As Windows PowerShell writes UTF-8: the script reads it.
     QTest::newRow("sound, after a byte-order mark") << "byte-order mark" << false;
 }
@@ -546,6 +549,8 @@ void TestToolBackups::damagedBackupsAreToldAtTheStart()
         writeBackup(id, "{\"Path\":\"" + QByteArray(70000, 'x') + "\"}");
     else if (damage == QLatin1String("folder"))
         replaceBackupByFolder(id);
+    else if (damage == QLatin1String("pipe"))
+        QVERIFY(QFile::remove(backup(id)) && ::mkfifo(QFile::encodeName(backup(id)).constData(), 0600) == 0);
     else
         writeBackup(id, "\xEF\xBB\xBF" + sound);
 
