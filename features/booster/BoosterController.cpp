@@ -874,7 +874,7 @@ void BoosterController::loadScannedGamesCache()
     cache.setReporter(facade().stateFileReporter());
     QJsonDocument document;
     // The next scan replaces a cache that does not read; it is kept aside first, and told.
-    if (cache.readJson(StateFile::JsonShape::Object, &document) == StateFile::ReadStatus::Absent)
+    if (cache.readJson(StateFile::JsonShape::Object, &document, gamesCacheMembers()) == StateFile::ReadStatus::Absent)
         return;
     QVariantList games;
     for (const QJsonValue &game : document.object().value(QStringLiteral("games")).toArray()) {

@@ -44,6 +44,12 @@ QString gamesCachePath()
     return QDir(appDataDir()).filePath(QStringLiteral("games-cache.json"));
 }
 
+const StateFile::JsonMembers &gamesCacheMembers()
+{
+    static const StateFile::JsonMembers members{{QStringLiteral("games"), QJsonValue::Array, true}};
+    return members;
+}
+
 QString sessionHistoryPath()
 {
     return QDir(appDataDir()).filePath(QStringLiteral("session-history.json"));

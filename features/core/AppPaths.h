@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statefile/StateFile.h"
+
 #include <QString>
 
 // The folders and files every service derives its own files from. Callable from any thread.
@@ -14,6 +16,8 @@ QString systemDriveRoot();
 // Run key and the installer are given); empty when it cannot be read.
 QString programImagePath();
 QString gamesCachePath();
+// What every reader of the games cache reads of it: its list of games.
+const StateFile::JsonMembers &gamesCacheMembers();
 QString sessionHistoryPath();
 // The selective optimization's journal, its last performance report and its log.
 QString optimizationJournalPath();

@@ -1,5 +1,6 @@
 #include "features/leftovers/GamesCacheNames.h"
 
+#include "features/core/AppPaths.h"
 #include "features/leftovers/LeftoverPath.h"
 #include "platform/statefile/StateFile.h"
 
@@ -39,7 +40,7 @@ QHash<QString, QString> readGamesCacheNames(const QString &path)
     // told, not passed over without a word.
     StateFile cache(path, gamesCacheLimit);
     QJsonDocument document;
-    if (cache.readJson(StateFile::JsonShape::Object, &document) != StateFile::ReadStatus::Read)
+    if (cache.readJson(StateFile::JsonShape::Object, &document, gamesCacheMembers()) != StateFile::ReadStatus::Read)
         return {};
     return namesOf(document.object());
 }

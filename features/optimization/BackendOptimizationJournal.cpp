@@ -38,9 +38,14 @@ void Backend::recoverOptimizationJournal()
 {
     // The report an earlier process left; a run of this process that ended before the settling
     // (it waits for a running change) has the newer one already.
+    static const StateFile::JsonMembers reportMembers{{QStringLiteral("generatedAt"), QJsonValue::String},
+                                                      {QStringLiteral("before"), QJsonValue::Object},
+                                                      {QStringLiteral("after"), QJsonValue::Object},
+                                                      {QStringLiteral("appliedTweakIds"), QJsonValue::Array}};
     QJsonDocument report;
     if (m_optimization->lastPerformanceReport.isEmpty()
-        && m_optimization->performanceReportFile.readJson(StateFile::JsonShape::Object, &report) == StateFile::ReadStatus::Read) {
+        && m_optimization->performanceReportFile.readJson(StateFile::JsonShape::Object, &report, reportMembers)
+            == StateFile::ReadStatus::Read) {
         m_optimization->lastPerformanceReport = report.object().toVariantMap();
         emit performanceReportChanged();
     }
@@ -49,8 +54,15 @@ void Backend::recoverOptimizationJournal()
     // steps among them), which the journal it wrote would only overwrite with less.
     if (m_optimization->journalWrittenByThisProcess)
         return;
+    // An earlier version's journal holds appliedTweakIds in place of the two lists.
+    static const StateFile::JsonMembers journalMembers{{QStringLiteral("state"), QJsonValue::String},
+                                                       {QStringLiteral("completedTweakIds"), QJsonValue::Array},
+                                                       {QStringLiteral("lastAppliedTweakIds"), QJsonValue::Array},
+                                                       {QStringLiteral("appliedTweakIds"), QJsonValue::Array},
+                                                       {QStringLiteral("baseline"), QJsonValue::Object}};
     QJsonDocument document;
-    if (m_optimization->optimizationJournalFile.readJson(StateFile::JsonShape::Object, &document) != StateFile::ReadStatus::Read)
+    if (m_optimization->optimizationJournalFile.readJson(StateFile::JsonShape::Object, &document, journalMembers)
+        != StateFile::ReadStatus::Read)
         return;
     const QJsonObject journal = document.object();
 

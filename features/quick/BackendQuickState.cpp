@@ -35,8 +35,15 @@ void Backend::attachQuick()
 void Backend::loadQuickState()
 {
     // A file that cannot be read is kept aside (and the user told) by its keeper.
+    // Every save stamps updatedAt, whatever the run reached.
+    static const StateFile::JsonMembers members{{QStringLiteral("updatedAt"), QJsonValue::String},
+                                                {QStringLiteral("schemaVersion"), QJsonValue::Double},
+                                                {QStringLiteral("state"), QJsonValue::String},
+                                                {QStringLiteral("stage"), QJsonValue::String},
+                                                {QStringLiteral("planned"), QJsonValue::Array},
+                                                {QStringLiteral("applied"), QJsonValue::Array}};
     QJsonDocument document;
-    if (m_quick->stateFile.readJson(StateFile::JsonShape::Object, &document) == StateFile::ReadStatus::Read)
+    if (m_quick->stateFile.readJson(StateFile::JsonShape::Object, &document, members) == StateFile::ReadStatus::Read)
         m_quick->state = document.object();
     pruneQuickKeys();
 

@@ -42,6 +42,9 @@ void Backend::restoreToPointByKey(const QString &key)
             setLastError(localizedText(QStringLiteral("Brak pliku punktu przywracania ustawień."),
                                        QStringLiteral("The settings restore file is missing.")));
             emit restorePointFinished(false);
+            // Deleted since the list was read: the user is told why the point went from the list.
+            notifyUser(QStringLiteral("Brak pliku punktu przywracania ustawień, więc niczego nie przywrócono."),
+                       QStringLiteral("The settings restore file is missing, so nothing was restored."), QStringLiteral("error"));
             refreshRestorePoints();
             return;
         }

@@ -23,6 +23,12 @@ QString utcText(const QDateTime &time)
 
 } // namespace
 
+const StateFile::JsonMembers &softRestoreMembers()
+{
+    static const StateFile::JsonMembers members{{QStringLiteral("tweaks"), QJsonValue::Array, true}};
+    return members;
+}
+
 void appendWindowsRestorePoint(RestorePointRows &rows, const QJsonObject &point)
 {
     QDateTime created = QDateTime::fromString(point.value(QStringLiteral("CreationTime")).toString(), Qt::ISODate);
@@ -107,7 +113,7 @@ QVariantList buildRestorePointList(const QString &windowsOutput, const QString &
         StateFile reader(file.absoluteFilePath());
         reader.setReporter(reporter);
         QJsonDocument document;
-        if (reader.readJson(StateFile::JsonShape::Object, &document) != StateFile::ReadStatus::Read)
+        if (reader.readJson(StateFile::JsonShape::Object, &document, softRestoreMembers()) != StateFile::ReadStatus::Read)
             continue;
         rows.append(softRestoreEntry(file, document.object()));
     }

@@ -18,6 +18,10 @@
 
 using RestorePointRows = QList<std::pair<QDateTime, QVariantMap>>;
 
+// What the list and the restore read of a soft restore file: its tweaks, without which it is no
+// restore point (whatever else it holds, the restore would put nothing back).
+const StateFile::JsonMembers &softRestoreMembers();
+
 // Adds the entry of one Windows restore point of the query's output ({SequenceNumber,
 // Description, CreationTime} with the time in UTC without a zone), with its creation time
 // (invalid when it does not parse).
@@ -27,8 +31,8 @@ void appendWindowsRestorePoint(RestorePointRows &rows, const QJsonObject &point)
 std::pair<QDateTime, QVariantMap> softRestoreEntry(const QFileInfo &file, const QJsonObject &content);
 // The whole list: the Windows points of the query's output (an array, one object, or nothing),
 // then the soft files of the folder (*.json, not hidden, newest modification first; a file that
-// cannot be read, is far too large, holds no JSON object, or anything else in a file's place, is
-// left out, kept aside under ".bad" and told through the reporter);
+// cannot be read, is far too large, holds no JSON object or not the members of one, or anything
+// else in a file's place, is left out, kept aside under ".bad" and told through the reporter);
 // sorted by point time, newest first, with entries of no valid time last and the order above
 // among equals.
 QVariantList buildRestorePointList(const QString &windowsOutput, const QString &softFolder, const StateFileReporter &reporter = {});

@@ -3,6 +3,7 @@
 #include "features/core/ProcessRunner.h"
 #include "features/core/ScriptText.h"
 #include "features/restore/RestoreFrequencyJournal.h"
+#include "features/restore/RestorePointList.h"
 #include "playbook/PlaybookEngine.h"
 #include "playbook/SoftRestore.h"
 #include "playbook/SoftRestoreAction.h"
@@ -37,7 +38,7 @@ RestoreJobResult runSoftRestoreJob(PlaybookEngine &engine, const QString &path, 
         }
         QJsonDocument document;
         QString problem;
-        if (!StateFile::parseJson(bytes, StateFile::JsonShape::Object, &document, &problem)) {
+        if (!StateFile::parseJson(bytes, StateFile::JsonShape::Object, &document, &problem, softRestoreMembers())) {
             file.setDamaged(problem);
             result.message = QStringLiteral("Invalid soft restore JSON");
             return result;

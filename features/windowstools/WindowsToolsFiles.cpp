@@ -1,9 +1,10 @@
 #include "features/windowstools/WindowsToolsFiles.h"
 
+#include "features/windowstools/ToolScript.h"
 #include "platform/Machine.h"
-#include "platform/statefile/StateFile.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -42,6 +43,38 @@ QVariantList listToolBackups()
     for (const QFileInfo &file : StateFile::entries(folder, {QStringLiteral("*.json")}, QDir::Unsorted, QDir::Hidden))
         ids.append(file.completeBaseName());
     return ids;
+}
+
+StateFile::JsonMembers parseToolBackupMembers(const QString &script, bool token)
+{
+    const QString variable = token ? QStringLiteral("TokenBackupMembers") : QStringLiteral("ValueBackupMembers");
+    const QRegularExpression line(QStringLiteral("^\\$%1\\s*=\\s*@\\(([^)]*)\\)\\s*$").arg(variable), QRegularExpression::MultilineOption);
+    static const QRegularExpression quoted(QStringLiteral("'(\\w+):(\\w+)'"));
+    StateFile::JsonMembers members;
+    for (auto it = quoted.globalMatch(line.match(script).captured(1)); it.hasNext();) {
+        const QRegularExpressionMatch member = it.next();
+        const QString type = member.captured(2);
+        QJsonValue::Type json = QJsonValue::Undefined;
+        if (type == QLatin1String("String"))
+            json = QJsonValue::String;
+        else if (type == QLatin1String("Boolean"))
+            json = QJsonValue::Bool;
+        else if (type == QLatin1String("Int32") || type == QLatin1String("Int64") || type == QLatin1String("Double"))
+            json = QJsonValue::Double;
+        members.append({member.captured(1), json, true});
+    }
+    return members;
+}
+
+const StateFile::JsonMembers &toolBackupMembers(const QJsonObject &backup)
+{
+    static const QString script = [] {
+        bool ok = false;
+        return QString::fromUtf8(toolScriptBytes(&ok));
+    }();
+    static const StateFile::JsonMembers value = parseToolBackupMembers(script, false);
+    static const StateFile::JsonMembers token = parseToolBackupMembers(script, true);
+    return backup.value(QLatin1String("Type")).toString() == QLatin1String("token") ? token : value;
 }
 
 QString readRegistryString(platform::RegHive hive, const QString &subKey, const QString &name)

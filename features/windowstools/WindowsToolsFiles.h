@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/Registry.h"
+#include "platform/statefile/StateFile.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QVariantList>
 
@@ -23,6 +25,12 @@ constexpr qint64 kToolBackupMaxBytes = 64 * 1024;
 // (files, or anything else in a file's place), in directory order; empty when the folder is
 // missing.
 QVariantList listToolBackups();
+// What an undo reads of a backup, as a script text says it ($ValueBackupMembers, or for a token
+// value's backup $TokenBackupMembers: "member:type", the type as .NET names it).
+StateFile::JsonMembers parseToolBackupMembers(const QString &script, bool token);
+// Those of the script the program ships, for the backup (a token value's when its Type is
+// "token"); none when the script says none.
+const StateFile::JsonMembers &toolBackupMembers(const QJsonObject &backup);
 
 // A REG_SZ value as text up to its first NUL; empty when it is missing, not a string, cannot be
 // read or holds fewer than 2 bytes.

@@ -184,10 +184,14 @@ void WindowsTools::keepUnreadableBackupsAside()
             // The script reads its backups as Windows PowerShell writes them, after a byte-order mark.
             if (bytes.startsWith("\xEF\xBB\xBF"))
                 bytes.remove(0, 3);
+            // A backup without what the undo reads is as damaged to the script as one that is
+            // no JSON at all.
             QJsonDocument document;
             QString problem;
-            if (StateFile::parseJson(bytes, StateFile::JsonShape::Object, &document, &problem))
+            if (StateFile::parseJson(bytes, StateFile::JsonShape::Object, &document, &problem)
+                && StateFile::holdsMembers(document.object(), toolBackupMembers(document.object()), &problem)) {
                 continue;
+            }
             file.setDamaged(problem);
         }
         keptAside = true;

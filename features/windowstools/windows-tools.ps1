@@ -214,9 +214,17 @@ function Get-BackupPath([string]$Id) {
     return Join-Path $stateRoot ($Id + '.json')
 }
 
-# A backup is a few short fields. A folder in its place, a file far larger than a backup or text
-# that is not one JSON object is damaged: null, and an undo never guesses what it held.
+# A backup is a few short fields. A folder in its place, a file far larger than a backup, text
+# that is not one JSON object, or one without the members an undo reads, is damaged: null, and
+# an undo never guesses what it held.
 $BackupLimit = 65536
+
+# What an undo reads of a backup, each as member:type (the type's .NET name): the whitelist's path
+# and name, and whether the value (for a token value: the value and the token) was there before
+# the change, which decides what the undo writes. The program reads these two lines too, and
+# judges the backups by them as the tools start.
+$ValueBackupMembers = @('Path:String', 'Name:String', 'Present:Boolean')
+$TokenBackupMembers = @('Path:String', 'Name:String', 'Token:String', 'ValuePresent:Boolean', 'TokenPresent:Boolean')
 
 function Read-BackupFile([string]$File) {
     $item = Get-Item -LiteralPath $File -Force
@@ -224,6 +232,12 @@ function Read-BackupFile([string]$File) {
     $backup = $null
     try { $backup = [IO.File]::ReadAllText($File, [Text.Encoding]::UTF8) | ConvertFrom-Json } catch { return $null }
     if ($backup -isnot [System.Management.Automation.PSCustomObject]) { return $null }
+    $members = if ($backup.Type -ceq 'token') { $TokenBackupMembers } else { $ValueBackupMembers }
+    foreach ($member in $members) {
+        $name, $type = $member.Split(':')
+        $found = $backup.PSObject.Properties[$name]
+        if ($null -eq $found -or $null -eq $found.Value -or $found.Value.GetType().Name -cne $type) { return $null }
+    }
     return $backup
 }
 

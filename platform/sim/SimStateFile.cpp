@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QDeadlineTimer>
 #include <QTemporaryFile>
@@ -115,10 +116,48 @@ bool SimStateFile::writeBytes(const QString &path, const QByteArray &bytes, Stam
     return true;
 }
 
+const StateFile::JsonMembers &SimStateFile::membersOf(const QString &path)
+{
+    using M = StateFile::JsonMember;
+    // Every member the machine writes at the top of each file, whose readers otherwise take an
+    // object of other members for an empty state (no restore points, no services).
+    static const QHash<QString, StateFile::JsonMembers> members{
+        {QStringLiteral("services.json"), {M{QStringLiteral("services"), QJsonValue::Object}}},
+        {QStringLiteral("tasks.json"), {M{QStringLiteral("tasks"), QJsonValue::Object}}},
+        {QStringLiteral("owners.json"), {M{QStringLiteral("owners"), QJsonValue::Array}}},
+        {QStringLiteral("restorepoints.json"),
+         {M{QStringLiteral("schemaVersion"), QJsonValue::Double}, M{QStringLiteral("points"), QJsonValue::Array},
+          M{QStringLiteral("nextSequence"), QJsonValue::Double}, M{QStringLiteral("pendingRestore"), QJsonValue::Double},
+          M{QStringLiteral("lastRestore"), QJsonValue::Double}}},
+        {QStringLiteral("cmdlets.json"),
+         {M{QStringLiteral("schemaVersion"), QJsonValue::Double}, M{QStringLiteral("appxPackages"), QJsonValue::Array},
+          M{QStringLiteral("netAdapters"), QJsonValue::Array}, M{QStringLiteral("driverSearch"), QJsonValue::Object},
+          M{QStringLiteral("fileVersions"), QJsonValue::Object}}},
+        {QStringLiteral("network.json"),
+         {M{QStringLiteral("schemaVersion"), QJsonValue::Double}, M{QStringLiteral("echo"), QJsonValue::Object},
+          M{QStringLiteral("route"), QJsonValue::Object}, M{QStringLiteral("adapters"), QJsonValue::Array},
+          M{QStringLiteral("connectionCost"), QJsonValue::Double}, M{QStringLiteral("hosts"), QJsonValue::Object}}},
+        {QStringLiteral("desktop.json"),
+         {M{QStringLiteral("schemaVersion"), QJsonValue::Double}, M{QStringLiteral("monitors"), QJsonValue::Array},
+          M{QStringLiteral("windows"), QJsonValue::Array}, M{QStringLiteral("foreground")}, M{QStringLiteral("shell")},
+          M{QStringLiteral("notificationState")}, M{QStringLiteral("elevatedProcesses"), QJsonValue::Array},
+          M{QStringLiteral("cursor"), QJsonValue::Array}, M{QStringLiteral("inputBlocked")}, M{QStringLiteral("mouseButtonsSwapped")},
+          M{QStringLiteral("takenHotkeys"), QJsonValue::Array}, M{QStringLiteral("explorerViews")}}},
+        {QStringLiteral("power.json"),
+         {M{QStringLiteral("schemaVersion"), QJsonValue::Double}, M{QStringLiteral("schemes"), QJsonValue::Object},
+          M{QStringLiteral("activeScheme"), QJsonValue::String}, M{QStringLiteral("effectivePowerMode"), QJsonValue::Object},
+          M{QStringLiteral("library")}, M{QStringLiteral("missingFunctions"), QJsonValue::Array},
+          M{QStringLiteral("battery"), QJsonValue::Object}, M{QStringLiteral("energySaver")}}},
+    };
+    static const StateFile::JsonMembers none;
+    const auto found = members.constFind(QFileInfo(path).fileName());
+    return found == members.constEnd() ? none : *found;
+}
+
 bool SimStateFile::readObject(StateFile &keeper, QJsonObject *content)
 {
     QJsonDocument document;
-    const StateFile::ReadStatus status = keeper.readJson(StateFile::JsonShape::Object, &document);
+    const StateFile::ReadStatus status = keeper.readJson(StateFile::JsonShape::Object, &document, membersOf(keeper.path()));
     *content = document.object();
     return status != StateFile::ReadStatus::Damaged;
 }

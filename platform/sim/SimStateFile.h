@@ -17,7 +17,8 @@ namespace platform::sim {
 // reload only when the file on disk is another one than the copy came from.
 //
 // The simulated Windows is the user's machine: its files follow the state-file rule. A file that
-// cannot be read (not a JSON object, a folder, far too large, unreadable) is told through the
+// cannot be read (not a JSON object, not one its readers read, a folder, far too large,
+// unreadable) is told through the
 // process's state-file reporter and copied aside ("<name>.bad"), and it stays where it is, so
 // that every process sharing the machine meets it alike: what the machine answers from it is a
 // failed query, never an empty state, and no change replaces it with content made from nothing.
@@ -53,8 +54,12 @@ public:
     // The bytes of a file, for a copy of it; empty for anything but a file.
     static QByteArray readBytes(const QString &path);
     // The file's content under the state-file rule, through keeper (made to keep damaged files
-    // in place): false when it cannot be read or is no JSON object (told, and copied aside).
+    // in place): false when it cannot be read or is no JSON object of the members the machine's
+    // readers read of it (told, and copied aside).
     static bool readObject(StateFile &keeper, QJsonObject *content);
+    // Those members, for a file of the machine by its name: none for a file whose readers take
+    // any object.
+    static const StateFile::JsonMembers &membersOf(const QString &path);
     // Replaces the file atomically and returns the stamp of the written file.
     static bool writeBytes(const QString &path, const QByteArray &bytes, Stamp *stamp);
 

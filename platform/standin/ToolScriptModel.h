@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statefile/StateFile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,10 @@ struct ToolScriptModel
     QString stateFolder;
     // The size above which a backup file is damaged ($BackupLimit).
     qint64 backupLimit = 0;
+    // What an undo reads of a backup ($ValueBackupMembers, $TokenBackupMembers), without which it
+    // is damaged.
+    StateFile::JsonMembers valueBackupMembers;
+    StateFile::JsonMembers tokenBackupMembers;
 
     // Reads the model from the script; false when a part the stand-in needs is missing.
     bool parse(const QString &script);

@@ -414,7 +414,12 @@ std::optional<QJsonObject> ToolScriptRun::readableBackup(const QString &file) co
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    return document.object();
+    const QJsonObject backup = document.object();
+    const bool token = backup.value(QLatin1String("Type")).toString() == QLatin1String("token");
+    QString problem;
+    if (!StateFile::holdsMembers(backup, token ? m_model.tokenBackupMembers : m_model.valueBackupMembers, &problem))
+        return std::nullopt;
+    return backup;
 }
 
 bool ToolScriptRun::backupStale(const QString &file, const ToolTarget &target, const RegState &now) const

@@ -59,6 +59,24 @@ StateFileWriter::Ticket finishedTicket(bool ok, const QString &error)
     return StateFileWriter::finished({ok, error});
 }
 
+QString jsonTypeName(QJsonValue::Type type)
+{
+    switch (type) {
+    case QJsonValue::Bool:
+        return QStringLiteral("true or false");
+    case QJsonValue::Double:
+        return QStringLiteral("a number");
+    case QJsonValue::String:
+        return QStringLiteral("a text");
+    case QJsonValue::Array:
+        return QStringLiteral("an array");
+    case QJsonValue::Object:
+        return QStringLiteral("an object");
+    default:
+        return QStringLiteral("a value");
+    }
+}
+
 } // namespace
 
 StateFile::StateFile(const QString &path, qint64 maxBytes)
@@ -193,7 +211,7 @@ void StateFile::keepAsideTooLarge(qint64 size)
     keepAside(StateFileProblem::TooLarge, QStringLiteral("%1 bytes, more than the %2 such a file can hold").arg(size).arg(m_maxBytes), false);
 }
 
-StateFile::ReadStatus StateFile::readJson(JsonShape shape, QJsonDocument *document)
+StateFile::ReadStatus StateFile::readJson(JsonShape shape, QJsonDocument *document, const JsonMembers &members)
 {
     *document = QJsonDocument();
     QByteArray bytes;
@@ -201,14 +219,14 @@ StateFile::ReadStatus StateFile::readJson(JsonShape shape, QJsonDocument *docume
     if (status != ReadStatus::Read)
         return status;
     QString problem;
-    if (!parseJson(bytes, shape, document, &problem)) {
+    if (!parseJson(bytes, shape, document, &problem, members)) {
         setDamaged(problem);
         return ReadStatus::Damaged;
     }
     return ReadStatus::Read;
 }
 
-bool StateFile::parseJson(const QByteArray &bytes, JsonShape shape, QJsonDocument *document, QString *problem)
+bool StateFile::parseJson(const QByteArray &bytes, JsonShape shape, QJsonDocument *document, QString *problem, const JsonMembers &members)
 {
     *document = QJsonDocument();
     QJsonParseError error;
@@ -223,7 +241,40 @@ bool StateFile::parseJson(const QByteArray &bytes, JsonShape shape, QJsonDocumen
                                               : QStringLiteral("it does not hold a JSON array");
         return false;
     }
+    if (shape == JsonShape::Object && !holdsMembers(parsed.object(), members, problem))
+        return false;
     *document = parsed;
+    return true;
+}
+
+bool StateFile::holdsMembers(const QJsonObject &object, const JsonMembers &members, QString *problem)
+{
+    if (members.isEmpty())
+        return true;
+    bool known = false;
+    for (const JsonMember &member : members) {
+        const QString &name = member.name;
+        const auto found = object.constFind(name);
+        if (found == object.constEnd()) {
+            if (member.required) {
+                *problem = QStringLiteral("it does not hold \"%1\"").arg(name);
+                return false;
+            }
+            continue;
+        }
+        known = true;
+        if (member.type != QJsonValue::Undefined && found->type() != member.type) {
+            *problem = QStringLiteral("its \"%1\" is not %2").arg(name, jsonTypeName(member.type));
+            return false;
+        }
+    }
+    if (!known && !object.isEmpty()) {
+        QStringList names;
+        for (const JsonMember &member : members)
+            names.append(QStringLiteral("\"%1\"").arg(member.name));
+        *problem = QStringLiteral("it holds none of %1, so it is not such a file").arg(names.join(QStringLiteral(", ")));
+        return false;
+    }
     return true;
 }
 

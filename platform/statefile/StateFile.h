@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfoList>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -109,6 +112,19 @@ public:
         Routine,
     };
     enum class JsonShape { Object, Array };
+    // A member that the reader of a JSON object state file reads: its name and the JSON type it
+    // has (QJsonValue::Undefined for any), and whether the reader cannot do without it.
+    struct JsonMember
+    {
+        QString name;
+        QJsonValue::Type type = QJsonValue::Undefined;
+        bool required = false;
+    };
+    // What a reader reads of a JSON object state file. An object is not the file it reads when a
+    // required member is missing, when a member named here is of another type, or when the object
+    // holds members but none of these (another file's content, or none the program wrote); an
+    // empty object holds nothing to misread. No members: any object.
+    using JsonMembers = QList<JsonMember>;
 
     explicit StateFile(const QString &path = QString(), qint64 maxBytes = kDefaultMaxBytes);
 
@@ -130,12 +146,15 @@ public:
     // its size or not a file (a folder, a pipe), kept aside and reported as a read would have it,
     // without reading it.
     bool withinSize();
-    // Reads the file as a JSON document of the given shape; a file that does not parse, or is of
-    // another shape, counts as damaged.
-    ReadStatus readJson(JsonShape shape, QJsonDocument *document);
-    // The bytes of a state file as a JSON document of the given shape; false with *problem saying
-    // why (in English, for the log) when they do not parse or are of another shape.
-    static bool parseJson(const QByteArray &bytes, JsonShape shape, QJsonDocument *document, QString *problem);
+    // Reads the file as a JSON document of the given shape, holding the members its reader reads;
+    // a file that does not parse, or is of another shape, counts as damaged.
+    ReadStatus readJson(JsonShape shape, QJsonDocument *document, const JsonMembers &members = {});
+    // The bytes of a state file as a JSON document of the given shape and members; false with
+    // *problem saying why (in English, for the log) when they do not parse or are of another shape.
+    static bool parseJson(const QByteArray &bytes, JsonShape shape, QJsonDocument *document, QString *problem,
+                          const JsonMembers &members = {});
+    // Whether the object holds what its reader reads (see JsonMembers); *problem says why not.
+    static bool holdsMembers(const QJsonObject &object, const JsonMembers &members, QString *problem);
     // Everything in the place of a state file in the folder whose name matches a filter: files,
     // folders, links, and what is none of them (a pipe, a socket, a device), which read() refuses
     // unopened as the damage it is, where a listing of files alone would pass over it untold.

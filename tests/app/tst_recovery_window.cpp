@@ -47,21 +47,12 @@ struct Drive
 
 QList<QQuickItem *> cards(Drive &d)
 {
-    QList<QQuickItem *> shown;
-    for (QQuickItem *card : ProgramDriver::findItems(d.page.root(), QStringLiteral("pointCard"))) {
-        if (card->isVisible())
-            shown << card;
-    }
-    return shown;
+    return d.page.shownAll(QStringLiteral("pointCard"));
 }
 
 QQuickItem *cardOf(Drive &d, const QString &key)
 {
-    for (QQuickItem *card : cards(d)) {
-        if (card->property("pointKey").toString() == key)
-            return card;
-    }
-    return nullptr;
+    return d.page.shownWith(QStringLiteral("pointCard"), "pointKey", key);
 }
 
 // A filter chip: the chips' repeater makes them, so they are found through the item tree.

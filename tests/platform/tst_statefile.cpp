@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -27,6 +28,8 @@ class TestStateFile : public QObject
 
 private slots:
     void keeperRules();
+    void membersReadersRead_data();
+    void membersReadersRead();
     void processReporter();
     void readsWaitForSaves();
     void writerKeepsOrder();
@@ -159,6 +162,52 @@ void TestStateFile::keeperRules()
     StateFile start(padded);
     QCOMPARE(start.readStart(&bytes, 10), StateFile::ReadStatus::Read);
     QCOMPARE(bytes, QByteArray("{}        "));
+}
+
+void TestStateFile::membersReadersRead_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("problem");
+    // What the reader declares: "tweaks" it cannot do without, "name" a text when it is there.
+    QTest::newRow("both") << QByteArray(R"({"tweaks": [], "name": "x", "other": 1})") << QString();
+    QTest::newRow("without the optional one") << QByteArray(R"({"tweaks": []})") << QString();
+    QTest::newRow("another file's object") << QByteArray(R"({"unexpected": true})") << QStringLiteral("it does not hold \"tweaks\"");
+    QTest::newRow("the required one missing") << QByteArray(R"({"name": "x"})") << QStringLiteral("it does not hold \"tweaks\"");
+    QTest::newRow("of another type") << QByteArray(R"({"tweaks": {}})") << QStringLiteral("its \"tweaks\" is not an array");
+    QTest::newRow("null in an optional one") << QByteArray(R"({"tweaks": [], "name": null})") << QStringLiteral("its \"name\" is not a text");
+}
+
+// A JSON state file of another shape is damage like any other: its reader says which members it
+// reads, and one that lacks them, holds them of another type or holds none of them is refused.
+void TestStateFile::membersReadersRead()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, problem);
+    const StateFile::JsonMembers members{{QStringLiteral("tweaks"), QJsonValue::Array, true}, {QStringLiteral("name"), QJsonValue::String}};
+    QJsonDocument document;
+    QString why;
+    QCOMPARE(StateFile::parseJson(json, StateFile::JsonShape::Object, &document, &why, members), problem.isEmpty());
+    QCOMPARE(why, problem);
+
+    // Without a required member, an object of none of them is another file's; an empty one holds
+    // nothing to misread.
+    const StateFile::JsonMembers optional{{QStringLiteral("points"), QJsonValue::Array}, {QStringLiteral("nextSequence"), QJsonValue::Double}};
+    QVERIFY(StateFile::holdsMembers(QJsonObject(), optional, &why));
+    QVERIFY(StateFile::holdsMembers(QJsonObject{{QStringLiteral("nextSequence"), 4}}, optional, &why));
+    QVERIFY(!StateFile::holdsMembers(QJsonObject{{QStringLiteral("unexpected"), true}}, optional, &why));
+    QCOMPARE(why, QStringLiteral("it holds none of \"points\", \"nextSequence\", so it is not such a file"));
+
+    // Read from disk, it is kept aside and told as damaged.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("point.json"));
+    writeBytes(path, json);
+    QList<StateFileProblem> reports;
+    StateFile file(path);
+    file.setReporter([&reports](const StateFileProblem &reported) { reports.append(reported); });
+    QCOMPARE(file.readJson(StateFile::JsonShape::Object, &document, members),
+             problem.isEmpty() ? StateFile::ReadStatus::Read : StateFile::ReadStatus::Damaged);
+    QCOMPARE(reports.size(), problem.isEmpty() ? 0 : 1);
+    QCOMPARE(QFileInfo::exists(path + QStringLiteral(".bad")), !problem.isEmpty());
 }
 
 // A keeper without a reporter of its own (a file read in passing, the simulated machine's files)

@@ -42,6 +42,27 @@ QQuickItem *PageDriver::anywhere(const QString &name) const
     return m_driver.window() ? ProgramDriver::findItem(m_driver.window()->contentItem(), name) : nullptr;
 }
 
+QList<QQuickItem *> PageDriver::shownAll(const QString &name) const
+{
+    QList<QQuickItem *> shown;
+    if (QQuickItem *page = root()) {
+        for (QQuickItem *item : ProgramDriver::findItems(page, name)) {
+            if (item->isVisible())
+                shown.append(item);
+        }
+    }
+    return shown;
+}
+
+QQuickItem *PageDriver::shownWith(const QString &name, const char *property, const QVariant &value) const
+{
+    for (QQuickItem *item : shownAll(name)) {
+        if (item->property(property) == value)
+            return item;
+    }
+    return nullptr;
+}
+
 QString PageDriver::textOf(const QString &name) const
 {
     return ProgramDriver::textOf(named(name));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 class ProgramDriver;
 class QQuickItem;
@@ -21,6 +23,11 @@ public:
     // An item of the page or, failing that, of the window: popups over the page live in the
     // window's overlay, outside the page.
     QQuickItem *anywhere(const QString &name) const;
+    // The visible items of that name below the page's root, as a view or a repeater makes them
+    // (the cards of a list).
+    QList<QQuickItem *> shownAll(const QString &name) const;
+    // The first of them whose property holds the value; null when none does.
+    QQuickItem *shownWith(const QString &name, const char *property, const QVariant &value) const;
     // The named item's text; empty while it is missing.
     QString textOf(const QString &name) const;
     // Whether the named item is there and visible.

@@ -44,13 +44,14 @@
 
 // Every state file the program and the simulated machine keep, each damaged in every way a file can
 // be (cut at half, cut in the middle of its last record, emptied, random bytes, valid JSON of the
-// wrong shape, a folder or a pipe in its place, far too large, unreadable): the program starts,
-// never held by what it reads, says once what was damaged, keeps it aside (a file of the machine: a
-// copy, the file staying where the machine's other programs meet it too, and what depends on it
-// failing), and loses nothing it had a second copy of. The snapshot store's files are damaged at
-// rest (a run ended) and in the middle of a run (the program killed with records in its journals):
-// nothing is lost at rest, and at most the record being written mid-run. Unreadable files are tried
-// as a user for whom permissions bite. A new file is one line in the table (rows()).
+// wrong shape or an object of other members, a folder or a pipe in its place, far too large,
+// unreadable): the program starts, never held by what it reads, says once what was damaged, keeps
+// it aside (a file of the machine: a copy, the file staying where the machine's other programs meet
+// it too, and what depends on it failing), and loses nothing it had a second copy of. The snapshot
+// store's files are damaged at rest (a run ended) and in the middle of a run (the program killed
+// with records in its journals): nothing is lost at rest, and at most the record being written
+// mid-run. Unreadable files are tried as a user for whom permissions bite. A new file is one line
+// in the table (rows()).
 class TestStateFileTable : public QObject
 {
     Q_OBJECT
@@ -62,8 +63,8 @@ private slots:
 
 namespace {
 
-const QStringList kDamages{"cut at half", "cut mid-record", "emptied", "random bytes", "wrong shape", "folder", "pipe",
-                           "far too large", "unreadable"};
+const QStringList kDamages{"cut at half", "cut mid-record", "emptied", "random bytes", "wrong shape", "another object", "folder",
+                           "pipe", "far too large", "unreadable"};
 
 // What a start of the program holds of a file, as text, to compare with what it held before.
 using Held = std::function<QString(Backend &)>;
@@ -414,7 +415,7 @@ QList<Row> rows()
     // A settings restore point, read when the list of restore points is asked for.
     {
         Row row = makeRow(QStringLiteral("Restores/point.json"), [] { return softRestoreDir() + QStringLiteral("/point.json"); },
-                          [] { return seedJson(softRestoreDir() + QStringLiteral("/point.json"), R"({"name":"Before the tweaks"})"); }, {},
+                          [] { return seedJson(softRestoreDir() + QStringLiteral("/point.json"), R"({"name":"Before the tweaks","tweaks":[]})"); }, {},
                           array);
         row.open = [](Backend &backend) {
             QSignalSpy listed(&backend, &Backend::restorePointsChanged);
@@ -521,6 +522,9 @@ QByteArray damage(const Row &row, const QString &kind)
             byte = char(generator.bounded(256));
     } else if (kind == QLatin1String("wrong shape")) {
         damaged = row.wrongShape;
+    } else if (kind == QLatin1String("another object")) {
+        // Valid JSON of the right shape, of none of the members the file's reader reads.
+        damaged = R"({"unexpected": true})";
     }
     if (kind == QLatin1String("folder")) {
         QFile::remove(path);
@@ -565,8 +569,13 @@ void TestStateFileTable::damagedStateFiles_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("kind");
     for (const Row &row : rows()) {
-        for (const QString &kind : kDamages)
+        for (const QString &kind : kDamages) {
+            // Another object is a damage of the files that hold one (their wrong shape is an
+            // array), and of the snapshot store, which holds none.
+            if (kind == QLatin1String("another object") && !row.wrongShape.startsWith('['))
+                continue;
             QTest::addRow("%s %s", qPrintable(row.name), qPrintable(kind)) << row.name << kind;
+        }
     }
 }
 

@@ -191,8 +191,8 @@ void TestRestorePointList::deleting()
     machine.setSessionElevated(true);
     const int sequence = machine.sim().restorePoints().addPoint(QStringLiteral("Windows point"), QDateTime::currentDateTimeUtc().addDays(-1));
     const QString dir = softRestoreDir();
-    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("mine.json"), R"({"name":"Mine"})"));
-    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("gone.json"), R"({"name":"Gone"})"));
+    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("mine.json"), R"({"name":"Mine","tweaks":[]})"));
+    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("gone.json"), R"({"name":"Gone","tweaks":[]})"));
     Backend backend;
     listPoints(backend);
     QCOMPARE(backend.restorePoints().size(), 3);
@@ -237,7 +237,7 @@ void TestRestorePointList::deletingAFileThatStays()
     TestMachine machine;
     const QString dir = softRestoreDir();
     const QString path = dir + QStringLiteral("/stuck.json");
-    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("stuck.json"), R"({"name":"Stuck"})"));
+    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("stuck.json"), R"({"name":"Stuck","tweaks":[]})"));
     Backend backend;
     listPoints(backend);
     QCOMPARE(backend.restorePoints().size(), 1);
@@ -264,7 +264,7 @@ void TestRestorePointList::deletingWaitsForARestoreJob()
     TestMachine machine;
     const QString dir = softRestoreDir();
     const QString path = dir + QStringLiteral("/busy.json");
-    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("busy.json"), R"({"name":"Busy"})"));
+    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("busy.json"), R"({"name":"Busy","tweaks":[]})"));
     Backend backend;
     listPoints(backend);
     QCOMPARE(backend.restorePoints().size(), 1);
@@ -295,12 +295,14 @@ void TestRestorePointList::unreadableSoftFilesAreKeptAndTold()
 {
     TestMachine machine;
     const QString dir = softRestoreDir();
-    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("good.json"), R"({"name":"Good"})"));
+    QVERIFY(PlaybookTestSupport::writeFile(dir, QStringLiteral("good.json"), R"({"name":"Good","tweaks":[]})"));
     const QList<std::pair<QString, QByteArray>> damaged = {
         {QStringLiteral("cut.json"), R"({"name":"Cut","tweaks":[{"id":)"},
         {QStringLiteral("random.json"), QByteArray::fromHex("e3ff0012a7c4")},
         {QStringLiteral("emptied.json"), QByteArray()},
         {QStringLiteral("array.json"), "[1]"},
+        // Another file's object: no point to list, nothing a restore could put back.
+        {QStringLiteral("other.json"), R"({"unexpected": true})"},
     };
     for (const auto &[name, bytes] : damaged)
         QVERIFY(PlaybookTestSupport::writeFile(dir, name, bytes));

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -230,7 +231,14 @@ void TestRestoreToPoint::refusals()
         QCOMPARE(m_fixture.backend->lastError(), error);
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first().first().toBool(), false);
-        QCOMPARE(posted.count(), 0);
+        // A point deleted since the list was read is told: the user sees it leave the list.
+        if (key == QLatin1String("soft:missing")) {
+            QCOMPARE(posted.count(), 1);
+            QCOMPARE(posted.first(), QVariantList({QStringLiteral("The settings restore file is missing, so nothing was restored."),
+                                                   QStringLiteral("error")}));
+        } else {
+            QCOMPARE(posted.count(), 0);
+        }
         QVERIFY(!m_fixture.backend->restoreWorking());
     }
     QCOMPARE(BackendTestAccess::queuedUsageEvents(*m_fixture.backend).filter(QStringLiteral("restore_started")),
@@ -268,6 +276,8 @@ void TestRestoreToPoint::damagedSoftRestoreFiles_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("cut short") << "cut" << "Invalid soft restore JSON";
     QTest::newRow("not one object") << "array" << "Invalid soft restore JSON";
+    QTest::newRow("of another shape") << "another object" << "Invalid soft restore JSON";
+    QTest::newRow("its tweaks no list") << "tweaks object" << "Invalid soft restore JSON";
     QTest::newRow("a folder in its place") << "folder" << "Cannot open soft restore file";
     QTest::newRow("far too large") << "huge" << "Cannot open soft restore file";
 }
@@ -287,8 +297,11 @@ void TestRestoreToPoint::damagedSoftRestoreFiles()
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(32 * 1024 * 1024 + 1));
     } else {
-        const QByteArray bytes = damage == QLatin1String("cut") ? QByteArray("{\"name\":\"Before\",\"tweaks\":[{\"id\":\"qol.us") : "[1, 2]";
-        QVERIFY(PlaybookTestSupport::writeFile(softRestoreDir(), QStringLiteral("point.json"), bytes));
+        const QHash<QString, QByteArray> bytes{{QStringLiteral("cut"), "{\"name\":\"Before\",\"tweaks\":[{\"id\":\"qol.us"},
+                                               {QStringLiteral("array"), "[1, 2]"},
+                                               {QStringLiteral("another object"), R"({"unexpected": true})"},
+                                               {QStringLiteral("tweaks object"), R"({"name": "Before", "tweaks": {}})"}};
+        QVERIFY(PlaybookTestSupport::writeFile(softRestoreDir(), QStringLiteral("point.json"), bytes.value(damage)));
     }
     BackendTestAccess::setLanguage(*m_fixture.backend, QStringLiteral("en"));
     QSignalSpy posted(m_fixture.backend.get(), &Backend::notificationReady);

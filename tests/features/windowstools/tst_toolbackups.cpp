@@ -278,6 +278,32 @@ const QList<Case> &cases()
              QCOMPARE(dword(kAdvanced, QStringLiteral("HideFileExt")), 0u);
              QCOMPARE(dword(kAdvanced, QStringLiteral("TaskbarAl")), 0u);
          }},
+        {"a backup without what its undo reads is damaged, not another setting's", nullptr,
+         {{QStringLiteral("extensions"), QStringLiteral("extensions.done"), QStringLiteral("ok")},
+          {QStringLiteral("taskbarLeft"), QStringLiteral("taskbarLeft.done"), QStringLiteral("ok")},
+          {QStringLiteral("windowedOn"), QStringLiteral("windowedOn.done"), QStringLiteral("ok")},
+          {QStringLiteral("undoAll"), QStringLiteral("undo.failed"), QStringLiteral("error"),
+           [] {
+               writeBackup(QStringLiteral("taskbarLeft"), R"({"unexpected": true})");
+               // Without it, the undo would take the value for one that was not there, and delete it.
+               QJsonObject value = backupOf(QStringLiteral("extensions"));
+               value.remove(QStringLiteral("Present"));
+               writeBackup(QStringLiteral("extensions"), QJsonDocument(value).toJson());
+               QJsonObject token = backupOf(QStringLiteral("windowed"));
+               token.insert(QStringLiteral("TokenPresent"), QStringLiteral("yes"));
+               writeBackup(QStringLiteral("windowed"), QJsonDocument(token).toJson());
+           }}},
+         [](const WindowsTools &tools) {
+             QCOMPARE(tools.statusItems().size(), 3);
+             for (const QVariant &item : tools.statusItems())
+                 QCOMPARE(item.toMap().value(QStringLiteral("code")).toString(), QStringLiteral("undo.damaged"));
+             QCOMPARE(problems().size(), 3);
+             for (const char *id : {"extensions", "taskbarLeft", "windowed"})
+                 QVERIFY(QFileInfo::exists(backup(QLatin1String(id)) + QStringLiteral(".bad")));
+             QCOMPARE(dword(kAdvanced, QStringLiteral("HideFileExt")), 0u);
+             QCOMPARE(dword(kAdvanced, QStringLiteral("TaskbarAl")), 0u);
+             QVERIFY(tools.inventory().value(QStringLiteral("backups")).toList().isEmpty());
+         }},
         {"undo all with a folder in a backup's place is no success", nullptr,
          {{QStringLiteral("extensions"), QStringLiteral("extensions.done"), QStringLiteral("ok")},
           {QStringLiteral("taskbarLeft"), QStringLiteral("taskbarLeft.done"), QStringLiteral("ok")},
@@ -521,6 +547,8 @@ void TestToolBackups::damagedBackupsAreToldAtTheStart_data()
     QTest::newRow("far too large") << "far too large" << true;
     QTest::newRow("a folder in its place") << "folder" << true;
     QTest::newRow("a pipe in its place") << "pipe" << true;
+    QTest::newRow("of another shape") << "another object" << true;
+    QTest::newRow("without whether the value was there") << "without Present" << true;
     // As Windows PowerShell writes UTF-8: the script reads it.
     QTest::newRow("sound, after a byte-order mark") << "byte-order mark" << false;
 }
@@ -551,6 +579,10 @@ void TestToolBackups::damagedBackupsAreToldAtTheStart()
         replaceBackupByFolder(id);
     else if (damage == QLatin1String("pipe"))
         QVERIFY(QFile::remove(backup(id)) && ::mkfifo(QFile::encodeName(backup(id)).constData(), 0600) == 0);
+    else if (damage == QLatin1String("another object"))
+        writeBackup(id, R"({"unexpected": true})");
+    else if (damage == QLatin1String("without Present"))
+        writeBackup(id, QByteArray(sound).replace("\"Present\"", "\"Presence\""));
     else
         writeBackup(id, "\xEF\xBB\xBF" + sound);
 
