@@ -28,15 +28,18 @@ Rectangle {
 
     readonly property real padding: 12
     readonly property real spacing: 8
+    // The report button's room is judged by whether the toast offers it, never by the button's
+    // own visible, which follows the box's and would feed the box's height back into it.
+    readonly property bool offersReport: window.toastHasAction
     // The message's column: after the 2 px lead and the icon, before the buttons at the right.
     readonly property real textX: padding + 2 + spacing + toastIcon.width + spacing
-    readonly property real textWidth: (toastOpenReport.visible ? toastOpenReport.x : toastClose.x) - spacing - textX
+    readonly property real textWidth: (offersReport ? toastOpenReport.x : toastClose.x) - spacing - textX
     // A message is shown whole. Past half the window's height below the title bar (never less
     // than eight lines) it scrolls in its place, so the page stays in sight beside it.
     readonly property real textRoom: Math.max(8 * toastMetrics.height,
                                               parent ? (parent.height - topInset - 16) / 2 - 2 * padding : 8 * toastMetrics.height)
     readonly property real rowHeight: Math.max(toastScroll.height, toastIcon.height, toastClose.height,
-                                               toastOpenReport.visible ? toastOpenReport.height : 0)
+                                               offersReport ? toastOpenReport.height : 0)
 
     anchors.right: parent.right
     anchors.rightMargin: 14
@@ -113,7 +116,7 @@ Rectangle {
     Rectangle {
         id: toastOpenReport
         objectName: "toastOpenReport"
-        visible: window.toastHasAction
+        visible: box.offersReport
         x: toastClose.x - box.spacing - width
         y: box.padding + (box.rowHeight - height) / 2
         height: 26
