@@ -90,7 +90,7 @@ bool FeedbackSender::send(const QUrl &base, int rating, const QString &message, 
     emit sendingChanged();
     TlsSetUp::whenDone(this, [this, url, body, rating] {
         m_waitingForTls = false;
-        QNetworkReply *reply = m_network->post(vendorRequest(url, kTimeoutMs, true), body);
+        QNetworkReply *reply = vendorPost(m_network, vendorRequest(url, kTimeoutMs, true), body);
         // Only the status counts: the body is dropped as it comes. The send ends with its reply
         // or at its time-out, however slowly the reply trickles in.
         const VendorReply *reader = VendorReply::read(reply, VendorReply::kStatusOnlyBodyBytes, kTimeoutMs);

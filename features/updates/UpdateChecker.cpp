@@ -54,7 +54,7 @@ bool UpdateChecker::start(const QUrl &base)
 
 void UpdateChecker::send(const QUrl &base)
 {
-    QNetworkReply *reply = m_network->get(vendorRequest(vendorUrl(base, QStringLiteral("/version.json")), kTimeoutMs));
+    QNetworkReply *reply = vendorGet(m_network, vendorRequest(vendorUrl(base, QStringLiteral("/version.json")), kTimeoutMs));
     m_reply = reply;
 
     // The body is gathered as it comes, so that an endless one is cut off at the limit instead of

@@ -82,7 +82,7 @@ UpdateDownloadFailure UpdateDownload::start(const UpdatePackageRequest &request,
 
     m_request = request;
     m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
-    m_reply = m_network->get(vendorRequest(QUrl::fromUserInput(request.url), m_stallTimeoutMs));
+    m_reply = vendorGet(m_network, vendorRequest(QUrl::fromUserInput(request.url), m_stallTimeoutMs));
     // Streamed to the file and the hash as it arrives; no deadline, so a slow but steady
     // transfer is never cut off.
     m_reader = VendorReply::read(m_reply, m_maxBytes, 0, [this](const QByteArray &piece) {

@@ -85,7 +85,7 @@ void UsageAnalytics::sendBatch()
     }
     const AnalyticsQueue::Batch batch = m_queue.batch();
     const QUrl url = vendorUrl(vendorBaseUrl(m_settings), QStringLiteral("/api/v1/analytics/events"));
-    QNetworkReply *reply = m_network->post(vendorRequest(url, kBatchTimeoutMs, true), batch.body);
+    QNetworkReply *reply = vendorPost(m_network, vendorRequest(url, kBatchTimeoutMs, true), batch.body);
     // Only the status counts: the body is dropped as it comes.
     const VendorReply *reader = VendorReply::read(reply, VendorReply::kStatusOnlyBodyBytes, kBatchTimeoutMs);
     m_reply = reply;

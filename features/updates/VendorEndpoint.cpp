@@ -1,5 +1,8 @@
 #include "features/updates/VendorEndpoint.h"
+#include "features/updates/UnresolvedHostReply.h"
 #include "platform/statefile/SettingsFile.h"
+
+#include <QNetworkAccessManager>
 
 
 QString vendorAppVersion()
@@ -103,4 +106,27 @@ QNetworkRequest vendorRequest(const QUrl &url, int transferTimeoutMs, bool jsonB
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     return request;
+}
+
+namespace {
+// Names under .invalid are reserved never to resolve; a program may answer them itself.
+bool neverResolves(const QUrl &url)
+{
+    const QString host = url.host().toLower();
+    return host == QLatin1String("invalid") || host.endsWith(QLatin1String(".invalid"));
+}
+} // namespace
+
+QNetworkReply *vendorGet(QNetworkAccessManager *network, const QNetworkRequest &request)
+{
+    if (neverResolves(request.url()))
+        return new UnresolvedHostReply(QNetworkAccessManager::GetOperation, request, network);
+    return network->get(request);
+}
+
+QNetworkReply *vendorPost(QNetworkAccessManager *network, const QNetworkRequest &request, const QByteArray &body)
+{
+    if (neverResolves(request.url()))
+        return new UnresolvedHostReply(QNetworkAccessManager::PostOperation, request, network);
+    return network->post(request, body);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+class QNetworkAccessManager;
+class QNetworkReply;
 class SettingsFile;
 
 // The vendor's web service: its address, and the shape every request to it shares.
@@ -39,3 +41,9 @@ bool isVendorAddress(const QUrl &url, const QUrl &base);
 // credentials, so nothing links one request to another (an anonymous feedback to the analytics,
 // say); nor the system's language. jsonBody adds the JSON content type.
 QNetworkRequest vendorRequest(const QUrl &url, int transferTimeoutMs, bool jsonBody = false);
+
+// Every vendor request is made through these two. A request for a host that can never resolve
+// (a name under .invalid, as the built-in address is) fails at once as a failed lookup, without
+// the system's resolver hearing of it; any other goes to the network as it is.
+QNetworkReply *vendorGet(QNetworkAccessManager *network, const QNetworkRequest &request);
+QNetworkReply *vendorPost(QNetworkAccessManager *network, const QNetworkRequest &request, const QByteArray &body);

@@ -3,6 +3,7 @@
 #include "features/updates/UpdateDownload.h"
 #include "features/updates/UpdateFiles.h"
 #include "features/updates/UsageAnalytics.h"
+#include "features/updates/VendorEndpoint.h"
 #include "features/updates/VendorReply.h"
 #include "platform/statefile/SettingsFile.h"
 #include "tests/support/Patience.h"
@@ -115,6 +116,8 @@ private slots:
     void redirects();
     void failedReplyIsNotAbortedAgain_data();
     void failedReplyIsNotAbortedAgain();
+    void builtInAddressAsksNoResolver_data();
+    void builtInAddressAsksNoResolver();
 
 private:
     // One request of the kind under way; told() says, once it has finished, how it ended.
@@ -409,6 +412,35 @@ void TestVendorReplies::failedReplyIsNotAbortedAgain()
     const std::shared_ptr<WatchedNetwork::Seen> reply = m_network.seen.last();
     QTRY_VERIFY_WITH_TIMEOUT(reply->reply.isNull(), kPatienceMs);
     QVERIFY(!reply->finished || reply->error == QNetworkReply::ConnectionRefusedError);
+}
+
+void TestVendorReplies::builtInAddressAsksNoResolver_data()
+{
+    QTest::addColumn<Request>("kind");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("batch") << Request::Analytics << QStringLiteral("kept");
+    QTest::newRow("review") << Request::Feedback << QString();
+    QTest::newRow("manifest") << Request::Manifest << QStringLiteral("request failed");
+    QTest::newRow("package") << Request::Download << QString();
+}
+
+// A build nobody pointed at a service uses the built-in address, a name that never resolves:
+// each request fails as a failed lookup does, told as its failure, and none reaches the network,
+// so the host's resolver (which may take seconds to say the name does not exist) never hears it.
+void TestVendorReplies::builtInAddressAsksNoResolver()
+{
+    QFETCH(Request, kind);
+    QFETCH(QString, told);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    const qsizetype before = m_network.seen.size();
+    const Sent sent = send(kind, defaultVendorBaseUrl());
+    QTRY_COMPARE_WITH_TIMEOUT(sent.finished->size(), 1, kPatienceMs);
+    const QString result = sent.told();
+    if (told.isEmpty())
+        QVERIFY2(result != QLatin1String("sent") && result != QLatin1String("verified") && !result.isEmpty(), qPrintable(result));
+    else
+        QCOMPARE(result, told);
+    QCOMPARE(m_network.seen.size(), before);
 }
 
 QTEST_GUILESS_MAIN(TestVendorReplies)
