@@ -238,7 +238,8 @@ bool SimRestorePoints::capture(int sequence)
             continue;
         }
         SimStateFile::Lock lock(source);
-        complete = SimStateFile::writeBytes(folder + QLatin1Char('/') + name, SimStateFile::readBytes(source), nullptr) && complete;
+        const std::optional<QByteArray> bytes = SimStateFile::readBytes(source);
+        complete = bytes && SimStateFile::writeBytes(folder + QLatin1Char('/') + name, *bytes, nullptr) && complete;
     }
     return complete;
 }
@@ -283,10 +284,14 @@ int SimRestorePoints::applyPendingRestore()
         const QString captured = folder + QLatin1Char('/') + name;
         const QString target = m_root + QLatin1Char('/') + name;
         SimStateFile::Lock lock(target);
-        if (QFile::exists(captured))
-            SimStateFile::writeBytes(target, SimStateFile::readBytes(captured), nullptr);
-        else
+        if (!QFileInfo::exists(captured)) {
             QFile::remove(target);
+            continue;
+        }
+        // A copy that cannot be read (a pipe or a folder in its place, a file made unreadable)
+        // leaves the machine's file as it stands: put back as nothing, it would empty it.
+        if (const std::optional<QByteArray> bytes = SimStateFile::readBytes(captured))
+            SimStateFile::writeBytes(target, *bytes, nullptr);
     }
     m_file.update([&](QJsonObject &content) {
         content.remove(QStringLiteral("pendingRestore"));

@@ -76,15 +76,18 @@ SimStateFile::Stamp SimStateFile::currentStamp() const
     return {quint64(st.st_ino), qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, qint64(st.st_size)};
 }
 
-QByteArray SimStateFile::readBytes(const QString &path)
+std::optional<QByteArray> SimStateFile::readBytes(const QString &path)
 {
     // A pipe would hold the copy until something wrote to it.
     if (!QFileInfo(path).isFile())
-        return {};
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
 }
 
 bool SimStateFile::writeBytes(const QString &path, const QByteArray &bytes, Stamp *stamp)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace platform::sim {
 
@@ -51,8 +52,9 @@ public:
         bool operator==(const Stamp &) const = default;
     };
     Stamp currentStamp() const;
-    // The bytes of a file, for a copy of it; empty for anything but a file.
-    static QByteArray readBytes(const QString &path);
+    // The bytes of a file, for a copy of it; none for anything but a file or a file that cannot
+    // be read, so that a copy is never taken from, or put back as, an empty one by mistake.
+    static std::optional<QByteArray> readBytes(const QString &path);
     // The file's content under the state-file rule, through keeper (made to keep damaged files
     // in place): false when it cannot be read or is no JSON object of the members the machine's
     // readers read of it (told, and copied aside).

@@ -5,10 +5,14 @@
 #include "tests/support/PlaybookTestSupport.h"
 #include "tests/support/TestMachine.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace platform;
 using sim::SimRestorePoints;
@@ -25,6 +29,8 @@ private slots:
     void creationRules();
     void protectionFollowsRegistryAndPolicy();
     void restoreTakesStateBackAtRestart();
+    void unreadableCopyLeavesTheMachineAsItIs_data();
+    void unreadableCopyLeavesTheMachineAsItIs();
     void listQuery_data();
     void listQuery();
     void quotesInLiterals();
@@ -148,6 +154,38 @@ void TestSimSystemRestore::restoreTakesStateBackAtRestart()
     QCOMPARE(value.toDword(), 1u);
     QVERIFY(!machine.sim().restorePoints().pendingRestore());
     QCOMPARE(machine.sim().restart(), 0);
+}
+
+void TestSimSystemRestore::unreadableCopyLeavesTheMachineAsItIs_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a pipe") << QStringLiteral("pipe");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+}
+
+// A point whose copy of the registry is no file to read (another program put a pipe or a folder
+// in its place) restores what it can and leaves the registry as it stands, never emptied.
+void TestSimSystemRestore::unreadableCopyLeavesTheMachineAsItIs()
+{
+    QFETCH(QString, kind);
+    TestMachine machine;
+    machine.setElevated(true);
+    const QString key = QStringLiteral("SOFTWARE\\Pacefire Test");
+    QCOMPARE(setMachineDword(key, QStringLiteral("v"), 1), win32::Success);
+    const int sequence = machine.sim().restorePoints().addPoint(QStringLiteral("before"), now());
+    QCOMPARE(setMachineDword(key, QStringLiteral("v"), 2), win32::Success);
+    const QString copy = machine.root() + QStringLiteral("/restorepoints/%1/registry.json").arg(sequence);
+    QVERIFY(QFile::remove(copy));
+    if (kind == QLatin1String("pipe"))
+        QVERIFY(::mkfifo(QFile::encodeName(copy).constData(), 0600) == 0);
+    else
+        QVERIFY(QDir().mkpath(copy));
+
+    QVERIFY(machine.sim().restorePoints().requestRestore(sequence));
+    QCOMPARE(machine.sim().restart(), sequence);
+    RegValue value;
+    QCOMPARE(registry().queryValue(RegHive::LocalMachine, key, QStringLiteral("v"), &value), win32::Success);
+    QCOMPARE(value.toDword(), 2u);
 }
 
 void TestSimSystemRestore::listQuery_data()

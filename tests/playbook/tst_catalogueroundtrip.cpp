@@ -153,7 +153,8 @@ void TestCatalogueRoundTrip::roundTrip()
     const PlaybookTweak tweak = *found;
     const QString root = m_machine->root();
     const QString registryFile = QDir(root).filePath(QStringLiteral("registry.json"));
-    const QByteArray registryBefore = platform::sim::SimStateFile::readBytes(registryFile);
+    const std::optional<QByteArray> registryBefore = platform::sim::SimStateFile::readBytes(registryFile);
+    QVERIFY(registryBefore);
     const MachineState before = MachineState::read(root);
 
     QCOMPARE(statuses(m_engine, tweak), expectedStatuses(tweak, TweakStatus::Default));
@@ -202,7 +203,7 @@ void TestCatalogueRoundTrip::roundTrip()
 
     // The next tweak finds the machine as it was made, deleted keys included.
     if (!deletedKeys.isEmpty())
-        QVERIFY(platform::sim::SimStateFile::writeBytes(registryFile, registryBefore, nullptr));
+        QVERIFY(platform::sim::SimStateFile::writeBytes(registryFile, *registryBefore, nullptr));
 }
 
 void TestCatalogueRoundTrip::freshWindows10ReadsNotApplied()
