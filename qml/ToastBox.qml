@@ -98,6 +98,8 @@ Rectangle {
                 return Toasts.wrappablePaths(TextLookup.keepUnitsTogether(window.toastMessage),
                                              function (piece) { return toastMetrics.advanceWidth(piece) }, box.textWidth)
             }
+            // A new message is read from its start, wherever the last one was scrolled to.
+            onTextChanged: toastScroll.contentY = 0
             textFormat: Text.PlainText
             font.pixelSize: 11
             font.weight: Font.DemiBold

@@ -331,6 +331,11 @@ TestCase {
         compare(scroll.contentY, 0)
         mouseWheel(scroll, scroll.width / 2, scroll.height / 2, 0, -120)
         tryVerify(function () { return scroll.contentY > 0 }, testCase.patience)
+        // The next long message, queued behind it, is read from its start.
+        win.showToast("Next: " + new Array(80).join(notice + " "), "warning")
+        part("toastTimer").triggered()
+        tryVerify(function () { return text.text.indexOf("Next:") === 0 }, testCase.patience)
+        compare(scroll.contentY, 0)
     }
 
     function test_toastTimerRestsWhileMinimised() {
