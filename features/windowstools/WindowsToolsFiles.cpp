@@ -2,9 +2,9 @@
 
 #include "features/windowstools/ToolScript.h"
 #include "platform/Machine.h"
+#include "platform/ScriptMembers.h"
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -47,23 +47,7 @@ QVariantList listToolBackups()
 
 StateFile::JsonMembers parseToolBackupMembers(const QString &script, bool token)
 {
-    const QString variable = token ? QStringLiteral("TokenBackupMembers") : QStringLiteral("ValueBackupMembers");
-    const QRegularExpression line(QStringLiteral("^\\$%1\\s*=\\s*@\\(([^)]*)\\)\\s*$").arg(variable), QRegularExpression::MultilineOption);
-    static const QRegularExpression quoted(QStringLiteral("'(\\w+):(\\w+)'"));
-    StateFile::JsonMembers members;
-    for (auto it = quoted.globalMatch(line.match(script).captured(1)); it.hasNext();) {
-        const QRegularExpressionMatch member = it.next();
-        const QString type = member.captured(2);
-        QJsonValue::Type json = QJsonValue::Undefined;
-        if (type == QLatin1String("String"))
-            json = QJsonValue::String;
-        else if (type == QLatin1String("Boolean"))
-            json = QJsonValue::Bool;
-        else if (type == QLatin1String("Int32") || type == QLatin1String("Int64") || type == QLatin1String("Double"))
-            json = QJsonValue::Double;
-        members.append({member.captured(1), json, true});
-    }
-    return members;
+    return platform::scriptJsonMembers(script, token ? QStringLiteral("TokenBackupMembers") : QStringLiteral("ValueBackupMembers"));
 }
 
 const StateFile::JsonMembers &toolBackupMembers(const QJsonObject &backup)

@@ -1,6 +1,7 @@
 #include "ToolScriptModel.h"
 
-#include <QHash>
+#include "platform/ScriptMembers.h"
+
 #include <QRegularExpression>
 
 namespace standin {
@@ -19,24 +20,6 @@ QString orderedBlock(const QString &script, const QString &variable)
     const QRegularExpression end(QStringLiteral("^\\}\\s*$"), QRegularExpression::MultilineOption);
     const QRegularExpressionMatch e = end.match(script, from);
     return e.hasMatch() ? script.mid(from, e.capturedStart() - from) : QString();
-}
-
-// "$Name = @('Path:String', …)": each member with the JSON type its .NET type reads from.
-StateFile::JsonMembers backupMembers(const QString &script, const QString &variable)
-{
-    const QRegularExpression line(QStringLiteral("^\\$%1\\s*=\\s*@\\(([^)]*)\\)\\s*$").arg(variable), QRegularExpression::MultilineOption);
-    static const QRegularExpression quoted(QStringLiteral("'(\\w+):(\\w+)'"));
-    static const QHash<QString, QJsonValue::Type> types{{QStringLiteral("String"), QJsonValue::String},
-                                                        {QStringLiteral("Boolean"), QJsonValue::Bool},
-                                                        {QStringLiteral("Int32"), QJsonValue::Double},
-                                                        {QStringLiteral("Int64"), QJsonValue::Double},
-                                                        {QStringLiteral("Double"), QJsonValue::Double}};
-    StateFile::JsonMembers members;
-    for (auto it = quoted.globalMatch(line.match(script).captured(1)); it.hasNext();) {
-        const QRegularExpressionMatch member = it.next();
-        members.append({member.captured(1), types.value(member.captured(2), QJsonValue::Undefined), true});
-    }
-    return members;
 }
 
 } // namespace
@@ -77,8 +60,8 @@ bool ToolScriptModel::parse(const QString &script)
     stateFolder = root.match(script).captured(1);
     static const QRegularExpression limit(QStringLiteral("^\\$BackupLimit\\s*=\\s*(\\d+)\\s*$"), QRegularExpression::MultilineOption);
     backupLimit = limit.match(script).captured(1).toLongLong();
-    valueBackupMembers = backupMembers(script, QStringLiteral("ValueBackupMembers"));
-    tokenBackupMembers = backupMembers(script, QStringLiteral("TokenBackupMembers"));
+    valueBackupMembers = platform::scriptJsonMembers(script, QStringLiteral("ValueBackupMembers"));
+    tokenBackupMembers = platform::scriptJsonMembers(script, QStringLiteral("TokenBackupMembers"));
     return !targets.isEmpty() && !undoGroups.isEmpty() && !stateFolder.isEmpty() && backupLimit > 0 && !valueBackupMembers.isEmpty()
         && !tokenBackupMembers.isEmpty();
 }
