@@ -64,7 +64,14 @@ int ProcessGroup::exitCodeOf(QProcess &process, QString *output, int timeoutMs)
     if (!finished) {
         process.kill();
         process.waitForFinished(5000);
+        if (output)
+            *output += QStringLiteral("\n[still running after %1 ms: killed]").arg(timeoutMs);
         return -1;
     }
-    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    if (process.exitStatus() == QProcess::NormalExit)
+        return process.exitCode();
+    // What ended it, for the failure that quotes the output: a crash prints nothing by itself.
+    if (output)
+        *output += QStringLiteral("\n[ended by signal %1]").arg(process.exitCode());
+    return -1;
 }

@@ -34,6 +34,7 @@ public:
     static Run runToEnd(const QString &helper, const QStringList &arguments, const QProcessEnvironment &environment);
 
     // Waits for a started program (its channels merged) to end: its exit code, or -1 when it did
-    // not end normally within timeoutMs (it is killed then), and what it wrote.
+    // not end normally within timeoutMs (it is killed then), and what it wrote, with what ended
+    // it where that was no exit of its own.
     static int exitCodeOf(QProcess &process, QString *output, int timeoutMs);
 };
