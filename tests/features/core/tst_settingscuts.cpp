@@ -56,8 +56,11 @@ QByteArray bytesOf(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// As the user's editor writes, once the program has gone: what the last start saved on its way
+// out has reached the disk, and does not land over the edit later.
 bool writeBytes(const QString &path, const QByteArray &bytes)
 {
+    StateFileWriter::instance().flush();
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
