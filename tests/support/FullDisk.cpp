@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -61,7 +62,15 @@ int FullDisk::runIsolated(const QString &program, const QStringList &arguments, 
     process.setProcessEnvironment(inside);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStandardPaths::findExecutable(QStringLiteral("unshare")), QStringList{QStringLiteral("-Urm"), QStringLiteral("--"), program} + arguments);
-    return ProcessGroup::exitCodeOf(process, output, timeoutMs);
+    QString seen;
+    const int status = ProcessGroup::exitCodeOf(process, &seen, timeoutMs);
+    // A failure quotes the output cut to the test library's message length: the whole of it, and
+    // what ended the child, go to the error stream.
+    if (status != 0)
+        std::fprintf(stderr, "The isolated child %s ended with %d; all it wrote:\n%s\n", qPrintable(program), status, qPrintable(seen));
+    if (output)
+        *output = seen;
+    return status;
 }
 
 int FullDisk::runTestFunction(const QString &function, QString *output, int timeoutMs)
