@@ -170,7 +170,14 @@ StateFile::ReadStatus StateFile::readUpTo(QByteArray *bytes, qint64 atMost)
         return ReadStatus::Damaged;
     }
     const bool whole = atMost == m_maxBytes;
-    *bytes = file.read(whole ? m_maxBytes + 1 : atMost);
+    // Read as far as the file reaches, one byte past it to see one grown since it was looked at,
+    // and on to the bound only then: a read of a bound is a buffer of that size, and the bound of
+    // the largest files is tens of megabytes, asked for at every read of a small file.
+    const qint64 limit = whole ? m_maxBytes + 1 : atMost;
+    const qint64 size = file.size();
+    *bytes = file.read(std::min(limit, size + 1));
+    if (bytes->size() > size && bytes->size() < limit && file.error() == QFileDevice::NoError)
+        bytes->append(file.read(limit - bytes->size()));
     if (whole && bytes->size() > m_maxBytes) {
         file.close();
         bytes->clear();
