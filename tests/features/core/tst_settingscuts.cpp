@@ -199,7 +199,10 @@ void TestSettingsCuts::editCutAtEveryByte()
                 QVERIFY2(!backend.settings().contains(key), qPrintable(QStringLiteral("%1: %2 is \"%3\"").arg(where, key, value)));
         }
         // Told, and kept aside, unless the cut took no more than the end line's break; a partial
-        // line is never read as a value to refuse.
+        // line is never read as a value to refuse. A report from a worker thread reaches the log
+        // once the GUI thread takes it.
+        if (!left.contains(kEndLine))
+            (void)QTest::qWaitFor([] { return !settingsRecords().isEmpty(); }, kPatienceMs);
         const QStringList records = settingsRecords();
         QVERIFY2(std::none_of(records.cbegin(), records.cend(), [](const QString &r) { return r.contains(QLatin1String("could not be used")); }),
                  qPrintable(where + records.join(QLatin1Char('\n'))));
