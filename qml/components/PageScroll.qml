@@ -42,9 +42,11 @@ ScrollView {
         smoothScrollAnim.start()
     }
 
-    // Brings an item that has just been shown into view. It has its place only once the layout
-    // has run, and a frame already on its way may have been laid out before the item showed: the
-    // item is brought into view at every frame drawn until two in a row find it in one place.
+    // Brings an item that has just been shown into view, and keeps it there while the page is
+    // laid out around it: it has its place only once the layouts above it have run, which on a
+    // slow machine may come frames after one that looked settled, so that two frames in one place
+    // said nothing. Each frame that finds it moved brings it back, until the user scrolls the page
+    // or the item goes; an item never shown is given up once two frames find it hidden.
     function revealWhenPlaced(item) {
         _revealItem = item
         _revealPlace = ""
@@ -58,13 +60,23 @@ ScrollView {
             const item = scrollRoot._revealItem
             const place = [item.visible, item.mapToItem(content, 0, 0).y, item.height].join()
             if (place === scrollRoot._revealPlace) {
-                scrollRoot._revealItem = null
+                if (!item.visible)
+                    scrollRoot._revealItem = null
                 return
             }
             scrollRoot._revealPlace = place
             if (item.visible)
                 scrollRoot.reveal(item, 16)
+            // One more frame to look again; after that, only a frame the page draws for a change.
             window.update()
+        }
+    }
+
+    // The user's own scrolling ends the following of an item brought into view.
+    Connections {
+        target: scrollRoot.contentItem
+        function onMovementStarted() {
+            scrollRoot._revealItem = null
         }
     }
 
@@ -101,6 +113,7 @@ ScrollView {
             target: null
             acceptedDevices: PointerDevice.Mouse | PointerDevice.TouchPad
             onWheel: function (event) {
+                scrollRoot._revealItem = null
                 window.scrollPageByWheel(event, scrollRoot.contentItem, smoothScrollAnim)
             }
         }
