@@ -70,14 +70,19 @@ TestCase {
         backend.reset()
         const host = hostComponent.createObject(window.contentItem, { width: data.width })
         const incubator = cardComponent.incubateObject(host, {}, Qt.Asynchronous)
+        // What it shows changes at each turn of the first hundred; a creation that takes longer
+        // then finishes with what it shows at rest (under the sanitizer on a busy machine, one
+        // creation went on for a quarter of an hour while the changes kept coming).
         let turn = 0
-        while (incubator.status !== Component.Ready) {
+        while (incubator.status !== Component.Ready && turn < 100) {
             verify(incubator.status !== Component.Error)
             backend.appLanguage = turn % 2 ? "pl" : "en"
             backend.quickOptimizationPlan = { ready: true, toRun: 5 + turn % 5, restorePoint: turn % 3 ? "hard" : "soft" }
             wait(0)
             ++turn
         }
+        tryVerify(function () { return incubator.status === Component.Ready || incubator.status === Component.Error }, testCase.patience)
+        verify(incubator.status !== Component.Error)
         const card = incubator.object
         waitForRendering(card)
         const text = description(card)
