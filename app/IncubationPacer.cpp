@@ -47,19 +47,25 @@ void IncubationPacer::attach(QQmlEngine &engine)
 void IncubationPacer::incubatingObjectCountChanged(int count)
 {
     if (count < m_count)
-        m_completed = true;
+        m_settleDue = true;
     m_count = count;
     // A creation completed outside a slice (a loader made to finish at once) is settled on the
     // next turn all the same.
-    if (count > 0 || m_completed)
+    if (count > 0 || m_settleDue)
         m_turn.start();
+}
+
+void IncubationPacer::settleAfterChange()
+{
+    m_settleDue = true;
+    m_turn.start();
 }
 
 void IncubationPacer::buildSlice()
 {
     if (incubatingObjectCount() > 0)
         incubateFor(int(m_slice.count()));
-    if (m_completed) {
+    if (m_settleDue) {
         settleCompleted();
     } else if (incubatingObjectCount() == 0 && !m_hidden.isEmpty()) {
         // What does not show, one part a turn: a page built ahead holds hundreds of layouts.
@@ -71,15 +77,15 @@ void IncubationPacer::buildSlice()
 
 void IncubationPacer::stopWhenIdle()
 {
-    if (incubatingObjectCount() == 0 && m_hidden.isEmpty() && !m_completed)
+    if (incubatingObjectCount() == 0 && m_hidden.isEmpty() && !m_settleDue)
         m_turn.stop();
 }
 
 void IncubationPacer::settleCompleted()
 {
-    if (!m_completed)
+    if (!m_settleDue)
         return;
-    m_completed = false;
+    m_settleDue = false;
     if (!m_engine)
         return;
     // What shows is settled at once. Once nothing more is being built, what does not show (the

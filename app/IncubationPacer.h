@@ -27,7 +27,9 @@ class QQuickItem;
 // (a binding answers a service's signal, or the language changes, between two slices): no later
 // change reaches it again, and what it holds is drawn over what follows it (a card's wrapped
 // description under its chips). Polished, a layout takes its content's hints afresh and tells the
-// layout around it.
+// layout around it. A change of language changes the hints of every text at once, and has left
+// a shown layout arranged for the texts before it (a section's badge over its longer title): the
+// layouts are settled after it too.
 //
 // Whatever is under way is built to its end, at once, before the engine or a window of it goes:
 // Qt 6.4 cannot drop a creation half done cleanly. A control of Qt Quick Controls begins to
@@ -55,13 +57,18 @@ public:
     // it gone.
     void finishAll();
 
+public slots:
+    // The texts of every part changed at once (the language): the layouts are settled on the
+    // next turn, as after a creation, once the change has reached them all.
+    void settleAfterChange();
+
 protected:
     void incubatingObjectCountChanged(int count) override;
 
 private:
     void buildSlice();
     // Polishes again every layout of the engine's windows (only those that show while more is
-    // being built), once a creation has completed since the last time.
+    // being built), once a creation has completed or the texts changed since the last time.
     void settleCompleted();
     // Stops the turns once nothing is being built or left to settle.
     void stopWhenIdle();
@@ -70,7 +77,8 @@ private:
     QTimer m_turn;
     QQmlEngine *m_engine = nullptr;
     int m_count = 0;
-    bool m_completed = false;
+    // A creation completed, or the texts changed, since the layouts were last settled.
+    bool m_settleDue = false;
     // What did not show when the last creation completed, left to settle one part a turn.
     QList<QPointer<QQuickItem>> m_hidden;
 };

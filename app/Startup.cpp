@@ -301,6 +301,7 @@ int qMain(int argc, char **argv)
         QObject::connect(window, SIGNAL(preloadThroughChanged()), collector, SLOT(noteActivity()));
         collector->noteActivity();
         new WindowScreenKeeper(window);
+        QObject::connect(window, SIGNAL(langChanged()), &incubation, SLOT(settleAfterChange()));
         guard.armActivation(window, [window] { bringWindowForward(window); });
         if (splash)
             QObject::connect(window, &QQuickWindow::frameSwapped, splash, &QWidget::close, Qt::SingleShotConnection);

@@ -8,6 +8,7 @@
 #include <QQmlIncubator>
 #include <QQmlListReference>
 #include <QQmlPropertyMap>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
@@ -31,6 +32,7 @@ private slots:
     void stopsWhenNothingIsLeftAndStartsAgain();
     void finishesWhatIsUnderWayAtOnce();
     void finishesWhatIsUnderWayWhenTheApplicationQuits();
+    void settlesTheLayoutsAfterAChangeOfTexts();
 };
 
 namespace {
@@ -177,6 +179,49 @@ void TestIncubationPacer::finishesWhatIsUnderWayWhenTheApplicationQuits()
     QVERIFY2(completedAtQuit < kButtons, qPrintable(QString::number(completedAtQuit)));
     QCOMPARE(counts.value(QStringLiteral("completed")).toInt(), kButtons);
     QCOMPARE(window->property("slot").value<QObject *>()->property("status").toInt(), kReady);
+}
+
+void TestIncubationPacer::settlesTheLayoutsAfterAChangeOfTexts()
+{
+    IncubationPacer pacer(4ms);
+    QQmlEngine engine;
+    pacer.attach(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Layouts
+        Window {
+            width: 200; height: 100
+            property alias badge: badge
+            ColumnLayout {
+                width: parent.width
+                RowLayout {
+                    spacing: 8
+                    Text { text: "MONITORING NA ŻYWO" }
+                    Rectangle { id: badge; implicitWidth: 20; implicitHeight: 20 }
+                }
+            }
+        }
+    )", QUrl(QStringLiteral("qrc:/settle.qml")));
+    std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+    QVERIFY2(window, qPrintable(component.errorString()));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto *badge = window->property("badge").value<QQuickItem *>();
+    QTRY_VERIFY(badge->x() > 8);
+    const qreal placed = badge->x();
+    QVERIFY(!pacer.isPacing());
+
+    // A layout left arranged for the texts before the change, as Qt Quick Layouts 6.4 can leave
+    // one: nothing in the layouts themselves arranges it again.
+    badge->setX(0);
+    QTest::qWait(0);
+    QCOMPARE(badge->x(), 0.0);
+
+    pacer.settleAfterChange();
+    QVERIFY(pacer.isPacing());
+    QTRY_COMPARE(badge->x(), placed);
+    QTRY_VERIFY(!pacer.isPacing());
 }
 
 QTEST_MAIN(TestIncubationPacer)
