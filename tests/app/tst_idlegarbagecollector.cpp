@@ -183,7 +183,9 @@ public:
             if (!m_whileActive || m_window->isActive())
                 m_window->update();
         });
-        connect(window, &QQuickWindow::frameSwapped, this, [this] { m_sinceFrame.start(); }, Qt::QueuedConnection);
+        // Heard as the collector hears it: a queued delivery started the clock later than the
+        // collector's on a busy machine, and the stillness read short of what the collector waited.
+        connect(window, &QQuickWindow::frameSwapped, this, [this] { m_sinceFrame.start(); });
         m_step.start();
     }
     void stop() { m_step.stop(); }
