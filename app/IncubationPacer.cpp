@@ -47,17 +47,17 @@ void IncubationPacer::attach(QQmlEngine &engine)
 void IncubationPacer::incubatingObjectCountChanged(int count)
 {
     if (count < m_count)
-        m_settleDue = true;
+        m_completed = true;
     m_count = count;
     // A creation completed outside a slice (a loader made to finish at once) is settled on the
     // next turn all the same.
-    if (count > 0 || m_settleDue)
+    if (count > 0 || m_completed)
         m_turn.start();
 }
 
 void IncubationPacer::settleAfterChange()
 {
-    m_settleDue = true;
+    m_textsChanged = true;
     m_turn.start();
 }
 
@@ -65,8 +65,10 @@ void IncubationPacer::buildSlice()
 {
     if (incubatingObjectCount() > 0)
         incubateFor(int(m_slice.count()));
-    if (m_settleDue) {
+    if (m_completed) {
         settleCompleted();
+    } else if (m_textsChanged) {
+        settleShown();
     } else if (incubatingObjectCount() == 0 && !m_hidden.isEmpty()) {
         // What does not show, one part a turn: a page built ahead holds hundreds of layouts.
         if (QQuickItem *item = m_hidden.takeFirst())
@@ -77,15 +79,26 @@ void IncubationPacer::buildSlice()
 
 void IncubationPacer::stopWhenIdle()
 {
-    if (incubatingObjectCount() == 0 && m_hidden.isEmpty() && !m_settleDue)
+    if (incubatingObjectCount() == 0 && m_hidden.isEmpty() && !m_completed && !m_textsChanged)
         m_turn.stop();
+}
+
+void IncubationPacer::settleWindows(QList<QPointer<QQuickItem>> *hidden)
+{
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && qmlEngine(quick) == m_engine)
+            settleLayouts(quick->contentItem(), hidden);
+    }
 }
 
 void IncubationPacer::settleCompleted()
 {
-    if (!m_settleDue)
+    if (!m_completed)
         return;
-    m_settleDue = false;
+    m_completed = false;
+    m_textsChanged = false;
     if (!m_engine)
         return;
     // What shows is settled at once. Once nothing more is being built, what does not show (the
@@ -93,14 +106,22 @@ void IncubationPacer::settleCompleted()
     m_hidden.clear();
     const bool buildingOn = incubatingObjectCount() > 0;
     QList<QPointer<QQuickItem>> hidden;
-    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
-    for (QWindow *window : windows) {
-        auto *quick = qobject_cast<QQuickWindow *>(window);
-        if (quick && qmlEngine(quick) == m_engine)
-            settleLayouts(quick->contentItem(), &hidden);
-    }
+    settleWindows(&hidden);
     if (!buildingOn)
         m_hidden = hidden;
+}
+
+void IncubationPacer::settleShown()
+{
+    if (!m_textsChanged)
+        return;
+    m_textsChanged = false;
+    if (!m_engine)
+        return;
+    // What does not show is left as it is: the pages built ahead hold hundreds of layouts, too
+    // many to settle again at every change of language.
+    QList<QPointer<QQuickItem>> notShown;
+    settleWindows(&notShown);
 }
 
 void IncubationPacer::finishAll()
@@ -111,6 +132,7 @@ void IncubationPacer::finishAll()
     while (incubatingObjectCount() > 0)
         incubateWhile(&building);
     settleCompleted();
+    settleShown();
     while (!m_hidden.isEmpty()) {
         if (QQuickItem *item = m_hidden.takeFirst())
             settleLayouts(item, nullptr);

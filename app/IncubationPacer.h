@@ -29,7 +29,7 @@ class QQuickItem;
 // description under its chips). Polished, a layout takes its content's hints afresh and tells the
 // layout around it. A change of language changes the hints of every text at once, and has left
 // a shown layout arranged for the texts before it (a section's badge over its longer title): the
-// layouts are settled after it too.
+// layouts that show are settled after it too.
 //
 // Whatever is under way is built to its end, at once, before the engine or a window of it goes:
 // Qt 6.4 cannot drop a creation half done cleanly. A control of Qt Quick Controls begins to
@@ -58,8 +58,8 @@ public:
     void finishAll();
 
 public slots:
-    // The texts of every part changed at once (the language): the layouts are settled on the
-    // next turn, as after a creation, once the change has reached them all.
+    // The texts of every part changed at once (the language): the layouts that show are settled
+    // on the next turn, once the change has reached them all.
     void settleAfterChange();
 
 protected:
@@ -68,8 +68,12 @@ protected:
 private:
     void buildSlice();
     // Polishes again every layout of the engine's windows (only those that show while more is
-    // being built), once a creation has completed or the texts changed since the last time.
+    // being built), once a creation has completed since the last time.
     void settleCompleted();
+    // Polishes again the layouts that show, once the texts have changed since the last time.
+    void settleShown();
+    // Polishes the layouts of the engine's windows that show; what does not is handed to hidden.
+    void settleWindows(QList<QPointer<QQuickItem>> *hidden);
     // Stops the turns once nothing is being built or left to settle.
     void stopWhenIdle();
 
@@ -77,8 +81,9 @@ private:
     QTimer m_turn;
     QQmlEngine *m_engine = nullptr;
     int m_count = 0;
-    // A creation completed, or the texts changed, since the layouts were last settled.
-    bool m_settleDue = false;
+    bool m_completed = false;
+    // The texts changed since the layouts that show were last settled.
+    bool m_textsChanged = false;
     // What did not show when the last creation completed, left to settle one part a turn.
     QList<QPointer<QQuickItem>> m_hidden;
 };
