@@ -294,11 +294,16 @@ TestCase {
 
         for (let build = 0; build < 3; ++build) {
             const incubator = scheduleComponent.incubateObject(testCase, {})
-            for (let frame = 0; incubator.status !== Component.Ready || frame < 30; ++frame) {
-                verify(frame < 100000, "the schedule is never built")
+            // The language changes at each of the first hundred turns; a creation that takes
+            // longer then finishes at rest (under the sanitizer on a busy machine the changes
+            // kept it from ending for more than ten minutes).
+            for (let frame = 0; frame < 100 && (incubator.status !== Component.Ready || frame < 30); ++frame) {
                 backend.appLanguage = frame % 2 ? "pl" : "en"
                 wait(0)
             }
+            tryVerify(function () { return incubator.status === Component.Ready || incubator.status === Component.Error }, testCase.patience,
+                      "the schedule is never built")
+            verify(incubator.status !== Component.Error)
             verify(findChild(incubator.object, "planRepeater").count > 0)
             incubator.object.destroy()
         }
