@@ -137,8 +137,15 @@ bool FullDisk::fill(qint64 leaveBytes)
 
 void FullDisk::free()
 {
-    for (int index = 0; index < m_fillers; ++index)
-        QFile::remove(fillerName(m_folder, index));
+    // Cut to nothing before it goes: a removed file keeps its room until the last handle on it
+    // closes, and a program started by another thread while the disk was filled holds a copy of
+    // the filler's handle until it has begun. The room is back when this returns.
+    for (int index = 0; index < m_fillers; ++index) {
+        const QByteArray name = QFile::encodeName(fillerName(m_folder, index));
+        if (::truncate(name.constData(), 0) != 0 && errno != ENOENT)
+            qWarning("FullDisk: cannot cut %s: %s", name.constData(), strerror(errno));
+        ::unlink(name.constData());
+    }
     m_fillers = 0;
 }
 

@@ -39,7 +39,7 @@ public:
     // Fills the disk with a file of its own, leaving about leaveBytes free (rounded to the disk's
     // blocks); false when it could not.
     bool fill(qint64 leaveBytes = 0);
-    // Gives back what fill() took.
+    // Gives back what fill() took: the room is free when it returns.
     void free();
     // Makes the disk read-only, as a disk mounted so: every write on it fails (EROFS).
     bool makeReadOnly();

@@ -240,7 +240,9 @@ void TestFullDiskTable::rows()
                         simMachine().faults().add({QStringLiteral("registry"), QLatin1String(op), QString(), 0, 300, 0, {}, {}, -1});
                     const qsizetype recorded = b->engine().snapshotKeys().size();
                     b->undoLastOptimization();
-                    QTRY_VERIFY_WITH_TIMEOUT(b->engine().snapshotKeys().size() < recorded, 4 * kPatienceMs);
+                    // An undo refused at its start ends at once, and says why.
+                    QTRY_VERIFY_WITH_TIMEOUT(b->engine().snapshotKeys().size() < recorded || !b->undoWorking(), 4 * kPatienceMs);
+                    QVERIFY2(b->engine().snapshotKeys().size() < recorded, qPrintable(messages(posted).join('\n')));
                     QVERIFY(disk.fill());
                     simMachine().faults().clear();
                     QTRY_VERIFY_WITH_TIMEOUT(!b->undoWorking(), 8 * kPatienceMs);
