@@ -1,5 +1,6 @@
 #include "features/nettools/BufferbloatTest.h"
 
+#include "features/core/GuardedReply.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/Machine.h"
@@ -263,21 +264,21 @@ void BufferbloatTest::startLoadTransfer(int direction, qint64 size)
     request.setHeader(QNetworkRequest::UserAgentHeader, m_userAgent);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setRawHeader("Accept-Encoding", "identity");
+    // Ends a transfer that has moved nothing for that long: kept by GuardedReply.
     request.setTransferTimeout(TransferTimeoutMs);
     // A redirect elsewhere is a failed transfer, not a load on another host.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setSslConfiguration(m_tls);
     QNetworkReply *reply = nullptr;
     if (direction == 0) {
-        reply = m_network->get(request);
+        reply = GuardedReply::get(m_network, request);
     } else {
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
         // A view of the one shared payload: no copy per request.
         auto *body = new QBuffer;
         body->setData(QByteArray::fromRawData(m_uploadPayload.constData(), qsizetype(size)));
         body->open(QIODevice::ReadOnly);
-        reply = m_network->post(request, body);
-        body->setParent(reply);
+        reply = GuardedReply::post(m_network, request, body);
     }
     reply->setReadBufferSize(ReplyBufferBytes);
     m_requested[direction] += size;

@@ -1,4 +1,5 @@
 #include "features/updates/VendorEndpoint.h"
+#include "features/core/GuardedReply.h"
 #include "features/updates/UnresolvedHostReply.h"
 #include "platform/statefile/SettingsFile.h"
 
@@ -96,6 +97,7 @@ QNetworkRequest vendorRequest(const QUrl &url, int transferTimeoutMs, bool jsonB
     // language, and what it sends is taken as it comes (a package's digest is of its bytes).
     request.setRawHeader(QByteArrayLiteral("Accept-Language"), QByteArrayLiteral("*"));
     request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
+    // Kept by the reply vendorGet() and vendorPost() make, not by the network layer.
     request.setTransferTimeout(transferTimeoutMs);
     // What the program sends (a batch with its client identifier, a review) and what it fetches
     // go to the origin the request names and nowhere else: a redirect is followed only to the
@@ -121,12 +123,12 @@ QNetworkReply *vendorGet(QNetworkAccessManager *network, const QNetworkRequest &
 {
     if (neverResolves(request.url()))
         return new UnresolvedHostReply(QNetworkAccessManager::GetOperation, request, network);
-    return network->get(request);
+    return GuardedReply::get(network, request);
 }
 
 QNetworkReply *vendorPost(QNetworkAccessManager *network, const QNetworkRequest &request, const QByteArray &body)
 {
     if (neverResolves(request.url()))
         return new UnresolvedHostReply(QNetworkAccessManager::PostOperation, request, network);
-    return network->post(request, body);
+    return GuardedReply::post(network, request, body);
 }

@@ -44,6 +44,7 @@ QNetworkRequest vendorRequest(const QUrl &url, int transferTimeoutMs, bool jsonB
 
 // Every vendor request is made through these two. A request for a host that can never resolve
 // (a name under .invalid, as the built-in address is) fails at once as a failed lookup, without
-// the system's resolver hearing of it; any other goes to the network as it is.
+// the system's resolver hearing of it; any other goes to the network as it is, as a GuardedReply
+// that keeps the request's transfer time-out.
 QNetworkReply *vendorGet(QNetworkAccessManager *network, const QNetworkRequest &request);
 QNetworkReply *vendorPost(QNetworkAccessManager *network, const QNetworkRequest &request, const QByteArray &body);

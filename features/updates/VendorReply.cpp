@@ -79,7 +79,7 @@ bool VendorReply::timedOutWithoutAnswer() const
 
 void VendorReply::stop(QNetworkReply *reply)
 {
-    if (reply && !reply->isFinished() && reply->error() == QNetworkReply::NoError)
+    if (reply && !reply->isFinished())
         reply->abort();
 }
 

@@ -11,7 +11,7 @@ class QTimer;
 // of it than fits what the request carries, and the whole exchange within a deadline from the
 // send. A service that answers without end, declares a body of gigabytes or trickles a byte at a
 // time is cut off there, so that neither memory nor a waiting dialog is at its mercy: the network
-// layer keeps what nobody reads until the reply ends, and its own time-out only counts the time
+// layer keeps what nobody reads until the reply ends, and the transfer time-out only counts the time
 // no data moves.
 class VendorReply : public QObject
 {
@@ -60,9 +60,8 @@ public:
     // service did not answer in time.
     bool timedOutWithoutAnswer() const;
 
-    // Ends a reply that is still running. One that already holds an error (a failed lookup, a
-    // refused connection) is left to finish by itself: its finished signal is on its way, and
-    // the network layer takes an abort then for a second error of one reply.
+    // Ends a reply that is still running, at once (a GuardedReply ends without a second error of
+    // the network layer, also when its own failure is on its way).
     static void stop(QNetworkReply *reply);
 
 private:

@@ -38,6 +38,9 @@ public:
         qint64 received = 0; // bytes of the body when the reply ended
         bool finished = false;
         QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        // The program let go of the reply before it finished, which ends its transfer: how the
+        // program cuts a reply off.
+        bool letGo = false;
     };
 
     QList<std::shared_ptr<Seen>> seen;
@@ -66,6 +69,12 @@ protected:
         connect(reply, &QNetworkReply::finished, reply, [record, reply, progress] {
             record->finished = true;
             record->error = reply->error();
+            record->received = *progress;
+        });
+        connect(reply, &QObject::destroyed, this, [record, progress] {
+            if (record->finished)
+                return;
+            record->letGo = true;
             record->received = *progress;
         });
         return reply;
@@ -266,8 +275,7 @@ void TestVendorReplies::endlessBodies()
     QCOMPARE(sent.told(), told);
     QCOMPARE(m_network.seen.size(), before + 1);
     const WatchedNetwork::Seen &reply = *m_network.seen.last();
-    QVERIFY(reply.finished);
-    QCOMPARE(reply.error, QNetworkReply::OperationCanceledError);
+    QTRY_VERIFY_WITH_TIMEOUT(reply.letGo, kPatienceMs);
     // Within the bound and what the network layer holds between the socket and the reply (its
     // own thread reads ahead of the reply's buffer): a few of those buffers, not the gigabytes
     // the service would send.
@@ -314,7 +322,7 @@ void TestVendorReplies::slowRepliesEndAtTheirDeadline()
     QCOMPARE(m_network.seen.size(), before + qsizetype(sent.size()));
     for (qsizetype i = before; i < m_network.seen.size(); ++i) {
         const WatchedNetwork::Seen &reply = *m_network.seen.at(i);
-        QVERIFY2(reply.finished && reply.error == QNetworkReply::OperationCanceledError, reply.path.constData());
+        QTRY_VERIFY2_WITH_TIMEOUT(reply.letGo, reply.path.constData(), kPatienceMs);
         // Bytes were still arriving from the trickling service: no pause let the transfer
         // time-out pass.
         if (reply.url.port() == m_server.baseUrl().port())
