@@ -41,6 +41,18 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
 };
 
+namespace {
+
+// The earliest a coarse timer of this interval fires, as a clock started with it reads in whole
+// milliseconds: Qt moves its time-out by up to 5 % of the interval, from a time-out it counts in
+// whole milliseconds (the start's fraction of one dropped). A stillness of 100 ms was read as 94.
+qint64 earliestCoarseTimeout(std::chrono::milliseconds interval)
+{
+    return interval.count() - interval.count() / 20 - 1;
+}
+
+} // namespace
+
 void TestIdleGarbageCollector::init()
 {
     m_window = std::make_unique<QQuickWindow>();
@@ -125,8 +137,7 @@ void TestIdleGarbageCollector::inputPostponesIt()
     QTRY_COMPARE(count, 1);
     QCOMPARE(collectedBeforeInputEnded, 0);
     QCOMPARE(collector->collections(), 1);
-    // Qt's coarse timers may fire up to 5 % early.
-    QVERIFY2(quietBeforeIt >= kQuiet.count() * 95 / 100, qPrintable(QString::number(quietBeforeIt)));
+    QVERIFY2(quietBeforeIt >= earliestCoarseTimeout(kQuiet), qPrintable(QString::number(quietBeforeIt)));
 }
 
 void TestIdleGarbageCollector::aHeldButtonIsNoPause()
@@ -259,8 +270,7 @@ void TestIdleGarbageCollector::notWhileTheWindowDraws()
     QTRY_COMPARE(count, 1);
     QTRY_VERIFY(!collector->pending());
     QCOMPARE(collector->collections(), 1);
-    // Qt's coarse timers may fire up to 5 % early.
-    QVERIFY2(stillBeforeIt >= kStill.count() * 95 / 100, qPrintable(QString::number(stillBeforeIt)));
+    QVERIFY2(stillBeforeIt >= earliestCoarseTimeout(kStill), qPrintable(QString::number(stillBeforeIt)));
 }
 
 QTEST_MAIN(TestIdleGarbageCollector)
