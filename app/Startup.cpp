@@ -318,6 +318,22 @@ int qMain(int argc, char **argv)
 
     TrayIcon tray(backend, window);
 
+    // A quit that lets a review on its way reach the service first: nothing of the program stays
+    // in sight or clicks meanwhile, and a later start learns that this one is closing. The
+    // context goes before the objects the handler reaches.
+    QObject quitContext;
+    QObject::connect(&backend, &Backend::quitDeferred, &quitContext, [&guard, &autoClicker, &tray] {
+        guard.markClosing();
+        autoClicker.setArmed(false);
+        tray.hide();
+        const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+        for (QWindow *shown : windows)
+            shown->hide();
+    });
+    // The desktop session's end goes the same way as the user's quit.
+    terminationWatcher.setQuit([&backend] { backend.quitProgram(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&terminationWatcher] { terminationWatcher.setQuit({}); });
+
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &backend, &Backend::saveOptimizationLog);
     backend.loadOptimizationLog();
 

@@ -109,6 +109,12 @@ void TrayIcon::show()
     followTray();
 }
 
+void TrayIcon::hide()
+{
+    m_shown = false;
+    m_icon->hide();
+}
+
 // A desktop without a notification area (or the offscreen platform) shows no icon; the window
 // and its own quit still work, and the window's close minimises it rather than hiding it where
 // nothing would bring it back. An area that goes takes the icon with it; hidden then, the icon is

@@ -29,6 +29,8 @@ public:
     // Made visible only once the interface is ready, just before the event loop runs, and from
     // then on whenever the desktop has a notification area; tells the service whether it has.
     void show();
+    // Taken away for good: the program is ending.
+    void hide();
 
     QSystemTrayIcon *icon() const { return m_icon.get(); }
     QMenu *menu() const { return m_menu.get(); }

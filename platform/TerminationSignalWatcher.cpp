@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <utility>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -37,7 +38,10 @@ TerminationSignalWatcher::TerminationSignalWatcher(QObject *parent)
         connect(m_notifier, &QSocketNotifier::activated, this, [this] {
             char byte = 0;
             [[maybe_unused]] const ssize_t read = ::read(s_pipe[0], &byte, 1);
-            QCoreApplication::quit();
+            if (m_quit)
+                m_quit();
+            else
+                QCoreApplication::quit();
             emit terminationRequested();
         });
     } else {
@@ -49,6 +53,11 @@ TerminationSignalWatcher::TerminationSignalWatcher(QObject *parent)
     action.sa_flags = SA_RESTART;
     for (const int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+}
+
+void TerminationSignalWatcher::setQuit(std::function<void()> quit)
+{
+    m_quit = std::move(quit);
 }
 
 bool TerminationSignalWatcher::requested()

@@ -51,6 +51,11 @@ void AppContext::trackEvent(const QString &name, const QString &item)
     m_facade.trackEvent(name, item);
 }
 
+void AppContext::quitHoldEnded()
+{
+    m_facade.continueQuit();
+}
+
 void AppContext::addRecoveryStep(std::function<void()> step)
 {
     m_recoverySteps.append(std::move(step));

@@ -43,6 +43,9 @@ public:
     void appendAuditLog(const QString &category, const QString &message);
     void trackEvent(const QString &name, const QString &item);
 
+    // Work a feature added with BusyGate::QuitHold has ended: a quit that waited for it goes on.
+    void quitHoldEnded();
+
     // What an earlier process left is settled once after the start, in the order the features
     // added their steps, when no work that holds `BusyGate::StartupSettling` runs.
     void addRecoveryStep(std::function<void()> step);

@@ -70,6 +70,9 @@ Backend::Backend(QObject *parent)
     // Work started from outside the facade (the Windows tools, Windows cleanup, game leftovers)
     // holds the automatic tasks.
     busyRegistry().add(QStringLiteral("outsideWork"), BusyGate::AutomaticTasks, [this] { return m_externalWorkActive; });
+    // A program on its way out, waiting for a review to reach the service, starts nothing of
+    // its own.
+    busyRegistry().add(QStringLiteral("quitting"), BusyGate::AutomaticTasks, [this] { return m_quitDeferred; });
     attachOptimization();
     attachQuick();
     attachRestore();

@@ -303,6 +303,18 @@ public:
     Q_INVOKABLE void requestAdminElevation();
     // Quits unless the system is being changed; returns whether the program is quitting.
     Q_INVOKABLE bool requestQuit();
+    // Every way out of the program: the window's and the tray's quit (through requestQuit), the
+    // restart as administrator, the update's installation and the desktop session's end. Ends
+    // the event loop at once, or, while work that holds the quit runs (BusyGate::QuitHold),
+    // takes the program out of sight (quitDeferred) and ends the loop once that work has ended;
+    // kQuitHoldLimitMs bounds the wait should such work never say so.
+    void quitProgram();
+    // Work that holds the quit has ended: a quit that waited for it goes on (AppContext).
+    void continueQuit();
+    // A quit waits for work that holds it.
+    bool quitDeferredNow() const { return m_quitDeferred; }
+    // Longer than the longest deadline of work that holds the quit (a review's 15 s).
+    static constexpr int kQuitHoldLimitMs = 20000;
     // Whether the program's icon shows in the desktop's notification area, told by the tray once
     // it is put up; false until then. Without it a hidden window could not be brought back.
     bool trayAvailable() const { return m_trayAvailable; }
@@ -663,6 +675,9 @@ signals:
     void trayMessageRequested(const QString &title, const QString &message);
     // The window shell shows, raises and activates the window.
     void showWindowRequested();
+    // The program is ending but lets work on its way finish first: the shell takes its windows
+    // and its tray icon away at once, and a later start learns that this one is closing.
+    void quitDeferred();
     // An operation needs administrator rights; the window shell offers the restart.
     void adminRequired(const QString &operation);
     void notificationReady(const QString &message, const QString &type);
@@ -1142,6 +1157,8 @@ private:
     QString m_lastError;
     bool m_trayAvailable = false;
     bool m_systemChangeRunning = false;
+    // A quit waits for work that holds it (quitProgram).
+    bool m_quitDeferred = false;
 
     // Audit log
     bool m_auditLogEnabled = false;

@@ -2,6 +2,7 @@
 // restart as administrator, quitting, and a few small helpers of the pages.
 
 #include "features/core/Backend.h"
+#include "features/core/BusyRegistry.h"
 #include "features/core/GlyphCoverage.h"
 
 #include "platform/Machine.h"
@@ -99,7 +100,8 @@ void Backend::requestAdminElevation()
     }
     const long error = platform::shell().runElevated(QCoreApplication::applicationFilePath(), arguments);
     if (error == platform::win32::Success) {
-        QCoreApplication::quit();
+        // The new instance waits for this one to end.
+        quitProgram();
     } else if (error == platform::win32::Cancelled) {
         notifyUser(QStringLiteral("Anulowano ponowne uruchomienie jako administrator."),
                    QStringLiteral("Restart as administrator was cancelled."), QStringLiteral("warning"));
@@ -115,8 +117,30 @@ bool Backend::requestQuit()
         emit showWindowRequested();
         return false;
     }
-    QCoreApplication::quit();
+    quitProgram();
     return true;
+}
+
+void Backend::quitProgram()
+{
+    if (m_quitDeferred)
+        return;
+    if (!busyRegistry().busy(BusyGate::QuitHold)) {
+        QCoreApplication::quit();
+        return;
+    }
+    // A review the user sent a moment ago is on its way: dropped now, it would never reach the
+    // service, and its outcome would never be recorded. The user asked the program to end, so
+    // nothing of it stays in sight meanwhile, and nothing new starts.
+    m_quitDeferred = true;
+    QTimer::singleShot(kQuitHoldLimitMs, this, [] { QCoreApplication::quit(); });
+    emit quitDeferred();
+}
+
+void Backend::continueQuit()
+{
+    if (m_quitDeferred && !busyRegistry().busy(BusyGate::QuitHold))
+        QCoreApplication::quit();
 }
 
 void Backend::setTrayAvailable(bool available)

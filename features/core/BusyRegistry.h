@@ -19,6 +19,10 @@ enum class BusyGate : unsigned {
     StartupSettling = 0x8,
     // The services beside Backend (Windows tools, Windows cleanup, game leftovers) wait for it.
     OtherServices = 0x10,
+    // Work the program lets reach its end when it is asked to quit (a review on its way to the
+    // vendor's service): the quit waits for it, within that work's own deadline, with the
+    // windows gone (Backend::quitProgram).
+    QuitHold = 0x20,
 };
 Q_DECLARE_FLAGS(BusyGates, BusyGate)
 Q_DECLARE_OPERATORS_FOR_FLAGS(BusyGates)

@@ -67,7 +67,11 @@ UpdatesController::UpdatesController(AppContext &context)
             trackEvent(QStringLiteral("feedback_sent"), QString::number(rating));
         }
         emit m_context.facade().feedbackFinished(ok, errorKey);
+        m_context.quitHoldEnded();
     });
+    // A review is the user's own words on their way: a quit asked for meanwhile lets the send
+    // end, by its answer or its deadline, and records its outcome as when the window stays.
+    m_context.busy().add(QStringLiteral("feedbackSending"), BusyGate::QuitHold, [this] { return m_feedback->sending(); });
     connect(m_checker, &UpdateChecker::finished, this, &UpdatesController::handleCheckResult);
     connect(m_download, &UpdateDownload::finished, this, &UpdatesController::handleDownloadResult);
 
@@ -372,7 +376,7 @@ void UpdatesController::installUpdate(const QString &requestedPath)
     case UpdateInstallStart::Started:
         m_context.notifyUser(notice.pl, notice.en, notice.type);
         // The ordinary shutdown; the installer waits for this process to end.
-        QTimer::singleShot(kInstallQuitDelayMs, QCoreApplication::instance(), &QCoreApplication::quit);
+        QTimer::singleShot(kInstallQuitDelayMs, this, [this] { m_context.facade().quitProgram(); });
         return;
     case UpdateInstallStart::Declined:
         m_context.settings().setValue(kDeclinedKey, package.version);

@@ -148,6 +148,17 @@ void VendorTestServer::route(const QByteArray &path, Handler handler)
     m_routes.insert(path, std::move(handler));
 }
 
+void VendorTestServer::holdConnections(bool hold)
+{
+    if (!m_server)
+        return;
+    // Left in the listening socket's queue, a connection gets no answer to its TLS greeting.
+    if (hold)
+        m_server->pauseAccepting();
+    else
+        m_server->resumeAccepting();
+}
+
 QList<VendorTestServer::Request> VendorTestServer::requestsTo(const QByteArray &path) const
 {
     QList<Request> found;

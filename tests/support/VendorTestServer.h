@@ -64,6 +64,9 @@ public:
     QUrl urlOn(const QString &host, const QString &path) const;
 
     void route(const QByteArray &path, Handler handler);
+    // While held, a new connection waits before its TLS set-up, as on a slow network: the
+    // client's request has not reached the service. Released, the waiting ones are served.
+    void holdConnections(bool hold);
     QList<Request> requests() const { return m_requests; }
     QList<Request> requestsTo(const QByteArray &path) const;
     // Connections still sending an endless body; a client that cut one off has closed it.

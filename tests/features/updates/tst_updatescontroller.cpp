@@ -12,11 +12,13 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The vendor services as the facade runs them, against the vendor's service on 127.0.0.1: the
 // session's analytics at start, the check after an update (before the first update check, and a
@@ -39,6 +41,8 @@ private slots:
     void userInstallWaitsForSystemChange();
     void feedbackPrompt_data();
     void feedbackPrompt();
+    void quitWaitsForTheReview_data();
+    void quitWaitsForTheReview();
     void vendorRequestHeaders_data();
     void vendorRequestHeaders();
     void unnamedServiceIsRefused_data();
@@ -379,6 +383,70 @@ void TestUpdatesController::feedbackPrompt()
     QCOMPARE(updates().feedbackTimer()->interval(), UpdatesController::kFeedbackCheckMs);
     QTRY_VERIFY_WITH_TIMEOUT(!updates().feedbackTimer()->isActive(), kPatienceMs);
     QCOMPARE(requested.size(), asked ? 1 : 0);
+}
+
+void TestUpdatesController::quitWaitsForTheReview_data()
+{
+    QTest::addColumn<bool>("byTheWindow");
+    QTest::addColumn<int>("status");
+    // The window's and the tray's quit pass the busy gates; the restart as administrator, the
+    // update's installation and the desktop session's end quit the program straight away.
+    QTest::newRow("the window's quit, the review accepted") << true << 200;
+    QTest::newRow("the session's end, the review accepted") << false << 200;
+    QTest::newRow("the window's quit, the service unavailable") << true << 503;
+}
+
+void TestUpdatesController::quitWaitsForTheReview()
+{
+    QFETCH(bool, byTheWindow);
+    QFETCH(int, status);
+    m_server->route("/api/v1/feedback", [status](const VendorTestServer::Request &) { return VendorTestServer::Response{status, "{}", {}}; });
+    m_backend = std::make_unique<Backend>();
+    Backend &backend = *m_backend;
+    QSignalSpy deferred(&backend, &Backend::quitDeferred);
+    QSignalSpy finished(&backend, &Backend::feedbackFinished);
+    QElapsedTimer sinceAnswer;
+    connect(&backend, &Backend::feedbackFinished, &backend, [&] { sinceAnswer.start(); });
+    // What the program was doing when its event loop ended.
+    bool sendingAtTheEnd = true;
+    qint64 endAfterAnswerMs = -1;
+    connect(qApp, &QCoreApplication::aboutToQuit, &backend, [&] {
+        sendingAtTheEnd = backend.feedbackSending();
+        endAfterAnswerMs = sinceAnswer.isValid() ? sinceAnswer.elapsed() : -1;
+    });
+    // A slow network: the review's connection is not set up yet when the quit is asked for.
+    m_server->holdConnections(true);
+    bool waited = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(42); });
+    QTimer::singleShot(0, &backend, [&] {
+        backend.sendFeedback(4, QStringLiteral("Świetny program"), QString());
+        QVERIFY(backend.feedbackSending());
+        if (byTheWindow)
+            QVERIFY(backend.requestQuit());
+        else
+            backend.quitProgram();
+        // The loop goes on: the program is out of sight and starts nothing of its own.
+        QTimer::singleShot(0, &backend, [&] {
+            waited = backend.quitDeferredNow() && backend.shouldDeferAutomaticTasks() && backend.feedbackSending()
+                && m_server->requestsTo("/api/v1/feedback").isEmpty();
+            m_server->holdConnections(false);
+        });
+        fallback.start(kPatienceMs);
+    });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(waited);
+    QCOMPARE(deferred.size(), 1);
+    // The send ended by its answer, which the service had received, and then the program did:
+    // not at the limit of the wait.
+    QCOMPARE(m_server->requestsTo("/api/v1/feedback").size(), 1);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), status == 200);
+    QVERIFY(!sendingAtTheEnd);
+    QVERIFY2(endAfterAnswerMs >= 0 && endAfterAnswerMs < Backend::kQuitHoldLimitMs / 2, qPrintable(QString::number(endAfterAnswerMs)));
+    // Recorded as when the window stays: sent only when the service took it.
+    QCOMPARE(readFeedbackState(backend.settings()).sent, status == 200);
 }
 
 void TestUpdatesController::vendorRequestHeaders_data()
