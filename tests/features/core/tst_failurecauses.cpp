@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -47,6 +48,7 @@ private slots:
     void inAFolderThatMayNotBeWritten();
     void deniedFolder_data();
     void deniedFolder();
+    void ext4DiskWithoutItsProgramNamesThePackage();
 };
 
 namespace {
@@ -398,6 +400,19 @@ void TestFailureCauses::deniedFolder()
                                         "restore-point interval it lowers while the point is made. Allow writing to that folder and try again.")
                              .arg(shownAppData())});
     QVERIFY(!QFile::exists(restoreFrequencyJournalPath()));
+}
+
+// A host without fuse2fs fails a test on an ext4 disk by the package to install, never by a skip.
+void TestFailureCauses::ext4DiskWithoutItsProgramNamesThePackage()
+{
+    QTemporaryDir bare;
+    QVERIFY(bare.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bare.path()));
+    const FullDisk disk(bare.filePath(QStringLiteral("disk")), 16 * 1024 * 1024, FullDisk::FileSystem::Ext4);
+    qputenv("PATH", path);
+    QVERIFY(!disk.isValid());
+    QCOMPARE(disk.problem(), QStringLiteral("fuse2fs is missing: install the Debian package fuse2fs"));
 }
 
 int main(int argc, char **argv)
