@@ -71,7 +71,9 @@ void Backend::openAuditLog()
         m_auditFile = std::move(file);
         m_auditStateFile.savedByOwner();
     } else {
-        m_auditStateFile.saveFailedByOwner(QStringLiteral("it cannot be opened for writing (%1)").arg(file->errorString()));
+        // Told for its cause: on a disk whose files take room of their own, a full disk refuses
+        // the new log itself.
+        m_auditStateFile.saveFailedByOwner(StateFileWriter::lastCallFailed(*file, QStringLiteral("it cannot be opened for writing")));
     }
 }
 

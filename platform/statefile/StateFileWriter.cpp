@@ -387,6 +387,14 @@ bool StateFileWriter::syncFile(QFileDevice &file, Outcome *outcome)
     return true;
 }
 
+StateFileWriter::Outcome StateFileWriter::lastCallFailed(const QFileDevice &file, const QString &what)
+{
+    const int error = lastSystemError();
+    Outcome outcome;
+    failed(&outcome, QStringLiteral("%1 (%2)").arg(what, file.errorString()), error);
+    return outcome;
+}
+
 bool StateFileWriter::isDiskFullError(int systemError)
 {
 #if defined(Q_OS_WIN)

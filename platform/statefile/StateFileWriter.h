@@ -97,6 +97,9 @@ public:
     static void syncFolder(const QString &folder);
     // Puts what was written to the open file on disk.
     static bool syncFile(QFileDevice &file, Outcome *outcome = nullptr);
+    // The outcome of a call on file that failed just before on this thread (an open of the
+    // caller's own), with what the caller tried: why it failed, a full disk or a refusal among them.
+    static Outcome lastCallFailed(const QFileDevice &file, const QString &what);
     // Whether a system error code says the disk, or the user's quota on it, is full.
     static bool isDiskFullError(int systemError);
     // Whether a system error code says the disk is read-only, or the folder's permissions do not

@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -362,19 +363,24 @@ void TestFailureCauses::inAFolderThatMayNotBeWritten()
     QString output;
     const int status = UnprivilegedRun::run(QCoreApplication::applicationFilePath(), {QStringLiteral("deniedFolder")}, environment, &output,
                                             20 * kPatienceMs);
-    QVERIFY2(status == 0 && !output.contains(QLatin1String("SKIP   : TestFailureCauses::deniedFolder(")), qPrintable(output));
+    const bool passed = status == 0 && !output.contains(QLatin1String("SKIP   : TestFailureCauses::deniedFolder("));
+    // The failure quotes the child's output cut to the test library's message length.
+    if (!passed)
+        std::fprintf(stderr, "The child ended with %d; all it wrote:\n%s\n", status, qPrintable(output));
+    QVERIFY2(passed, qPrintable(output));
 }
 
 void TestFailureCauses::deniedFolder_data()
 {
-    QTest::addColumn<bool>("preflight");
-    QTest::newRow("Windows restore point") << false;
-    QTest::newRow("optimization's restore point") << true;
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Windows restore point") << "restore point";
+    QTest::newRow("optimization's restore point") << "optimization";
+    QTest::newRow("audit log, at rest") << "audit log";
 }
 
 void TestFailureCauses::deniedFolder()
 {
-    QFETCH(bool, preflight);
+    QFETCH(QString, action);
     if (!qEnvironmentVariableIsSet(kDeniedChild))
         QSKIP("runs in the child of inAFolderThatMayNotBeWritten");
     TestMachine machine;
@@ -382,12 +388,26 @@ void TestFailureCauses::deniedFolder()
     machine.setSessionElevated(true);
     OptimizationTestSupport::allowRestorePoints(machine);
     auto b = startBackend();
-    // The program's folder takes no new file from here on (System Protection stays on).
-    const QFileDevice::Permissions kept = QFile::permissions(appDataDir());
-    QVERIFY(QFile::setPermissions(appDataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     QSignalSpy posted(b.get(), &Backend::notificationReady);
+    const QFileDevice::Permissions kept = QFile::permissions(appDataDir());
+    if (action == QLatin1String("audit log")) {
+        // The optimization log cleared at rest cannot be saved, and the record of that, which goes
+        // to the audit log whether or not the log is on, cannot make the log: one cause, told once.
+        QFile log(QDir(appDataDir()).filePath(QStringLiteral("audit.log")));
+        QVERIFY2(!log.exists(), log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");
+        QVERIFY(QFile::setPermissions(appDataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        b->clearOptimizationLog();
+        settle(b.get());
+        QFile::setPermissions(appDataDir(), kept);
+        const QStringList told = messages(posted);
+        QVERIFY2(told.size() == 1 && told.first().contains(QStringLiteral("Pacefire is not allowed to write in %1").arg(shownAppData())),
+                 qPrintable(told.join('\n')));
+        return;
+    }
+    // The program's folder takes no new file from here on (System Protection stays on).
+    QVERIFY(QFile::setPermissions(appDataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     QSignalSpy made(b.get(), &Backend::restorePointFinished);
-    if (preflight)
+    if (action == QLatin1String("optimization"))
         b->startOptimizationChecked({kPolicyTweak});
     else
         b->createHardRestorePoint(QStringLiteral("Before the tweaks"));
