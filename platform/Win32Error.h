@@ -51,4 +51,21 @@ constexpr long WsaTimedOut = 10060;
 constexpr long WsaCancelled = 10111;
 constexpr long HostNotFound = 11001;
 
+// What a failed file operation's code says kept the file as it was, one rule for every caller:
+// its disk had no room for what the operation writes,
+constexpr bool isDiskFullError(long error)
+{
+    return error == DiskFull || error == HandleDiskFull || error == DiskQuotaExceeded;
+}
+// another program holds it,
+constexpr bool isInUseError(long error)
+{
+    return error == SharingViolation || error == LockViolation;
+}
+// or this user may not change it.
+constexpr bool isAccessError(long error)
+{
+    return error == AccessDenied;
+}
+
 } // namespace platform::win32

@@ -133,7 +133,12 @@ CleanItemResult recycleOldDownloads(const CleanRunContext &context)
         return result;
     }
     qint64 room = policy.freeBytes;
+    const auto keptByFullDisk = [&](const DownloadFile &file) {
+        if (result.noRoom++ == 0)
+            result.fullFolder = QFileInfo(file.path).path();
+    };
     QStringList lost;
+    QStringList unmoved;
     for (const DownloadFile &file : files) {
         if (isCancelled(context)) {
             result.cancelled = true;
@@ -143,19 +148,25 @@ CleanItemResult recycleOldDownloads(const CleanRunContext &context)
             ++result.tooBigForBin;
             continue;
         }
-        switch (moveItemToRecycleBin(file.path)) {
+        long error = 0;
+        switch (moveItemToRecycleBin(file.path, nullptr, &error)) {
         case RecycleMove::Recycled:
             result.trashedMb += double(file.size) / kMegabyte;
             if (room >= 0)
                 room -= file.size;
             break;
-        case RecycleMove::Stayed:
+        case RecycleMove::InUse:
             ++result.locked;
             break;
+        case RecycleMove::Denied:
+            ++result.denied;
+            break;
         case RecycleMove::NoRoom:
-            // Not in use, and not moved: the disk could not take the bin's record of it.
-            if (result.noRoom++ == 0)
-                result.fullFolder = QFileInfo(file.path).path();
+            // Not in use, and not moved: the disk had no room for the move to the bin.
+            keptByFullDisk(file);
+            break;
+        case RecycleMove::Stayed:
+            unmoved.append(QStringLiteral("%1 (error %2)").arg(QFileInfo(file.path).fileName()).arg(error));
             break;
         case RecycleMove::Deleted:
             // Its space is free, but the user cannot take it back: said in the item's note.
@@ -164,9 +175,14 @@ CleanItemResult recycleOldDownloads(const CleanRunContext &context)
             break;
         }
     }
-    if (!lost.isEmpty()) {
+    QStringList details;
+    if (!lost.isEmpty())
+        details.append(QStringLiteral("not in the Recycle Bin after the move: %1").arg(lost.join(QStringLiteral(", "))));
+    if (!unmoved.isEmpty())
+        details.append(QStringLiteral("not moved to the Recycle Bin: %1").arg(unmoved.join(QStringLiteral(", "))));
+    if (!details.isEmpty()) {
         result.failed = true;
-        result.detail = QStringLiteral("not in the Recycle Bin after the move: %1").arg(lost.join(QStringLiteral(", ")));
+        result.detail = details.join(QStringLiteral("; "));
     }
     return result;
 }

@@ -5,12 +5,14 @@
 #include "platform/Shell.h"
 #include "platform/Win32Error.h"
 
-RecycleMove moveItemToRecycleBin(const QString &path, QString *placeInBin)
+RecycleMove moveItemToRecycleBin(const QString &path, QString *placeInBin, long *error)
 {
     QString place;
     // A shell that answers success without a place has not kept the item where the user can
     // take it back.
     const long moved = platform::shell().moveToRecycleBin(path, &place);
+    if (error)
+        *error = moved;
     if (moved == platform::win32::Success && !place.isEmpty()) {
         if (placeInBin)
             *placeInBin = place;
@@ -19,12 +21,16 @@ RecycleMove moveItemToRecycleBin(const QString &path, QString *placeInBin)
     // Gone only when the file system says so; an item it cannot tell about is not counted as
     // freed.
     quint32 attributes = 0;
-    const long error = platform::files().attributes(path, &attributes);
-    if (error == platform::win32::FileNotFound || error == platform::win32::PathNotFound)
+    const long found = platform::files().attributes(path, &attributes);
+    if (found == platform::win32::FileNotFound || found == platform::win32::PathNotFound)
         return RecycleMove::Deleted;
-    const bool noRoom = moved == platform::win32::DiskFull || moved == platform::win32::HandleDiskFull
-        || moved == platform::win32::DiskQuotaExceeded;
-    return noRoom ? RecycleMove::NoRoom : RecycleMove::Stayed;
+    if (platform::win32::isDiskFullError(moved))
+        return RecycleMove::NoRoom;
+    if (platform::win32::isInUseError(moved))
+        return RecycleMove::InUse;
+    if (platform::win32::isAccessError(moved))
+        return RecycleMove::Denied;
+    return RecycleMove::Stayed;
 }
 
 bool sendToRecycleBin(const QString &path, QString *placeInBin)

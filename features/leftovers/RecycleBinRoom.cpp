@@ -145,8 +145,10 @@ SteamLeftovers::Recycle moveToRecycleBin(const QString &path, qint64 bytes)
     case RecycleMove::Deleted:
         // Gone without reaching the bin: its space is freed, and nothing the user can restore.
         return SteamLeftovers::Recycle::DeletedNotRecycled;
-    case RecycleMove::Stayed:
+    case RecycleMove::InUse:
+    case RecycleMove::Denied:
     case RecycleMove::NoRoom:
+    case RecycleMove::Stayed:
         break;
     }
     return SteamLeftovers::Recycle::RecycleFailed;

@@ -1,6 +1,7 @@
 #include "platform/sim/SimFiles.h"
 
 #include "platform/Win32Error.h"
+#include "platform/sim/HostErrors.h"
 #include "platform/sim/HostFileNames.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimSystemInfo.h"
@@ -56,27 +57,18 @@ int statEntry(int dirFd, const char *name, FileEntry *entry)
     return 0;
 }
 
-long win32Error(int error)
+// What became of a file whose removal failed with a Win32 code.
+FileRemoval removalOf(long error)
 {
-    switch (error) {
-    case ENOENT:
-        return win32::FileNotFound;
-    case ENOTDIR:
-        return win32::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return win32::AccessDenied;
-    case ELOOP:
-        return win32::CantResolveFilename;
-    case EBUSY:
-    case ETXTBSY:
-        return win32::SharingViolation;
-    case ENAMETOOLONG:
-        return win32::FilenameExcedRange;
-    default:
-        return win32::InvalidFunction;
-    }
+    if (error == win32::FileNotFound || error == win32::PathNotFound)
+        return FileRemoval::Gone;
+    if (win32::isAccessError(error))
+        return FileRemoval::Denied;
+    if (win32::isInUseError(error))
+        return FileRemoval::InUse;
+    if (win32::isDiskFullError(error))
+        return FileRemoval::NoRoom;
+    return FileRemoval::Failed;
 }
 
 // Where the host really keeps the folder of the machine's drives, and how the machine names it.
@@ -180,7 +172,7 @@ public:
     {
         const int error = statEntry(m_fd, encodeHostName(name).constData(), entry);
         if (error != 0)
-            return win32Error(error);
+            return win32ErrorOf(error);
         entry->name = name;
         return win32::Success;
     }
@@ -204,7 +196,7 @@ public:
                 || (openError == ENOTDIR && ::fstatat(m_fd, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
                 *error = win32::CantResolveFilename;
             else
-                *error = win32Error(openError);
+                *error = win32ErrorOf(openError);
             return nullptr;
         }
         *error = win32::Success;
@@ -215,59 +207,23 @@ public:
     {
         if (m_faultsActive) {
             if (const auto fault = m_faults.take(kFile, QStringLiteral("delete"), m_path + QLatin1Char('/') + name);
-                fault && fault->error != 0) {
-                switch (fault->error) {
-                case win32::FileNotFound:
-                case win32::PathNotFound:
-                    return FileRemoval::Gone;
-                case win32::AccessDenied:
-                    return FileRemoval::Denied;
-                case win32::SharingViolation:
-                case win32::LockViolation:
-                    return FileRemoval::InUse;
-                case win32::DiskFull:
-                case win32::HandleDiskFull:
-                    return FileRemoval::NoRoom;
-                default:
-                    return FileRemoval::Failed;
-                }
-            }
+                fault && fault->error != 0)
+                return removalOf(fault->error);
         }
         const QByteArray encoded = encodeHostName(name);
         // The object as it is now, not as it was listed: a file swapped for a link in between is
         // seen as the link, and unlinkat below never follows one either.
         struct stat st {};
         if (::fstatat(m_fd, encoded.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            return removalOf(errno);
+            return removalOf(win32ErrorOf(errno));
         if (!S_ISREG(st.st_mode))
             return FileRemoval::NotPlainFile;
         if (::unlinkat(m_fd, encoded.constData(), 0) != 0)
-            return removalOf(errno);
+            return errno == EISDIR ? FileRemoval::NotPlainFile : removalOf(win32ErrorOf(errno));
         return FileRemoval::Removed;
     }
 
 private:
-    static FileRemoval removalOf(int error)
-    {
-        switch (error) {
-        case ENOENT:
-            return FileRemoval::Gone;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return FileRemoval::Denied;
-        case EBUSY:
-        case ETXTBSY:
-            return FileRemoval::InUse;
-        case EISDIR:
-            return FileRemoval::NotPlainFile;
-        case ENOSPC:
-        case EDQUOT:
-            return FileRemoval::NoRoom;
-        default:
-            return FileRemoval::Failed;
-        }
-    }
 
     int m_fd;
     QString m_path;
@@ -331,7 +287,7 @@ long SimFiles::attributes(const QString &path, quint32 *attributes)
             if (::stat(folder.constData(), &parent) != 0 || !S_ISDIR(parent.st_mode))
                 return win32::PathNotFound;
         }
-        return win32Error(error);
+        return win32ErrorOf(error);
     }
     quint32 result = attributesOf(quint16(st.st_mode));
     // A link to a folder is a folder that is also a reparse point, as a junction is.
@@ -350,7 +306,7 @@ long SimFiles::list(const QString &folder, QList<FileEntry> *entries)
     // A listing by path goes through links, as FindFirstFileExW on a junction does.
     const int fd = ::open(encodeHostName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? win32::PathNotFound : win32Error(errno);
+        return errno == ENOENT ? win32::PathNotFound : win32ErrorOf(errno);
     const QString clean = cleanAbsolute(folder);
     const Drive *drive = driveOf(clean);
     SimFolder handle(fd, clean, m_faults, drive ? DriveHost{drive->holder, drive->realHolder} : DriveHost());
@@ -374,7 +330,7 @@ std::unique_ptr<FolderHandle> SimFiles::openFolder(const QString &path, long *er
     const QString start = drive ? drive->holder : QStringLiteral("/");
     int fd = ::open(encodeHostName(start).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        *error = errno == ENOENT ? win32::PathNotFound : win32Error(errno);
+        *error = errno == ENOENT ? win32::PathNotFound : win32ErrorOf(errno);
         return nullptr;
     }
     const QStringList parts = QStringView(clean).mid(start.size()).toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -392,7 +348,7 @@ std::unique_ptr<FolderHandle> SimFiles::openFolder(const QString &path, long *er
             else if (openError == ENOENT)
                 *error = last ? win32::FileNotFound : win32::PathNotFound;
             else
-                *error = win32Error(openError);
+                *error = win32ErrorOf(openError);
             ::close(fd);
             return nullptr;
         }
@@ -404,7 +360,7 @@ std::unique_ptr<FolderHandle> SimFiles::openFolder(const QString &path, long *er
         const int listable = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ::close(fd);
         if (listable < 0) {
-            *error = win32Error(errno);
+            *error = win32ErrorOf(errno);
             return nullptr;
         }
         fd = listable;
@@ -433,7 +389,7 @@ long SimFiles::removeDirectory(const QString &path)
         return ::stat(folder.constData(), &parent) == 0 && S_ISDIR(parent.st_mode) ? win32::FileNotFound : win32::PathNotFound;
     }
     default:
-        return win32Error(errno);
+        return win32ErrorOf(errno);
     }
 }
 
@@ -461,7 +417,7 @@ long SimFiles::ownerSid(const QString &path, QString *sid)
         struct stat parent {};
         if (error == ENOENT && ::stat(encodeHostName(QFileInfo(clean).absolutePath()).constData(), &parent) != 0)
             return win32::PathNotFound;
-        return win32Error(error);
+        return win32ErrorOf(error);
     }
     bool readable = true;
     const QJsonArray owners = m_owners.read(&readable).value(kOwners).toArray();

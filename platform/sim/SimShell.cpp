@@ -2,6 +2,7 @@
 
 #include "platform/Win32Error.h"
 #include "platform/WinPath.h"
+#include "platform/sim/HostErrors.h"
 #include "platform/sim/HostFileNames.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimRecycleBin.h"
@@ -15,6 +16,9 @@
 #include <QProcess>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,9 +67,31 @@ namespace platform::sim {
 
 namespace {
 
-bool noRoom(int error)
+// Makes a folder and those above it that are missing: 0, or the errno of the step that failed.
+// A full disk refuses a new folder on a file system whose folders take blocks of their own (NTFS,
+// ext4), and the move must then say so rather than fail further on for a folder that is not there.
+int makeFolders(const QString &folder)
 {
-    return error == ENOSPC || error == EDQUOT;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(encodeHostName(folder).toStdString()), error);
+    return error.value();
+}
+
+// Writes all of bytes, going on after a short write until the system says why it takes no more:
+// 0, or that errno.
+int writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written > 0)
+            done += written;
+        else if (written < 0 && errno != EINTR)
+            return errno;
+        else if (written == 0)
+            return ENOSPC;
+    }
+    return 0;
 }
 
 } // namespace
@@ -87,11 +113,13 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
             return fault->error;
     }
     // The item and its record are reached by the bytes of their names, which need not be UTF-8
-    // (HostFileNames.h).
+    // (HostFileNames.h). Each step that fails answers for what stopped it, as the shell's
+    // file operation does: a full disk, a folder this user may not write in, a file another
+    // process holds.
     const QByteArray itemBytes = encodeHostName(item);
     struct stat itemStat {};
     if (::lstat(itemBytes.constData(), &itemStat) != 0)
-        return win32::FileNotFound;
+        return win32ErrorOf(errno);
     // The freedesktop trash of the machine's user, filled as the freedesktop Trash specification orders it: the
     // item's record is written whole before the item moves, so that a process killed in between
     // leaves the item in its place (with a record of no item, which the bin ignores), never an
@@ -99,8 +127,10 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
     // writes the record after.
     const QString trash = simTrashFolder(m_root, m_system.userSid());
     const QString filesFolder = trash + QStringLiteral("/files/");
-    QDir().mkpath(filesFolder);
-    QDir().mkpath(trash + QStringLiteral("/info"));
+    for (const QString &folder : {filesFolder, trash + QStringLiteral("/info")}) {
+        if (const int error = makeFolders(folder); error != 0)
+            return win32ErrorOf(error);
+    }
     const QString fileName = QFileInfo(item).fileName();
     QByteArray recordBytes;
     QString landed;
@@ -117,25 +147,22 @@ long SimShell::moveToRecycleBin(const QString &path, QString *placeInBin)
         if (record >= 0)
             landed = filesFolder + name;
         else if (errno != EEXIST)
-            return noRoom(errno) ? win32::DiskFull : win32::AccessDenied;
+            return win32ErrorOf(errno);
     }
     // The specification keeps the original place as its bytes, percent-encoded.
     const QByteArray content = "[Trash Info]\nPath=" + itemBytes.toPercentEncoding("/") + "\nDeletionDate="
         + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toUtf8() + "\n";
-    const bool recorded = ::write(record, content.constData(), size_t(content.size())) == ssize_t(content.size());
-    const int recordError = recorded ? 0 : errno;
+    const int recordError = writeAll(record, content);
     ::close(record);
-    if (!recorded) {
+    if (recordError != 0) {
         ::unlink(recordBytes.constData());
         // The shell keeps no item in the bin without its record: on a full disk the item stays.
-        return noRoom(recordError) ? win32::DiskFull : win32::AccessDenied;
+        return win32ErrorOf(recordError);
     }
     if (::rename(itemBytes.constData(), encodeHostName(landed).constData()) != 0) {
         const int moveError = errno;
         ::unlink(recordBytes.constData());
-        if (noRoom(moveError))
-            return win32::DiskFull;
-        return ::access(itemBytes.constData(), W_OK) == 0 ? win32::SharingViolation : win32::AccessDenied;
+        return win32ErrorOf(moveError);
     }
     if (placeInBin)
         *placeInBin = QDir::cleanPath(landed);

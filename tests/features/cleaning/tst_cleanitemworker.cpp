@@ -280,7 +280,9 @@ void TestCleanItemWorker::oldDownloads()
     writeFile(downloads + QStringLiteral("/movie.mkv"), 60 * 1048576);
     writeFile(downloads + QStringLiteral("/notes.pdf"), 1048576);
     writeFile(downloads + QStringLiteral("/busy.zip"), 1048576);
-    // Room for 10 MB: the film does not fit; a file the shell refuses to move stays as in use.
+    writeFile(downloads + QStringLiteral("/private.zip"), 1048576);
+    // Room for 10 MB: the film does not fit; a file the shell cannot move stays, counted for the
+    // shell's cause: in use, or no access.
     QString volumeName;
     QCOMPARE(volumes().volumeNameForMountPoint(QStringLiteral("C:\\"), 50, &volumeName), 0L);
     const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\BitBucket\\Volume\\")
@@ -288,6 +290,7 @@ void TestCleanItemWorker::oldDownloads()
     registry().createKey(RegHive::CurrentUser, key, RegAccess::AllAccess);
     registry().setValue(RegHive::CurrentUser, key, QStringLiteral("MaxCapacity"), RegValue::fromDword(10));
     addFault(machine, "shell", "recycle", downloads + QStringLiteral("/busy.zip"), 32);
+    addFault(machine, "shell", "recycle", downloads + QStringLiteral("/private.zip"), 5);
 
     const CleanItemResult r = cleanOneItem(QStringLiteral("Folder Pobrane"), context());
     QCOMPARE(r.skipKind, QString());
@@ -295,9 +298,11 @@ void TestCleanItemWorker::oldDownloads()
     QCOMPARE(r.freedMb, 0.0);
     QCOMPARE(r.tooBigForBin, 1);
     QCOMPARE(r.locked, 1);
+    QCOMPARE(r.denied, 1);
     QVERIFY(!r.failed);
     QVERIFY(QFile::exists(downloads + QStringLiteral("/movie.mkv")));
     QVERIFY(QFile::exists(downloads + QStringLiteral("/busy.zip")));
+    QVERIFY(QFile::exists(downloads + QStringLiteral("/private.zip")));
     QCOMPARE(gioTrashList(bin).size(), 2);
 
     // Only a move that reached the bin counts as one: a shell that deleted the download instead,
@@ -320,9 +325,22 @@ void TestCleanItemWorker::oldDownloads()
         QCOMPARE(lost.trashedMb, 0.0);
         QCOMPARE(lost.freedMb, 2.0);
         QCOMPARE(lost.locked, 1);
+        QCOMPARE(lost.denied, 1);
         QVERIFY(!QFile::exists(gone));
         QCOMPARE(gioTrashList(bin).size(), 2);
     }
+
+    // A move refused for a cause of no count of its own is a failure the item names, with the
+    // shell's code, never a file in use.
+    writeFile(downloads + QStringLiteral("/odd.zip"), 1048576);
+    addFault(machine, "shell", "recycle", downloads + QStringLiteral("/odd.zip"), long(win32::NotSupported));
+    const CleanItemResult odd = cleanOneItem(QStringLiteral("Folder Pobrane"), context());
+    QVERIFY(odd.failed);
+    QCOMPARE(odd.detail, QStringLiteral("not moved to the Recycle Bin: odd.zip (error 50)"));
+    QCOMPARE(odd.locked, 1);
+    QCOMPARE(odd.denied, 1);
+    QCOMPARE(odd.freedMb + odd.trashedMb, 0.0);
+    QVERIFY(QFile::exists(downloads + QStringLiteral("/odd.zip")));
 }
 
 void TestCleanItemWorker::downloadsPolicies()

@@ -31,9 +31,10 @@
 #include <optional>
 
 // Every failure is told for its cause, once: one message per cause in an action, in words, with
-// the folder or disk it concerns. On a disk that really fills up (a tmpfs in a namespace of the
-// test's own), either the program's folder alone or the whole machine (so Windows' own records,
-// the registry among them, meet it too), and in a folder the program may not write in (a child
+// the folder or disk it concerns. On a disk that really fills up (a tmpfs, or an ext4 disk whose
+// folders and files take room of their own, in a namespace of the test's own), either the
+// program's folder alone or the whole machine (so Windows' own records, the registry and the
+// Recycle Bin among them, meet it too), and in a folder the program may not write in (a child
 // where file permissions bite): the Windows restore point, the one-click optimization, a soft
 // restore, a Windows tools action and a clean run each say what stopped them, and the files the
 // action wrote on the way add nothing. Outside an action a cause is told again each time it
@@ -94,12 +95,51 @@ std::unique_ptr<Backend> startBackend()
     return b;
 }
 
+const char *const kDownloads[] = {"a.zip", "b.iso", "c.pdf"};
+
+// Three downloads the clean run takes for old (the machine's clock runs 40 days ahead): their
+// folder, empty when they could not be written.
+QString writeOldDownloads(TestMachine &machine)
+{
+    const QString downloads = downloadsDir();
+    for (const char *name : kDownloads) {
+        QFile file(QDir(downloads).filePath(QLatin1String(name)));
+        if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(1000, 'x')) != 1000)
+            return {};
+    }
+    machine.sim().simClock().setManual(QDateTime::currentDateTimeUtc().addDays(40).toMSecsSinceEpoch(), 1000);
+    return downloads;
+}
+
+// A clean run of the Downloads folder as the user starts it, the move to the Recycle Bin
+// confirmed, until it ended and what it told has been posted.
+void cleanDownloads(Backend &b)
+{
+    QSignalSpy confirm(&b, &Backend::confirmCleanDownloadsRequested);
+    b.cleanSystemChecked({QStringLiteral("Folder Pobrane")}, {true});
+    QCOMPARE(confirm.count(), 1);
+    b.startClean();
+    QVERIFY(QTest::qWaitFor([&] { return !b.cleanWorking(); }, 8 * kPatienceMs));
+    settle();
+}
+
+// Every download is where it was, and the page's one note on the item counts them all as kind.
+void checkDownloadsKept(const Backend &b, const QString &downloads, const QString &kind)
+{
+    for (const char *name : kDownloads)
+        QVERIFY(QFile::exists(QDir(downloads).filePath(QLatin1String(name))));
+    const QVariantList notes = b.cleanNotes();
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.first().toMap().value(QStringLiteral("kind")).toString(), kind);
+    QCOMPARE(notes.first().toMap().value(QStringLiteral("count")).toInt(), 3);
+}
+
 // A machine whose drives and state all lie on one small disk, as Windows' registry and the
 // user's files share the system drive.
 struct MachineOnADisk
 {
-    explicit MachineOnADisk(qint64 bytes)
-        : disk(QDir::tempPath() + QStringLiteral("/machine-disk"), bytes)
+    MachineOnADisk(qint64 bytes, FullDisk::FileSystem fileSystem)
+        : disk(QDir::tempPath() + QStringLiteral("/machine-disk"), bytes, fileSystem)
     {
         if (disk.isValid())
             machine.emplace(platform::sim::SimMachine::Options{}, TestMachine::Reach::Direct, disk.folder());
@@ -123,25 +163,36 @@ void TestFailureCauses::onAFullDisk()
 
 void TestFailureCauses::fullDisk_data()
 {
+    using FileSystem = FullDisk::FileSystem;
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("wholeMachine");
+    QTest::addColumn<FileSystem>("fileSystem");
+    QTest::addColumn<int>("diskMb");
     QTest::addColumn<qint64>("leftFree");
     QTest::addColumn<QString>("language");
-    QTest::newRow("Windows restore point, its record's disk full") << "restore point" << false << qint64(0) << "en";
-    QTest::newRow("optimization, 16 KB left on the system drive") << "optimization" << true << qint64(16 * 1024) << "en";
-    QTest::newRow("one-click, disk full") << "one-click" << false << qint64(0) << "en";
-    QTest::newRow("one-click, 16 KB left") << "one-click" << false << qint64(16 * 1024) << "en";
-    QTest::newRow("soft restore, system drive full") << "soft restore" << true << qint64(0) << "en";
-    QTest::newRow("Windows tools action, 16 KB left on the system drive") << "tools" << true << qint64(16 * 1024) << "en";
-    QTest::newRow("clean run, 64 MB disk full") << "clean" << true << qint64(0) << "en";
-    QTest::newRow("clean run, 64 MB disk full, Polish") << "clean" << true << qint64(0) << "pl";
-    QTest::newRow("at rest, the program's disk full, freed, full again") << "at rest" << false << qint64(0) << "en";
+    QTest::newRow("Windows restore point, its record's disk full") << "restore point" << false << FileSystem::Tmpfs << 2 << qint64(0) << "en";
+    QTest::newRow("optimization, 16 KB left on the system drive") << "optimization" << true << FileSystem::Tmpfs << 64 << qint64(16 * 1024)
+                                                                   << "en";
+    QTest::newRow("one-click, disk full") << "one-click" << false << FileSystem::Tmpfs << 2 << qint64(0) << "en";
+    QTest::newRow("one-click, 16 KB left") << "one-click" << false << FileSystem::Tmpfs << 2 << qint64(16 * 1024) << "en";
+    QTest::newRow("soft restore, system drive full") << "soft restore" << true << FileSystem::Tmpfs << 64 << qint64(0) << "en";
+    QTest::newRow("Windows tools action, 16 KB left on the system drive") << "tools" << true << FileSystem::Tmpfs << 64 << qint64(16 * 1024)
+                                                                          << "en";
+    QTest::newRow("clean run, 64 MB disk full") << "clean" << true << FileSystem::Tmpfs << 64 << qint64(0) << "en";
+    QTest::newRow("clean run, 64 MB disk full, Polish") << "clean" << true << FileSystem::Tmpfs << 64 << qint64(0) << "pl";
+    // A full disk whose folders take room refuses the Recycle Bin's folders of a bin never used.
+    QTest::newRow("clean run, 64 MB ext4 disk full, no Recycle Bin yet") << "clean" << true << FileSystem::Ext4 << 64 << qint64(0) << "en";
+    QTest::newRow("clean run, 64 MB ext4 disk full, no Recycle Bin yet, Polish") << "clean" << true << FileSystem::Ext4 << 64 << qint64(0)
+                                                                                 << "pl";
+    QTest::newRow("at rest, the program's disk full, freed, full again") << "at rest" << false << FileSystem::Tmpfs << 2 << qint64(0) << "en";
 }
 
 void TestFailureCauses::fullDisk()
 {
     QFETCH(QString, action);
     QFETCH(bool, wholeMachine);
+    QFETCH(FullDisk::FileSystem, fileSystem);
+    QFETCH(int, diskMb);
     QFETCH(qint64, leftFree);
     QFETCH(QString, language);
     if (!FullDisk::isolated())
@@ -149,7 +200,8 @@ void TestFailureCauses::fullDisk()
     std::optional<MachineOnADisk> onDisk;
     std::optional<TestMachine> own;
     if (wholeMachine) {
-        onDisk.emplace(64 * 1024 * 1024);
+        onDisk.emplace(qint64(diskMb) * 1024 * 1024, fileSystem);
+        QVERIFY2(onDisk->disk.isValid(), qPrintable(onDisk->disk.problem()));
         QVERIFY(onDisk->isValid());
     } else {
         own.emplace();
@@ -159,8 +211,8 @@ void TestFailureCauses::fullDisk()
     machine.setSessionElevated(true);
     std::optional<FullDisk> folderDisk;
     if (!wholeMachine) {
-        folderDisk.emplace(appDataDir(), 2 * 1024 * 1024);
-        QVERIFY(folderDisk->isValid());
+        folderDisk.emplace(appDataDir(), qint64(diskMb) * 1024 * 1024, fileSystem);
+        QVERIFY2(folderDisk->isValid(), qPrintable(folderDisk->problem()));
     }
     FullDisk &disk = wholeMachine ? onDisk->disk : *folderDisk;
 
@@ -205,14 +257,10 @@ void TestFailureCauses::fullDisk()
     }
     QString downloads;
     if (action == QLatin1String("clean")) {
-        // Three downloads the clean run takes for old: the machine's clock runs 40 days ahead.
-        downloads = downloadsDir();
-        for (const char *name : {"a.zip", "b.iso", "c.pdf"}) {
-            QFile file(QDir(downloads).filePath(QLatin1String(name)));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(1000, 'x'));
-        }
-        machine.sim().simClock().setManual(QDateTime::currentDateTimeUtc().addDays(40).toMSecsSinceEpoch(), 1000);
+        downloads = writeOldDownloads(machine);
+        QVERIFY(!downloads.isEmpty());
+        // A Recycle Bin never used: the user's folders in it are made by the first move.
+        QVERIFY(!QFileInfo::exists(machine.sim().simRecycleBin().trashFolder()));
     }
     const MachineState before = MachineState::read(machine.root());
     QVERIFY(disk.fill(leftFree));
@@ -323,12 +371,7 @@ void TestFailureCauses::fullDisk()
     }
 
     // The clean run: the downloads were neither in use nor moved, and the run is no success.
-    QSignalSpy confirm(b.get(), &Backend::confirmCleanDownloadsRequested);
-    b->cleanSystemChecked({QStringLiteral("Folder Pobrane")}, {true});
-    QCOMPARE(confirm.count(), 1);
-    b->startClean();
-    QVERIFY(QTest::qWaitFor([&] { return !b->cleanWorking(); }, 8 * kPatienceMs));
-    settle();
+    cleanDownloads(*b);
     const QList<QVariantList> notices(posted.cbegin(), posted.cend());
     QVERIFY2(notices.size() == 1, qPrintable(messages(posted).join('\n')));
     const QString summary = notices.first().at(0).toString();
@@ -343,13 +386,8 @@ void TestFailureCauses::fullDisk()
                          "clean again.")
               .arg(shownDownloads);
     QCOMPARE(summary, expected);
-    for (const char *name : {"a.zip", "b.iso", "c.pdf"})
-        QVERIFY(QFile::exists(QDir(downloads).filePath(QLatin1String(name))));
     // The page's notes say the same of the item.
-    const QVariantList notes = b->cleanNotes();
-    QCOMPARE(notes.size(), 1);
-    QCOMPARE(notes.first().toMap().value(QStringLiteral("kind")).toString(), QStringLiteral("diskFull"));
-    QCOMPARE(notes.first().toMap().value(QStringLiteral("count")).toInt(), 3);
+    checkDownloadsKept(*b, downloads, QStringLiteral("diskFull"));
 }
 
 void TestFailureCauses::inAFolderThatMayNotBeWritten()
@@ -375,6 +413,7 @@ void TestFailureCauses::deniedFolder_data()
     QTest::addColumn<QString>("action");
     QTest::newRow("Windows restore point") << "restore point";
     QTest::newRow("optimization's restore point") << "optimization";
+    QTest::newRow("clean run, the Recycle Bin's folder may not be written") << "clean";
     QTest::newRow("audit log, at rest") << "audit log";
 }
 
@@ -389,6 +428,25 @@ void TestFailureCauses::deniedFolder()
     OptimizationTestSupport::allowRestorePoints(machine);
     auto b = startBackend();
     QSignalSpy posted(b.get(), &Backend::notificationReady);
+
+    if (action == QLatin1String("clean")) {
+        // Three old downloads, and a Recycle Bin whose folder of moved files takes none of them:
+        // the shell refuses each move for want of access, which is neither a file in use nor a
+        // full disk.
+        const QString downloads = writeOldDownloads(machine);
+        QVERIFY(!downloads.isEmpty());
+        const QString binFiles = machine.sim().simRecycleBin().trashFolder() + QStringLiteral("/files");
+        QVERIFY(QDir().mkpath(binFiles) && QDir().mkpath(machine.sim().simRecycleBin().trashFolder() + QStringLiteral("/info")));
+        QVERIFY(QFile::setPermissions(binFiles, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        cleanDownloads(*b);
+        QFile::setPermissions(binFiles, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(messages(posted), QStringList{QStringLiteral("Cleaning complete – 0 MB freed. Files skipped: no access 3.")});
+        checkDownloadsKept(*b, downloads, QStringLiteral("denied"));
+        // No record of a move that never was stays in the bin.
+        QVERIFY(QDir(machine.sim().simRecycleBin().trashFolder() + QStringLiteral("/info")).isEmpty());
+        return;
+    }
+
     const QFileDevice::Permissions kept = QFile::permissions(appDataDir());
     if (action == QLatin1String("audit log")) {
         // The optimization log cleared at rest cannot be saved, and the record of that, which goes
