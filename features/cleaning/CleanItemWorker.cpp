@@ -145,7 +145,12 @@ CleanItemResult recycleOldDownloads(const CleanRunContext &context)
             break;
         }
         if (room >= 0 && file.size > room) {
-            ++result.tooBigForBin;
+            // A disk with no room left takes no file into its bin, whatever the bin's size: that
+            // is what keeps the file in place, and what freeing space mends first.
+            if (policy.diskFull)
+                keptByFullDisk(file);
+            else
+                ++result.tooBigForBin;
             continue;
         }
         long error = 0;

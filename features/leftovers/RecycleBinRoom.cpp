@@ -37,8 +37,8 @@ std::optional<qint64> readNumber(platform::RegHive hive, const QString &key, con
     }
 }
 
-// The volume that holds path: its kind, GUID, size and the bytes in its Recycle Bin; false when
-// the path has no volume root.
+// The volume that holds path: its kind, GUID, size, free bytes and the bytes in its Recycle Bin;
+// false when the path has no volume root.
 bool readVolumeFacts(const QString &path, RecycleBinFacts &facts)
 {
     platform::Volumes &volumes = platform::volumes();
@@ -52,8 +52,11 @@ bool readVolumeFacts(const QString &path, RecycleBinFacts &facts)
         facts.volumeGuid = volumeGuidOf(volumeName);
     qint64 total = 0;
     qint64 free = 0;
-    if (volumes.diskSpace(root, &total, &free) == platform::win32::Success && total >= 0)
+    if (volumes.diskSpace(root, &total, &free) == platform::win32::Success && total >= 0) {
         facts.volumeTotalBytes = quint64(total);
+        if (free >= 0)
+            facts.volumeFreeBytes = quint64(free);
+    }
     qint64 inBin = 0;
     qint64 items = 0;
     if (platform::hresult::succeeded(platform::recycleBin().query(root, &inBin, &items)) && inBin > 0)
@@ -74,6 +77,7 @@ RecycleBinRoom computeRecycleBinRoom(const RecycleBinFacts &facts)
         room.available = false;
         return room;
     }
+    room.volumeFull = facts.volumeFreeBytes && *facts.volumeFreeBytes < quint64(kRecycleRecordRoomBytes);
     qint64 sizeMb = 0;
     if (!facts.volumeGuid.isEmpty() && facts.maxCapacityMb && *facts.maxCapacityMb >= 1) {
         sizeMb = *facts.maxCapacityMb;

@@ -17,7 +17,14 @@ struct RecycleBinRoom
 {
     bool available = true;
     qint64 roomBytes = -1;
+    // The volume itself has no room for the bin's record of an item (less than
+    // kRecycleRecordRoomBytes free), whatever the bin's own size.
+    bool volumeFull = false;
 };
+
+// The most the Recycle Bin's record of one item takes on its disk: a cluster, which NTFS makes at
+// most 64 KB by default. A volume with less free takes no item into its bin.
+constexpr qint64 kRecycleRecordRoomBytes = 64 * 1024;
 
 // What decides whether and how much a volume's Recycle Bin takes, in the order it is looked at. Each optional is empty
 // when the value is missing or could not be read.
@@ -33,8 +40,9 @@ struct RecycleBinFacts
     // The current user's per-volume settings.
     qint64 nukeOnDelete = 0;
     std::optional<qint64> maxCapacityMb;
-    // The volume's size, when the drive answered.
+    // The volume's size and the bytes free on it, when the drive answered.
     std::optional<quint64> volumeTotalBytes;
+    std::optional<quint64> volumeFreeBytes;
     // Bytes already in the volume's Recycle Bin (0 when the query failed).
     quint64 bytesInBin = 0;
 };
@@ -51,7 +59,8 @@ void readRecycleBinSettings(RecycleBinFacts &facts);
 // when the move may be tried (a room equal to the size is enough).
 std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinRoom &room, qint64 bytes);
 // The facts of the volume that holds path (a Windows path or a local path of the machine): its
-// root, drive type, GUID, size and the bytes in its Recycle Bin, then the registry's settings.
+// root, drive type, GUID, size, free bytes and the bytes in its Recycle Bin, then the registry's
+// settings.
 RecycleBinFacts readRecycleBinFacts(const QString &path);
 // Whether the Recycle Bin of path's volume may take a folder, and how much room it has left.
 RecycleBinRoom queryRecycleBinPolicy(const QString &path);

@@ -184,6 +184,9 @@ void TestFailureCauses::fullDisk_data()
     QTest::newRow("clean run, 64 MB ext4 disk full, no Recycle Bin yet") << "clean" << true << FileSystem::Ext4 << 64 << qint64(0) << "en";
     QTest::newRow("clean run, 64 MB ext4 disk full, no Recycle Bin yet, Polish") << "clean" << true << FileSystem::Ext4 << 64 << qint64(0)
                                                                                  << "pl";
+    // A disk under 20 MB has a bin of 0 MB, which takes no download: the full disk is told first.
+    QTest::newRow("clean run, 16 MB disk full, a bin of 0 MB") << "clean" << true << FileSystem::Tmpfs << 16 << qint64(0) << "en";
+    QTest::newRow("clean run, 16 MB disk full, a bin of 0 MB, Polish") << "clean" << true << FileSystem::Tmpfs << 16 << qint64(0) << "pl";
     QTest::newRow("at rest, the program's disk full, freed, full again") << "at rest" << false << FileSystem::Tmpfs << 2 << qint64(0) << "en";
 }
 

@@ -22,6 +22,8 @@ private slots:
     void explorerAndStore();
     void recycleBinRoom_data();
     void recycleBinRoom();
+    void recycleBinRoomOfAFullVolume_data();
+    void recycleBinRoomOfAFullVolume();
     void recycleBinSettingsFromRegistry();
 };
 
@@ -192,6 +194,33 @@ void TestLeftoverRequests::recycleBinRoom()
     } else {
         QVERIFY(!recycleRefusal(policy, std::numeric_limits<qint64>::max()));
     }
+}
+
+void TestLeftoverRequests::recycleBinRoomOfAFullVolume_data()
+{
+    QTest::addColumn<qint64>("free"); // -1: the drive did not say
+    QTest::addColumn<bool>("full");
+    QTest::newRow("free bytes unknown") << -1LL << false;
+    QTest::newRow("nothing free") << 0LL << true;
+    QTest::newRow("a byte short of a record") << kRecycleRecordRoomBytes - 1 << true;
+    QTest::newRow("room for a record") << kRecycleRecordRoomBytes << false;
+}
+
+// A volume without room for the bin's record of an item is full, whatever the bin's own size,
+// which stays as its rule gives it.
+void TestLeftoverRequests::recycleBinRoomOfAFullVolume()
+{
+    QFETCH(qint64, free);
+    QFETCH(bool, full);
+    RecycleBinFacts facts;
+    facts.fixedVolume = true;
+    facts.volumeTotalBytes = 1000000000000ULL;
+    if (free >= 0)
+        facts.volumeFreeBytes = quint64(free);
+    const RecycleBinRoom room = computeRecycleBinRoom(facts);
+    QCOMPARE(room.volumeFull, full);
+    QVERIFY(room.available);
+    QCOMPARE(room.roomBytes, 49999249408LL);
 }
 
 void TestLeftoverRequests::recycleBinSettingsFromRegistry()
