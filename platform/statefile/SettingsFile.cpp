@@ -232,8 +232,11 @@ bool serialiseIni(const Values &values, const QString &folder, QByteArray *text,
     };
     QDir().mkpath(folder);
     QTemporaryFile scratch(folder + QStringLiteral("/.settings-XXXXXX.ini"));
-    if (!scratch.open())
-        return failed(scratch.errorString(), 0);
+    if (!scratch.open()) {
+        // Its own call says why: a folder this user may not write in, a read-only disk, a full one.
+        *outcome = StateFileWriter::lastCallFailed(scratch, QStringLiteral("its temporary file cannot be made"));
+        return outcome->diskFull || outcome->denied || outcome->readOnly ? false : failed(outcome->error, 0);
+    }
     scratch.close();
     {
         QSettings writer(scratch.fileName(), QSettings::IniFormat);

@@ -418,6 +418,7 @@ void TestFailureCauses::deniedFolder_data()
     QTest::newRow("optimization's restore point") << "optimization";
     QTest::newRow("clean run, the Recycle Bin's folder may not be written") << "clean";
     QTest::newRow("audit log, at rest") << "audit log";
+    QTest::newRow("settings, at rest") << "settings";
 }
 
 void TestFailureCauses::deniedFolder()
@@ -451,13 +452,19 @@ void TestFailureCauses::deniedFolder()
     }
 
     const QFileDevice::Permissions kept = QFile::permissions(appDataDir());
-    if (action == QLatin1String("audit log")) {
-        // The optimization log cleared at rest cannot be saved, and the record of that, which goes
-        // to the audit log whether or not the log is on, cannot make the log: one cause, told once.
+    if (action == QLatin1String("settings") || action == QLatin1String("audit log")) {
+        // At rest, a change whose file cannot be saved, and the audit log's record of it, which
+        // goes there whether or not the log is on, meet one cause: told once, for what it is.
+        // A setting's file is refused its writer's temporary file; the optimization log, cleared,
+        // its new file, and the record cannot make the log.
         QFile log(QDir(appDataDir()).filePath(QStringLiteral("audit.log")));
-        QVERIFY2(!log.exists(), log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");
+        if (action == QLatin1String("audit log"))
+            QVERIFY2(!log.exists(), log.open(QIODevice::ReadOnly) ? log.readAll().constData() : "");
         QVERIFY(QFile::setPermissions(appDataDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-        b->clearOptimizationLog();
+        if (action == QLatin1String("settings"))
+            b->setSetting(QStringLiteral("minimizeToTray"), !b->settingsMap().value(QStringLiteral("minimizeToTray")).toBool());
+        else
+            b->clearOptimizationLog();
         settle(b.get());
         QFile::setPermissions(appDataDir(), kept);
         const QStringList told = messages(posted);
