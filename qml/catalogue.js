@@ -914,6 +914,7 @@ var rows = [
     ["gleft.fail.noRecycleBin", "Kosz na tym dysku jest wyłączony – folder został", "the Recycle Bin is off on this drive – the folder stays"],
     ["gleft.fail.notRecycled", "Windows nie przeniósłby go do Kosza – folder został", "Windows would not move it to the Recycle Bin – the folder stays"],
     ["gleft.fail.recycleFailed", "przeniesienie do Kosza nie powiodło się – folder został", "moving to the Recycle Bin failed – the folder stays"],
+    ["gleft.fail.diskFull", "dysk jest pełny – folder został (zwolnij miejsce i wyczyść ponownie)", "the disk is full – the folder stays (free some space and clean again)"],
     ["gleft.fail.deletedForGood", "usunięty na stałe – Windows nie przeniósł go do Kosza", "deleted for good – Windows did not move it to the Recycle Bin"],
 
     // ==== Game booster page ====

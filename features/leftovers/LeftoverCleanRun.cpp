@@ -59,6 +59,8 @@ const char *recycleFailure(Recycle answer)
         return "notRecycled";
     case Recycle::RecycleFailed:
         return "recycleFailed";
+    case Recycle::DiskFull:
+        return "diskFull";
     case Recycle::Recycled:
     case Recycle::DeletedNotRecycled:
         break;

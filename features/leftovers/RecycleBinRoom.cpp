@@ -149,9 +149,10 @@ SteamLeftovers::Recycle moveToRecycleBin(const QString &path, qint64 bytes)
     case RecycleMove::Deleted:
         // Gone without reaching the bin: its space is freed, and nothing the user can restore.
         return SteamLeftovers::Recycle::DeletedNotRecycled;
+    case RecycleMove::NoRoom:
+        return SteamLeftovers::Recycle::DiskFull;
     case RecycleMove::InUse:
     case RecycleMove::Denied:
-    case RecycleMove::NoRoom:
     case RecycleMove::Stayed:
         break;
     }
@@ -162,8 +163,10 @@ std::optional<SteamLeftovers::Recycle> recycleRefusal(const RecycleBinRoom &room
 {
     if (!room.available)
         return SteamLeftovers::Recycle::NoRecycleBin;
+    // A disk without room for the bin's record takes no folder into its bin, whatever the bin's
+    // size: that is what keeps the folder in place, and what freeing space mends first.
     if (room.roomBytes >= 0 && room.roomBytes < bytes)
-        return SteamLeftovers::Recycle::TooBigForBin;
+        return room.volumeFull ? SteamLeftovers::Recycle::DiskFull : SteamLeftovers::Recycle::TooBigForBin;
     return std::nullopt;
 }
 

@@ -7,7 +7,9 @@
 namespace SteamLeftovers {
 
 // The Recycle Bin mover's answer for one folder.
-enum class Recycle { Recycled, TooBigForBin, NoRecycleBin, NotRecycled, RecycleFailed, DeletedNotRecycled };
+// DiskFull: the folder's disk had no room for the move (the bin's folders, its record of the
+// folder), or too little for such a record even where the bin's size also refuses the folder.
+enum class Recycle { Recycled, TooBigForBin, NoRecycleBin, NotRecycled, RecycleFailed, DeletedNotRecycled, DiskFull };
 
 } // namespace SteamLeftovers
 

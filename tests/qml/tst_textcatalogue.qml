@@ -9,7 +9,7 @@ import "qrc:/qt/qml/Pacefire/catalogue.js" as Catalogue
 TestCase {
     name: "TextCatalogue"
 
-    readonly property int expectedKeyCount: 1159
+    readonly property int expectedKeyCount: 1160
 
     Translations {
         id: translations
@@ -164,7 +164,7 @@ TestCase {
             { tag: "leftover kinds", prefix: "gleft.kind.", codes: ["shader", "workshop", "download", "folder"] },
             { tag: "leftover failures", prefix: "gleft.fail.",
               codes: ["locked", "denied", "links", "reinstalled", "changed", "unsafe", "steamRunning",
-                      "tooBigForBin", "noRecycleBin", "notRecycled", "recycleFailed", "deletedForGood"] },
+                      "tooBigForBin", "noRecycleBin", "notRecycled", "recycleFailed", "deletedForGood", "diskFull"] },
             { tag: "leftover refusals", prefix: "gleft.refused.",
               codes: ["steamRunning", "gameRunning", "busy", "changed", "generic"] },
             { tag: "leftover scan notes", prefix: "gleft.note.",

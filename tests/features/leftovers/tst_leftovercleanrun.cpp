@@ -361,6 +361,15 @@ void TestLeftoverCleanRun::noUsableRecycleBin()
     QCOMPARE(outcome.value("cleaned").toInt(), 0);
     QVERIFY(exists("C:\\Games\\steamapps\\common\\Old Game\\game.exe"));
     QVERIFY(binItems().isEmpty());
+
+    // A disk without room for the move: the folder stays, for the full disk it is.
+    m_machine->sim().faults().clear();
+    fault.error = 112;
+    m_machine->sim().faults().add(fault);
+    outcome = clean({entry(entries, "Old Game")});
+    QCOMPARE(failures(outcome), QStringList{"Old Game diskFull 1"});
+    QVERIFY(exists("C:\\Games\\steamapps\\common\\Old Game\\game.exe"));
+    QVERIFY(binItems().isEmpty());
 }
 
 // A shell that deletes the folder instead of recycling it, answering success without a place in

@@ -221,6 +221,10 @@ void TestLeftoverRequests::recycleBinRoomOfAFullVolume()
     QCOMPARE(room.volumeFull, full);
     QVERIFY(room.available);
     QCOMPARE(room.roomBytes, 49999249408LL);
+    // A folder the bin's size refuses stays for the full disk on such a volume, and one it takes
+    // is tried.
+    QCOMPARE(recycleRefusal(room, room.roomBytes + 1), full ? SteamLeftovers::Recycle::DiskFull : SteamLeftovers::Recycle::TooBigForBin);
+    QVERIFY(!recycleRefusal(room, room.roomBytes));
 }
 
 void TestLeftoverRequests::recycleBinSettingsFromRegistry()
