@@ -10,8 +10,17 @@
 
 namespace {
 
+bool isLayout(const QQuickItem *item)
+{
+    return item && item->inherits("QQuickLayout");
+}
+
 // Deepest first, so that each layout polished takes the hints of what it holds as they now are.
-// With `hidden`, what does not show is left for later and handed to it.
+// With `hidden`, what does not show is left for later and handed to it. Only a layout that another
+// layout holds is polished: one that none holds polishes itself whenever it is out of date, and
+// each polish of it that comes with nothing changed from outside counts, for Qt, as a round of a
+// loop; polished here after every creation as well, a page's column whose cards complete one after
+// another before a frame took those rounds for a loop and was given up ("Polish loop detected").
 void settleLayouts(QQuickItem *item, QList<QPointer<QQuickItem>> *hidden)
 {
     if (hidden && !item->isVisible()) {
@@ -21,7 +30,7 @@ void settleLayouts(QQuickItem *item, QList<QPointer<QQuickItem>> *hidden)
     const QList<QQuickItem *> children = item->childItems();
     for (QQuickItem *child : children)
         settleLayouts(child, hidden);
-    if (item->inherits("QQuickLayout"))
+    if (isLayout(item) && isLayout(item->parentItem()))
         item->ensurePolished();
 }
 

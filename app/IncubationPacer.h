@@ -21,15 +21,16 @@ class QQuickItem;
 // come between two slices and a frame with the slice next to it stays within a frame's time.
 // Once nothing is left to build the pacer stops until something is.
 //
-// Every layout is polished again once a creation has completed. Qt Quick Layouts 6.4 can leave a
-// layout with the size hints its content had before, and the layouts around it unaware of the
-// change, when that content changes while the creation is spread over several turns of the loop
-// (a binding answers a service's signal, or the language changes, between two slices): no later
-// change reaches it again, and what it holds is drawn over what follows it (a card's wrapped
-// description under its chips). Polished, a layout takes its content's hints afresh and tells the
-// layout around it. A change of language changes the hints of every text at once, and has left
-// a shown layout arranged for the texts before it (a section's badge over its longer title): the
-// layouts that show are settled after it too.
+// Every layout that another layout holds is polished again once a creation has completed. Qt
+// Quick Layouts 6.4 can leave such a layout with the size hints its content had before, and the
+// layouts around it unaware of the change, when that content changes while the creation is spread
+// over several turns of the loop (a binding answers a service's signal, or the language changes,
+// between two slices): no later change reaches it again, and what it holds is drawn over what
+// follows it (a card's wrapped description under its chips). Polished, a layout takes its
+// content's hints afresh and tells the layout around it. A change of language changes the hints
+// of every text at once, and has left a shown layout arranged for the texts before it (a
+// section's badge over its longer title): the layouts that show are settled after it too. A
+// layout that no other holds is left to its own polish (see settleLayouts in the source).
 //
 // Whatever is under way is built to its end, at once, before the engine or a window of it goes:
 // Qt 6.4 cannot drop a creation half done cleanly. A control of Qt Quick Controls begins to
@@ -67,12 +68,13 @@ protected:
 
 private:
     void buildSlice();
-    // Polishes again every layout of the engine's windows (only those that show while more is
-    // being built), once a creation has completed since the last time.
+    // Polishes again every nested layout of the engine's windows (only those that show while more
+    // is being built), once a creation has completed since the last time.
     void settleCompleted();
-    // Polishes again the layouts that show, once the texts have changed since the last time.
+    // Polishes again the nested layouts that show, once the texts have changed since the last time.
     void settleShown();
-    // Polishes the layouts of the engine's windows that show; what does not is handed to hidden.
+    // Polishes the nested layouts of the engine's windows that show; what does not is handed to
+    // hidden.
     void settleWindows(QList<QPointer<QQuickItem>> *hidden);
     // Stops the turns once nothing is being built or left to settle.
     void stopWhenIdle();

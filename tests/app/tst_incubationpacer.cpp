@@ -12,9 +12,11 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -33,6 +35,7 @@ private slots:
     void finishesWhatIsUnderWayAtOnce();
     void finishesWhatIsUnderWayWhenTheApplicationQuits();
     void settlesTheLayoutsAfterAChangeOfTexts();
+    void settlingIsNoRoundOfAPolishLoop();
 };
 
 namespace {
@@ -222,6 +225,50 @@ void TestIncubationPacer::settlesTheLayoutsAfterAChangeOfTexts()
     QVERIFY(pacer.isPacing());
     QTRY_COMPARE(badge->x(), placed);
     QTRY_VERIFY(!pacer.isPacing());
+}
+
+// The layouts settled after each creation are no rounds of a polish loop for the layout that no
+// other holds: the page's column takes the cards of its list as they come and stays arranged.
+void TestIncubationPacer::settlingIsNoRoundOfAPolishLoop()
+{
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Polish loop")));
+    IncubationPacer pacer(4ms);
+    QQmlEngine engine;
+    pacer.attach(engine);
+    QQmlComponent window(&engine);
+    window.setData(R"(
+        import QtQuick
+        import QtQuick.Layouts
+        Window {
+            width: 300; height: 400
+            property alias page: page
+            ColumnLayout { id: page; width: parent.width }
+        }
+    )", QUrl(QStringLiteral("qrc:/page.qml")));
+    std::unique_ptr<QQuickWindow> shown(qobject_cast<QQuickWindow *>(window.create()));
+    QVERIFY2(shown, qPrintable(window.errorString()));
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    auto *page = shown->property("page").value<QQuickItem *>();
+
+    // A card of a long list, born at width 0, is taller there than at the width the page gives
+    // it (its badges stand under its name); the cards complete one after another, several of
+    // them before the window's next frame, as on a busy machine.
+    QQmlComponent card(&engine);
+    card.setData("import QtQuick\nimport QtQuick.Layouts\n"
+                 "Item { Layout.fillWidth: true; Layout.preferredHeight: width > 100 ? 20 : 60 }",
+                 QUrl(QStringLiteral("qrc:/card.qml")));
+    QVERIFY2(card.isReady(), qPrintable(card.errorString()));
+    std::vector<std::unique_ptr<QQmlIncubator>> incubators;
+    for (int i = 0; i < 5; ++i) {
+        incubators.push_back(std::make_unique<QQmlIncubator>(QQmlIncubator::Asynchronous));
+        incubators.back()->setInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(page)}});
+        card.create(*incubators.back());
+        pacer.finishAll();
+        QVERIFY(incubators.back()->isReady());
+    }
+    QTRY_VERIFY(!QQuickTest::qIsPolishScheduled(shown.get()));
+    QCOMPARE(page->implicitHeight(), 5 * 20 + 4 * 5.0);
 }
 
 QTEST_MAIN(TestIncubationPacer)
