@@ -184,7 +184,8 @@ ModalDialog {
                 tint: window.textTone(dlg.stateTint(row.rowState))
             }
 
-            ColumnLayout {
+            // Its own layout: a run changes the row's state, tags and notes as it goes.
+            OwnColumnLayout {
                 id: textCol
                 Layout.fillWidth: true
                 Layout.alignment: Qt.AlignTop

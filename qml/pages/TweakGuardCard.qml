@@ -11,7 +11,8 @@ import "../navigation.js" as Navigation
 // calm green summary while the program's changes hold (how many, the last check, check now); an
 // amber warning after Windows or another program reverted some (why, the list, restore, dismiss,
 // the advanced steps); and the calm look with a line on the dismissed reverts. Its buttons only
-// call the guard's operations or open the advanced page.
+// call the guard's operations or open the advanced page. What its rows show arrives from the guard
+// after the card is made, often while it is hidden: each row arranges itself (OwnRowLayout).
 Rectangle {
     id: guardCard
     objectName: "tweakGuardCard"
@@ -45,7 +46,7 @@ Rectangle {
         anchors.margins: 14
         spacing: 10
 
-        RowLayout {
+        OwnRowLayout {
             Layout.fillWidth: true
             spacing: 12
 
@@ -67,7 +68,7 @@ Rectangle {
                 }
             }
 
-            ColumnLayout {
+            OwnColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
 
@@ -106,7 +107,7 @@ Rectangle {
                     font.pixelSize: 10
                     wrapMode: Text.WordWrap
                 }
-                RowLayout {
+                OwnRowLayout {
                     visible: guardCard.guardState === "dismissed"
                     spacing: 8
 
@@ -148,7 +149,7 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
+        OwnColumnLayout {
             Layout.leftMargin: 48
             Layout.fillWidth: true
             visible: guardCard.drift && guardCard.driftList.length > 0
@@ -174,7 +175,7 @@ Rectangle {
             }
         }
 
-        RowLayout {
+        OwnRowLayout {
             Layout.leftMargin: 48
             Layout.fillWidth: true
             visible: guardCard.drift
@@ -247,7 +248,7 @@ Rectangle {
             }
         }
 
-        ColumnLayout {
+        OwnColumnLayout {
             objectName: "tweakGuardList"
             Layout.leftMargin: 48
             Layout.fillWidth: true
@@ -300,14 +301,14 @@ Rectangle {
             }
         }
 
-        RowLayout {
+        OwnRowLayout {
             objectName: "tweakGuardAdvanced"
             Layout.leftMargin: 48
             Layout.fillWidth: true
             visible: guardCard.drift && guardCard.advancedList.length > 0
             spacing: 10
 
-            ColumnLayout {
+            OwnColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
 

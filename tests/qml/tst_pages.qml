@@ -47,6 +47,11 @@ TestCase {
         signalName: "ambientMsChanged"
     }
 
+    Component {
+        id: hostComponent
+        Item {}
+    }
+
     SignalSpy {
         id: undoSpy
         target: backend
@@ -109,13 +114,18 @@ TestCase {
         return found
     }
 
-    // Clicks once the layouts above the item have placed it: an item that was just shown or
+    // Waits until the layouts above the item have placed it: an item that was just shown or
     // created may not be in its place before the next polish.
-    function click(item, x, y) {
+    function settle(item) {
         for (let p = item; p; p = p.parent) {
             if (isPolishScheduled(p))
                 verify(waitForItemPolished(p))
         }
+    }
+
+    // Clicks once the item is in its place.
+    function click(item, x, y) {
+        settle(item)
         mouseClick(item, x, y)
     }
 
@@ -524,12 +534,13 @@ TestCase {
         click(inPage(cardItem, "tweakGuardToggleList"))
         compare(inPage(cardItem, "tweakGuardToggleLabel").text, "Hide list")
         const names = []
-        const rows = inPage(cardItem, "tweakGuardList").children
-        for (let i = 0; i < rows.length; ++i) {
-            const label = findChild(rows[i], "tweakGuardListName")
-            if (label)
-                names.push(label.text)
+        const collect = function (item) {
+            if (item.objectName === "tweakGuardListName")
+                names.push(item.text)
+            for (let i = 0; i < item.children.length; ++i)
+                collect(item.children[i])
         }
+        collect(inPage(cardItem, "tweakGuardList"))
         compare(names, ["Alpha", "b"])
         backend.isOptimizing = true
         verify(inPage(cardItem, "tweakGuardBusyNote").visible)
@@ -549,6 +560,41 @@ TestCase {
         compare(inPage(cardItem, "tweakGuardDismissedLine").text, "Dismissed reverted changes: 2")
         click(inPage(cardItem, "tweakGuardUndismiss"))
         compare(backend.callCount("undismissTweakGuardDrift"), 1)
+    }
+
+    // What the card shows arrives while the page holding it is hidden and at another width, and
+    // the page is shown at its width again: the card's rows are arranged as a card made with that
+    // content would be, its action row too (restore, dismiss, the list's toggle at its end).
+    function test_tweakGuardCardFilledWhileHidden() {
+        const host = hostComponent.createObject(window.contentItem, { width: 900, height: 700 })
+        const page = Qt.createComponent("qrc:/qt/qml/Pacefire/pages/DashboardPage.qml").createObject(host, { width: 900, height: 700 })
+        verify(page !== null)
+        waitForRendering(window.contentItem)
+        host.visible = false
+        backend.tweakGuard = { state: "ok", working: 7, lastCheckMs: 0 }
+        waitForRendering(window.contentItem)
+        page.width = 0
+        waitForRendering(window.contentItem)
+        backend.tweakGuard = { state: "drift", guarded: 7, driftCount: 5, buildFrom: "22631.2861", buildTo: "22631.4317",
+                               drift: [{ id: "a", name: "Alpha" }, { id: "b", name: "Beta" }], advancedDrift: [] }
+        waitForRendering(window.contentItem)
+        host.visible = true
+        page.width = 900
+        const card = inPage(page, "tweakGuardCard")
+        const places = []
+        for (const name of ["tweakGuardRestore", "tweakGuardDismiss", "tweakGuardToggleList"]) {
+            const item = inPage(card, name)
+            settle(item)
+            const at = item.mapToItem(card, 0, 0)
+            places.push({ name: name, left: at.x, right: at.x + item.width })
+        }
+        host.destroy()
+        for (let i = 0; i < places.length; ++i) {
+            verify(places[i].right - places[i].left >= 1, places[i].name + " has no width")
+            if (i > 0)
+                verify(places[i].left >= places[i - 1].right,
+                       places[i].name + " at " + places[i].left + " stands over " + places[i - 1].name + " up to " + places[i - 1].right)
+        }
     }
 
     function test_tweakGuardNoticeOnTheOptimizationPage() {

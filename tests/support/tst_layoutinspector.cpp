@@ -177,6 +177,19 @@ void TestLayoutInspector::findings_data()
         << QStringList();
     QTest::newRow("text beyond the window")
         << QByteArray(R"(Text { id: band; x: 360; y: 10; text: "download" })") << QStringList{QStringLiteral("cut band:Text")};
+    // A card's action row as a layout nested in the card's column left it, never arranged: its
+    // buttons where nothing placed them, the second over the first's label, and the list's toggle
+    // of no width, its label centred on the row's start.
+    QTest::newRow("a row of buttons never arranged")
+        << QByteArray(R"qml(Rectangle { x: 10; y: 10; width: 360; height: 60; color: "#202830"; border.width: 1; border.color: "#405060"
+                             Item { id: actions; x: 62; y: 14; width: 280; height: 34
+                                 Rectangle { id: restore; width: 150; height: 34; radius: 10; color: "#30d0f0"
+                                     Text { id: restoreLabel; anchors.centerIn: parent; text: "Restore changes"; color: "#06140d"; font.bold: true } }
+                                 Rectangle { id: dismiss; width: 74; height: 34; radius: 10; color: "#202830"; border.width: 1; border.color: "#506070"
+                                     Text { anchors.centerIn: parent; text: "Dismiss"; color: "#c0c8d0" } }
+                                 Rectangle { id: toggle; width: 0; height: 0
+                                     Text { id: toggleLabel; anchors.centerIn: parent; text: "Show changes (5)"; color: "#30d0f0" } } } })qml")
+        << QStringList{QStringLiteral("unseen restoreLabel:Text"), QStringLiteral("cut toggleLabel:Text")};
     QTest::newRow("text over text")
         << QByteArray(R"(Item { Text { id: header; x: 10; y: 10; text: "Benchmark completed" }
                                 Text { id: link; x: 40; y: 12; text: "Open report" } })")
