@@ -1,7 +1,8 @@
 // The game booster page from the user's side: runs the program's own start-up in this process on
 // a fresh simulated machine (elevated, two GPUs, a display with frames, Steam with Counter-Strike
-// 2 installed, Chrome running) and drives the real window by clicks. The first showing scans the
-// launchers and the grid fills; a tile's click makes a profile whose mode is changed and which
+// 2 installed, Chrome running) and drives the real window by clicks. The page, built ahead and
+// filled while hidden, is first shown after the window was made narrower; that first showing
+// scans the launchers and the grid fills; a tile's click makes a profile whose mode is changed and which
 // is removed again; the game's GPU badge asks first, naming the game and both GPUs, writes the
 // preference and undoes it at a click; the power plan is confirmed, made the machine's active
 // plan and the user's own plan (High performance) is active again after the restore;
@@ -169,6 +170,9 @@ void openPage(Drive &d)
             QObject::connect(backend, &Backend::notificationReady, backend,
                              [&d](const QString &message, const QString &) { d.notifications.append(message); });
             backend->setAppLanguage(QStringLiteral("en"));
+            // The page, built ahead while hidden at the window's first width, is first shown at
+            // a narrower one.
+            d.driver.window()->resize(d.driver.window()->width() - 150, d.driver.window()->height());
             d.driver.window()->setProperty("selectedPage", 2);
         }
         return ProgramDriver::shown(d.page.root());
