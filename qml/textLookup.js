@@ -159,8 +159,10 @@ function singularOrPluralKey(base, n) {
 
 // The text with each number kept on one line with the unit after it ("3 MB", "15 s", "144 Hz"):
 // the blank between them becomes a no-break space, so that wrapping never leaves a unit alone
-// at the start of a line.
+// at the start of a line. A range of numbers ("1–3 min") is not broken at its dash either: a word
+// joiner follows the dash.
 function keepUnitsTogether(text) {
     const shown = text === undefined || text === null ? "" : String(text)
     return shown.replace(/(\d) (B|KB|MB|GB|TB|ms|s|min|h|Hz|%|°C|fps|FPS)(?![0-9A-Za-zĄĆĘŁŃÓŚŹŻąćęłńóśźż])/g, "$1\u00a0$2")
+                .replace(/(\d)–(\d)/g, "$1–\u2060$2")
 }

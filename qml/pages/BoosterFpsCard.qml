@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import "../components"
 import "booster.js" as Rules
+import "../textLookup.js" as TextLookup
 
 // Frame-rate measurement with its figures, the floating overlay's controls, and the start of
 // the Windows system assessment benchmark with its progress.
@@ -351,7 +352,8 @@ Rectangle {
                 Text {
                     objectName: "benchDesc"
                     Layout.fillWidth: true
-                    text: Rules.benchDescription(window.tr, window.benchmarkRunning, backend.benchmarkStep)
+                    // "1–3 min" stays on one line however the description wraps.
+                    text: TextLookup.keepUnitsTogether(Rules.benchDescription(window.tr, window.benchmarkRunning, backend.benchmarkStep))
                     textFormat: Text.PlainText
                     color: window.textMuted
                     font.pixelSize: 11

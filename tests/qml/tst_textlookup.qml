@@ -89,7 +89,8 @@ TestCase {
         compare(window.tr("no.suchKey"), "no.suchKey")
     }
 
-    // A number stays on one line with its unit; other blanks and digits are left alone.
+    // A number stays on one line with its unit, a range with its dash; other blanks and digits
+    // are left alone.
     function test_keepUnitsTogether_data() {
         return [
             { tag: "seconds", text: "Reverting in 15 s", shown: "Reverting in 15\u00a0s" },
@@ -97,6 +98,7 @@ TestCase {
             { tag: "a word that begins like a unit", text: "Powrót za 5 sekund", shown: "Powrót za 5 sekund" },
             { tag: "a Polish word after an s", text: "3 sł", shown: "3 sł" },
             { tag: "a number followed by a word", text: "10 items", shown: "10 items" },
+            { tag: "a range with its unit", text: "Takes 1–3 min", shown: "Takes 1–\u20603\u00a0min" },
             { tag: "no text", text: undefined, shown: "" },
         ]
     }
