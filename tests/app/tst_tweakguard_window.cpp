@@ -160,7 +160,8 @@ void revertWhileHidden(Drive &d, const QString &lang, const QString &next, quint
         if (d.driver.firstPoll()) {
             QQuickWindow *window = d.driver.window();
             window->setProperty("selectedPage", kOptimization);
-            window->resize(window->width() - 150, window->height());
+            // Narrower, as a user makes it: never below the width the window allows.
+            window->resize(window->minimumWidth() + 60, window->height());
             const WindowsDefault mouse{RegHive::CurrentUser, kMouse, QStringLiteral("MouseSpeed"), platform::RegValue::fromString(QStringLiteral("1"))};
             if (!platform::sim::installWindowsUpdate(ProgramDriver::machine(), 22631, ubr, {mouse}))
                 d.driver.fail(QStringLiteral("the update could not be installed"));
@@ -171,7 +172,7 @@ void revertWhileHidden(Drive &d, const QString &lang, const QString &next, quint
     d.driver.addStep(QStringLiteral("the window is made narrower again, and the dashboard chosen"), [&d] {
         QQuickWindow *window = d.driver.window();
         if (d.driver.firstPoll()) {
-            window->resize(window->width() - 150, window->height());
+            window->resize(window->minimumWidth(), window->height());
             return false;
         }
         window->setProperty("selectedPage", kDashboard);
