@@ -170,11 +170,12 @@ void openPage(Drive &d)
             QObject::connect(backend, &Backend::notificationReady, backend,
                              [&d](const QString &message, const QString &) { d.notifications.append(message); });
             backend->setAppLanguage(QStringLiteral("en"));
-            // The page, built ahead while hidden at the window's first width, is first shown at
-            // a narrower one, as a user makes it: never below the width the window allows.
-            d.driver.window()->resize(d.driver.window()->minimumWidth() + 60, d.driver.window()->height());
-            d.driver.window()->setProperty("selectedPage", 2);
         }
+        // The page, built ahead while hidden at the window's first width, is first shown at a
+        // narrower one, as a user makes it: never below the width the window allows.
+        if (!d.driver.widthTaken(d.driver.window()->minimumWidth() + 60))
+            return false;
+        d.driver.window()->setProperty("selectedPage", 2);
         return ProgramDriver::shown(d.page.root());
     });
 }

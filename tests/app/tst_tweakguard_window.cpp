@@ -57,27 +57,6 @@ QQuickItem *inCard(Drive &d, const QString &name)
     return name.isEmpty() ? card : ProgramDriver::findItem(card, name);
 }
 
-// What is wrong with the card's action row as it stands, empty when nothing: each button shown
-// with a width, in order from the left, none over the next, all inside the card.
-QString actionRowFault(Drive &d)
-{
-    QQuickItem *card = inCard(d, QString());
-    const QStringList names{QStringLiteral("tweakGuardRestore"), QStringLiteral("tweakGuardDismiss"),
-                            QStringLiteral("tweakGuardToggleList")};
-    qreal end = 0;
-    for (const QString &name : names) {
-        QQuickItem *item = inCard(d, name);
-        if (!ProgramDriver::shown(item))
-            return QStringLiteral("%1 is not shown").arg(name);
-        const QRectF rect = item->mapRectToItem(card, item->boundingRect());
-        if (rect.width() < 1 || rect.left() < end || rect.right() > card->width())
-            return QStringLiteral("%1 stands at %2..%3 of the card (%4 wide), after %5").arg(name).arg(rect.left()).arg(rect.right())
-                .arg(card->width()).arg(end);
-        end = rect.right();
-    }
-    return {};
-}
-
 // The card shows the reverts, its action row arranged and steady.
 bool rowArranged(Drive &d)
 {
@@ -86,7 +65,8 @@ bool rowArranged(Drive &d)
         return d.driver.waitingFor(QStringLiteral("the card showing the reverts (state %1)").arg(guardState(d)));
     if (!d.driver.steady(toggle))
         return d.driver.waitingFor(QStringLiteral("the card steady"));
-    const QString fault = actionRowFault(d);
+    const QString fault = ProgramDriver::rowFault(
+        inCard(d, QString()), {QStringLiteral("tweakGuardRestore"), QStringLiteral("tweakGuardDismiss"), QStringLiteral("tweakGuardToggleList")});
     if (!fault.isEmpty()) {
         d.driver.fail(QStringLiteral("the card's action row is not arranged: %1").arg(fault));
         return true;
@@ -161,20 +141,20 @@ void revertWhileHidden(Drive &d, const QString &lang, const QString &next, quint
             QQuickWindow *window = d.driver.window();
             window->setProperty("selectedPage", kOptimization);
             // Narrower, as a user makes it: never below the width the window allows.
-            window->resize(window->minimumWidth() + 60, window->height());
+            d.driver.widthTaken(window->minimumWidth() + 60);
             const WindowsDefault mouse{RegHive::CurrentUser, kMouse, QStringLiteral("MouseSpeed"), platform::RegValue::fromString(QStringLiteral("1"))};
             if (!platform::sim::installWindowsUpdate(ProgramDriver::machine(), 22631, ubr, {mouse}))
                 d.driver.fail(QStringLiteral("the update could not be installed"));
             d.driver.backend()->checkTweakGuardNow();
         }
+        if (!d.driver.widthTaken(d.driver.window()->minimumWidth() + 60))
+            return false;
         return guardState(d) == QLatin1String("drift") || d.driver.waitingFor(QStringLiteral("the revert found (state %1)").arg(guardState(d)));
     });
     d.driver.addStep(QStringLiteral("the window is made narrower again, and the dashboard chosen"), [&d] {
         QQuickWindow *window = d.driver.window();
-        if (d.driver.firstPoll()) {
-            window->resize(window->minimumWidth(), window->height());
+        if (!d.driver.widthTaken(window->minimumWidth()))
             return false;
-        }
         window->setProperty("selectedPage", kDashboard);
         return true;
     });

@@ -314,6 +314,11 @@ QString ProgramDriver::pendingFor(QQuickItem *item) const
         return QStringLiteral("a loader above it builds");
     if (QQuickTest::qIsPolishScheduled(m_window))
         return QStringLiteral("a layout of the window is to be arranged");
+    // A size asked of the display reaches the window's content only with the display's answer.
+    const QSizeF content = m_window->contentItem()->size();
+    if (content != QSizeF(m_window->size()))
+        return QStringLiteral("the window's size (%1×%2) is to reach its content (%3×%4)")
+            .arg(m_window->width()).arg(m_window->height()).arg(content.width()).arg(content.height());
     if (LayoutInspector::transitionsMoving(item) > 0)
         return QStringLiteral("a transition moves it");
     for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
@@ -338,6 +343,31 @@ QString ProgramDriver::pendingInWindow() const
         below << item->childItems();
     }
     return {};
+}
+
+QString ProgramDriver::rowFault(QQuickItem *box, const QStringList &names)
+{
+    qreal end = 0;
+    for (const QString &name : names) {
+        QQuickItem *item = findItem(box, name);
+        if (!shown(item))
+            return QStringLiteral("%1 is not shown").arg(name);
+        const QRectF rect = item->mapRectToItem(box, item->boundingRect());
+        if (rect.width() < 1 || rect.left() < end || rect.right() > box->width())
+            return QStringLiteral("%1 stands at %2..%3 of %4 (%5 wide), after %6")
+                .arg(name).arg(rect.left()).arg(rect.right()).arg(box->objectName()).arg(box->width()).arg(end);
+        end = rect.right();
+    }
+    return {};
+}
+
+bool ProgramDriver::widthTaken(int width)
+{
+    if (m_window->width() != width)
+        m_window->resize(width, m_window->height());
+    if (m_window->contentItem()->width() != width)
+        return waitingFor(QStringLiteral("the window's content %1 px wide (it is %2)").arg(width).arg(m_window->contentItem()->width()));
+    return true;
 }
 
 bool ProgramDriver::steady(QQuickItem *item)

@@ -120,6 +120,13 @@ public:
     // What the window still has to do before what it shows stays (a layout to be arranged, a
     // loader it shows building); empty once nothing.
     QString pendingInWindow() const;
+    // Asks for the window's width as a user's drag makes it, and says whether its content has
+    // taken it: the size is asked of the display, and under X the content follows only once the
+    // display has answered, after frames of the old size. False until then, so a step polls again.
+    bool widthTaken(int width);
+    // What is wrong with a row of items (by name, below box) as it stands, empty when nothing:
+    // each shown with a width, in order from the left, none over the next, all inside the box.
+    static QString rowFault(QQuickItem *box, const QStringList &names);
     // Where a point of an item lies in the window.
     static QPoint scenePoint(QQuickItem *item, QPointF local);
     static QPoint centre(QQuickItem *item);
