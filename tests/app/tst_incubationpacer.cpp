@@ -259,13 +259,15 @@ void TestIncubationPacer::settlingIsNoRoundOfAPolishLoop()
                  "Item { Layout.fillWidth: true; Layout.preferredHeight: width > 100 ? 20 : 60 }",
                  QUrl(QStringLiteral("qrc:/card.qml")));
     QVERIFY2(card.isReady(), qPrintable(card.errorString()));
-    std::vector<std::unique_ptr<QQmlIncubator>> incubators;
+    // An incubator's object belongs to the one who asked for it; the cards go before the window.
+    std::vector<std::unique_ptr<QObject>> cards;
     for (int i = 0; i < 5; ++i) {
-        incubators.push_back(std::make_unique<QQmlIncubator>(QQmlIncubator::Asynchronous));
-        incubators.back()->setInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(page)}});
-        card.create(*incubators.back());
+        QQmlIncubator incubator(QQmlIncubator::Asynchronous);
+        incubator.setInitialProperties({{QStringLiteral("parent"), QVariant::fromValue(page)}});
+        card.create(incubator);
         pacer.finishAll();
-        QVERIFY(incubators.back()->isReady());
+        QVERIFY(incubator.isReady());
+        cards.emplace_back(incubator.object());
     }
     QTRY_VERIFY(!QQuickTest::qIsPolishScheduled(shown.get()));
     QCOMPARE(page->implicitHeight(), 5 * 20 + 4 * 5.0);
