@@ -151,7 +151,13 @@ TestCase {
             { tag: "repair", page: 8, name: "repairConfirm", open: function (d) { d.page.requestTool("full", "Pełna naprawa", "Full repair") },
               cancelled: function () { return backend.callCount("runSystemRepair") === 0 } },
             { tag: "Windows tools", page: 9, name: "confirmation", open: function (d) { d.show({ action: "gameMode", title: "Game Mode" }) },
-              cancelled: function () { return windowsTools.calls.length === 0 } }
+              // The window asks the service on its own meanwhile (the automatic pin, every 3 s
+              // while it is active); the question only ever makes a confirmed call.
+              cancelled: function () {
+                  return windowsTools.calls.every(function (c) {
+                      return !((c.name === "run" || c.name === "applyBestRefresh") && c.arguments[1] === true)
+                  })
+              } }
         ]
     }
 
