@@ -314,11 +314,8 @@ QString ProgramDriver::pendingFor(QQuickItem *item) const
         return QStringLiteral("a loader above it builds");
     if (QQuickTest::qIsPolishScheduled(m_window))
         return QStringLiteral("a layout of the window is to be arranged");
-    // A size asked of the display reaches the window's content only with the display's answer.
-    const QSizeF content = m_window->contentItem()->size();
-    if (content != QSizeF(m_window->size()))
-        return QStringLiteral("the window's size (%1×%2) is to reach its content (%3×%4)")
-            .arg(m_window->width()).arg(m_window->height()).arg(content.width()).arg(content.height());
+    if (const QString size = sizePending(); !size.isEmpty())
+        return size;
     if (LayoutInspector::transitionsMoving(item) > 0)
         return QStringLiteral("a transition moves it");
     for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
@@ -328,10 +325,22 @@ QString ProgramDriver::pendingFor(QQuickItem *item) const
     return {};
 }
 
+QString ProgramDriver::sizePending() const
+{
+    // A size asked of the display reaches the window's content only with the display's answer.
+    const QSizeF content = m_window->contentItem()->size();
+    if (content == QSizeF(m_window->size()))
+        return {};
+    return QStringLiteral("the window's size (%1×%2) is to reach its content (%3×%4)")
+        .arg(m_window->width()).arg(m_window->height()).arg(content.width()).arg(content.height());
+}
+
 QString ProgramDriver::pendingInWindow() const
 {
     if (QQuickTest::qIsPolishScheduled(m_window))
         return QStringLiteral("a layout of the window is to be arranged");
+    if (const QString size = sizePending(); !size.isEmpty())
+        return size;
     constexpr int loaderLoading = 2; // Loader.Loading
     QList<QQuickItem *> below{m_window->contentItem()};
     while (!below.isEmpty()) {
@@ -399,8 +408,10 @@ void ProgramDriver::settleForJudging(const QString &shot)
     QQmlEngine *engine = qmlEngine(m_window);
     if (auto *pacer = engine ? dynamic_cast<IncubationPacer *>(engine->incubationController()) : nullptr)
         pacer->finishAll();
+    // Judged at a size its content has not taken, the window's items stand where the old one
+    // put them.
     const QString pending = pendingInWindow();
-    if (pending.startsWith(QLatin1String("a loader")))
+    if (pending.startsWith(QLatin1String("a loader")) || !sizePending().isEmpty())
         fail(QStringLiteral("the window did not settle for %1 (still: %2)").arg(shot, pending));
     LayoutInspector::finishTransitions(m_window);
 }

@@ -118,7 +118,8 @@ public:
     // What the window still has to do that may move the item; empty once nothing.
     QString pendingFor(QQuickItem *item) const;
     // What the window still has to do before what it shows stays (a layout to be arranged, a
-    // loader it shows building); empty once nothing.
+    // size asked of the display still to reach its content, a loader it shows building); empty
+    // once nothing.
     QString pendingInWindow() const;
     // Asks for the window's width as a user's drag makes it, and says whether its content has
     // taken it: the size is asked of the display, and under X the content follows only once the
@@ -196,6 +197,9 @@ public:
     static void destroyAtEndOfRun(std::function<void()> destroy);
 
 private:
+    // A size asked of the display that has not reached the window's content yet; empty once none.
+    QString sizePending() const;
+
     struct Step
     {
         QString what;
