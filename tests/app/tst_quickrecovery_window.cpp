@@ -16,6 +16,7 @@
 #include "tests/support/QuickTestSupport.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QQuickWindow>
