@@ -235,7 +235,10 @@ bool serialiseIni(const Values &values, const QString &folder, QByteArray *text,
     if (!scratch.open()) {
         // Its own call says why: a folder this user may not write in, a read-only disk, a full one.
         *outcome = StateFileWriter::lastCallFailed(scratch, QStringLiteral("its temporary file cannot be made"));
-        return outcome->diskFull || outcome->denied || outcome->readOnly ? false : failed(outcome->error, 0);
+        // Where the call's error names none of those, the room left on the disk may still tell.
+        if (!outcome->diskFull && !outcome->denied && !outcome->readOnly)
+            failed(outcome->error, 0);
+        return false;
     }
     scratch.close();
     {
