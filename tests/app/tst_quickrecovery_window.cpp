@@ -117,6 +117,10 @@ void recoveryStart(Drive &d)
         d.driver.shoot(QStringLiteral("quickrecovery-02-card-%1").arg(s_language));
         return true;
     });
+    d.driver.addStep(QStringLiteral("Tab alone reaches the result's buttons, in their order"), [&d] {
+        return d.driver.tabbedThrough(inCard(d, QStringLiteral("qoptCardResult")),
+                                      {QStringLiteral("qoptCardUndo"), QStringLiteral("qoptCardDetails"), QStringLiteral("qoptCardDismiss")});
+    });
     d.driver.addStep(QStringLiteral("made as narrow as the window allows, the card's row stays arranged"), [&d] {
         if (!d.driver.widthTaken(d.driver.window()->minimumWidth()))
             return false;

@@ -112,6 +112,10 @@ void revertsAtStart(Drive &d, const QString &lang, const QString &next)
         d.driver.shoot(QStringLiteral("tweakguard-01-start-%1").arg(lang));
         return true;
     });
+    d.driver.addStep(QStringLiteral("Tab alone reaches the card's buttons, in their order"), [&d] {
+        return d.driver.tabbedThrough(inCard(d, QString()), {QStringLiteral("tweakGuardRestore"), QStringLiteral("tweakGuardDismiss"),
+                                                              QStringLiteral("tweakGuardToggleList")});
+    });
     d.driver.addStep(QStringLiteral("the reverts are restored from the card"), [&d, next] {
         if (!d.asked) {
             ProgramDriver::elevateSession();

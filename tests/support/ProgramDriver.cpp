@@ -354,6 +354,34 @@ QString ProgramDriver::pendingInWindow() const
     return {};
 }
 
+bool ProgramDriver::tabbedThrough(QQuickItem *root, const QStringList &names, int presses)
+{
+    const auto holds = [](const QQuickItem *outer, const QQuickItem *item) {
+        for (; item; item = item->parentItem()) {
+            if (item == outer)
+                return true;
+        }
+        return false;
+    };
+    QQuickItem *focused = m_window->activeFocusItem();
+    if (holds(findItem(root, names.at(m_tabReached)), focused)) {
+        if (++m_tabReached == names.size())
+            return true;
+    } else if (m_tabReached > 0) {
+        // Once the first is reached, the others follow it, one press each.
+        fail(QStringLiteral("after %1, Tab goes to %2, not %3")
+                 .arg(names.at(m_tabReached - 1), focused ? LayoutInspector::pathOf(focused) : QStringLiteral("nothing"), names.at(m_tabReached)));
+        return true;
+    }
+    if (m_tabPresses++ == presses) {
+        fail(QStringLiteral("Tab never reaches %1; the focus is on %2")
+                 .arg(names.first(), focused ? LayoutInspector::pathOf(focused) : QStringLiteral("nothing")));
+        return true;
+    }
+    QTest::keyClick(m_window, Qt::Key_Tab);
+    return waitingFor(QStringLiteral("Tab to reach %1").arg(names.at(m_tabReached)));
+}
+
 QString ProgramDriver::rowFault(QQuickItem *box, const QStringList &names)
 {
     qreal end = 0;
@@ -493,6 +521,8 @@ void ProgramDriver::poll()
     if (done) {
         ++m_current;
         m_asked = false;
+        m_tabPresses = 0;
+        m_tabReached = 0;
         m_waitingFor.clear();
         m_framesAtStepEnd = m_frames;
         m_clock.restart();

@@ -125,6 +125,11 @@ public:
     // taken it: the size is asked of the display, and under X the content follows only once the
     // display has answered, after frames of the old size. False until then, so a step polls again.
     bool widthTaken(int width);
+    // Presses Tab, once a poll, as a user who has only the keyboard, until the focus has been on
+    // each of the items (by name, below root) in this order, the first within `presses` presses
+    // and each other at the press after the one before; else it fails the drive, saying where the
+    // focus went. True once done; a step calls it at every poll.
+    bool tabbedThrough(QQuickItem *root, const QStringList &names, int presses = 150);
     // What is wrong with a row of items (by name, below box) as it stands, empty when nothing:
     // each shown with a width, in order from the left, none over the next, all inside the box.
     static QString rowFault(QQuickItem *box, const QStringList &names);
@@ -216,6 +221,9 @@ private:
     QList<Step> m_steps;
     qsizetype m_current = 0;
     bool m_asked = false;
+    // How far tabbedThrough() has come in the step under way.
+    int m_tabPresses = 0;
+    int m_tabReached = 0;
     QString m_waitingFor;
     // A click or key inside a step may process events; a poll never runs inside another.
     bool m_polling = false;
