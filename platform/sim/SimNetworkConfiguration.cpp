@@ -119,6 +119,10 @@ long SimNetworkConfiguration::resolveHostName(const QString &name, int timeoutMs
                                               QList<QHostAddress> *addresses)
 {
     addresses->clear();
+    {
+        QMutexLocker lock(&m_lookupsMutex);
+        ++m_lookups[name.toLower()];
+    }
     if (const auto f = m_faults.take(QStringLiteral("network"), QStringLiteral("resolve"), name); f && f->error != 0)
         return f->error;
     if (!m_file.readable())
@@ -148,6 +152,12 @@ long SimNetworkConfiguration::resolveHostName(const QString &name, int timeoutMs
     for (const QJsonValue &address : list)
         addresses->append(QHostAddress(address.toString()));
     return win32::Success;
+}
+
+int SimNetworkConfiguration::lookupCount(const QString &name)
+{
+    QMutexLocker lock(&m_lookupsMutex);
+    return m_lookups.value(name.toLower());
 }
 
 void SimNetworkConfiguration::setHost(const QString &name, const QStringList &list, int delayMs)

@@ -3,6 +3,9 @@
 #include "platform/NetworkConfiguration.h"
 #include "platform/sim/SimStateFile.h"
 
+#include <QHash>
+#include <QMutex>
+
 namespace platform::sim {
 
 class SimFaults;
@@ -35,6 +38,8 @@ public:
     void setHost(const QString &name, const QStringList &addresses, int delayMs = 0);
     // Points the DNS server of every adapter at one address.
     void setDnsServer(const QString &address);
+    // How many lookups of the host name (letter case ignored) this process has begun.
+    int lookupCount(const QString &name);
 
     static QJsonObject defaultContent();
 
@@ -43,6 +48,8 @@ private:
 
     SimStateFile m_file;
     SimFaults &m_faults;
+    QMutex m_lookupsMutex;
+    QHash<QString, int> m_lookups;
 };
 
 } // namespace platform::sim

@@ -136,7 +136,10 @@ void TestNetDiag::stopFlagEndsTheRun()
     auto stop = std::make_shared<std::atomic<bool>>(false);
     QVariantList entries;
     std::thread job([&] { entries = runNetworkDiagnosticsJob(stop); });
-    QTRY_VERIFY_WITH_TIMEOUT(machine.sim().simIcmp().requestCount(QStringLiteral("1.1.1.1")) == 10, 60000);
+    // Stopped once that lookup is under way: the last echo of the target before it is not yet
+    // the lookup's start.
+    QTRY_VERIFY_WITH_TIMEOUT(machine.sim().simNetwork().lookupCount(QStringLiteral("login.live.com")) == 1, 60000);
+    QCOMPARE(machine.sim().simIcmp().requestCount(QStringLiteral("1.1.1.1")), 10);
     QElapsedTimer clock;
     clock.start();
     stop->store(true);
